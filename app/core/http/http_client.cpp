@@ -1,0 +1,365 @@
+#include "core/http/http_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::core {
+
+void CancelToken::cancel(const QString &reason)
+{
+    if (_cancelled)
+        return;
+    _cancelled = true;
+    _reason = reason;
+    emit cancelled();
+}
+
+QUrl HttpRequest::url() const
+{
+    QUrl target = QUrl(path);
+    if (target.isRelative() || target.scheme().isEmpty()) {
+        QString base = baseUrl;
+        while (base.endsWith(u'/'))
+            base.chop(1);
+        QString p = path;
+        if (!p.isEmpty() && !p.startsWith(u'/'))
+            p.prepend(u'/');
+        // The path is already percent-encoded by whoever built it.
+        target = QUrl(base + p, QUrl::TolerantMode);
+    }
+    if (!query.isEmpty()) {
+        QUrlQuery merged(target);
+        for (const auto &item : query.queryItems(QUrl::FullyEncoded))
+            merged.addQueryItem(item.first, item.second);
+        target.setQuery(merged.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    return target;
+}
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent)
+{
+    _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+void HttpClient::setTimeouts(int connectMs, int sendMs, int receiveMs)
+{
+    _connectTimeoutMs = connectMs;
+    _sendTimeoutMs = sendMs;
+    _receiveTimeoutMs = receiveMs;
+}
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    if (std::find(_interceptors.begin(), _interceptors.end(), interceptor) == _interceptors.end())
+        _interceptors.push_back(std::move(interceptor));
+}
+
+Future<HttpResult> HttpClient::fetch(HttpRequest request)
+{
+    if (request.baseUrl.isEmpty())
+        request.baseUrl = _baseUrl;
+    Promise<HttpResult> promise;
+    runRequestPhase(0, std::move(request), promise);
+    return promise.future();
+}
+
+namespace {
+HttpRequest makeRequest(QByteArray method, const QString &path, const QJsonValue &body)
+{
+    HttpRequest r;
+    r.method = std::move(method);
+    r.path = path;
+    if (!body.isUndefined() && !body.isNull())
+        r.json = body;
+    return r;
+}
+} // namespace
+
+Future<HttpResult> HttpClient::get(const QString &path, const QUrlQuery &query)
+{
+    HttpRequest r = makeRequest("GET", path, {});
+    r.query = query;
+    return fetch(std::move(r));
+}
+
+Future<HttpResult> HttpClient::post(const QString &path, const QJsonValue &body)
+{
+    return fetch(makeRequest("POST", path, body));
+}
+
+Future<HttpResult> HttpClient::put(const QString &path, const QJsonValue &body)
+{
+    return fetch(makeRequest("PUT", path, body));
+}
+
+Future<HttpResult> HttpClient::patch(const QString &path, const QJsonValue &body)
+{
+    return fetch(makeRequest("PATCH", path, body));
+}
+
+Future<HttpResult> HttpClient::deleteRequest(const QString &path, const QJsonValue &body)
+{
+    return fetch(makeRequest("DELETE", path, body));
+}
+
+void HttpClient::runRequestPhase(std::size_t index, HttpRequest request, Promise<HttpResult> promise)
+{
+    if (index >= _interceptors.size()) {
+        transmit(std::move(request), promise);
+        return;
+    }
+    QPointer<HttpClient> self(this);
+    RequestHandler handler;
+    handler.next = [self, index, promise](HttpRequest r) {
+        if (self)
+            self->runRequestPhase(index + 1, std::move(r), promise);
+    };
+    handler.resolve = [promise](HttpResponse response) { promise.resolve(HttpResult(std::move(response))); };
+    handler.reject = [self, index, promise](HttpError e) {
+        if (self)
+            self->runErrorPhase(index + 1, std::move(e), promise);
+    };
+    _interceptors[index]->onRequest(std::move(request), std::move(handler));
+}
+
+void HttpClient::runResponsePhase(std::size_t index, HttpResponse response, Promise<HttpResult> promise)
+{
+    if (index >= _interceptors.size()) {
+        promise.resolve(HttpResult(std::move(response)));
+        return;
+    }
+    QPointer<HttpClient> self(this);
+    ResponseHandler handler;
+    handler.next = [self, index, promise](HttpResponse r) {
+        if (self)
+            self->runResponsePhase(index + 1, std::move(r), promise);
+    };
+    handler.reject = [self, index, promise](HttpError e) {
+        if (self)
+            self->runErrorPhase(index + 1, std::move(e), promise);
+    };
+    _interceptors[index]->onResponse(std::move(response), std::move(handler));
+}
+
+void HttpClient::runErrorPhase(std::size_t index, HttpError error, Promise<HttpResult> promise)
+{
+    if (index >= _interceptors.size()) {
+        promise.resolve(HttpResult(unexpected(std::move(error))));
+        return;
+    }
+    QPointer<HttpClient> self(this);
+    ErrorHandler handler;
+    handler.next = [self, index, promise](HttpError e) {
+        if (self)
+            self->runErrorPhase(index + 1, std::move(e), promise);
+    };
+    handler.resolve = [self, index, promise](HttpResponse r) {
+        if (self)
+            self->runResponsePhase(index + 1, std::move(r), promise);
+    };
+    _interceptors[index]->onError(std::move(error), std::move(handler));
+}
+
+namespace {
+
+HttpResponse readResponse(QNetworkReply *reply, const HttpRequest &request)
+{
+    HttpResponse response;
+    response.request = request;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        response.headers.insert(QString::fromLatin1(pair.first).toLower(), QString::fromLatin1(pair.second));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error == QJsonParseError::NoError && !doc.isNull())
+        response.data = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    else if (!response.body.isEmpty())
+        response.data = QString::fromUtf8(response.body);
+    return response;
+}
+
+HttpErrorKind kindOf(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::cancel;
+    case QNetworkReply::TimeoutError:
+        return HttpErrorKind::receiveTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpErrorKind::connectionError;
+    default:
+        return HttpErrorKind::unknown;
+    }
+}
+
+} // namespace
+
+void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
+{
+    if (request.cancelToken && request.cancelToken->isCancelled()) {
+        runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request}, promise);
+        return;
+    }
+    QNetworkRequest net(request.url());
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
+        net.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
+
+    QNetworkReply *reply = nullptr;
+    if (request.multipart) {
+        reply = _network.sendCustomRequest(net, request.method, request.multipart.get());
+    } else if (request.bodyDevice) {
+        reply = _network.sendCustomRequest(net, request.method, request.bodyDevice.get());
+    } else {
+        QByteArray body = request.rawBody;
+        if (request.json) {
+            const QJsonValue &v = *request.json;
+            body = v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
+                 : v.isArray()  ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            if (!net.hasRawHeader("content-type"))
+                net.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        }
+        reply = _network.sendCustomRequest(net, request.method, body);
+    }
+
+    // Time-outs: connect until the first byte moves, send while uploading, receive after that.
+    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : _connectTimeoutMs;
+    const int sendMs = request.sendTimeoutMs > 0 ? request.sendTimeoutMs : _sendTimeoutMs;
+    const int receiveMs = request.receiveTimeoutMs > 0 ? request.receiveTimeoutMs : _receiveTimeoutMs;
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    auto timedOut = std::make_shared<std::optional<HttpErrorKind>>();
+    auto phase = std::make_shared<HttpErrorKind>(HttpErrorKind::connectionTimeout);
+    timer->start(connectMs);
+    connect(timer, &QTimer::timeout, reply, [reply, timedOut, phase] {
+        *timedOut = *phase;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, reply, [timer, phase, sendMs, receiveMs, request](qint64 sent, qint64 total) {
+        const bool done = total > 0 && sent >= total;
+        *phase = done ? HttpErrorKind::receiveTimeout : HttpErrorKind::sendTimeout;
+        timer->start(done ? receiveMs : sendMs);
+        if (request.onSendProgress)
+            request.onSendProgress(sent, total);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [timer, phase, receiveMs, request](qint64 received, qint64 total) {
+        *phase = HttpErrorKind::receiveTimeout;
+        timer->start(receiveMs);
+        if (request.onReceiveProgress)
+            request.onReceiveProgress(received, total);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [timer, phase, receiveMs] {
+        *phase = HttpErrorKind::receiveTimeout;
+        timer->start(receiveMs);
+    });
+    auto cancelled = std::make_shared<bool>(false);
+    if (request.cancelToken) {
+        connect(request.cancelToken.get(), &CancelToken::cancelled, reply, [reply, cancelled] {
+            *cancelled = true;
+            reply->abort();
+        });
+    }
+
+    QPointer<HttpClient> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, request, promise, timedOut, cancelled] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        const QNetworkReply::NetworkError code = reply->error();
+        const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (*timedOut) {
+            self->runErrorPhase(0, HttpError{**timedOut, u"The request timed out"_s, std::nullopt, request}, promise);
+            return;
+        }
+        if (*cancelled) {
+            self->runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request}, promise);
+            return;
+        }
+        if (hasStatus) {
+            HttpResponse response = readResponse(reply, request);
+            if (response.statusCode >= 200 && response.statusCode < 300) {
+                self->runResponsePhase(0, std::move(response), promise);
+            } else {
+                const QString message = u"The request returned an invalid status code of %1."_s.arg(response.statusCode);
+                self->runErrorPhase(0, HttpError{HttpErrorKind::badResponse, message, std::move(response), request}, promise);
+            }
+            return;
+        }
+        self->runErrorPhase(0, HttpError{kindOf(code), reply->errorString(), std::nullopt, request}, promise);
+    });
+}
+
+void QueuedHttpInterceptor::enqueue(Lane &lane, std::function<void(std::function<void()>)> work)
+{
+    auto start = [this, &lane, work]() {
+        lane.busy = true;
+        auto finished = std::make_shared<bool>(false);
+        work([this, &lane, finished]() {
+            if (*finished)
+                return;
+            *finished = true;
+            lane.busy = false;
+            if (!lane.waiting.empty()) {
+                auto nextItem = std::move(lane.waiting.front());
+                lane.waiting.pop_front();
+                nextItem();
+            }
+        });
+    };
+    if (lane.busy)
+        lane.waiting.push_back(std::move(start));
+    else
+        start();
+}
+
+void QueuedHttpInterceptor::onRequest(HttpRequest request, RequestHandler handler)
+{
+    enqueue(_requests, [this, request = std::move(request), handler](std::function<void()> done) mutable {
+        RequestHandler wrapped;
+        wrapped.next = [handler, done](HttpRequest r) { done(); handler.next(std::move(r)); };
+        wrapped.resolve = [handler, done](HttpResponse r) { done(); handler.resolve(std::move(r)); };
+        wrapped.reject = [handler, done](HttpError e) { done(); handler.reject(std::move(e)); };
+        handleRequest(std::move(request), std::move(wrapped));
+    });
+}
+
+void QueuedHttpInterceptor::onResponse(HttpResponse response, ResponseHandler handler)
+{
+    enqueue(_responses, [this, response = std::move(response), handler](std::function<void()> done) mutable {
+        ResponseHandler wrapped;
+        wrapped.next = [handler, done](HttpResponse r) { done(); handler.next(std::move(r)); };
+        wrapped.reject = [handler, done](HttpError e) { done(); handler.reject(std::move(e)); };
+        handleResponse(std::move(response), std::move(wrapped));
+    });
+}
+
+void QueuedHttpInterceptor::onError(HttpError error, ErrorHandler handler)
+{
+    enqueue(_errors, [this, error = std::move(error), handler](std::function<void()> done) mutable {
+        ErrorHandler wrapped;
+        wrapped.next = [handler, done](HttpError e) { done(); handler.next(std::move(e)); };
+        wrapped.resolve = [handler, done](HttpResponse r) { done(); handler.resolve(std::move(r)); };
+        handleError(std::move(error), std::move(wrapped));
+    });
+}
+
+} // namespace osvara::core

@@ -1,0 +1,45 @@
+# Project-wide compile settings and the helpers every target uses.
+
+set(OSVARA_DEFINITIONS
+    QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH QT_USE_QSTRINGBUILDER QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+
+# Applies the project's definitions and warnings to a target.
+function(osvara_target_defaults target)
+    target_compile_definitions(${target} PRIVATE ${OSVARA_DEFINITIONS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+    if(OSVARA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/app>)
+endfunction()
+
+# osvara_add_library(<target> SOURCES ... LIBS ...): a static C++ library without QML.
+function(osvara_add_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    qt_add_library(${target} STATIC ${ARG_SOURCES})
+    osvara_target_defaults(${target})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# osvara_add_qml_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBS ...):
+# a static library with a QML module under the /qt/qml resource prefix.
+function(osvara_add_qml_module target)
+    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;IMPORTS" ${ARGN})
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        SOURCES ${ARG_SOURCES}
+        QML_FILES ${ARG_QML_FILES}
+        RESOURCES ${ARG_RESOURCES}
+        IMPORTS ${ARG_IMPORTS}
+        NO_PLUGIN_OPTIONAL)
+    osvara_target_defaults(${target})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    if(TARGET ${target}plugin)
+        osvara_target_defaults(${target}plugin)
+    endif()
+endfunction()

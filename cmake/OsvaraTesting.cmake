@@ -1,0 +1,25 @@
+# Test helpers: one GoogleTest executable per library, discovered test by test.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
+set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture")
+
+# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [TIMEOUT s])
+# DEVSERVER: the tests need the shared stand-in backend; its port is in the file named by
+# OSVARA_DEVSERVER_PORT_FILE. Tests that restart or script a server start their own (DevServer).
+function(osvara_add_test name)
+    cmake_parse_arguments(ARG "DEVSERVER" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    osvara_target_defaults(${name})
+    target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QML_DISABLE_DISK_CACHE=1;OSVARA_DEVSERVER_PORT_FILE=${OSVARA_DEVSERVER_FIXTURE_DIR}/port")
+    if(ARG_DEVSERVER)
+        list(APPEND props FIXTURES_REQUIRED devserver)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,14 @@
+'use strict';
+// Every route module of the stand-in backend, registered in this order.
+
+const modules = [
+  require('./health'),
+  require('./control'),
+  require('./app_update'),
+];
+
+function registerAll(router, state, io) {
+  for (const m of modules) m.register(router, state, io);
+}
+
+module.exports = { registerAll };

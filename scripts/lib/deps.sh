@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12, when it is missing. Sourced by scripts/run and scripts/test.
+
+OSVARA_APT_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-websockets-dev qt6-multimedia-dev
+    qt6-svg-dev qt6-tools-dev-tools libqt6sql6-sqlite libqt6opengl6-dev qtkeychain-qt6-dev
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
+    qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qtquick-shapes
+    qml6-module-qtqml-models qml6-module-qt-labs-platform
+    libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev
+    curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
+)
+
+osvara_install_deps() {
+    local missing=()
+    local pkg
+    for pkg in "${OSVARA_APT_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+    done
+    # A machine that ships its own Node.js keeps it.
+    if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+        local filtered=()
+        for pkg in "${missing[@]}"; do
+            [[ "$pkg" == nodejs || "$pkg" == npm ]] || filtered+=("$pkg")
+        done
+        missing=("${filtered[@]}")
+    fi
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [[ $(id -u) -ne 0 ]] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    (cd "$OSVARA_ROOT/devserver" && { [[ -d node_modules ]] && [[ node_modules/.package-lock.json -nt package-lock.json ]] \
+        || npm ci --no-audit --no-fund --loglevel=error; })
+}
+
+osvara_build() {
+    local preset="$1"
+    export CCACHE_BASEDIR="$OSVARA_ROOT"
+    export CCACHE_NOHASHDIR=1
+    export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)"
+}

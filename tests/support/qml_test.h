@@ -1,0 +1,48 @@
+#pragma once
+// Fixture for view tests: loads QML through the real modules and fails on any QML warning.
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace osvara::test {
+
+class QmlTest : public ::testing::Test {
+public:
+    // Warnings that the offscreen platform prints and that say nothing about our views.
+    static bool isPlatformNoise(const QString &message);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds a component from QML text (imports and one object) with initial properties.
+    // The root must be an Item; it is shown in an offscreen window of the given size.
+    QQuickItem *load(const QByteArray &qml, const QVariantMap &initialProperties = {}, QSize size = {1280, 800});
+
+    // Finds a descendant by objectName.
+    template <typename T = QQuickItem>
+    T *find(const QString &objectName) const
+    {
+        return _root ? _root->findChild<T *>(objectName) : nullptr;
+    }
+
+    // Saves a picture of the window, for a person to look at.
+    bool screenshot(const QString &path);
+
+    QQmlEngine &engine() { return *_engine; }
+    QQuickWindow &window() { return *_window; }
+    const QStringList &warnings() const;
+
+private:
+    std::unique_ptr<QQmlEngine> _engine;
+    std::unique_ptr<QQuickWindow> _window;
+    QQuickItem *_root = nullptr;
+};
+
+} // namespace osvara::test

@@ -1,0 +1,34 @@
+#pragma once
+// Event-loop helpers for tests of asynchronous code.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QThread>
+
+#include <functional>
+
+namespace osvara::test {
+
+// Spins the event loop until the predicate holds or the time is up; returns the predicate's last value.
+inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Waits for a future on the event loop and returns its result.
+template <typename T>
+T await(QFuture<T> future, int timeoutMs = 10000)
+{
+    waitFor([&] { return future.isFinished(); }, timeoutMs);
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+} // namespace osvara::test
