@@ -10,8 +10,8 @@ Page {
 
     property bool blockInput: false
     property color backgroundColor: QentTheme.colors.background
-    property real horizontalPadding: 16
-    property real verticalPadding: 0
+    property real paddingHorizontal: 16
+    property real paddingVertical: 0
     property bool resizeToAvoidBottomInset: true
     default property alias content: holder.data
 
@@ -36,10 +36,10 @@ Page {
 
         Item {
             id: holder
-            x: root.horizontalPadding
-            y: root.verticalPadding
-            width: parent.width - 2 * root.horizontalPadding
-            height: parent.height - 2 * root.verticalPadding
+            x: root.paddingHorizontal
+            y: root.paddingVertical
+            width: parent.width - 2 * root.paddingHorizontal
+            height: parent.height - 2 * root.paddingVertical
         }
 
         MouseArea {

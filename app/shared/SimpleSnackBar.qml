@@ -109,10 +109,10 @@ Item {
                     objectName: "osvara-notification-icon-rail"
                     visible: root.view.hasIcon
                     width: root.view.hasIcon ? root.view.iconSlotWidthResolved : 0
-                    height: visible ? row.height : 0
+                    height: visible ? root.view.iconView.size : 0
+                    y: (row.height - height) / 2
                     Rectangle {
                         id: iconClip
-                        anchors.verticalCenter: parent.verticalCenter
                         x: 12
                         width: root.view.iconView.size
                         height: root.view.iconView.size
@@ -134,6 +134,7 @@ Item {
                 Column {
                     id: textColumn
                     x: iconSlot.width
+                    y: (row.height - height) / 2
                     width: row.width - iconSlot.width - buttonSlot.width
 
                     Item {
@@ -183,12 +184,12 @@ Item {
                     id: buttonSlot
                     x: row.width - width
                     width: root.view.hasMainButton ? mainButton.implicitWidth + root.view.mainButtonRightPadding : 0
-                    height: root.view.hasMainButton ? row.height : 0
+                    height: root.view.hasMainButton ? mainButton.implicitHeight : 0
+                    y: (row.height - height) / 2
                     visible: root.view.hasMainButton
                     Text {
                         id: mainButton
                         objectName: "snackbarMainButton"
-                        anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 8
                         rightPadding: 8
                         topPadding: 6

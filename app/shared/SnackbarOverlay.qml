@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Osvara.Shared
 
@@ -21,7 +20,12 @@ Item {
         objectName: "snackbarLoader"
         anchors.fill: parent
         active: host.current !== null
-        sourceComponent: SimpleSnackBar {
+        sourceComponent: toastComponent
+    }
+
+    Component {
+        id: toastComponent
+        SimpleSnackBar {
             controller: host.current
         }
     }

@@ -72,6 +72,7 @@ QentThemeModeWrapper::QentThemeModeWrapper(QQuickItem *parent)
     _mode = _manager.themeMode();
     _systemDark = systemPrefersDark();
     connect(&_manager, &QentThemeManager::changed, this, &QentThemeModeWrapper::rebuild);
+    connect(this, &QQuickItem::windowChanged, this, &QentThemeModeWrapper::onWindowChanged);
     qGuiApp->installEventFilter(this);
 }
 
@@ -114,8 +115,23 @@ void QentThemeModeWrapper::initializeTheme()
     });
 }
 
+void QentThemeModeWrapper::onWindowChanged(QQuickWindow *window)
+{
+    disconnect(_frameConnection);
+    if (!window || _firstFrameShown)
+        return;
+    _frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        disconnect(_frameConnection);
+        _firstFrameShown = true;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
 void QentThemeModeWrapper::rebuild()
 {
+    // The very first frame is drawn dark; a mode loaded before it is applied right after it.
+    if (!_firstFrameShown && window())
+        return;
     _mode = _manager.themeMode();
     emit themeChanged();
 }

@@ -73,11 +73,14 @@ protected:
 private:
     void initializeTheme();
     void rebuild();
+    void onWindowChanged(QQuickWindow *window);
 
     core::QentThemeManager &_manager;
     core::ThemeMode _mode = core::ThemeMode::dark;
     bool _systemDark = true;
     bool _loaded = false;
+    bool _firstFrameShown = false;
+    QMetaObject::Connection _frameConnection;
 };
 
 } // namespace osvara::shared

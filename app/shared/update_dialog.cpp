@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,17 @@ Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest requ
                               UpdateOverlayActions::UrlOpener opener)
 {
     Promise<Done> done;
+    // The window's content item is not made by QML; the engine is that of the views on it.
     QQmlEngine *engine = rootOverlay ? qmlEngine(rootOverlay) : nullptr;
+    QQmlContext *context = rootOverlay ? qmlContext(rootOverlay) : nullptr;
+    if (rootOverlay && !engine) {
+        for (QQuickItem *child : rootOverlay->childItems()) {
+            if ((engine = qmlEngine(child)))
+                break;
+        }
+    }
+    if (engine && !context)
+        context = engine->rootContext();
     if (!engine) {
         done.resolve(Done{});
         return done.future();
@@ -24,7 +35,7 @@ Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest requ
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Osvara/Shared/UpdateOverlayHost.qml"_s));
     auto *actions = new UpdateOverlayActions(std::move(request), channels, std::move(opener));
     QObject *object = component.createWithInitialProperties({{u"actions"_s, QVariant::fromValue(actions)}},
-                                                            qmlContext(rootOverlay));
+                                                            context);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         QentLogger::load(u"AppUpdateDriver"_s).warning(u"Update overlay not shown: "_s + component.errorString());
@@ -34,6 +45,7 @@ Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest requ
         return done.future();
     }
     actions->setParent(item);
+    item->setParent(rootOverlay);
     item->setParentItem(rootOverlay);
     item->setZ(1000000);
     item->forceActiveFocus();
