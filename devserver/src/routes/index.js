@@ -5,6 +5,9 @@ const modules = [
   require('./health'),
   require('./control'),
   require('./app_update'),
+  require('./chat'),
+  require('./uploads'),
+  require('./account'),
 ];
 
 function registerAll(router, state, io) {
