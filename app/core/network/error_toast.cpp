@@ -1,8 +1,6 @@
 #include "core/network/error_toast.h"
 
-#include "core/logging/qent_logger.h"
-
-using namespace Qt::StringLiterals;
+#include "core/toast/qent_toast.h"
 
 namespace osvara::core {
 namespace {
@@ -15,8 +13,7 @@ std::function<void(const QString &)> &handlerSlot()
 
 void showWithToastService(const QString &message)
 {
-    // Until the toast service is linked in, the message goes to the log.
-    QentLogger::load(u"QentToast"_s).info(u"error toast: "_s + message);
+    QentToast::showError(message);
 }
 
 } // namespace
