@@ -5,6 +5,8 @@ const modules = [
   require('./health'),
   require('./control'),
   require('./app_update'),
+  require('./oauth'),
+  require('./auth'),
 ];
 
 function registerAll(router, state, io) {
