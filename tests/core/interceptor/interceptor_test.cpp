@@ -129,7 +129,7 @@ TEST_P(AuthPathTest, AuthPathsAreNeverRenewedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AuthPathTest, ::testing::Values("/auth/google", "/auth/apple", "/AUTH/REFRESH"),
-                         [](const auto &info) { return std::to_string(info.index); });
+                         [](const auto &p) { return std::to_string(p.index); });
 
 TEST_F(InterceptorTest, ForbiddenIsRenewedForLikeUnauthorized)
 {

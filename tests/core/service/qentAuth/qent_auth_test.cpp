@@ -111,7 +111,7 @@ TEST_P(QentAuthTemporaryTest, ServerErrorsAndTimeOutsKeepTheSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, QentAuthTemporaryTest, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "status500" : "timeout"; });
+                         [](const auto &p) { return p.param == 0 ? "status500" : "timeout"; });
 
 TEST_F(QentAuthTest, UnreadableReplyIsRejected)
 {

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, RefreshReplyTest, ::testing::Values(
     ReplyCase{"no access expiry", R"({"accessToken":"a","refreshToken":"r","refreshTokenExpiresAt":"y"})", false, "", ""},
     ReplyCase{"data is a list", R"({"data":[1],"accessToken":"a"})", false, "", ""},
     ReplyCase{"empty", R"({})", false, "", ""}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &p) { return std::to_string(p.index); });
 
 TEST(RefreshTokenResponseTest, WritesKeysInOrderAndOptionalOnesOnlyWhenPresent)
 {
