@@ -133,6 +133,11 @@ void QentAuth::setSecureStorage(std::shared_ptr<core::SecureStorage> storage)
     state().keychain = std::move(storage);
 }
 
+const SessionAnalyticsHooks &QentAuth::analyticsHooks()
+{
+    return state().analytics;
+}
+
 core::SecureStorage &QentAuth::secureStorage()
 {
     if (!state().keychain)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ struct SessionAnalyticsHooks {
     std::function<void(const QString &userId)> identify;
     std::function<void()> flush;
     std::function<void()> clearIdentity;
+    // An event with its parameters; includeFlow adds the onboarding flow id.
+    std::function<void(const QString &name, const QVariantMap &params, bool includeFlow)> track;
 };
 
 using HeaderList = QList<QPair<QString, QString>>;
@@ -35,6 +38,7 @@ public:
     static void setSecureStorage(std::shared_ptr<core::SecureStorage> storage);
     static core::SecureStorage &secureStorage();
     static void setAnalyticsHooks(SessionAnalyticsHooks hooks);
+    static const SessionAnalyticsHooks &analyticsHooks();
 
     // The access token from the memory mirror, trimmed; absent when none or blank.
     static std::optional<QString> token();
