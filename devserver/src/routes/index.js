@@ -5,6 +5,8 @@ const modules = [
   require('./health'),
   require('./control'),
   require('./app_update'),
+  require('./error_reports'),
+  require('./analytics'),
   require('./oauth'),
   require('./auth'),
 ];
