@@ -168,7 +168,7 @@ TEST_F(QentAuthTest, LoginTrimsTheRefreshTokenAndIdentifiesTheUser)
 {
     QString identified;
     int flushed = 0;
-    QentAuth::setAnalyticsHooks({[&](const QString &id) { identified = id; }, [&] { ++flushed; }, {}});
+    QentAuth::setAnalyticsHooks({[&](const QString &id) { identified = id; }, [&] { ++flushed; }, {}, {}});
     test::settle(QentAuth::login({{u"_id"_s, 42}}, u"  r1 "_s, u"a1"_s));
     EXPECT_EQ(env->keychain->values().value(session::kRefreshTokenKey), u"r1"_s);
     EXPECT_EQ(QentAuth::refreshTokenValue(), u"r1"_s);
