@@ -48,6 +48,10 @@ Future<Done> Application::start(const BootOptions &options)
             fail(env.error());
             return Future<Done>::ready(Done{});
         }
+        if (const QStringList missing = Env::missingRequired(env.value() == Environment::dev); !missing.isEmpty()) {
+            fail(u"This build of Osvara is missing required settings: "_s + missing.join(u", "_s));
+            return Future<Done>::ready(Done{});
+        }
         // 5. Backend address by environment; mock and testing keep the production address.
         if (env.value() == Environment::dev)
             Constant::setHost(Env::hostDev());

@@ -1,5 +1,5 @@
 'use strict';
-// The signed-in user, credits, model strength, link metadata and scheduled tasks.
+// Credits, model strength, link metadata and scheduled tasks.
 
 const crypto = require('crypto');
 
@@ -9,10 +9,6 @@ function register(router, state) {
   const nextId = (p) => { tasksData.seq += 1; return `${p}-${tasksData.seq}`; };
   let strength = 'medium';
 
-  router.get('/users/me', (ctx) => ctx.reply(200, {
-    id: 'user-1', email: 'dev@osvara.local', firstName: 'Dev', lastName: 'User', role: 'user', status: 'active',
-    timezone: 'UTC', onboardingCompleted: true,
-  }));
   router.get('/billing/credits/balance', (ctx) => ctx.reply(200, { balanceCredits: 120, reservedCredits: 20, availableCredits: 100 }));
   router.get('/billing/model-strength/options', (ctx) => ctx.reply(200, {
     options: { basic: { label: 'Basic' }, medium: { label: 'Medium' }, high: { label: 'High' } }, selected: strength,
