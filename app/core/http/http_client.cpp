@@ -243,8 +243,8 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     if (multipart) {
         // The server splits the parts by the boundary, so the type must name the one this body uses.
         const QByteArray type = net.rawHeader("content-type");
-        const QByteArray expected = "multipart/form-data; boundary=" + multipart->boundary();
-        if (!type.contains("boundary=" + multipart->boundary()))
+        const QByteArray expected = QByteArray("multipart/form-data; boundary=" + multipart->boundary());
+        if (!type.contains(QByteArray("boundary=" + multipart->boundary())))
             net.setRawHeader("content-type", expected);
         reply = _network.sendCustomRequest(net, request.method, multipart.get());
     } else if (device) {

@@ -61,6 +61,10 @@ public:
 
 private:
     struct Guard {
+        Guard(QString prefix, QString op = {}, QString ep = {}, bool atInfo = false)
+            : errorPrefix(std::move(prefix)), operation(std::move(op)), endpoint(std::move(ep)), errorAtInfo(atInfo)
+        {
+        }
         QString errorPrefix;
         QString operation;
         QString endpoint;
