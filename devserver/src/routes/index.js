@@ -5,6 +5,10 @@ const modules = [
   require('./health'),
   require('./control'),
   require('./app_update'),
+  require('./error_reports'),
+  require('./analytics'),
+  require('./oauth'),
+  require('./auth'),
 ];
 
 function registerAll(router, state, io) {
