@@ -8,7 +8,7 @@
 
 const { Server } = require('socket.io');
 
-function createGateway(server, state, hooks) {
+function createGateway(server, state) {
   const io = new Server(server, {
     path: '/socket.io',
     transports: ['websocket'],
@@ -57,10 +57,10 @@ function createGateway(server, state, hooks) {
   });
 
   io.on('connection', (socket) => {
-    control.connections.push({ id: socket.id, auth: socket.handshake.auth });
+    control.connections.push({ id: socket.id, auth: socket.handshake.auth, authText: JSON.stringify(socket.handshake.auth) });
     if (control.connections.length > 200) control.connections.shift();
     socket.on('gateway:req', async (body, ack) => {
-      control.received.push(body);
+      control.received.push({ body, text: JSON.stringify(body) });
       if (control.received.length > 20000) control.received.shift();
       if (typeof ack !== 'function') return; // the connect announcement asks for none
       const method = body && typeof body.method === 'string' ? body.method : '';
@@ -198,7 +198,7 @@ function registerControl(router, gateway) {
 
 // A route module: attaches the gateway to the HTTP server and makes it io.gateway for the modules after it.
 function register(router, state, io) {
-  const gateway = createGateway(io.server, state, io.hooks);
+  const gateway = createGateway(io.server, state);
   io.gateway = gateway;
   registerBaseMethods(gateway);
   registerControl(router, gateway);

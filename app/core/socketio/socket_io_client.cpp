@@ -295,6 +295,10 @@ void SocketIoClient::onEvent(const QJsonArray &payload)
 
 void SocketIoClient::onWebSocketDisconnected()
 {
+    if (_phase == Phase::opening) {
+        failToOpen();
+        return;
+    }
     finish(QString::fromLatin1(keys::reasonTransportClose), false);
 }
 
@@ -302,15 +306,23 @@ void SocketIoClient::onWebSocketError(QAbstractSocket::SocketError)
 {
     if (_phase == Phase::closed)
         return;
-    const QString message = _webSocket.errorString();
-    _log.warning(u"transport error: %1"_s.arg(message));
     if (_phase == Phase::opening) {
-        finish(QString::fromLatin1(keys::reasonTransportError), false, false);
-        emit connectError(QJsonObject{{u"message"_s, u"websocket error"_s}, {u"description"_s, message}});
+        failToOpen();
         return;
     }
+    const QString message = _webSocket.errorString();
+    _log.warning(u"transport error: %1"_s.arg(message));
     emit errorOccurred(message);
     finish(QString::fromLatin1(keys::reasonTransportError), false);
+}
+
+void SocketIoClient::failToOpen()
+{
+    // QWebSocket reports a refused or failed handshake as a disconnect, an error, or both.
+    const QString message = _webSocket.errorString();
+    _log.warning(u"the WebSocket did not open: %1"_s.arg(message));
+    finish(QString::fromLatin1(keys::reasonTransportError), false, false);
+    emit connectError(QJsonObject{{u"message"_s, u"websocket error"_s}, {u"description"_s, message}});
 }
 
 void SocketIoClient::sendEngineIo(EngineIoPacketType type, const QByteArray &data)

@@ -84,6 +84,7 @@ private:
     void onEvent(const QJsonArray &payload);
     void onWebSocketDisconnected();
     void onWebSocketError(QAbstractSocket::SocketError error);
+    void failToOpen();
     void sendEngineIo(EngineIoPacketType type, const QByteArray &data = {});
     void resetHeartbeat();
     // Ends the connection: fails every pending ack, closes the WebSocket and tells the owner why.

@@ -157,8 +157,9 @@ TEST_P(EngineIoDecodeTest, decodesOrRefuses)
     const EngineCase &c = GetParam();
     const auto packet = decodeEngineIoFrame(QByteArray(c.frame));
     ASSERT_EQ(packet.hasValue(), c.ok);
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(*packet, (EngineIoPacket{c.type, QByteArray(c.data)}));
+    }
 }
 
 const EngineCase engineCases[] = {
