@@ -6,8 +6,12 @@ set(OSVARA_DEFINITIONS
 
 # Applies the project's definitions and warnings to a target.
 function(osvara_target_defaults target)
+    cmake_parse_arguments(ARG "NO_SHADOW" "" "" ${ARGN})
     target_compile_definitions(${target} PRIVATE ${OSVARA_DEFINITIONS})
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(NOT ARG_NO_SHADOW)
+        target_compile_options(${target} PRIVATE -Wshadow)
+    endif()
     if(OSVARA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -28,8 +32,10 @@ endfunction()
 function(osvara_add_qml_module target)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;IMPORTS" ${ARGN})
     qt_add_library(${target} STATIC)
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
         URI ${ARG_URI}
+        OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml
         SOURCES ${ARG_SOURCES}
@@ -37,9 +43,15 @@ function(osvara_add_qml_module target)
         RESOURCES ${ARG_RESOURCES}
         IMPORTS ${ARG_IMPORTS}
         NO_PLUGIN_OPTIONAL)
-    osvara_target_defaults(${target})
+    # Generated QML cache code shadows names; our own sources keep -Wshadow.
+    osvara_target_defaults(${target} NO_SHADOW)
+    foreach(src IN LISTS ARG_SOURCES)
+        if(src MATCHES "\\.cpp$")
+            set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wshadow)
+        endif()
+    endforeach()
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     if(TARGET ${target}plugin)
-        osvara_target_defaults(${target}plugin)
+        osvara_target_defaults(${target}plugin NO_SHADOW)
     endif()
 endfunction()

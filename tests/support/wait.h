@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include "core/async/future.h"
 #include <QThread>
 
 #include <functional>
+#include <stdexcept>
 
 namespace osvara::test {
 
@@ -29,6 +31,15 @@ T await(QFuture<T> future, int timeoutMs = 10000)
     waitFor([&] { return future.isFinished(); }, timeoutMs);
     if constexpr (!std::is_void_v<T>)
         return future.result();
+}
+
+// Waits on the event loop for one of our futures; a future that never settles fails the test.
+template <typename T>
+T await(osvara::core::Future<T> future, int timeoutMs = 10000)
+{
+    if (!waitFor([&] { return future.isFinished(); }, timeoutMs))
+        throw std::runtime_error("future did not settle in time");
+    return future.result();
 }
 
 } // namespace osvara::test

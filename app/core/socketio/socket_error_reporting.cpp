@@ -1,16 +1,16 @@
 #include "core/socketio/socket_error_reporting.h"
 
-#include "core/logging/qent_logger.h"
-
-using namespace Qt::StringLiterals;
+#include "core/error/error_reporter.h"
+#include "core/locator/service_locator.h"
 
 namespace osvara::session {
 
 void reportSocketRequestException(const SocketRequestException &exception)
 {
-    // No error reporter in this build yet: the failure is only logged.
-    core::QentLogger::load(u"ClientSocketService"_s)
-        .warning(u"gateway request %1 (%2) failed: %3"_s.arg(exception.method, exception.category, exception.message));
+    auto &services = core::locator();
+    if (!services.isRegistered<core::ErrorReporter>())
+        return;
+    services.get<core::ErrorReporter>().report(exception);
 }
 
 } // namespace osvara::session

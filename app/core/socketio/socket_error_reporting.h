@@ -1,5 +1,5 @@
 #pragma once
-// Hands a failed gateway request to the error reporter when the application has one.
+// Hands a failed gateway request to the error reporter when the service locator holds one.
 #include "core/socketio/socket_request_exception.h"
 
 namespace osvara::session {

@@ -19,6 +19,7 @@ struct SocketRequestException {
     std::optional<std::chrono::milliseconds> timeout; // only for "timeout"
     std::optional<QString> code;                      // only for "server_error", when the server gave one
 
+    QString toString() const { return message; }
     QList<QPair<QString, QString>> sentryTags() const; // in order
     QVariantMap sentryExtra() const;
     QList<QPair<QString, QVariant>> sentryExtraInOrder() const;

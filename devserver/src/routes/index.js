@@ -6,6 +6,8 @@ const modules = [
   require('../gateway'), // first after health: later modules add gateway methods through io.gateway
   require('./control'),
   require('./app_update'),
+  require('./error_reports'),
+  require('./analytics'),
 ];
 
 function registerAll(router, state, io) {

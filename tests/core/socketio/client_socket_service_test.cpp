@@ -1,6 +1,9 @@
 // The gateway client against the reference server.
 #include "core/socketio/client_socket_service.h"
 
+#include "core/error/error_reporter.h"
+#include "core/error/fake_error_report_client.h"
+#include "core/locator/service_locator.h"
 #include "gateway_test_support.h"
 
 #include <QRegularExpression>
@@ -159,6 +162,33 @@ TEST_F(ClientSocketServiceTest, repliesAreReadByTheirShape)
         EXPECT_EQ(e.code, c.code ? std::optional<QString>(QString::fromUtf8(c.code)) : std::nullopt);
         EXPECT_FALSE(e.timeout.has_value());
     }
+}
+
+TEST_F(ClientSocketServiceTest, typedFailuresAreReportedStateErrorsAreNot)
+{
+    auto client = std::make_shared<test::FakeErrorReportClient>();
+    core::locator().registerSingleton(std::make_shared<core::ErrorReporter>(
+        std::make_shared<core::SenrtyClientReporter>(client, test::macInformation(), core::Environment::prod),
+        std::chrono::milliseconds(0)));
+    struct Cleanup {
+        ~Cleanup() { core::locator().reset(); }
+    } cleanup;
+
+    EXPECT_TRUE(service.request(u"echo"_s).result().error().isStateError());
+    ASSERT_TRUE(connectWith().hasValue());
+    control(u"reply"_s, R"({"method":"pack.enable","ack":{"ok":false,"error":{"message":"No credits","code":"E42"}}})");
+    EXPECT_FALSE(requestNow(u"pack.enable"_s).hasValue());
+    control(u"withhold"_s, R"({"method":"slow"})");
+    EXPECT_FALSE(requestNow(u"slow"_s, {}, std::chrono::milliseconds(300)).hasValue());
+    ASSERT_TRUE(waitFor([&] { return client->events.size() == 2; }));
+
+    const QJsonObject serverError = client->events.at(0);
+    EXPECT_EQ(serverError[u"tags"_s][u"socket.error_code"_s].toString(), u"E42"_s);
+    EXPECT_EQ(serverError[u"tags"_s][u"operation"_s].toString(), u"socket.pack.enable"_s);
+    EXPECT_EQ(serverError[u"fingerprint"_s], js(R"(["{{ default }}","socket","pack.enable","server_error","E42"])"));
+    const QJsonObject timeout = client->events.at(1);
+    EXPECT_EQ(timeout[u"extra"_s][u"timeoutMs"_s].toInt(), 300);
+    EXPECT_EQ(timeout[u"tags"_s][u"error.category"_s].toString(), u"timeout"_s);
 }
 
 TEST_F(ClientSocketServiceTest, okReplyWithoutPayloadGivesNoValue)

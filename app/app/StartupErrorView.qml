@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Shown instead of the application when start-up cannot continue.
+Rectangle {
+    id: view
+    objectName: "startupError"
+
+    property string message: ""
+
+    color: "#FFF7F7F5"
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 96, 560)
+        spacing: 14
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Osvara could not start"
+            font.pixelSize: 24
+            font.weight: Font.DemiBold
+            color: "#FF1B1B1F"
+        }
+        Text {
+            objectName: "startupErrorMessage"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: view.message
+            font.pixelSize: 15
+            color: "#FF6B6B73"
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Quit"
+            onClicked: Qt.quit()
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "app/app_main.h"
+
+#include "app/osvara_state.h"
+#include "core/config/env.h"
+#include "core/config/environment.h"
+#include "core/device/qent_device_info.h"
+#include "core/engine/app_boot_loaders.h"
+#include "core/engine/qent_engine.h"
+#include "core/events/qent_event.h"
+#include "core/locator/service_locator.h"
+#include "core/logging/qent_logger.h"
+#include "core/platform/firebase_core.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::app {
+
+using namespace osvara::core;
+
+Application::Application(PlatformChannels &channels, QObject *parent) : QObject(parent), _channels(channels) {}
+
+Application::~Application() = default;
+
+void Application::fail(const QString &message)
+{
+    _failure = message;
+    QentLogger::load(u"Locator"_s).error(message);
+}
+
+Future<Done> Application::start(const BootOptions &options)
+{
+    // 1. The toolkit is bound by the host's application object.
+    _steps << u"toolkit"_s;
+    // 2. Platform services.
+    return FirebaseCore::initializeApp().then(this, [this, options](const Done &) -> Future<Done> {
+        _steps << u"firebase"_s;
+        // 3. Device and package information.
+        auto information = AppDeviceInformation::initialize();
+        _steps << u"deviceInformation"_s;
+        if (!information) {
+            fail(information.error().message);
+            return Future<Done>::ready(Done{});
+        }
+        // 4. Environment.
+        const auto env = environment();
+        _steps << u"environment"_s;
+        if (!env) {
+            fail(env.error());
+            return Future<Done>::ready(Done{});
+        }
+        if (const QStringList missing = Env::missingRequired(env.value() == Environment::dev); !missing.isEmpty()) {
+            fail(u"This build of Osvara is missing required settings: "_s + missing.join(u", "_s));
+            return Future<Done>::ready(Done{});
+        }
+        // 5. Backend address by environment; mock and testing keep the production address.
+        if (env.value() == Environment::dev)
+            Constant::setHost(Env::hostDev());
+        else if (env.value() == Environment::prod)
+            Constant::setHost(Env::hostprod());
+        _steps << u"host"_s;
+        // 6. Error reporting.
+        _steps << u"errorReporter"_s;
+        // 7. Engine boot: registrations, boot loaders, style, finishing step.
+        const AppDeviceInformation info = information.value();
+        return QentEngine::instance()
+            .boot([options] { return QentBoot::qent(options); }, [] { return QentBoot::finished(); },
+                  environmentName(env.value()))
+            .then(this, [this, info](const Done &) {
+                _steps << u"boot"_s;
+                // 8. The device information goes to its holder.
+                locator().get<QentDeviceInfo>().information = info;
+                _steps << u"deviceInfo"_s;
+                // 9. The root view.
+                _state = std::make_unique<OsvaraState>(OsvaraStateHooks{});
+                for (const auto &loader : QentEngine::instance().bootLoaders()) {
+                    if (auto *app = dynamic_cast<AppBootLoaders *>(loader.get())) {
+                        if (app->storageError())
+                            fail(*app->storageError());
+                        else if (app->storageNotice())
+                            _state->setStartupNotice(*app->storageNotice());
+                    }
+                }
+                _steps << u"rootView"_s;
+            });
+    });
+}
+
+QUrl Application::rootUrl() const
+{
+    return failed() ? QUrl(u"qrc:/qt/qml/Osvara/StartupErrorView.qml"_s) : QUrl(u"qrc:/qt/qml/Osvara/Osvara.qml"_s);
+}
+
+QVariantMap Application::rootProperties() const
+{
+    if (failed())
+        return {{u"message"_s, _failure}};
+    return {{u"appState"_s, QVariant::fromValue(_state.get())}};
+}
+
+} // namespace osvara::app

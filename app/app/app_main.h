@@ -1,0 +1,51 @@
+#pragma once
+// The entry of App: the start-up sequence, and the root view it hands to the host's window.
+#include "app/app_export.h"
+#include "app/qent_boot.h"
+#include "core/async/future.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace osvara::core {
+class PlatformChannels;
+}
+
+namespace osvara::app {
+
+class OsvaraState;
+
+class OSVARA_APP_EXPORT Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(core::PlatformChannels &channels, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Runs start-up in order; settles when the root view is ready to load (or start-up failed).
+    core::Future<core::Done> start(const BootOptions &options = {});
+
+    // What the window loads: the root view, or the start-up error view with its message.
+    QUrl rootUrl() const;
+    QVariantMap rootProperties() const;
+
+    bool failed() const { return !_failure.isEmpty(); }
+    QString failure() const { return _failure; }
+    // The start-up steps in the order they ran (diagnostics and tests).
+    const QStringList &steps() const { return _steps; }
+    OsvaraState *state() const { return _state.get(); }
+    core::PlatformChannels &channels() { return _channels; }
+
+private:
+    void fail(const QString &message);
+
+    core::PlatformChannels &_channels;
+    std::unique_ptr<OsvaraState> _state;
+    QStringList _steps;
+    QString _failure;
+};
+
+} // namespace osvara::app

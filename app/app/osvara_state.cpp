@@ -1,0 +1,107 @@
+#include "app/osvara_state.h"
+
+#include "core/locator/service_locator.h"
+#include "core/navigation/navigator_key.h"
+
+#include <QGuiApplication>
+
+namespace osvara::app {
+
+using namespace osvara::core;
+
+OsvaraState::OsvaraState(OsvaraStateHooks hooks, QObject *parent) : QObject(parent), _hooks(std::move(hooks))
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &OsvaraState::applicationStateChanged);
+    if (_hooks.start)
+        _hooks.start();
+}
+
+OsvaraState::~OsvaraState()
+{
+    dispose();
+}
+
+void OsvaraState::setStartupNotice(const QString &notice)
+{
+    if (notice == _startupNotice)
+        return;
+    _startupNotice = notice;
+    emit startupNoticeChanged();
+}
+
+void OsvaraState::attachNavigator(QQuickItem *navigator)
+{
+    if (locator().isRegistered<NavigatorKey>())
+        locator().get<NavigatorKey>().attach(navigator);
+}
+
+void OsvaraState::firstFrameShown()
+{
+    if (_hooks.afterFirstFrame)
+        _hooks.afterFirstFrame();
+    checkForUpdate();
+}
+
+void OsvaraState::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (_disposed)
+        return;
+    if (_hooks.lifecycleChanged)
+        _hooks.lifecycleChanged(state);
+    if (state != Qt::ApplicationActive)
+        return;
+    checkForUpdate();
+    if (_hooks.syncPushRegistration)
+        _hooks.syncPushRegistration();
+    if (_hooks.isLoggedIn && _hooks.isLoggedIn() && _hooks.refreshAgentCatalog)
+        _hooks.refreshAgentCatalog();
+}
+
+Future<Done> OsvaraState::checkForUpdate()
+{
+    if (_isCheckingForUpdate || _isPresentingUpdate || !_hooks.updateAvailable)
+        return Future<Done>::ready(Done{});
+    _isCheckingForUpdate = true;
+    if (_hooks.setUpdateCheckFlag)
+        _hooks.setUpdateCheckFlag(true);
+    Promise<Done> done;
+    _hooks.updateAvailable().onFinished(this, [this, done](const std::optional<UpdateOffer> &offer) {
+        if (!offer || _disposed || (!offer->forced && _lastUpdateSignature == offer->signature)) {
+            endCheck();
+            done.resolve(Done{});
+            return;
+        }
+        if (!offer->forced)
+            _lastUpdateSignature = offer->signature;
+        _isPresentingUpdate = true;
+        if (!_hooks.presentUpdate) {
+            endCheck();
+            done.resolve(Done{});
+            return;
+        }
+        _hooks.presentUpdate(*offer).onFinished(this, [this, done](const Done &) {
+            endCheck();
+            done.resolve(Done{});
+        });
+    });
+    return done.future();
+}
+
+void OsvaraState::endCheck()
+{
+    _isPresentingUpdate = false;
+    _isCheckingForUpdate = false;
+    if (_hooks.setUpdateCheckFlag)
+        _hooks.setUpdateCheckFlag(false);
+}
+
+void OsvaraState::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    if (_hooks.dispose)
+        _hooks.dispose();
+}
+
+} // namespace osvara::app

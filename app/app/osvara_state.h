@@ -1,0 +1,75 @@
+#pragma once
+// The root view's state: follows the application lifecycle and runs the update check, guarded so that
+// a return to the foreground while a check or an overlay is under way starts nothing.
+#include "core/async/future.h"
+
+#include <QObject>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace osvara::app {
+
+// What the update driver offers to show.
+struct UpdateOffer {
+    QString signature;
+    bool forced = false;
+};
+
+// The collaborators of the root view; each may be left empty.
+struct OsvaraStateHooks {
+    std::function<core::Future<std::optional<UpdateOffer>>()> updateAvailable;
+    std::function<core::Future<core::Done>(const UpdateOffer &)> presentUpdate;
+    std::function<void(bool checking)> setUpdateCheckFlag;    // keeps permission prompts back meanwhile
+    std::function<void(Qt::ApplicationState)> lifecycleChanged; // notification coordinator
+    std::function<void()> syncPushRegistration;
+    std::function<bool()> isLoggedIn;
+    std::function<void()> refreshAgentCatalog;
+    std::function<void()> start;                                 // catalog links, after creation
+    std::function<void()> afterFirstFrame;                       // biometric lock manager
+    std::function<void()> dispose;
+};
+
+class OsvaraState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the application")
+    Q_PROPERTY(QString startupNotice READ startupNotice NOTIFY startupNoticeChanged FINAL)
+public:
+    explicit OsvaraState(OsvaraStateHooks hooks, QObject *parent = nullptr);
+    ~OsvaraState() override;
+
+    QString startupNotice() const { return _startupNotice; }
+    void setStartupNotice(const QString &notice);
+
+    // Called by the root view once its navigator exists and after its first frame.
+    Q_INVOKABLE void attachNavigator(QQuickItem *navigator);
+    Q_INVOKABLE void firstFrameShown();
+
+    // Runs one update check unless one is running or an overlay is shown.
+    core::Future<core::Done> checkForUpdate();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    bool isCheckingForUpdate() const { return _isCheckingForUpdate; }
+    bool isPresentingUpdate() const { return _isPresentingUpdate; }
+    std::optional<QString> lastUpdateSignature() const { return _lastUpdateSignature; }
+
+    void dispose();
+
+signals:
+    void startupNoticeChanged();
+
+private:
+    void endCheck();
+
+    OsvaraStateHooks _hooks;
+    bool _isCheckingForUpdate = false;
+    bool _isPresentingUpdate = false;
+    std::optional<QString> _lastUpdateSignature;
+    QString _startupNotice;
+    bool _disposed = false;
+};
+
+} // namespace osvara::app

@@ -1,0 +1,4 @@
+// The static QML modules that App carries.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(OsvaraPlugin)

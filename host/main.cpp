@@ -1,0 +1,48 @@
+// The Osvara program: one window that embeds the UI engine and runs App.
+#include "app/app_main.h"
+#include "core/platform/platform_channels.h"
+#include "host/host_plugins.h"
+#include "host/main_host_window.h"
+#include "host/single_instance.h"
+#include "host/update_channel.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(u"Osvara"_s);
+    QGuiApplication::setApplicationName(u"Osvara"_s);
+    QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
+    QGuiApplication::setDesktopFileName(u"osvara"_s);
+    QQuickStyle::setStyle(u"Basic"_s);
+
+    osvara::host::SingleInstance instance(osvara::host::SingleInstance::defaultKey());
+    if (!instance.claim())
+        return 0;
+
+    osvara::core::PlatformChannels channels;
+    // The application (and the state the root view binds to) outlives the window.
+    osvara::app::Application application(channels);
+    osvara::host::MainHostWindow window;
+    window.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    window.restoreFrame();
+
+    osvara::host::HostPluginRegistry registry(channels);
+    osvara::host::registerHostPlugins(registry);
+    osvara::host::UpdateChannel::install(channels);
+
+    QObject::connect(&instance, &osvara::host::SingleInstance::activationRequested, &window,
+                     [&window] { window.bringToFront(); });
+
+    application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
+        window.setInitialProperties(application.rootProperties());
+        window.setSource(application.rootUrl());
+        window.bringToFront();
+    });
+    return QGuiApplication::exec();
+}

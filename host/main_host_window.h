@@ -1,0 +1,28 @@
+#pragma once
+// The main window that embeds the UI engine: minimum 800x600, size and position kept across runs
+// under "OsvaraWorkspace", raised at start.
+#include <QQuickView>
+
+namespace osvara::host {
+
+class MainHostWindow : public QQuickView {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 600;
+    static inline const QString kAutosaveName = QStringLiteral("OsvaraWorkspace");
+
+    explicit MainHostWindow(QWindow *parent = nullptr);
+
+    // Restores the stored frame (or a default one) and applies the minimum size.
+    void restoreFrame();
+    // Stores the current frame under the autosave name.
+    void saveFrame() const;
+    // Shows the window, makes it key and brings it to the front.
+    void bringToFront();
+
+protected:
+    bool event(QEvent *event) override;
+};
+
+} // namespace osvara::host

@@ -1,0 +1,54 @@
+#include "app/app_main.h"
+#include "app/osvara_state.h"
+#include "core/config/env.h"
+#include "core/device/qent_device_info.h"
+#include "core/http/http_client.h"
+#include "core/http/request_logger.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/platform_channels.h"
+#include "core/storage/qent_memory_cache.h"
+#include "core/storage/qent_storage.h"
+#include "wait.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::core;
+
+TEST(Startup, RunsInOrderAndBootsTheServices)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kv.sqlite"));
+    // A user cached by an earlier run.
+    ASSERT_TRUE(QentStorage::instance().initializeDataBase(path).hasValue());
+    QentStorage::instance().storeJson(Env::currentUser(), QJsonObject{{QStringLiteral("id"), QStringLiteral("u7")}});
+    QentStorage::instance().close();
+    QentMemoryCache::instance().deleteAll();
+    locator().reset();
+
+    PlatformChannels channels;
+    app::Application application(channels);
+    test::await(application.start({path}));
+    ASSERT_FALSE(application.failed()) << application.failure().toStdString();
+    EXPECT_EQ(application.steps().join(u','),
+              QStringLiteral("toolkit,firebase,deviceInformation,environment,host,errorReporter,boot,deviceInfo,rootView"));
+
+    // Under the test runner the environment is testing: the production address stays.
+    EXPECT_EQ(Constant::host(), Env::hostprod());
+    HttpClient &client = locator().get<HttpClient>();
+    EXPECT_EQ(client.baseUrl(), Env::hostprod());
+    EXPECT_EQ(client.receiveTimeoutMs(), 80000);
+    ASSERT_EQ(client.interceptors().size(), 1u);
+    EXPECT_EQ(client.interceptors().front(), locator().getShared<RequestLogger>());
+
+    EXPECT_TRUE(QentStorage::instance().isInitialized());
+    EXPECT_TRUE(QentMemoryCache::instance().currentUser().has_value());
+    EXPECT_TRUE(locator().get<QentDeviceInfo>().appVersion().has_value());
+    EXPECT_EQ(application.rootUrl().toString(), QStringLiteral("qrc:/qt/qml/Osvara/Osvara.qml"));
+    EXPECT_NE(application.state(), nullptr);
+    QentStorage::instance().close();
+    locator().reset();
+}

@@ -1,0 +1,21 @@
+// Writes to a store in a loop until killed: used to show that a kill never corrupts the store.
+#include "core/storage/qent_storage.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    auto &storage = osvara::core::QentStorage::instance();
+    if (!storage.initializeDataBase(QString::fromLocal8Bit(argv[1])))
+        return 3;
+    QTextStream(stdout) << "ready" << Qt::endl;
+    const QString payload(4096, u'x');
+    for (qint64 i = 0;; ++i) {
+        storage.store(QStringLiteral("counter"), QString::number(i));
+        storage.store(QStringLiteral("blob.%1").arg(i % 50), payload + QString::number(i));
+    }
+}
