@@ -1,12 +1,13 @@
 'use strict';
 // The realtime gateway: the reference socket.io server on the HTTP server's port, path "/socket.io",
-// WebSocket only. Connections must carry an access token the backend issued (state.tokens).
+// WebSocket only. Connections must carry a valid access token issued by the auth routes.
 // Requests arrive as "gateway:req" {type, id, method, params} and are answered by acknowledgement
 // {ok, payload} or {ok: false, error: {message, code}}. Route modules add methods with
 // io.gateway.method(name, handler); a handler gets (params, {socket, state}) and returns the payload
 // (or a promise of it); a thrown error with .code becomes an error reply.
 
 const { Server } = require('socket.io');
+const { userForToken } = require('./routes/auth');
 
 function createGateway(server, state) {
   const io = new Server(server, {
@@ -47,12 +48,14 @@ function createGateway(server, state) {
     }
     const auth = socket.handshake.auth || {};
     const token = typeof auth.token === 'string' ? auth.token : '';
-    if (!token || !state.tokens.has(token)) {
+    const user = userForToken(state, token);
+    if (!user) {
       const err = new Error('Unauthorized');
       err.data = { code: 'unauthorized' };
       next(err);
       return;
     }
+    socket.data.user = user;
     next();
   });
 
@@ -171,12 +174,6 @@ function registerControl(router, gateway) {
     const { pingInterval, pingTimeout } = ctx.body || {};
     if (pingInterval) gateway.io.engine.opts.pingInterval = pingInterval;
     if (pingTimeout) gateway.io.engine.opts.pingTimeout = pingTimeout;
-    ctx.json(200, { ok: true });
-  });
-  // {"token": "..."}: an access token the gateway accepts (until the auth routes issue real ones).
-  router.post('/__control/tokens', (ctx) => {
-    const token = ctx.body && ctx.body.token;
-    if (typeof token === 'string' && token) ctx.state.issueToken(token);
     ctx.json(200, { ok: true });
   });
   router.get('/__control/gateway/state', (ctx) => {

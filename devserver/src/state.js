@@ -7,14 +7,7 @@ const path = require('path');
 class State {
   constructor(dataDir) {
     this.dataDir = dataDir || null;
-    // Access tokens the backend issued; they survive a restart of the server.
-    this.tokens = new Set(this.load('tokens', []));
     this.reset();
-  }
-
-  issueToken(token) {
-    this.tokens.add(token);
-    this.save('tokens', [...this.tokens]);
   }
 
   reset() {

@@ -8,6 +8,8 @@ const modules = [
   require('./app_update'),
   require('./error_reports'),
   require('./analytics'),
+  require('./oauth'),
+  require('./auth'),
 ];
 
 function registerAll(router, state, io) {

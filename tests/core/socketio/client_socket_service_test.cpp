@@ -31,7 +31,8 @@ protected:
                          [this](State s) { states.append(s); });
     }
 
-    ClientSocketService::ConnectResult connectWith(const QString &token = test::acceptedToken)
+    ClientSocketService::ConnectResult connectWith() { return connectWith(acceptedToken); }
+    ClientSocketService::ConnectResult connectWith(const QString &token)
     {
         const auto result = service.connect(u"device-1"_s, token, address());
         EXPECT_TRUE(settles(result));
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(ClientSocketServiceTest, connectsWithTheHandshakeAndAnnouncesItself)
 {
-    const auto result = service.connect(u" device-1 "_s, u" "_s + test::acceptedToken + u"\n"_s, address() + u"/"_s);
+    const auto result = service.connect(u" device-1 "_s, u" "_s + acceptedToken + u"\n"_s, address() + u"/"_s);
     ASSERT_TRUE(settles(result));
     ASSERT_TRUE(result.result().hasValue());
     EXPECT_EQ(service.connectionState(), State::connected);
@@ -62,7 +63,7 @@ TEST_F(ClientSocketServiceTest, connectsWithTheHandshakeAndAnnouncesItself)
 
     EXPECT_EQ(connections().at(0)[u"authText"_s].toString(),
               uR"({"token":"%1","clientId":"mobile-app","deviceId":"device-1","channels":["generic"]})"_s.arg(
-                  test::acceptedToken));
+                  acceptedToken));
     ASSERT_TRUE(waitFor([&] { return received().size() == 1; }));
     const QString announcement = received().at(0)[u"text"_s].toString();
     EXPECT_TRUE(QRegularExpression(
@@ -202,8 +203,9 @@ TEST_F(ClientSocketServiceTest, okReplyWithoutPayloadGivesNoValue)
 
 TEST_F(ClientSocketServiceTest, refusedTokenRefreshedOnceThenConnects)
 {
+    server.post(u"/__control/auth/expire-access"_s);
     // The owner's road: a failed connect refreshes the token once and connects again with the new one.
-    const auto refused = connectWith(u"expired-token"_s);
+    const auto refused = connectWith(acceptedToken);
     ASSERT_FALSE(refused.hasValue());
     EXPECT_EQ(refused.error().kind, SocketConnectError::Kind::connectError);
     EXPECT_EQ(refused.error().message, u"Unauthorized"_s);
@@ -211,15 +213,11 @@ TEST_F(ClientSocketServiceTest, refusedTokenRefreshedOnceThenConnects)
     EXPECT_EQ(states, (QList<State>{State::connecting, State::error, State::disconnected}));
     EXPECT_EQ(service.connectionState(), State::disconnected);
 
-    int refreshes = 0;
-    auto refreshToken = [&] {
-        ++refreshes;
-        issueToken(u"refreshed-token"_s);
-        return u"refreshed-token"_s;
-    };
-    ASSERT_TRUE(connectWith(refreshToken()).hasValue());
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(connections().last()[u"auth"_s][u"token"_s].toString(), u"refreshed-token"_s);
+    const QString renewed = refreshAccessToken();
+    ASSERT_FALSE(renewed.isEmpty());
+    ASSERT_NE(renewed, acceptedToken);
+    ASSERT_TRUE(connectWith(renewed).hasValue());
+    EXPECT_EQ(connections().last()[u"auth"_s][u"token"_s].toString(), renewed);
 }
 
 TEST_F(ClientSocketServiceTest, scriptedRejectionCarriesTheServersMessage)
@@ -312,7 +310,7 @@ TEST_F(ClientSocketServiceTest, handlerOfADestroyedOwnerIsDropped)
 
 TEST_F(ClientSocketServiceTest, requestWhileConnectingFailsAtOnce)
 {
-    const auto connecting = service.connect(u"d"_s, test::acceptedToken, address());
+    const auto connecting = service.connect(u"d"_s, acceptedToken, address());
     EXPECT_EQ(service.connectionState(), State::connecting);
     const auto result = service.request(u"echo"_s);
     ASSERT_TRUE(result.isFinished());
@@ -343,7 +341,7 @@ TEST_F(ClientSocketServiceTest, ownersReconnectLoopComesBackAfterAServerRestart)
     QObject::connect(&loop, &QTimer::timeout, &context, [&] {
         const State s = service.connectionState();
         if (s != State::connected && s != State::connecting && s != State::reconnecting)
-            service.connect(u"d"_s, test::acceptedToken, address());
+            service.connect(u"d"_s, acceptedToken, address());
     });
     loop.start(100);
     ASSERT_TRUE(waitFor([&] { return service.connectionState() == State::connected; }));
@@ -372,7 +370,7 @@ TEST_F(ShortConnectTimeoutTest, disconnectWhileConnectingFailsTheConnectAfterIts
     QList<State> seen;
     QObject::connect(&shortService, &ClientSocketService::connectionStateChanged, &context,
                      [&](State s) { seen.append(s); });
-    const auto pending = shortService.connect(u"d"_s, test::acceptedToken, address());
+    const auto pending = shortService.connect(u"d"_s, acceptedToken, address());
     shortService.disconnect();
     ASSERT_TRUE(settles(pending));
     ASSERT_FALSE(pending.result().hasValue());
@@ -383,8 +381,8 @@ TEST_F(ShortConnectTimeoutTest, disconnectWhileConnectingFailsTheConnectAfterIts
 
 TEST_F(ShortConnectTimeoutTest, supersededConnectLeavesTheNewerConnectionAlone)
 {
-    const auto first = shortService.connect(u"d"_s, test::acceptedToken, address());
-    const auto second = shortService.connect(u"d"_s, test::acceptedToken, address());
+    const auto first = shortService.connect(u"d"_s, acceptedToken, address());
+    const auto second = shortService.connect(u"d"_s, acceptedToken, address());
     ASSERT_TRUE(settles(second));
     ASSERT_TRUE(second.result().hasValue());
     ASSERT_TRUE(settles(first));
@@ -402,7 +400,7 @@ TEST_F(ShortConnectTimeoutTest, peerThatNeverAnswersTheUpgradeTimesTheConnectOut
     QList<State> seen;
     QObject::connect(&shortService, &ClientSocketService::connectionStateChanged, &context,
                      [&](State s) { seen.append(s); });
-    const auto pending = shortService.connect(u"d"_s, test::acceptedToken, u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+    const auto pending = shortService.connect(u"d"_s, acceptedToken, u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
     ASSERT_TRUE(settles(pending));
     ASSERT_FALSE(pending.result().hasValue());
     EXPECT_EQ(pending.result().error().kind, SocketConnectError::Kind::timeout);

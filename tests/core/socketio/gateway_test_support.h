@@ -12,8 +12,6 @@
 
 namespace osvara::test {
 
-inline const QString acceptedToken = QStringLiteral("token-accepted");
-
 // A JSON value written as text.
 inline QJsonValue js(const char *text)
 {
@@ -31,12 +29,26 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        issueToken(acceptedToken);
+        acceptedToken = signIn();
+        ASSERT_FALSE(acceptedToken.isEmpty());
     }
 
-    void issueToken(const QString &token)
+    // Signs the test user in through the auth routes; the new access token.
+    QString signIn()
     {
-        server.post(QStringLiteral("/__control/tokens"), QJsonObject{{QStringLiteral("token"), token}});
+        const QJsonObject tokens = server.post(QStringLiteral("/__control/auth/session"),
+                                               QJsonObject{{QStringLiteral("email"), QStringLiteral("gateway@example.com")}});
+        refreshToken = tokens.value(QStringLiteral("refreshToken")).toString();
+        return tokens.value(QStringLiteral("accessToken")).toString();
+    }
+    // Renews the session with the refresh token; the new access token.
+    QString refreshAccessToken()
+    {
+        const QJsonObject reply = server.post(QStringLiteral("/auth/refresh"),
+                                              QJsonObject{{QStringLiteral("refreshToken"), refreshToken}});
+        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+        refreshToken = data.value(QStringLiteral("refreshToken")).toString();
+        return data.value(QStringLiteral("accessToken")).toString();
     }
     // A control call with a JSON body written as text.
     void control(const QString &what, const char *jsonBody = "{}")
@@ -54,6 +66,8 @@ protected:
     QString address() const { return server.url().toString(); }
 
     DevServer server;
+    QString acceptedToken;
+    QString refreshToken;
 };
 
 } // namespace osvara::test

@@ -14,7 +14,8 @@ namespace {
 
 class SocketIoClientTest : public test::GatewayServerTest {
 protected:
-    std::unique_ptr<SocketIoClient> makeClient(const QString &token = test::acceptedToken)
+    std::unique_ptr<SocketIoClient> makeClient() { return makeClient(acceptedToken); }
+    std::unique_ptr<SocketIoClient> makeClient(const QString &token)
     {
         SocketIoOptions options;
         options.url = QUrl(address());
@@ -59,7 +60,7 @@ TEST_F(SocketIoClientTest, joinsWithAuthAndHeartbeatsPast)
     EXPECT_FALSE(client->sid().isEmpty());
     EXPECT_EQ(client->handshake().pingInterval, 200);
     EXPECT_EQ(client->handshake().pingTimeout, 150);
-    EXPECT_EQ(connections().at(0)[u"auth"_s][u"token"_s].toString(), test::acceptedToken);
+    EXPECT_EQ(connections().at(0)[u"auth"_s][u"token"_s].toString(), acceptedToken);
 
     // Several heartbeats pass: the client answers every ping, neither side drops the link.
     waitFor([] { return false; }, 1200);
