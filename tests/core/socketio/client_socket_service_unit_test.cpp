@@ -90,6 +90,22 @@ TEST(ClientSocketService, requestWithoutConnectionIsAStateError)
     EXPECT_EQ(result.result().error().message, u"Socket is not connected"_s);
 }
 
+TEST(ClientSocketService, unusableAddressFailsTheConnect)
+{
+    for (const QString &address : {QString(), u"not an address"_s}) {
+        ClientSocketService service;
+        QList<SocketConnectionState> states;
+        QObject context;
+        QObject::connect(&service, &ClientSocketService::connectionStateChanged, &context,
+                         [&](SocketConnectionState s) { states.append(s); });
+        const auto result = service.connect(u"d"_s, u"t"_s, address);
+        ASSERT_TRUE(test::settles(result));
+        EXPECT_FALSE(result.result().hasValue());
+        EXPECT_EQ(states, (QList<SocketConnectionState>{SocketConnectionState::connecting, SocketConnectionState::error,
+                                                        SocketConnectionState::disconnected}));
+    }
+}
+
 TEST(ClientSocketService, disconnectAnnouncesEvenWhenAlreadyDisconnected)
 {
     ClientSocketService service;

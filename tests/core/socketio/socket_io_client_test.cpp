@@ -4,6 +4,7 @@
 #include "gateway_test_support.h"
 
 #include <QSignalSpy>
+#include <QWebSocketServer>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -232,6 +233,61 @@ TEST_F(SocketIoClientTest, serverGoingAwayIsATransportClose)
     ASSERT_TRUE(waitFor([&] { return disconnected.count() == 1; }));
     const QString reason = disconnected.at(0).at(0).toString();
     EXPECT_TRUE(reason == u"transport close"_s || reason == u"transport error"_s) << qPrintable(reason);
+}
+
+} // namespace
+
+namespace {
+
+// A WebSocket peer that sends frames the reference server never would.
+class ScriptedPeer : public QObject {
+public:
+    explicit ScriptedPeer(QStringList frames)
+        : _server(u"peer"_s, QWebSocketServer::NonSecureMode), _frames(std::move(frames))
+    {
+        _server.listen(QHostAddress::LocalHost);
+        connect(&_server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket *socket = _server.nextPendingConnection();
+            socket->setParent(this);
+            connect(socket, &QWebSocket::disconnected, this, [this, socket] { closeCode = socket->closeCode(); });
+            for (const QString &frame : _frames)
+                socket->sendTextMessage(frame);
+        });
+    }
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(_server.serverPort())); }
+    std::optional<QWebSocketProtocol::CloseCode> closeCode;
+
+private:
+    QWebSocketServer _server;
+    QStringList _frames;
+};
+
+TEST(SocketIoClientProtocol, unreadableOpenPacketClosesCleanly)
+{
+    ScriptedPeer peer({u"0{not json"_s});
+    SocketIoClient client(SocketIoOptions{peer.url(), u"/socket.io"_s, {}});
+    QSignalSpy refused(&client, &SocketIoClient::connectError);
+    client.open();
+    ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
+    EXPECT_EQ(refused.at(0).at(0).toJsonValue().toObject().value(u"message"_s).toString(), u"parse error"_s);
+    ASSERT_TRUE(waitFor([&] { return peer.closeCode.has_value(); }));
+    EXPECT_EQ(*peer.closeCode, QWebSocketProtocol::CloseCodeNormal);
+}
+
+TEST(SocketIoClientProtocol, messagesBeforeTheOpenPacketAreDropped)
+{
+    ScriptedPeer peer({u"42[\"early\"]"_s, u"2"_s,
+                       uR"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000})"_s,
+                       uR"(40{"sid":"n"})"_s, uR"(42["late",1])"_s});
+    SocketIoClient client(SocketIoOptions{peer.url(), u"/socket.io"_s, {}});
+    QStringList events;
+    client.on(u"early"_s, [&](const QJsonArray &) { events << u"early"_s; });
+    client.on(u"late"_s, [&](const QJsonArray &) { events << u"late"_s; });
+    client.open();
+    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{u"late"_s});
+    EXPECT_EQ(client.sid(), u"n"_s);
+    EXPECT_EQ(client.handshake().maxPayload, 1000);
 }
 
 } // namespace
