@@ -100,7 +100,7 @@ TEST_P(BannerView, NotificationBannerFollowsTheTheme)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BannerView, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "dark" : "light"; });
+                         [](const ::testing::TestParamInfo<bool> &p) { return p.param ? "dark" : "light"; });
 
 TEST_F(SnackbarView, TaskResultSpansTheWindowAndViewRunsTheAction)
 {

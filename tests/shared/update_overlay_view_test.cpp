@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateOverlayLayouts,
                          ::testing::Values(OverlayParam{true, QSize(1280, 800), "forced"},
                                            OverlayParam{false, QSize(1280, 800), "optional"},
                                            OverlayParam{true, QSize(900, 640), "forced_compact"}),
-                         [](const ::testing::TestParamInfo<OverlayParam> &i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<OverlayParam> &p) { return std::string(p.param.name); });
 
 TEST_F(UpdateOverlayView, ForcedOverlayRefusesEscapeBackAndClicksBeneath)
 {

@@ -99,8 +99,9 @@ TEST_F(UpdateOverlayActionsTest, FallsBackToTheStoreAddress)
         auto a = make(c.store);
         run(*a);
         EXPECT_EQ(opened.size(), c.opens);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(opened.first().scheme().left(4), u"http"_s);
+        }
         EXPECT_EQ(toast(), QString::fromUtf8(c.toast));
     }
 }
