@@ -30,7 +30,6 @@ bool Parser::isQuiet() const
 
 void Parser::rewind(size_t childCount, int nextId)
 {
-    Q_ASSERT(isQuiet() || _document->closed());
     _openLeaf = nullptr;
     _openList = nullptr;
     _openItem = nullptr;

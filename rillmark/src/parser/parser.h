@@ -27,8 +27,8 @@ public:
     // document is closed and final.
     bool isQuiet() const;
     int nextId() const { return _nextId; }
-    // Drops the document's children from `childCount` on and hands out ids from `nextId` again. Only
-    // valid on a quiet parser whose state at `childCount` children was quiet with that next id.
+    // Drops the document's children from `childCount` on and hands out ids from `nextId` again, clearing
+    // every open reference. Valid when the parser was quiet with that many children and that next id.
     void rewind(size_t childCount, int nextId);
 
 private:
