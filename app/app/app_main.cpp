@@ -6,6 +6,7 @@
 #include "core/device/qent_device_info.h"
 #include "core/engine/app_boot_loaders.h"
 #include "core/engine/qent_engine.h"
+#include "core/error/error_reporter.h"
 #include "core/events/qent_event.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
@@ -48,13 +49,19 @@ Future<Done> Application::start(const BootOptions &options)
             fail(env.error());
             return Future<Done>::ready(Done{});
         }
+        if (const QStringList missing = Env::missingRequired(env.value() == Environment::dev); !missing.isEmpty()) {
+            fail(u"This build of Osvara is missing required settings: "_s + missing.join(u", "_s));
+            return Future<Done>::ready(Done{});
+        }
         // 5. Backend address by environment; mock and testing keep the production address.
         if (env.value() == Environment::dev)
             Constant::setHost(Env::hostDev());
         else if (env.value() == Environment::prod)
             Constant::setHost(Env::hostprod());
         _steps << u"host"_s;
-        // 6. Error reporting.
+        // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process.
+        if (!locator().isRegistered<ErrorReporter>())
+            locator().registerSingleton(ErrorReporter::forEnvironment(env.value(), information.value()));
         _steps << u"errorReporter"_s;
         // 7. Engine boot: registrations, boot loaders, style, finishing step.
         const AppDeviceInformation info = information.value();

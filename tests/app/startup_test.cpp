@@ -2,8 +2,12 @@
 #include "app/osvara_state.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
+#include "core/error/error_reporter.h"
 #include "core/http/http_client.h"
 #include "core/http/request_logger.h"
+#include "core/interceptor/bearer_token_interceptor.h"
+#include "core/interceptor/content_type_interceptor.h"
+#include "core/interceptor/user_agent_interceptor.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/platform_channels.h"
 #include "core/storage/qent_memory_cache.h"
@@ -41,9 +45,17 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     HttpClient &client = locator().get<HttpClient>();
     EXPECT_EQ(client.baseUrl(), Env::hostprod());
     EXPECT_EQ(client.receiveTimeoutMs(), 80000);
-    ASSERT_EQ(client.interceptors().size(), 1u);
-    EXPECT_EQ(client.interceptors().front(), locator().getShared<RequestLogger>());
+    // Logger, content type, bearer token, device headers: each once, in this order.
+    ASSERT_EQ(client.interceptors().size(), 4u);
+    EXPECT_EQ(client.interceptors()[0], locator().getShared<RequestLogger>());
+    EXPECT_EQ(client.interceptors()[1], locator().getShared<session::ContentTypeInterceptor>());
+    EXPECT_EQ(client.interceptors()[2], locator().getShared<session::BearerTokenInterceptor>());
+    EXPECT_EQ(client.interceptors()[3], locator().getShared<session::UserAgentInterceptor>());
 
+    // No reports leave a testing build.
+    ASSERT_TRUE(locator().isRegistered<ErrorReporter>());
+    EXPECT_EQ(locator().get<ErrorReporter>().reporter(), nullptr);
+    EXPECT_EQ(locator().get<ErrorReporter>().interval(), std::chrono::seconds(10));
     EXPECT_TRUE(QentStorage::instance().isInitialized());
     EXPECT_TRUE(QentMemoryCache::instance().currentUser().has_value());
     EXPECT_TRUE(locator().get<QentDeviceInfo>().appVersion().has_value());

@@ -25,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(All, EnvironmentDerivation,
                                            EnvCase{"prod", false, Environment::prod},
                                            EnvCase{"testing", false, Environment::testing},
                                            EnvCase{"prod", true, Environment::testing},
-                                           EnvCase{"nonsense", true, Environment::testing}));
+                                           EnvCase{"nonsense", true, Environment::testing}),
+                         [](const ::testing::TestParamInfo<EnvCase> &param) {
+                             return std::string(param.param.mode) + (param.param.testRunner ? "_underTestRunner" : "");
+                         });
 
 TEST(Environment, UnknownNameGivesTheFailureText)
 {

@@ -45,6 +45,20 @@ QString Env::envMode()
     return fromEnv.isEmpty() ? setting(OSVARA_BUILD_ENV_MODE) : fromEnv;
 }
 
+QStringList Env::missingRequired(bool needsDevHost)
+{
+    QStringList missing;
+    if (token().trimmed().isEmpty())
+        missing << u"OSVARA_TOKEN_KEY"_s;
+    if (currentUser().trimmed().isEmpty())
+        missing << u"OSVARA_CURRENT_USER_KEY"_s;
+    if (hostprod().trimmed().isEmpty())
+        missing << u"OSVARA_HOST_PROD"_s;
+    if (needsDevHost && hostDev().trimmed().isEmpty())
+        missing << u"OSVARA_HOST_DEV"_s;
+    return missing;
+}
+
 QString Constant::host() { return hostValue(); }
 void Constant::setHost(const QString &host) { hostValue() = host; }
 

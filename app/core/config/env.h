@@ -2,6 +2,7 @@
 // Build settings, read once. Values come from the build (cmake/OsvaraBuildSettings.cmake); the
 // development run may override the backend address with OSVARA_HOST.
 #include <QString>
+#include <QStringList>
 
 namespace osvara::core {
 
@@ -18,6 +19,9 @@ struct Env {
     static bool appleSignInEnabled();
     static QString appleServiceId();
     static QString envMode();              // name of the environment chosen at build time
+
+    // Names of the build settings that the running system needs and that are empty.
+    static QStringList missingRequired(bool needsDevHost);
 };
 
 // The base address of the REST API and the realtime gateway. Starts as the production address;

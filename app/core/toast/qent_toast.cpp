@@ -1,5 +1,6 @@
 #include "core/toast/qent_toast.h"
 
+#include "core/theme/app_asset.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 
@@ -34,7 +35,6 @@ NotificationBannerColors bannerColors(bool dark)
             argb(0xFF747986)};
 }
 
-const QString kAppIcon = u"qrc:/qt/qml/Osvara/Shared/assets/images/pngs/app_icon.png"_s;
 
 } // namespace
 
@@ -96,7 +96,7 @@ SimpleSnackBarView QentToast::notificationView(const QString &title, const QStri
     v.titleText = SnackbarText{title.trimmed(), c.title, 15, 700, 1, u"now"_s, c.now, u"osvara-notification-title"_s};
     v.messageText = SnackbarText{withoutRepeatedTitle(title, message), c.message, 14, 400, 2, {}, {},
                                  u"osvara-notification-message"_s};
-    v.icon = SnackbarIcon{kAppIcon, 42, 10};
+    v.icon = SnackbarIcon{AppAsset::url(AppAsset::appIcon()).toString(), 42, 10};
     v.iconSlotWidth = 60;
     v.shouldIconPulse = false;
     v.animationDuration = 320;

@@ -1,0 +1,73 @@
+#include "core/theme/qent_theme_manager.h"
+
+#include "core/logging/qent_logger.h"
+#include "core/storage/qent_storage.h"
+#include "core/theme/theme_keys.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::core {
+
+ThemeMode themeModeFor(ThemeModeOption option)
+{
+    switch (option) {
+    case ThemeModeOption::system:
+        return ThemeMode::system;
+    case ThemeModeOption::light:
+        return ThemeMode::light;
+    case ThemeModeOption::dark:
+        break;
+    }
+    return ThemeMode::dark;
+}
+
+std::optional<ThemeModeOption> parseThemeModeOption(const std::optional<QString> &stored)
+{
+    if (!stored)
+        return ThemeModeOption::dark;
+    bool ok = false;
+    int index = stored->trimmed().toInt(&ok, 10);
+    if (!ok)
+        index = 0;
+    if (index < 0 || index > 2)
+        return std::nullopt;
+    return static_cast<ThemeModeOption>(index);
+}
+
+QentThemeManager &QentThemeManager::instance()
+{
+    static QentThemeManager manager;
+    return manager;
+}
+
+Future<Done> QentThemeManager::initialize()
+{
+    loadThemeMode();
+    return Future<Done>::ready(Done{});
+}
+
+void QentThemeManager::loadThemeMode()
+{
+    std::optional<QString> stored;
+    try {
+        stored = QentStorage::instance().read(theme_keys::appThemeMode);
+    } catch (const QentStorageException &e) {
+        QentLogger::load(u"QentThemeManager"_s).warning(u"Theme mode not loaded: "_s + QString::fromUtf8(e.what()));
+        return;
+    }
+    const std::optional<ThemeModeOption> option = parseThemeModeOption(stored);
+    if (!option || *option == _option)
+        return;
+    _option = *option;
+    emit changed();
+}
+
+void QentThemeManager::resetForTest()
+{
+    if (_option == ThemeModeOption::dark)
+        return;
+    _option = ThemeModeOption::dark;
+    emit changed();
+}
+
+} // namespace osvara::core
