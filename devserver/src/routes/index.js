@@ -3,12 +3,16 @@
 
 const modules = [
   require('./health'),
+  require('../gateway'), // first after health: later modules add gateway methods through io.gateway
   require('./control'),
   require('./app_update'),
   require('./error_reports'),
   require('./analytics'),
   require('./oauth'),
   require('./auth'),
+  require('./chat'),
+  require('./uploads'),
+  require('./account'),
 ];
 
 function registerAll(router, state, io) {
