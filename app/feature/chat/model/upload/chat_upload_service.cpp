@@ -627,7 +627,8 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
             const qint64 n = run->missing.at(i);
             group.push_back(self->uploadMultipartPart(run->file, run->plan, n, run->token, [weak, n](qint64 sent) {
                 if (auto r = weak.lock()) {
-                    r->tally[n] = sent;
+                    // The transport may report (0, 0) once it is done; bytes sent never go back.
+                    r->tally[n] = std::max(r->tally[n], sent);
                     r->reportProgress();
                 }
             }));
