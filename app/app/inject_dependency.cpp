@@ -15,6 +15,7 @@
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
@@ -57,6 +58,10 @@ void injectDependency()
     l.registerSingleton(messageRepository);
     l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
                                                                       messageRepository));
+
+    // The attachment upload pipeline, built at its first use with its own storage client.
+    l.registerLazySingleton<chat::ChatUploadService>(
+        [] { return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>()); });
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);
