@@ -315,12 +315,12 @@ Future<RestOutcome<QList<ChatPresignedUploadDto>>> MessageNetworkService::presig
             return uploads;
         const JsonObject &body = *reply.value();
         const JsonValue data = body.value(u"data"_s);
-        const JsonValue list = data.isMap() ? data.toMap().value(u"uploads"_s) : body.value(u"uploads"_s);
-        if (list.isUndefined() || list.isNull())
+        const JsonValue entries = data.isMap() ? data.toMap().value(u"uploads"_s) : body.value(u"uploads"_s);
+        if (entries.isUndefined() || entries.isNull())
             return uploads;
-        if (!list.isArray())
+        if (!entries.isArray())
             return unexpected(RestFailure::invalid(u"\"uploads\" is not a list"_s, netkeys::uploadPresign));
-        for (const JsonValue &item : list.toArray()) {
+        for (const JsonValue &item : entries.toArray()) {
             if (item.isMap())
                 uploads.append(ChatPresignedUploadDto::fromJson(item.toMap()));
         }
