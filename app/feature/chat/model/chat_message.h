@@ -1,0 +1,87 @@
+#pragma once
+// ChatMessage: one row of a conversation's timeline (a user message, an assistant answer, a
+// thinking row, a tool step, a notice or a summary). A value: copies are independent and
+// copyWith makes a changed copy.
+#include "feature/chat/model/chat_date_time.h"
+#include "feature/chat/model/chat_message_error_details.h"
+#include "feature/chat/model/json_value.h"
+#include "feature/chat/model/message_channel.h"
+#include "feature/chat/model/message_content.h"
+#include "feature/chat/model/message_metadata.h"
+#include "feature/chat/model/message_sender.h"
+#include "feature/chat/model/message_status.h"
+#include "feature/chat/model/message_trigger.h"
+#include "feature/chat/model/message_type.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace osvara::chat {
+
+struct ChatMessage {
+    // The server's id, "temp-" + send time for an optimistic row, or a stable tool event id.
+    QString id{};
+    std::optional<QString> conversationId{};
+    std::optional<QString> userId{};
+    MessageSender sender = MessageSender::agent;
+    std::optional<MessageType> type{};
+    std::optional<MessageChannel> channel{};
+    MessageContent content{};
+    std::optional<MessageStatus> status{};
+    std::optional<MessageTrigger> trigger{};
+    std::optional<QString> whatsappMessageId{};
+    std::optional<MessageMetadata> metadata{};
+    std::optional<ChatDateTime> createdAt{};
+    std::optional<ChatDateTime> updatedAt{};
+    std::optional<QString> phase{};    // "commentary", "final_answer" or "provisional"
+    std::optional<QString> feedback{}; // "good" or "bad"
+    std::optional<QString> clientMessageId{};
+    std::optional<QString> agentMessageId{};
+    std::optional<QString> responseId{};
+    std::optional<QString> agentStreamId{};
+    std::optional<QString> agentStreamPartId{};
+    std::optional<qint64> streamRevision{};
+    std::optional<ChatDateTime> streamStartedAt{};
+    std::optional<qint64> streamInsertionOrder{};
+    std::optional<QString> agentRuntimeEpoch{};
+    std::optional<qint64> agentEventSeq{};
+    std::optional<QString> agentType{}; // "assistant_thinking", "notify_summary", "tool_notify", ...
+    std::optional<QString> toolCallId{};
+    std::optional<QString> toolName{};
+    std::optional<QString> rowKind{};    // "transcript.assistant", "activity.tool.started", ...
+    std::optional<QString> durability{}; // "transcript", "activity", or what the backend sends
+    bool isStreaming = false;
+    std::optional<qint64> documentVersion{}; // the backend's "__v"
+    std::optional<ChatMessageErrorDetails> errorDetails{};
+
+    // The fields copyWith can replace; an absent one keeps the current value.
+    struct Changes {
+        std::optional<qint64> agentEventSeq{};
+        std::optional<QString> agentMessageId{};
+        std::optional<QString> agentRuntimeEpoch{};
+        std::optional<QString> clientMessageId{};
+        std::optional<MessageContent> content{};
+        std::optional<QString> conversationId{};
+        std::optional<ChatDateTime> createdAt{};
+        std::optional<QString> durability{};
+        std::optional<bool> isStreaming{};
+        std::optional<QString> rowKind{};
+        std::optional<MessageStatus> status{};
+        std::optional<qint64> streamInsertionOrder{};
+    };
+
+    // A stored message or a timeline event row. Fails as a whole when "userId", "channel",
+    // "status" or "whatsappMessageId" is not a text, "metadata" is not a valid metadata object,
+    // "createdAt"/"updatedAt" is not a readable date text, "__v" is not an integer,
+    // "streamStartedAt" is a number beyond the date range, or the content cannot be read.
+    static ParseResult<ChatMessage> fromJson(const JsonObject &row);
+    // The client's form: every key, null for an absent value.
+    JsonObject toJson() const;
+
+    ChatMessage copyWith(const Changes &changes) const;
+
+    bool operator==(const ChatMessage &) const = default;
+};
+
+} // namespace osvara::chat

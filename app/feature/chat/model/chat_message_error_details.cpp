@@ -1,0 +1,72 @@
+#include "feature/chat/model/chat_message_error_details.h"
+
+#include "feature/chat/model/json_read.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+std::optional<qint64> integerFromTextForm(const JsonValue &v)
+{
+    const auto text = json::textForm(v);
+    return text ? json::parseIntegerText(*text) : std::nullopt;
+}
+
+JsonValue orNull(const std::optional<QString> &v)
+{
+    return v ? JsonValue(*v) : JsonValue(nullptr);
+}
+
+JsonValue orNull(const std::optional<qint64> &v)
+{
+    return v ? JsonValue(*v) : JsonValue(nullptr);
+}
+
+} // namespace
+
+ChatMessageErrorDetails ChatMessageErrorDetails::fromJson(const JsonObject &json)
+{
+    ChatMessageErrorDetails d;
+    d.type = json::textOrEmpty(json.value(u"type"_s));
+    d.title = json::textOrEmpty(json.value(u"title"_s));
+    d.message = json::textOrEmpty(json.value(u"message"_s));
+    d.action = json::textOrEmpty(json.value(u"action"_s));
+    d.provider = json::textForm(json.value(u"provider"_s));
+    const JsonValue status = json.value(u"upstreamStatusCode"_s);
+    d.upstreamStatusCode = status.isInteger() ? std::optional<qint64>(status.toInteger()) : integerFromTextForm(status);
+    d.upstreamErrorCode = json::textForm(json.value(u"upstreamErrorCode"_s));
+    d.code = json::textForm(json.value(u"code"_s));
+    const JsonValue credits = json.value(u"availableCreditsAtFailure"_s);
+    if (credits.isInteger()) {
+        d.availableCreditsAtFailure = credits.toInteger();
+    } else if (credits.isDouble()) {
+        const double t = std::trunc(credits.toDouble());
+        // Only reals that fit a 64-bit integer; NaN and infinities give none.
+        if (std::isfinite(t) && t >= -9.2233720368547758e18 && t < 9.2233720368547758e18)
+            d.availableCreditsAtFailure = qint64(t);
+    } else {
+        d.availableCreditsAtFailure = integerFromTextForm(credits);
+    }
+    return d;
+}
+
+JsonObject ChatMessageErrorDetails::toJson() const
+{
+    JsonObject out;
+    out.insert(u"type"_s, type);
+    out.insert(u"title"_s, title);
+    out.insert(u"message"_s, message);
+    out.insert(u"action"_s, action);
+    out.insert(u"provider"_s, orNull(provider));
+    out.insert(u"upstreamStatusCode"_s, orNull(upstreamStatusCode));
+    out.insert(u"upstreamErrorCode"_s, orNull(upstreamErrorCode));
+    out.insert(u"code"_s, orNull(code));
+    out.insert(u"availableCreditsAtFailure"_s, orNull(availableCreditsAtFailure));
+    return out;
+}
+
+} // namespace osvara::chat

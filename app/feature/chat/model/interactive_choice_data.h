@@ -1,0 +1,20 @@
+#pragma once
+// InteractiveChoiceData: one choice of a choice field of an interactive request.
+#include "feature/chat/model/json_value.h"
+
+#include <QString>
+
+namespace osvara::chat {
+
+struct InteractiveChoiceData {
+    QString label{}; // shown
+    QString value{}; // sent
+
+    // Trimmed texts, empty when absent. Never fails.
+    static InteractiveChoiceData fromJson(const JsonObject &json);
+    JsonObject toJson() const;
+
+    bool operator==(const InteractiveChoiceData &) const = default;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,545 @@
+#include "feature/chat/model/json_text.h"
+
+#include <QCborStreamWriter>
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+// Recursive-descent JSON reader that writes a CBOR stream; QCborValue::fromCbor then builds the
+// tree in linear time (inserting keys one by one into a QCborMap is quadratic).
+class Parser {
+public:
+    explicit Parser(const QByteArray &text) : _p(text.constData()), _end(text.constData() + text.size()) {}
+
+    bool run(QCborStreamWriter *out)
+    {
+        skipSpace();
+        if (!value(out, 0))
+            return false;
+        skipSpace();
+        if (_p != _end)
+            return fail("unexpected text after the value");
+        return true;
+    }
+
+    QString error() const { return _error; }
+
+private:
+    bool fail(const char *what)
+    {
+        if (_error.isEmpty())
+            _error = QString::fromLatin1(what);
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (_p != _end && (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r'))
+            ++_p;
+    }
+
+    bool literal(const char *word)
+    {
+        const auto n = static_cast<qsizetype>(std::strlen(word));
+        if (_end - _p < n || std::memcmp(_p, word, size_t(n)) != 0)
+            return fail("invalid literal");
+        _p += n;
+        return true;
+    }
+
+    bool value(QCborStreamWriter *out, int depth)
+    {
+        if (_p == _end)
+            return fail("unexpected end of text");
+        switch (*_p) {
+        case '{':
+            return object(out, depth + 1);
+        case '[':
+            return array(out, depth + 1);
+        case '"': {
+            QString s;
+            if (!string(&s))
+                return false;
+            if (out)
+                out->append(s);
+            return true;
+        }
+        case 't':
+            if (!literal("true"))
+                return false;
+            if (out)
+                out->append(true);
+            return true;
+        case 'f':
+            if (!literal("false"))
+                return false;
+            if (out)
+                out->append(false);
+            return true;
+        case 'n':
+            if (!literal("null"))
+                return false;
+            if (out)
+                out->append(nullptr);
+            return true;
+        default:
+            return number(out);
+        }
+    }
+
+    bool object(QCborStreamWriter *out, int depth)
+    {
+        if (depth > JsonText::maxDepth)
+            return fail("too deeply nested");
+        ++_p; // '{'
+        if (out)
+            out->startMap();
+        QSet<QString> seen;
+        skipSpace();
+        if (_p != _end && *_p == '}') {
+            ++_p;
+            if (out)
+                out->endMap();
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (_p == _end || *_p != '"')
+                return fail("expected a key");
+            QString key;
+            if (!string(&key))
+                return false;
+            skipSpace();
+            if (_p == _end || *_p != ':')
+                return fail("expected ':'");
+            ++_p;
+            skipSpace();
+            const bool keep = !seen.contains(key);
+            if (keep) {
+                seen.insert(key);
+                if (out)
+                    out->append(key);
+            }
+            if (!value(keep ? out : nullptr, depth))
+                return false;
+            skipSpace();
+            if (_p == _end)
+                return fail("unexpected end of text");
+            if (*_p == ',') {
+                ++_p;
+                continue;
+            }
+            if (*_p == '}') {
+                ++_p;
+                if (out)
+                    out->endMap();
+                return true;
+            }
+            return fail("expected ',' or '}'");
+        }
+    }
+
+    bool array(QCborStreamWriter *out, int depth)
+    {
+        if (depth > JsonText::maxDepth)
+            return fail("too deeply nested");
+        ++_p; // '['
+        if (out)
+            out->startArray();
+        skipSpace();
+        if (_p != _end && *_p == ']') {
+            ++_p;
+            if (out)
+                out->endArray();
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (!value(out, depth))
+                return false;
+            skipSpace();
+            if (_p == _end)
+                return fail("unexpected end of text");
+            if (*_p == ',') {
+                ++_p;
+                continue;
+            }
+            if (*_p == ']') {
+                ++_p;
+                if (out)
+                    out->endArray();
+                return true;
+            }
+            return fail("expected ',' or ']'");
+        }
+    }
+
+    static int hexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(char16_t *unit)
+    {
+        if (_end - _p < 4)
+            return fail("short \\u escape");
+        int v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexDigit(_p[i]);
+            if (d < 0)
+                return fail("bad \\u escape");
+            v = v * 16 + d;
+        }
+        _p += 4;
+        *unit = char16_t(v);
+        return true;
+    }
+
+    // Appends one UTF-8 sequence starting at _p, validated (no overlongs, no surrogates).
+    bool utf8(QString *s)
+    {
+        const auto b0 = static_cast<unsigned char>(*_p);
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2; cp = b0 & 0x1F; min = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            len = 3; cp = b0 & 0x0F; min = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            len = 4; cp = b0 & 0x07; min = 0x10000;
+        } else {
+            return fail("invalid UTF-8");
+        }
+        if (_end - _p < len)
+            return fail("invalid UTF-8");
+        for (int i = 1; i < len; ++i) {
+            const auto b = static_cast<unsigned char>(_p[i]);
+            if ((b & 0xC0) != 0x80)
+                return fail("invalid UTF-8");
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return fail("invalid UTF-8");
+        _p += len;
+        if (cp >= 0x10000) {
+            s->append(QChar(char16_t(0xD800 + ((cp - 0x10000) >> 10))));
+            s->append(QChar(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+        } else {
+            s->append(QChar(char16_t(cp)));
+        }
+        return true;
+    }
+
+    bool string(QString *s)
+    {
+        ++_p; // '"'
+        const char *runStart = _p;
+        auto flushAscii = [&] {
+            if (_p > runStart)
+                s->append(QLatin1StringView(runStart, _p - runStart));
+        };
+        while (_p != _end) {
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c == '"') {
+                flushAscii();
+                ++_p;
+                return true;
+            }
+            if (c < 0x20)
+                return fail("control character in a string");
+            if (c < 0x80 && c != '\\') {
+                ++_p;
+                continue;
+            }
+            flushAscii();
+            if (c == '\\') {
+                ++_p;
+                if (_p == _end)
+                    return fail("unexpected end of text");
+                const char e = *_p++;
+                switch (e) {
+                case '"': s->append(u'"'); break;
+                case '\\': s->append(u'\\'); break;
+                case '/': s->append(u'/'); break;
+                case 'b': s->append(u'\b'); break;
+                case 'f': s->append(u'\f'); break;
+                case 'n': s->append(u'\n'); break;
+                case 'r': s->append(u'\r'); break;
+                case 't': s->append(u'\t'); break;
+                case 'u': {
+                    char16_t unit = 0;
+                    if (!hex4(&unit))
+                        return false;
+                    if (QChar::isHighSurrogate(unit)) {
+                        char16_t low = 0;
+                        if (_end - _p >= 6 && _p[0] == '\\' && _p[1] == 'u') {
+                            const char *save = _p;
+                            _p += 2;
+                            if (!hex4(&low))
+                                return false;
+                            if (QChar::isLowSurrogate(low)) {
+                                s->append(QChar(unit));
+                                s->append(QChar(low));
+                                break;
+                            }
+                            _p = save; // not a pair: the next escape is read on its own
+                        }
+                        s->append(QChar(QChar::ReplacementCharacter));
+                    } else if (QChar::isLowSurrogate(unit)) {
+                        s->append(QChar(QChar::ReplacementCharacter));
+                    } else {
+                        s->append(QChar(unit));
+                    }
+                    break;
+                }
+                default:
+                    return fail("bad escape");
+                }
+            } else if (!utf8(s)) {
+                return false;
+            }
+            runStart = _p;
+        }
+        return fail("unterminated string");
+    }
+
+    bool number(QCborStreamWriter *out)
+    {
+        const char *start = _p;
+        bool real = false;
+        if (_p != _end && *_p == '-')
+            ++_p;
+        if (_p == _end || !(*_p >= '0' && *_p <= '9'))
+            return fail("invalid value");
+        if (*_p == '0') {
+            ++_p;
+        } else {
+            while (_p != _end && *_p >= '0' && *_p <= '9')
+                ++_p;
+        }
+        if (_p != _end && *_p == '.') {
+            real = true;
+            ++_p;
+            if (_p == _end || !(*_p >= '0' && *_p <= '9'))
+                return fail("invalid number");
+            while (_p != _end && *_p >= '0' && *_p <= '9')
+                ++_p;
+        }
+        if (_p != _end && (*_p == 'e' || *_p == 'E')) {
+            real = true;
+            ++_p;
+            if (_p != _end && (*_p == '+' || *_p == '-'))
+                ++_p;
+            if (_p == _end || !(*_p >= '0' && *_p <= '9'))
+                return fail("invalid number");
+            while (_p != _end && *_p >= '0' && *_p <= '9')
+                ++_p;
+        }
+        if (!real) {
+            qint64 v = 0;
+            const auto r = std::from_chars(start, _p, v);
+            if (r.ec == std::errc() && r.ptr == _p) {
+                if (out)
+                    out->append(v);
+                return true;
+            }
+        }
+        double d = 0;
+        const auto r = std::from_chars(start, _p, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Overflow reads as an infinity and underflow as zero, as JavaScript reads them.
+            const QByteArray literal = QByteArray(start, _p - start).toLower();
+            const bool negative = literal.startsWith('-');
+            const bool underflow = literal.contains("e-");
+            d = underflow ? 0.0 : std::numeric_limits<double>::infinity();
+            if (negative)
+                d = -d;
+        } else if (r.ec != std::errc()) {
+            return fail("invalid number");
+        }
+        if (out)
+            out->append(d);
+        return true;
+    }
+
+    const char *_p;
+    const char *_end;
+    QString _error;
+};
+
+void writeString(QByteArray &out, const QString &s)
+{
+    out.append('"');
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'"': out.append("\\\""); break;
+        case u'\\': out.append("\\\\"); break;
+        case u'\n': out.append("\\n"); break;
+        case u'\r': out.append("\\r"); break;
+        case u'\t': out.append("\\t"); break;
+        case u'\b': out.append("\\b"); break;
+        case u'\f': out.append("\\f"); break;
+        default:
+            if (c < 0x20 || ch.isSurrogate()) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                out.append(buf);
+            } else if (c < 0x80) {
+                out.append(char(c));
+            } else {
+                out.append(QString(ch).toUtf8());
+            }
+        }
+    }
+    out.append('"');
+}
+
+void write(QByteArray &out, const QCborValue &v)
+{
+    switch (v.type()) {
+    case QCborValue::Integer:
+        out.append(QByteArray::number(v.toInteger()));
+        return;
+    case QCborValue::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            out.append("null");
+        else
+            out.append(JsonText::realText(d).toLatin1());
+        return;
+    }
+    case QCborValue::String:
+        writeString(out, v.toString());
+        return;
+    case QCborValue::True:
+        out.append("true");
+        return;
+    case QCborValue::False:
+        out.append("false");
+        return;
+    case QCborValue::Array: {
+        out.append('[');
+        bool first = true;
+        for (const QCborValue &e : v.toArray()) {
+            if (!first)
+                out.append(',');
+            first = false;
+            write(out, e);
+        }
+        out.append(']');
+        return;
+    }
+    case QCborValue::Map: {
+        out.append('{');
+        bool first = true;
+        const QCborMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!first)
+                out.append(',');
+            first = false;
+            writeString(out, it.key().isString() ? it.key().toString() : QString::fromUtf8(JsonText::serialize(it.key())));
+            out.append(':');
+            write(out, it.value());
+        }
+        out.append('}');
+        return;
+    }
+    default:
+        out.append("null");
+        return;
+    }
+}
+
+} // namespace
+
+ParseResult<JsonValue> JsonText::parse(const QByteArray &utf8)
+{
+    QByteArray cbor;
+    {
+        QCborStreamWriter writer(&cbor);
+        Parser parser(utf8);
+        if (!parser.run(&writer))
+            return formatError(u"invalid JSON: "_s + parser.error());
+    }
+    QCborParserError error;
+    JsonValue value = QCborValue::fromCbor(cbor, &error);
+    if (error.error != QCborError::NoError)
+        return formatError(u"invalid JSON: "_s + error.errorString());
+    return value;
+}
+
+QByteArray JsonText::serialize(const JsonValue &value)
+{
+    QByteArray out;
+    write(out, value);
+    return out;
+}
+
+QString JsonText::realText(double value)
+{
+    if (std::isnan(value))
+        return u"NaN"_s;
+    if (std::isinf(value))
+        return value < 0 ? u"-Infinity"_s : u"Infinity"_s;
+    if (value == 0)
+        return std::signbit(value) ? u"-0.0"_s : u"0.0"_s;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view sci(buf, size_t(r.ptr - buf));
+    const size_t ePos = sci.find('e');
+    std::string_view mantissa = sci.substr(0, ePos);
+    const int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    QByteArray sign;
+    if (mantissa.front() == '-') {
+        sign = "-";
+        mantissa.remove_prefix(1);
+    }
+    QByteArray digits;
+    for (const char c : mantissa)
+        if (c != '.')
+            digits.append(c);
+    const int k = int(digits.size());
+    const int n = exponent + 1;
+    QByteArray text;
+    if (k <= n && n <= 21) {
+        text = digits + QByteArray(n - k, '0') + ".0";
+    } else if (0 < n && n <= 21) {
+        text = digits.left(n) + '.' + digits.mid(n);
+    } else if (-6 < n && n <= 0) {
+        text = "0." + QByteArray(-n, '0') + digits;
+    } else {
+        const QByteArray e = QByteArray(n - 1 >= 0 ? "e+" : "e-") + QByteArray::number(std::abs(n - 1));
+        text = k == 1 ? QByteArray(digits + e) : QByteArray(digits.left(1) + '.' + digits.mid(1) + e);
+    }
+    return QString::fromLatin1(sign + text);
+}
+
+JsonValue JsonText::fromQJsonValue(const QJsonValue &value)
+{
+    return QCborValue::fromJsonValue(value);
+}
+
+QJsonValue JsonText::toQJsonValue(const JsonValue &value)
+{
+    return value.toJsonValue();
+}
+
+} // namespace osvara::chat

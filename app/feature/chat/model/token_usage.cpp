@@ -1,0 +1,43 @@
+#include "feature/chat/model/token_usage.h"
+
+#include "feature/chat/model/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+JsonValue orNull(const std::optional<qint64> &v)
+{
+    return v ? JsonValue(*v) : JsonValue(nullptr);
+}
+} // namespace
+
+ParseResult<TokenUsage> TokenUsage::fromJson(const JsonObject &json)
+{
+    TokenUsage usage;
+    const auto prompt = json::strictInteger(json, u"promptTokens"_s);
+    if (!prompt)
+        return core::unexpected(prompt.error());
+    const auto completion = json::strictInteger(json, u"completionTokens"_s);
+    if (!completion)
+        return core::unexpected(completion.error());
+    const auto total = json::strictInteger(json, u"totalTokens"_s);
+    if (!total)
+        return core::unexpected(total.error());
+    usage.promptTokens = *prompt;
+    usage.completionTokens = *completion;
+    usage.totalTokens = *total;
+    return usage;
+}
+
+JsonObject TokenUsage::toJson() const
+{
+    JsonObject out;
+    out.insert(u"promptTokens"_s, orNull(promptTokens));
+    out.insert(u"completionTokens"_s, orNull(completionTokens));
+    out.insert(u"totalTokens"_s, orNull(totalTokens));
+    return out;
+}
+
+} // namespace osvara::chat

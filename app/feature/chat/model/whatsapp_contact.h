@@ -1,0 +1,22 @@
+#pragma once
+// WhatsappContact: the WhatsApp contact of a message.
+#include "feature/chat/model/json_value.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace osvara::chat {
+
+struct WhatsappContact {
+    std::optional<QString> phone{};
+    std::optional<QString> name{};
+
+    // Fails when "phone" or "name" is present and not a text.
+    static ParseResult<WhatsappContact> fromJson(const JsonObject &json);
+    JsonObject toJson() const;
+
+    bool operator==(const WhatsappContact &) const = default;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,251 @@
+#include "chat_model_test_support.h"
+
+#include "feature/chat/model/chat_message.h"
+#include "feature/chat/model/message_normalizers.h"
+
+using namespace osvara::chat;
+using namespace osvara::chat::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+ChatMessage read(const char *json)
+{
+    auto m = ChatMessage::fromJson(obj(json));
+    EXPECT_TRUE(m.hasValue()) << json << (m.hasValue() ? "" : m.error().message.toStdString());
+    return m.hasValue() ? m.value() : ChatMessage{};
+}
+} // namespace
+
+TEST(ChatMessage, ReadsAStoredRow)
+{
+    const ChatMessage m = read(R"({
+        "_id":"m1","conversationId":" c1 ","userId":"u1","sender":"user","type":"text","channel":"websocket",
+        "content":{"text":"Hello","metadata":{"k":1}},"status":"sent","trigger":"user_message","whatsappMessageId":"w",
+        "metadata":{"scheduledTaskId":"t","timestamp":"ts"},"createdAt":"2024-05-06T07:08:09.123456Z",
+        "updatedAt":"2024-05-06T07:08:10Z","phase":" Final_Answer ","feedback":"GOOD","clientMessageId":" temp-1 ",
+        "agentMessageId":"am","responseId":"r","agentStreamId":"s","agentStreamPartId":"sp","streamRevision":"7",
+        "streamInsertionOrder":3,"agentRuntimeEpoch":5,"agentEventSeq":" 12 ","agentType":"x","__v":0,
+        "errorDetails":{"type":"low_credits"}})");
+    EXPECT_EQ(m.id, u"m1"_s);
+    EXPECT_EQ(m.conversationId, u"c1"_s);
+    EXPECT_EQ(m.userId, u"u1"_s);
+    EXPECT_EQ(m.sender, MessageSender::user);
+    EXPECT_EQ(m.type, MessageType::text);
+    EXPECT_EQ(m.channel, MessageChannel::websocket);
+    EXPECT_EQ(m.content.text, u"Hello"_s);
+    EXPECT_EQ(m.status, MessageStatus::sent);
+    EXPECT_EQ(m.trigger, MessageTrigger::userMessage);
+    EXPECT_EQ(m.whatsappMessageId, u"w"_s);
+    ASSERT_TRUE(m.metadata.has_value());
+    EXPECT_EQ(m.metadata->scheduledTaskId, u"t"_s);
+    // The row's metadata is merged into the content's metadata as well.
+    EXPECT_TRUE(m.content.metadata.contains(u"scheduledTaskId"_s));
+    EXPECT_TRUE(m.content.metadata.contains(u"k"_s));
+    EXPECT_EQ(m.createdAt->toIso8601(), u"2024-05-06T07:08:09.123456Z"_s);
+    EXPECT_EQ(m.phase, u"final_answer"_s);
+    EXPECT_EQ(m.feedback, u"good"_s);
+    EXPECT_EQ(m.clientMessageId, u" temp-1 "_s);
+    EXPECT_EQ(m.agentRuntimeEpoch, u"5"_s);
+    EXPECT_EQ(m.streamRevision, 7);
+    EXPECT_EQ(m.streamInsertionOrder, 3);
+    EXPECT_EQ(m.agentEventSeq, 12);
+    EXPECT_EQ(m.documentVersion, 0);
+    ASSERT_TRUE(m.errorDetails.has_value());
+    EXPECT_EQ(m.errorDetails->type, u"low_credits"_s);
+    EXPECT_FALSE(m.isStreaming);
+}
+
+TEST(ChatMessage, ToolEventWithoutStatusOrTrigger)
+{
+    const ChatMessage m = read(R"({"kind":"event","type":"tool.started","conversationId":"k",
+                                   "payload":{"toolCallId":"c1","toolName":"search"},"sender":"user"})");
+    EXPECT_EQ(m.sender, MessageSender::agent);
+    EXPECT_EQ(m.status, MessageStatus::delivered);
+    EXPECT_EQ(m.trigger, MessageTrigger::agentResponse);
+    EXPECT_EQ(m.id, u"tool-k-c1"_s);
+    EXPECT_EQ(m.type, MessageType::notify);
+    EXPECT_EQ(m.toolCallId, u"c1"_s);
+    EXPECT_EQ(m.toolName, u"search"_s);
+    EXPECT_EQ(m.content.text, u"Running search..."_s);
+}
+
+TEST(ChatMessage, StreamingStatusSetsTheFlagButNoStatus)
+{
+    const ChatMessage m = read(R"({"_id":"a","status":" Streaming "})");
+    EXPECT_FALSE(m.status.has_value());
+    EXPECT_TRUE(m.isStreaming);
+    EXPECT_FALSE(read(R"({"_id":"a","isStreaming":"true"})").isStreaming);
+    EXPECT_TRUE(read(R"({"_id":"a","isStreaming":true})").isStreaming);
+}
+
+struct IntegerTextCase {
+    const char *value;
+    std::optional<qint64> expected;
+};
+
+class StreamRevision : public ::testing::TestWithParam<IntegerTextCase> {};
+
+TEST_P(StreamRevision, ReadsIntegerTextsOnly)
+{
+    const std::string json = std::string(R"({"_id":"a","streamRevision":)") + GetParam().value + "}";
+    EXPECT_EQ(read(json.c_str()).streamRevision, GetParam().expected) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamRevision,
+                         ::testing::Values(IntegerTextCase{R"("7")", 7}, IntegerTextCase{"7", 7},
+                                           IntegerTextCase{R"("7.5")", std::nullopt}, IntegerTextCase{"7.0", std::nullopt},
+                                           IntegerTextCase{"true", std::nullopt}, IntegerTextCase{"null", std::nullopt},
+                                           IntegerTextCase{R"("0x10")", 16}, IntegerTextCase{"[7]", std::nullopt}));
+
+TEST(ChatMessage, PhaseAndFeedbackNormalisers)
+{
+    EXPECT_EQ(normalizePhase(JsonValue(u" Final_ANSWER "_s)), u"final_answer"_s);
+    EXPECT_EQ(normalizePhase(JsonValue(u"commentary"_s)), u"commentary"_s);
+    EXPECT_EQ(normalizePhase(JsonValue(u"PROVISIONAL"_s)), u"provisional"_s);
+    EXPECT_EQ(normalizePhase(JsonValue(u"final"_s)), std::nullopt);
+    EXPECT_EQ(normalizePhase(JsonValue()), std::nullopt);
+    EXPECT_EQ(normalizeFeedback(JsonValue(u"GOOD"_s)), u"good"_s);
+    EXPECT_EQ(normalizeFeedback(JsonValue(u" bad"_s)), u"bad"_s);
+    EXPECT_EQ(normalizeFeedback(JsonValue(1)), std::nullopt);
+}
+
+struct FailingRow {
+    const char *name;
+    const char *json;
+};
+
+class ChatMessageFailures : public ::testing::TestWithParam<FailingRow> {};
+
+TEST_P(ChatMessageFailures, FailTheWholeRow)
+{
+    EXPECT_FALSE(ChatMessage::fromJson(obj(GetParam().json)).hasValue()) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChatMessageFailures,
+    ::testing::Values(FailingRow{"userId number", R"({"userId":5})"}, FailingRow{"channel object", R"({"channel":{}})"},
+                      FailingRow{"status bool", R"({"status":true})"}, FailingRow{"whatsapp id list", R"({"whatsappMessageId":[]})"},
+                      FailingRow{"metadata text", R"({"metadata":"x"})"},
+                      FailingRow{"metadata timestamp number", R"({"metadata":{"timestamp":1}})"},
+                      FailingRow{"metadata contact text", R"({"metadata":{"whatsappContact":"x"}})"},
+                      FailingRow{"metadata contact phone number", R"({"metadata":{"whatsappContact":{"phone":1}}})"},
+                      FailingRow{"createdAt number", R"({"createdAt":1714979289000})"},
+                      FailingRow{"createdAt unreadable", R"({"createdAt":"yesterday"})"},
+                      FailingRow{"updatedAt bool", R"({"updatedAt":false})"}, FailingRow{"__v text", R"({"__v":"1"})"},
+                      FailingRow{"__v real", R"({"__v":1.0})"},
+                      FailingRow{"streamStartedAt beyond range", R"({"streamStartedAt":8640000000000001})"},
+                      FailingRow{"streamStartedAt huge real", R"({"streamStartedAt":1e300})"},
+                      FailingRow{"streamStartedAt infinite", R"({"streamStartedAt":1e999})"},
+                      FailingRow{"content metadata text", R"({"content":{"metadata":"x"}})"},
+                      FailingRow{"content token usage real", R"({"content":{"metadata":{"tokenUsage":{"promptTokens":1.5}}}})"}));
+
+TEST(ChatMessage, NullsReadAsAbsent)
+{
+    const ChatMessage m = read(R"({"_id":"a","userId":null,"channel":null,"status":null,"metadata":null,
+                                   "createdAt":null,"__v":null,"errorDetails":"x","streamStartedAt":null})");
+    EXPECT_FALSE(m.userId || m.channel || m.status || m.metadata || m.createdAt || m.documentVersion || m.errorDetails
+                 || m.streamStartedAt);
+}
+
+TEST(ChatMessage, StreamStartedAtReadsMillisecondsAsLocalTimeAndTextsLeniently)
+{
+    const ChatMessage m = read(R"({"_id":"a","streamStartedAt":1714979289123.9})");
+    ASSERT_TRUE(m.streamStartedAt.has_value());
+    EXPECT_FALSE(m.streamStartedAt->isUtc);
+    EXPECT_EQ(m.streamStartedAt->microsecondsSinceEpoch, 1714979289123000);
+    EXPECT_EQ(read(R"({"_id":"a","streamStartedAt":"2024-05-06T07:08:09Z"})").streamStartedAt->isUtc, true);
+    EXPECT_FALSE(read(R"({"_id":"a","streamStartedAt":"soon"})").streamStartedAt.has_value());
+    EXPECT_FALSE(read(R"({"_id":"a","streamStartedAt":true})").streamStartedAt.has_value());
+}
+
+TEST(ChatMessage, UnknownEnumerationValuesGiveAbsentFields)
+{
+    const ChatMessage m = read(R"({"_id":"a","channel":"sms","status":"read","trigger":"cron","sender":"bot"})");
+    EXPECT_FALSE(m.channel.has_value());
+    EXPECT_FALSE(m.status.has_value());
+    EXPECT_FALSE(m.trigger.has_value());
+    EXPECT_EQ(m.sender, MessageSender::agent);
+}
+
+TEST(ChatMessage, ErrorDetailsAreLenient)
+{
+    const ChatMessage m = read(R"({"_id":"a","errorDetails":{"upstreamStatusCode":"502","availableCreditsAtFailure":12.7,
+                                   "provider":7}})");
+    ASSERT_TRUE(m.errorDetails.has_value());
+    EXPECT_EQ(m.errorDetails->upstreamStatusCode, 502);
+    EXPECT_EQ(m.errorDetails->availableCreditsAtFailure, 12);
+    EXPECT_EQ(m.errorDetails->provider, u"7"_s);
+    EXPECT_TRUE(m.errorDetails->type.isEmpty() && m.errorDetails->title.isEmpty() && m.errorDetails->message.isEmpty()
+                && m.errorDetails->action.isEmpty());
+    const ChatMessageErrorDetails negative = ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":-3.9,
+                                                                                        "upstreamStatusCode":502.0})"));
+    EXPECT_EQ(negative.availableCreditsAtFailure, -3);
+    EXPECT_EQ(negative.upstreamStatusCode, std::nullopt);
+    EXPECT_EQ(ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":1e300})")).availableCreditsAtFailure,
+              std::nullopt);
+    EXPECT_EQ(compact(ChatMessageErrorDetails{}.toJson()),
+              uR"({"type":"","title":"","message":"","action":"","provider":null,"upstreamStatusCode":null,)"
+              uR"("upstreamErrorCode":null,"code":null,"availableCreditsAtFailure":null})"_s);
+}
+
+TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
+{
+    const auto page = obj(R"({"rows":[{"text":"a"},{"text":"b"},{"text":"c"}]})").value(u"rows"_s).toArray();
+    QSet<QString> ids;
+    for (const JsonValue &row : page) {
+        const auto m = ChatMessage::fromJson(row.toMap());
+        ASSERT_TRUE(m.hasValue());
+        bool ok = false;
+        const qint64 ms = m->id.toLongLong(&ok);
+        EXPECT_TRUE(ok) << m->id.toStdString();
+        EXPECT_NEAR(double(ms), double(QDateTime::currentMSecsSinceEpoch()), 60'000.0);
+        ids.insert(m->id);
+    }
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(read(R"({"_id":"","id":"x"})").id, u""_s);
+    EXPECT_EQ(read(R"({"id":42})").id, u"42"_s);
+}
+
+TEST(ChatMessage, WritesEveryKeyInOrderWithNulls)
+{
+    ChatMessage m{.id = u"a"_s, .sender = MessageSender::user};
+    EXPECT_EQ(compact(m.toJson()),
+              uR"({"_id":"a","conversationId":null,"userId":null,"sender":"user","type":null,"agentType":null,)"
+              uR"("channel":null,"content":{"text":"","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,)"
+              uR"("finishReason":null,"modelName":null},"status":null,"trigger":null,"whatsappMessageId":null,"metadata":null,)"
+              uR"("createdAt":null,"updatedAt":null,"phase":null,"feedback":null,"clientMessageId":null,"agentMessageId":null,)"
+              uR"("responseId":null,"agentStreamId":null,"agentStreamPartId":null,"streamRevision":null,"streamStartedAt":null,)"
+              uR"("streamInsertionOrder":null,"agentRuntimeEpoch":null,"agentEventSeq":null,"toolCallId":null,"toolName":null,)"
+              uR"("rowKind":null,"durability":null,"isStreaming":false,"__v":null,"errorDetails":null})"_s);
+}
+
+TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
+{
+    const ChatMessage m = read(R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
+                                   "createdAt":"2024-05-06T07:08:09.000001Z","metadata":{"scheduledRunId":"r"},"__v":3})");
+    const JsonObject out = m.toJson();
+    EXPECT_EQ(out.value(u"type"_s).toString(), u"audio"_s);
+    EXPECT_EQ(out.value(u"channel"_s).toString(), u"whatsapp"_s);
+    EXPECT_EQ(out.value(u"status"_s).toString(), u"failed"_s);
+    EXPECT_EQ(out.value(u"trigger"_s).toString(), u"agentResponse"_s);
+    EXPECT_EQ(out.value(u"createdAt"_s).toString(), u"2024-05-06T07:08:09.000001Z"_s);
+    EXPECT_EQ(out.value(u"metadata"_s).toMap().value(u"scheduledRunId"_s).toString(), u"r"_s);
+    EXPECT_TRUE(out.value(u"__v"_s).isInteger());
+}
+
+TEST(ChatMessage, CopyWithKeepsWhatIsNotGiven)
+{
+    const ChatMessage m = read(R"({"_id":"a","conversationId":"c","status":"sent","isStreaming":true,"toolName":"t"})");
+    const ChatMessage kept = m.copyWith({.conversationId = std::nullopt});
+    EXPECT_EQ(kept, m);
+    const ChatMessage next = m.copyWith({.agentEventSeq = 4, .conversationId = u"d"_s, .isStreaming = false,
+                                         .status = MessageStatus::failed});
+    EXPECT_EQ(next.conversationId, u"d"_s);
+    EXPECT_FALSE(next.isStreaming);
+    EXPECT_EQ(next.status, MessageStatus::failed);
+    EXPECT_EQ(next.agentEventSeq, 4);
+    EXPECT_EQ(next.toolName, u"t"_s);
+    EXPECT_EQ(next.id, u"a"_s);
+    EXPECT_EQ(m.conversationId, u"c"_s);
+    EXPECT_NE(next, m);
+}
