@@ -6,6 +6,7 @@
 #include "core/device/qent_device_info.h"
 #include "core/engine/app_boot_loaders.h"
 #include "core/engine/qent_engine.h"
+#include "core/error/error_reporter.h"
 #include "core/events/qent_event.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
@@ -58,7 +59,9 @@ Future<Done> Application::start(const BootOptions &options)
         else if (env.value() == Environment::prod)
             Constant::setHost(Env::hostprod());
         _steps << u"host"_s;
-        // 6. Error reporting.
+        // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process.
+        if (!locator().isRegistered<ErrorReporter>())
+            locator().registerSingleton(ErrorReporter::forEnvironment(env.value(), information.value()));
         _steps << u"errorReporter"_s;
         // 7. Engine boot: registrations, boot loaders, style, finishing step.
         const AppDeviceInformation info = information.value();

@@ -16,6 +16,7 @@
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
+#include "core/socketio/client_socket_service.h"
 
 namespace osvara::app {
 
@@ -42,6 +43,7 @@ void injectDependency()
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
+    l.registerLazySingleton<session::ClientSocketService>([] { return std::make_shared<session::ClientSocketService>(); });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });

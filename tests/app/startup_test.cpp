@@ -2,6 +2,7 @@
 #include "app/osvara_state.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
+#include "core/error/error_reporter.h"
 #include "core/http/http_client.h"
 #include "core/http/request_logger.h"
 #include "core/interceptor/bearer_token_interceptor.h"
@@ -51,6 +52,10 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     EXPECT_EQ(client.interceptors()[2], locator().getShared<session::BearerTokenInterceptor>());
     EXPECT_EQ(client.interceptors()[3], locator().getShared<session::UserAgentInterceptor>());
 
+    // No reports leave a testing build.
+    ASSERT_TRUE(locator().isRegistered<ErrorReporter>());
+    EXPECT_EQ(locator().get<ErrorReporter>().reporter(), nullptr);
+    EXPECT_EQ(locator().get<ErrorReporter>().interval(), std::chrono::seconds(10));
     EXPECT_TRUE(QentStorage::instance().isInitialized());
     EXPECT_TRUE(QentMemoryCache::instance().currentUser().has_value());
     EXPECT_TRUE(locator().get<QentDeviceInfo>().appVersion().has_value());

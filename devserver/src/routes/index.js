@@ -3,6 +3,7 @@
 
 const modules = [
   require('./health'),
+  require('../gateway'), // first after health: later modules add gateway methods through io.gateway
   require('./control'),
   require('./app_update'),
   require('./error_reports'),

@@ -1,0 +1,35 @@
+#pragma once
+// Engine.IO 4 packets over WebSocket: one packet per text frame, "<type digit><data>".
+#include "core/async/expected.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace osvara::socketio {
+
+enum class EngineIoPacketType { open = 0, close = 1, ping = 2, pong = 3, message = 4, upgrade = 5, noop = 6 };
+
+struct EngineIoPacket {
+    EngineIoPacketType type = EngineIoPacketType::noop;
+    QByteArray data;
+    bool operator==(const EngineIoPacket &) const = default;
+};
+
+// What the server's open packet announces.
+struct EngineIoHandshake {
+    QString sid;
+    int pingInterval = 25000; // ms
+    int pingTimeout = 20000;  // ms
+    qint64 maxPayload = 1000000; // bytes
+    bool operator==(const EngineIoHandshake &) const = default;
+};
+
+// Decodes one text frame; fails with the reason for an empty frame or an unknown type.
+core::Expected<EngineIoPacket, QString> decodeEngineIoFrame(const QByteArray &frame);
+
+QByteArray encodeEngineIoPacket(EngineIoPacketType type, const QByteArray &data = {});
+
+// Reads the open packet's JSON; fails unless it holds a sid and positive ping interval and time-out.
+core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteArray &data);
+
+} // namespace osvara::socketio
