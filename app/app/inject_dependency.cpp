@@ -10,9 +10,11 @@
 #include "core/interceptor/user_agent_interceptor.h"
 #include "core/http/request_logger.h"
 #include "core/locator/service_locator.h"
+#include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
+#include "feature/chat/model/network/message_network_service.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
@@ -48,6 +50,13 @@ void injectDependency()
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
     httpConfig();
+
+    // The chat's REST client over the shared client.
+    httpConfig();
+    auto messageRepository = std::make_shared<chat::MessageNetworkRepository>(l.getShared<HttpClient>());
+    l.registerSingleton(messageRepository);
+    l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
+                                                                      messageRepository));
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);

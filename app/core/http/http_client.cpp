@@ -219,15 +219,36 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
         runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request}, promise);
         return;
     }
+    // A streamed body is rebuilt for each transmission, so that a repeat does not send a drained one.
+    std::shared_ptr<QHttpMultiPart> multipart = request.multipart;
+    std::shared_ptr<QIODevice> device = request.bodyDevice;
+    if (request.multipartFactory) {
+        multipart = request.multipartFactory();
+        if (multipart && request.multipart)
+            multipart->setBoundary(request.multipart->boundary());
+    } else if (request.bodyFactory) {
+        device = request.bodyFactory();
+    }
+    if ((request.multipartFactory && !multipart) || (!request.multipartFactory && request.bodyFactory && !device)) {
+        runErrorPhase(0, HttpError{HttpErrorKind::unknown, u"The request body could not be read"_s, std::nullopt, request},
+                      promise);
+        return;
+    }
+
     QNetworkRequest net(request.url());
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
         net.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
 
     QNetworkReply *reply = nullptr;
-    if (request.multipart) {
-        reply = _network.sendCustomRequest(net, request.method, request.multipart.get());
-    } else if (request.bodyDevice) {
-        reply = _network.sendCustomRequest(net, request.method, request.bodyDevice.get());
+    if (multipart) {
+        // The server splits the parts by the boundary, so the type must name the one this body uses.
+        const QByteArray type = net.rawHeader("content-type");
+        const QByteArray expected = QByteArray("multipart/form-data; boundary=" + multipart->boundary());
+        if (!type.contains(QByteArray("boundary=" + multipart->boundary())))
+            net.setRawHeader("content-type", expected);
+        reply = _network.sendCustomRequest(net, request.method, multipart.get());
+    } else if (device) {
+        reply = _network.sendCustomRequest(net, request.method, device.get());
     } else {
         QByteArray body = request.rawBody;
         if (request.json) {
@@ -280,7 +301,7 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     }
 
     QPointer<HttpClient> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, request, promise, timedOut, cancelled] {
+    connect(reply, &QNetworkReply::finished, this, [self, reply, request, promise, timedOut, cancelled, multipart, device] {
         reply->deleteLater();
         if (!self)
             return;

@@ -46,6 +46,12 @@ struct HttpRequest {
     QByteArray rawBody;              // used when json is absent and no device or multipart is set
     std::shared_ptr<QIODevice> bodyDevice;      // streamed body (files); must stay open
     std::shared_ptr<QHttpMultiPart> multipart;  // multipart/form-data body
+    // Streamed bodies drain as they are sent: when set, these build a fresh body for every
+    // transmission (a repeated request included) in place of bodyDevice / multipart. A multipart
+    // built by the factory keeps the boundary of `multipart` when that is set. A factory that
+    // returns null fails the request with HttpErrorKind::unknown.
+    std::function<std::shared_ptr<QIODevice>()> bodyFactory;
+    std::function<std::shared_ptr<QHttpMultiPart>()> multipartFactory;
     int connectTimeoutMs = 0;     // 0: the client's default
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;

@@ -10,6 +10,9 @@ const modules = [
   require('./analytics'),
   require('./oauth'),
   require('./auth'),
+  require('./chat'),
+  require('./uploads'),
+  require('./account'),
 ];
 
 function registerAll(router, state, io) {

@@ -1,0 +1,541 @@
+#include "feature/chat/controller/chat_message_processor.h"
+
+#include "feature/chat/model/json_read.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+QString trimmed(const std::optional<QString> &text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+QString lowerTrimmed(const std::optional<QString> &text)
+{
+    return text ? text->trimmed().toLower() : QString();
+}
+
+QString partIdOf(const ChatMessage &row)
+{
+    return trimmed(row.agentStreamPartId);
+}
+
+bool hasSelectedMiniApps(const ChatMessage &row)
+{
+    JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
+    if (value.isUndefined())
+        value = row.content.metadata.value(u"selectedMiniApps"_s);
+    return value.isArray() && !value.toArray().isEmpty();
+}
+
+JsonValue selectedMiniAppsMetadata(const ChatMessage &row)
+{
+    JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
+    if (value.isUndefined())
+        value = row.content.metadata.value(u"selectedMiniApps"_s);
+    return value;
+}
+
+// Keys for ordering: the row's own time, its dealt time (see sortUniqueMessages), the first
+// position of its identity key, and its protocol and insertion order.
+struct OrderEntry {
+    qsizetype row = 0;
+    qint64 timestamp = 0;
+    qint64 orderTime = 0;
+    qsizetype position = 0;
+    QString epoch; // set only when the row also has a sequence number
+    qint64 sequence = 0;
+    std::optional<qint64> insertionOrder;
+};
+
+int compareValues(qint64 a, qint64 b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// The pairwise rules: protocol order inside one epoch, time, insertion order, first position.
+int compareRules(const OrderEntry &a, const OrderEntry &b)
+{
+    if (!a.epoch.isEmpty() && a.epoch == b.epoch) {
+        if (const int c = compareValues(a.sequence, b.sequence))
+            return c;
+    }
+    if (const int c = compareValues(a.timestamp, b.timestamp))
+        return c;
+    if (a.insertionOrder && b.insertionOrder) {
+        if (const int c = compareValues(*a.insertionOrder, *b.insertionOrder))
+            return c;
+    }
+    return compareValues(qint64(a.position), qint64(b.position));
+}
+
+// Bottom-up merge sort: stays in bounds and yields a permutation for any comparison, and the one
+// order the comparison defines whenever it is consistent.
+void mergeSort(std::vector<OrderEntry> &items)
+{
+    std::vector<OrderEntry> buffer(items.size());
+    const size_t n = items.size();
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n);
+            const size_t hi = std::min(lo + 2 * width, n);
+            size_t i = lo;
+            size_t j = mid;
+            size_t k = lo;
+            while (i < mid && j < hi)
+                buffer[k++] = compareRules(items[j], items[i]) < 0 ? items[j++] : items[i++];
+            while (i < mid)
+                buffer[k++] = items[i++];
+            while (j < hi)
+                buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
+
+} // namespace
+
+QString ChatMessageProcessor::toolEventType(const ChatMessage &row)
+{
+    return json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
+}
+
+bool ChatMessageProcessor::isToolStartedEvent(const QString &type)
+{
+    return type.startsWith(u"tool."_s) && type.endsWith(u".started"_s);
+}
+
+bool ChatMessageProcessor::isToolTerminalEvent(const QString &type)
+{
+    return type.startsWith(u"tool."_s) && (type.endsWith(u".completed"_s) || type.endsWith(u".failed"_s));
+}
+
+bool ChatMessageProcessor::isThinkingLike(const ChatMessage &row)
+{
+    if (row.type && *row.type == MessageType::thinking)
+        return true;
+    if (lowerTrimmed(row.rowKind).contains(u"thinking"_s))
+        return true;
+    if (toolEventType(row).contains(u"thinking"_s))
+        return true;
+    const QString text = row.content.text.trimmed().toLower();
+    return text == u"thinking..."_s || text == u"thinking"_s;
+}
+
+qint64 ChatMessageProcessor::messageTimestamp(const ChatMessage &row)
+{
+    if (row.streamStartedAt)
+        return row.streamStartedAt->microsecondsSinceEpoch;
+    if (row.createdAt)
+        return row.createdAt->microsecondsSinceEpoch;
+    return 0;
+}
+
+bool ChatMessageProcessor::isCompletedToolTranscript(const ChatMessage &row)
+{
+    if (lowerTrimmed(row.rowKind) == u"transcript.tool.completed"_s)
+        return true;
+    return lowerTrimmed(row.durability) == u"transcript"_s && isToolTerminalEvent(toolEventType(row));
+}
+
+QString ChatMessageProcessor::activityPhaseId(const ChatMessage &row)
+{
+    return json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
+}
+
+bool ChatMessageProcessor::isActivityMessage(const ChatMessage &row) const
+{
+    const QString durability = lowerTrimmed(row.durability);
+    const QString kind = lowerTrimmed(row.rowKind);
+    const QString phase = lowerTrimmed(row.phase);
+    if (!partIdOf(row).isEmpty()) {
+        if (durability == u"transcript"_s || kind == u"transcript.assistant"_s)
+            return false;
+        if (durability == u"activity"_s || kind.startsWith(u"activity."_s))
+            return true;
+    }
+    const bool agent = row.sender == MessageSender::agent;
+    if (phase == u"final_answer"_s && agent)
+        return false;
+    if ((phase == u"commentary"_s || phase == u"provisional"_s) && agent)
+        return true;
+    if (durability == u"activity"_s || kind.startsWith(u"activity."_s))
+        return true;
+    if (row.isStreaming || isThinkingLike(row))
+        return true;
+    const QString eventType = toolEventType(row);
+    return !eventType.isEmpty() && !isToolTerminalEvent(eventType);
+}
+
+QString ChatMessageProcessor::fallbackMessageKey(const ChatMessage &row, qsizetype index) const
+{
+    const QString type = row.type ? row.type->jsonValue() : u"unknown-type"_s;
+    const QString created = row.createdAt ? row.createdAt->toIso8601() : u"no-created-at"_s;
+    const size_t hash = qHash(row.content.text.trimmed(), size_t(0));
+    return QString::number(index) + u'|' + row.sender.jsonValue() + u'|' + type + u'|' + created + u'|'
+        + QString::number(quint64(hash), 16);
+}
+
+ChatMessage ChatMessageProcessor::mergeToolLifecycleVariant(const ChatMessage &started,
+                                                            const ChatMessage &terminal) const
+{
+    JsonObject metadata = started.content.metadata;
+    for (auto it = terminal.content.metadata.cbegin(); it != terminal.content.metadata.cend(); ++it)
+        metadata.insert(it.key(), it.value());
+    const qint64 startedAt = messageTimestamp(started);
+    const qint64 endedAt = messageTimestamp(terminal);
+    if (endedAt >= startedAt)
+        metadata.insert(u"durationMs"_s, (endedAt - startedAt) / 1000);
+    ChatMessage result = terminal;
+    result.createdAt = started.createdAt ? started.createdAt : terminal.createdAt;
+    result.content = terminal.content.copyWith(metadata);
+    return result;
+}
+
+ChatMessage ChatMessageProcessor::preferredVariant(const ChatMessage &existing, const ChatMessage &incoming) const
+{
+    const QString existingPart = partIdOf(existing);
+    if (!existingPart.isEmpty() && existingPart == partIdOf(incoming)) {
+        const qint64 existingRevision = existing.streamRevision.value_or(-1);
+        const qint64 incomingRevision = incoming.streamRevision.value_or(-1);
+        if (existingRevision != incomingRevision)
+            return existingRevision > incomingRevision ? existing : incoming;
+        const bool existingActivity = isActivityMessage(existing);
+        const bool incomingActivity = isActivityMessage(incoming);
+        if (existingActivity != incomingActivity)
+            return existingActivity ? incoming : existing;
+    }
+    const QString existingType = toolEventType(existing);
+    const QString incomingType = toolEventType(incoming);
+    if (isToolStartedEvent(existingType) && isToolTerminalEvent(incomingType))
+        return mergeToolLifecycleVariant(existing, incoming);
+    if (isToolStartedEvent(incomingType) && isToolTerminalEvent(existingType))
+        return mergeToolLifecycleVariant(incoming, existing);
+    return incoming;
+}
+
+ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existing, const ChatMessage &incoming) const
+{
+    ChatMessage result = preferredVariant(existing, incoming);
+    if (result.sender == MessageSender::user && !hasSelectedMiniApps(result) && hasSelectedMiniApps(existing)) {
+        JsonObject metadata = result.content.metadata;
+        metadata.insert(u"selectedMiniapps"_s, selectedMiniAppsMetadata(existing));
+        result.content = result.content.copyWith(metadata);
+    }
+    const auto firstOf = [](std::initializer_list<const std::optional<QString> *> candidates) {
+        for (const auto *candidate : candidates) {
+            const QString text = trimmed(*candidate);
+            if (!text.isEmpty())
+                return std::optional<QString>(text);
+        }
+        return std::optional<QString>();
+    };
+    if (const auto v = firstOf({&incoming.clientMessageId, &existing.clientMessageId}))
+        result.clientMessageId = v;
+    if (const auto v = firstOf({&incoming.agentMessageId, &existing.agentMessageId}))
+        result.agentMessageId = v;
+    const ChatMessage preferred = result;
+    if (const auto v = firstOf({&preferred.agentRuntimeEpoch, &existing.agentRuntimeEpoch, &incoming.agentRuntimeEpoch}))
+        result.agentRuntimeEpoch = v;
+    if (!result.agentEventSeq)
+        result.agentEventSeq = existing.agentEventSeq ? existing.agentEventSeq : incoming.agentEventSeq;
+    if (!result.createdAt)
+        result.createdAt = existing.createdAt ? existing.createdAt : incoming.createdAt;
+    if (trimmed(result.conversationId).isEmpty()) {
+        if (!trimmed(existing.conversationId).isEmpty())
+            result.conversationId = existing.conversationId;
+        else if (!trimmed(incoming.conversationId).isEmpty())
+            result.conversationId = incoming.conversationId;
+    }
+    return result;
+}
+
+QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMessage> &rows) const
+{
+    if (rows.isEmpty())
+        return {};
+    QList<ChatMessage> kept;
+    QList<qsizetype> firstPositions;
+    QHash<QString, qsizetype> slotByKey;
+    kept.reserve(rows.size());
+    firstPositions.reserve(rows.size());
+    slotByKey.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ChatMessage &row = rows.at(i);
+        QString key = partIdOf(row);
+        if (key.isEmpty())
+            key = row.id.trimmed();
+        if (key.isEmpty())
+            key = fallbackMessageKey(row, i);
+        const auto found = slotByKey.constFind(key);
+        if (found == slotByKey.cend()) {
+            slotByKey.insert(key, kept.size());
+            kept.append(row);
+            firstPositions.append(i);
+        } else {
+            kept[*found] = preferredVariant(kept.at(*found), row);
+        }
+    }
+
+    std::vector<OrderEntry> entries(size_t(kept.size()));
+    QHash<QString, std::vector<size_t>> epochs;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const ChatMessage &row = kept.at(i);
+        OrderEntry &entry = entries[size_t(i)];
+        entry.row = i;
+        entry.timestamp = messageTimestamp(row);
+        entry.orderTime = entry.timestamp;
+        entry.position = firstPositions.at(i);
+        entry.insertionOrder = row.streamInsertionOrder;
+        const QString epoch = trimmed(row.agentRuntimeEpoch);
+        if (!epoch.isEmpty() && row.agentEventSeq) {
+            entry.epoch = epoch;
+            entry.sequence = *row.agentEventSeq;
+            epochs[epoch].push_back(size_t(i));
+        }
+    }
+    // Rows of one epoch follow their sequence numbers, while rows across epochs follow time; the
+    // two disagree when an epoch's times run against its sequence. Dealing the epoch's times out
+    // again in sequence order makes one total order; it changes nothing when they agree.
+    for (auto it = epochs.begin(); it != epochs.end(); ++it) {
+        std::vector<size_t> &members = it.value();
+        if (members.size() < 2)
+            continue;
+        std::vector<qint64> times;
+        times.reserve(members.size());
+        for (size_t m : members)
+            times.push_back(entries[m].timestamp);
+        std::sort(times.begin(), times.end());
+        std::sort(members.begin(), members.end(), [&](size_t a, size_t b) {
+            const OrderEntry &x = entries[a];
+            const OrderEntry &y = entries[b];
+            if (x.sequence != y.sequence)
+                return x.sequence < y.sequence;
+            if (x.timestamp != y.timestamp)
+                return x.timestamp < y.timestamp;
+            return x.position < y.position;
+        });
+        for (size_t k = 0; k < members.size(); ++k)
+            entries[members[k]].orderTime = times[k];
+    }
+    std::sort(entries.begin(), entries.end(), [](const OrderEntry &a, const OrderEntry &b) {
+        if (a.orderTime != b.orderTime)
+            return a.orderTime < b.orderTime;
+        return a.position < b.position;
+    });
+    // Inside a run of equal times the pairwise rules decide (sequence, time, insertion, position).
+    for (size_t start = 0; start < entries.size();) {
+        size_t end = start + 1;
+        while (end < entries.size() && entries[end].orderTime == entries[start].orderTime)
+            ++end;
+        if (end - start > 1) {
+            std::vector<OrderEntry> run(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end));
+            mergeSort(run);
+            std::copy(run.begin(), run.end(), entries.begin() + qsizetype(start));
+        }
+        start = end;
+    }
+    QList<ChatMessage> result;
+    result.reserve(kept.size());
+    for (const OrderEntry &entry : entries)
+        result.append(kept.at(entry.row));
+    return result;
+}
+
+QList<ChatMessage> ChatMessageProcessor::replaceActiveToolPhase(const QList<ChatMessage> &rows,
+                                                                const ChatMessage &row) const
+{
+    const QString callId = trimmed(row.toolCallId);
+    const QString phaseId = activityPhaseId(row);
+    if (!isActivityMessage(row) || callId.isEmpty() || phaseId.isEmpty())
+        return rows;
+    QList<ChatMessage> result;
+    result.reserve(rows.size());
+    for (const ChatMessage &candidate : rows) {
+        if (trimmed(candidate.toolCallId) != callId || activityPhaseId(candidate) == phaseId)
+            result.append(candidate);
+    }
+    return result;
+}
+
+QList<ChatMessage> ChatMessageProcessor::sortActivityMessages(const QList<ChatMessage> &rows) const
+{
+    QList<ChatMessage> result;
+    for (const ChatMessage &row : sortUniqueMessages(rows)) {
+        if (!isActivityMessage(row) || isThinkingLike(row))
+            continue;
+        result = replaceActiveToolPhase(result, row);
+        result.append(row);
+    }
+    return result;
+}
+
+QList<ChatMessage> ChatMessageProcessor::mergeRealtimeMessage(const QList<ChatMessage> &rows,
+                                                              const ChatMessage &incoming,
+                                                              MergeOptions options) const
+{
+    QList<ChatMessage> list = rows;
+    qsizetype found = -1;
+    const QString partId = partIdOf(incoming);
+    const QString id = incoming.id.trimmed();
+    if (!partId.isEmpty()) {
+        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
+            if (partIdOf(list.at(i)) == partId)
+                found = i;
+    } else if (!id.isEmpty()) {
+        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
+            if (list.at(i).id.trimmed() == id)
+                found = i;
+    }
+    const QString callId = trimmed(incoming.toolCallId);
+    if (found < 0 && !callId.isEmpty() && isCompletedToolTranscript(incoming)) {
+        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
+            if (isCompletedToolTranscript(list.at(i)) && trimmed(list.at(i).toolCallId) == callId)
+                found = i;
+    }
+    const QString clientId = trimmed(incoming.clientMessageId);
+    if (found < 0 && options.allowOptimisticReplacement && incoming.sender == MessageSender::user
+        && !clientId.isEmpty()) {
+        for (qsizetype i = list.size() - 1; i >= 0 && found < 0; --i)
+            if (list.at(i).sender == MessageSender::user && list.at(i).id.trimmed() == clientId)
+                found = i;
+    }
+    if (found >= 0)
+        list[found] = mergeMessageVariants(list.at(found), incoming);
+    else
+        list.append(incoming);
+    return options.collapseTranscriptVariants ? sortUniqueMessages(list) : sortActivityMessages(list);
+}
+
+QList<ChatMessage> ChatMessageProcessor::mergeLatestMessages(const QList<ChatMessage> &held,
+                                                             const QList<ChatMessage> &latest) const
+{
+    QList<ChatMessage> result = held;
+    for (const ChatMessage &row : latest)
+        result = mergeRealtimeMessage(result, row, MergeOptions{true, true});
+    return result;
+}
+
+QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<ChatMessage> &held,
+                                                                   const QList<ChatMessage> &older) const
+{
+    return sortUniqueMessages(older + held);
+}
+
+bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activityRow, const ChatMessage &row) const
+{
+    const QString partId = partIdOf(row);
+    if (!partId.isEmpty())
+        return partIdOf(activityRow) == partId;
+    const QString agentMessageId = trimmed(row.agentMessageId);
+    if (!agentMessageId.isEmpty() && agentMessageId == trimmed(activityRow.agentMessageId))
+        return true;
+    const QString id = row.id.trimmed();
+    if (!id.isEmpty() && id == activityRow.id.trimmed())
+        return true;
+    const QString callId = trimmed(row.toolCallId);
+    if (callId.isEmpty() || callId != trimmed(activityRow.toolCallId))
+        return false;
+    const QString phase = activityPhaseId(row);
+    const QString activityPhase = activityPhaseId(activityRow);
+    if (!phase.isEmpty() && !activityPhase.isEmpty())
+        return phase == activityPhase;
+    return true;
+}
+
+QList<ChatMessage> ChatMessageProcessor::dropSupersededActivityMessages(const QList<ChatMessage> &activityRows,
+                                                                        const ChatMessage &row) const
+{
+    QList<ChatMessage> result;
+    result.reserve(activityRows.size());
+    for (const ChatMessage &activity : activityRows)
+        if (!isSupersededActivityMessage(activity, row))
+            result.append(activity);
+    return result;
+}
+
+bool ChatMessageProcessor::shouldPromoteVisibleActivity(const ChatMessage &activityRow, const ChatMessage &row) const
+{
+    if (activityRow.sender != MessageSender::agent || isThinkingLike(activityRow))
+        return false;
+    const QString kind = lowerTrimmed(activityRow.rowKind);
+    if (kind.startsWith(u"activity.tool."_s))
+        return false;
+    const QString text = activityRow.content.text.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QString rowText = row.content.text.trimmed();
+    if (rowText == text || rowText.contains(text))
+        return false;
+    const QString phase = lowerTrimmed(activityRow.phase);
+    if (phase == u"commentary"_s || phase == u"provisional"_s || activityRow.isStreaming)
+        return false;
+    if (phase != u"final_answer"_s)
+        return false;
+    const QString rawKind = activityRow.rowKind.value_or(QString());
+    return rawKind == u"activity.assistant.streaming"_s || rawKind == u"activity.agent.status"_s;
+}
+
+QList<ChatMessage> ChatMessageProcessor::promotableActivityMessages(const QList<ChatMessage> &activityRows,
+                                                                    const ChatMessage &row) const
+{
+    QList<ChatMessage> result;
+    for (const ChatMessage &activity : activityRows) {
+        if (!isSupersededActivityMessage(activity, row) || !shouldPromoteVisibleActivity(activity, row))
+            continue;
+        ChatMessage promoted = activity;
+        promoted.durability = u"transcript"_s;
+        promoted.rowKind = u"transcript.assistant"_s;
+        promoted.isStreaming = false;
+        result.append(promoted);
+    }
+    return result;
+}
+
+ChatMessage ChatMessageProcessor::withActivityRenderIdentity(const ChatMessage &row,
+                                                             const QList<ChatMessage> &activityRows) const
+{
+    if (!trimmed(row.clientMessageId).isEmpty())
+        return row;
+    const QString partId = partIdOf(row);
+    const QString agentMessageId = trimmed(row.agentMessageId);
+    if (partId.isEmpty() && agentMessageId.isEmpty())
+        return row;
+    for (qsizetype i = activityRows.size() - 1; i >= 0; --i) {
+        const ChatMessage &activity = activityRows.at(i);
+        const bool matches = !partId.isEmpty() ? partIdOf(activity) == partId
+                                               : trimmed(activity.agentMessageId) == agentMessageId;
+        const QString clientId = trimmed(activity.clientMessageId);
+        if (!matches || clientId.isEmpty())
+            continue;
+        if (shouldPromoteVisibleActivity(activity, row))
+            return row;
+        ChatMessage identified = row;
+        identified.clientMessageId = clientId;
+        return identified;
+    }
+    return row;
+}
+
+bool ChatMessageProcessor::sameMessageSequence(const QList<ChatMessage> &a, const QList<ChatMessage> &b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!(a.at(i) == b.at(i)))
+            return false;
+    return true;
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,63 @@
+#pragma once
+// ChatMessageProcessor: every rule that turns optimistic, historical, pushed and streamed rows
+// into one ordered timeline without duplicates. Stateless; every operation returns new lists.
+#include "feature/chat/model/chat_message.h"
+
+#include <QList>
+#include <QString>
+
+namespace osvara::chat {
+
+class ChatMessageProcessor {
+public:
+    struct MergeOptions {
+        bool allowOptimisticReplacement = false;
+        bool collapseTranscriptVariants = true;
+    };
+
+    // Duplicates collapsed (the preferred variant stays), then ordered: protocol sequence within
+    // one runtime epoch, then time, then insertion order, then first appearance. The order is
+    // computed from per-row keys, so it is total even when epochs mix.
+    QList<ChatMessage> sortUniqueMessages(const QList<ChatMessage> &rows) const;
+    // The activity rows only (no thinking rows), collapsed and ordered, superseded tool phases removed.
+    QList<ChatMessage> sortActivityMessages(const QList<ChatMessage> &rows) const;
+    bool isActivityMessage(const ChatMessage &row) const;
+    // The rows without the other activity phases of the row's tool call.
+    QList<ChatMessage> replaceActiveToolPhase(const QList<ChatMessage> &rows, const ChatMessage &row) const;
+    QList<ChatMessage> mergeRealtimeMessage(const QList<ChatMessage> &rows, const ChatMessage &incoming,
+                                            MergeOptions options) const;
+    QList<ChatMessage> mergeRealtimeMessage(const QList<ChatMessage> &rows, const ChatMessage &incoming) const
+    {
+        return mergeRealtimeMessage(rows, incoming, MergeOptions{});
+    }
+    ChatMessage mergeMessageVariants(const ChatMessage &existing, const ChatMessage &incoming) const;
+    QList<ChatMessage> mergeLatestMessages(const QList<ChatMessage> &held, const QList<ChatMessage> &latest) const;
+    QList<ChatMessage> mergeOlderHistoryMessages(const QList<ChatMessage> &held,
+                                                 const QList<ChatMessage> &older) const;
+    QList<ChatMessage> dropSupersededActivityMessages(const QList<ChatMessage> &activityRows,
+                                                      const ChatMessage &row) const;
+    QList<ChatMessage> promotableActivityMessages(const QList<ChatMessage> &activityRows,
+                                                  const ChatMessage &row) const;
+    ChatMessage withActivityRenderIdentity(const ChatMessage &row, const QList<ChatMessage> &activityRows) const;
+    // Whether both lists hold the same rows in the same order (shared lists compare at once).
+    static bool sameMessageSequence(const QList<ChatMessage> &a, const QList<ChatMessage> &b);
+
+    // Row facts shared with the event handler and the runtime coordinator.
+    static QString toolEventType(const ChatMessage &row);
+    static bool isToolStartedEvent(const QString &type);
+    static bool isToolTerminalEvent(const QString &type);
+    static bool isThinkingLike(const ChatMessage &row);
+    // streamStartedAt, else createdAt, else the epoch instant, in microseconds.
+    static qint64 messageTimestamp(const ChatMessage &row);
+    static bool isCompletedToolTranscript(const ChatMessage &row);
+    static QString activityPhaseId(const ChatMessage &row);
+
+private:
+    QString fallbackMessageKey(const ChatMessage &row, qsizetype index) const;
+    ChatMessage preferredVariant(const ChatMessage &existing, const ChatMessage &incoming) const;
+    ChatMessage mergeToolLifecycleVariant(const ChatMessage &started, const ChatMessage &terminal) const;
+    bool isSupersededActivityMessage(const ChatMessage &activityRow, const ChatMessage &row) const;
+    bool shouldPromoteVisibleActivity(const ChatMessage &activityRow, const ChatMessage &row) const;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,28 @@
+#include "feature/chat/controller/chat_message_store.h"
+
+namespace osvara::chat {
+
+void ChatMessageStore::setMessages(const QString &conversationId, const QList<ChatMessage> &rows)
+{
+    _c.messagesByConversation.insert(conversationId, rows);
+    _c.historyLoadedConversations.insert(conversationId);
+}
+
+void ChatMessageStore::remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows)
+{
+    _c.messagesByConversation.remove(oldId);
+    _c.messagesByConversation.insert(newId, rows);
+    _c.historyLoadedConversations.remove(oldId);
+    _c.historyLoadedConversations.insert(newId);
+    if (_c.historyLoadingConversations.remove(oldId))
+        _c.historyLoadingConversations.insert(newId);
+    if (_c.historyExhaustedConversations.remove(oldId))
+        _c.historyExhaustedConversations.insert(newId);
+    if (const auto it = _c.olderHistoryCursors.constFind(oldId); it != _c.olderHistoryCursors.cend()) {
+        const std::optional<QString> cursor = *it;
+        _c.olderHistoryCursors.remove(oldId);
+        _c.olderHistoryCursors.insert(newId, cursor);
+    }
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,26 @@
+#pragma once
+// ChatMessageStore: the transcripts and the history bookkeeping of every conversation, over the
+// shared collections.
+#include "feature/chat/controller/chat_session_collections.h"
+
+namespace osvara::chat {
+
+class ChatMessageStore {
+public:
+    explicit ChatMessageStore(ChatSessionCollections &collections) : _c(collections) {}
+
+    bool hasMessages(const QString &conversationId) const { return _c.messagesByConversation.contains(conversationId); }
+    QList<ChatMessage> messages(const QString &conversationId) const
+    {
+        return _c.messagesByConversation.value(conversationId);
+    }
+    // Stores a transcript and marks the conversation loaded.
+    void setMessages(const QString &conversationId, const QList<ChatMessage> &rows);
+    // Moves a conversation's transcript and history marks to a new id.
+    void remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows);
+
+private:
+    ChatSessionCollections &_c;
+};
+
+} // namespace osvara::chat

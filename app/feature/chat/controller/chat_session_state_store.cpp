@@ -1,0 +1,529 @@
+#include "feature/chat/controller/chat_session_state_store.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+QString trimmed(const std::optional<QString> &text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+QStringList withBusyMark(QStringList ids, const QString &conversationId, bool busy)
+{
+    if (!busy)
+        ids.removeAll(conversationId);
+    else if (!ids.contains(conversationId))
+        ids.append(conversationId);
+    return ids;
+}
+
+ChatState::Changes statusChanges(const ChatConversationStatus &status)
+{
+    ChatState::Changes changes;
+    changes.isTyping = status.isTyping;
+    changes.typingMessage = status.typingMessage;
+    changes.isAgentProcessing = status.isAgentProcessing;
+    changes.isThinking = status.isThinking;
+    changes.activityLabel = status.activityLabel;
+    changes.activityIcon = status.activityIcon;
+    return changes;
+}
+
+} // namespace
+
+ChatSessionStateStore::ChatSessionStateStore(ChatSessionCollections &collections, ReadState readState,
+                                             PublishState publishState, const ChatScheduler &clock)
+    : _collections(collections), _messageStore(collections), _activityStore(collections),
+      _approvalStore(collections), _readState(std::move(readState)), _publishState(std::move(publishState)),
+      _clock(clock)
+{
+}
+
+QString ChatSessionStateStore::resolveConversationId(const std::optional<QString> &conversationId) const
+{
+    const QString id = trimmed(conversationId);
+    if (!id.isEmpty())
+        return id;
+    return trimmed(_readState().conversationId());
+}
+
+bool ChatSessionStateStore::isActiveConversation(const QString &conversationId) const
+{
+    const QString open = trimmed(_readState().conversationId());
+    return !open.isEmpty() && open == conversationId.trimmed();
+}
+
+QList<ChatMessage> ChatSessionStateStore::getMessagesForConversation(const QString &conversationId) const
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return _readState().getMessages().toList();
+    return _messageStore.messages(id);
+}
+
+QList<ChatMessage> ChatSessionStateStore::getActivityForConversation(const QString &conversationId) const
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return _readState().activityMessages().toList();
+    return _activityStore.activity(id);
+}
+
+QList<PendingApproval> ChatSessionStateStore::getApprovalsForConversation(const QString &conversationId) const
+{
+    return _approvalStore.approvals(conversationId.trimmed());
+}
+
+ChatConversationStatus ChatSessionStateStore::conversationStatus(const QString &conversationId) const
+{
+    return _activityStore.status(conversationId.trimmed());
+}
+
+std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString &conversationId,
+                                                                  const QString &messageId) const
+{
+    const QString conversation = conversationId.trimmed();
+    const QString id = messageId.trimmed();
+    if (conversation.isEmpty() || id.isEmpty())
+        return std::nullopt;
+    for (const ChatMessage &row : _messageStore.messages(conversation))
+        if (row.id.trimmed() == id)
+            return row;
+    for (const ChatMessage &row : _activityStore.activity(conversation))
+        if (row.id.trimmed() == id)
+            return row;
+    return std::nullopt;
+}
+
+void ChatSessionStateStore::publishIfChanged(const ChatState &before, const ChatState &next)
+{
+    if (!(next == before))
+        _publishState(next);
+}
+
+QString ChatSessionStateStore::rowConversation(const ChatMessage &row, const ChatState &state) const
+{
+    const QString id = trimmed(row.conversationId);
+    if (!id.isEmpty())
+        return id;
+    return row.sender == MessageSender::user ? trimmed(state.conversationId()) : QString();
+}
+
+QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(const QString &conversationId,
+                                                                           const QList<ChatMessage> &transcript,
+                                                                           const QList<ChatMessage> &activity)
+{
+    if (activity.isEmpty())
+        return {};
+    TranscriptParts &cache = _transcriptParts[conversationId];
+    if (!cache.transcript.isSharedWith(transcript) || cache.transcript.isEmpty() != transcript.isEmpty()) {
+        cache.transcript = transcript;
+        cache.partIds.clear();
+        cache.completedToolPhases.clear();
+        for (const ChatMessage &row : transcript) {
+            const QString part = trimmed(row.agentStreamPartId);
+            if (!part.isEmpty())
+                cache.partIds.insert(part);
+            const QString call = trimmed(row.toolCallId);
+            if (!call.isEmpty() && ChatMessageProcessor::isCompletedToolTranscript(row))
+                cache.completedToolPhases[call].insert(ChatMessageProcessor::activityPhaseId(row));
+        }
+    }
+    // A tool step that arrives after its call completed is stale: it would show a running tool
+    // forever. Steps of another phase of the call stay.
+    const auto completedTool = [&](const ChatMessage &row) {
+        const auto it = cache.completedToolPhases.constFind(trimmed(row.toolCallId));
+        if (it == cache.completedToolPhases.cend())
+            return false;
+        const QString phase = ChatMessageProcessor::activityPhaseId(row);
+        return phase.isEmpty() || it->contains(QString()) || it->contains(phase);
+    };
+    QList<ChatMessage> kept;
+    kept.reserve(activity.size());
+    for (const ChatMessage &row : activity) {
+        const QString part = trimmed(row.agentStreamPartId);
+        if (!part.isEmpty() && cache.partIds.contains(part))
+            continue;
+        if (!trimmed(row.toolCallId).isEmpty() && completedTool(row))
+            continue;
+        kept.append(row);
+    }
+    return _processor.sortActivityMessages(kept);
+}
+
+void ChatSessionStateStore::writeConversationState(const QString &conversationId, const ChatState &state,
+                                                   const QList<ChatMessage> &transcript,
+                                                   const std::optional<QList<ChatMessage>> &activity)
+{
+    // A transcript this store already ordered is passed back shared and need not be sorted again.
+    const bool unchanged = !conversationId.isEmpty() && _messageStore.hasMessages(conversationId)
+        && transcript.isSharedWith(_collections.messagesByConversation[conversationId]) && !transcript.isEmpty();
+    const QList<ChatMessage> ordered = unchanged ? transcript : _processor.sortUniqueMessages(transcript);
+    const QList<ChatMessage> rows = activity ? *activity : getActivityForConversation(conversationId);
+    const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(conversationId, ordered, rows);
+    if (!conversationId.isEmpty()) {
+        _messageStore.setMessages(conversationId, ordered);
+        _activityStore.setActivity(conversationId, filtered);
+        if (!isActiveConversation(conversationId))
+            return;
+    }
+    ChatState::Changes changes;
+    changes.messages = ordered;
+    changes.activityMessages = filtered;
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
+{
+    if (incoming.id.trimmed().isEmpty()) {
+        addMessage(incoming);
+        return;
+    }
+    const ChatState state = _readState();
+    const QString conversation = rowConversation(incoming, state);
+    const bool activityRow = _processor.isActivityMessage(incoming);
+    QList<ChatMessage> activity = getActivityForConversation(conversation);
+    ChatMessage row = incoming;
+    if (activityRow)
+        activity = _processor.replaceActiveToolPhase(activity, row);
+    else
+        row = _processor.withActivityRenderIdentity(row, activity);
+    const QList<ChatMessage> transcript = getMessagesForConversation(conversation);
+    QList<ChatMessage> target = activityRow ? activity : transcript;
+
+    const QString partId = trimmed(row.agentStreamPartId);
+    const QString id = row.id.trimmed();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < target.size() && found < 0; ++i) {
+        const ChatMessage &candidate = target.at(i);
+        if (!partId.isEmpty() ? trimmed(candidate.agentStreamPartId) == partId : candidate.id.trimmed() == id)
+            found = i;
+    }
+    QList<ChatMessage> merged;
+    if (found < 0) {
+        ChatMessageProcessor::MergeOptions options;
+        options.allowOptimisticReplacement = true;
+        options.collapseTranscriptVariants = !activityRow;
+        merged = _processor.mergeRealtimeMessage(target, row, options);
+        if (ChatMessageProcessor::sameMessageSequence(merged, target))
+            return;
+    } else {
+        const ChatMessage variant = _processor.mergeMessageVariants(target.at(found), row);
+        if (variant == target.at(found) && (!activityRow || activity.size() == getActivityForConversation(conversation).size()))
+            return;
+        merged = target;
+        merged[found] = variant;
+        if (activityRow)
+            merged = _processor.sortActivityMessages(merged);
+    }
+    if (activityRow) {
+        writeConversationState(conversation, state, transcript, merged);
+        return;
+    }
+    const QList<ChatMessage> nextTranscript
+        = _processor.sortUniqueMessages(merged + _processor.promotableActivityMessages(activity, row));
+    writeConversationState(conversation, state, nextTranscript, _processor.dropSupersededActivityMessages(activity, row));
+}
+
+void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
+{
+    const ChatState state = _readState();
+    const QString conversation = rowConversation(incoming, state);
+    if (conversation.isEmpty()) {
+        if (incoming.sender != MessageSender::user)
+            return;
+        ChatState::Changes changes;
+        changes.messages = _processor.mergeRealtimeMessage(state.getMessages().toList(), incoming);
+        publishIfChanged(state, state.copyWith(changes));
+        return;
+    }
+    const QList<ChatMessage> activity = getActivityForConversation(conversation);
+    const QList<ChatMessage> transcript = getMessagesForConversation(conversation);
+    ChatMessageProcessor::MergeOptions options;
+    if (_processor.isActivityMessage(incoming)) {
+        options.collapseTranscriptVariants = false;
+        writeConversationState(conversation, state, transcript,
+                               _processor.mergeRealtimeMessage(activity, incoming, options));
+        return;
+    }
+    const ChatMessage row = _processor.withActivityRenderIdentity(incoming, activity);
+    const QList<ChatMessage> base
+        = _processor.sortUniqueMessages(transcript + _processor.promotableActivityMessages(activity, row));
+    writeConversationState(conversation, state, _processor.mergeRealtimeMessage(base, row, options),
+                           _processor.dropSupersededActivityMessages(activity, row));
+}
+
+void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status)
+{
+    const ChatState state = _readState();
+    QList<ChatMessage> rows = state.getMessages().toList();
+    const QString id = messageId.trimmed();
+    bool changed = false;
+    for (ChatMessage &row : rows) {
+        if (row.id.trimmed() == id && row.status != status) {
+            row.status = status;
+            changed = true;
+        }
+    }
+    if (changed)
+        writeConversationState(trimmed(state.conversationId()), state, rows, std::nullopt);
+}
+
+void ChatSessionStateStore::deleteMessage(const QString &messageId)
+{
+    const ChatState state = _readState();
+    QList<ChatMessage> rows = state.getMessages().toList();
+    const QString id = messageId.trimmed();
+    const qsizetype removed = rows.removeIf([&](const ChatMessage &row) { return row.id.trimmed() == id; });
+    if (removed > 0)
+        writeConversationState(trimmed(state.conversationId()), state, rows, std::nullopt);
+}
+
+void ChatSessionStateStore::setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows,
+                                                bool preserveRuntimeState)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(id, _messageStore.messages(id), rows);
+    _activityStore.setActivity(id, filtered);
+    if (!preserveRuntimeState) {
+        ChatConversationStatus::Changes reset;
+        reset.isAgentProcessing = false;
+        reset.isThinking = false;
+        reset.activityLabel = clearValue<QString>();
+        reset.activityIcon = clearValue<ActivityIcon>();
+        _activityStore.setStatus(id, _activityStore.status(id).copyWith(reset));
+    }
+    if (!isActiveConversation(id))
+        return;
+    ChatState::Changes changes;
+    changes.activityMessages = filtered;
+    if (!preserveRuntimeState) {
+        changes.isAgentProcessing = false;
+        changes.isThinking = false;
+        changes.activityLabel = clearValue<QString>();
+        changes.activityIcon = clearValue<ActivityIcon>();
+        QStringList busy = state.processingConversationIds().toList();
+        busy.removeAll(id);
+        changes.processingConversationIds = busy;
+    }
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+void ChatSessionStateStore::clearActivityMessages(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    _activityStore.setActivity(id, {});
+    if (!isActiveConversation(id))
+        return;
+    ChatState::Changes changes;
+    changes.activityMessages = QList<ChatMessage>();
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+void ChatSessionStateStore::removeActivityStreamPart(const QString &conversationId, const QString &streamPartId)
+{
+    const QString id = conversationId.trimmed();
+    const QString part = streamPartId.trimmed();
+    if (id.isEmpty() || part.isEmpty())
+        return;
+    const ChatState state = _readState();
+    QList<ChatMessage> activity = getActivityForConversation(id);
+    const qsizetype removed
+        = activity.removeIf([&](const ChatMessage &row) { return trimmed(row.agentStreamPartId) == part; });
+    if (removed == 0)
+        return;
+    writeConversationState(id, state, getMessagesForConversation(id), activity);
+}
+
+void ChatSessionStateStore::updateConversationStatus(
+    const QString &conversationId, const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    const ChatConversationStatus old = _activityStore.status(id);
+    const ChatConversationStatus next = update(old);
+    const QStringList before = state.processingConversationIds().toList();
+    const QStringList busy = withBusyMark(before, id, next.isBusy());
+    if (next == old && busy == before)
+        return;
+    _activityStore.setStatus(id, next);
+    ChatState::Changes changes = isActiveConversation(id) ? statusChanges(next) : ChatState::Changes{};
+    changes.processingConversationIds = busy;
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+void ChatSessionStateStore::applyConversationStatus(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    const ChatState state = _readState();
+    ChatState::Changes changes = statusChanges(_activityStore.status(id));
+    changes.activityMessages = _activityStore.hasActivity(id) ? _activityStore.activity(id)
+                                                              : state.activityMessages().toList();
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+QList<PendingApproval> ChatSessionStateStore::approvalsFor(const QString &conversationId, const ChatState &state) const
+{
+    if (_approvalStore.hasApprovals(conversationId))
+        return _approvalStore.approvals(conversationId);
+    if (isActiveConversation(conversationId))
+        return state.pendingApprovals().toList();
+    return {};
+}
+
+void ChatSessionStateStore::writeApprovals(const QString &conversationId, const ChatState &state,
+                                           const QList<PendingApproval> &approvals)
+{
+    _approvalStore.setApprovals(conversationId, approvals);
+    if (!isActiveConversation(conversationId))
+        return;
+    ChatState::Changes changes;
+    changes.pendingApprovals = approvals;
+    publishIfChanged(state, state.copyWith(changes));
+}
+
+void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, const QString &conversationId,
+                                                    const std::optional<ChatDateTime> &expiresAt,
+                                                    const std::optional<QString> &summary)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatDateTime now = _clock.now();
+    const ChatDateTime expiry = expiresAt.value_or(ChatDateTime{now.microsecondsSinceEpoch + 120'000'000, false});
+    if (expiry.microsecondsSinceEpoch <= now.microsecondsSinceEpoch)
+        return;
+    const ChatState state = _readState();
+    QList<PendingApproval> approvals = approvalsFor(id, state);
+    approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; });
+    approvals.append(PendingApproval{approvalId, summary.value_or(QString()), id, now, expiry, false});
+    writeApprovals(id, state, approvals);
+}
+
+void ChatSessionStateStore::removePendingApproval(const QString &approvalId,
+                                                  const std::optional<QString> &conversationId)
+{
+    const QString id = resolveConversationId(conversationId);
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    QList<PendingApproval> approvals = approvalsFor(id, state);
+    if (approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; }) == 0
+        && _approvalStore.hasApprovals(id))
+        return;
+    writeApprovals(id, state, approvals);
+}
+
+void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId, const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    QList<PendingApproval> approvals = approvalsFor(id, state);
+    const ChatDateTime now = _clock.now();
+    for (PendingApproval &approval : approvals) {
+        if (approval.id == approvalId) {
+            approval.expiresAt = now;
+            approval.expired = true;
+        }
+    }
+    writeApprovals(id, state, approvals);
+}
+
+void ChatSessionStateStore::addConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const ChatState state = _readState();
+    const QList<ChatMessage> held = _messageStore.messages(id);
+    QList<ChatMessage> transcript;
+    QList<ChatMessage> activityFromTranscript;
+    for (const ChatMessage &row : held)
+        (_processor.isActivityMessage(row) ? activityFromTranscript : transcript).append(row);
+    if (!held.isEmpty())
+        transcript = _processor.mergeLatestMessages(held, transcript);
+    const QList<ChatMessage> activity
+        = _processor.sortActivityMessages(_activityStore.activity(id) + activityFromTranscript);
+    _messageStore.setMessages(id, transcript);
+    _activityStore.setActivity(id, activity);
+    ChatState::Changes changes;
+    changes.conversationId = id;
+    changes.messages = transcript;
+    changes.activityMessages = activity;
+    changes.pendingApprovals = _approvalStore.approvals(id);
+    publishIfChanged(state, state.copyWith(changes));
+    applyConversationStatus(id);
+}
+
+void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId)
+{
+    const QString from = trimmed(oldId);
+    const QString to = newId.trimmed();
+    if (to.isEmpty())
+        return;
+    const ChatState state = _readState();
+    const QString open = trimmed(state.conversationId());
+    const bool wasOpen = !open.isEmpty() && open == from;
+    if (!from.isEmpty() && from != to) {
+        QList<ChatMessage> transcript = _messageStore.hasMessages(from) ? _messageStore.messages(from)
+            : wasOpen ? state.getMessages().toList() : QList<ChatMessage>();
+        QList<ChatMessage> activity = _activityStore.hasActivity(from) ? _activityStore.activity(from)
+            : wasOpen ? state.activityMessages().toList() : QList<ChatMessage>();
+        QList<PendingApproval> approvals = _approvalStore.hasApprovals(from) ? _approvalStore.approvals(from)
+            : wasOpen ? state.pendingApprovals().toList() : QList<PendingApproval>();
+        const auto moveRows = [&](QList<ChatMessage> &rows) {
+            for (ChatMessage &row : rows)
+                if (trimmed(row.conversationId) == from)
+                    row.conversationId = to;
+        };
+        moveRows(transcript);
+        moveRows(activity);
+        for (PendingApproval &approval : approvals)
+            if (approval.conversationId == from)
+                approval.conversationId = to;
+        if (wasOpen) {
+            const ChatConversationStatus status = _activityStore.status(from);
+            QStringList busy = state.processingConversationIds().toList();
+            const qsizetype at = busy.indexOf(from);
+            if (at >= 0)
+                busy[at] = to;
+            else if (status.isBusy() && !busy.contains(to))
+                busy.append(to);
+            ChatState::Changes changes = statusChanges(status);
+            changes.conversationId = to;
+            changes.messages = transcript;
+            changes.activityMessages = activity;
+            changes.pendingApprovals = approvals;
+            changes.processingConversationIds = busy;
+            publishIfChanged(state, state.copyWith(changes));
+        }
+        _messageStore.remap(from, to, transcript);
+        _activityStore.remap(from, to, activity);
+        _approvalStore.remap(from, to, approvals);
+        _transcriptParts.remove(from);
+        if (wasOpen)
+            applyConversationStatus(to);
+        return;
+    }
+    if (from.isEmpty() && open.isEmpty()) {
+        ChatState::Changes changes;
+        changes.conversationId = to;
+        publishIfChanged(state, state.copyWith(changes));
+        applyConversationStatus(to);
+    }
+}
+
+} // namespace osvara::chat

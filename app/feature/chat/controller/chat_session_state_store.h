@@ -1,0 +1,94 @@
+#pragma once
+// ChatSessionStateStore: the one writer of every conversation's transcript, activity rows,
+// approvals and status. Every change is written into the shared collections; it is published
+// into ChatState only for the open conversation (the busy list is published for any). The empty
+// conversation id (a new chat without a server id) lives only in the published state. A change
+// that leaves the state equal publishes nothing.
+#include "feature/chat/controller/chat_activity_store.h"
+#include "feature/chat/controller/chat_approval_store.h"
+#include "feature/chat/controller/chat_message_processor.h"
+#include "feature/chat/controller/chat_message_store.h"
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/chat_session_collections.h"
+#include "feature/chat/controller/chat_state.h"
+
+#include <functional>
+
+namespace osvara::chat {
+
+class ChatSessionStateStore {
+public:
+    using ReadState = std::function<ChatState()>;
+    using PublishState = std::function<void(const ChatState &)>;
+
+    ChatSessionStateStore(ChatSessionCollections &collections, ReadState readState, PublishState publishState,
+                          const ChatScheduler &clock);
+
+    // Reads.
+    QString resolveConversationId(const std::optional<QString> &conversationId) const;
+    bool isActiveConversation(const QString &conversationId) const;
+    QList<ChatMessage> getMessagesForConversation(const QString &conversationId) const;
+    QList<ChatMessage> getActivityForConversation(const QString &conversationId) const;
+    QList<PendingApproval> getApprovalsForConversation(const QString &conversationId) const;
+    std::optional<ChatMessage> findMessageById(const QString &conversationId, const QString &messageId) const;
+    ChatConversationStatus conversationStatus(const QString &conversationId) const;
+
+    // Rows.
+    void upsertMessage(const ChatMessage &row);
+    void addMessage(const ChatMessage &row);
+    void updateMessageStatus(const QString &messageId, MessageStatus status);
+    void deleteMessage(const QString &messageId);
+    void setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows, bool preserveRuntimeState);
+    void clearActivityMessages(const QString &conversationId);
+    void removeActivityStreamPart(const QString &conversationId, const QString &streamPartId);
+
+    // Status.
+    void updateConversationStatus(const QString &conversationId,
+                                  const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update);
+    void applyConversationStatus(const QString &conversationId);
+
+    // Approvals.
+    void registerPendingApproval(const QString &approvalId, const QString &conversationId,
+                                 const std::optional<ChatDateTime> &expiresAt, const std::optional<QString> &summary);
+    void removePendingApproval(const QString &approvalId, const std::optional<QString> &conversationId = {});
+    void markPendingApprovalExpired(const QString &approvalId, const QString &conversationId);
+
+    // Conversations.
+    void addConversation(const QString &conversationId);
+    void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
+
+    const ChatMessageProcessor &processor() const { return _processor; }
+
+private:
+    void writeConversationState(const QString &conversationId, const ChatState &state,
+                                const QList<ChatMessage> &transcript,
+                                const std::optional<QList<ChatMessage>> &activity);
+    QList<ChatMessage> activityWithoutTranscriptStreams(const QString &conversationId,
+                                                        const QList<ChatMessage> &transcript,
+                                                        const QList<ChatMessage> &activity);
+    QString rowConversation(const ChatMessage &row, const ChatState &state) const;
+    void publishIfChanged(const ChatState &before, const ChatState &next);
+    QList<PendingApproval> approvalsFor(const QString &conversationId, const ChatState &state) const;
+    void writeApprovals(const QString &conversationId, const ChatState &state, const QList<PendingApproval> &approvals);
+
+    ChatSessionCollections &_collections;
+    ChatMessageStore _messageStore;
+    ChatActivityStore _activityStore;
+    ChatApprovalStore _approvalStore;
+    ReadState _readState;
+    PublishState _publishState;
+    const ChatScheduler &_clock;
+    ChatMessageProcessor _processor;
+    // Stream part ids of the last transcript seen per conversation, kept with a shared copy of
+    // that list so that an unchanged transcript is not scanned again.
+    struct TranscriptParts {
+        QList<ChatMessage> transcript;
+        QSet<QString> partIds;
+        // Tool calls that have a completed transcript row, with the phase ids they completed
+        // (an empty phase id completes every phase).
+        QHash<QString, QSet<QString>> completedToolPhases;
+    };
+    QHash<QString, TranscriptParts> _transcriptParts;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,412 @@
+#include "feature/chat/model/network/message_network_repository.h"
+
+#include "feature/chat/model/network/chat_network_keys.h"
+#include "feature/chat/model/network/path_segment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+
+using namespace Qt::StringLiterals;
+using namespace osvara::core;
+
+namespace osvara::chat {
+namespace {
+
+bool blank(const std::optional<QString> &text)
+{
+    return !text || text->trimmed().isEmpty();
+}
+
+RestFailure refusedPath(const QString &endpoint)
+{
+    RestFailure f;
+    f.other.message = u"This item is not available."_s;
+    f.other.category = rest::invalidRequestCategory;
+    f.other.endpoint = endpoint;
+    return f;
+}
+
+template <typename T>
+Future<RestOutcome<T>> refused(const QString &endpoint)
+{
+    return Future<RestOutcome<T>>::ready(unexpected(refusedPath(endpoint)));
+}
+
+HttpRequest jsonRequest(QByteArray verb, const QString &path, std::optional<QJsonValue> body = std::nullopt)
+{
+    HttpRequest r;
+    r.method = std::move(verb);
+    r.path = path;
+    r.json = std::move(body);
+    return r;
+}
+
+Future<EnvelopeOutcome> asEnvelope(Future<HttpResult> sent)
+{
+    return sent.then(nullptr, [](const HttpResult &result) { return rest::envelope(result); });
+}
+
+Future<EnvelopeOutcome> asList(Future<HttpResult> sent, const QString &listKey, const QStringList &lift)
+{
+    return sent.then(nullptr, [listKey, lift](const HttpResult &result) {
+        return rest::flattenedEnvelope(result, listKey, lift);
+    });
+}
+
+Future<RestOutcome<QJsonObject>> asReplyData(Future<HttpResult> sent)
+{
+    return sent.then(nullptr, [](const HttpResult &result) { return rest::replyData(result); });
+}
+
+} // namespace
+
+QJsonObject sendMessageBody(const std::optional<QString> &conversationId, const QString &clientMessageId,
+                            const std::optional<QString> &folderId, const QString &text,
+                            const QJsonArray &attachments, const QJsonObject &meta)
+{
+    QJsonObject body;
+    if (!blank(conversationId))
+        body.insert(u"conversationId"_s, *conversationId);
+    if (!clientMessageId.trimmed().isEmpty())
+        body.insert(u"clientMessageId"_s, clientMessageId);
+    if (!blank(folderId))
+        body.insert(u"folderId"_s, *folderId);
+    body.insert(u"channel"_s, netkeys::channelMobile);
+    body.insert(u"channelType"_s, netkeys::channelTypeWebsocket);
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty())
+        body.insert(u"text"_s, trimmed);
+    if (!attachments.isEmpty())
+        body.insert(u"attachments"_s, attachments);
+    if (!meta.isEmpty())
+        body.insert(u"meta"_s, meta);
+    return body;
+}
+
+MessageNetworkRepository::MessageNetworkRepository(std::shared_ptr<HttpClient> client) : _client(std::move(client)) {}
+
+Future<HttpResult> MessageNetworkRepository::send(HttpRequest request)
+{
+    return _client->fetch(std::move(request));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getConversations(const std::optional<QString> &cursor)
+{
+    HttpRequest r = jsonRequest("GET", netkeys::conversations);
+    r.query.addQueryItem(netkeys::limit, QString::number(netkeys::conversationPageSize));
+    rest::applyCursor(r.query, cursor);
+    return asList(send(std::move(r)), u"conversations"_s, {netkeys::nextCursor});
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getConversationFolders()
+{
+    return asList(send(jsonRequest("GET", netkeys::conversationFolders)), u"folders"_s, {});
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::createConversationFolder(const QString &name)
+{
+    return asEnvelope(send(jsonRequest("POST", netkeys::conversationFolders, QJsonObject{{u"name"_s, name}})));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const QString &folderId, const QString &name)
+{
+    const auto path = joinPath(netkeys::conversationFolders, {folderId, u"rename"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversationFolders);
+    return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"name"_s, name}})));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversationFolder(const QString &folderId)
+{
+    const auto path = joinPath(netkeys::conversationFolders, {folderId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversationFolders);
+    return asEnvelope(send(jsonRequest("DELETE", *path)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::moveConversationToFolder(const QString &conversationId,
+                                                                          const std::optional<QString> &folderId)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId, u"move"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    const QJsonValue folder = blank(folderId) ? QJsonValue(QJsonValue::Null) : QJsonValue(folderId->trimmed());
+    return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"folderId"_s, folder}})));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QString &conversationId, const QString &title)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId, u"rename"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"title"_s, title}})));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversation(const QString &conversationId)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    return asEnvelope(send(jsonRequest("DELETE", *path)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::stopConversation(const QString &conversationId)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId, u"stop"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    return asEnvelope(send(jsonRequest("POST", *path, QJsonObject())));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getMessages(const QString &conversationId,
+                                                             const std::optional<QString> &cursor, int limit)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId, u"history"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    HttpRequest r = jsonRequest("GET", *path);
+    r.query.addQueryItem(netkeys::limit, QString::number(limit));
+    rest::applyCursor(r.query, cursor);
+    return send(std::move(r)).then(nullptr, [](const HttpResult &result) { return rest::historyEnvelope(result); });
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getConversationApprovals(const QString &conversationId)
+{
+    const auto path = joinPath(netkeys::conversations, {conversationId, u"approvals"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::conversations);
+    return asEnvelope(send(jsonRequest("GET", *path)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::resolveApproval(const QString &approvalId,
+                                                                 const std::optional<QString> &conversationId,
+                                                                 const QString &decision)
+{
+    const auto path = joinPath(netkeys::approvals, {approvalId, u"resolve"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::approvals);
+    QJsonObject body{{u"decision"_s, decision}};
+    if (!blank(conversationId))
+        body.insert(u"conversationId"_s, conversationId->trimmed());
+    return asEnvelope(send(jsonRequest("POST", *path, body)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::sendMessageBody(const QJsonObject &body)
+{
+    return asEnvelope(send(jsonRequest("POST", netkeys::messages, body)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &messageId)
+{
+    const auto path = joinPath(netkeys::messages, {messageId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::messages);
+    return asEnvelope(send(jsonRequest("DELETE", *path)));
+}
+
+Future<RestOutcome<QJsonObject>> MessageNetworkRepository::getUploadConstraints()
+{
+    return asReplyData(send(jsonRequest("GET", netkeys::uploadConstraints)));
+}
+
+Future<RestOutcome<std::optional<QJsonObject>>> MessageNetworkRepository::presignUploads(const QJsonArray &files)
+{
+    return send(jsonRequest("POST", netkeys::uploadPresign, QJsonObject{{u"files"_s, files}}))
+        .then(nullptr, [](const HttpResult &result) -> RestOutcome<std::optional<QJsonObject>> {
+            if (!result)
+                return unexpected(RestFailure::http(result.error()));
+            return rest::bodyObject(*result);
+        });
+}
+
+Future<RestOutcome<QJsonObject>> MessageNetworkRepository::initiateMultipartUpload(const QJsonObject &fileWithKind)
+{
+    return asReplyData(send(jsonRequest("POST", netkeys::uploadMultipart, QJsonObject{{u"file"_s, fileWithKind}})));
+}
+
+Future<RestOutcome<QJsonObject>> MessageNetworkRepository::inspectMultipartUpload(const QString &uploadId)
+{
+    const auto path = joinPath(netkeys::uploadMultipart, {uploadId});
+    if (!path)
+        return refused<QJsonObject>(netkeys::uploadMultipart);
+    return asReplyData(send(jsonRequest("GET", *path)));
+}
+
+Future<RestOutcome<QJsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId, int partNumber)
+{
+    const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"parts"_s, QString::number(partNumber)});
+    if (!path)
+        return refused<QJsonObject>(netkeys::uploadMultipart);
+    return asReplyData(send(jsonRequest("POST", *path)));
+}
+
+Future<RestOutcome<QJsonObject>> MessageNetworkRepository::completeMultipartUpload(const QString &uploadId,
+                                                                                  const QString &sha256,
+                                                                                  const QJsonArray &parts)
+{
+    const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"complete"_s});
+    if (!path)
+        return refused<QJsonObject>(netkeys::uploadMultipart);
+    HttpRequest r = jsonRequest("POST", *path, QJsonObject{{u"sha256"_s, sha256}, {u"parts"_s, parts}});
+    r.receiveTimeoutMs = netkeys::multipartCompleteReceiveTimeoutMs;
+    return asReplyData(send(std::move(r)));
+}
+
+namespace {
+
+// A fresh form for every transmission: the text field and the file streamed from disk.
+std::shared_ptr<QHttpMultiPart> dictationForm(const QString &clientRequestId, const QString &filePath)
+{
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    auto form = std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart idPart;
+    idPart.setHeader(QNetworkRequest::ContentDispositionHeader, u"form-data; name=\"clientRequestId\""_s);
+    idPart.setBody(clientRequestId.toUtf8());
+    form->append(idPart);
+    QHttpPart audio;
+    audio.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QString(u"form-data; name=\"audio\"; filename=\""_s + netkeys::dictationFileName + u"\""_s));
+    audio.setHeader(QNetworkRequest::ContentTypeHeader, u"application/octet-stream"_s);
+    audio.setBodyDevice(file.get());
+    file->setParent(form.get());
+    file.release();
+    form->append(audio);
+    return form;
+}
+
+} // namespace
+
+Future<EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString &clientRequestId, const QString &filePath)
+{
+    // The form is built once the file's length is known; a missing file sends nothing.
+    const QFileInfo info(filePath);
+    if (!info.isFile() || !info.isReadable()) {
+        RestFailure f;
+        f.other.message = u"The recording could not be read."_s;
+        f.other.category = u"file"_s;
+        f.other.endpoint = netkeys::transcriptions;
+        return Future<EnvelopeOutcome>::ready(unexpected(f));
+    }
+    HttpRequest r;
+    r.method = "POST";
+    r.path = netkeys::transcriptions;
+    r.multipartFactory = [clientRequestId, filePath] { return dictationForm(clientRequestId, filePath); };
+    r.multipart = r.multipartFactory();
+    r.sendTimeoutMs = netkeys::transcriptionSendTimeoutMs;
+    r.receiveTimeoutMs = netkeys::transcriptionReceiveTimeoutMs;
+    return asEnvelope(send(std::move(r)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getProfile()
+{
+    return asEnvelope(send(jsonRequest("GET", netkeys::usersMe)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getCreditBalance()
+{
+    return asEnvelope(send(jsonRequest("GET", netkeys::creditBalance)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getModelStrengthOptions()
+{
+    return asEnvelope(send(jsonRequest("GET", netkeys::modelStrengthOptions)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::updateModelStrength(const QString &strength)
+{
+    return asEnvelope(send(jsonRequest("PATCH", netkeys::modelStrength, QJsonObject{{u"modelStrength"_s, strength}})));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTasks(const std::optional<QString> &cursor)
+{
+    HttpRequest r = jsonRequest("GET", netkeys::tasks);
+    rest::applyCursor(r.query, cursor);
+    return asList(send(std::move(r)), u"tasks"_s, {netkeys::nextCursor});
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTask(const QString &taskId)
+{
+    const auto path = joinPath(netkeys::tasks, {taskId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::tasks);
+    return asEnvelope(send(jsonRequest("GET", *path)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &verb, const QStringList &subPath,
+                                                             const QJsonObject &body)
+{
+    const auto path = joinPath(netkeys::tasks, subPath);
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::tasks);
+    return asEnvelope(send(jsonRequest(verb, *path, body)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const QJsonObject &body)
+{
+    return taskRequest("POST", {}, body);
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId, const QJsonObject &body)
+{
+    return taskRequest("PATCH", {taskId}, body);
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QString &taskId)
+{
+    const auto path = joinPath(netkeys::tasks, {taskId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::tasks);
+    return asEnvelope(send(jsonRequest("DELETE", *path)));
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::scheduledTaskAction(const QString &taskId, const QString &action)
+{
+    return taskRequest("POST", {taskId, action}, QJsonObject());
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::ensureScheduledTaskConversation(const QString &taskId)
+{
+    return taskRequest("POST", {taskId, u"conversation"_s}, QJsonObject());
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTaskRuns(const QString &taskId,
+                                                                      const std::optional<QString> &cursor)
+{
+    const auto path = joinPath(netkeys::tasks, {taskId, u"runs"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::tasks);
+    HttpRequest r = jsonRequest("GET", *path);
+    rest::applyCursor(r.query, cursor);
+    return asList(send(std::move(r)), u"runs"_s, {netkeys::nextCursor});
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                                const QString &runId)
+{
+    return taskRequest("POST", {taskId, u"runs"_s, runId, u"approve"_s}, QJsonObject());
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::cancelScheduledTaskRun(const QString &taskId, const QString &runId)
+{
+    return taskRequest("POST", {taskId, u"runs"_s, runId, u"cancel"_s}, QJsonObject());
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::getTaskRunFeed(const std::optional<QString> &cursor)
+{
+    HttpRequest r = jsonRequest("GET", netkeys::taskRuns);
+    rest::applyCursor(r.query, cursor);
+    return asList(send(std::move(r)), u"runs"_s, {netkeys::nextCursor, netkeys::unreadCount});
+}
+
+Future<EnvelopeOutcome> MessageNetworkRepository::markTaskRunViewed(const QString &runId)
+{
+    const auto path = joinPath(netkeys::taskRuns, {runId, u"viewed"_s});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::taskRuns);
+    return asEnvelope(send(jsonRequest("POST", *path, QJsonObject())));
+}
+
+} // namespace osvara::chat

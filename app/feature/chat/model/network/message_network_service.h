@@ -1,0 +1,80 @@
+#pragma once
+// MessageNetworkService: what every caller of the chat's REST client uses. Each operation writes
+// its log line and maps an HTTP client error the way QentAppException::handleError does: the
+// server's error envelope as a failed ServerResponse, or the exception.
+#include "core/async/future.h"
+#include "core/exception/qent_app_exception.h"
+#include "core/logging/qent_logger.h"
+#include "core/network/server_response.h"
+#include "feature/chat/model/network/message_network_repository.h"
+
+#include <memory>
+#include <optional>
+
+namespace osvara::chat {
+
+// A reply (none when it had no body), or the failure for the user and the error report.
+using RestResult = core::Expected<std::optional<core::ServerResponse>, core::QentAppException>;
+
+class MessageNetworkService {
+public:
+    MessageNetworkService(core::QentLogger logger, std::shared_ptr<MessageNetworkRepository> repository);
+
+    MessageNetworkRepository &repository() const { return *_repository; }
+
+    core::Future<RestResult> getConversations(const std::optional<QString> &cursor = std::nullopt);
+    core::Future<RestResult> getConversationFolders();
+    core::Future<RestResult> createConversationFolder(const QString &name);
+    core::Future<RestResult> renameConversationFolder(const QString &folderId, const QString &name);
+    core::Future<RestResult> deleteConversationFolder(const QString &folderId);
+    core::Future<RestResult> moveConversationToFolder(const QString &conversationId, const std::optional<QString> &folderId);
+    core::Future<RestResult> renameConversation(const QString &conversationId, const QString &title);
+    core::Future<RestResult> deleteConversation(const QString &conversationId);
+    core::Future<RestResult> stopConversation(const QString &conversationId);
+    core::Future<RestResult> getMessages(const QString &conversationId, const std::optional<QString> &cursor = std::nullopt,
+                                         int limit = 30);
+    core::Future<RestResult> getConversationApprovals(const QString &conversationId);
+    core::Future<RestResult> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
+                                             const QString &decision);
+    core::Future<RestResult> sendMessageBody(const QString &conversationIdForLog, const QJsonObject &body);
+    core::Future<RestResult> deleteMessage(const QString &messageId);
+
+    core::Future<RestResult> transcribeAudio(const QString &clientRequestId, const QString &filePath);
+
+    core::Future<RestResult> getProfile();
+    core::Future<RestResult> getCreditBalance();
+    core::Future<RestResult> getModelStrengthOptions();
+    core::Future<RestResult> updateModelStrength(const QString &strength);
+
+    core::Future<RestResult> getScheduledTasks(const std::optional<QString> &cursor = std::nullopt);
+    core::Future<RestResult> getScheduledTask(const QString &taskId);
+    core::Future<RestResult> createScheduledTask(const QJsonObject &body);
+    core::Future<RestResult> updateScheduledTask(const QString &taskId, const QJsonObject &body);
+    core::Future<RestResult> deleteScheduledTask(const QString &taskId);
+    core::Future<RestResult> scheduledTaskAction(const QString &taskId, const QString &action);
+    core::Future<RestResult> ensureScheduledTaskConversation(const QString &taskId);
+    core::Future<RestResult> getScheduledTaskRuns(const QString &taskId, const std::optional<QString> &cursor = std::nullopt);
+    core::Future<RestResult> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId);
+    core::Future<RestResult> cancelScheduledTaskRun(const QString &taskId, const QString &runId);
+    core::Future<RestResult> getTaskRunFeed(const std::optional<QString> &cursor = std::nullopt);
+    core::Future<RestResult> markTaskRunViewed(const QString &runId);
+
+private:
+    struct Guard {
+        Guard(QString prefix, QString op = {}, QString ep = {}, bool atInfo = false)
+            : errorPrefix(std::move(prefix)), operation(std::move(op)), endpoint(std::move(ep)), errorAtInfo(atInfo)
+        {
+        }
+        QString errorPrefix;
+        QString operation;
+        QString endpoint;
+        bool errorAtInfo = false;
+    };
+    core::Future<RestResult> guarded(core::Future<EnvelopeOutcome> call, Guard guard) const;
+    core::Future<RestResult> scheduledTaskRequest(core::Future<EnvelopeOutcome> call) const;
+
+    core::QentLogger _logger;
+    std::shared_ptr<MessageNetworkRepository> _repository;
+};
+
+} // namespace osvara::chat

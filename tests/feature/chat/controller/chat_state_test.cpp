@@ -1,0 +1,103 @@
+#include "feature/chat/controller/chat_state.h"
+
+#include "row_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+using namespace Qt::StringLiterals;
+using namespace osvara::chat;
+using osvara::chat::test::Row;
+
+namespace {
+
+// A read-only list offers no way to change it: no assignment through at() or [], no append.
+template <typename L>
+concept CanAppend = requires(L list, ChatMessage row) { list.append(row); };
+static_assert(!CanAppend<FixedList<ChatMessage>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<FixedList<ChatMessage>>()[0])>>);
+
+TEST(ChatStateTest, NewStateIsEmptyAndFollowsTheSocket)
+{
+    const ChatState state = ChatState::initial(true, false);
+    EXPECT_TRUE(state.getMessages().isEmpty());
+    EXPECT_TRUE(state.activityMessages().isEmpty());
+    EXPECT_TRUE(state.pendingApprovals().isEmpty());
+    EXPECT_TRUE(state.processingConversationIds().isEmpty());
+    EXPECT_FALSE(state.conversationId().has_value());
+    EXPECT_FALSE(state.isTyping() || state.isLoadingMessages() || state.isAgentProcessing() || state.isThinking()
+                 || state.isLoadingConversations());
+    EXPECT_TRUE(state.isConnected());
+    EXPECT_FALSE(state.isReconnecting());
+    EXPECT_TRUE(ChatState::initial(false, true).isReconnecting());
+}
+
+TEST(ChatStateTest, CopyWithoutArgumentsIsEqual)
+{
+    ChatState::Changes c;
+    c.conversationId = u"c1"_s;
+    c.isTyping = true;
+    c.activityLabel = u"Working..."_s;
+    c.messages = QList<ChatMessage>{Row(u"m1"_s)};
+    const ChatState state = ChatState::initial(true, false).copyWith(c);
+    EXPECT_EQ(state.copyWith({}), state);
+}
+
+TEST(ChatStateTest, NullableFieldsAreThreeWay)
+{
+    ChatState::Changes set;
+    set.conversationId = u"c1"_s;
+    set.activityLabel = u"Working..."_s;
+    set.isTyping = true;
+    set.isThinking = true;
+    const ChatState state = ChatState::initial(true, false).copyWith(set);
+
+    ChatState::Changes clearId;
+    clearId.conversationId = clearValue<QString>();
+    const ChatState cleared = state.copyWith(clearId);
+    EXPECT_FALSE(cleared.conversationId().has_value());
+    EXPECT_TRUE(cleared.isTyping()); // an omitted flag keeps its value
+
+    ChatState::Changes onlyThinking;
+    onlyThinking.isThinking = false;
+    EXPECT_EQ(state.copyWith(onlyThinking).activityLabel(), u"Working..."_s);
+
+    ChatState::Changes clearLabel;
+    clearLabel.activityLabel = clearValue<QString>();
+    EXPECT_FALSE(state.copyWith(clearLabel).activityLabel().has_value());
+}
+
+TEST(ChatStateTest, AListKeepsItsContentsAfterTheStateIsReplaced)
+{
+    ChatState::Changes c;
+    c.messages = QList<ChatMessage>{Row(u"m1"_s)};
+    const ChatState first = ChatState::initial(true, false).copyWith(c);
+    const FixedList<ChatMessage> list = first.getMessages();
+    c.messages = QList<ChatMessage>{Row(u"m2"_s), Row(u"m3"_s)};
+    const ChatState second = first.copyWith(c);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).id, u"m1"_s);
+    EXPECT_EQ(second.getMessages().size(), 2);
+    QList<ChatMessage> own = list.toList();
+    own.clear(); // a plain copy may change; the state does not
+    EXPECT_EQ(first.getMessages().size(), 1);
+}
+
+TEST(ChatStateTest, MissingStatusIsTheDefault)
+{
+    const ChatConversationStatus status;
+    EXPECT_FALSE(status.isTyping || status.isAgentProcessing || status.isThinking);
+    EXPECT_FALSE(status.typingMessage || status.activityLabel || status.activityIcon);
+    ChatConversationStatus::Changes c;
+    c.activityIcon = ActivityIcon::stars;
+    c.isTyping = true;
+    const ChatConversationStatus next = status.copyWith(c);
+    EXPECT_EQ(next.activityIcon, ActivityIcon::stars);
+    ChatConversationStatus::Changes keep;
+    keep.isThinking = true;
+    EXPECT_EQ(next.copyWith(keep).activityIcon, ActivityIcon::stars);
+    EXPECT_TRUE(next.copyWith(keep).isTyping);
+}
+
+} // namespace

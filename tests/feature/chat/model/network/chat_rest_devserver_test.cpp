@@ -1,0 +1,188 @@
+// The chat REST client against the stand-in backend: round trips, ids that try to leave their
+// segment, scripted failures, and the streamed dictation form repeated after a 401.
+#include "dev_server.h"
+#include "wait.h"
+
+#include "feature/chat/model/network/message_network_service.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+using osvara::test::await;
+
+namespace {
+
+// Repeats a request refused with 401 once, as the session's bearer interceptor does.
+class RepeatOn401 : public core::HttpInterceptor {
+public:
+    explicit RepeatOn401(QString base) : _base(std::move(base)) {}
+    int repeats = 0;
+    void onError(core::HttpError error, core::ErrorHandler handler) override
+    {
+        if (!error.response || error.response->statusCode != 401 || error.request.extra.contains(u"repeated"_s)) {
+            handler.next(std::move(error));
+            return;
+        }
+        ++repeats;
+        core::HttpRequest again = error.request;
+        again.extra.insert(u"repeated"_s, true);
+        auto client = std::make_shared<core::HttpClient>();
+        client->setBaseUrl(_base);
+        client->fetch(again).onFinished(nullptr, [client, handler](const core::HttpResult &r) {
+            if (r)
+                handler.resolve(r.value());
+            else
+                handler.next(r.error());
+        });
+    }
+
+private:
+    QString _base;
+};
+
+class ChatRestDevServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new test::DevServer;
+        ASSERT_TRUE(server->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        server->post(u"/__control/reset"_s);
+        client->setBaseUrl(server->url().toString());
+    }
+    static inline test::DevServer *server = nullptr;
+    std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
+    MessageNetworkService service{core::QentLogger::load(u"MessageService"_s), std::make_shared<MessageNetworkRepository>(client)};
+
+    core::ServerResponse ok(const RestResult &result)
+    {
+        EXPECT_TRUE(result.hasValue()) << (result.hasValue() ? "" : result.error().message.toStdString());
+        if (!result.hasValue() || !result.value())
+            return {};
+        EXPECT_TRUE(result.value()->isSuccess()) << result.value()->message().toStdString();
+        return *result.value();
+    }
+};
+
+TEST_F(ChatRestDevServer, SendListPageAndDelete)
+{
+    const auto sent = ok(await(service.sendMessageBody(
+        {}, sendMessageBody(std::nullopt, u"temp-1"_s, std::nullopt, u" first message "_s, {}, {}))));
+    const QString conversationId = sent.data()[u"conversation"_s][u"id"_s].toString();
+    ASSERT_FALSE(conversationId.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        ok(await(service.sendMessageBody(conversationId, sendMessageBody(conversationId, u"temp"_s, std::nullopt,
+                                                                          u"more %1"_s.arg(i), {}, {}))));
+    const auto list = ok(await(service.getConversations()));
+    ASSERT_TRUE(list.data().isArray());
+    EXPECT_EQ(list.data().toArray().first()[u"id"_s].toString(), conversationId);
+
+    const auto page1 = ok(await(service.getMessages(conversationId, std::nullopt, 3)));
+    ASSERT_EQ(page1.data().toArray().size(), 3);
+    const QString next = page1.json()[u"nextCursor"_s].toString();
+    ASSERT_FALSE(next.isEmpty());
+    const auto page2 = ok(await(service.getMessages(conversationId, u" "_s + next + u" "_s, 3)));
+    ASSERT_EQ(page2.data().toArray().size(), 1);
+    EXPECT_EQ(page2.data().toArray().first()[u"content"_s][u"text"_s].toString(), u" first message "_s.trimmed());
+
+    const auto folder = ok(await(service.createConversationFolder(u"Work"_s)));
+    const QString folderId = folder.data()[u"folder"_s][u"id"_s].toString();
+    ok(await(service.moveConversationToFolder(conversationId, folderId)));
+    const auto folders = ok(await(service.getConversationFolders()));
+    EXPECT_EQ(folders.data().toArray().size(), 1);
+    ok(await(service.deleteConversation(conversationId)));
+    const RestResult gone = await(service.getMessages(conversationId));
+    ASSERT_TRUE(gone.hasValue());
+    ASSERT_TRUE(gone.value().has_value());
+    EXPECT_EQ(gone.value()->statusCode(), 404);
+    EXPECT_EQ(gone.value()->message(), u"Conversation not found"_s);
+}
+
+TEST_F(ChatRestDevServer, AnIdCannotReachAnotherEndpoint)
+{
+    const auto sent = ok(await(service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"x"_s, {}, {}))));
+    const QString id = sent.data()[u"conversation"_s][u"id"_s].toString();
+    // Without encoding these would rename or delete the real conversation or hit the folder list.
+    for (const QString &evil : QStringList{QString(id + u"/rename"_s), u"../conversation-folders"_s, QString(id + u"?x=1"_s)}) {
+        const RestResult r = await(service.deleteConversation(evil));
+        ASSERT_TRUE(r.hasValue());
+        ASSERT_TRUE(r.value().has_value());
+        EXPECT_EQ(r.value()->statusCode(), 404) << evil.toStdString();
+    }
+    EXPECT_EQ(ok(await(service.getConversations())).data().toArray().size(), 1);
+}
+
+TEST_F(ChatRestDevServer, ScriptedFailures)
+{
+    server->post(u"/__control/fail"_s, {{u"path"_s, u"/billing/credits/balance"_s}, {u"status"_s, 503}});
+    RestResult r = await(service.getCreditBalance());
+    ASSERT_TRUE(r.hasValue());
+    EXPECT_EQ(r.value()->statusCode(), 503);
+    EXPECT_FALSE(r.value()->isSuccess());
+
+    server->post(u"/__control/fail"_s, {{u"path"_s, u"/conversations"_s}, {u"status"_s, 200}, {u"shortBody"_s, true}});
+    r = await(service.getConversations());
+    ASSERT_FALSE(r.hasValue()); // a cut reply is not an envelope
+    EXPECT_FALSE(r.error().category.isEmpty());
+
+    ok(await(service.getCreditBalance()));
+}
+
+TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"recording.wav"_s);
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    auto repeat = std::make_shared<RepeatOn401>(server->url().toString());
+    client->addInterceptor(repeat);
+    server->post(u"/__control/fail"_s, {{u"path"_s, u"/transcriptions"_s}, {u"status"_s, 401}});
+
+    const auto reply = ok(await(service.transcribeAudio(u"req-1"_s, path)));
+    EXPECT_EQ(repeat->repeats, 1);
+    const QJsonObject data = reply.data().toObject();
+    EXPECT_EQ(data[u"clientRequestId"_s].toString(), u"req-1"_s);
+    EXPECT_EQ(data[u"fileName"_s].toString(), u"dictation.m4a"_s);
+    EXPECT_EQ(data[u"contentType"_s].toString(), u"application/octet-stream"_s);
+    EXPECT_EQ(data[u"sha256"_s].toString(), digest); // the repeat sent the whole file again
+
+    const RestResult missing = await(service.transcribeAudio(u"req-2"_s, dir.filePath(u"gone.wav"_s)));
+    ASSERT_FALSE(missing.hasValue());
+    EXPECT_EQ(missing.error().category, u"file"_s);
+}
+
+TEST_F(ChatRestDevServer, ScheduledTaskRoundTrip)
+{
+    const auto created = ok(await(service.createScheduledTask(QJsonObject{{u"name"_s, u"Digest"_s}})));
+    const QString taskId = created.data()[u"id"_s].toString();
+    ok(await(service.scheduledTaskAction(taskId, u"run"_s)));
+    const auto runs = ok(await(service.getScheduledTaskRuns(taskId)));
+    ASSERT_EQ(runs.data().toArray().size(), 1);
+    const auto feed = ok(await(service.getTaskRunFeed()));
+    EXPECT_EQ(feed.json()[u"unreadCount"_s].toInt(), 1);
+    ok(await(service.markTaskRunViewed(runs.data().toArray().first()[u"id"_s].toString())));
+    EXPECT_EQ(ok(await(service.getTaskRunFeed())).json()[u"unreadCount"_s].toInt(), 0);
+    ok(await(service.deleteScheduledTask(taskId)));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A transport at the HTTP client's seam: records every request and answers from a queue of
+// canned replies (status and body), without a network.
+#include "core/http/http_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace osvara::test {
+
+struct CannedReply {
+    int status = 200;
+    QByteArray body;
+    QHash<QString, QString> headers;
+
+    static CannedReply json(int status, const QJsonObject &object)
+    {
+        return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), {}};
+    }
+};
+
+class FakeTransport : public core::HttpInterceptor {
+public:
+    std::vector<core::HttpRequest> requests;
+    std::deque<CannedReply> replies;
+
+    void onRequest(core::HttpRequest request, core::RequestHandler handler) override
+    {
+        requests.push_back(request);
+        CannedReply reply = replies.empty() ? CannedReply::json(200, {{QStringLiteral("statusCode"), 200}}) : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        core::HttpResponse response;
+        response.statusCode = reply.status;
+        response.body = reply.body;
+        response.headers = reply.headers;
+        response.request = request;
+        const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+        if (doc.isObject())
+            response.data = doc.object();
+        else if (doc.isArray())
+            response.data = doc.array();
+        else if (!reply.body.isEmpty())
+            response.data = QString::fromUtf8(reply.body);
+        if (reply.status >= 200 && reply.status < 300) {
+            handler.resolve(std::move(response));
+            return;
+        }
+        handler.reject(core::HttpError{core::HttpErrorKind::badResponse, QStringLiteral("status %1").arg(reply.status),
+                                       std::move(response), request});
+    }
+
+    QJsonObject lastBody() const
+    {
+        const auto &r = requests.back();
+        return r.json ? r.json->toObject() : QJsonObject();
+    }
+    QString lastPath() const { return requests.back().path; }
+};
+
+// A client whose only interceptor is the fake transport.
+struct FakeClient {
+    std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    FakeClient()
+    {
+        client->setBaseUrl(QStringLiteral("http://backend.test"));
+        client->addInterceptor(transport);
+    }
+};
+
+} // namespace osvara::test
