@@ -1,5 +1,9 @@
 #include "app/inject_dependency.h"
 
+#include "auth/auth_network_repository.h"
+#include "auth/auth_network_service.h"
+#include "auth/auth_scope.h"
+
 #include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
@@ -24,6 +28,7 @@
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/wrapper/sessionWrapper/qent_app_session.h"
 
 namespace osvara::app {
 
@@ -62,6 +67,20 @@ void injectDependency()
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
     httpConfig();
+    l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
+    l.registerSingleton(std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
+    // The sign-in controllers live as long as the process; built at their first use.
+    l.registerLazySingleton<auth::AuthScope>([] {
+        return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>());
+    });
+
+    // What logout asks of the other areas.
+    session::LogoutParticipants logout;
+    logout.disconnectSocket = [] {
+        return locator().get<session::ClientSocketService>().disconnect();
+    };
+    logout.clearAllTo = [](const QString &route) { locator().get<auth::AuthScope>().navigator()->clearAllTo(route); };
+    session::QentAppSession::setParticipants(std::move(logout));
 
     // The chat's REST client over the shared client.
     httpConfig();
