@@ -20,6 +20,10 @@
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
+#include "feature/chat/model/link/link_metadata_repository.h"
+#include "feature/chat/model/link/link_metadata_store.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
@@ -84,6 +88,19 @@ void injectDependency()
     l.registerSingleton(messageRepository);
     l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
                                                                       messageRepository));
+
+    // Link previews: the batched lookup and the store the Markdown view watches.
+    httpConfig();
+    auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
+    l.registerSingleton(linkRepository);
+    l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
+
+    // The attachment upload pipeline, built at its first use with its own storage client.
+    l.registerLazySingleton<chat::ChatUploadService>(
+        [] { return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>()); });
+    // Short-lived download addresses of private attachments, over the shared client.
+    l.registerLazySingleton<chat::AttachmentAccessResolver>(
+        [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);
