@@ -339,7 +339,7 @@ Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(co
     auto call = std::make_shared<UploadRun>();
     call->paths = paths;
     call->tokens = cancelTokens;
-    call->progress = std::move(progress);
+    call->progress = progress ? std::move(progress) : Progress([](const QString &, double) {});
     call->report = std::move(onAttachmentUploadState);
     call->resumeIds = resumeIds;
     const std::weak_ptr<UploadRun> weak = call;
@@ -598,7 +598,8 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
         for (const auto &[n, part] : run->done)
             sorted.append(part);
         if (qint64(sorted.size()) != run->plan.partCount) {
-            run->fail(failWith(u"Multipart upload is incomplete"_s, true));
+            // The backend keeps the parts it holds: the retry resumes this upload, not a new one.
+            run->fail(failWith(u"Multipart upload is incomplete"_s, true, run->plan.uploadId));
             return;
         }
         run->report(ChatUploadPhase::finalizing, std::nullopt, run->plan.uploadId);

@@ -2,6 +2,8 @@
 // memory budget, resuming from the parts already held, and the failures of parts and plans.
 #include "upload_test_support.h"
 
+#include "feature/chat/model/network/fake_transport.h"
+
 using namespace osvara;
 using namespace osvara::chat;
 using namespace Qt::StringLiterals;
@@ -68,7 +70,7 @@ TEST_F(MultipartUpload, AResumeSendsOnlyTheMissingParts)
 {
     const qint64 size = 4 * part + 1000; // five parts
     const QString path = makeFile(dir, u"talk.m4a"_s, size);
-    // Part 2 fails; parts 1 and 3 of its group arrive; the next group never starts.
+    // The second part fails; the first and third of its group arrive; the next group never starts.
     fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 503}, {u"text"_s, u"SlowDown"_s}});
     const auto first = upload({path});
     const ChatUploadException &e = uploadError(first);
@@ -165,6 +167,25 @@ TEST_F(MultipartUpload, BackendStatesAndUnusablePlans)
     r = upload({path}, {{path, u"mpu-unknown"_s}});
     EXPECT_EQ(uploadError(r).multipartUploadId, std::optional<QString>(u"mpu-unknown"_s));
     EXPECT_FALSE(uploadError(r).retryable);
+}
+
+TEST(MultipartIncomplete, ARetryAfterAnIncompleteUploadKeepsItsId)
+{
+    // The backend lists a part beyond the plan: the count cannot match.
+    test::FakeClient fake;
+    auto service = std::make_shared<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
+                                                           std::make_shared<MessageNetworkRepository>(fake.client));
+    ChatUploadService uploads(service);
+    fake.transport->replies.push_back(test::CannedReply{200, R"({"statusCode":200,"data":{"uploadId":"up-4","status":"initiated",
+        "partSize":8388608,"partCount":1,"parts":[{"partNumber":1,"size":10,"etag":"a"},{"partNumber":2,"size":1,"etag":"b"}]}})", {}});
+    PreparedUploadFile file{ChatUploadFileDto{u"a.mov"_s, 11, u"video/quicktime"_s, u"00"_s}, u"video"_s, u"/nowhere/a.mov"_s};
+    const auto result = test::await(uploads.uploadMultipart(file, nullptr, {}, u"up-4"_s));
+    ASSERT_FALSE(result.hasValue());
+    ASSERT_NE(result.error().upload(), nullptr);
+    EXPECT_EQ(result.error().upload()->message, u"Multipart upload is incomplete"_s);
+    EXPECT_TRUE(result.error().upload()->retryable);
+    EXPECT_EQ(result.error().upload()->multipartUploadId, std::optional<QString>(u"up-4"_s));
+    EXPECT_EQ(fake.transport->requests.size(), 1u); // nothing was sent or completed
 }
 
 } // namespace
