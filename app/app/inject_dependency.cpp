@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/engine/qent_engine.h"
@@ -42,6 +43,13 @@ void injectDependency()
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);
     l.registerSingleton<SecureStorage>(keychain);
     session::QentAuth::setSecureStorage(keychain);
+    // Sign-in and sign-out tell the analytics queue who is signed in.
+    session::QentAuth::setAnalyticsHooks(
+        {[](const QString &userId) { OsvaraAnalytics::identify(userId); }, [] { OsvaraAnalytics::flush(); },
+         [] { OsvaraAnalytics::clearIdentity(); },
+         [](const QString &name, const QVariantMap &parameters, bool includeFlow) {
+             OsvaraAnalytics::track(name, parameters, includeFlow);
+         }});
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());

@@ -4,6 +4,8 @@
 #include "core/storage/qent_storage.h"
 #include "core/theme/theme_keys.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::core {
@@ -42,8 +44,13 @@ QentThemeManager &QentThemeManager::instance()
 
 Future<Done> QentThemeManager::initialize()
 {
-    loadThemeMode();
-    return Future<Done>::ready(Done{});
+    // Loaded on the next turn of the event loop, so that whatever was built before sees dark.
+    Promise<Done> done;
+    QTimer::singleShot(0, this, [this, done] {
+        loadThemeMode();
+        done.resolve(Done{});
+    });
+    return done.future();
 }
 
 void QentThemeManager::loadThemeMode()

@@ -35,7 +35,8 @@ public:
     ThemeModeOption option() const { return _option; }
     ThemeMode themeMode() const { return themeModeFor(_option); }
 
-    // Loads the stored option from key-value storage; completes when it is in place.
+    // Loads the stored option from key-value storage on the next event-loop turn; completes when
+    // it is in place.
     Future<Done> initialize();
 
     // Back to the state of construction (tests).

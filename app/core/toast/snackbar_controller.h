@@ -18,6 +18,10 @@ class SnackbarController : public QObject {
     Q_PROPERTY(osvara::core::SimpleSnackBarView view READ view CONSTANT FINAL)
     Q_PROPERTY(osvara::core::SimpleSnackBarTypes::SnackbarStatus status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(bool inserted READ isInserted NOTIFY insertedChanged FINAL)
+    // For the view: whether the toast is sliding in or shown, and whether it is sliding out.
+    Q_PROPERTY(bool shown READ isShown NOTIFY statusChanged FINAL)
+    Q_PROPERTY(bool closing READ isClosing NOTIFY statusChanged FINAL)
+    Q_PROPERTY(bool open READ isOpen NOTIFY statusChanged FINAL)
 public:
     // Time between the end of an accepted swipe and the removal.
     static constexpr int swipeRemovalMs = 200;
@@ -28,6 +32,9 @@ public:
     const SimpleSnackBarView &view() const { return _view; }
     SnackbarStatus status() const { return _status; }
     bool isInserted() const { return _inserted; }
+    bool isShown() const { return _status == SnackbarStatus::OPENING || _status == SnackbarStatus::OPEN; }
+    bool isClosing() const { return _status == SnackbarStatus::CLOSING; }
+    bool isOpen() const { return _status == SnackbarStatus::OPEN; }
 
     // Queues the toast; completes when its turn is over (removed, or dropped without an overlay).
     Future<Done> show();

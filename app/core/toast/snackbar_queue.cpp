@@ -81,8 +81,8 @@ void SnackbarQueue::check()
     Item item = std::move(_waiting.front());
     _waiting.pop_front();
     _current = item.controller;
-    emit currentChanged();
     Future<Done> turn = _current->runTurn(hasOverlay());
+    emit currentChanged();
     turn.onFinished(nullptr, [this, done = item.done, controller = item.controller](const Done &) {
         if (_current == controller) {
             _current.reset();

@@ -2,11 +2,18 @@
 #include "core/theme/qent_theme_manager.h"
 #include "core/theme/theme_keys.h"
 
+#include "wait.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
+
+void settle(Future<Done> f)
+{
+    ASSERT_TRUE(osvara::test::waitFor([&] { return f.isFinished(); }));
+}
 
 namespace {
 
@@ -68,7 +75,10 @@ TEST_F(QentThemeManagerTest, DarkUntilLoadedThenTheStoredChoice)
     int changes = 0;
     QObject ctx;
     QObject::connect(&m, &QentThemeManager::changed, &ctx, [&] { ++changes; });
-    EXPECT_TRUE(m.initialize().isFinished());
+    Future<Done> loading = m.initialize();
+    EXPECT_FALSE(loading.isFinished());
+    EXPECT_EQ(m.option(), ThemeModeOption::dark); // nothing changes before the next turn
+    settle(loading);
     EXPECT_EQ(m.option(), ThemeModeOption::light);
     EXPECT_EQ(changes, 1);
 }
@@ -76,10 +86,10 @@ TEST_F(QentThemeManagerTest, DarkUntilLoadedThenTheStoredChoice)
 TEST_F(QentThemeManagerTest, OutOfRangeStaysDarkAndNothingStoredStaysDark)
 {
     auto &m = QentThemeManager::instance();
-    m.initialize();
+    settle(m.initialize());
     EXPECT_EQ(m.option(), ThemeModeOption::dark);
     QentStorage::instance().store(theme_keys::appThemeMode, QStringLiteral("7"));
-    m.initialize();
+    settle(m.initialize());
     EXPECT_EQ(m.option(), ThemeModeOption::dark);
 }
 
@@ -87,7 +97,7 @@ TEST(QentThemeManagerClosedStoreTest, UnopenedStorageKeepsDark)
 {
     QentStorage::instance().close();
     QentThemeManager::instance().resetForTest();
-    QentThemeManager::instance().initialize();
+    settle(QentThemeManager::instance().initialize());
     EXPECT_EQ(QentThemeManager::instance().option(), ThemeModeOption::dark);
 }
 

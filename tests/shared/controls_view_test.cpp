@@ -1,0 +1,196 @@
+#include "qml_test.h"
+#include "shared/app_theme_tokens.h"
+#include "shared_test_main.h"
+#include "wait.h"
+
+#include <QLocale>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace osvara;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ControlsView : public test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        test::QmlTest::SetUp();
+        shared::registerSharedFonts();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    QVariant prop(const QString &name, const char *property)
+    {
+        QObject *o = find<QObject>(name);
+        return o ? o->property(property) : QVariant();
+    }
+};
+
+TEST(ControlRules, LoadingStrokeWidthAndFadeStop)
+{
+    EXPECT_DOUBLE_EQ(shared::AppThemeTokens::loadingStrokeWidth(16), 1.4);
+    EXPECT_DOUBLE_EQ(shared::AppThemeTokens::loadingStrokeWidth(24), 24.0 / 14.0);
+    EXPECT_DOUBLE_EQ(shared::AppThemeTokens::loadingStrokeWidth(40), 2.2);
+    EXPECT_DOUBLE_EQ(shared::AppThemeTokens::fadeStop(80, 40), 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(shared::AppThemeTokens::fadeStop(0, 0), 0);
+}
+
+TEST(ControlRules, IconFilesAreHyphenated)
+{
+    shared::AppThemeTokens t;
+    EXPECT_EQ(t.iconPath(u"google"_s).toString(), u"qrc:/qt/qml/Osvara/Shared/assets/images/icons/svgs/icon-google.svg"_s);
+    EXPECT_EQ(t.iconPath(u"Arrow_Up_Right"_s, false).toString(),
+              u"qrc:/qt/qml/Osvara/Shared/assets/images/icons/pngs/icon-arrow-up-right.png"_s);
+}
+
+TEST_F(ControlsView, ButtonDimsWhilePressedAndAlwaysClicks)
+{
+    QQuickItem *root = load(R"(
+import QtQuick
+import Osvara.Shared
+Rectangle {
+    color: "#FF111214"
+    property int clicks: 0
+    AppBtn {
+        objectName: "btn"
+        x: 40; y: 40
+        width: 120; height: 40
+        semanticLabel: "Continue"
+        onClicked: parent.clicks++
+        Rectangle { width: 120; height: 40; radius: 10; color: "#FF7B6BF8" }
+    }
+    AppBtn {
+        objectName: "silent"
+        x: 200; y: 40
+        width: 40; height: 40
+        circular: true
+        Rectangle { width: 40; height: 40; radius: 20; color: "#FFE1E1E1" }
+    }
+})",
+                            {}, QSize(300, 120));
+    ASSERT_NE(root, nullptr);
+    QQuickItem *btn = find<QQuickItem>(u"btn"_s);
+    EXPECT_EQ(btn->property("semanticLabel").toString(), u"Continue"_s);
+    QTest::mousePress(&window(), Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_DOUBLE_EQ(btn->opacity(), 0.7);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_DOUBLE_EQ(btn->opacity(), 1.0);
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+    // A press without an action still dims and restores.
+    QTest::mousePress(&window(), Qt::LeftButton, {}, QPoint(220, 60));
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"silent"_s)->opacity(), 0.7);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, QPoint(220, 60));
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"silent"_s)->opacity(), 1.0);
+}
+
+TEST_F(ControlsView, SpinnerCreditsItemViewAndFade)
+{
+    QQuickItem *root = load(R"(
+import QtQuick
+import Osvara.Shared
+Rectangle {
+    color: "#FF111214"
+    property int count: 0
+    property bool loading: true
+    Row {
+        x: 24; y: 24
+        spacing: 24
+        OsvaraLoadingIndicator { objectName: "s16"; size: 16 }
+        OsvaraLoadingIndicator { objectName: "s24"; size: 24 }
+        OsvaraLoadingIndicator { objectName: "s40"; size: 40; label: "Loading your workspace" }
+        OsvaraCreditAmount { objectName: "credits"; amount: 1250; iconSize: 18; gap: 6; color: "#FFE1E1E1" }
+        OsvaraCreditAmount { objectName: "zero"; amount: 0; color: "#FFE1E1E1" }
+    }
+    ItemView {
+        objectName: "items"
+        x: 24; y: 120
+        width: 200; height: 80
+        count: parent.count
+        loading: parent.loading
+        contentComponent: Text { objectName: "content"; text: "items"; color: "white" }
+        emptyComponent: Text { objectName: "empty"; text: "Nothing here yet"; color: "#FF8E939C" }
+    }
+    BottomContentFade {
+        objectName: "fade"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        coveredHeight: 80
+        fadeExtent: 40
+    }
+})",
+                            {}, QSize(640, 320));
+    ASSERT_NE(root, nullptr);
+    EXPECT_DOUBLE_EQ(prop(u"s16"_s, "strokeWidth").toDouble(), 1.4);
+    EXPECT_DOUBLE_EQ(prop(u"s40"_s, "strokeWidth").toDouble(), 2.2);
+    EXPECT_EQ(find<QObject>(u"s40"_s)->findChild<QObject *>(u"loadingLabel"_s)->property("text").toString(),
+              u"Loading your workspace"_s);
+    EXPECT_EQ(prop(u"credits"_s, "formatted").toString(), u"1,250"_s);
+    EXPECT_EQ(prop(u"zero"_s, "formatted").toString(), u"0"_s);
+    EXPECT_EQ(prop(u"items"_s, "showing").toString(), u"loading"_s);
+    root->setProperty("loading", false);
+    EXPECT_EQ(prop(u"items"_s, "showing").toString(), u"empty"_s);
+    root->setProperty("count", 3);
+    EXPECT_EQ(prop(u"items"_s, "showing").toString(), u"content"_s);
+    root->setProperty("loading", true);
+    EXPECT_EQ(prop(u"items"_s, "showing").toString(), u"content"_s);
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"fade"_s)->height(), 120);
+    EXPECT_DOUBLE_EQ(prop(u"fade"_s, "middleStop").toDouble(), 1.0 / 3.0);
+    root->setProperty("count", 0);
+    screenshot(test::screenshotPath(u"controls"_s));
+}
+
+TEST_F(ControlsView, FooterLayoutTellsTheBodyTheFooterHeight)
+{
+    QQuickItem *root = load(R"(
+import QtQuick
+import Osvara.Shared
+FloatingFooterLayout {
+    id: layout
+    property real footerSize: 80
+    property int bodyBuilds: 0
+    body: Component {
+        Rectangle {
+            objectName: "body"
+            property real footerHeight: 0
+            onFooterHeightChanged: layout.bodyBuilds++
+            color: "#FF1A1C20"
+        }
+    }
+    footer: Component {
+        Rectangle { objectName: "footer"; height: layout.footerSize; color: "#FF7B6BF8" }
+    }
+})",
+                            {}, QSize(400, 300));
+    ASSERT_NE(root, nullptr);
+    EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 80);
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutFooter"_s)->y(), 220);
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutBody"_s)->height(), 300);
+    root->setProperty("footerSize", 120);
+    EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 120);
+    EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutFooter"_s)->y(), 180);
+    root->setProperty("footerSize", 0);
+    EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 0);
+}
+
+TEST_F(ControlsView, SkeletonTapTakesFocusFromTextFields)
+{
+    QQuickItem *root = load(R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Shared
+QentSkeleton {
+    backgroundColor: "#FF111214"
+    TextField { objectName: "field"; width: 200; y: 20; text: "draft" }
+})",
+                            {}, QSize(400, 300));
+    ASSERT_NE(root, nullptr);
+    auto *field = find<QQuickItem>(u"field"_s);
+    field->forceActiveFocus();
+    EXPECT_TRUE(field->hasActiveFocus());
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_DOUBLE_EQ(field->mapToScene(QPointF(0, 0)).x(), 16);
+}
+
+} // namespace
