@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara
+import Osvara.Auth
+import Osvara.Session
 
 // The root view: the application frame with one navigator whose first route is "/".
 Item {
@@ -9,15 +11,62 @@ Item {
     objectName: "osvaraRoot"
 
     required property OsvaraState appState
+    // The sign-in controllers and their navigator; absent in views that show no sign-in.
+    property AuthScope authScope: null
 
-    StackView {
-        id: navigator
-        objectName: "navigator"
+    SessionWrapper {
         anchors.fill: parent
-        initialItem: RoutePlaceholderPage {
-            routeName: "/"
+
+        StackView {
+            id: navigator
+            objectName: "navigator"
+            anchors.fill: parent
+            initialItem: RoutePlaceholderPage {
+                routeName: "/"
+            }
+            Component.onCompleted: {
+                root.appState.attachNavigator(navigator)
+                if (root.authScope && !root.authScope.isSignedIn())
+                    navigator.push(emailAuthPage)
+            }
         }
-        Component.onCompleted: root.appState.attachNavigator(navigator)
+    }
+
+    // The e-mail sign-in routes "/email-auth" and "/email-auth/verify".
+    Component {
+        id: emailAuthPage
+        EmailAuthPage {
+            controller: root.authScope.emailController
+            navigator: root.authScope.navigator
+        }
+    }
+    Component {
+        id: emailOtpPage
+        EmailOtpPage {
+            controller: root.authScope.emailController
+            navigator: root.authScope.navigator
+        }
+    }
+    Component {
+        id: routePage
+        RoutePlaceholderPage {}
+    }
+    Connections {
+        target: root.authScope ? root.authScope.navigator : null
+        function onBackRequested() {
+            if (navigator.depth > 1)
+                navigator.pop()
+        }
+        function onCodePageRequested(email: string, otpSessionId: string, resendAvailableAt: date) {
+            navigator.push(emailOtpPage, {email: email, otpSessionId: otpSessionId, resendAvailableAt: resendAvailableAt})
+        }
+        function onClearAllRequested(route: string) {
+            navigator.clear()
+            if (route === "/onboarding" || route === "/email-auth")
+                navigator.push(emailAuthPage)
+            else
+                navigator.push(routePage, {routeName: route})
+        }
     }
 
     Rectangle {

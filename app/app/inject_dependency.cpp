@@ -1,5 +1,9 @@
 #include "app/inject_dependency.h"
 
+#include "auth/auth_network_repository.h"
+#include "auth/auth_network_service.h"
+#include "auth/auth_scope.h"
+
 #include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
@@ -16,10 +20,15 @@
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
+#include "feature/chat/model/link/link_metadata_repository.h"
+#include "feature/chat/model/link/link_metadata_store.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/wrapper/sessionWrapper/qent_app_session.h"
 
 namespace osvara::app {
 
@@ -58,6 +67,20 @@ void injectDependency()
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
     httpConfig();
+    l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
+    l.registerSingleton(std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
+    // The sign-in controllers live as long as the process; built at their first use.
+    l.registerLazySingleton<auth::AuthScope>([] {
+        return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>());
+    });
+
+    // What logout asks of the other areas.
+    session::LogoutParticipants logout;
+    logout.disconnectSocket = [] {
+        return locator().get<session::ClientSocketService>().disconnect();
+    };
+    logout.clearAllTo = [](const QString &route) { locator().get<auth::AuthScope>().navigator()->clearAllTo(route); };
+    session::QentAppSession::setParticipants(std::move(logout));
 
     // The chat's REST client over the shared client.
     httpConfig();
@@ -65,6 +88,19 @@ void injectDependency()
     l.registerSingleton(messageRepository);
     l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
                                                                       messageRepository));
+
+    // Link previews: the batched lookup and the store the Markdown view watches.
+    httpConfig();
+    auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
+    l.registerSingleton(linkRepository);
+    l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
+
+    // The attachment upload pipeline, built at its first use with its own storage client.
+    l.registerLazySingleton<chat::ChatUploadService>(
+        [] { return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>()); });
+    // Short-lived download addresses of private attachments, over the shared client.
+    l.registerLazySingleton<chat::AttachmentAccessResolver>(
+        [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);

@@ -41,6 +41,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     detail::RepairContext base = start.context;
     qsizetype baseOffset = 0;   // where `base` ends, in the tail
     qsizetype tailLine = 0;     // start of the current line in the tail
+    qsizetype retryAt = 0;      // after a failed candidate, the next try waits for twice the text
     qsizetype lineStart = 0;    // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
         _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
@@ -49,11 +50,15 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
-        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size())
+        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size() || tailLine < retryAt)
             continue;
         detail::RepairContext next = detail::advance(base, tail.mid(baseOffset, tailLine - baseOffset));
-        if (!next.valid)
+        if (!next.valid) {
+            // Text that keeps the summary undecided (an unclosed code span, say) would make every later
+            // candidate rescan it; spacing the tries out keeps the work linear.
+            retryAt = baseOffset + 2 * (tailLine - baseOffset);
             continue;
+        }
         base = next;
         baseOffset = tailLine;
         _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->document().children().size(),

@@ -5,6 +5,7 @@
 #include "parser/tree_dump.h"
 #include "test_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -85,6 +86,34 @@ TEST(RandomMarkdown, IncrementalEqualsFullRebuild)
         const QString text = randomMarkdown(random, 20 + random.bounded(300));
         ASSERT_TRUE(sameTreesWhileStreaming(text, random, 1 + random.bounded(30))) << "round " << round;
     }
+}
+
+TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
+{
+    const QDir dir(QStringLiteral(RILLMARK_FUZZ_CORPUS_DIR));
+    const QStringList seeds = dir.entryList(QDir::Files);
+    ASSERT_FALSE(seeds.isEmpty());
+    QRandomGenerator random(3);
+    for (const QString &seed : seeds) {
+        QFile f(dir.filePath(seed));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll().mid(1)); // the first byte seeds the fuzzer's chunking
+        for (int maxChunk : {1, 5, 40})
+            EXPECT_TRUE(sameTreesWhileStreaming(text, random, maxChunk)) << seed.toStdString();
+    }
+}
+
+TEST(IncrementalStream, KeepsTheSameNodesForSettledBlocks)
+{
+    IncrementalStream stream;
+    stream.append(u"# Title\n\nFirst paragraph.\n\n- item"_s);
+    const AstNode *heading = stream.document().children()[0].get();
+    const AstNode *paragraph = stream.document().children()[1].get();
+    stream.append(u" one\n- item two **bold"_s);
+    ASSERT_EQ(stream.document().children().size(), 3u);
+    EXPECT_EQ(stream.document().children()[0].get(), heading);
+    EXPECT_EQ(stream.document().children()[1].get(), paragraph);
+    EXPECT_EQ(stream.document().children()[2]->id(), 3);
 }
 
 TEST(IncrementalStream, ReparsesOnlyTheOpenTail)

@@ -171,6 +171,17 @@ TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
     EXPECT_EQ(missing.error().category, u"file"_s);
 }
 
+TEST_F(ChatRestDevServer, ConversationsSurviveARestart)
+{
+    const auto sent = ok(await(service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"keep me"_s, {}, {}))));
+    const QString id = sent.data()[u"conversation"_s][u"id"_s].toString();
+    ASSERT_TRUE(server->restart());
+    client->setBaseUrl(server->url().toString());
+    const auto history = ok(await(service.getMessages(id)));
+    ASSERT_EQ(history.data().toArray().size(), 1);
+    EXPECT_EQ(history.data().toArray().first()[u"content"_s][u"text"_s].toString(), u"keep me"_s);
+}
+
 TEST_F(ChatRestDevServer, ScheduledTaskRoundTrip)
 {
     const auto created = ok(await(service.createScheduledTask(QJsonObject{{u"name"_s, u"Digest"_s}})));
