@@ -2,22 +2,36 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara
+import Osvara.Shared
 
-// The root view: the application frame with one navigator whose first route is "/".
-Item {
+// The root view: the theme mode at the very top, then the application frame with one navigator
+// whose first route is "/", and the toast overlay above every route.
+QentThemeModeWrapper {
     id: root
     objectName: "osvaraRoot"
 
     required property OsvaraState appState
 
-    StackView {
-        id: navigator
-        objectName: "navigator"
+    Rectangle {
+        // The page background of the theme in force.
+        objectName: "frameBackground"
         anchors.fill: parent
-        initialItem: RoutePlaceholderPage {
-            routeName: "/"
+        color: root.theme.scaffoldBackgroundColor
+        Behavior on color {
+            ColorAnimation { duration: 200 }
         }
+    }
+
+    AppNavigator {
+        id: navigator
+        anchors.fill: parent
         Component.onCompleted: root.appState.attachNavigator(navigator)
+    }
+
+    SnackbarOverlay {
+        anchors.fill: parent
+        z: 1000
+        dark: root.dark
     }
 
     Rectangle {

@@ -2,3 +2,4 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(OsvaraPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
