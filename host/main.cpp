@@ -1,5 +1,6 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
+#include "app/root_view_boundary.h"
 #include "core/platform/platform_channels.h"
 #include "host/host_plugins.h"
 #include "host/main_host_window.h"
@@ -40,8 +41,7 @@ int main(int argc, char **argv)
                      [&window] { window.bringToFront(); });
 
     application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
-        window.setInitialProperties(application.rootProperties());
-        window.setSource(application.rootUrl());
+        osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
         window.bringToFront();
     });
     return QGuiApplication::exec();

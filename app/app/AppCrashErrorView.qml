@@ -1,15 +1,15 @@
 import QtQuick
+import Osvara.Shared
 
 // Shown in place of a view that failed to build.
-Rectangle {
+QentSkeleton {
     id: view
     objectName: "appCrashErrorView"
-    color: "#FFFFFFFF"
+    backgroundColor: "#FFFFFFFF"
+    resizeToAvoidBottomInset: false
 
     Column {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
+        width: parent.width
 
         Item {
             width: 1
@@ -21,6 +21,7 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             text: "We are fixing this issue"
             color: "#FF000000"
+            font.family: AppTheme.text("bodySmall").family
             font.pixelSize: 18
             font.weight: Font.DemiBold
             wrapMode: Text.WordWrap

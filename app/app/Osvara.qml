@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara
+import Osvara.Auth
+import Osvara.Session
 import Osvara.Shared
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
@@ -11,6 +13,8 @@ QentThemeModeWrapper {
     objectName: "osvaraRoot"
 
     required property OsvaraState appState
+    // The sign-in controllers and their navigator; absent in views that show no sign-in.
+    property AuthScope authScope: null
 
     Rectangle {
         // The page background of the theme in force.
@@ -22,10 +26,55 @@ QentThemeModeWrapper {
         }
     }
 
-    AppNavigator {
-        id: navigator
+    SessionWrapper {
         anchors.fill: parent
-        Component.onCompleted: root.appState.attachNavigator(navigator)
+
+        AppNavigator {
+            id: navigator
+            anchors.fill: parent
+            Component.onCompleted: {
+                root.appState.attachNavigator(navigator)
+                if (root.authScope && !root.authScope.isSignedIn())
+                    navigator.push(emailAuthPage)
+            }
+        }
+    }
+
+    // The e-mail sign-in routes "/email-auth" and "/email-auth/verify".
+    Component {
+        id: emailAuthPage
+        EmailAuthPage {
+            controller: root.authScope.emailController
+            navigator: root.authScope.navigator
+        }
+    }
+    Component {
+        id: emailOtpPage
+        EmailOtpPage {
+            controller: root.authScope.emailController
+            navigator: root.authScope.navigator
+        }
+    }
+    Component {
+        id: routePage
+        RoutePlaceholderPage {}
+    }
+    Connections {
+        target: root.authScope ? root.authScope.navigator : null
+        function onBackRequested() {
+            if (navigator.depth > 1)
+                navigator.pop()
+        }
+        function onCodePageRequested(email: string, otpSessionId: string, resendAvailableAt: date) {
+            navigator.push(emailOtpPage, {email: email, otpSessionId: otpSessionId, resendAvailableAt: resendAvailableAt})
+        }
+        function onClearAllRequested(route: string) {
+            navigator.clear()
+            if (route === "/onboarding" || route === "/email-auth")
+                navigator.push(emailAuthPage)
+            else
+                navigator.push(routePage, {routeName: route})
+        }
     }
 
     SnackbarOverlay {

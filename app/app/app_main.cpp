@@ -1,6 +1,7 @@
 #include "app/app_main.h"
 
 #include "app/osvara_state.h"
+#include "auth/auth_scope.h"
 #include "core/config/env.h"
 #include "core/config/environment.h"
 #include "core/device/qent_device_info.h"
@@ -10,6 +11,9 @@
 #include "core/events/qent_event.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
+#include "core/navigation/navigator_key.h"
+#include "core/service/qentAuth/qent_auth.h"
+#include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "core/platform/firebase_core.h"
 #include "core/navigation/navigator_key.h"
 #include "core/update/app_update_driver.h"
@@ -79,7 +83,14 @@ Future<Done> Application::start(const BootOptions &options)
                 locator().get<QentDeviceInfo>().information = info;
                 _steps << u"deviceInfo"_s;
                 // 9. The root view.
-                _state = std::make_unique<OsvaraState>(rootHooks());
+                OsvaraStateHooks hooks = rootHooks();
+                hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+                hooks.afterFirstFrame = [] {
+                    if (locator().isRegistered<NavigatorKey>())
+                        session::OsvaraBiometricLockManager::instance().initialize(&locator().get<NavigatorKey>());
+                };
+                hooks.dispose = [] { session::OsvaraBiometricLockManager::instance().dispose(); };
+                _state = std::make_unique<OsvaraState>(std::move(hooks));
                 for (const auto &loader : QentEngine::instance().bootLoaders()) {
                     if (auto *app = dynamic_cast<AppBootLoaders *>(loader.get())) {
                         if (app->storageError())
@@ -124,7 +135,10 @@ QVariantMap Application::rootProperties() const
 {
     if (failed())
         return {{u"message"_s, _failure}};
-    return {{u"appState"_s, QVariant::fromValue(_state.get())}};
+    QVariantMap properties{{u"appState"_s, QVariant::fromValue(_state.get())}};
+    if (locator().isRegistered<auth::AuthScope>())
+        properties.insert(u"authScope"_s, QVariant::fromValue(&locator().get<auth::AuthScope>()));
+    return properties;
 }
 
 } // namespace osvara::app

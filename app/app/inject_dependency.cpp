@@ -1,5 +1,10 @@
 #include "app/inject_dependency.h"
 
+#include "auth/auth_network_repository.h"
+#include "auth/auth_network_service.h"
+#include "auth/auth_scope.h"
+
+#include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/engine/qent_engine.h"
@@ -17,10 +22,15 @@
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
+#include "feature/chat/model/link/link_metadata_repository.h"
+#include "feature/chat/model/link/link_metadata_store.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/wrapper/sessionWrapper/qent_app_session.h"
 
 namespace osvara::app {
 
@@ -48,6 +58,13 @@ void injectDependency()
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);
     l.registerSingleton<SecureStorage>(keychain);
     session::QentAuth::setSecureStorage(keychain);
+    // Sign-in and sign-out tell the analytics queue who is signed in.
+    session::QentAuth::setAnalyticsHooks(
+        {[](const QString &userId) { OsvaraAnalytics::identify(userId); }, [] { OsvaraAnalytics::flush(); },
+         [] { OsvaraAnalytics::clearIdentity(); },
+         [](const QString &name, const QVariantMap &parameters, bool includeFlow) {
+             OsvaraAnalytics::track(name, parameters, includeFlow);
+         }});
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
@@ -56,6 +73,20 @@ void injectDependency()
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
     httpConfig();
+    l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
+    l.registerSingleton(std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
+    // The sign-in controllers live as long as the process; built at their first use.
+    l.registerLazySingleton<auth::AuthScope>([] {
+        return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>());
+    });
+
+    // What logout asks of the other areas.
+    session::LogoutParticipants logout;
+    logout.disconnectSocket = [] {
+        return locator().get<session::ClientSocketService>().disconnect();
+    };
+    logout.clearAllTo = [](const QString &route) { locator().get<auth::AuthScope>().navigator()->clearAllTo(route); };
+    session::QentAppSession::setParticipants(std::move(logout));
 
     // The chat's REST client over the shared client.
     httpConfig();
@@ -63,6 +94,19 @@ void injectDependency()
     l.registerSingleton(messageRepository);
     l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
                                                                       messageRepository));
+
+    // Link previews: the batched lookup and the store the Markdown view watches.
+    httpConfig();
+    auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
+    l.registerSingleton(linkRepository);
+    l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
+
+    // The attachment upload pipeline, built at its first use with its own storage client.
+    l.registerLazySingleton<chat::ChatUploadService>(
+        [] { return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>()); });
+    // Short-lived download addresses of private attachments, over the shared client.
+    l.registerLazySingleton<chat::AttachmentAccessResolver>(
+        [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);

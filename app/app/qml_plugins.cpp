@@ -2,4 +2,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(OsvaraPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)

@@ -36,6 +36,10 @@ function createServer({ dataDir } = {}) {
             res.end('{"statusCode":');
             return;
           }
+          if (rule.status && rule.text !== undefined) {
+            ctx.text(rule.status, rule.text); // plain text, as object storage answers
+            return;
+          }
           if (rule.status) {
             ctx.json(rule.status, rule.body ?? envelope(rule.status, undefined, rule.message || 'Scripted failure'));
             return;

@@ -14,6 +14,8 @@ class State {
     this.failures = [];
     this.requests = [];
     this.updatePolicy = null;
+    this.uploadConstraints = null;
+    this.accessGrants = null;
   }
 
   // Persisted JSON documents, one file per name, written atomically.

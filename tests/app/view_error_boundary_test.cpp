@@ -2,6 +2,7 @@
 #include "core/error/error_boundary.h"
 #include "core/error/error_reporter.h"
 #include "core/device/platform_information.h"
+#include "qml_test.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(OsvaraPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -162,6 +164,21 @@ TEST(ErrorBoundary, DisposeStopsListeningToTheEngine)
     boundary.dispose();
     emit engine.warnings({error});
     EXPECT_EQ(crashes, 1);
+}
+
+class CrashView : public osvara::test::QmlTest {};
+
+TEST_F(CrashView, ShowsItsTextOnWhiteWithoutWarnings)
+{
+    QQuickItem *root = load("import Osvara\nAppCrashErrorView {}", {}, {800, 600});
+    ASSERT_NE(root, nullptr);
+    auto *text = find<QQuickItem>(u"appCrashErrorText"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), u"We are fixing this issue"_s);
+    EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 18);
+    EXPECT_EQ(text->property("font").value<QFont>().weight(), QFont::DemiBold);
+    EXPECT_GE(text->mapToItem(root, QPointF(0, 0)).y(), 20);
+    EXPECT_EQ(root->property("backgroundColor").value<QColor>(), QColor(Qt::white));
 }
 
 } // namespace

@@ -52,10 +52,14 @@ void ErrorBoundary::install(QQmlEngine &engine)
 {
     dispose();
     _engine = &engine;
-    _warnings = connect(&engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
-        if (!errors.isEmpty() && _frameworkError)
-            _frameworkError(crashDetailsOf(errors));
-    });
+    _warnings = connect(&engine, &QQmlEngine::warnings, this,
+                        [this](const QList<QQmlError> &errors) { handleFrameworkError(errors); });
+}
+
+void ErrorBoundary::handleFrameworkError(const QList<QQmlError> &errors)
+{
+    if (!errors.isEmpty() && _frameworkError)
+        _frameworkError(crashDetailsOf(errors));
 }
 
 void ErrorBoundary::dispose()

@@ -38,6 +38,9 @@ public:
     // Stops listening to the engine.
     void dispose();
 
+    // Errors of a view built outside the engine's hook (for example a window's root view).
+    void handleFrameworkError(const QList<QQmlError> &errors);
+
     // The platform dispatcher's hook: reports the error and answers that it was handled.
     bool handlePlatformError(const ReportedError &error);
     bool handlePlatformError(std::exception_ptr error, const QStringList &stackTrace = {});

@@ -84,8 +84,9 @@ function findOrCreateUser(state, email, fields) {
   return { user, isNewUser: true };
 }
 
+// The sign-in reply: the user and the tokens under "data", "isNewUser" at the top level.
 function signedIn(ctx, state, user, isNewUser) {
-  ctx.reply(200, { user, isNewUser, ...issueTokens(state, user.id) }, 'Signed in');
+  ctx.json(200, { statusCode: 200, message: 'Signed in', isNewUser, data: { user, ...issueTokens(state, user.id) } });
 }
 
 function register(router, state) {

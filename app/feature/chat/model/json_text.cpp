@@ -1,7 +1,7 @@
 #include "feature/chat/model/json_text.h"
 
-#include <QCborStreamWriter>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
@@ -15,13 +15,71 @@ namespace osvara::chat {
 
 namespace {
 
+// Minimal CBOR encoder for the parser's output (maps and arrays of indefinite length);
+// writing bytes directly avoids QCborStreamWriter's per-item device writes.
+class CborOut {
+public:
+    explicit CborOut(QByteArray *buffer) : _b(buffer) {}
+    void startMap() { _b->append(char(0xBF)); }
+    void endMap() { _b->append(char(0xFF)); }
+    void startArray() { _b->append(char(0x9F)); }
+    void endArray() { _b->append(char(0xFF)); }
+    void append(bool v) { _b->append(char(v ? 0xF5 : 0xF4)); }
+    void append(std::nullptr_t) { _b->append(char(0xF6)); }
+    void append(qint64 v)
+    {
+        if (v >= 0)
+            head(0, quint64(v));
+        else
+            head(1, quint64(-1 - v));
+    }
+    void append(double d)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        _b->append(char(0xFB));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            _b->append(char((bits >> shift) & 0xFF));
+    }
+    void appendText(const char *utf8, qsizetype size)
+    {
+        head(3, quint64(size));
+        _b->append(utf8, size);
+    }
+
+private:
+    void head(int major, quint64 v)
+    {
+        const char m = char(major << 5);
+        if (v < 24) {
+            _b->append(char(m | char(v)));
+        } else if (v <= 0xFF) {
+            _b->append(char(m | 24));
+            _b->append(char(v));
+        } else if (v <= 0xFFFF) {
+            _b->append(char(m | 25));
+            for (int shift = 8; shift >= 0; shift -= 8)
+                _b->append(char((v >> shift) & 0xFF));
+        } else if (v <= 0xFFFFFFFFULL) {
+            _b->append(char(m | 26));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                _b->append(char((v >> shift) & 0xFF));
+        } else {
+            _b->append(char(m | 27));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                _b->append(char((v >> shift) & 0xFF));
+        }
+    }
+    QByteArray *_b;
+};
+
 // Recursive-descent JSON reader that writes a CBOR stream; QCborValue::fromCbor then builds the
 // tree in linear time (inserting keys one by one into a QCborMap is quadratic).
 class Parser {
 public:
     explicit Parser(const QByteArray &text) : _p(text.constData()), _end(text.constData() + text.size()) {}
 
-    bool run(QCborStreamWriter *out)
+    bool run(CborOut *out)
     {
         skipSpace();
         if (!value(out, 0))
@@ -57,7 +115,7 @@ private:
         return true;
     }
 
-    bool value(QCborStreamWriter *out, int depth)
+    bool value(CborOut *out, int depth)
     {
         if (_p == _end)
             return fail("unexpected end of text");
@@ -67,11 +125,11 @@ private:
         case '[':
             return array(out, depth + 1);
         case '"': {
-            QString s;
+            QByteArray s;
             if (!string(&s))
                 return false;
             if (out)
-                out->append(s);
+                out->appendText(s.constData(), s.size());
             return true;
         }
         case 't':
@@ -97,14 +155,33 @@ private:
         }
     }
 
-    bool object(QCborStreamWriter *out, int depth)
+    bool object(CborOut *out, int depth)
     {
         if (depth > JsonText::maxDepth)
             return fail("too deeply nested");
         ++_p; // '{'
         if (out)
             out->startMap();
-        QSet<QString> seen;
+        // Small objects compare keys directly; a set is built only for large ones.
+        QVarLengthArray<QByteArray, 32> seenSmall;
+        QSet<QByteArray> seenLarge;
+        auto seenBefore = [&](const QByteArray &key) {
+            if (seenLarge.isEmpty()) {
+                for (const QByteArray &k : seenSmall)
+                    if (k == key)
+                        return true;
+                if (seenSmall.size() < 32) {
+                    seenSmall.append(key);
+                    return false;
+                }
+                for (const QByteArray &k : seenSmall)
+                    seenLarge.insert(k);
+            }
+            if (seenLarge.contains(key))
+                return true;
+            seenLarge.insert(key);
+            return false;
+        };
         skipSpace();
         if (_p != _end && *_p == '}') {
             ++_p;
@@ -116,7 +193,7 @@ private:
             skipSpace();
             if (_p == _end || *_p != '"')
                 return fail("expected a key");
-            QString key;
+            QByteArray key;
             if (!string(&key))
                 return false;
             skipSpace();
@@ -124,12 +201,9 @@ private:
                 return fail("expected ':'");
             ++_p;
             skipSpace();
-            const bool keep = !seen.contains(key);
-            if (keep) {
-                seen.insert(key);
-                if (out)
-                    out->append(key);
-            }
+            const bool keep = !seenBefore(key);
+            if (keep && out)
+                out->appendText(key.constData(), key.size());
             if (!value(keep ? out : nullptr, depth))
                 return false;
             skipSpace();
@@ -149,7 +223,7 @@ private:
         }
     }
 
-    bool array(QCborStreamWriter *out, int depth)
+    bool array(CborOut *out, int depth)
     {
         if (depth > JsonText::maxDepth)
             return fail("too deeply nested");
@@ -211,8 +285,8 @@ private:
         return true;
     }
 
-    // Appends one UTF-8 sequence starting at _p, validated (no overlongs, no surrogates).
-    bool utf8(QString *s)
+    // Checks one UTF-8 sequence starting at _p (no overlongs, no surrogates) and moves past it.
+    bool utf8()
     {
         const auto b0 = static_cast<unsigned char>(*_p);
         int len = 0;
@@ -238,27 +312,41 @@ private:
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return fail("invalid UTF-8");
         _p += len;
-        if (cp >= 0x10000) {
-            s->append(QChar(char16_t(0xD800 + ((cp - 0x10000) >> 10))));
-            s->append(QChar(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))));
-        } else {
-            s->append(QChar(char16_t(cp)));
-        }
         return true;
     }
 
-    bool string(QString *s)
+    static void appendCodePoint(QByteArray *s, char32_t cp)
+    {
+        if (cp < 0x80) {
+            s->append(char(cp));
+        } else if (cp < 0x800) {
+            s->append(char(0xC0 | (cp >> 6)));
+            s->append(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s->append(char(0xE0 | (cp >> 12)));
+            s->append(char(0x80 | ((cp >> 6) & 0x3F)));
+            s->append(char(0x80 | (cp & 0x3F)));
+        } else {
+            s->append(char(0xF0 | (cp >> 18)));
+            s->append(char(0x80 | ((cp >> 12) & 0x3F)));
+            s->append(char(0x80 | ((cp >> 6) & 0x3F)));
+            s->append(char(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // The string's contents as well-formed UTF-8.
+    bool string(QByteArray *s)
     {
         ++_p; // '"'
         const char *runStart = _p;
-        auto flushAscii = [&] {
+        auto flush = [&] {
             if (_p > runStart)
-                s->append(QLatin1StringView(runStart, _p - runStart));
+                s->append(runStart, _p - runStart);
         };
         while (_p != _end) {
             const auto c = static_cast<unsigned char>(*_p);
             if (c == '"') {
-                flushAscii();
+                flush();
                 ++_p;
                 return true;
             }
@@ -268,59 +356,59 @@ private:
                 ++_p;
                 continue;
             }
-            flushAscii();
-            if (c == '\\') {
-                ++_p;
-                if (_p == _end)
-                    return fail("unexpected end of text");
-                const char e = *_p++;
-                switch (e) {
-                case '"': s->append(u'"'); break;
-                case '\\': s->append(u'\\'); break;
-                case '/': s->append(u'/'); break;
-                case 'b': s->append(u'\b'); break;
-                case 'f': s->append(u'\f'); break;
-                case 'n': s->append(u'\n'); break;
-                case 'r': s->append(u'\r'); break;
-                case 't': s->append(u'\t'); break;
-                case 'u': {
-                    char16_t unit = 0;
-                    if (!hex4(&unit))
-                        return false;
-                    if (QChar::isHighSurrogate(unit)) {
-                        char16_t low = 0;
-                        if (_end - _p >= 6 && _p[0] == '\\' && _p[1] == 'u') {
-                            const char *save = _p;
-                            _p += 2;
-                            if (!hex4(&low))
-                                return false;
-                            if (QChar::isLowSurrogate(low)) {
-                                s->append(QChar(unit));
-                                s->append(QChar(low));
-                                break;
-                            }
+            if (c >= 0x80) {
+                if (!utf8())
+                    return false;
+                continue;
+            }
+            flush();
+            ++_p; // '\\'
+            if (_p == _end)
+                return fail("unexpected end of text");
+            const char e = *_p++;
+            switch (e) {
+            case '"': s->append('"'); break;
+            case '\\': s->append('\\'); break;
+            case '/': s->append('/'); break;
+            case 'b': s->append('\b'); break;
+            case 'f': s->append('\f'); break;
+            case 'n': s->append('\n'); break;
+            case 'r': s->append('\r'); break;
+            case 't': s->append('\t'); break;
+            case 'u': {
+                char16_t unit = 0;
+                if (!hex4(&unit))
+                    return false;
+                if (QChar::isHighSurrogate(unit)) {
+                    char16_t low = 0;
+                    bool paired = false;
+                    if (_end - _p >= 6 && _p[0] == '\\' && _p[1] == 'u') {
+                        const char *save = _p;
+                        _p += 2;
+                        if (!hex4(&low))
+                            return false;
+                        if (QChar::isLowSurrogate(low))
+                            paired = true;
+                        else
                             _p = save; // not a pair: the next escape is read on its own
-                        }
-                        s->append(QChar(QChar::ReplacementCharacter));
-                    } else if (QChar::isLowSurrogate(unit)) {
-                        s->append(QChar(QChar::ReplacementCharacter));
-                    } else {
-                        s->append(QChar(unit));
                     }
-                    break;
+                    appendCodePoint(s, paired ? QChar::surrogateToUcs4(unit, low) : char32_t(QChar::ReplacementCharacter));
+                } else if (QChar::isLowSurrogate(unit)) {
+                    appendCodePoint(s, QChar::ReplacementCharacter);
+                } else {
+                    appendCodePoint(s, unit);
                 }
-                default:
-                    return fail("bad escape");
-                }
-            } else if (!utf8(s)) {
-                return false;
+                break;
+            }
+            default:
+                return fail("bad escape");
             }
             runStart = _p;
         }
         return fail("unterminated string");
     }
 
-    bool number(QCborStreamWriter *out)
+    bool number(CborOut *out)
     {
         const char *start = _p;
         bool real = false;
@@ -473,12 +561,11 @@ void write(QByteArray &out, const QCborValue &v)
 ParseResult<JsonValue> JsonText::parse(const QByteArray &utf8)
 {
     QByteArray cbor;
-    {
-        QCborStreamWriter writer(&cbor);
-        Parser parser(utf8);
-        if (!parser.run(&writer))
-            return formatError(u"invalid JSON: "_s + parser.error());
-    }
+    cbor.reserve(utf8.size() + 16);
+    CborOut writer(&cbor);
+    Parser parser(utf8);
+    if (!parser.run(&writer))
+        return formatError(u"invalid JSON: "_s + parser.error());
     QCborParserError error;
     JsonValue value = QCborValue::fromCbor(cbor, &error);
     if (error.error != QCborError::NoError)

@@ -2,6 +2,7 @@
 
 #include "feature/chat/model/network/chat_network_keys.h"
 #include "feature/chat/model/network/path_segment.h"
+#include "feature/chat/model/json_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +55,18 @@ Future<EnvelopeOutcome> asList(Future<HttpResult> sent, const QString &listKey, 
     });
 }
 
-Future<RestOutcome<QJsonObject>> asReplyData(Future<HttpResult> sent)
+// A JSON body whose keys go out in the order they were inserted.
+HttpRequest orderedRequest(QByteArray verb, const QString &path, const JsonObject &body)
+{
+    HttpRequest r;
+    r.method = std::move(verb);
+    r.path = path;
+    r.rawBody = JsonText::serialize(body);
+    r.setHeader(u"content-type"_s, u"application/json"_s);
+    return r;
+}
+
+Future<RestOutcome<JsonObject>> asReplyData(Future<HttpResult> sent)
 {
     return sent.then(nullptr, [](const HttpResult &result) { return rest::replyData(result); });
 }
@@ -205,50 +217,54 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &m
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<RestOutcome<QJsonObject>> MessageNetworkRepository::getUploadConstraints()
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::getUploadConstraints()
 {
     return asReplyData(send(jsonRequest("GET", netkeys::uploadConstraints)));
 }
 
-Future<RestOutcome<std::optional<QJsonObject>>> MessageNetworkRepository::presignUploads(const QJsonArray &files)
+Future<RestOutcome<std::optional<JsonObject>>> MessageNetworkRepository::presignUploads(const JsonArray &files)
 {
-    return send(jsonRequest("POST", netkeys::uploadPresign, QJsonObject{{u"files"_s, files}}))
-        .then(nullptr, [](const HttpResult &result) -> RestOutcome<std::optional<QJsonObject>> {
-            if (!result)
-                return unexpected(RestFailure::http(result.error()));
-            return rest::bodyObject(*result);
-        });
+    JsonObject body;
+    body.insert(u"files"_s, files);
+    return send(orderedRequest("POST", netkeys::uploadPresign, body)).then(nullptr, [](const HttpResult &result) {
+        return rest::bodyRecord(result);
+    });
 }
 
-Future<RestOutcome<QJsonObject>> MessageNetworkRepository::initiateMultipartUpload(const QJsonObject &fileWithKind)
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::initiateMultipartUpload(const JsonObject &fileWithKind)
 {
-    return asReplyData(send(jsonRequest("POST", netkeys::uploadMultipart, QJsonObject{{u"file"_s, fileWithKind}})));
+    JsonObject body;
+    body.insert(u"file"_s, fileWithKind);
+    return asReplyData(send(orderedRequest("POST", netkeys::uploadMultipart, body)));
 }
 
-Future<RestOutcome<QJsonObject>> MessageNetworkRepository::inspectMultipartUpload(const QString &uploadId)
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::inspectMultipartUpload(const QString &uploadId)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId});
     if (!path)
-        return refused<QJsonObject>(netkeys::uploadMultipart);
+        return refused<JsonObject>(netkeys::uploadMultipart);
     return asReplyData(send(jsonRequest("GET", *path)));
 }
 
-Future<RestOutcome<QJsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId, int partNumber)
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId, qint64 partNumber)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"parts"_s, QString::number(partNumber)});
     if (!path)
-        return refused<QJsonObject>(netkeys::uploadMultipart);
+        return refused<JsonObject>(netkeys::uploadMultipart);
     return asReplyData(send(jsonRequest("POST", *path)));
 }
 
-Future<RestOutcome<QJsonObject>> MessageNetworkRepository::completeMultipartUpload(const QString &uploadId,
-                                                                                  const QString &sha256,
-                                                                                  const QJsonArray &parts)
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::completeMultipartUpload(const QString &uploadId,
+                                                                                 const QString &sha256,
+                                                                                 const JsonArray &parts)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"complete"_s});
     if (!path)
-        return refused<QJsonObject>(netkeys::uploadMultipart);
-    HttpRequest r = jsonRequest("POST", *path, QJsonObject{{u"sha256"_s, sha256}, {u"parts"_s, parts}});
+        return refused<JsonObject>(netkeys::uploadMultipart);
+    JsonObject body;
+    body.insert(u"sha256"_s, sha256);
+    body.insert(u"parts"_s, parts);
+    HttpRequest r = orderedRequest("POST", *path, body);
     r.receiveTimeoutMs = netkeys::multipartCompleteReceiveTimeoutMs;
     return asReplyData(send(std::move(r)));
 }

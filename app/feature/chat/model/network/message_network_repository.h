@@ -46,15 +46,16 @@ public:
     core::Future<EnvelopeOutcome> sendMessageBody(const QJsonObject &body);
     core::Future<EnvelopeOutcome> deleteMessage(const QString &messageId);
 
-    // Uploads: the reply data ("data" when it is an object, else the body) for the records.
-    core::Future<RestOutcome<QJsonObject>> getUploadConstraints();
-    // The decoded body of the presign reply (none without a body).
-    core::Future<RestOutcome<std::optional<QJsonObject>>> presignUploads(const QJsonArray &files);
-    core::Future<RestOutcome<QJsonObject>> initiateMultipartUpload(const QJsonObject &fileWithKind);
-    core::Future<RestOutcome<QJsonObject>> inspectMultipartUpload(const QString &uploadId);
-    core::Future<RestOutcome<QJsonObject>> signMultipartPart(const QString &uploadId, int partNumber);
-    core::Future<RestOutcome<QJsonObject>> completeMultipartUpload(const QString &uploadId, const QString &sha256,
-                                                                  const QJsonArray &parts);
+    // Uploads: bodies keep their key order; replies are the reply data ("data" when it is an
+    // object, else the body) for the records to read.
+    core::Future<RestOutcome<JsonObject>> getUploadConstraints();
+    // The decoded presign reply (none without a body).
+    core::Future<RestOutcome<std::optional<JsonObject>>> presignUploads(const JsonArray &files);
+    core::Future<RestOutcome<JsonObject>> initiateMultipartUpload(const JsonObject &fileWithKind);
+    core::Future<RestOutcome<JsonObject>> inspectMultipartUpload(const QString &uploadId);
+    core::Future<RestOutcome<JsonObject>> signMultipartPart(const QString &uploadId, qint64 partNumber);
+    core::Future<RestOutcome<JsonObject>> completeMultipartUpload(const QString &uploadId, const QString &sha256,
+                                                                 const JsonArray &parts);
 
     // Dictation: a multipart form with "clientRequestId" and the file streamed as "audio".
     core::Future<EnvelopeOutcome> transcribeAudio(const QString &clientRequestId, const QString &filePath);

@@ -1,6 +1,8 @@
 #include "feature/chat/model/network/message_network_service.h"
 
 #include "core/network/handle_error.h"
+#include "feature/chat/model/json_text.h"
+#include "feature/chat/model/network/chat_network_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -132,6 +134,17 @@ Future<RestResult> MessageNetworkService::sendMessageBody(const QString &convers
     return guarded(_repository->sendMessageBody(body), {errorLine(u"sending message"_s)});
 }
 
+Future<RestResult> MessageNetworkService::sendMessage(const SendMessageRequest &request)
+{
+    QJsonArray attachments;
+    for (const ChatAttachmentPayloadDto &a : request.attachments)
+        attachments.append(JsonText::toQJsonValue(a.toJson()));
+    const QJsonObject meta = JsonText::toQJsonValue(request.meta).toObject();
+    const QJsonObject body = chat::sendMessageBody(request.conversationId, request.clientMessageId, request.folderId,
+                                                   request.content.text, attachments, meta);
+    return sendMessageBody(request.conversationId.value_or(QString()), body);
+}
+
 Future<RestResult> MessageNetworkService::deleteMessage(const QString &messageId)
 {
     _logger.info(arrow + u"deleting message: "_s + messageId);
@@ -240,6 +253,134 @@ Future<RestResult> MessageNetworkService::getTaskRunFeed(const std::optional<QSt
 Future<RestResult> MessageNetworkService::markTaskRunViewed(const QString &runId)
 {
     return scheduledTaskRequest(_repository->markTaskRunViewed(runId));
+}
+
+namespace {
+
+template <typename T>
+RestOutcome<T> failed(const RestFailure &f)
+{
+    return unexpected(f);
+}
+
+} // namespace
+
+Future<RestOutcome<ChatUploadConstraintsDto>> MessageNetworkService::getUploadConstraints()
+{
+    const QentLogger logger = _logger;
+    return _repository->getUploadConstraints().then(nullptr, [logger](const RestOutcome<JsonObject> &data)
+                                                                 -> RestOutcome<ChatUploadConstraintsDto> {
+        if (!data) {
+            if (data.error().httpError)
+                logger.error(errorLine(u"fetching upload constraints"_s) + data.error().httpError->message);
+            return failed<ChatUploadConstraintsDto>(data.error());
+        }
+        auto read = ChatUploadConstraintsDto::fromJson(data.value());
+        if (!read)
+            return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadConstraints));
+        return read.value();
+    });
+}
+
+Future<RestOutcome<QList<ChatPresignedUploadDto>>> MessageNetworkService::presignUploads(const QList<ChatUploadFileDto> &files)
+{
+    _logger.info(arrow + u"preparing presigned uploads ("_s + QString::number(files.size()) + u")"_s);
+    JsonArray list;
+    for (const ChatUploadFileDto &f : files)
+        list.append(f.toJson());
+    const QentLogger logger = _logger;
+    return _repository->presignUploads(list).then(nullptr, [logger](const RestOutcome<std::optional<JsonObject>> &reply)
+                                                              -> RestOutcome<QList<ChatPresignedUploadDto>> {
+        if (!reply) {
+            const RestFailure &failure = reply.error();
+            if (!failure.httpError)
+                return failed<QList<ChatPresignedUploadDto>>(failure);
+            logger.error(errorLine(u"presigning uploads"_s) + failure.httpError->message);
+            auto mapped = QentAppException::handleError(*failure.httpError);
+            RestFailure out;
+            if (!mapped) {
+                out.other = mapped.error();
+                return unexpected(out);
+            }
+            out.other.message = mapped.value().serverMessage().value_or(mapped.value().error());
+            out.other.operation = u"attachment.presign"_s;
+            out.other.endpoint = failure.httpError->request.path;
+            if (failure.httpError->response && failure.httpError->response->statusCode > 0)
+                out.other.statusCode = failure.httpError->response->statusCode;
+            out.other.category = u"upload"_s;
+            return unexpected(out);
+        }
+        QList<ChatPresignedUploadDto> uploads;
+        if (!reply.value())
+            return uploads;
+        const JsonObject &body = *reply.value();
+        const JsonValue data = body.value(u"data"_s);
+        const JsonValue entries = data.isMap() ? data.toMap().value(u"uploads"_s) : body.value(u"uploads"_s);
+        if (entries.isUndefined() || entries.isNull())
+            return uploads;
+        if (!entries.isArray())
+            return unexpected(RestFailure::invalid(u"\"uploads\" is not a list"_s, netkeys::uploadPresign));
+        for (const JsonValue &item : entries.toArray()) {
+            if (item.isMap())
+                uploads.append(ChatPresignedUploadDto::fromJson(item.toMap()));
+        }
+        return uploads;
+    });
+}
+
+Future<RestOutcome<ChatMultipartUploadDto>> MessageNetworkService::initiateMultipartUpload(const ChatUploadFileDto &file,
+                                                                                          const QString &kind)
+{
+    JsonObject withKind = file.toJson();
+    withKind.insert(u"kind"_s, kind);
+    return _repository->initiateMultipartUpload(withKind).then(nullptr, [](const RestOutcome<JsonObject> &data)
+                                                                            -> RestOutcome<ChatMultipartUploadDto> {
+        if (!data)
+            return failed<ChatMultipartUploadDto>(data.error());
+        return ChatMultipartUploadDto::fromJson(data.value());
+    });
+}
+
+Future<RestOutcome<ChatMultipartInspectionDto>> MessageNetworkService::inspectMultipartUpload(const QString &uploadId)
+{
+    return _repository->inspectMultipartUpload(uploadId).then(nullptr, [](const RestOutcome<JsonObject> &data)
+                                                                           -> RestOutcome<ChatMultipartInspectionDto> {
+        if (!data)
+            return failed<ChatMultipartInspectionDto>(data.error());
+        auto read = ChatMultipartInspectionDto::fromJson(data.value());
+        if (!read)
+            return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadMultipart));
+        return read.value();
+    });
+}
+
+Future<RestOutcome<ChatMultipartPartDto>> MessageNetworkService::signMultipartPart(const QString &uploadId, qint64 partNumber)
+{
+    return _repository->signMultipartPart(uploadId, partNumber).then(nullptr, [](const RestOutcome<JsonObject> &data)
+                                                                                  -> RestOutcome<ChatMultipartPartDto> {
+        if (!data)
+            return failed<ChatMultipartPartDto>(data.error());
+        return ChatMultipartPartDto::fromJson(data.value());
+    });
+}
+
+Future<RestOutcome<ChatAttachmentPayloadDto>> MessageNetworkService::completeMultipartUpload(
+    const QString &uploadId, const QString &sha256, const QList<ChatMultipartPartDto> &parts)
+{
+    JsonArray list;
+    for (const ChatMultipartPartDto &p : parts) {
+        JsonObject entry;
+        entry.insert(u"partNumber"_s, p.partNumber);
+        entry.insert(u"etag"_s, p.etag ? JsonValue(*p.etag) : JsonValue(nullptr));
+        list.append(entry);
+    }
+    return _repository->completeMultipartUpload(uploadId, sha256, list)
+        .then(nullptr, [](const RestOutcome<JsonObject> &data) -> RestOutcome<ChatAttachmentPayloadDto> {
+            if (!data)
+                return failed<ChatAttachmentPayloadDto>(data.error());
+            const JsonValue attachment = data.value().value(u"attachment"_s);
+            return ChatAttachmentPayloadDto::fromJson(attachment.isMap() ? attachment.toMap() : JsonObject());
+        });
 }
 
 } // namespace osvara::chat

@@ -6,7 +6,17 @@
 #include "core/exception/qent_app_exception.h"
 #include "core/logging/qent_logger.h"
 #include "core/network/server_response.h"
+#include "feature/chat/model/chat_attachment_payload_dto.h"
+#include "feature/chat/model/chat_multipart_inspection_dto.h"
+#include "feature/chat/model/chat_multipart_part_dto.h"
+#include "feature/chat/model/chat_multipart_upload_dto.h"
+#include "feature/chat/model/chat_presigned_upload_dto.h"
+#include "feature/chat/model/chat_upload_constraints_dto.h"
+#include "feature/chat/model/chat_upload_file_dto.h"
 #include "feature/chat/model/network/message_network_repository.h"
+#include "feature/chat/model/send_message_request.h"
+
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -37,7 +47,21 @@ public:
     core::Future<RestResult> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
                                              const QString &decision);
     core::Future<RestResult> sendMessageBody(const QString &conversationIdForLog, const QJsonObject &body);
+    core::Future<RestResult> sendMessage(const SendMessageRequest &request);
     core::Future<RestResult> deleteMessage(const QString &messageId);
+
+    // Uploads. Constraints log and hand the failure on (the pipeline then uses its defaults);
+    // presign turns an HTTP failure into QentAppException (category "upload", with the server's
+    // message when it sent one); the multipart calls neither log nor map.
+    core::Future<RestOutcome<ChatUploadConstraintsDto>> getUploadConstraints();
+    core::Future<RestOutcome<QList<ChatPresignedUploadDto>>> presignUploads(const QList<ChatUploadFileDto> &files);
+    core::Future<RestOutcome<ChatMultipartUploadDto>> initiateMultipartUpload(const ChatUploadFileDto &file,
+                                                                             const QString &kind);
+    core::Future<RestOutcome<ChatMultipartInspectionDto>> inspectMultipartUpload(const QString &uploadId);
+    core::Future<RestOutcome<ChatMultipartPartDto>> signMultipartPart(const QString &uploadId, qint64 partNumber);
+    core::Future<RestOutcome<ChatAttachmentPayloadDto>> completeMultipartUpload(const QString &uploadId,
+                                                                               const QString &sha256,
+                                                                               const QList<ChatMultipartPartDto> &parts);
 
     core::Future<RestResult> transcribeAudio(const QString &clientRequestId, const QString &filePath);
 

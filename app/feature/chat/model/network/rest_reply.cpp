@@ -1,5 +1,7 @@
 #include "feature/chat/model/network/rest_reply.h"
 
+#include "feature/chat/model/json_text.h"
+
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -133,14 +135,30 @@ EnvelopeOutcome historyEnvelope(const HttpResult &result)
     });
 }
 
-RestOutcome<QJsonObject> replyData(const HttpResult &result)
+RestOutcome<std::optional<JsonObject>> bodyRecord(const HttpResult &result)
 {
     if (!result)
         return unexpected(RestFailure::http(result.error()));
-    const QJsonValue decoded = result->data;
-    const QJsonObject body = decoded.isObject() ? decoded.toObject() : QJsonObject();
-    const QJsonValue data = body.value(u"data"_s);
-    return data.isObject() ? data.toObject() : body;
+    if (result->body.trimmed().isEmpty())
+        return std::optional<JsonObject>();
+    auto parsed = JsonText::parse(result->body);
+    if (!parsed || !parsed.value().isMap())
+        return unexpected(RestFailure::invalid(u"the reply is not a JSON object"_s, result->request.path));
+    return std::optional<JsonObject>(parsed.value().toMap());
+}
+
+RestOutcome<JsonObject> replyData(const HttpResult &result)
+{
+    auto body = bodyRecord(result);
+    if (!body) {
+        // A body that is not an object reads like none; only transport failures fail here.
+        if (body.error().httpError)
+            return unexpected(body.error());
+        return JsonObject();
+    }
+    const JsonObject object = body.value().value_or(JsonObject());
+    const JsonValue data = object.value(u"data"_s);
+    return data.isMap() ? data.toMap() : object;
 }
 
 } // namespace rest

@@ -5,6 +5,7 @@
 #include "core/exception/qent_app_exception.h"
 #include "core/http/http_types.h"
 #include "core/network/server_response.h"
+#include "feature/chat/model/json_value.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -54,8 +55,11 @@ EnvelopeOutcome flattenedEnvelope(const core::HttpResult &result, const QString 
 core::Expected<QJsonObject, QString> flattenHistory(QJsonObject body);
 EnvelopeOutcome historyEnvelope(const core::HttpResult &result);
 
-// The reply data of the upload calls: "data" when it is an object, else the body (empty without one).
-RestOutcome<QJsonObject> replyData(const core::HttpResult &result);
+// The reply data of the upload calls: "data" when it is an object, else the body (empty without
+// one), read from the body's text so that integers and reals stay apart.
+RestOutcome<JsonObject> replyData(const core::HttpResult &result);
+// The decoded body as the chat's JSON object: none for an empty body; a failure when it is not an object.
+RestOutcome<std::optional<JsonObject>> bodyRecord(const core::HttpResult &result);
 
 } // namespace rest
 } // namespace osvara::chat

@@ -1,0 +1,51 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The frame of the sign-in pages: dark, content centred at most 430 wide, controls in the upper
+// third; a tap outside any control takes the keyboard focus away.
+Rectangle {
+    id: canvas
+    default property alias content: column.data
+    property int entryDuration: 260
+    color: "#0E0F12"
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: (mouse) => { canvas.forceActiveFocus(); mouse.accepted = false }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, frame.implicitHeight + 48)
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementStarted: canvas.forceActiveFocus()
+
+        Item {
+            id: frame
+            x: (scroller.width - width) / 2
+            y: 24
+            width: Math.min(430, scroller.width - 64)
+            height: Math.max(scroller.height - 48, implicitHeight)
+            implicitHeight: column.implicitHeight
+            opacity: 0
+            transform: Translate { id: rise; y: frame.height * 0.025 }
+
+            Item { id: above; width: 1; height: Math.max(0, (frame.height - column.implicitHeight) / 3) }
+            Column {
+                id: column
+                anchors.top: above.bottom
+                width: parent.width
+                spacing: 14
+            }
+
+            ParallelAnimation {
+                running: true
+                NumberAnimation { target: frame; property: "opacity"; to: 1; duration: canvas.entryDuration }
+                NumberAnimation { target: rise; property: "y"; to: 0; duration: canvas.entryDuration; easing.type: Easing.OutCubic }
+            }
+        }
+    }
+}

@@ -1,0 +1,113 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Auth
+
+// Takes the six-digit code, offers a resend after a countdown, and leaves sign-in once accepted.
+Item {
+    id: root
+    required property EmailAuthController controller
+    required property SignInNavigator navigator
+    required property string email
+    required property string otpSessionId
+    required property date resendAvailableAt
+    readonly property alias logic: logic
+    readonly property bool busy: root.controller.state.isBusy
+
+    EmailOtpPageLogic {
+        id: logic
+        controller: root.controller
+        navigator: root.navigator
+        email: root.email
+        otpSessionId: root.otpSessionId
+        resendAvailableAt: root.resendAvailableAt
+        onFocusCode: otp.field.forceActiveFocus()
+        onCodeChanged: if (otp.field.text !== code) otp.field.text = code
+    }
+
+    AuthCanvas {
+        anchors.fill: parent
+        entryDuration: 240
+
+        AuthBackButton { onClicked: logic.changeEmail() }
+        Text {
+            objectName: "email-otp-title"
+            text: "Check your email"
+            color: "#F3F4F6"
+            font.pixelSize: 26
+            font.weight: Font.Bold
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Enter the code sent to " + logic.maskedEmail
+            color: "#9CA3AF"
+            font.pixelSize: 15
+        }
+        OtpInput {
+            id: otp
+            code: logic.code
+            enabled: !root.busy
+            error: root.controller.state.hasError
+            onEdited: (text) => {
+                logic.setCode(text)
+                if (otp.field.text !== logic.code)
+                    otp.field.text = logic.code
+            }
+            onSubmitted: logic.verify()
+        }
+        Item {
+            width: parent.width
+            height: 44
+            Text {
+                objectName: "email-otp-error"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                visible: root.controller.state.hasError
+                text: root.controller.state.errorMessage
+                color: "#FF6B78"
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+        PrimaryAuthButton {
+            objectName: "email-otp-verify"
+            text: "Verify"
+            busy: root.busy
+            enabled: logic.code.length === 6 && !root.busy
+            onActivated: logic.verify()
+        }
+        Button {
+            id: resendButton
+            objectName: "email-otp-resend"
+            flat: true
+            text: logic.resendLabel
+            enabled: !root.busy && logic.secondsLeft === 0
+            onClicked: logic.resend()
+            contentItem: Text {
+                text: resendButton.text
+                color: resendButton.enabled ? "#E5E7EB" : "#6B7280"
+                font.pixelSize: 14
+            }
+            background: Item {}
+        }
+        Button {
+            id: changeButton
+            objectName: "email-otp-change-email"
+            flat: true
+            text: "Change email"
+            enabled: !root.busy
+            onClicked: logic.changeEmail()
+            contentItem: Text {
+                text: changeButton.text
+                color: changeButton.enabled ? "#E5E7EB" : "#6B7280"
+                font.pixelSize: 14
+            }
+            background: Item {}
+        }
+    }
+
+    Component.onCompleted: logic.start()
+}

@@ -1,0 +1,71 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Six boxes over one nearly invisible field that takes all typing and pasting.
+Item {
+    id: input
+    property string code: ""
+    property bool error: false
+    property alias field: hidden
+    signal edited(string text)
+    signal submitted()
+    width: parent ? parent.width : 360
+    height: 56
+
+    TextField {
+        id: hidden
+        objectName: "email-otp-hidden-field"
+        anchors.fill: parent
+        opacity: 0.01
+        enabled: input.enabled
+        inputMethodHints: Qt.ImhDigitsOnly
+        maximumLength: 64 // the page keeps six digits of whatever arrives
+        Accessible.name: "Six-digit sign-in code"
+        onTextEdited: input.edited(text)
+        onAccepted: input.submitted()
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: hidden.forceActiveFocus()
+    }
+
+    Row {
+        anchors.fill: parent
+        spacing: 10
+        Repeater {
+            model: 6
+            delegate: Rectangle {
+                id: box
+                required property int index
+                readonly property bool active: hidden.activeFocus && index === Math.min(input.code.length, 5)
+                width: (input.width - 50) / 6
+                height: input.height
+                radius: 12
+                color: "#15171C"
+                border.width: active ? 1.5 : 1
+                border.color: input.error ? "#FF6B78" : active ? "#7B6BF8" : index < input.code.length ? "#565B68" : "#32343A"
+                Behavior on border.color { ColorAnimation { duration: 140 } }
+                Rectangle { // the soft glow of the active box
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    radius: 16
+                    z: -1
+                    color: "transparent"
+                    border.width: 4
+                    border.color: Qt.rgba(0.482, 0.420, 0.973, 0.16)
+                    opacity: box.active ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 140 } }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: input.code.charAt(box.index)
+                    color: "#F3F4F6"
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The wide action button: fires only when enabled and not busy; shows a spinner while busy.
+AbstractButton {
+    id: button
+    property bool busy: false
+    signal activated()
+    width: parent ? parent.width : 300
+    height: 50
+    focusPolicy: Qt.StrongFocus
+    onClicked: if (enabled && !busy) button.activated()
+    Keys.onReturnPressed: if (enabled && !busy) button.activated()
+    Keys.onEnterPressed: if (enabled && !busy) button.activated()
+
+    background: Rectangle {
+        radius: 12
+        color: button.busy ? Qt.rgba(0.482, 0.420, 0.973, 0.86) : button.enabled ? "#7B6BF8" : "#3A3D45"
+        border.width: button.visualFocus ? 2 : 0
+        border.color: "#C9C2FF"
+    }
+    contentItem: Item {
+        Text {
+            anchors.centerIn: parent
+            visible: !button.busy
+            text: button.text
+            color: "#FFFFFF"
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            visible: button.busy
+            running: button.busy
+        }
+    }
+}

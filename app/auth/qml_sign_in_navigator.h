@@ -1,0 +1,30 @@
+#pragma once
+// A SignInNavigator for a QML navigator: each move becomes a signal that the root view carries out
+// on its stack (until the application's navigation service takes over).
+#include "auth/sign_in_navigator.h"
+
+#include <QDateTime>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::auth {
+
+class QmlSignInNavigator : public SignInNavigator {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the application")
+public:
+    using SignInNavigator::SignInNavigator;
+    void back() override { emit backRequested(); }
+    void openCodePage(const EmailOtpRouteArgs &args) override
+    {
+        emit codePageRequested(args.email, args.challenge.otpSessionId, args.challenge.resendAvailableAt);
+    }
+    void clearAllTo(const QString &route) override { emit clearAllRequested(route); }
+
+signals:
+    void backRequested();
+    void codePageRequested(const QString &email, const QString &otpSessionId, const QDateTime &resendAvailableAt);
+    void clearAllRequested(const QString &route);
+};
+
+} // namespace osvara::auth

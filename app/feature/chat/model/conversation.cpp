@@ -1,0 +1,134 @@
+#include "feature/chat/model/conversation.h"
+
+#include "feature/chat/model/json_read.h"
+#include "feature/chat/model/preview_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+// The value of the first key that is present and not null.
+JsonValue firstPresent(const JsonObject &json, std::initializer_list<QString> keys)
+{
+    for (const QString &key : keys) {
+        const JsonValue v = json.value(key);
+        if (!json::isAbsent(v))
+            return v;
+    }
+    return JsonValue();
+}
+
+ParseResult<std::optional<ChatDateTime>> dateFrom(const JsonValue &v, const QString &key, bool textRequired)
+{
+    if (json::isAbsent(v))
+        return std::optional<ChatDateTime>();
+    if (textRequired && !v.isString())
+        return formatError(u"\""_s + key + u"\" is not a text"_s);
+    const auto date = ChatDateTime::parse(json::textOrEmpty(v));
+    if (!date)
+        return formatError(u"\""_s + key + u"\" is not a date"_s);
+    return std::optional<ChatDateTime>(date);
+}
+
+template <typename T>
+JsonValue orNull(const std::optional<T> &v)
+{
+    if (!v)
+        return JsonValue(nullptr);
+    if constexpr (std::is_same_v<T, ChatDateTime>)
+        return JsonValue(v->toIso8601());
+    else if constexpr (std::is_same_v<T, MessageChannel>)
+        return JsonValue(v->jsonValue());
+    else
+        return JsonValue(*v);
+}
+
+} // namespace
+
+#define OSVARA_TRY(var, expr)                                                                                          \
+    auto var = (expr);                                                                                                 \
+    if (!var)                                                                                                          \
+        return core::unexpected(var.error());
+
+ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
+{
+    Conversation c;
+    c.id = json::textForm(firstPresent(json, {u"id"_s, u"_id"_s}));
+    c.folderId = json::textForm(json.value(u"folderId"_s));
+    c.journeyGoalId = json::textForm(json.value(u"journeyGoalId"_s));
+    c.conversationName = extractPreviewText(firstPresent(json, {u"conversationName"_s, u"name"_s, u"title"_s}));
+    c.firstMessage = extractPreviewText(firstPresent(
+        json, {u"firstUserMessage"_s, u"firstMessage"_s, u"preview"_s, u"conversationPreview"_s, u"summary"_s}));
+    OSVARA_TRY(userId, json::strictText(json, u"userId"_s));
+    c.userId = *userId;
+    c.lastMessage = extractPreviewText(
+        firstPresent(json, {u"lastMessage"_s, u"lastMessageText"_s, u"latestMessage"_s, u"recentMessage"_s}));
+    const JsonValue channel = firstPresent(json, {u"channelType"_s, u"channel"_s});
+    if (json::isAbsent(channel)) {
+        c.channel = MessageChannel::websocket;
+    } else {
+        if (!channel.isString())
+            return formatError(u"\"channel\" is not a text"_s);
+        c.channel = MessageChannel::fromValue(channel.toString());
+    }
+    OSVARA_TRY(status, json::strictText(json, u"status"_s));
+    c.status = *status;
+    OSVARA_TRY(messageCount, json::strictInteger(json, u"messageCount"_s));
+    c.messageCount = *messageCount;
+    OSVARA_TRY(lastActivityAt, dateFrom(firstPresent(json, {u"lastMessageAt"_s, u"lastActivityAt"_s}), u"lastActivityAt"_s, false));
+    c.lastActivityAt = *lastActivityAt;
+    OSVARA_TRY(createdAt, dateFrom(json.value(u"createdAt"_s), u"createdAt"_s, true));
+    c.createdAt = *createdAt;
+    OSVARA_TRY(updatedAt, dateFrom(json.value(u"updatedAt"_s), u"updatedAt"_s, true));
+    c.updatedAt = *updatedAt;
+    OSVARA_TRY(version, json::strictInteger(json, u"__v"_s));
+    c.documentVersion = *version;
+    return c;
+}
+
+JsonObject Conversation::toJson() const
+{
+    JsonObject out;
+    out.insert(u"_id"_s, orNull(id));
+    out.insert(u"folderId"_s, orNull(folderId));
+    out.insert(u"conversationName"_s, orNull(conversationName));
+    out.insert(u"firstMessage"_s, orNull(firstMessage));
+    out.insert(u"userId"_s, orNull(userId));
+    out.insert(u"lastMessage"_s, orNull(lastMessage));
+    out.insert(u"channel"_s, orNull(channel));
+    out.insert(u"status"_s, orNull(status));
+    out.insert(u"messageCount"_s, orNull(messageCount));
+    out.insert(u"lastActivityAt"_s, orNull(lastActivityAt));
+    out.insert(u"createdAt"_s, orNull(createdAt));
+    out.insert(u"updatedAt"_s, orNull(updatedAt));
+    out.insert(u"__v"_s, orNull(documentVersion));
+    return out;
+}
+
+Conversation Conversation::copyWith(const Changes &c) const
+{
+    Conversation next = *this;
+    if (c.id)
+        next.id = c.id;
+    if (c.folderId)
+        next.folderId = c.folderId;
+    if (c.clearFolderId)
+        next.folderId.reset();
+    if (c.conversationName)
+        next.conversationName = c.conversationName;
+    if (c.firstMessage)
+        next.firstMessage = c.firstMessage;
+    if (c.lastMessage)
+        next.lastMessage = c.lastMessage;
+    if (c.channel)
+        next.channel = c.channel;
+    if (c.lastActivityAt)
+        next.lastActivityAt = c.lastActivityAt;
+    if (c.updatedAt)
+        next.updatedAt = c.updatedAt;
+    return next;
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "parser/table_alignment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+// Block tokens: what the line tokenizer makes of each complete line. Immutable values compared
+// field by field.
+namespace rillmark {
+
+struct HeadingToken {
+    int level = 1;
+    QString text;
+    bool operator==(const HeadingToken &) const = default;
+};
+
+struct HorizontalRuleToken {
+    bool operator==(const HorizontalRuleToken &) const = default;
+};
+
+struct BlockquoteMarkerToken {
+    int depth = 1;
+    bool operator==(const BlockquoteMarkerToken &) const = default;
+};
+
+struct ListMarkerToken {
+    int indent = 0;
+    bool ordered = false;
+    std::optional<int> number;
+    bool isTask = false;
+    bool isChecked = false;
+    bool operator==(const ListMarkerToken &) const = default;
+};
+
+struct FenceOpenToken {
+    QString fenceChar; // the token's `char`: a backtick or a tilde
+    int len = 3;
+    std::optional<QString> lang;
+    bool operator==(const FenceOpenToken &) const = default;
+};
+
+struct FenceCloseToken {
+    bool operator==(const FenceCloseToken &) const = default;
+};
+
+struct CodeLineToken {
+    QString text;
+    bool operator==(const CodeLineToken &) const = default;
+};
+
+struct TableRowToken {
+    QStringList cells;
+    bool operator==(const TableRowToken &) const = default;
+};
+
+struct TableSeparatorToken {
+    QList<TableAlignment> alignments;
+    bool operator==(const TableSeparatorToken &) const = default;
+};
+
+struct TextLineToken {
+    QString text;
+    bool operator==(const TextLineToken &) const = default;
+};
+
+struct BlankLineToken {
+    bool operator==(const BlankLineToken &) const = default;
+};
+
+using BlockToken = std::variant<HeadingToken, HorizontalRuleToken, BlockquoteMarkerToken, ListMarkerToken,
+                                FenceOpenToken, FenceCloseToken, CodeLineToken, TableRowToken,
+                                TableSeparatorToken, TextLineToken, BlankLineToken>;
+using BlockTokens = QList<BlockToken>;
+
+// HeadingToken(level: 2, text: "A"), BlockquoteMarkerToken(2), BlankLineToken()
+QString toDebugString(const BlockToken &token);
+
+} // namespace rillmark

@@ -1,0 +1,439 @@
+#include "parser/repair.h"
+
+#include "parser/repair_context.h"
+#include "parser/repair_scan.h"
+#include "parser/text_utils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace rillmark {
+namespace detail {
+namespace {
+
+const QString kLinkEnding = u"]("_s + QStringView(kIncompleteLinkUrl) + u")"_s;
+
+bool odd(bool prefixOdd, int count) { return prefixOdd != (count % 2 == 1); }
+
+// One run of the handler pipeline over a tail, with the summary of the text before it. `reachesBack`
+// is set when the result depends on the prefix in a way the summary does not carry.
+class TailRepair {
+public:
+    TailRepair(const RepairContext &context) : _ctx(context) {}
+
+    std::optional<QString> run(QString t)
+    {
+        if (t.isEmpty())
+            return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
+        if (t.endsWith(u' ') && !t.endsWith(u"  "_s))
+            t.chop(1);
+        t = escapeSingleTildes(t);
+        t = escapeComparisons(t);
+        t = cutIncompleteHtmlTag(t);
+        t = guardSetextHeading(t);
+        t = repairLinksAndImages(t);
+        if (_reachesBack)
+            return std::nullopt;
+        if (t.endsWith(kLinkEnding))
+            return t;
+        t = closeBoldItalic(t);
+        t = closeBold(t);
+        t = closeDoubleUnderscore(t);
+        t = closeSingleAsterisk(t);
+        t = closeSingleUnderscore(t);
+        t = closeInlineCode(t);
+        t = closeStrikethrough(t);
+        t = closeBlockKatex(t);
+        return t;
+    }
+
+    QString escapeSingleTildes(const QString &t) const
+    {
+        const qsizetype first = t.indexOf(u'~');
+        if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
+            return t;
+        const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
+                                                                    : _ctx.tildeGate == EscapeGate::escape;
+        if (!escape || first < 0)
+            return t;
+        // Mended: a tilde inside code stays as written.
+        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock);
+        QString out;
+        out.reserve(t.size() + 8);
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t[i] == u'~' && isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)])
+                out += u'\\';
+            out += t[i];
+        }
+        return out;
+    }
+
+    // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
+    QString escapeComparisons(const QString &t) const
+    {
+        const qsizetype first = t.indexOf(u'>');
+        if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
+            return t;
+        const bool escape = _ctx.comparisonGate == EscapeGate::undecided
+            ? !withinCode(t, first, _ctx.inCodeBlock)
+            : _ctx.comparisonGate == EscapeGate::escape;
+        if (!escape || first < 0)
+            return t;
+        const qsizetype n = t.size();
+        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock);
+        QString out;
+        qsizetype copied = 0;
+        qsizetype lineStart = 0;
+        while (lineStart <= n) {
+            qsizetype m = lineStart;
+            while (m < n && text::isWhite(t[m]))
+                ++m;
+            const qsizetype gt = comparisonAt(t, m);
+            qsizetype resumeFrom = m;
+            if (gt >= 0 && !code[size_t(gt)]) {
+                out += QStringView(t).mid(copied, gt - copied);
+                out += u'\\';
+                copied = gt;
+                }
+            if (gt >= 0)
+                resumeFrom = comparisonEnd(t, gt);
+            const qsizetype nl = t.indexOf(u'\n', resumeFrom);
+            if (nl < 0)
+                break;
+            lineStart = nl + 1;
+        }
+        if (copied == 0)
+            return t;
+        out += QStringView(t).mid(copied);
+        return out;
+    }
+
+    // The ">" of a comparison whose list marker starts at `m`, or -1.
+    static qsizetype comparisonAt(const QString &t, qsizetype k)
+    {
+        const qsizetype n = t.size();
+        if (k >= n)
+            return -1;
+        if (t[k] == u'-' || t[k] == u'*' || t[k] == u'+') {
+            ++k;
+        } else {
+            const qsizetype d = k;
+            while (k < n && text::isAsciiDigit(t[k].unicode()))
+                ++k;
+            if (k == d || k >= n || (t[k] != u'.' && t[k] != u')'))
+                return -1;
+            ++k;
+        }
+        const qsizetype s = k;
+        while (k < n && t[k] == u' ')
+            ++k;
+        if (k == s || k >= n || t[k] != u'>')
+            return -1;
+        return comparisonEnd(t, k) >= 0 ? k : -1;
+    }
+
+    static qsizetype comparisonEnd(const QString &t, qsizetype gt)
+    {
+        const qsizetype n = t.size();
+        qsizetype k = gt + 1;
+        if (k < n && t[k] == u'=')
+            ++k;
+        while (k < n && text::isWhite(t[k]))
+            ++k;
+        if (k + 1 < n && t[k] == u'$' && text::isAsciiDigit(t[k + 1].unicode()))
+            return k + 2;
+        if (k < n && text::isAsciiDigit(t[k].unicode()))
+            return k + 1;
+        return -1;
+    }
+
+    QString cutIncompleteHtmlTag(const QString &t)
+    {
+        qsizetype s = -1;
+        if (t.contains(u'>') || !_ctx.tagCandidateInCode)
+            s = tagCandidate(t);
+        if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock))
+            return t;
+        const QStringView before = text::trimmedEnd(QStringView(t).left(s));
+        if (before.isEmpty() && !_ctx.isEmpty())
+            _reachesBack = true;
+        return before.toString();
+    }
+
+    QString guardSetextHeading(const QString &t) const
+    {
+        const qsizetype nl = t.lastIndexOf(u'\n');
+        if (nl < 0 && _ctx.isEmpty())
+            return t;
+        const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
+        if (last == u"-" || last == u"--" || last == u"=" || last == u"==")
+            return t + QChar(0x200B);
+        return t;
+    }
+
+    QString repairLinksAndImages(const QString &t)
+    {
+        const qsizetype k = t.lastIndexOf(u"](");
+        // Mended: brackets inside code are code, not links.
+        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) && !withinAnyCode(t, k, _ctx.inCodeBlock)) {
+            int depth = 0;
+            qsizetype j = -1;
+            for (qsizetype i = k; i >= 0; --i) {
+                if (t[i] == u']') {
+                    ++depth;
+                } else if (t[i] == u'[') {
+                    if (depth == 1) {
+                        j = i;
+                        break;
+                    }
+                    --depth;
+                }
+            }
+            if (j < 0 && !_ctx.isEmpty()) {
+                _reachesBack = true;
+                return t;
+            }
+            if (j >= 0) {
+                if (withinAnyCode(t, j, _ctx.inCodeBlock))
+                    return t;
+                if (j > 0 && t[j - 1] == u'!')
+                    return t.left(j - 1);
+                return t.left(k) + kLinkEnding;
+            }
+        }
+        const qsizetype j = t.lastIndexOf(u'[');
+        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock))
+            return t;
+        if (j > 0 && t[j - 1] == u'!')
+            return t.left(j - 1);
+        return t + kLinkEnding;
+    }
+
+    QString closeBoldItalic(const QString &t) const
+    {
+        if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
+            return t;
+        const qsizetype s = matchTripleStar(t);
+        bool eligible = false;
+        bool content = false;
+        if (s >= 0) {
+            eligible = tripleStarEligible(t, s, _ctx.inCodeBlock);
+            content = !text::isBlank(QStringView(t).mid(s + 3));
+        } else if (!t.contains(u'*') && _ctx.tripleStar.exists) {
+            eligible = _ctx.tripleStar.eligible;
+            content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
+        } else {
+            return t;
+        }
+        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
+            return t;
+        const OutsideCodeCounts c = countOutsideCode(t);
+        if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
+            return t + u"***"_s;
+        return t;
+    }
+
+    QString closeBold(const QString &t) const
+    {
+        const qsizetype s = matchDoubleStar(t);
+        bool eligible = false;
+        bool content = false;
+        if (s >= 0) {
+            eligible = doubleMarkerEligible(t, s, _ctx.inCodeBlock);
+            content = !text::isBlank(QStringView(t).mid(s + 2));
+        } else if (_ctx.doubleStar.exists) {
+            eligible = _ctx.doubleStar.eligible;
+            content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
+        }
+        if (!eligible || !content || !odd(_ctx.doubleStarOdd, countOutsideCode(t).doubleStar))
+            return t;
+        return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
+    }
+
+    QString closeDoubleUnderscore(const QString &t) const
+    {
+        const qsizetype s = matchDoubled(t, u'_');
+        if (s >= 0) {
+            if (withinAnyCode(t, s, _ctx.inCodeBlock) || text::isBlank(QStringView(t).mid(s + 2)))
+                return t;
+            if (isRuleLine(t, s) || isInsideListItem(t, s))
+                return t;
+            if (odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+                return t + u"__"_s;
+        } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
+            // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
+            if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t))
+                && odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+                return t + u"__"_s;
+            return t;
+        }
+        const qsizetype s2 = matchDoubledThenOne(t, u'_');
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock)
+            && odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+            return t + u"_"_s;
+        return t;
+    }
+
+    QString closeSingleAsterisk(const QString &t) const
+    {
+        if (t.endsWith(u"**"_s))
+            return t;
+        const qsizetype s = matchSingle(t, u'*');
+        bool eligible = false;
+        bool content = false;
+        if (s >= 0) {
+            eligible = starEligible(t, s, _ctx.inCodeBlock, {_ctx.mathDisplay, _ctx.mathInline});
+            content = !text::isBlank(QStringView(t).mid(s + 1));
+        } else if (_ctx.star.exists) {
+            eligible = _ctx.star.eligible;
+            content = _ctx.restHasContent(_ctx.star) || !text::isBlank(t);
+        }
+        if (eligible && content && odd(_ctx.singleStarOdd, countOutsideCode(t).singleStar))
+            return t + u'*';
+        return t;
+    }
+
+    QString closeSingleUnderscore(const QString &t) const
+    {
+        if (t.endsWith(u"__"_s))
+            return t;
+        const qsizetype s = matchSingle(t, u'_');
+        bool eligible = false;
+        bool content = false;
+        if (s >= 0) {
+            eligible = underscoreEligible(t, s, _ctx.inCodeBlock, {_ctx.mathDisplay, _ctx.mathInline});
+            content = !text::isBlank(QStringView(t).mid(s + 1));
+        } else if (_ctx.underscore.exists) {
+            eligible = _ctx.underscore.eligible;
+            content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
+        }
+        if (!eligible || !content || !odd(_ctx.singleUnderOdd, countOutsideCode(t).singleUnder))
+            return t;
+        if (t.endsWith(u'*')) {
+            qsizetype run = 0;
+            while (run < t.size() && t[t.size() - 1 - run] == u'*')
+                ++run;
+            return t.left(t.size() - run) + u'_' + t.right(run);
+        }
+        return t + u'_';
+    }
+
+    QString closeInlineCode(const QString &t) const
+    {
+        if (_ctx.isEmpty() && isOneLineFence(t)) {
+            if (t.endsWith(u"```"_s))
+                return t;
+            return t + (t.endsWith(u"``"_s) ? u"`"_s : u"``"_s);
+        }
+        const qsizetype tick = countRunBack(t);
+        if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
+            return t;
+        if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
+            return t;
+        const BacktickCount c = countSingleBackticks(t);
+        if (!odd(_ctx.singleBacktickOdd, c.openings))
+            return t;
+        bool content = _ctx.hasNonBacktickContent;
+        for (qsizetype i = 0; i < t.size() && !content; ++i)
+            content = t[i] != u'`' && !text::isWhite(t[i]);
+        return content ? t + u'`' : t;
+    }
+
+    // "^```[^`\n]*``?$" on a text without newlines.
+    static bool isOneLineFence(const QString &t)
+    {
+        if (!t.startsWith(u"```"_s) || t.contains(u'\n'))
+            return false;
+        const qsizetype tick = countRunBack(t);
+        if (tick == t.size())
+            return t.size() == 4 || t.size() == 5;
+        return tick >= 1 && tick <= 2 && !QStringView(t).mid(3, t.size() - 3 - tick).contains(u'`');
+    }
+
+    static qsizetype countRunBack(const QString &t)
+    {
+        qsizetype run = 0;
+        while (run < t.size() && t[t.size() - 1 - run] == u'`')
+            ++run;
+        return run;
+    }
+
+    QString closeStrikethrough(const QString &t) const
+    {
+        const qsizetype s = matchDoubled(t, u'~');
+        const bool fromPrefix = s < 0 && !t.contains(u'~') && _ctx.doubleTilde.exists;
+        if (s >= 0 || fromPrefix) {
+            const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock);
+            const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
+                                        : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
+            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock) : _ctx.doubleTilde.eligible;
+            if (inCode || !content || !eligible)
+                return t;
+            if (odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+                return t + u"~~"_s;
+        }
+        const qsizetype s2 = matchDoubledThenOne(t, u'~');
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock)
+            && odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+            return t + u"~"_s;
+        return t;
+    }
+
+    QString closeBlockKatex(const QString &t) const
+    {
+        if (!odd(_ctx.dollarPairsOdd, countOutsideCode(t).dollarPairs))
+            return t;
+        if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
+            return t + u'$';
+        return t + ((!_ctx.isEmpty() || t.contains(u'\n')) ? u"\n$$"_s : u"$$"_s);
+    }
+
+private:
+    const RepairContext &_ctx;
+    bool _reachesBack = false;
+};
+
+} // namespace
+
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context)
+{
+    return TailRepair(context).run(tail.toString());
+}
+
+QString escapeTail(QStringView tail, const RepairContext &context)
+{
+    TailRepair repair(context);
+    return repair.escapeComparisons(repair.escapeSingleTildes(tail.toString()));
+}
+
+} // namespace detail
+
+QString repairMarkdown(QStringView text, const RepairOptions &)
+{
+    static const detail::RepairContext empty;
+    return *detail::repairTail(text, empty);
+}
+
+bool isWithinCodeBlock(QStringView text, qsizetype position) { return detail::withinCode(text, position, false); }
+
+bool isWithinMathBlock(QStringView text, qsizetype position) { return detail::withinMath(text, position, {}); }
+
+bool isWithinLinkOrImageUrl(QStringView text, qsizetype position) { return detail::withinLinkUrl(text, position); }
+
+qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLength)
+{
+    const qsizetype n = text.size();
+    qsizetype i = start;
+    while (i < n) {
+        if (text[i] != u'`') {
+            ++i;
+            continue;
+        }
+        const qsizetype run = detail::countRun(text, i, u'`');
+        if (run == runLength)
+            return i;
+        i += run;
+    }
+    return -1;
+}
+
+} // namespace rillmark

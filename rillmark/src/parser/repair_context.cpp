@@ -1,0 +1,141 @@
+#include "parser/repair_context.h"
+
+#include "parser/repair_scan.h"
+#include "parser/text_utils.h"
+
+namespace rillmark::detail {
+namespace {
+
+// "^\s*(?:[-*+]|\d+[.)]) +>=?\s*$": a comparison after a list marker still waiting for its number.
+bool isPendingComparison(QStringView line)
+{
+    qsizetype k = 0;
+    const qsizetype n = line.size();
+    while (k < n && text::isWhite(line[k]))
+        ++k;
+    if (k < n && (line[k] == u'-' || line[k] == u'*' || line[k] == u'+')) {
+        ++k;
+    } else {
+        const qsizetype d = k;
+        while (k < n && text::isAsciiDigit(line[k].unicode()))
+            ++k;
+        if (k == d || k >= n || (line[k] != u'.' && line[k] != u')'))
+            return false;
+        ++k;
+    }
+    const qsizetype s = k;
+    while (k < n && line[k] == u' ')
+        ++k;
+    if (k == s || k >= n || line[k] != u'>')
+        return false;
+    ++k;
+    if (k < n && line[k] == u'=')
+        ++k;
+    return text::isBlank(line.mid(k));
+}
+
+QStringView lastNonBlankLine(QStringView d)
+{
+    qsizetype end = d.size();
+    while (end > 0) {
+        const qsizetype start = end > 0 ? d.lastIndexOf(u'\n', end - 1) + 1 : 0;
+        const QStringView line = d.mid(start, end - start);
+        if (!text::isBlank(line))
+            return line;
+        end = start - 1;
+        if (end < 0)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+RepairContext advance(const RepairContext &p, QStringView d)
+{
+    RepairContext c = p;
+    c.length = p.length + d.size();
+    if (!p.valid || d.isEmpty())
+        return c;
+    const qsizetype base = p.length;
+    const MathState math{p.mathDisplay, p.mathInline};
+
+    for (qsizetype i = d.size() - 1; i >= 0; --i) {
+        if (!text::isWhite(d[i])) {
+            c.lastNonWhite = base + i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < d.size() && !c.hasNonBacktickContent; ++i)
+        c.hasNonBacktickContent = d[i] != u'`' && !text::isWhite(d[i]);
+
+    if (p.tildeGate == EscapeGate::undecided) {
+        if (const qsizetype f = d.indexOf(u'~'); f >= 0)
+            c.tildeGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
+    }
+    if (p.comparisonGate == EscapeGate::undecided) {
+        if (const qsizetype f = d.indexOf(u'>'); f >= 0)
+            c.comparisonGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
+    }
+
+    c.inCodeBlock = withinCode(d, d.size(), p.inCodeBlock);
+    const MathState end = mathAt(d, d.size(), math);
+    c.mathDisplay = end.display;
+    c.mathInline = end.inlineMath;
+
+    const OutsideCodeCounts counts = countOutsideCode(d);
+    const BacktickCount ticks = countSingleBackticks(d);
+    if (counts.unresolved || ticks.unresolved || hasUnclosedInlineCode(d))
+        c.valid = false;
+    const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
+    flip(c.doubleStarOdd, counts.doubleStar);
+    flip(c.doubleUnderOdd, counts.doubleUnder);
+    flip(c.doubleTildeOdd, counts.doubleTilde);
+    flip(c.dollarPairsOdd, counts.dollarPairs);
+    flip(c.singleStarOdd, counts.singleStar);
+    flip(c.singleUnderOdd, counts.singleUnder);
+    flip(c.singleBacktickOdd, ticks.openings);
+    flip(c.tripleBacktickOdd, countTripleBackticks(d, d.size()));
+    flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
+
+    // Unfinished links, brackets and tags would make the repair cut into this prefix.
+    if (const qsizetype k = d.lastIndexOf(u"]("); k >= 0 && d.indexOf(u')', k + 2) < 0)
+        c.valid = false;
+    if (const qsizetype j = d.lastIndexOf(u'['); j >= 0 && d.indexOf(u']', j) < 0)
+        c.valid = false;
+    if (d.contains(u'>') || !p.tagCandidateInCode) {
+        c.tagCandidateInCode = false;
+        if (const qsizetype s = tagCandidate(d); s >= 0) {
+            if (withinAnyCode(d, s, p.inCodeBlock))
+                c.tagCandidateInCode = true;
+            else
+                c.valid = false;
+        }
+    }
+    if (c.comparisonGate == EscapeGate::escape && isPendingComparison(lastNonBlankLine(d)))
+        c.valid = false;
+
+    if (d.contains(u'*')) {
+        const qsizetype s = matchTripleStar(d);
+        c.tripleStar = s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock), base + s + 3} : LastMarker{};
+        const qsizetype z = matchSingle(d, u'*');
+        c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, math), base + z + 1};
+    }
+    if (const qsizetype s = matchDoubleStar(d); s >= 0)
+        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2};
+    if (d.contains(u'_')) {
+        const qsizetype s = matchDoubled(d, u'_');
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2}
+                               : LastMarker{};
+        const qsizetype z = matchSingle(d, u'_');
+        c.underscore = LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, math), base + z + 1};
+    }
+    if (d.contains(u'~')) {
+        const qsizetype s = matchDoubled(d, u'~');
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2}
+                               : LastMarker{};
+    }
+    return c;
+}
+
+} // namespace rillmark::detail

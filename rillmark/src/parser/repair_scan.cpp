@@ -1,0 +1,383 @@
+#include "parser/repair_scan.h"
+
+#include "parser/repair.h"
+#include "parser/text_utils.h"
+
+namespace rillmark::detail {
+
+bool isWordAt(QStringView t, qsizetype i) { return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode()); }
+
+qsizetype countRun(QStringView t, qsizetype i, QChar c)
+{
+    qsizetype e = i;
+    while (e < t.size() && t[e] == c)
+        ++e;
+    return e - i;
+}
+
+namespace {
+bool tripleAt(QStringView t, qsizetype i)
+{
+    return i + 2 < t.size() && t[i] == u'`' && t[i + 1] == u'`' && t[i + 2] == u'`';
+}
+} // namespace
+
+bool withinCode(QStringView t, qsizetype pos, bool flag)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && i < pos) {
+        if (tripleAt(t, i)) {
+            flag = !flag;
+            i += 3;
+            while (i < n && t[i] != u'\n')
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return flag;
+}
+
+bool withinInlineCode(QStringView t, qsizetype pos)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && i < pos) {
+        if (t[i] != u'`') {
+            ++i;
+            continue;
+        }
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            i += r;
+            continue;
+        }
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        if (e < 0)
+            return true;
+        if (pos < e + r)
+            return true;
+        i = e + r;
+    }
+    return false;
+}
+
+bool hasUnclosedInlineCode(QStringView t) { return withinInlineCode(t, t.size() + 1); }
+
+std::vector<bool> codeMask(QStringView t, bool flag)
+{
+    const qsizetype n = t.size();
+    std::vector<bool> mask(size_t(n) + 1, false);
+    // Fences: the flag flips after each "```" and holds for the rest of its line.
+    qsizetype i = 0;
+    while (i < n) {
+        mask[size_t(i)] = flag;
+        if (tripleAt(t, i)) {
+            flag = !flag;
+            const qsizetype nl = t.indexOf(u'\n', i);
+            const qsizetype stop = nl < 0 ? n : nl;
+            for (qsizetype k = i + 1; k < stop; ++k)
+                mask[size_t(k)] = flag;
+            i = stop;
+        } else {
+            ++i;
+        }
+    }
+    mask[size_t(n)] = flag;
+    // Code spans, and everything after an opening that nothing closes.
+    i = 0;
+    while (i < n) {
+        if (t[i] != u'`') {
+            ++i;
+            continue;
+        }
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            i += r;
+            continue;
+        }
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype end = e < 0 ? n + 1 : e + r;
+        for (qsizetype k = i + 1; k < end; ++k)
+            mask[size_t(k)] = true;
+        if (e < 0)
+            break;
+        i = end;
+    }
+    return mask;
+}
+
+MathState mathAt(QStringView t, qsizetype pos, MathState m)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && i < pos) {
+        if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
+            m.display = !m.display;
+            i += 2;
+        } else if (t[i] == u'$' && !m.display) {
+            m.inlineMath = !m.inlineMath;
+            ++i;
+        } else if (t[i] == u'\\' && i + 1 < n && t[i + 1] == u'$') {
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return m;
+}
+
+bool withinLinkUrl(QStringView t, qsizetype pos)
+{
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        const QChar c = t[i];
+        if (c == u')' || c == u'\n')
+            return false;
+        if (c == u'(')
+            return i > 0 && t[i - 1] == u']';
+    }
+    return false;
+}
+
+bool withinHtmlTag(QStringView t, qsizetype pos)
+{
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        const QChar c = t[i];
+        if (c == u'>' || c == u'\n')
+            return false;
+        if (c == u'<')
+            return i + 1 < t.size() && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/');
+    }
+    return false;
+}
+
+bool isRuleLine(QStringView t, qsizetype pos)
+{
+    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    qsizetype end = t.indexOf(u'\n', pos);
+    if (end < 0)
+        end = t.size();
+    const QStringView line = text::trimmed(t.mid(start, end - start));
+    if (line.isEmpty())
+        return false;
+    const QChar first = line[0];
+    if (first != u'-' && first != u'*' && first != u'_')
+        return false;
+    int marks = 0;
+    for (QChar c : line) {
+        if (c == first)
+            ++marks;
+        else if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return marks >= 3;
+}
+
+bool isInsideListItem(QStringView t, qsizetype pos)
+{
+    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    const QStringView before = t.mid(start, pos - start);
+    qsizetype i = 0;
+    const qsizetype n = before.size();
+    while (i < n && text::isWhite(before[i]))
+        ++i;
+    if (i >= n)
+        return false;
+    if (before[i] == u'-' || before[i] == u'*' || before[i] == u'+') {
+        ++i;
+    } else {
+        const qsizetype d = i;
+        while (i < n && text::isAsciiDigit(before[i].unicode()))
+            ++i;
+        if (i == d || i >= n || (before[i] != u'.' && before[i] != u')'))
+            return false;
+        ++i;
+    }
+    const qsizetype w = i;
+    while (i < n && text::isWhite(before[i]))
+        ++i;
+    return i == n && i > w;
+}
+
+OutsideCodeCounts countOutsideCode(QStringView t)
+{
+    OutsideCodeCounts out;
+    const qsizetype n = t.size();
+    // Pair counters consume the second marker of a counted pair; these remember where.
+    qsizetype skipStar = -1, skipUnder = -1, skipTilde = -1, skipDollar = -1;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = t[i];
+        if (c == u'`') {
+            const qsizetype r = countRun(t, i, u'`');
+            if (r >= 3) {
+                const qsizetype nl = t.indexOf(u'\n', i);
+                i = nl < 0 ? n : nl;
+                continue;
+            }
+            const qsizetype e = findInlineCodeClose(t, i + 1, r);
+            if (e >= 0) {
+                i = e + r;
+            } else {
+                out.unresolved = true;
+                ++i;
+            }
+            continue;
+        }
+        const bool nextSame = i + 1 < n && t[i + 1] == c;
+        const auto pair = [&](QChar m, qsizetype &skip, int &count) {
+            if (c == m && skip != i && nextSame) {
+                ++count;
+                skip = i + 1;
+            }
+        };
+        pair(u'*', skipStar, out.doubleStar);
+        pair(u'_', skipUnder, out.doubleUnder);
+        pair(u'~', skipTilde, out.doubleTilde);
+        pair(u'$', skipDollar, out.dollarPairs);
+        if ((c == u'*' || c == u'_') && !nextSame && !(i > 0 && t[i - 1] == u'\\'))
+            ++(c == u'*' ? out.singleStar : out.singleUnder);
+        ++i;
+    }
+    return out;
+}
+
+BacktickCount countSingleBackticks(QStringView t)
+{
+    BacktickCount out;
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (t[i] != u'`') {
+            ++i;
+            continue;
+        }
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            qsizetype j = i + r;
+            qsizetype next = n;
+            while (j < n) {
+                if (t[j] != u'`') {
+                    ++j;
+                    continue;
+                }
+                const qsizetype k = countRun(t, j, u'`');
+                if (k >= r) {
+                    next = j + k;
+                    break;
+                }
+                j += k;
+            }
+            if (next == n && j >= n)
+                out.unresolved = true;
+            i = next;
+            continue;
+        }
+        const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        if (e >= 0) {
+            i = e + r;
+        } else {
+            ++out.openings;
+            out.unresolved = true;
+            ++i;
+        }
+    }
+    return out;
+}
+
+int countTripleBackticks(QStringView t, qsizetype limit)
+{
+    int count = 0;
+    qsizetype i = 0;
+    while (i < limit) {
+        if (tripleAt(t, i)) {
+            ++count;
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
+int countExactTripleStarRuns(QStringView t)
+{
+    int count = 0;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        if (t[i] != u'*') {
+            ++i;
+            continue;
+        }
+        const qsizetype r = countRun(t, i, u'*');
+        if (r == 3)
+            ++count;
+        i += r;
+    }
+    return count;
+}
+
+qsizetype matchTripleStar(QStringView t)
+{
+    const qsizetype z = t.lastIndexOf(u'*');
+    return z >= 2 && t[z - 1] == u'*' && t[z - 2] == u'*' ? z - 2 : -1;
+}
+
+qsizetype matchDoubleStar(QStringView t)
+{
+    const qsizetype last = t.lastIndexOf(u"**");
+    if (last < 0)
+        return -1;
+    return last > 0 && t[last - 1] == u'*' ? last - 1 : last;
+}
+
+qsizetype matchDoubled(QStringView t, QChar c)
+{
+    const qsizetype z = t.lastIndexOf(c);
+    return z >= 1 && t[z - 1] == c ? z - 1 : -1;
+}
+
+qsizetype matchSingle(QStringView t, QChar c) { return t.lastIndexOf(c); }
+
+qsizetype matchDoubledThenOne(QStringView t, QChar c)
+{
+    const qsizetype n = t.size();
+    if (n < 4 || t[n - 1] != c || t[n - 2] == c)
+        return -1;
+    const qsizetype z = t.lastIndexOf(c, n - 2);
+    return z >= 1 && t[z - 1] == c ? z - 1 : -1;
+}
+
+qsizetype tagCandidate(QStringView t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = t.lastIndexOf(u'>') + 1; i + 1 < n; ++i) {
+        if (t[i] == u'<' && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/'))
+            return i;
+    }
+    return -1;
+}
+
+bool tripleStarEligible(QStringView t, qsizetype s, bool code) { return !withinAnyCode(t, s, code) && !isRuleLine(t, s); }
+
+bool doubleMarkerEligible(QStringView t, qsizetype s, bool code)
+{
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !isInsideListItem(t, s);
+}
+
+bool starEligible(QStringView t, qsizetype s, bool code, MathState math)
+{
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) && !(s > 0 && t[s - 1] == u'*')
+        && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+}
+
+bool underscoreEligible(QStringView t, qsizetype s, bool code, MathState math)
+{
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) && !withinLinkUrl(t, s)
+        && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+}
+
+bool doubleTildeEligible(QStringView t, qsizetype s, bool code) { return !withinAnyCode(t, s, code) && !isWordAt(t, s - 1); }
+
+} // namespace rillmark::detail

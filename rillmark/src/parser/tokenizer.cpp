@@ -1,0 +1,359 @@
+#include "parser/tokenizer.h"
+
+#include "parser/text_utils.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace rillmark {
+namespace {
+
+// "\s" of the engine's patterns (PCRE's own \s is ASCII only).
+#define RM_WS u"[\\t-\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+
+const QRegularExpression &compiled(const QRegularExpression &re)
+{
+    re.optimize();
+    return re;
+}
+
+const QRegularExpression &fenceOpenRe()
+{
+    static const QRegularExpression re(u"^(`{3,}|~{3,})[ \\t]*([^`]*)$"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+const QRegularExpression &atxHeadingRe()
+{
+    static const QRegularExpression re(u"^(#{1,6})(?:[ \\t]+(.*))?$"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+const QRegularExpression &unorderedListRe()
+{
+    static const QRegularExpression re(u"^(" RM_WS u"*)([-*+])[ \\t]+(.*)$"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+const QRegularExpression &orderedListRe()
+{
+    static const QRegularExpression re(u"^(" RM_WS u"*)(\\d{1,9})([.)])[ \\t]+(.*)$"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+const QRegularExpression &taskBoxRe()
+{
+    static const QRegularExpression re(u"^\\[( |x|X)\\][ \\t]+"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+const QRegularExpression &alignCellRe()
+{
+    static const QRegularExpression re(u"^:?-{1,}:?$"_s);
+    static const QRegularExpression &once = compiled(re);
+    return once;
+}
+
+bool startsWithRun(QStringView s, QChar c, int min)
+{
+    if (s.size() < min)
+        return false;
+    for (int i = 0; i < min; ++i) {
+        if (s[i] != c)
+            return false;
+    }
+    return true;
+}
+
+// Removes the first match of "\s+#+\s*$" (a closing run of "#" after white space), then trailing space.
+QString headingText(QStringView raw)
+{
+    qsizetype e = raw.size();
+    while (e > 0 && text::isWhite(raw[e - 1]))
+        --e;
+    qsizetype h = e;
+    while (h > 0 && raw[h - 1] == u'#')
+        --h;
+    if (h < e) {
+        qsizetype w = h;
+        while (w > 0 && text::isWhite(raw[w - 1]))
+            --w;
+        if (w < h)
+            raw = raw.left(w);
+    }
+    return text::trimmedEnd(raw).toString();
+}
+
+bool isHorizontalRule(QStringView body)
+{
+    QChar first;
+    int count = 0;
+    for (QChar c : body) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (count == 0) {
+            if (c != u'-' && c != u'*' && c != u'_')
+                return false;
+            first = c;
+        } else if (c != first) {
+            return false;
+        }
+        ++count;
+    }
+    return count >= 3;
+}
+
+// Trims, then removes one leading and one trailing "|".
+QStringView cutOuterPipes(QStringView s)
+{
+    s = text::trimmed(s);
+    if (s.startsWith(u'|'))
+        s = s.mid(1);
+    if (s.endsWith(u'|'))
+        s.chop(1);
+    return s;
+}
+
+bool isTableSeparator(QStringView body)
+{
+    if (!text::trimmed(body).contains(u'|'))
+        return false;
+    const QStringView rest = cutOuterPipes(body);
+    if (rest.isEmpty())
+        return false;
+    for (QStringView cell : rest.split(u'|')) {
+        if (!alignCellRe().match(text::trimmed(cell)).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+QList<TableAlignment> parseAlignments(QStringView body)
+{
+    QList<TableAlignment> out;
+    for (QStringView cell : cutOuterPipes(body).split(u'|')) {
+        cell = text::trimmed(cell);
+        const bool starts = cell.startsWith(u':');
+        const bool ends = cell.endsWith(u':');
+        out.append(starts && ends ? TableAlignment::center
+                   : ends         ? TableAlignment::right
+                   : starts       ? TableAlignment::left
+                                  : TableAlignment::none);
+    }
+    return out;
+}
+
+bool looksLikeTableRow(QStringView line) { return line.contains(u'|') && text::trimmed(line) != u"|"; }
+
+QStringList splitTableCells(QStringView line)
+{
+    const QStringView rest = cutOuterPipes(line);
+    QStringList cells;
+    QString cell;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c == u'\\' && i + 1 < rest.size() && rest[i + 1] == u'|') {
+            cell += u'|';
+            ++i;
+        } else if (c == u'|') {
+            cells.append(text::trimmed(cell).toString());
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(text::trimmed(cell).toString());
+    return cells;
+}
+
+int leadingSpaces(QStringView line)
+{
+    int n = 0;
+    while (n < line.size() && line[n] == u' ')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+BlockTokens Tokenizer::feed(QStringView chunk)
+{
+    BlockTokens out;
+    if (!chunk.contains(u'\n')) {
+        _buffer += chunk;
+        return out;
+    }
+    QString joined;
+    QStringView text = chunk;
+    if (!_buffer.isEmpty()) {
+        joined = _buffer + chunk;
+        text = joined;
+    }
+    qsizetype start = 0;
+    for (qsizetype nl = text.indexOf(u'\n'); nl >= 0; nl = text.indexOf(u'\n', start)) {
+        QStringView line = text.mid(start, nl - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        classifyLine(line, out);
+        start = nl + 1;
+    }
+    _buffer = text.mid(start).toString();
+    return out;
+}
+
+BlockTokens Tokenizer::complete()
+{
+    BlockTokens out;
+    if (!_buffer.isEmpty()) {
+        const QString line = std::exchange(_buffer, QString());
+        classifyLine(line, out);
+    }
+    return out;
+}
+
+void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
+{
+    if (!_inFence) {
+        classifyOutsideFence(line, out);
+        return;
+    }
+    if (isClosingFence(line)) {
+        out.append(FenceCloseToken{});
+        _inFence = false;
+        _fenceChar.clear();
+        _fenceLength = 0;
+        _fenceIndent = 0;
+        return;
+    }
+    int removed = 0;
+    while (removed < _fenceIndent && removed < line.size() && line[removed] == u' ')
+        ++removed;
+    out.append(CodeLineToken{line.mid(removed).toString()});
+}
+
+bool Tokenizer::isClosingFence(QStringView line) const
+{
+    const QStringView rest = text::trimmedStart(line);
+    if (rest.isEmpty() || rest[0] != _fenceChar[0])
+        return false;
+    qsizetype run = 0;
+    while (run < rest.size() && rest[run] == _fenceChar[0])
+        ++run;
+    if (run < _fenceLength)
+        return false;
+    for (qsizetype i = run; i < rest.size(); ++i) {
+        if (rest[i] != u' ' && rest[i] != u'\t')
+            return false;
+    }
+    return true;
+}
+
+void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
+{
+    // A quote's remainder is classified as a line of its own; looping keeps deep quotes off the stack.
+    for (;;) {
+        if (text::isBlank(line)) {
+            out.append(BlankLineToken{});
+            return;
+        }
+        const int indent = leadingSpaces(line);
+        const QStringView body = line.mid(indent);
+        const QChar first = body.isEmpty() ? QChar() : body[0];
+
+        if ((first == u'`' || first == u'~') && startsWithRun(body, first, 3)) {
+            const auto m = fenceOpenRe().match(body);
+            if (m.hasMatch()) {
+                const QStringView run = m.capturedView(1);
+                const QStringView info = text::trimmed(m.capturedView(2));
+                FenceOpenToken token{run.left(1).toString(), int(run.size()),
+                                     info.isEmpty() ? std::nullopt : std::optional<QString>(info.toString())};
+                _inFence = true;
+                _fenceChar = token.fenceChar;
+                _fenceLength = token.len;
+                _fenceIndent = indent;
+                out.append(std::move(token));
+                return;
+            }
+        }
+        if (first == u'#') {
+            const auto m = atxHeadingRe().match(body);
+            if (m.hasMatch()) {
+                out.append(HeadingToken{int(m.capturedLength(1)), headingText(m.capturedView(2))});
+                return;
+            }
+        }
+        if (isHorizontalRule(body)) {
+            out.append(HorizontalRuleToken{});
+            return;
+        }
+        if (first == u'>') {
+            QStringView rest = body;
+            int depth = 0;
+            while (rest.startsWith(u'>')) {
+                rest = rest.mid(1);
+                if (rest.startsWith(u' '))
+                    rest = rest.mid(1);
+                ++depth;
+            }
+            out.append(BlockquoteMarkerToken{depth});
+            if (text::trimmed(rest).isEmpty())
+                return;
+            line = rest;
+            continue;
+        }
+        // The list patterns test the whole line; their first group may hold any white space.
+        const QStringView afterWs = text::trimmedStart(line);
+        const QChar lead = afterWs.isEmpty() ? QChar() : afterWs[0];
+        if (lead == u'-' || lead == u'*' || lead == u'+') {
+            const auto m = unorderedListRe().match(line);
+            if (m.hasMatch()) {
+                emitListMarker(indent, false, std::nullopt, m.capturedView(3), out);
+                return;
+            }
+        }
+        if (text::isAsciiDigit(lead.unicode())) {
+            const auto m = orderedListRe().match(line);
+            if (m.hasMatch()) {
+                emitListMarker(indent, true, m.capturedView(2).toInt(), m.capturedView(4), out);
+                return;
+            }
+        }
+        if (body.contains(u'|')) {
+            if (isTableSeparator(body)) {
+                out.append(TableSeparatorToken{parseAlignments(body)});
+                return;
+            }
+            if (looksLikeTableRow(line)) {
+                out.append(TableRowToken{splitTableCells(line)});
+                return;
+            }
+        }
+        out.append(TextLineToken{line.toString()});
+        return;
+    }
+}
+
+void Tokenizer::emitListMarker(int indent, bool ordered, std::optional<int> number, QStringView content,
+                               BlockTokens &out)
+{
+    ListMarkerToken marker{indent, ordered, number, false, false};
+    if (content.startsWith(u'[')) {
+        const auto m = taskBoxRe().match(content);
+        if (m.hasMatch()) {
+            marker.isTask = true;
+            marker.isChecked = m.capturedView(1) != u" ";
+            content = content.mid(m.capturedLength(0));
+        }
+    }
+    out.append(marker);
+    if (!content.isEmpty())
+        out.append(TextLineToken{content.toString()});
+}
+
+} // namespace rillmark

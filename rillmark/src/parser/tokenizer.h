@@ -1,0 +1,38 @@
+#pragma once
+
+#include "parser/block_token.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace rillmark {
+
+// The line tokenizer: cuts streamed text into lines and turns each complete line into block tokens.
+// It never looks ahead; between lines it remembers only the unterminated last line and the open fence.
+class Tokenizer {
+public:
+    Tokenizer() = default;
+
+    // Tokens of every line that `chunk` completes, in line order; an unterminated rest stays buffered.
+    BlockTokens feed(QStringView chunk);
+    // Tokens of the buffered unterminated line, if any; leaves an open fence open.
+    BlockTokens complete();
+
+    // True between lines outside a fence: nothing buffered, no fence open.
+    bool atBlockBoundary() const { return _buffer.isEmpty() && !_inFence; }
+
+private:
+    void classifyLine(QStringView line, BlockTokens &out);
+    void classifyOutsideFence(QStringView line, BlockTokens &out);
+    bool isClosingFence(QStringView line) const;
+    void emitListMarker(int indent, bool ordered, std::optional<int> number, QStringView content,
+                        BlockTokens &out);
+
+    QString _buffer;
+    bool _inFence = false;
+    QString _fenceChar;
+    int _fenceLength = 0;
+    int _fenceIndent = 0;
+};
+
+} // namespace rillmark

@@ -1,0 +1,133 @@
+#include "parser/parser.h"
+#include "parser/tokenizer.h"
+#include "parser/tree_dump.h"
+#include "test_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rillmark;
+
+namespace {
+
+QString treeOf(const QString &text, bool complete = true)
+{
+    Tokenizer tokenizer;
+    Parser parser;
+    parser.feed(tokenizer.feed(text));
+    parser.feed(tokenizer.complete());
+    if (complete)
+        parser.complete();
+    return dumpTree(parser.document());
+}
+
+struct TreeCase {
+    const char *name;
+    QString input;
+    QString expected;
+    bool complete = true;
+};
+
+class ParserTrees : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(ParserTrees, TreeInDebugForm)
+{
+    EXPECT_EQ(treeOf(GetParam().input, GetParam().complete), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParserTrees,
+    ::testing::Values(
+        TreeCase{"linesJoin", u"a\nb\n"_s, u"Document#0(1 child)\n  Paragraph#1(\"a\\nb\")\n"_s},
+        TreeCase{"blankSplits", u"a\n\nb\n"_s,
+                 u"Document#0(2 children)\n  Paragraph#1(\"a\")\n  Paragraph#2(\"b\")\n"_s},
+        TreeCase{"table", u"| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n"_s,
+                 u"Document#0(1 child)\n  Table#1(2 cols, 2 rows)\n    header [\"a\", \"b\"]\n    align [none, center]\n"
+                 u"    row [\"1\", \"2\"]\n    row [\"3\", \"4\"]\n"_s},
+        TreeCase{"rowThenText", u"| a | b |\nmore\n"_s,
+                 u"Document#0(1 child)\n  Paragraph#1(\"a | b\\nmore\")\n"_s},
+        TreeCase{"textEndsTable", u"| a |\n|---|\ntext\n| b |\n"_s,
+                 u"Document#0(2 children)\n  Table#1(1 cols, 0 rows)\n    header [\"a\"]\n    align [none]\n"
+                 u"  Paragraph#2(\"text\\nb\")\n"_s},
+        TreeCase{"rowThenBlankOpen", u"| a |\n\n"_s, u"Document#0(1 child) [open]\n  Paragraph#1(\"a\")\n"_s, false},
+        TreeCase{"listsByKind", u"- a\n- b\n1. c\n"_s,
+                 u"Document#0(2 children)\n  List#1(ul, 2 items)\n    ListItem#2(indent 0, 1 child)\n"
+                 u"      Paragraph#3(\"a\")\n    ListItem#4(indent 0, 1 child)\n      Paragraph#5(\"b\")\n"
+                 u"  List#6(ol, 1 item)\n    ListItem#7(indent 0, 1 child)\n      Paragraph#8(\"c\")\n"_s},
+        TreeCase{"indentDoesNotNest", u"- a\n  - b\n"_s,
+                 u"Document#0(1 child)\n  List#1(ul, 2 items)\n    ListItem#2(indent 0, 1 child)\n"
+                 u"      Paragraph#3(\"a\")\n    ListItem#4(indent 2, 1 child)\n      Paragraph#5(\"b\")\n"_s},
+        TreeCase{"numberedAfterBlank", u"1. a\n\n2. b\n"_s,
+                 u"Document#0(2 children)\n  List#1(ol, 1 item)\n    ListItem#2(indent 0, 1 child)\n"
+                 u"      Paragraph#3(\"a\")\n  List#4(ol, 1 item)\n    ListItem#5(indent 0, 1 child)\n"
+                 u"      Paragraph#6(\"b\")\n"_s},
+        TreeCase{"itemContinues", u"- a\nmore\n"_s,
+                 u"Document#0(1 child)\n  List#1(ul, 1 item)\n    ListItem#2(indent 0, 1 child)\n"
+                 u"      Paragraph#3(\"a\\nmore\")\n"_s},
+        TreeCase{"taskItem", u"- [ ] todo\n"_s,
+                 u"Document#0(1 child)\n  List#1(ul, 1 item)\n    ListItem#2(indent 0, [ ] 1 child)\n"
+                 u"      Paragraph#3(\"todo\")\n"_s},
+        TreeCase{"quoteContinues", u"> a\nb\n"_s,
+                 u"Document#0(1 child)\n  Blockquote#1(depth 1, 1 child)\n    Paragraph#2(\"a\\nb\")\n"_s},
+        TreeCase{"quotesSplitByBlank", u"> a\n\n> b\n"_s,
+                 u"Document#0(2 children)\n  Blockquote#1(depth 1, 1 child)\n    Paragraph#2(\"a\")\n"
+                 u"  Blockquote#3(depth 1, 1 child)\n    Paragraph#4(\"b\")\n"_s},
+        TreeCase{"quotesNeverNest", u"> > a\n"_s,
+                 u"Document#0(1 child)\n  Blockquote#1(depth 1, 1 child)\n    Paragraph#2(\"a\")\n"_s},
+        TreeCase{"quotedHeading", u"> # T\n"_s,
+                 u"Document#0(1 child)\n  Blockquote#1(depth 1, 1 child)\n    Heading#2(l1 \"T\")\n"_s},
+        TreeCase{"quoteThenRule", u"> a\n---\n"_s,
+                 u"Document#0(1 child)\n  Blockquote#1(depth 1, 2 children)\n    Paragraph#2(\"a\")\n"
+                 u"    HorizontalRule#3\n"_s},
+        TreeCase{"unclosedFenceStaysOpen", u"```\nx\n"_s,
+                 u"Document#0(1 child)\n  CodeBlock#1(null, 1 line) [open]\n    line \"x\"\n"_s},
+        TreeCase{"unclosedFenceInQuoteCloses", u"> ```\nx\n"_s,
+                 u"Document#0(1 child)\n  Blockquote#1(depth 1, 1 child)\n    CodeBlock#2(null, 1 line)\n"
+                 u"      line \"x\"\n"_s},
+        TreeCase{"strayFenceTokens", u"a\n"_s, u"Document#0(1 child)\n  Paragraph#1(\"a\")\n"_s},
+        TreeCase{"separatorAfterTextDropped", u"text\n|---|---|\nmore\n"_s,
+                 u"Document#0(1 child)\n  Paragraph#1(\"text\\nmore\")\n"_s},
+        TreeCase{"empty", u""_s, u"Document#0(0 children)\n"_s},
+        TreeCase{"openWhileStreaming", u"# T\n- a\n- b"_s,
+                 u"Document#0(2 children) [open]\n  Heading#1(l1 \"T\")\n  List#2(ul, 2 items) [open]\n"
+                 u"    ListItem#3(indent 0, 1 child)\n      Paragraph#4(\"a\")\n"
+                 u"    ListItem#5(indent 0, 1 child) [open]\n      Paragraph#6(\"b\") [open]\n"_s,
+                 false}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(Parser, StrayCodeTokensChangeNothing)
+{
+    Parser parser;
+    parser.feed(BlockTokens{TextLineToken{u"a"_s}, CodeLineToken{u"x"_s}, FenceCloseToken{}, TextLineToken{u"b"_s}});
+    EXPECT_EQ(dumpTree(parser.document()), u"Document#0(1 child) [open]\n  Paragraph#1(\"a\\nb\") [open]\n"_s);
+}
+
+TEST(Parser, ClosedNodesDoNotChangeWhenMoreArrives)
+{
+    Tokenizer tokenizer;
+    Parser parser;
+    parser.feed(tokenizer.feed(u"# T\n\npara\n\n"_s));
+    const AstNode &heading = *parser.document().children()[0];
+    const AstNode &paragraph = *parser.document().children()[1];
+    ASSERT_TRUE(paragraph.closed());
+    const QString before = paragraph.debugText();
+    parser.feed(tokenizer.feed(u"more\n- x\n"_s));
+    EXPECT_EQ(paragraph.debugText(), before);
+    EXPECT_TRUE(heading.closed());
+    EXPECT_EQ(parser.document().children().size(), 4u);
+}
+
+TEST(Parser, QuietOnlyWhenEveryBlockIsClosed)
+{
+    Tokenizer tokenizer;
+    Parser parser;
+    EXPECT_TRUE(parser.isQuiet());
+    parser.feed(tokenizer.feed(u"para\n"_s));
+    EXPECT_FALSE(parser.isQuiet());
+    parser.feed(tokenizer.feed(u"\n# H\n"_s));
+    EXPECT_TRUE(parser.isQuiet());
+    parser.feed(tokenizer.feed(u"| a |\n"_s));
+    EXPECT_FALSE(parser.isQuiet()); // a header row is pending
+}
+
+} // namespace

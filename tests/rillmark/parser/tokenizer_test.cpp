@@ -1,0 +1,135 @@
+#include "parser/tokenizer.h"
+#include "test_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rillmark;
+
+namespace {
+
+QString tokensOf(const QString &text)
+{
+    Tokenizer tokenizer;
+    BlockTokens tokens = tokenizer.feed(text);
+    tokens.append(tokenizer.complete());
+    return test::join(tokens);
+}
+
+struct LineCase {
+    const char *name;
+    QString input;
+    QString expected;
+};
+
+class TokenizerLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TokenizerLines, TokensInDebugForm)
+{
+    EXPECT_EQ(tokensOf(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenizerLines,
+    ::testing::Values(
+        LineCase{"crlf", u"x\r\n"_s, u"TextLineToken(\"x\")"_s},
+        LineCase{"crAtEndKept", u"x\r"_s, u"TextLineToken(\"x\r\")"_s},
+        LineCase{"fence", u"```js\nlet a\n```\n"_s,
+                 u"FenceOpenToken(char: \"`\", len: 3, lang: \"js\")\nCodeLineToken(\"let a\")\nFenceCloseToken()"_s},
+        LineCase{"fenceNoLang", u"```\n"_s, u"FenceOpenToken(char: \"`\", len: 3, lang: null)"_s},
+        LineCase{"longFence", u"````\n```\n```` x\n````  \nafter\n"_s,
+                 u"FenceOpenToken(char: \"`\", len: 4, lang: null)\nCodeLineToken(\"```\")\nCodeLineToken(\"```` x\")\n"
+                 u"FenceCloseToken()\nTextLineToken(\"after\")"_s},
+        LineCase{"fenceIndent", u"  ```\n    a\n b\n"_s,
+                 u"FenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"  a\")\nCodeLineToken(\"b\")"_s},
+        LineCase{"tildeNotClosedByBackticks", u"~~~\n```\n~~~\n"_s,
+                 u"FenceOpenToken(char: \"~\", len: 3, lang: null)\nCodeLineToken(\"```\")\nFenceCloseToken()"_s},
+        LineCase{"backtickInInfo", u"``` a`b\n"_s, u"TextLineToken(\"``` a`b\")"_s},
+        LineCase{"blankInFenceIsCode", u"```\n\n"_s,
+                 u"FenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"\")"_s},
+        LineCase{"headingNoSpace", u"#Title\n"_s, u"TextLineToken(\"#Title\")"_s},
+        LineCase{"sevenHashes", u"####### x\n"_s, u"TextLineToken(\"####### x\")"_s},
+        LineCase{"bareHash", u"#\n"_s, u"HeadingToken(level: 1, text: \"\")"_s},
+        LineCase{"closingHashes", u"## A ##\n"_s, u"HeadingToken(level: 2, text: \"A\")"_s},
+        LineCase{"hashInWord", u"# A#\n"_s, u"HeadingToken(level: 1, text: \"A#\")"_s},
+        LineCase{"rules", u"***\n- - -\n_ _ _\n"_s,
+                 u"HorizontalRuleToken()\nHorizontalRuleToken()\nHorizontalRuleToken()"_s},
+        LineCase{"shortRuns", u"--\n**\n"_s, u"TextLineToken(\"--\")\nTextLineToken(\"**\")"_s},
+        LineCase{"setextIsText", u"==\n"_s, u"TextLineToken(\"==\")"_s},
+        LineCase{"deepQuote", u"> > deep\n"_s, u"BlockquoteMarkerToken(2)\nTextLineToken(\"deep\")"_s},
+        LineCase{"quoteAlone", u">\n"_s, u"BlockquoteMarkerToken(1)"_s},
+        LineCase{"quoteNoSpace", u">text\n"_s, u"BlockquoteMarkerToken(1)\nTextLineToken(\"text\")"_s},
+        LineCase{"quotedFence", u"> ```\n> x\n```\n"_s,
+                 u"BlockquoteMarkerToken(1)\nFenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"> x\")\n"
+                 u"FenceCloseToken()"_s},
+        LineCase{"task", u"- [x] done\n"_s,
+                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: true, isChecked: true)\n"
+                 u"TextLineToken(\"done\")"_s},
+        LineCase{"boxWithoutSpace", u"- [ ]\n"_s,
+                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+                 u"TextLineToken(\"[ ]\")"_s},
+        LineCase{"dashWord", u"-item\n"_s, u"TextLineToken(\"-item\")"_s},
+        LineCase{"dashSpace", u"- \n"_s,
+                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)"_s},
+        LineCase{"ordered", u"  3) item\n"_s,
+                 u"ListMarkerToken(indent: 2, ordered: true, number: 3, isTask: false, isChecked: false)\n"
+                 u"TextLineToken(\"item\")"_s},
+        LineCase{"tabIndent", u"\t- a\n"_s,
+                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+                 u"TextLineToken(\"a\")"_s},
+        LineCase{"tenDigits", u"1234567890. x\n"_s, u"TextLineToken(\"1234567890. x\")"_s},
+        LineCase{"listContentNotReclassified", u"- ```js\n"_s,
+                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+                 u"TextLineToken(\"```js\")"_s},
+        LineCase{"row", u"| a | b |\na | b\n"_s,
+                 u"TableRowToken([\"a\", \"b\"])\nTableRowToken([\"a\", \"b\"])"_s},
+        LineCase{"separator", u"|:--|:-:|--:|-|\n"_s, u"TableSeparatorToken([left, center, right, none])"_s},
+        LineCase{"barePipe", u"|\n"_s, u"TextLineToken(\"|\")"_s},
+        LineCase{"escapedPipe", u"a \\| b | c\n"_s, u"TableRowToken([\"a | b\", \"c\"])"_s},
+        LineCase{"emptyCell", u"|a||b|\n"_s, u"TableRowToken([\"a\", \"\", \"b\"])"_s},
+        LineCase{"ruleNotSeparator", u"---\n-|-\n|---|\n"_s,
+                 u"HorizontalRuleToken()\nTableSeparatorToken([none, none])\nTableSeparatorToken([none])"_s},
+        LineCase{"blank", u"   \t\n"_s, u"BlankLineToken()"_s}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(Tokenizer, LinesCompleteOnlyAtTheirNewline)
+{
+    Tokenizer tokenizer;
+    EXPECT_TRUE(tokenizer.feed(u"ab"_s).isEmpty());
+    EXPECT_TRUE(tokenizer.feed(u"c"_s).isEmpty());
+    EXPECT_EQ(test::join(tokenizer.feed(u"\n"_s)), u"TextLineToken(\"abc\")"_s);
+    EXPECT_TRUE(tokenizer.complete().isEmpty());
+}
+
+TEST(Tokenizer, CompleteClassifiesTheUnterminatedLineAndLeavesTheFenceOpen)
+{
+    Tokenizer tokenizer;
+    EXPECT_EQ(test::join(tokenizer.feed(u"```\nabc"_s)), u"FenceOpenToken(char: \"`\", len: 3, lang: null)"_s);
+    EXPECT_EQ(test::join(tokenizer.complete()), u"CodeLineToken(\"abc\")"_s);
+    EXPECT_FALSE(tokenizer.atBlockBoundary());
+}
+
+TEST(Tokenizer, ChunkingDoesNotChangeTheTokens)
+{
+    const QString text = u"# H\n\n- a\n- [ ] b\n> q\n```py\nx = 1\n```\n| a | b |\n|---|---|\n| 1 | 2 |\ntext"_s;
+    const QString whole = tokensOf(text);
+    for (int size : {1, 2, 3, 7}) {
+        Tokenizer tokenizer;
+        BlockTokens tokens;
+        for (qsizetype at = 0; at < text.size(); at += size)
+            tokens.append(tokenizer.feed(text.mid(at, size)));
+        tokens.append(tokenizer.complete());
+        EXPECT_EQ(test::join(tokens), whole) << size;
+    }
+}
+
+TEST(Tokenizer, TokensCompareByValue)
+{
+    EXPECT_EQ(BlockToken(HeadingToken{2, u"A"_s}), BlockToken(HeadingToken{2, u"A"_s}));
+    EXPECT_NE(BlockToken(HeadingToken{2, u"A"_s}), BlockToken(HeadingToken{1, u"A"_s}));
+    EXPECT_EQ(BlockToken(TableRowToken{{u"a"_s, u"b"_s}}), BlockToken(TableRowToken{{u"a"_s, u"b"_s}}));
+    EXPECT_NE(BlockToken(TableRowToken{{u"a"_s, u"b"_s}}), BlockToken(TableRowToken{{u"b"_s, u"a"_s}}));
+    EXPECT_EQ(toDebugString(TextLineToken{u"say \"hi\""_s}), u"TextLineToken(\"say \\\"hi\\\"\")"_s);
+}
+
+} // namespace

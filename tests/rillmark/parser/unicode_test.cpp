@@ -1,0 +1,75 @@
+// Indexes and lengths are UTF-16 code units; word tests treat every unit at or above U+0080 as a
+// word character; "\s" and trimming include the no-break and ideographic spaces.
+#include "parser/inline_tokenizer.h"
+#include "parser/parser.h"
+#include "parser/repair.h"
+#include "parser/tokenizer.h"
+#include "parser/tree_dump.h"
+#include "test_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rillmark;
+
+namespace {
+
+QString tokensOf(const QString &text)
+{
+    Tokenizer tokenizer;
+    BlockTokens tokens = tokenizer.feed(text);
+    tokens.append(tokenizer.complete());
+    return test::join(tokens);
+}
+
+TEST(Unicode, EmojiCombiningMarksAndCjkSurviveEveryStage)
+{
+    const QString text = u"# 見出し 😀\n\n- e\u0301t\u00e9 **😀 bold**\n| 表 | 😀 |\n|---|---|\n| 一 | e\u0301 |\n"_s;
+    Tokenizer tokenizer;
+    Parser parser;
+    parser.feed(tokenizer.feed(text));
+    parser.feed(tokenizer.complete());
+    parser.complete();
+    EXPECT_EQ(dumpTree(parser.document()),
+              u"Document#0(3 children)\n  Heading#1(l1 \"見出し 😀\")\n  List#2(ul, 1 item)\n"
+              u"    ListItem#3(indent 0, 1 child)\n      Paragraph#4(\"e\u0301t\u00e9 **😀 bold**\")\n"
+              u"  Table#5(2 cols, 1 row)\n    header [\"表\", \"😀\"]\n    align [none, none]\n"
+              u"    row [\"一\", \"e\u0301\"]\n"_s);
+}
+
+TEST(Unicode, UnderscoreBetweenNonAsciiIsInsideAWord)
+{
+    // The units around each "_" are at or above U+0080 (a surrogate half, a combining mark, CJK).
+    EXPECT_EQ(test::join(InlineTokenizer::tokenize(u"😀_x_😀 e\u0301_a 変_数"_s)),
+              u"InlineTextToken(\"😀_x_😀 e\u0301_a 変_数\")"_s);
+    EXPECT_EQ(repairMarkdown(u"変_数"_s), u"変_数"_s);
+    EXPECT_EQ(repairMarkdown(u"😀*x"_s), u"😀*x"_s); // an asterisk between word characters stays
+    EXPECT_EQ(repairMarkdown(u"😀 *x"_s), u"😀 *x*"_s);
+    EXPECT_EQ(repairMarkdown(u"数~字"_s), u"数\\~字"_s);
+}
+
+TEST(Unicode, AddressLengthCountsCodeUnits)
+{
+    // "http://" and one emoji are 9 UTF-16 units, more than 8, so the trailing "." is dropped.
+    EXPECT_EQ(test::join(InlineTokenizer::tokenize(u"http://😀."_s)),
+              u"AutolinkToken(\"http://😀\")\nInlineTextToken(\".\")"_s);
+    EXPECT_EQ(test::join(InlineTokenizer::tokenize(u"http://."_s)), u"AutolinkToken(\"http://.\")"_s);
+}
+
+TEST(Unicode, NoBreakAndIdeographicSpacesAreWhiteSpace)
+{
+    EXPECT_EQ(tokensOf(u"\u00a0\u3000\n"_s), u"BlankLineToken()"_s);
+    EXPECT_EQ(tokensOf(u"|\u3000a\u00a0| b |\n"_s), u"TableRowToken([\"a\", \"b\"])"_s);
+    // A no-break space is white space for the list pattern's first group, but only U+0020 counts as indent.
+    EXPECT_EQ(tokensOf(u"\u00a0- a\n"_s),
+              u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+              u"TextLineToken(\"a\")"_s);
+}
+
+TEST(Unicode, FenceIndentAndCodeLinesKeepSurrogatePairs)
+{
+    EXPECT_EQ(tokensOf(u" ```😀\n  😀x\n"_s),
+              u"FenceOpenToken(char: \"`\", len: 3, lang: \"😀\")\nCodeLineToken(\" 😀x\")"_s);
+}
+
+} // namespace
