@@ -17,7 +17,7 @@ namespace osvara::app {
 struct UpdateOffer {
     QString signature;
     bool forced = false;
-    core::AppUpdatePolicy policy;
+    core::AppUpdatePolicy policy{}; // what the overlay shows
 };
 
 // The collaborators of the root view; each may be left empty.
