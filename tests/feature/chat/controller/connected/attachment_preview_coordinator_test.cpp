@@ -66,7 +66,7 @@ TEST(AttachmentMime, ByExtension)
 TEST(AttachmentDestination, NumbersTakenNames)
 {
     QTemporaryDir dir;
-    for (const QString name : {u"report.pdf"_s, u".env"_s}) {
+    for (const QString &name : {u"report.pdf"_s, u".env"_s}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

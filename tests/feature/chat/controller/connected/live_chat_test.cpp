@@ -25,7 +25,7 @@ namespace {
 
 // The runtime pieces of one client session, wired to one devserver.
 struct LiveChat {
-    explicit LiveChat(test::DevServer &server, QString token) : server(server), token(std::move(token))
+    explicit LiveChat(test::DevServer &backend, QString accessToken) : server(backend), token(std::move(accessToken))
     {
         ChatConnectionCoordinator::Shared shared;
         shared.collections = &collections;
