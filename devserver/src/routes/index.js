@@ -13,6 +13,7 @@ const modules = [
   require('./chat'),
   require('./uploads'),
   require('./account'),
+  require('./updates'),
 ];
 
 function registerAll(router, state, io) {
