@@ -1,10 +1,12 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
 #include "app/root_view_boundary.h"
+#include "core/error/error_boundary.h"
 #include "core/platform/platform_channels.h"
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
 #include "host/app_delegate.h"
+#include "host/host_application.h"
 #include "host/host_plugins.h"
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
@@ -18,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    osvara::host::HostApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Osvara"_s);
     QGuiApplication::setApplicationName(u"Osvara"_s);
     QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
@@ -54,6 +56,10 @@ int main(int argc, char **argv)
 
     application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
         osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
+        if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
+            static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())
+                ->setUncaughtHandler([boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
+        }
         window.bringToFront();
     });
     return QGuiApplication::exec();
