@@ -11,8 +11,10 @@ const modules = [
   require('./oauth'),
   require('./auth'),
   require('./chat'),
+  require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
+  require('./updates'),
 ];
 
 function registerAll(router, state, io) {
