@@ -3,6 +3,9 @@
 #include "app/root_view_boundary.h"
 #include "core/error/error_boundary.h"
 #include "core/platform/platform_channels.h"
+#include "core/config/build_settings.h"
+#include "core/config/env.h"
+#include "host/app_delegate.h"
 #include "host/host_application.h"
 #include "host/host_plugins.h"
 #include "host/main_host_window.h"
@@ -37,10 +40,19 @@ int main(int argc, char **argv)
 
     osvara::host::HostPluginRegistry registry(channels);
     osvara::host::registerHostPlugins(registry);
-    osvara::host::UpdateChannel::install(channels);
+    osvara::host::AppDelegate delegate;
+    delegate.setMainWindow(&window);
+    // Served from the start; it answers false until launch has created the updater.
+    delegate.installUpdateChannel(channels);
 
+    // A re-launch hands over to this instance, which brings its window back.
     QObject::connect(&instance, &osvara::host::SingleInstance::activationRequested, &window,
-                     [&window] { window.bringToFront(); });
+                     [&window, &delegate] {
+                         if (delegate.applicationShouldHandleReopen(window.isVisible() && window.isExposed()))
+                             window.bringToFront();
+                     });
+    delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(), osvara::core::Env::updateFeedUrl(),
+                                           QStringLiteral(OSVARA_BUILD_APP_VERSION));
 
     application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
         osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
