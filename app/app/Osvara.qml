@@ -4,9 +4,11 @@ import QtQuick.Controls.Basic
 import Osvara
 import Osvara.Auth
 import Osvara.Session
+import Osvara.Shared
 
-// The root view: the application frame with one navigator whose first route is "/".
-Item {
+// The root view: the theme mode at the very top, then the application frame with one navigator
+// whose first route is "/", and the toast overlay above every route.
+QentThemeModeWrapper {
     id: root
     objectName: "osvaraRoot"
 
@@ -14,16 +16,22 @@ Item {
     // The sign-in controllers and their navigator; absent in views that show no sign-in.
     property AuthScope authScope: null
 
+    Rectangle {
+        // The page background of the theme in force.
+        objectName: "frameBackground"
+        anchors.fill: parent
+        color: root.theme.scaffoldBackgroundColor
+        Behavior on color {
+            ColorAnimation { duration: 200 }
+        }
+    }
+
     SessionWrapper {
         anchors.fill: parent
 
-        StackView {
+        AppNavigator {
             id: navigator
-            objectName: "navigator"
             anchors.fill: parent
-            initialItem: RoutePlaceholderPage {
-                routeName: "/"
-            }
             Component.onCompleted: {
                 root.appState.attachNavigator(navigator)
                 if (root.authScope && !root.authScope.isSignedIn())
@@ -67,6 +75,12 @@ Item {
             else
                 navigator.push(routePage, {routeName: route})
         }
+    }
+
+    SnackbarOverlay {
+        anchors.fill: parent
+        z: 1000
+        dark: root.dark
     }
 
     Rectangle {

@@ -15,6 +15,10 @@
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "core/platform/firebase_core.h"
+#include "core/navigation/navigator_key.h"
+#include "core/update/app_update_driver.h"
+#include "shared/shared_fonts.h"
+#include "shared/update_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +38,8 @@ void Application::fail(const QString &message)
 
 Future<Done> Application::start(const BootOptions &options)
 {
-    // 1. The toolkit is bound by the host's application object.
+    // 1. The toolkit is bound by the host's application object; the bundled faces join its fonts.
+    shared::registerSharedFonts();
     _steps << u"toolkit"_s;
     // 2. Platform services.
     return FirebaseCore::initializeApp().then(this, [this, options](const Done &) -> Future<Done> {
@@ -78,7 +83,7 @@ Future<Done> Application::start(const BootOptions &options)
                 locator().get<QentDeviceInfo>().information = info;
                 _steps << u"deviceInfo"_s;
                 // 9. The root view.
-                OsvaraStateHooks hooks;
+                OsvaraStateHooks hooks = rootHooks();
                 hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
                 hooks.afterFirstFrame = [] {
                     if (locator().isRegistered<NavigatorKey>())
@@ -97,6 +102,28 @@ Future<Done> Application::start(const BootOptions &options)
                 _steps << u"rootView"_s;
             });
     });
+}
+
+OsvaraStateHooks Application::rootHooks()
+{
+    OsvaraStateHooks hooks;
+    hooks.updateAvailable = [this]() {
+        return AppUpdateDriver::instance().updateAvailable().then(
+            this, [](const std::optional<AppUpdatePolicy> &policy) -> std::optional<UpdateOffer> {
+                if (!policy)
+                    return std::nullopt;
+                return UpdateOffer{policy->signature(), policy->forceUpdateRequired, *policy};
+            });
+    };
+    hooks.presentUpdate = [this](const UpdateOffer &offer) {
+        QQuickItem *overlay = locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().overlay() : nullptr;
+        const AppUpdatePolicy &p = offer.policy;
+        return shared::showUpdateDialog(overlay,
+                                        UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title,
+                                                             p.latestVersion},
+                                        _channels);
+    };
+    return hooks;
 }
 
 QUrl Application::rootUrl() const

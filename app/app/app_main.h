@@ -18,6 +18,7 @@ class PlatformChannels;
 namespace osvara::app {
 
 class OsvaraState;
+struct OsvaraStateHooks;
 
 class OSVARA_APP_EXPORT Application : public QObject {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
 private:
     void fail(const QString &message);
+    // The root view's collaborators: the update check and the update overlay.
+    OsvaraStateHooks rootHooks();
 
     core::PlatformChannels &_channels;
     std::unique_ptr<OsvaraState> _state;

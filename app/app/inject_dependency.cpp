@@ -17,6 +17,8 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/update/app_update_service.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/model/network/message_network_service.h"
@@ -45,9 +47,13 @@ std::shared_ptr<QentEngine> engineHandle()
 void injectDependency()
 {
     ServiceLocator &l = locator();
-    l.registerSingleton(std::make_shared<NavigatorKey>());
+    auto navigatorKey = std::make_shared<NavigatorKey>();
+    l.registerSingleton(navigatorKey);
+    l.registerLazySingleton<QentNavigationService>(
+        [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
     l.registerLazySingleton<QentHapticsFeedback>([] { return std::make_shared<QentHapticsFeedback>(); });
+    l.registerLazySingleton<AppUpdateService>([] { return std::make_shared<AppUpdateService>(); });
     // The system keychain behind the session's secrets.
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);
     l.registerSingleton<SecureStorage>(keychain);

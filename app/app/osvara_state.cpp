@@ -2,6 +2,8 @@
 
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/routes/route_keys.h"
 
 #include <QGuiApplication>
 
@@ -33,6 +35,10 @@ void OsvaraState::attachNavigator(QQuickItem *navigator)
 {
     if (locator().isRegistered<NavigatorKey>())
         locator().get<NavigatorKey>().attach(navigator);
+    // The initial route, resolved by the route table.
+    NavigatorKey key;
+    key.attach(navigator);
+    QentNavigationService(key).push(RouteGenerator::generateRoute(RouteSettings{routes::root, {}}), true);
 }
 
 void OsvaraState::firstFrameShown()

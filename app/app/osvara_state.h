@@ -2,6 +2,7 @@
 // The root view's state: follows the application lifecycle and runs the update check, guarded so that
 // a return to the foreground while a check or an overlay is under way starts nothing.
 #include "core/async/future.h"
+#include "core/update/app_update_policy.h"
 
 #include <QObject>
 #include <QQuickItem>
@@ -16,6 +17,7 @@ namespace osvara::app {
 struct UpdateOffer {
     QString signature;
     bool forced = false;
+    core::AppUpdatePolicy policy{}; // what the overlay shows
 };
 
 // The collaborators of the root view; each may be left empty.

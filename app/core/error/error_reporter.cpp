@@ -3,6 +3,7 @@
 #include "core/config/env.h"
 #include "core/error/error_report_keys.h"
 #include "core/error/http_error_report_client.h"
+#include "core/error/secret_redactor.h"
 #include "core/error/sentry_dsn.h"
 
 #include <QDateTime>
@@ -75,7 +76,7 @@ void ErrorReporter::log(const QString &message) const
     if (_reporter)
         _reporter->log(message);
     else
-        _logger.info(message);
+        _logger.info(SecretRedactor().redact(message));
 }
 
 } // namespace osvara::core

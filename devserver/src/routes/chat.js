@@ -34,6 +34,7 @@ function register(router, state) {
   });
   router.post('/conversations/:id/stop', (ctx) => {
     const c = chat.updateConversation(ctx.params.id, { status: 'idle' });
+    if (c && state.assistant) state.assistant.stop(c.id);
     return c ? ctx.reply(200, { conversation: c, stopped: true }) : ctx.reply(404, undefined, 'Conversation not found');
   });
   router.delete('/conversations/:id', (ctx) => {

@@ -11,6 +11,7 @@ const modules = [
   require('./oauth'),
   require('./auth'),
   require('./chat'),
+  require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
 ];

@@ -172,9 +172,20 @@ std::optional<QJsonObject> QentAuth::currentUserJson()
     return user;
 }
 
+std::optional<core::CurrentUser> QentAuth::curentUser()
+{
+    const auto map = currentUserJson();
+    if (!map)
+        return std::nullopt;
+    auto user = core::CurrentUser::fromJson(*map);
+    if (!user)
+        return std::nullopt;
+    return user.value();
+}
+
 bool QentAuth::isLoggeIn()
 {
-    return currentUserJson().has_value();
+    return curentUser().has_value();
 }
 
 Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QString> &refreshToken,
@@ -201,6 +212,12 @@ Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QStrin
 void QentAuth::updateCurrentUser(const QJsonObject &user)
 {
     QentStorage::instance().storeJson(core::Env::currentUser(), user, true);
+}
+
+core::CurrentUser QentAuth::updateCurrentUser(const core::CurrentUser &user)
+{
+    updateCurrentUser(user.toJson());
+    return user;
 }
 
 Future<Expected<Done, QString>> QentAuth::logout()

@@ -4,6 +4,7 @@
 // keychain and storage, and the single-flight renewal of the access token.
 #include "core/async/expected.h"
 #include "core/async/future.h"
+#include "core/model/current_user.h"
 #include "core/secure/secure_storage.h"
 #include "core/service/qentAuth/auth_refresh_failure_reason.h"
 
@@ -44,7 +45,9 @@ public:
     static std::optional<QString> token();
     // The cached user's map: the memory mirror first, else storage (then mirrored).
     static std::optional<QJsonObject> currentUserJson();
-    // True exactly when a cached user exists; a token without a user is no session.
+    // The cached user as the record every feature reads; a map that does not read as one is no user.
+    static std::optional<core::CurrentUser> curentUser();
+    // True exactly when curentUser yields a user; a token without a user is no session.
     static bool isLoggeIn();
 
     // Stores the user, then the access token (as given), then the refresh token (trimmed, when
@@ -53,6 +56,7 @@ public:
                                           const std::optional<QString> &accessToken);
     // Replaces the cached user's map.
     static void updateCurrentUser(const QJsonObject &user);
+    static core::CurrentUser updateCurrentUser(const core::CurrentUser &user);
     // Clears the expiry signal, analytics identity, catalog caches, cached user and both tokens.
     // Keychain failures are logged and passed over; a storage failure is reported as an error.
     static core::Future<core::Expected<core::Done, QString>> logout();

@@ -172,8 +172,10 @@ bool ChatMessageProcessor::isActivityMessage(const ChatMessage &row) const
         return true;
     if (row.isStreaming || isThinkingLike(row))
         return true;
+    // Only a tool's event type marks a running step; a notice that records the event it came
+    // from ("agent.failed") belongs to the transcript.
     const QString eventType = toolEventType(row);
-    return !eventType.isEmpty() && !isToolTerminalEvent(eventType);
+    return eventType.startsWith(u"tool."_s) && !isToolTerminalEvent(eventType);
 }
 
 QString ChatMessageProcessor::fallbackMessageKey(const ChatMessage &row, qsizetype index) const

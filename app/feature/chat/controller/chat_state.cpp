@@ -29,6 +29,10 @@ ChatState ChatState::copyWith(const Changes &changes) const
     next._activityIcon = applyPatch(_activityIcon, changes.activityIcon);
     if (changes.pendingApprovals)
         next._pendingApprovals = *changes.pendingApprovals;
+    if (changes.conversations)
+        next._conversations = *changes.conversations;
+    if (changes.folders)
+        next._folders = *changes.folders;
     if (changes.processingConversationIds)
         next._processingConversationIds = *changes.processingConversationIds;
     next._isLoadingConversations = changes.isLoadingConversations.value_or(_isLoadingConversations);

@@ -8,6 +8,8 @@
 #include "feature/chat/controller/nullable_patch.h"
 #include "feature/chat/controller/pending_approval.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/model/conversation.h"
+#include "feature/chat/model/conversation_folder.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +37,8 @@ public:
         NullablePatch<QString> activityLabel;
         NullablePatch<ActivityIcon> activityIcon;
         std::optional<QList<PendingApproval>> pendingApprovals;
+        std::optional<QList<Conversation>> conversations;
+        std::optional<QList<ConversationFolder>> folders;
         std::optional<QStringList> processingConversationIds;
         std::optional<bool> isLoadingConversations;
     };
@@ -48,6 +52,8 @@ public:
     FixedList<ChatMessage> getMessages() const { return FixedList<ChatMessage>(_messages); }
     FixedList<ChatMessage> activityMessages() const { return FixedList<ChatMessage>(_activityMessages); }
     FixedList<PendingApproval> pendingApprovals() const { return FixedList<PendingApproval>(_pendingApprovals); }
+    FixedList<Conversation> conversations() const { return FixedList<Conversation>(_conversations); }
+    FixedList<ConversationFolder> folders() const { return FixedList<ConversationFolder>(_folders); }
     FixedList<QString> processingConversationIds() const
     {
         return FixedList<QString>(_processingConversationIds);
@@ -84,6 +90,8 @@ private:
     std::optional<QString> _activityLabel;
     std::optional<ActivityIcon> _activityIcon;
     QList<PendingApproval> _pendingApprovals;
+    QList<Conversation> _conversations;
+    QList<ConversationFolder> _folders;
     QStringList _processingConversationIds;
     bool _isLoadingConversations = false;
 };

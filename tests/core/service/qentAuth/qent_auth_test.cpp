@@ -183,6 +183,19 @@ TEST_F(QentAuthTest, CachedUserIsReadFromAMirrorHoldingJsonText)
     EXPECT_EQ(QentAuth::currentUserJson()->value(u"id"_s).toString(), u"u"_s);
 }
 
+TEST_F(QentAuthTest, CachedUserReadsAsTheCurrentUserRecord)
+{
+    // The sign-in form of the user, with its nulls, is a session; a record of the wrong kinds is not.
+    test::SessionEnv::cacheUser({{u"id"_s, u"u1"_s}, {u"email"_s, QJsonValue::Null}, {u"firstname"_s, QJsonValue::Null},
+                                 {u"lastname"_s, QJsonValue::Null}, {u"onboardingCompleted"_s, true}});
+    ASSERT_TRUE(QentAuth::curentUser().has_value());
+    EXPECT_EQ(QentAuth::curentUser()->id, u"u1"_s);
+    EXPECT_TRUE(QentAuth::curentUser()->onboardingCompleted);
+    core::QentMemoryCache::instance().deleteAll();
+    test::SessionEnv::cacheUser({{u"id"_s, u"u1"_s}, {u"email"_s, 5}});
+    EXPECT_FALSE(QentAuth::isLoggeIn());
+}
+
 TEST_F(QentAuthTest, UndecodableStoredUserIsNoSession)
 {
     core::QentStorage::instance().store(core::Env::currentUser(), u"{not json"_s);

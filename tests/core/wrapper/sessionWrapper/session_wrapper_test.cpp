@@ -7,6 +7,7 @@
 #include "core/interceptor/bearer_token_interceptor.h"
 #include "core/interceptor/content_type_interceptor.h"
 #include "core/service/qentAuth/session_keys.h"
+#include "core/service/qentAuth/session_notices.h"
 #include "core/service/qentFingerPrint/qent_finger_print.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
@@ -147,6 +148,21 @@ TEST_F(SessionWrapperTest, SecondExpiryWhilePendingChangesNothing)
     JwtController::internal().sessionExpired(); // after logout: nobody to sign out
     EXPECT_EQ(shown, QStringList{u"Login Expired"_s});
     EXPECT_EQ(routes.size(), 1);
+}
+
+TEST_F(SessionWrapperTest, LockedKeychainIsAnnouncedOnceAndKeepsTheSession)
+{
+    session::SessionWrapper wrapper;
+    env->keychain->setUnavailable(true);
+    signIn();
+    signIn(); // a second failure says nothing new
+    ASSERT_TRUE(test::waitFor([&] { return !shown.isEmpty(); }));
+    test::waitFor([] { return false; }, 100);
+    EXPECT_EQ(shown, QStringList{session::kKeychainUnavailableTitle});
+    EXPECT_EQ(queue().current()->view().messageText.text, session::kKeychainUnavailableMessage);
+    EXPECT_TRUE(QentAuth::isLoggeIn());
+    EXPECT_TRUE(QentAuth::token().has_value());
+    EXPECT_TRUE(routes.isEmpty());
 }
 
 TEST_F(SessionWrapperTest, LogoutFromProfileWithLockedKeychainStillRunsEveryStep)

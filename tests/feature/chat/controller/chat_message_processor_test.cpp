@@ -242,3 +242,14 @@ TEST(ChatMessageProcessorTest, OlderPageYieldsToHeldRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChatMessageProcessorTest, NoticeOfAFailedTurnStaysInTheTranscript)
+{
+    const ChatMessage notice = Row(u"x"_s).kind(u"transcript.assistant"_s).durability(u"transcript"_s)
+                                   .meta(u"eventType"_s, u"agent.failed"_s);
+    EXPECT_FALSE(processor.isActivityMessage(notice));
+}
+
+} // namespace

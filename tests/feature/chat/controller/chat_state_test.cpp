@@ -1,4 +1,5 @@
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
 
 #include "row_builder.h"
 
@@ -25,6 +26,8 @@ TEST(ChatStateTest, NewStateIsEmptyAndFollowsTheSocket)
     EXPECT_TRUE(state.activityMessages().isEmpty());
     EXPECT_TRUE(state.pendingApprovals().isEmpty());
     EXPECT_TRUE(state.processingConversationIds().isEmpty());
+    EXPECT_TRUE(state.conversations().isEmpty());
+    EXPECT_TRUE(state.folders().isEmpty());
     EXPECT_FALSE(state.conversationId().has_value());
     EXPECT_FALSE(state.isTyping() || state.isLoadingMessages() || state.isAgentProcessing() || state.isThinking()
                  || state.isLoadingConversations());
@@ -98,6 +101,26 @@ TEST(ChatStateTest, MissingStatusIsTheDefault)
     keep.isThinking = true;
     EXPECT_EQ(next.copyWith(keep).activityIcon, ActivityIcon::stars);
     EXPECT_TRUE(next.copyWith(keep).isTyping);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScheduledReplyContextProviderTest, EqualContextAnnouncesNothing)
+{
+    osvara::chat::ScheduledReplyContextProvider provider;
+    int changes = 0;
+    QObject::connect(&provider, &osvara::chat::ScheduledReplyContextProvider::changed, &provider, [&] { ++changes; });
+    const osvara::chat::ScheduledReplyContext context{u"t1"_s, u"r1"_s, u"Daily digest"_s, u"input_required"_s};
+    provider.set(context);
+    provider.set(context);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(provider.context(), context);
+    provider.clear();
+    provider.clear();
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(provider.context().has_value());
 }
 
 } // namespace

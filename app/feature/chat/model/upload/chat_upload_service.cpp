@@ -339,7 +339,7 @@ Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(co
     auto call = std::make_shared<UploadRun>();
     call->paths = paths;
     call->tokens = cancelTokens;
-    call->progress = std::move(progress);
+    call->progress = progress ? std::move(progress) : Progress([](const QString &, double) {});
     call->report = std::move(onAttachmentUploadState);
     call->resumeIds = resumeIds;
     const std::weak_ptr<UploadRun> weak = call;

@@ -171,6 +171,30 @@ TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
     EXPECT_EQ(missing.error().category, u"file"_s);
 }
 
+// Sets a multipart type without its boundary, as a careless interceptor might.
+class BareMultipartType : public core::HttpInterceptor {
+public:
+    void onRequest(core::HttpRequest request, core::RequestHandler handler) override
+    {
+        request.setHeader(u"content-type"_s, u"multipart/form-data"_s);
+        handler.next(std::move(request));
+    }
+};
+
+TEST_F(ChatRestDevServer, TheMultipartTypeAlwaysCarriesItsBoundary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"a.m4a"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    client->addInterceptor(std::make_shared<BareMultipartType>());
+    const auto reply = ok(await(service.transcribeAudio(u"req-3"_s, path)));
+    EXPECT_EQ(reply.data()[u"clientRequestId"_s].toString(), u"req-3"_s);
+}
+
 TEST_F(ChatRestDevServer, ConversationsSurviveARestart)
 {
     const auto sent = ok(await(service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"keep me"_s, {}, {}))));

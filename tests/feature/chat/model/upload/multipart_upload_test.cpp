@@ -70,7 +70,7 @@ TEST_F(MultipartUpload, AResumeSendsOnlyTheMissingParts)
 {
     const qint64 size = 4 * part + 1000; // five parts
     const QString path = makeFile(dir, u"talk.m4a"_s, size);
-    // Part 2 fails; parts 1 and 3 of its group arrive; the next group never starts.
+    // The second part fails; the first and third of its group arrive; the next group never starts.
     fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 503}, {u"text"_s, u"SlowDown"_s}});
     const auto first = upload({path});
     const ChatUploadException &e = uploadError(first);

@@ -1,0 +1,70 @@
+#include "core/routes/qent_navigation_service.h"
+
+#include "core/navigation/navigator_key.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::core {
+
+QQuickItem *QentNavigationService::navigator() const
+{
+    return _key.navigator();
+}
+
+std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, bool clearAll)
+{
+    QQuickItem *nav = navigator();
+    if (!nav)
+        return std::nullopt;
+    // A placeholder page takes only the name it shows.
+    QVariantMap properties = route.properties;
+    if (route.source == RouteGenerator::placeholderSource())
+        properties = {{u"routeName"_s, route.properties.value(u"routeName"_s)}};
+    QVariant pushed;
+    const bool ok = QMetaObject::invokeMethod(nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed),
+                                              Q_ARG(QVariant, route.source.toString()),
+                                              Q_ARG(QVariant, properties), Q_ARG(QVariant, clearAll || route.replaceRoot),
+                                              Q_ARG(QVariant, route.settings.name));
+    auto *item = ok ? pushed.value<QObject *>() : nullptr;
+    Promise<Done> left;
+    if (!item) {
+        left.resolve(Done{});
+        return left.future();
+    }
+    QObject::connect(item, &QObject::destroyed, nav, [left] { left.resolve(Done{}); });
+    return left.future();
+}
+
+std::optional<Future<Done>> QentNavigationService::to(const QString &name)
+{
+    return toWithParameters(name, {});
+}
+
+std::optional<Future<Done>> QentNavigationService::toWithParameters(const QString &name, const QVariant &argument)
+{
+    if (!navigator())
+        return std::nullopt;
+    return push(RouteGenerator::generateRoute(RouteSettings{name, argument}), false);
+}
+
+std::optional<Future<Done>> QentNavigationService::clearAllTo(const QString &name)
+{
+    if (!navigator())
+        return std::nullopt;
+    return push(RouteGenerator::generateRoute(RouteSettings{name, {}}), true);
+}
+
+bool QentNavigationService::canPop() const
+{
+    QQuickItem *nav = navigator();
+    return nav && nav->property("depth").toInt() > 1;
+}
+
+void QentNavigationService::back()
+{
+    if (!canPop())
+        return;
+    QMetaObject::invokeMethod(navigator(), "popRoute");
+}
+
+} // namespace osvara::core

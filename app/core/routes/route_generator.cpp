@@ -1,0 +1,211 @@
+#include "core/routes/route_generator.h"
+
+#include "core/routes/route_keys.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::core {
+namespace {
+
+std::optional<QString> nonBlankText(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<QVariantMap> defaultChatRouteArgs(const QVariant &argument)
+{
+    if (argument.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = argument.toMap();
+    if (!nonBlankText(map, u"conversationId"_s))
+        return std::nullopt;
+    return map;
+}
+
+std::optional<QString> defaultServiceDetailPackId(const QVariant &argument)
+{
+    if (argument.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return nonBlankText(argument.toMap(), u"packId"_s);
+}
+
+std::optional<QVariantMap> defaultScheduledTaskDetails(const QVariant &argument)
+{
+    if (argument.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = argument.toMap();
+    const auto taskId = nonBlankText(map, u"taskId"_s);
+    if (!taskId)
+        return std::nullopt;
+    QVariantMap out = map;
+    out.insert(u"taskId"_s, *taskId);
+    return out;
+}
+
+RouteHooks &RouteGenerator::hooks()
+{
+    static RouteHooks h;
+    return h;
+}
+
+QUrl RouteGenerator::placeholderSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/RoutePlaceholderPage.qml"_s);
+}
+
+PageRoute RouteGenerator::errorRoute(const QString &name)
+{
+    PageRoute r;
+    r.settings = RouteSettings{name, {}};
+    r.page = u"RouteErrorScreen"_s;
+    r.source = QUrl(u"qrc:/qt/qml/Osvara/Shared/RouteErrorScreen.qml"_s);
+    r.properties = {{u"routeName"_s, name}};
+    return r;
+}
+
+PageRoute RouteGenerator::page(const RouteSettings &carried, const QString &pageName, bool inSurface,
+                               QVariantMap properties)
+{
+    PageRoute r;
+    r.settings = carried;
+    r.page = pageName;
+    r.source = placeholderSource();
+    // Until its page exists, the placeholder names the route it stands for.
+    properties.insert(u"routeName"_s, carried.name);
+    r.properties = std::move(properties);
+    r.inSurface = inSurface;
+    return r;
+}
+
+PageRoute RouteGenerator::generateRoute(const RouteSettings &settings)
+{
+    return table(settings, false);
+}
+
+PageRoute RouteGenerator::generateDesktopContentRoute(const RouteSettings &settings)
+{
+    return table(settings, true);
+}
+
+PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellIntent &intent, bool replaceRoot)
+{
+    const RouteHooks &h = hooks();
+    const bool shellShown = h.shellOnScreen && h.shellOnScreen();
+    if (!replaceRoot && shellShown) {
+        // A transparent bridge that hands the intent to the shell on screen and pops itself.
+        PageRoute bridge;
+        bridge.settings = settings;
+        bridge.page = u"_ShellIntentBridge"_s;
+        bridge.opaque = false;
+        bridge.shellIntent = intent;
+        return bridge;
+    }
+    if (!replaceRoot || !shellShown) {
+        const bool keepPending = h.hasPendingIntent && h.hasPendingIntent() && intent.isBareDiscover();
+        if (!keepPending && h.dispatchIntent)
+            h.dispatchIntent(intent);
+    }
+    const bool signedIn = h.isLoggedIn && h.isLoggedIn();
+    PageRoute r = page(settings, signedIn ? u"MainShellPage"_s : u"SplashScreenPage"_s, false,
+                       {{u"destination"_s, int(intent.destination)}});
+    r.shellIntent = intent;
+    r.replaceRoot = replaceRoot;
+    return r;
+}
+
+PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
+{
+    const RouteHooks &h = hooks();
+    const QString &name = settings.name;
+    const QVariant &arg = settings.arguments;
+    const RouteSettings nameOnly{name, {}};
+
+    if (name == routes::root)
+        return page(nameOnly, u"SplashScreenPage"_s);
+    if (name == routes::onboarding)
+        return page(nameOnly, u"OnboardingScreen"_s);
+    if (name == routes::onboardingSetup)
+        return page(nameOnly, u"OnboardingSetupScreen"_s);
+    if (name == routes::emailAuth)
+        return page(nameOnly, u"EmailAuthPage"_s);
+    if (name == routes::emailAuthVerify) {
+        if (!h.isEmailOtpRouteArgs || !h.isEmailOtpRouteArgs(arg))
+            return errorRoute(name);
+        return page(settings, u"EmailOtpPage"_s, false, {{u"args"_s, arg}});
+    }
+    if (name == routes::chatPage) {
+        ShellIntent intent{ShellDestination::work, {}, {}, {}};
+        if (arg.isValid())
+            intent.chatArgs = (h.chatRouteArgs ? h.chatRouteArgs : defaultChatRouteArgs)(arg);
+        return shellRoute(settings, intent);
+    }
+    if (name == routes::services)
+        return shellRoute(settings, ShellIntent{});
+    if (name == routes::serviceDetail) {
+        const auto packId = (h.serviceDetailPackId ? h.serviceDetailPackId : defaultServiceDetailPackId)(arg);
+        if (!packId)
+            return errorRoute(name);
+        if (!desktop)
+            return shellRoute(settings, ShellIntent{ShellDestination::discover, {}, {}, packId});
+        return page(settings, u"ServiceDetailPage"_s, true, {{u"packId"_s, *packId}});
+    }
+    if (name == routes::scheduledTasks)
+        return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, {}, {}});
+    if (name == routes::scheduledTaskDetails) {
+        const auto details = (h.scheduledTaskDetails ? h.scheduledTaskDetails : defaultScheduledTaskDetails)(arg);
+        if (!details)
+            return errorRoute(name);
+        const QString taskId = details->value(u"taskId"_s).toString();
+        if (!desktop)
+            return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, taskId, {}});
+        return page(RouteSettings{name, taskId}, u"ScheduledTaskDetailsPage"_s, true,
+                    {{u"taskId"_s, taskId}, {u"task"_s, details->value(u"task"_s)},
+                     {u"runId"_s, details->value(u"runId"_s)}});
+    }
+    if (name == routes::integrations)
+        return page(nameOnly, u"IntegrationPage"_s, true);
+    if (name == routes::files)
+        return page(nameOnly, u"FilesPage"_s, false);
+    if (name == routes::runtime)
+        return page(nameOnly, u"AdvancedRuntimePage"_s, true);
+    if (name == routes::devicesSessions)
+        return page(nameOnly, u"DeviceSessionsPage"_s, true, {{u"embedded"_s, false}});
+    if (name == routes::notificationSettings)
+        return page(nameOnly, u"NotificationSettingsPage"_s, true, {{u"embedded"_s, false}});
+    if (name == routes::contactSupport)
+        return page(nameOnly, u"ContactSupportPage"_s, true, {{u"embedded"_s, false}});
+    if (name == routes::account) {
+        if (!h.isAccountRouteArgs || !h.isAccountRouteArgs(arg))
+            return errorRoute(name);
+        return page(settings, u"AccountPage"_s, true,
+                    {{u"args"_s, arg}, {u"embedded"_s, false}, {u"loggingOut"_s, false}});
+    }
+    if (name == routes::home)
+        return shellRoute(settings, ShellIntent{}, true);
+    if (name == routes::creatorPromptDetail) {
+        QVariant promptId = arg;
+        QVariant item;
+        if (h.creatorSkillDetail) {
+            if (auto skill = h.creatorSkillDetail(arg)) {
+                promptId = skill->first;
+                item = skill->second;
+            }
+        }
+        // The id is used as given (not trimmed); it must be a non-empty text.
+        if (promptId.typeId() != QMetaType::QString || promptId.toString().isEmpty())
+            return errorRoute(name);
+        return page(settings, u"CreatorPromptDetailPage"_s, false,
+                    {{u"promptId"_s, promptId.toString()}, {u"item"_s, item}});
+    }
+    return errorRoute(name);
+}
+
+} // namespace osvara::core

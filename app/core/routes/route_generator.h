@@ -1,0 +1,86 @@
+#pragma once
+// RouteGenerator: turns a route request (a name and an optional argument) into the page to push.
+// Names inside the signed-in shell become a shell intent; a missing or unfitting argument gives
+// the error screen. Pages that are not built yet are placeholders that name their page.
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace osvara::core {
+
+struct RouteSettings {
+    QString name;
+    QVariant arguments;
+};
+
+enum class ShellDestination { discover, work, scheduled, journey };
+
+struct ShellIntent {
+    ShellDestination destination = ShellDestination::discover;
+    std::optional<QVariantMap> chatArgs;
+    std::optional<QString> scheduledTaskId;
+    std::optional<QString> servicePackId;
+    bool isBareDiscover() const
+    {
+        return destination == ShellDestination::discover && !chatArgs && !scheduledTaskId && !servicePackId;
+    }
+};
+
+struct PageRoute {
+    RouteSettings settings;  // what the route carries for the navigation observers
+    QString page;            // the page class shown, e.g. "SplashScreenPage" or "RouteErrorScreen"
+    QUrl source;             // the view to push
+    QVariantMap properties;  // its initial properties
+    bool inSurface = false;  // wrapped in the desktop reading surface
+    bool opaque = true;
+    bool replaceRoot = false;
+    std::optional<ShellIntent> shellIntent;
+};
+
+// What the table reads from other areas at the moment of a request; each has a safe default.
+struct RouteHooks {
+    std::function<bool()> isLoggedIn;
+    // Whether a shell is on screen (the shell intent controller has a listener).
+    std::function<bool()> shellOnScreen;
+    std::function<bool()> hasPendingIntent;
+    std::function<void(const ShellIntent &)> dispatchIntent;
+    // Argument readers; absent when the argument does not fit.
+    std::function<std::optional<QVariantMap>(const QVariant &)> chatRouteArgs;
+    std::function<std::optional<QString>(const QVariant &)> serviceDetailPackId;
+    std::function<std::optional<QVariantMap>(const QVariant &)> scheduledTaskDetails; // "taskId", "task", "runId"
+    std::function<bool(const QVariant &)> isEmailOtpRouteArgs;
+    std::function<bool(const QVariant &)> isAccountRouteArgs;
+    // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
+    std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
+};
+
+class RouteGenerator {
+public:
+    static RouteHooks &hooks();
+
+    // The root navigator's factory.
+    static PageRoute generateRoute(const RouteSettings &settings);
+    // The factory of the shell's nested navigators (desktop detail pages).
+    static PageRoute generateDesktopContentRoute(const RouteSettings &settings);
+
+    static PageRoute errorRoute(const QString &name);
+    // The view of a page that a later part of the application provides.
+    static QUrl placeholderSource();
+
+private:
+    static PageRoute table(const RouteSettings &settings, bool desktop);
+    static PageRoute shellRoute(const RouteSettings &settings, const ShellIntent &intent, bool replaceRoot = false);
+    static PageRoute page(const RouteSettings &carried, const QString &pageName, bool inSurface = false,
+                          QVariantMap properties = {});
+};
+
+// Default argument readers (maps with non-blank ids).
+std::optional<QVariantMap> defaultChatRouteArgs(const QVariant &argument);
+std::optional<QString> defaultServiceDetailPackId(const QVariant &argument);
+std::optional<QVariantMap> defaultScheduledTaskDetails(const QVariant &argument);
+
+} // namespace osvara::core

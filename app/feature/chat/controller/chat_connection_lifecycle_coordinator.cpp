@@ -1,0 +1,474 @@
+#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+
+#include "feature/chat/controller/chat_runtime_keys.h"
+#include "feature/chat/controller/chat_socket_message_mapper.h"
+#include "feature/chat/model/json_read.h"
+#include "feature/chat/model/json_text.h"
+#include "feature/chat/model/timeline_event_payload.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+using session::SocketConnectionState;
+
+namespace {
+
+std::optional<QString> normalized(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString t = text->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+QString jsonText(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(qint64(v.toDouble()));
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return {};
+}
+
+const QList<QString> &handledEvents()
+{
+    static const QList<QString> events{keys::eventMessageCreated, keys::eventMessageUpdated, keys::eventTimelineEvent,
+                                       keys::eventRuntimeStatus,  keys::eventAssistantStream, keys::eventActivitySnapshot};
+    return events;
+}
+
+const QString handlerName = u"ChatConnectionLifecycleCoordinator"_s;
+
+} // namespace
+
+struct ResumePass {
+    QJsonArray entries;
+    qsizetype index = 0;
+    int synced = 0;
+    QString current;
+    core::Promise<core::Done> done;
+};
+
+ChatConnectionLifecycleCoordinator::ChatConnectionLifecycleCoordinator(Deps deps, QObject *parent)
+    : QObject(parent), _d(std::move(deps))
+{
+}
+
+ChatConnectionLifecycleCoordinator::~ChatConnectionLifecycleCoordinator()
+{
+    unbind();
+}
+
+QString ChatConnectionLifecycleCoordinator::openConversation() const
+{
+    return _d.readState().conversationId().value_or(QString()).trimmed();
+}
+
+void ChatConnectionLifecycleCoordinator::bind()
+{
+    if (_bound)
+        return;
+    _bound = true;
+    _stateConnection = connect(_d.socket, &session::ClientSocketService::connectionStateChanged, this,
+                               [this](SocketConnectionState state) { onConnectionState(state); });
+    using Handler = void (ChatConnectionLifecycleCoordinator::*)(const QJsonValue &);
+    const QList<Handler> handlers{&ChatConnectionLifecycleCoordinator::handleIncomingMessage,
+                                  &ChatConnectionLifecycleCoordinator::handleIncomingMessage,
+                                  &ChatConnectionLifecycleCoordinator::handleTimelineEvent,
+                                  &ChatConnectionLifecycleCoordinator::handleRuntimeStatus,
+                                  &ChatConnectionLifecycleCoordinator::handleAssistantStream,
+                                  &ChatConnectionLifecycleCoordinator::handleActivitySnapshot};
+    for (qsizetype i = 0; i < handledEvents().size(); ++i) {
+        const Handler h = handlers.at(i);
+        _d.socket->onSocketEvent(handledEvents().at(i), this, handlerName, [this, h](const QJsonValue &data) {
+            (this->*h)(data);
+        });
+    }
+    ensureReconnectLoop();
+}
+
+void ChatConnectionLifecycleCoordinator::unbind()
+{
+    if (!_bound)
+        return;
+    _bound = false;
+    cancelReconnectLoop();
+    cancelStalledTurnTimer();
+    disconnect(_stateConnection);
+    for (const QString &event : handledEvents())
+        _d.socket->offSocketEvent(event, this, handlerName);
+}
+
+void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState state)
+{
+    _d.onConnectionStateChanged(state);
+    switch (state) {
+    case SocketConnectionState::connected:
+        ++_generation;
+        cancelReconnectLoop();
+        scheduleStalledTurnSync();
+        syncCurrentSocketGeneration();
+        break;
+    case SocketConnectionState::error:
+    case SocketConnectionState::disconnected:
+        cancelStalledTurnTimer();
+        ensureReconnectLoop();
+        break;
+    default:
+        break;
+    }
+}
+
+core::Future<bool> ChatConnectionLifecycleCoordinator::tryConnect(const QString &token)
+{
+    core::Promise<bool> done;
+    const QString deviceId = normalized(_d.deviceId ? _d.deviceId() : std::nullopt).value_or(QString());
+    _d.socket->connect(deviceId, token, _d.address)
+        .onFinished(this, [done](const session::ClientSocketService::ConnectResult &r) { done.resolve(r.hasValue()); });
+    return done.future();
+}
+
+core::Future<core::Done> ChatConnectionLifecycleCoordinator::connectIfPossible()
+{
+    core::Promise<core::Done> done;
+    const auto token = normalized(_d.token());
+    if (!token) {
+        _d.onConnectionStateChanged(SocketConnectionState::disconnected);
+        done.resolve(core::Done{});
+        return done.future();
+    }
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    tryConnect(*token).onFinished(this, [self, token, done](const bool &ok) {
+        if (ok)
+            return done.resolve(core::Done{});
+        // one refresh after a failed connect, then one more attempt with a new token
+        self->_d.refreshToken().onFinished(self, [self, token, done](const std::optional<QString> &fresh) {
+            const auto refreshed = normalized(fresh);
+            if (!refreshed || *refreshed == *token) {
+                self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
+                return done.resolve(core::Done{});
+            }
+            self->tryConnect(*refreshed).onFinished(self, [self, done](const bool &second) {
+                if (!second)
+                    self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
+                done.resolve(core::Done{});
+            });
+        });
+    });
+    return done.future();
+}
+
+void ChatConnectionLifecycleCoordinator::ensureReconnectLoop()
+{
+    if (_reconnectTimer != 0 || !_bound)
+        return;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    _reconnectTimer = _d.scheduler->start(reconnectIntervalMs, [self] {
+        if (self)
+            self->reconnectTick();
+    });
+}
+
+void ChatConnectionLifecycleCoordinator::cancelReconnectLoop()
+{
+    _d.scheduler->cancel(_reconnectTimer);
+    _reconnectTimer = 0;
+}
+
+void ChatConnectionLifecycleCoordinator::reconnectTick()
+{
+    _reconnectTimer = 0;
+    const auto state = _d.socket->connectionState();
+    const bool up = state == SocketConnectionState::connected || state == SocketConnectionState::connecting
+                    || state == SocketConnectionState::reconnecting;
+    ensureReconnectLoop(); // periodic: the next tick in 2 seconds
+    if (up || _connectAttempt)
+        return;
+    _connectAttempt = true;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    connectIfPossible().onFinished(this, [self](const core::Done &) { self->_connectAttempt = false; });
+}
+
+core::Future<core::Done> ChatConnectionLifecycleCoordinator::syncCurrentSocketGeneration()
+{
+    if (_d.socket->connectionState() != SocketConnectionState::connected)
+        return core::Future<core::Done>::ready(core::Done{});
+    const int g = _generation;
+    if (_runningSync && _syncingGeneration == g)
+        return *_runningSync;
+    _syncingGeneration = g;
+    auto running = refreshChatStateFromServer();
+    _runningSync = running;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    running.onFinished(this, [self, g](const core::Done &) {
+        if (self->_syncingGeneration == g) {
+            self->_syncingGeneration.reset();
+            self->_runningSync.reset();
+        }
+    });
+    return running;
+}
+
+ChatConnectionCoordinator::SyncSender ChatConnectionLifecycleCoordinator::syncSender()
+{
+    auto *socket = _d.socket;
+    return [socket](const QString &c, int limit, const std::optional<QString> &cursor) {
+        QJsonObject params{{u"conversationId"_s, c}, {u"limit"_s, limit}};
+        const QString k = cursor.value_or(QString()).trimmed();
+        if (!k.isEmpty())
+            params.insert(u"cursor"_s, k);
+        return socket->request(keys::timelineSync, params);
+    };
+}
+
+core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFromServer()
+{
+    core::Promise<core::Done> done;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    auto finish = [self, done](const QString &c) {
+        if (self) {
+            self->_d.cursors->afterConversationCursorAdvanced(c);
+            self->_d.runtime.reconcileConversationRuntimeState(c);
+        }
+        done.resolve(core::Done{});
+    };
+    _d.loadConversations().onFinished(this, [self, done, finish](const core::Done &) {
+        self->resumeTrackedConversations().onFinished(self, [self, done, finish](const core::Done &) {
+            const QString c = self->openConversation();
+            if (c.isEmpty())
+                return done.resolve(core::Done{});
+            auto reload = [self, c, finish] {
+                self->_d.reloadHistory(c).onFinished(self, [c, finish](const OlderHistoryLoadResult &) { finish(c); });
+            };
+            if (!self->_d.readState().isConnected())
+                return reload();
+            self->_d.history->syncLatestMessages(c, self->_d.cursors->getLatestSyncCursor(c), self->syncSender())
+                .onFinished(self, [c, reload, finish](const bool &synced) {
+                    if (synced)
+                        finish(c);
+                    else
+                        reload();
+                });
+        });
+    });
+    return done.future();
+}
+
+core::Future<core::Done> ChatConnectionLifecycleCoordinator::resumeTrackedConversations()
+{
+    auto pass = std::make_shared<ResumePass>();
+    if (!_d.readState().isConnected()) {
+        pass->done.resolve(core::Done{});
+        return pass->done.future();
+    }
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    _d.socket->request(keys::timelineResume, QJsonObject{{u"limit"_s, resumeLimit}})
+        .onFinished(this, [self, pass](const session::ClientSocketService::RequestResult &reply) {
+            // a gateway error, a time-out or a closed socket ends the pass quietly
+            if (!reply || !reply.value().isObject()
+                || !reply.value().toObject().value(u"conversations"_s).isArray())
+                return pass->done.resolve(core::Done{});
+            pass->entries = reply.value().toObject().value(u"conversations"_s).toArray();
+            pass->current = self->openConversation();
+            self->resumeStep(pass);
+        });
+    return pass->done.future();
+}
+
+void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> pass)
+{
+    while (pass->index < pass->entries.size()) {
+        const QJsonValue element = pass->entries.at(pass->index++);
+        if (!element.isObject())
+            continue;
+        const QJsonObject entry = element.toObject();
+        if (!entry.value(u"conversation"_s).isObject())
+            continue;
+        const QString id = jsonText(entry.value(u"conversation"_s).toObject().value(u"id"_s)).trimmed();
+        if (id.isEmpty())
+            continue;
+        const JsonValue entryValue = JsonText::fromQJsonValue(entry);
+        const QJsonValue needsSync = entry.value(u"needsSync"_s);
+        if (!(needsSync.isBool() && needsSync.toBool()) || id == pass->current) {
+            _d.runtime.restoreConversationActivity(entryValue);
+            _d.runtime.reconcileConversationRuntimeState(id);
+            continue;
+        }
+        QString cursor = _d.cursors->getLatestSyncCursor(id).value_or(QString());
+        if (cursor.trimmed().isEmpty())
+            cursor = jsonText(entry.value(u"ackedCursor"_s));
+        cursor = cursor.trimmed();
+        if (pass->synced >= maxResumeSyncs)
+            break;
+        QPointer<ChatConnectionLifecycleCoordinator> self(this);
+        _d.history->syncLatestMessages(id, cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor), syncSender())
+            .onFinished(this, [self, pass, id, entryValue](const bool &ok) {
+                if (ok) {
+                    self->_d.runtime.restoreConversationActivity(entryValue);
+                    self->_d.cursors->afterConversationCursorAdvanced(id);
+                    self->_d.runtime.reconcileConversationRuntimeState(id);
+                    pass->synced += 1;
+                }
+                self->resumeStep(pass);
+            });
+        return;
+    }
+    pass->done.resolve(core::Done{});
+}
+
+void ChatConnectionLifecycleCoordinator::handleAppResumed()
+{
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    if (_d.socket->connectionState() != SocketConnectionState::connected) {
+        connectIfPossible().onFinished(this, [self](const core::Done &) { self->syncCurrentSocketGeneration(); });
+        return;
+    }
+    syncCurrentSocketGeneration();
+}
+
+void ChatConnectionLifecycleCoordinator::setInflightConversationId(const std::optional<QString> &conversationId)
+{
+    _inflightConversationId = conversationId;
+    scheduleStalledTurnSync();
+}
+
+void ChatConnectionLifecycleCoordinator::cancelStalledTurnTimer()
+{
+    _d.scheduler->cancel(_stalledTimer);
+    _stalledTimer = 0;
+}
+
+void ChatConnectionLifecycleCoordinator::scheduleStalledTurnSync()
+{
+    cancelStalledTurnTimer();
+    const QString t = inflight();
+    if (t.isEmpty() || !_bound)
+        return;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    _stalledTimer = _d.scheduler->start(_d.stalledTurnMs, [self, t] {
+        if (!self)
+            return;
+        self->_stalledTimer = 0;
+        self->reconcileStalledTurn(t);
+    });
+}
+
+void ChatConnectionLifecycleCoordinator::reconcileStalledTurn(const QString &t)
+{
+    if (inflight() != t || !_d.readState().isConnected())
+        return;
+    QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    _d.reloadHistory(t).onFinished(this, [self, t](const OlderHistoryLoadResult &) {
+        self->_d.cursors->afterConversationCursorAdvanced(t);
+        self->_d.runtime.reconcileConversationRuntimeState(t);
+        if (self->_d.runtime.hasCompletedAssistantResponseAfterLatestUser(
+                self->_d.store->getMessagesForConversation(t)))
+            self->setInflightConversationId(std::nullopt);
+        if (self->inflight() == t)
+            self->scheduleStalledTurnSync();
+    });
+}
+
+void ChatConnectionLifecycleCoordinator::recordConversationActivity(const QString &conversationId)
+{
+    const QString t = inflight();
+    if (!t.isEmpty() && t == conversationId.trimmed())
+        scheduleStalledTurnSync();
+}
+
+void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue &data)
+{
+    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    if (!payload)
+        return;
+    auto mapped = ChatSocketMessageMapper::fromInbound(*payload);
+    if (!mapped || mapped->type == MessageType::thinking)
+        return;
+    ChatMessage row = *mapped;
+    const QString own = row.conversationId.value_or(QString()).trimmed();
+    recordConversationActivity(own);
+    const QString t = inflight();
+    if (own.isEmpty() && !t.isEmpty() && openConversation() == t)
+        row.conversationId = _inflightConversationId;
+    const bool streaming = json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
+    _d.store->upsertMessage(row);
+    const QString c = row.conversationId.value_or(QString()).trimmed();
+    if (row.status == MessageStatus::failed && row.errorDetails
+        && row.errorDetails->type.trimmed().toLower() == u"low_credits"_s && !c.isEmpty()) {
+        _d.runtime.completeConversationRuntimeState(c);
+        _d.runtime.clearThinkingBuffer(c);
+        if (c == inflight())
+            setInflightConversationId(std::nullopt);
+    }
+    _d.cursors->trackTimelineCursor(row.conversationId.value_or(QString()), row.createdAt, row.id);
+    if (row.sender == MessageSender::agent && !streaming && !_d.runtime.hasActiveWork(c)
+        && _d.runtime.isCompletedAssistantResponse(row)
+        && _d.runtime.hasCompletedAssistantResponseAfterLatestUser(
+            _d.store->getMessagesForConversation(c))) {
+        _d.runtime.completeConversationRuntimeState(c);
+        if (c == inflight())
+            setInflightConversationId(std::nullopt);
+    }
+}
+
+void ChatConnectionLifecycleCoordinator::handleTimelineEvent(const QJsonValue &data)
+{
+    const JsonValue value = JsonText::fromQJsonValue(data);
+    _d.runtime.handleTimelineEvent(value);
+    const auto event = TimelineEventPayload::fromDynamic(value);
+    if (!event)
+        return;
+    recordConversationActivity(event->conversationId);
+    _d.cursors->trackTimelineCursor(event->conversationId, event->createdAt, event->id);
+    if (event->type != u"agent.completed"_s && event->type != u"turn.completed"_s)
+        return;
+    if (_d.runtime.hasActiveWork(event->conversationId))
+        return;
+    _d.runtime.markConversationTurnCompleted(event->conversationId);
+    _d.runtime.completeConversationRuntimeStateIfFinalAvailable(event->conversationId);
+    if (event->conversationId.trimmed() == inflight())
+        setInflightConversationId(std::nullopt);
+}
+
+void ChatConnectionLifecycleCoordinator::handleRuntimeStatus(const QJsonValue &data)
+{
+    if (!data.isObject())
+        return;
+    const QJsonObject map = data.toObject();
+    const QString conversation = jsonText(map.value(u"conversationId"_s)).trimmed();
+    if (conversation.isEmpty())
+        return;
+    _d.runtime.applyRuntimePrepareStatus(conversation, jsonText(map.value(u"message"_s)).trimmed(),
+                                         jsonText(map.value(u"phase"_s)).trimmed().toLower(),
+                                         jsonText(map.value(u"step"_s)).trimmed().toLower());
+}
+
+void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue &data)
+{
+    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    if (!payload)
+        return;
+    _d.runtime.applyAssistantStreamSnapshot(*payload);
+    recordConversationActivity(json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
+}
+
+void ChatConnectionLifecycleCoordinator::handleActivitySnapshot(const QJsonValue &data)
+{
+    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    if (!payload)
+        return;
+    const JsonValue list = payload->value(u"conversations"_s);
+    if (!list.isArray())
+        return;
+    for (const auto &element : list.toArray())
+        if (element.isMap())
+            _d.runtime.restoreConversationActivity(element);
+}
+
+} // namespace osvara::chat

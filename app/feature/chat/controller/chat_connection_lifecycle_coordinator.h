@@ -1,0 +1,118 @@
+#pragma once
+// ChatConnectionLifecycleCoordinator: keeps the chat attached to the realtime gateway. It routes the
+// six timeline events, reconnects every 2 seconds while the socket is down (one token refresh per
+// failed attempt), runs one catch-up per connection (list, "timeline.resume", "timeline.sync"), and
+// reloads the history of the turn in flight after 15 seconds without news of it.
+#include "core/async/future.h"
+#include "core/socketio/client_socket_service.h"
+#include "feature/chat/controller/chat_connection_coordinator.h"
+#include "feature/chat/controller/chat_cursor_ack_manager.h"
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_state.h"
+#include "feature/chat/model/json_value.h"
+
+#include <QJsonValue>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace osvara::chat {
+
+class ChatConnectionLifecycleCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int reconnectIntervalMs = 2000;
+    static constexpr int resumeLimit = 100;
+    static constexpr int maxResumeSyncs = 12;
+
+    // The runtime coordinator's and the timeline handler's operations that the events reach.
+    struct Runtime {
+        std::function<void(const JsonValue &)> applyAssistantStreamSnapshot;
+        std::function<void(const JsonValue &)> restoreConversationActivity;
+        std::function<void(const QString &)> reconcileConversationRuntimeState;
+        std::function<void(const QString &, const QString &, const QString &, const QString &)>
+            applyRuntimePrepareStatus; // conversation, message, phase, step
+        std::function<bool(const QString &)> hasActiveWork;
+        std::function<void(const QString &)> completeConversationRuntimeState;
+        std::function<void(const QString &)> completeConversationRuntimeStateIfFinalAvailable;
+        std::function<void(const QString &)> markConversationTurnCompleted;
+        std::function<void(const JsonValue &)> handleTimelineEvent;
+        std::function<void(const QString &)> clearThinkingBuffer;
+        std::function<bool(const ChatMessage &)> isCompletedAssistantResponse;
+        std::function<bool(const QList<ChatMessage> &)> hasCompletedAssistantResponseAfterLatestUser;
+    };
+
+    struct Deps {
+        session::ClientSocketService *socket = nullptr;
+        std::function<std::optional<QString>()> token;
+        std::function<core::Future<std::optional<QString>>()> refreshToken;
+        std::function<std::optional<QString>()> deviceId;
+        QString address;
+        std::function<void(session::SocketConnectionState)> onConnectionStateChanged;
+        std::function<ChatState()> readState;
+        std::function<core::Future<core::Done>()> loadConversations;
+        std::function<core::Future<OlderHistoryLoadResult>(const QString &)> reloadHistory; // forceRefresh set
+        ChatConnectionCoordinator *history = nullptr;
+        ChatCursorAckManager *cursors = nullptr;
+        ChatSessionStateStore *store = nullptr;
+        ChatScheduler *scheduler = nullptr;
+        Runtime runtime;
+        int stalledTurnMs = 15000;
+    };
+
+    explicit ChatConnectionLifecycleCoordinator(Deps deps, QObject *parent = nullptr);
+    ~ChatConnectionLifecycleCoordinator() override;
+
+    void bind();
+    void unbind();
+    bool isBound() const { return _bound; }
+    core::Future<core::Done> connectIfPossible();
+    void setInflightConversationId(const std::optional<QString> &conversationId);
+    const std::optional<QString> &inflightConversationId() const { return _inflightConversationId; }
+    core::Future<core::Done> refreshChatStateFromServer();
+    core::Future<core::Done> resumeTrackedConversations();
+    // The application came back to the foreground.
+    void handleAppResumed();
+
+    bool hasReconnectLoop() const { return _reconnectTimer != 0; }
+    bool hasStalledTurnTimer() const { return _stalledTimer != 0; }
+
+private:
+    core::Future<bool> tryConnect(const QString &token);
+    void ensureReconnectLoop();
+    void cancelReconnectLoop();
+    void reconnectTick();
+    core::Future<core::Done> syncCurrentSocketGeneration();
+    void scheduleStalledTurnSync();
+    void cancelStalledTurnTimer();
+    void reconcileStalledTurn(const QString &conversationId);
+    void recordConversationActivity(const QString &conversationId);
+    void onConnectionState(session::SocketConnectionState state);
+    ChatConnectionCoordinator::SyncSender syncSender();
+    void resumeStep(std::shared_ptr<struct ResumePass> pass);
+
+    void handleIncomingMessage(const QJsonValue &data);
+    void handleTimelineEvent(const QJsonValue &data);
+    void handleRuntimeStatus(const QJsonValue &data);
+    void handleAssistantStream(const QJsonValue &data);
+    void handleActivitySnapshot(const QJsonValue &data);
+
+    QString inflight() const { return _inflightConversationId.value_or(QString()).trimmed(); }
+    QString openConversation() const;
+
+    Deps _d;
+    bool _bound = false;
+    bool _disposed = false;
+    QMetaObject::Connection _stateConnection;
+    ChatScheduler::TimerId _reconnectTimer = 0;
+    bool _connectAttempt = false;
+    ChatScheduler::TimerId _stalledTimer = 0;
+    std::optional<QString> _inflightConversationId;
+    std::optional<int> _syncingGeneration;
+    std::optional<core::Future<core::Done>> _runningSync;
+    int _generation = 0; // connected states seen: one catch-up per connection
+};
+
+} // namespace osvara::chat

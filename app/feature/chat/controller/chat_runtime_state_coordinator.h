@@ -1,0 +1,112 @@
+#pragma once
+// ChatRuntimeStateCoordinator: for every conversation, whether the assistant is typing, working,
+// thinking, being stopped, stopped or done, and which label and icon show while it works; also
+// applies streamed answer snapshots and activity snapshots. Writes through the session store.
+#include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/processing_activity_source.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace osvara::chat {
+
+class ChatRuntimeStateCoordinator {
+public:
+    using UpsertMessage = std::function<void(const ChatMessage &)>;
+
+    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler, UpsertMessage upsertMessage);
+    ~ChatRuntimeStateCoordinator();
+
+    // Processing and typing; an empty conversation id means the open conversation.
+    void setProcessing(const std::optional<QString> &label, ProcessingActivitySource source,
+                       const std::optional<QString> &conversationId, bool isProcessing, bool isThinking,
+                       const std::optional<ActivityIcon> &activityIcon = std::nullopt);
+    void startTyping(const std::optional<QString> &conversationId, const QString &label);
+    void stopTyping(const std::optional<QString> &conversationId);
+    void clearProcessingActivitySource(ProcessingActivitySource source, const std::optional<QString> &conversationId);
+    void beginTurn(const QString &conversationId);
+
+    // Queries.
+    bool hasActiveTurn(const QString &conversationId) const;
+    bool hasActiveWork(const QString &conversationId) const;
+    bool isStopped(const QString &conversationId) const;
+    bool isCancelledWork(const QString &workId) const;
+    const QSet<QString> &completedTurns() const { return _completedTurns; }
+    static bool isCompletedAssistantResponse(const ChatMessage &row);
+    static bool isInProgressToolMessage(const ChatMessage &row);
+    static bool hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows);
+
+    // Turn end.
+    void completeConversationRuntimeState(const QString &conversationId);
+    void completeConversationRuntimeStateIfFinalAvailable(const QString &conversationId);
+    void reconcileConversationRuntimeState(const QString &conversationId);
+    void markConversationTurnCompleted(const QString &conversationId);
+    void interruptWork(const QString &conversationId);
+
+    // Work and runtime events.
+    void applyWorkLifecycle(const QString &conversationId, const QString &message, const QString &phase,
+                            const QString &state, const QString &workId);
+    void applyRuntimePrepareStatus(const QString &conversationId, const QString &message, const QString &phase,
+                                   const QString &step);
+
+    // Stopping.
+    void beginStopping(const QString &conversationId);
+    void finishStopping(const QString &conversationId, bool stopped);
+    void resumeConversation(const QString &conversationId);
+
+    // Streams and activity snapshots.
+    void applyAssistantStreamSnapshot(const JsonValue &payload);
+    void restoreConversationActivity(const JsonValue &entry);
+    // The insertion order of a stream part (0 when it has none).
+    qint64 streamInsertionOrder(const QString &streamPartId) const { return _streamPartInsertionOrders.value(streamPartId); }
+
+    void remapConversation(const QString &oldId, const QString &newId);
+    void dispose();
+
+    static constexpr int cancelledWorkLimit = 256;
+    static constexpr int streamRetentionMs = 900'000;
+
+private:
+    static constexpr int sourceCount = 4;
+    using LabelSlots = std::array<std::optional<QString>, sourceCount>;
+    using IconSlots = std::array<std::optional<ActivityIcon>, sourceCount>;
+
+    QString resolve(const std::optional<QString> &conversationId) const;
+    std::optional<QString> resolvedActivityLabel(const QString &conversationId) const;
+    std::optional<ActivityIcon> resolvedActivityIcon(const QString &conversationId) const;
+    void rememberCancelledWork(const QString &workId);
+    void retainSnapshotIdentitiesAfterWork(const QString &conversationId);
+    bool latestUserMessageIsTerminalLowCreditFailure(const QList<ChatMessage> &rows) const;
+    qint64 insertionOrderFor(const QString &partId);
+    void forgetStreamPart(const QString &partId);
+
+    ChatSessionStateStore &_store;
+    ChatScheduler &_scheduler;
+    UpsertMessage _upsertMessage;
+
+    QHash<QString, LabelSlots> _labelSlots;
+    QHash<QString, IconSlots> _iconSlots;
+    QSet<QString> _activeTurns;
+    QSet<QString> _completedTurns;
+    QHash<QString, QString> _activeWorkIds;
+    QList<QString> _cancelledWorkOrder;
+    QSet<QString> _cancelledWorkIds;
+    QSet<QString> _stoppedConversationIds;
+    QSet<QString> _stoppingConversationIds;
+    QHash<QString, std::optional<QString>> _stopWorkIds;
+
+    QHash<QString, qint64> _streamPartRevisions;
+    QHash<QString, QString> _streamPartConversations;
+    QHash<QString, qint64> _streamPartInsertionOrders;
+    QHash<QString, ChatScheduler::TimerId> _streamPartRetentionTimers;
+    qint64 _streamInsertionCounter = 0;
+};
+
+} // namespace osvara::chat

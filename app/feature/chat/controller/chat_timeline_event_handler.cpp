@@ -1,0 +1,388 @@
+#include "feature/chat/controller/chat_timeline_event_handler.h"
+
+#include "feature/chat/controller/chat_timeline_activity_mapper.h"
+#include "feature/chat/controller/timeline_payload_decoder.h"
+#include "feature/chat/model/json_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+const QString workingLabel = u"Working..."_s;
+
+} // namespace
+
+ChatTimelineEventHandler::ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks)
+    : _scheduler(scheduler), _cb(std::move(callbacks))
+{
+}
+
+ChatTimelineEventHandler::~ChatTimelineEventHandler()
+{
+    dispose();
+}
+
+ChatMessage ChatTimelineEventHandler::baseRow(const QString &conversationId) const
+{
+    ChatMessage row;
+    row.conversationId = conversationId;
+    row.sender = MessageSender::agent;
+    row.channel = MessageChannel::websocket;
+    row.status = MessageStatus::delivered;
+    row.trigger = MessageTrigger::agentResponse;
+    row.isStreaming = false;
+    return row;
+}
+
+void ChatTimelineEventHandler::cancelTimer(QHash<QString, ChatScheduler::TimerId> &timers,
+                                           const QString &conversationId)
+{
+    if (const auto it = timers.constFind(conversationId); it != timers.cend()) {
+        _scheduler.cancel(*it);
+        timers.remove(conversationId);
+    }
+}
+
+void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
+{
+    const auto decoded = TimelineEventPayload::fromDynamic(data);
+    if (!decoded)
+        return;
+    const TimelineEventPayload &event = *decoded;
+    const QString &c = event.conversationId;
+    const QString &t = event.type;
+    if (!t.startsWith(u"work."_s)) {
+        if (_cb.isStopped(c) || _cb.isCancelledWork(json::textOrEmpty(event.payload.value(u"workId"_s))))
+            return;
+    }
+    if (t.startsWith(u"work."_s)) {
+        handleWork(event);
+    } else if (t == u"assistant.thinking.started"_s) {
+        handleThinkingStarted(event);
+    } else if (t == u"assistant.message_update.thinking_delta"_s) {
+        handleThinkingDelta(event);
+    } else if (t == u"assistant.message_update.thinking_end"_s) {
+        handleThinkingEnd(event);
+    } else if (t == u"assistant.text.delta"_s || t == u"assistant.message_update.text_end"_s) {
+        return;
+    } else if (t.startsWith(u"tool."_s)) {
+        if (!t.startsWith(u"tool.user."_s) && !TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(event))
+            handleTool(event);
+    } else if (t == u"approval.requested"_s) {
+        handleApprovalRequested(event);
+    } else if (t == u"approval.resolved"_s) {
+        handleApprovalResolved(event);
+    } else if (t == u"agent.started"_s || t == u"turn.started"_s) {
+        _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+    } else if (t == u"compaction_start"_s || t == u"system.agent.compaction_start"_s) {
+        handleCompactionStart(c);
+    } else if (t == u"compaction_end"_s || t == u"compaction_failed"_s || t == u"system.agent.compaction_end"_s
+               || t == u"system.agent.compaction_failed"_s) {
+        endCompaction(c);
+        _cb.clearProcessingActivitySource(c, ProcessingActivitySource::compaction);
+    } else if (t == u"agent.completed"_s || t == u"turn.completed"_s) {
+        handleTurnCompleted(c);
+    } else if (t == u"agent.failed"_s || t == u"turn.interrupted"_s) {
+        handleTurnFailed(event);
+    }
+}
+
+void ChatTimelineEventHandler::handleWork(const TimelineEventPayload &event)
+{
+    const JsonObject &p = event.payload;
+    const QString workId = json::textOrEmpty(p.value(u"workId"_s));
+    const auto stateText = json::textForm(p.value(u"state"_s));
+    const QString state = stateText ? *stateText : event.type.mid(5);
+    const QString phase = json::textForm(p.value(u"phase"_s)).value_or(u"model"_s);
+    const QString message = json::textOrEmpty(p.value(u"message"_s));
+    _cb.applyWorkLifecycle(event.conversationId, workId, state, phase, message);
+    if (_cb.isStopped(event.conversationId)
+        && (event.type == u"work.cancelled"_s || stateText == std::optional<QString>(u"cancelled"_s)))
+        clearConversationBuffers(event.conversationId);
+}
+
+QString ChatTimelineEventHandler::newThinkingId(const QString &conversationId, const QString &eventId,
+                                                const std::optional<QString> &messageId) const
+{
+    const QString conversation = conversationId.isEmpty() ? QString::number(_scheduler.nowMilliseconds())
+                                                          : conversationId;
+    return TimelinePayloadDecoder::firstNonEmpty(
+        {messageId, eventId,
+         u"thinking-"_s + conversation + u'-' + QString::number(_scheduler.nowMicroseconds())});
+}
+
+void ChatTimelineEventHandler::handleThinkingStarted(const TimelineEventPayload &event)
+{
+    const QString &c = event.conversationId;
+    _cb.startTyping(c, u"Osvara is working..."_s);
+    _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+    _thinkingBuffers.insert(c, QString());
+    const QString id = newThinkingId(c, event.id, event.messageId);
+    _thinkingMessageIds.insert(c, id);
+    const ChatDateTime start = event.createdAt.value_or(_scheduler.now());
+    _thinkingStartedAt.insert(c, start);
+    ChatMessage row = baseRow(c);
+    row.id = id;
+    row.type = MessageType::thinking;
+    row.content.text = u"Thinking..."_s;
+    row.createdAt = start;
+    row.rowKind = u"activity.agent.status"_s;
+    row.durability = u"activity"_s;
+    _cb.upsertMessage(row);
+}
+
+bool ChatTimelineEventHandler::isRepeatedDelta(const QString &conversationId, const QString &eventId)
+{
+    const QString id = eventId.trimmed();
+    if (id.isEmpty())
+        return false;
+    QSet<QString> &seen = _seenDeltaIds[conversationId];
+    if (seen.contains(id))
+        return true;
+    seen.insert(id);
+    QList<QString> &order = _seenDeltaOrder[conversationId];
+    order.append(id);
+    while (order.size() > seenDeltaLimit)
+        seen.remove(order.takeFirst());
+    return false;
+}
+
+void ChatTimelineEventHandler::handleThinkingDelta(const TimelineEventPayload &event)
+{
+    const QString &c = event.conversationId;
+    const QString delta = json::textOrEmpty(event.payload.value(u"delta"_s));
+    // The same token may well come twice in a row; only a re-delivered event is a duplicate.
+    if (delta.isEmpty() || isRepeatedDelta(c, event.id))
+        return;
+    _pendingThinkingDeltas[c] += delta;
+    if (_thinkingFlushTimers.contains(c))
+        return;
+    const QString eventId = event.id;
+    const std::optional<QString> messageId = event.messageId;
+    _thinkingFlushTimers.insert(c, _scheduler.start(thinkingFlushMs, [this, c, eventId, messageId] {
+        _thinkingFlushTimers.remove(c);
+        flushThinking(c, eventId, messageId);
+    }));
+}
+
+void ChatTimelineEventHandler::handleThinkingEnd(const TimelineEventPayload &event)
+{
+    const QString &c = event.conversationId;
+    cancelTimer(_thinkingFlushTimers, c);
+    flushThinking(c, event.id, event.messageId);
+    _thinkingBuffers.remove(c);
+    _thinkingMessageIds.remove(c);
+    _thinkingStartedAt.remove(c);
+    _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+}
+
+void ChatTimelineEventHandler::flushThinking(const QString &conversationId, const QString &eventId,
+                                             const std::optional<QString> &messageId)
+{
+    const QString pending = _pendingThinkingDeltas.take(conversationId);
+    if (pending.isEmpty())
+        return;
+    QString &buffer = _thinkingBuffers[conversationId];
+    buffer += pending;
+    QString id = _thinkingMessageIds.value(conversationId);
+    if (id.isEmpty()) {
+        id = newThinkingId(conversationId, eventId, messageId);
+        _thinkingMessageIds.insert(conversationId, id);
+    }
+    if (!_thinkingStartedAt.contains(conversationId))
+        _thinkingStartedAt.insert(conversationId, _scheduler.now());
+    ChatMessage row = baseRow(conversationId);
+    row.id = id;
+    row.type = MessageType::thinking;
+    row.content.text = buffer.trimmed();
+    row.createdAt = _thinkingStartedAt.value(conversationId);
+    row.rowKind = u"activity.agent.status"_s;
+    row.durability = u"activity"_s;
+    _cb.upsertMessage(row);
+}
+
+void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
+{
+    const QString &c = event.conversationId;
+    const QString &t = event.type;
+    const TimelineToolActivity activity = ChatTimelineActivityMapper::toolActivity(event);
+    const QString eventId = TimelinePayloadDecoder::toolEventId(event);
+    const QString lifecycleId = TimelinePayloadDecoder::toolLifecycleId(event);
+    const QString callId = TimelinePayloadDecoder::toolCallIdFromEvent(event);
+    const JsonObject activityMap = TimelinePayloadDecoder::activityFromEvent(event);
+    const QString toolName = TimelinePayloadDecoder::toolNameFromEvent(event);
+    const ChatDateTime eventTime = event.createdAt.value_or(_scheduler.now());
+    std::optional<ChatDateTime> start;
+    if (TimelinePayloadDecoder::isToolStarted(t))
+        _toolStartTimes.insert(lifecycleId, eventTime);
+    else if (_toolStartTimes.contains(lifecycleId))
+        start = _toolStartTimes.value(lifecycleId);
+
+    ChatMessage row = baseRow(c);
+    row.content.metadata.insert(u"eventType"_s, t);
+    row.content.metadata.insert(u"toolName"_s, toolName);
+    if (!callId.isEmpty())
+        row.content.metadata.insert(u"toolCallId"_s, callId);
+    if (!activityMap.isEmpty()) {
+        row.content.metadata.insert(u"activityIcon"_s, activityMap.value(u"icon"_s));
+        row.content.metadata.insert(u"activityPhaseId"_s, activityMap.value(u"phaseId"_s));
+        row.content.metadata.insert(u"activitySequence"_s, activityMap.value(u"sequence"_s));
+        row.content.metadata.insert(u"activityState"_s, activityMap.value(u"state"_s));
+    }
+    row.content.text = activity.label;
+    row.agentRuntimeEpoch = event.agentRuntimeEpoch;
+    row.agentEventSeq = event.agentEventSeq;
+    if (!callId.isEmpty())
+        row.toolCallId = callId;
+    if (!toolName.trimmed().isEmpty())
+        row.toolName = toolName.trimmed();
+    row.updatedAt = event.updatedAt.value_or(eventTime);
+    row.type = MessageType::notify;
+    if (TimelinePayloadDecoder::isToolTerminal(t)) {
+        _toolStartTimes.remove(lifecycleId);
+        row.id = u"tool-completed-"_s + eventId;
+        row.createdAt = eventTime;
+        row.rowKind = u"transcript.tool.completed"_s;
+        row.durability = u"transcript"_s;
+        _cb.upsertMessage(row);
+        _cb.clearProcessingActivitySource(c, ProcessingActivitySource::tool);
+        return;
+    }
+    row.id = eventId;
+    row.createdAt = start.value_or(eventTime);
+    row.rowKind = TimelinePayloadDecoder::isToolStarted(t) ? u"activity.tool.started"_s : u"activity.tool.progress"_s;
+    row.durability = u"activity"_s;
+    _cb.upsertMessage(row);
+    _cb.setProcessing(c, true, false, activity.label, activity.icon, ProcessingActivitySource::tool);
+}
+
+void ChatTimelineEventHandler::handleApprovalRequested(const TimelineEventPayload &event)
+{
+    const QString id = ChatTimelineActivityMapper::approvalIdFromEvent(event);
+    if (id.isEmpty())
+        return;
+    _cb.registerPendingApproval(id, event.conversationId, ChatTimelineActivityMapper::approvalSummaryFromEvent(event),
+                                ChatTimelineActivityMapper::approvalExpiresAtFromEvent(event));
+    _cb.setProcessing(event.conversationId, true, false, u"Approval required"_s, ActivityIcon::shieldCheck,
+                      ProcessingActivitySource::fallback);
+}
+
+void ChatTimelineEventHandler::handleApprovalResolved(const TimelineEventPayload &event)
+{
+    const QString id = ChatTimelineActivityMapper::approvalIdFromEvent(event);
+    if (id.isEmpty())
+        return;
+    const QString &c = event.conversationId;
+    JsonValue outcomeValue = event.payload.value(u"outcome"_s);
+    if (json::isAbsent(outcomeValue))
+        outcomeValue = event.rawPayload.value(u"outcome"_s);
+    if (json::lowerTrimmed(outcomeValue) == u"expired"_s) {
+        _cb.markPendingApprovalExpired(id, c);
+        auto holder = std::make_shared<ChatScheduler::TimerId>(0);
+        *holder = _scheduler.start(expiredApprovalRemovalMs, [this, id, c, holder] {
+            _approvalRemovalTimers.remove(*holder);
+            _cb.removePendingApproval(id, c);
+        });
+        _approvalRemovalTimers.insert(*holder);
+    } else {
+        _cb.removePendingApproval(id, c);
+    }
+    _cb.clearProcessingActivitySource(c, ProcessingActivitySource::fallback);
+}
+
+void ChatTimelineEventHandler::handleCompactionStart(const QString &conversationId)
+{
+    _compactingConversations.insert(conversationId);
+    cancelTimer(_compactionTimers, conversationId);
+    _compactionTimers.insert(conversationId, _scheduler.start(compactionLabelDelayMs, [this, conversationId] {
+        _compactionTimers.remove(conversationId);
+        if (_compactingConversations.contains(conversationId))
+            _cb.setProcessing(conversationId, true, false, u"Compacting context..."_s, ActivityIcon::circlingArrows,
+                              ProcessingActivitySource::compaction);
+    }));
+}
+
+void ChatTimelineEventHandler::endCompaction(const QString &conversationId)
+{
+    _compactingConversations.remove(conversationId);
+    cancelTimer(_compactionTimers, conversationId);
+}
+
+void ChatTimelineEventHandler::handleTurnCompleted(const QString &conversationId)
+{
+    if (_cb.hasActiveWork(conversationId))
+        return;
+    endCompaction(conversationId);
+    _cb.stopTyping(conversationId);
+    clearConversationBuffers(conversationId);
+}
+
+void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &event)
+{
+    const QString &c = event.conversationId;
+    _cb.interruptWork(c);
+    endCompaction(c);
+    _cb.stopTyping(c);
+    clearConversationBuffers(c);
+    _cb.setProcessing(c, false, false, std::nullopt, std::nullopt, ProcessingActivitySource::fallback);
+    const JsonValue visible = event.payload.value(u"userVisible"_s);
+    if (visible.isFalse())
+        return;
+    ChatMessage row = baseRow(c);
+    const QString message = json::textOrEmpty(event.payload.value(u"userMessage"_s)).trimmed();
+    row.content.text = message.isEmpty() ? u"Connection to your workspace was interrupted. Please retry."_s : message;
+    row.id = event.id.isEmpty() ? u"interrupt-"_s + c + u'-' + QString::number(_scheduler.nowMilliseconds())
+                                : event.id;
+    row.type = MessageType::notify;
+    row.content.metadata.insert(u"eventType"_s, event.type);
+    row.content.metadata.insert(u"reason"_s, event.payload.value(u"reason"_s));
+    const ChatDateTime now = _scheduler.now();
+    row.createdAt = event.createdAt.value_or(now);
+    row.updatedAt = event.updatedAt ? *event.updatedAt : event.createdAt.value_or(now);
+    row.rowKind = u"transcript.assistant"_s;
+    row.durability = u"transcript"_s;
+    _cb.upsertMessage(row);
+}
+
+void ChatTimelineEventHandler::clearConversationBuffers(const QString &conversationId)
+{
+    cancelTimer(_thinkingFlushTimers, conversationId);
+    flushThinking(conversationId, QString(), std::nullopt);
+    _thinkingBuffers.remove(conversationId);
+    _pendingThinkingDeltas.remove(conversationId);
+    _thinkingMessageIds.remove(conversationId);
+    _thinkingStartedAt.remove(conversationId);
+    endCompaction(conversationId);
+}
+
+void ChatTimelineEventHandler::clearThinkingBuffer(const QString &conversationId)
+{
+    cancelTimer(_thinkingFlushTimers, conversationId);
+    _pendingThinkingDeltas.remove(conversationId);
+    _thinkingBuffers.remove(conversationId);
+}
+
+void ChatTimelineEventHandler::dispose()
+{
+    for (const ChatScheduler::TimerId id : std::as_const(_thinkingFlushTimers))
+        _scheduler.cancel(id);
+    for (const ChatScheduler::TimerId id : std::as_const(_compactionTimers))
+        _scheduler.cancel(id);
+    for (const ChatScheduler::TimerId id : std::as_const(_approvalRemovalTimers))
+        _scheduler.cancel(id);
+    _thinkingFlushTimers.clear();
+    _compactionTimers.clear();
+    _approvalRemovalTimers.clear();
+    _thinkingBuffers.clear();
+    _pendingThinkingDeltas.clear();
+    _thinkingMessageIds.clear();
+    _thinkingStartedAt.clear();
+    _seenDeltaIds.clear();
+    _seenDeltaOrder.clear();
+    _compactingConversations.clear();
+    _toolStartTimes.clear();
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,96 @@
+#pragma once
+// ChatTimelineEventHandler: turns each "timeline:event.created" event into effects on the chat
+// runtime: activity and notice rows, typing and processing labels, pending approvals, the work
+// that runs, and one growing thinking row per conversation.
+#include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/processing_activity_source.h"
+#include "feature/chat/model/chat_message.h"
+#include "feature/chat/model/timeline_event_payload.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace osvara::chat {
+
+class ChatTimelineEventHandler {
+public:
+    struct Callbacks {
+        std::function<bool(const QString &conversationId)> isStopped;
+        std::function<bool(const QString &workId)> isCancelledWork;
+        std::function<void(const QString &conversationId, const QString &workId, const QString &state,
+                           const QString &phase, const QString &message)>
+            applyWorkLifecycle;
+        std::function<bool(const QString &conversationId)> hasActiveWork;
+        std::function<void(const QString &conversationId)> interruptWork;
+        std::function<void(const QString &conversationId, const QString &label)> startTyping;
+        std::function<void(const QString &conversationId)> stopTyping;
+        std::function<void(const QString &conversationId, bool isProcessing, bool isThinking,
+                           const std::optional<QString> &activityLabel, const std::optional<ActivityIcon> &activityIcon,
+                           ProcessingActivitySource activitySource)>
+            setProcessing;
+        std::function<void(const QString &conversationId, ProcessingActivitySource activitySource)>
+            clearProcessingActivitySource;
+        std::function<void(const ChatMessage &row)> upsertMessage;
+        std::function<void(const QString &approvalId, const QString &conversationId, const QString &summary,
+                           const std::optional<ChatDateTime> &expiresAt)>
+            registerPendingApproval;
+        std::function<void(const QString &approvalId, const QString &conversationId)> removePendingApproval;
+        std::function<void(const QString &approvalId, const QString &conversationId)> markPendingApprovalExpired;
+    };
+
+    ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks);
+    ~ChatTimelineEventHandler();
+
+    void handleTimelineEvent(const JsonValue &data);
+    // Writes pending thinking text, then forgets the conversation's thinking and compaction state.
+    void clearConversationBuffers(const QString &conversationId);
+    // Forgets the pending and gathered thinking text; keeps the thinking row's id and start.
+    void clearThinkingBuffer(const QString &conversationId);
+    void dispose();
+
+    static constexpr int thinkingFlushMs = 50;
+    static constexpr int compactionLabelDelayMs = 500;
+    static constexpr int expiredApprovalRemovalMs = 1200;
+    // Delta event ids remembered per conversation to drop re-delivered deltas.
+    static constexpr int seenDeltaLimit = 512;
+
+private:
+    void handleWork(const TimelineEventPayload &event);
+    void handleThinkingStarted(const TimelineEventPayload &event);
+    void handleThinkingDelta(const TimelineEventPayload &event);
+    void handleThinkingEnd(const TimelineEventPayload &event);
+    void handleTool(const TimelineEventPayload &event);
+    void handleApprovalRequested(const TimelineEventPayload &event);
+    void handleApprovalResolved(const TimelineEventPayload &event);
+    void handleCompactionStart(const QString &conversationId);
+    void endCompaction(const QString &conversationId);
+    void handleTurnCompleted(const QString &conversationId);
+    void handleTurnFailed(const TimelineEventPayload &event);
+    void flushThinking(const QString &conversationId, const QString &eventId, const std::optional<QString> &messageId);
+    QString newThinkingId(const QString &conversationId, const QString &eventId,
+                          const std::optional<QString> &messageId) const;
+    ChatMessage baseRow(const QString &conversationId) const;
+    void cancelTimer(QHash<QString, ChatScheduler::TimerId> &timers, const QString &conversationId);
+    bool isRepeatedDelta(const QString &conversationId, const QString &eventId);
+
+    ChatScheduler &_scheduler;
+    Callbacks _cb;
+    QHash<QString, QString> _thinkingBuffers;
+    QHash<QString, QString> _pendingThinkingDeltas;
+    QHash<QString, QString> _thinkingMessageIds;
+    QHash<QString, ChatDateTime> _thinkingStartedAt;
+    QHash<QString, ChatScheduler::TimerId> _thinkingFlushTimers;
+    QHash<QString, QList<QString>> _seenDeltaOrder;
+    QHash<QString, QSet<QString>> _seenDeltaIds;
+    QSet<QString> _compactingConversations;
+    QHash<QString, ChatScheduler::TimerId> _compactionTimers;
+    QHash<QString, ChatDateTime> _toolStartTimes;
+    QSet<ChatScheduler::TimerId> _approvalRemovalTimers;
+};
+
+} // namespace osvara::chat

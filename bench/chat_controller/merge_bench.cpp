@@ -1,0 +1,107 @@
+// Merging history pages into a long conversation, and streamed revisions into its activity.
+#include "feature/chat/controller/chat_session_state_store.h"
+
+#include <QDateTime>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using namespace osvara::chat;
+
+namespace {
+
+class BenchClock final : public ChatScheduler {
+public:
+    qint64 nowMilliseconds() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 nowMicroseconds() const override { return nowMilliseconds() * 1000; }
+    TimerId start(int, std::function<void()>) override { return ++_next; }
+    void cancel(TimerId) override {}
+
+private:
+    TimerId _next = 0;
+};
+
+ChatMessage row(int i)
+{
+    ChatMessage m;
+    m.id = u"m"_s + QString::number(i);
+    m.conversationId = u"c"_s;
+    m.sender = i % 2 ? MessageSender::user : MessageSender::agent;
+    m.type = MessageType::text;
+    m.content.text = u"A message of ordinary length, number "_s + QString::number(i);
+    m.createdAt = ChatDateTime{(1'760'000'000'000LL + i * 1000LL) * 1000, true};
+    return m;
+}
+
+QList<ChatMessage> conversation(int size, int offset)
+{
+    QList<ChatMessage> rows;
+    rows.reserve(size);
+    for (int i = 0; i < size; ++i)
+        rows.append(row(offset + i));
+    return rows;
+}
+
+const ChatMessageProcessor processor;
+
+// An older 30-row page in front of a 10,000-row conversation.
+void BM_MergeOlderPage(benchmark::State &state)
+{
+    const QList<ChatMessage> held = processor.sortUniqueMessages(conversation(int(state.range(0)), 100'000));
+    const QList<ChatMessage> page = conversation(30, 100'000 - 30);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(processor.mergeOlderHistoryMessages(held, page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MergeOlderPage)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// The latest 30-row page (half of it already held) merged row by row.
+void BM_MergeLatestPage(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    const QList<ChatMessage> held = processor.sortUniqueMessages(conversation(size, 0));
+    const QList<ChatMessage> page = conversation(30, size - 15);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(processor.mergeLatestMessages(held, page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MergeLatestPage)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// 10,000 revisions of one streamed part, upserted into the open 10,000-row conversation.
+void BM_StreamRevisions(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchClock clock;
+        ChatSessionCollections collections;
+        ChatState published = ChatState::initial(true, false);
+        ChatSessionStateStore store(collections, [&] { return published; },
+                                    [&](const ChatState &next) { published = next; }, clock);
+        collections.messagesByConversation.insert(u"c"_s, processor.sortUniqueMessages(conversation(10'000, 0)));
+        store.addConversation(u"c"_s);
+        state.ResumeTiming();
+        for (int r = 1; r <= 10'000; ++r) {
+            ChatMessage part;
+            part.id = u"a1"_s;
+            part.conversationId = u"c"_s;
+            part.agentStreamPartId = u"p1"_s;
+            part.clientMessageId = u"p1"_s;
+            part.streamRevision = r;
+            part.streamInsertionOrder = 1;
+            part.rowKind = u"activity.assistant.streaming"_s;
+            part.durability = u"activity"_s;
+            part.isStreaming = true;
+            part.type = MessageType::text;
+            part.content.text = u"token "_s.repeated(r % 200);
+            part.createdAt = ChatDateTime{1'760'000'000'000LL * 1000 + 20'000'000'000LL, true};
+            part.streamStartedAt = part.createdAt;
+            store.upsertMessage(part);
+        }
+        benchmark::DoNotOptimize(published);
+    }
+}
+BENCHMARK(BM_StreamRevisions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,293 @@
+'use strict';
+// The scripted assistant of the stand-in backend and the gateway's timeline methods.
+// A user message stored by the chat routes starts a turn: the echo of the user row, runtime status,
+// thinking, a tool or two, and an answer streamed as whole-text revisions that is promoted and stored.
+// Keywords in the message: "approval" waits for an approval, "fail" fails the run, "long" streams a
+// very long answer. Turns in progress are persisted, so a restarted server carries on where it stopped.
+
+const STEP_MS = Number(process.env.OSVARA_ASSISTANT_STEP_MS || 60);
+
+function cursorOf(row) { return `${row.createdAt}|${row.id}`; }
+
+// Cursors compare by time, then by id (code-unit order).
+function isAfter(a, b) {
+  if (!b) return !!a;
+  if (!a) return false;
+  const [ta, ia = ''] = a.split('|');
+  const [tb, ib = ''] = b.split('|');
+  const da = Date.parse(ta);
+  const db = Date.parse(tb);
+  if (Number.isNaN(da)) return false;
+  if (Number.isNaN(db)) return true;
+  if (da !== db) return da > db;
+  return ia > ib;
+}
+
+// The wire form of a stored row: both id keys, as the clients read either.
+function wireRow(m) { return { _id: m.id, ...m }; }
+
+const TABLE = [
+  '| Option | Cost | Notes |',
+  '| :--- | ---: | :---: |',
+  '| Train | 42 € | fastest |',
+  '| Bus | 19 € | cheapest |',
+].join('\n');
+
+const CODE = ['```python', 'def fare(km: float) -> float:', '    return round(km * 0.21, 2)', '```'].join('\n');
+
+function answerText(question, long) {
+  const intro = `Here is what I found about **${question.slice(0, 40)}**.`;
+  const parts = [intro, '', TABLE, '', 'A small helper to estimate a fare:', '', CODE, ''];
+  if (long) {
+    for (let i = 1; i <= 40; i += 1) parts.push(`${i}. Detail number ${i}: the _route_ continues past station ${i}.`);
+  }
+  parts.push('Let me know if you want *more* options.');
+  return parts.join('\n');
+}
+
+// The steps of one turn, computed from the message alone so that a restarted server rebuilds them.
+function scriptFor(text) {
+  const lower = (text || '').toLowerCase();
+  const long = lower.includes('long');
+  const steps = [
+    { kind: 'status', phase: 'prepare', step: 'context', message: 'Preparing your workspace' },
+    { kind: 'event', type: 'agent.started', payload: {} },
+    { kind: 'event', type: 'assistant.thinking.started', payload: {} },
+    { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Looking at the question. ' } },
+    { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Comparing options.' } },
+    { kind: 'event', type: 'assistant.message_update.thinking_end', payload: {} },
+    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'started' },
+    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'completed' },
+  ];
+  if (lower.includes('approval')) {
+    steps.push({ kind: 'approval', summary: 'Run the fare calculator' });
+  }
+  if (lower.includes('fail')) {
+    steps.push({ kind: 'event', type: 'agent.failed',
+      payload: { userMessage: 'The run failed. Please retry.', reason: 'scripted_failure' } });
+    return steps;
+  }
+  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'started' });
+  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'completed' });
+  const full = answerText(text, long);
+  const revisions = long ? 80 : 8;
+  for (let r = 1; r <= revisions; r += 1) {
+    const upto = Math.ceil((full.length * r) / revisions);
+    steps.push({ kind: 'stream', revision: r, text: full.slice(0, upto), state: 'open' });
+  }
+  steps.push({ kind: 'stream', revision: revisions + 1, text: full, state: 'promoted' });
+  steps.push({ kind: 'final', text: full });
+  steps.push({ kind: 'event', type: 'turn.completed', payload: {} });
+  steps.push({ kind: 'event', type: 'agent.completed', payload: {} });
+  return steps;
+}
+
+class Assistant {
+  constructor(state, gateway, chat) {
+    this.state = state;
+    this.gateway = gateway;
+    this.chat = chat;
+    this.data = state.load('assistant', null) || { turns: {}, acks: {}, seq: 0 };
+    this.timers = new Map();
+    this.stepMs = STEP_MS;
+    this.paused = false;
+  }
+
+  save() { this.state.save('assistant', this.data); }
+
+  emit(event, data) { this.gateway.emit(event, data); }
+
+  // A user message was stored: echo it and start a turn.
+  onUserMessage({ conversation, message }) {
+    this.emit('timeline:message.created', { conversationId: conversation.id, payload: wireRow(message) });
+    this.data.seq += 1;
+    const id = `turn-${this.data.seq}`;
+    this.data.turns[id] = { id, conversationId: conversation.id, text: message.content.text || '', next: 0,
+      activity: [], approvalId: null };
+    this.save();
+    this.schedule(id);
+  }
+
+  schedule(id) {
+    if (this.timers.has(id) || this.paused) return;
+    this.timers.set(id, setTimeout(() => {
+      this.timers.delete(id);
+      this.advance(id);
+    }, this.stepMs));
+  }
+
+  resumeAll() { for (const id of Object.keys(this.data.turns)) this.schedule(id); }
+
+  stop(conversationId) {
+    for (const t of Object.values(this.data.turns)) {
+      if (t.conversationId !== conversationId) continue;
+      clearTimeout(this.timers.get(t.id));
+      this.timers.delete(t.id);
+      delete this.data.turns[t.id];
+      this.event(t, 'turn.interrupted', { userVisible: false, reason: 'stopped' });
+    }
+    this.save();
+  }
+
+  event(turn, type, payload) {
+    const now = new Date().toISOString();
+    const id = `evt-${turn.id}-${turn.next}-${type}`;
+    this.emit('timeline:event.created', { id, conversationId: turn.conversationId, type, payload,
+      createdAt: now, updatedAt: now, agentEventSeq: turn.next });
+  }
+
+  advance(id) {
+    const turn = this.data.turns[id];
+    if (!turn) return;
+    const steps = scriptFor(turn.text);
+    const step = steps[turn.next];
+    if (!step) {
+      delete this.data.turns[id];
+      this.save();
+      return;
+    }
+    const c = turn.conversationId;
+    if (step.kind === 'status') {
+      this.emit('timeline:runtime.status', { conversationId: c, phase: step.phase, step: step.step, message: step.message });
+    } else if (step.kind === 'event') {
+      this.event(turn, step.type, step.payload);
+    } else if (step.kind === 'tool') {
+      const callId = `call-${turn.id}-${step.name}`;
+      this.event(turn, `tool.execution.${step.phase}`, { toolName: step.name, toolCallId: callId, args: step.args });
+      if (step.phase === 'completed') {
+        const now = new Date().toISOString();
+        this.chat.addMessage(c, { id: `tool-completed-evt-${turn.id}-${turn.next}-tool.execution.completed`,
+          sender: 'agent', type: 'notify', rowKind: 'transcript.tool.completed', durability: 'transcript',
+          toolName: step.name, toolCallId: callId, status: 'delivered', createdAt: now,
+          content: { text: `${step.name} done.`, metadata: { eventType: 'tool.execution.completed', toolName: step.name } } });
+        this.chat.save();
+      }
+    } else if (step.kind === 'approval') {
+      if (!turn.approvalId) {
+        const a = this.chat.addApproval(c, step.summary);
+        turn.approvalId = a.id;
+        this.event(turn, 'approval.requested', { approvalId: a.id, summary: step.summary, expiresAt: a.expiresAt });
+        this.save();
+      }
+      const a = this.chat.data.approvals.find((x) => x.id === turn.approvalId);
+      if (a && a.status === 'pending') {
+        this.schedule(id); // waits for the decision
+        return;
+      }
+      this.event(turn, 'approval.resolved', { approvalId: turn.approvalId, outcome: a ? a.decision : 'expired' });
+    } else if (step.kind === 'stream') {
+      const now = new Date().toISOString();
+      turn.streamStartedAt = turn.streamStartedAt || now;
+      const snapshot = { conversationId: c, streamPartId: `part-${turn.id}`, messageId: `answer-${turn.id}`,
+        streamId: `stream-${turn.id}`, responseId: `resp-${turn.id}`, revision: step.revision, state: step.state,
+        text: step.text, phase: 'final_answer', streamStartedAt: turn.streamStartedAt, updatedAt: now };
+      turn.activity = step.state === 'open' ? [{ _id: snapshot.messageId, id: snapshot.messageId, conversationId: c,
+        sender: 'agent', type: 'text', content: { text: step.text, metadata: { protocol: 2, streamState: 'open' } },
+        agentStreamPartId: snapshot.streamPartId, streamRevision: step.revision, rowKind: 'activity.assistant.streaming',
+        durability: 'activity', phase: 'final_answer', isStreaming: true, createdAt: turn.streamStartedAt }] : [];
+      this.emit('timeline:assistant.stream', { conversationId: c, payload: snapshot });
+    } else if (step.kind === 'final') {
+      const row = this.chat.addMessage(c, { id: `answer-${turn.id}`, sender: 'agent', type: 'text', status: 'delivered',
+        phase: 'final_answer', rowKind: 'transcript.assistant', durability: 'transcript',
+        agentStreamPartId: `part-${turn.id}`, agentStreamId: `stream-${turn.id}`, responseId: `resp-${turn.id}`,
+        clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text).filter((s) => s.kind === 'stream').length,
+        trigger: 'agentResponse', content: { text: step.text } });
+      this.chat.save();
+      this.emit('timeline:message.created', { conversationId: c, payload: wireRow(row) });
+    }
+    turn.next += 1;
+    this.save();
+    this.schedule(id);
+  }
+
+  // Rows of a conversation, oldest first.
+  rows(conversationId) {
+    return this.chat.data.messages.filter((m) => m.conversationId === conversationId)
+      .sort((a, b) => (isAfter(cursorOf(a), cursorOf(b)) ? 1 : -1));
+  }
+
+  latestCursor(conversationId) {
+    const rows = this.rows(conversationId);
+    return rows.length ? cursorOf(rows[rows.length - 1]) : null;
+  }
+
+  activityOf(conversationId) {
+    const out = [];
+    for (const t of Object.values(this.data.turns)) if (t.conversationId === conversationId) out.push(...t.activity);
+    return out;
+  }
+
+  resume(params, userId) {
+    const limit = Math.max(1, Math.min(100, Number(params.limit) || 100));
+    const acks = this.data.acks[userId] || {};
+    const list = this.chat.listConversations({ limit }).conversations;
+    return {
+      conversations: list.map((c) => {
+        const latest = this.latestCursor(c.id);
+        const acked = acks[c.id] || null;
+        return { conversation: { id: c.id }, needsSync: !!latest && isAfter(latest, acked), ackedCursor: acked,
+          activity: this.activityOf(c.id) };
+      }),
+    };
+  }
+
+  // Rows newer than the cursor (all rows without one), newest first, at most limit of them.
+  sync(params) {
+    const id = String(params.conversationId || '').trim();
+    if (!this.chat.conversation(id)) {
+      const err = new Error('Conversation not found');
+      err.code = 'not_found';
+      throw err;
+    }
+    const limit = Math.max(1, Math.min(100, Number(params.limit) || 30));
+    const cursor = typeof params.cursor === 'string' ? params.cursor.trim() : '';
+    const all = this.rows(id);
+    const newer = all.filter((r) => !cursor || isAfter(cursorOf(r), cursor)).reverse();
+    const slice = newer.slice(0, limit);
+    const olderCount = all.length - slice.length;
+    return {
+      timeline: slice.map(wireRow),
+      nextCursor: olderCount > 0 ? String(slice.length) : null,
+      latestCursor: this.latestCursor(id),
+    };
+  }
+
+  ack(params, userId) {
+    const acks = Array.isArray(params.acks) ? params.acks : [];
+    const mine = this.data.acks[userId] || (this.data.acks[userId] = {});
+    for (const a of acks) {
+      if (!a || typeof a.conversationId !== 'string' || typeof a.cursor !== 'string') continue;
+      if (isAfter(a.cursor, mine[a.conversationId] || null)) mine[a.conversationId] = a.cursor;
+    }
+    this.save();
+    return { acknowledged: acks.length };
+  }
+}
+
+// Hooks the assistant to the chat store and the gateway; call once both exist.
+function attachAssistant(router, state, io) {
+  const { gateway } = io;
+  const chat = state.chat;
+  const assistant = new Assistant(state, gateway, chat);
+  state.assistant = assistant;
+  chat.events.on('message', (e) => assistant.onUserMessage(e));
+  const userOf = (ctx) => (ctx.socket.data.user && ctx.socket.data.user.id) || 'anonymous';
+  gateway.method('timeline.resume', (params, ctx) => assistant.resume(params, userOf(ctx)));
+  gateway.method('timeline.sync', (params) => assistant.sync(params));
+  gateway.method('timeline.ack', (params, ctx) => assistant.ack(params, userOf(ctx)));
+  io.hooks.onListen.push(() => assistant.resumeAll());
+
+  // {"stepMs": 20}: pace of the scripted turns.
+  router.post('/__control/assistant/pace', (ctx) => {
+    if (ctx.body && ctx.body.stepMs) assistant.stepMs = Number(ctx.body.stepMs);
+    ctx.json(200, { ok: true, stepMs: assistant.stepMs });
+  });
+  // The stored rows of a conversation, oldest first, and the turns still running.
+  router.get('/__control/assistant/state', (ctx) => {
+    const id = ctx.query.conversationId;
+    ctx.json(200, { rows: id ? assistant.rows(id).map(wireRow) : [], turns: Object.values(assistant.data.turns),
+      acks: assistant.data.acks });
+  });
+}
+
+module.exports = { attachAssistant, isAfter, scriptFor };

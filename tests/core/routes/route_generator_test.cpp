@@ -1,0 +1,164 @@
+#include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/routes/route_generator.h"
+#include "core/routes/route_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace osvara::core;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RouteTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RouteHooks &h = RouteGenerator::hooks();
+        saved = h;
+        h = RouteHooks{};
+        h.isLoggedIn = [this] { return signedIn; };
+        h.shellOnScreen = [this] { return shellShown; };
+        h.hasPendingIntent = [this] { return pending.has_value(); };
+        h.dispatchIntent = [this](const ShellIntent &i) { pending = i; };
+    }
+    void TearDown() override { RouteGenerator::hooks() = saved; }
+    RouteHooks saved;
+    bool signedIn = false;
+    bool shellShown = false;
+    std::optional<ShellIntent> pending;
+};
+
+struct PageCase {
+    const char *name;
+    const char *page;
+    bool inSurface;
+};
+
+TEST_F(RouteTableTest, PlainPagesAndSurfaces)
+{
+    const PageCase cases[] = {
+        {"/", "SplashScreenPage", false},           {"/onboarding", "OnboardingScreen", false},
+        {"/onboarding/setup", "OnboardingSetupScreen", false}, {"/email-auth", "EmailAuthPage", false},
+        {"/integrations", "IntegrationPage", true}, {"/files", "FilesPage", false},
+        {"/runtime", "AdvancedRuntimePage", true},  {"/devices-sessions", "DeviceSessionsPage", true},
+        {"/notification-settings", "NotificationSettingsPage", true},
+        {"/contact-support", "ContactSupportPage", true},
+    };
+    for (const PageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool desktop : {false, true}) {
+            const RouteSettings s{QString::fromUtf8(c.name), u"ignored"_s};
+            const PageRoute r = desktop ? RouteGenerator::generateDesktopContentRoute(s) : RouteGenerator::generateRoute(s);
+            EXPECT_EQ(r.page, QString::fromUtf8(c.page));
+            EXPECT_EQ(r.inSurface, c.inSurface);
+            EXPECT_EQ(r.settings.name, QString::fromUtf8(c.name));
+            EXPECT_FALSE(r.settings.arguments.isValid()); // the name only
+            EXPECT_EQ(r.properties.value(u"routeName"_s).toString(), QString::fromUtf8(c.name));
+        }
+    }
+}
+
+TEST_F(RouteTableTest, UnknownAndCaseDifferentNamesShowTheErrorScreen)
+{
+    for (const QString &name : {u"/chatpage"_s, u"/nowhere"_s, u""_s}) {
+        const PageRoute r = RouteGenerator::generateRoute({name, {}});
+        EXPECT_EQ(r.page, u"RouteErrorScreen"_s);
+        EXPECT_EQ(r.properties.value(u"routeName"_s).toString(), name);
+    }
+}
+
+TEST_F(RouteTableTest, ArgumentsThatDoNotFitShowTheErrorScreen)
+{
+    const std::pair<QString, QVariant> cases[] = {
+        {routes::serviceDetail, QVariantMap{{u"packId"_s, u"   "_s}}},
+        {routes::serviceDetail, u"pack-1"_s},
+        {routes::scheduledTaskDetails, QVariant()},
+        {routes::creatorPromptDetail, u""_s},
+        {routes::creatorPromptDetail, QVariant()},
+        {routes::emailAuthVerify, QVariantMap{{u"email"_s, u"a@b.c"_s}}},
+        {routes::account, QVariant()},
+    };
+    for (const auto &[name, arg] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const PageRoute r = RouteGenerator::generateRoute({name, arg});
+        EXPECT_EQ(r.page, u"RouteErrorScreen"_s);
+        EXPECT_FALSE(r.settings.arguments.isValid());
+    }
+}
+
+TEST_F(RouteTableTest, ChatPageWhileSignedOutOpensSplashAndLeavesAWorkIntent)
+{
+    const QVariantMap args{{u"conversationId"_s, u"c-1"_s}};
+    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, args});
+    EXPECT_EQ(r.page, u"SplashScreenPage"_s);
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->destination, ShellDestination::work);
+    EXPECT_EQ(pending->chatArgs, std::optional<QVariantMap>(args));
+    EXPECT_EQ(r.settings.arguments, QVariant(args)); // the request's own settings
+}
+
+TEST_F(RouteTableTest, ChatPageWithAShellOnScreenIsATransparentBridge)
+{
+    shellShown = true;
+    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}}});
+    EXPECT_FALSE(r.opaque);
+    EXPECT_EQ(r.page, u"_ShellIntentBridge"_s);
+    EXPECT_FALSE(pending.has_value());
+}
+
+TEST_F(RouteTableTest, HomeWhileSignedInBuildsANewShellWithoutDispatching)
+{
+    signedIn = true;
+    shellShown = true;
+    const PageRoute r = RouteGenerator::generateRoute({routes::home, {}});
+    EXPECT_EQ(r.page, u"MainShellPage"_s);
+    EXPECT_TRUE(r.replaceRoot);
+    EXPECT_FALSE(pending.has_value());
+}
+
+TEST_F(RouteTableTest, ServicesKeepsAPendingIntent)
+{
+    pending = ShellIntent{ShellDestination::scheduled, {}, u"t-1"_s, {}};
+    RouteGenerator::generateRoute({routes::services, {}});
+    EXPECT_EQ(pending->destination, ShellDestination::scheduled);
+}
+
+TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
+{
+    const QVariantMap pack{{u"packId"_s, u"p-1"_s}};
+    const PageRoute desk = RouteGenerator::generateDesktopContentRoute({routes::serviceDetail, pack});
+    EXPECT_EQ(desk.page, u"ServiceDetailPage"_s);
+    EXPECT_TRUE(desk.inSurface);
+    EXPECT_EQ(desk.properties.value(u"packId"_s).toString(), u"p-1"_s);
+    RouteGenerator::generateRoute({routes::serviceDetail, pack});
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->servicePackId, std::optional<QString>(u"p-1"_s));
+
+    const QVariantMap task{{u"taskId"_s, u"t-9"_s}, {u"runId"_s, u"r-2"_s}};
+    RouteGenerator::generateRoute({routes::scheduledTaskDetails, task});
+    EXPECT_EQ(pending->destination, ShellDestination::scheduled);
+    EXPECT_EQ(pending->scheduledTaskId, std::optional<QString>(u"t-9"_s));
+    const PageRoute taskPage = RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
+    EXPECT_EQ(taskPage.settings.arguments.toString(), u"t-9"_s);
+    EXPECT_EQ(taskPage.properties.value(u"runId"_s).toString(), u"r-2"_s);
+}
+
+TEST_F(RouteTableTest, CreatorPromptIdIsNotTrimmed)
+{
+    const PageRoute r = RouteGenerator::generateRoute({routes::creatorPromptDetail, u" id "_s});
+    EXPECT_EQ(r.page, u"CreatorPromptDetailPage"_s);
+    EXPECT_EQ(r.properties.value(u"promptId"_s).toString(), u" id "_s);
+}
+
+TEST(QentNavigationServiceTest, WithoutANavigatorNothingHappens)
+{
+    NavigatorKey key;
+    QentNavigationService nav(key);
+    EXPECT_FALSE(nav.to(u"/"_s).has_value());
+    EXPECT_FALSE(nav.clearAllTo(u"/home"_s).has_value());
+    EXPECT_FALSE(nav.canPop());
+    nav.back();
+}
+
+} // namespace

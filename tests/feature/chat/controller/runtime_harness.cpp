@@ -1,0 +1,199 @@
+#include "runtime_harness.h"
+
+#include "feature/chat/model/json_read.h"
+#include "feature/chat/model/json_text.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat::test {
+
+namespace {
+
+QStringList texts(const JsonValue &value)
+{
+    QStringList out;
+    for (const JsonValue &v : value.toArray())
+        out.append(v.toString());
+    return out;
+}
+
+QStringList ids(const FixedList<ChatMessage> &rows)
+{
+    QStringList out;
+    for (const ChatMessage &row : rows)
+        out.append(row.id);
+    return out;
+}
+
+} // namespace
+
+JsonValue readFixture(const QString &name)
+{
+    QFile file(QStringLiteral(OSVARA_FIXTURES_DIR) + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing fixture " << name.toStdString();
+        return {};
+    }
+    auto parsed = JsonText::parse(file.readAll());
+    if (!parsed) {
+        ADD_FAILURE() << "unreadable fixture " << name.toStdString();
+        return {};
+    }
+    return *parsed;
+}
+
+ChatTimelineEventHandler::Callbacks RuntimeHarness::callbacks()
+{
+    ChatTimelineEventHandler::Callbacks cb;
+    cb.isStopped = [this](const QString &c) { return runtime.isStopped(c); };
+    cb.isCancelledWork = [this](const QString &w) { return runtime.isCancelledWork(w); };
+    cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
+                                   const QString &m) { runtime.applyWorkLifecycle(c, m, p, s, w); };
+    cb.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
+    cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
+    cb.startTyping = [this](const QString &c, const QString &label) { runtime.startTyping(c, label); };
+    cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
+    cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
+                              const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
+        runtime.setProcessing(label, source, c, processing, thinking, icon);
+    };
+    cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource source) {
+        runtime.clearProcessingActivitySource(source, c);
+    };
+    cb.upsertMessage = [this](const ChatMessage &row) { store.upsertMessage(row); };
+    cb.registerPendingApproval = [this](const QString &id, const QString &c, const QString &summary,
+                                        const std::optional<ChatDateTime> &expiresAt) {
+        store.registerPendingApproval(id, c, expiresAt, summary);
+    };
+    cb.removePendingApproval = [this](const QString &id, const QString &c) { store.removePendingApproval(id, c); };
+    cb.markPendingApprovalExpired = [this](const QString &id, const QString &c) {
+        store.markPendingApprovalExpired(id, c);
+    };
+    return cb;
+}
+
+void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
+{
+    if (event == u"timeline:event.created"_s) {
+        handler.handleTimelineEvent(data);
+        const auto decoded = TimelineEventPayload::fromDynamic(data);
+        if (decoded && (decoded->type == u"agent.completed"_s || decoded->type == u"turn.completed"_s)
+            && !runtime.hasActiveWork(decoded->conversationId)) {
+            runtime.markConversationTurnCompleted(decoded->conversationId);
+            runtime.completeConversationRuntimeStateIfFinalAvailable(decoded->conversationId);
+        }
+    } else if (event == u"timeline:message.created"_s || event == u"timeline:message.updated"_s) {
+        const auto flat = ChatSocketMessageMapper::extractPayload(data);
+        if (!flat)
+            return;
+        const auto row = ChatSocketMessageMapper::fromInbound(*flat);
+        if (!row || (row->type && *row->type == MessageType::thinking))
+            return;
+        store.upsertMessage(*row);
+    } else if (event == u"timeline:assistant.stream"_s) {
+        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+            runtime.applyAssistantStreamSnapshot(*flat);
+    } else if (event == u"timeline:activity.snapshot"_s) {
+        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+            for (const JsonValue &entry : flat->value(u"conversations"_s).toArray())
+                runtime.restoreConversationActivity(entry);
+    } else if (event == u"timeline:runtime.status"_s) {
+        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+            runtime.applyRuntimePrepareStatus(json::textOrEmpty(flat->value(u"conversationId"_s)),
+                                              json::textOrEmpty(flat->value(u"message"_s)),
+                                              json::textOrEmpty(flat->value(u"phase"_s)),
+                                              json::textOrEmpty(flat->value(u"step"_s)));
+    }
+}
+
+void RuntimeHarness::step(const JsonObject &s, int index)
+{
+    const QString where = u"step "_s + QString::number(index) + u' ' + json::textOrEmpty(s.value(u"note"_s));
+    if (s.contains(u"open"_s))
+        open(s.value(u"open"_s).toString());
+    if (s.contains(u"advanceMs"_s))
+        clock.advance(s.value(u"advanceMs"_s).toInteger());
+    if (s.contains(u"beginStopping"_s))
+        runtime.beginStopping(s.value(u"beginStopping"_s).toString());
+    if (s.contains(u"finishStopping"_s))
+        runtime.finishStopping(s.value(u"finishStopping"_s).toString(), s.value(u"stopped"_s).toBool());
+    if (s.contains(u"event"_s))
+        deliver(s.value(u"event"_s).toString(), s.value(u"data"_s));
+    if (s.contains(u"expect"_s))
+        expect(s.value(u"expect"_s).toMap(), where);
+}
+
+void RuntimeHarness::expect(const JsonObject &e, const QString &where)
+{
+    const std::string at = where.toStdString();
+    const auto flag = [&](const char16_t *key, bool actual) {
+        const QString k = QString::fromUtf16(key);
+        if (e.contains(k)) {
+            EXPECT_EQ(actual, e.value(k).toBool()) << at << ": " << k.toStdString();
+        }
+    };
+    flag(u"isTyping", state.isTyping());
+    flag(u"isAgentProcessing", state.isAgentProcessing());
+    flag(u"isThinking", state.isThinking());
+    const auto optionalText = [&](const char16_t *key, const std::optional<QString> &actual) {
+        const QString k = QString::fromUtf16(key);
+        if (!e.contains(k))
+            return;
+        const JsonValue want = e.value(k);
+        if (want.isNull()) {
+            EXPECT_FALSE(actual.has_value()) << at << ": " << k.toStdString() << " = " << actual.value_or(QString()).toStdString();
+        } else {
+            EXPECT_EQ(actual.value_or(u"<none>"_s), want.toString()) << at << ": " << k.toStdString();
+        }
+    };
+    optionalText(u"activityLabel", state.activityLabel());
+    optionalText(u"typingMessage", state.typingMessage());
+    if (e.contains(u"activityIcon"_s)) {
+        const QString actual = state.activityIcon() ? activityIconName(*state.activityIcon()) : QString();
+        EXPECT_EQ(actual, json::textOrEmpty(e.value(u"activityIcon"_s))) << at << ": activityIcon";
+    }
+    if (e.contains(u"messages"_s)) {
+        EXPECT_EQ(ids(state.getMessages()), texts(e.value(u"messages"_s))) << at << ": messages";
+    }
+    if (e.contains(u"activity"_s)) {
+        EXPECT_EQ(ids(state.activityMessages()), texts(e.value(u"activity"_s))) << at << ": activity";
+    }
+    if (e.contains(u"texts"_s)) {
+        QStringList actual;
+        for (const ChatMessage &row : state.getMessages())
+            actual.append(row.content.text);
+        EXPECT_EQ(actual, texts(e.value(u"texts"_s))) << at << ": texts";
+    }
+    if (e.contains(u"approvals"_s)) {
+        QStringList actual;
+        for (const PendingApproval &a : state.pendingApprovals())
+            actual.append(a.expired ? a.id + u" (expired)"_s : a.id);
+        EXPECT_EQ(actual, texts(e.value(u"approvals"_s))) << at << ": approvals";
+    }
+    if (e.contains(u"processing"_s)) {
+        EXPECT_EQ(state.processingConversationIds().toList(), texts(e.value(u"processing"_s))) << at << ": processing";
+    }
+    if (e.contains(u"stored"_s)) {
+        const JsonObject stored = e.value(u"stored"_s).toMap();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            QStringList actual;
+            for (const ChatMessage &row : collections.messagesByConversation.value(it.key().toString()))
+                actual.append(row.id);
+            EXPECT_EQ(actual, texts(it.value())) << at << ": stored " << it.key().toString().toStdString();
+        }
+    }
+}
+
+void RuntimeHarness::play(const QString &fixture)
+{
+    const JsonValue script = readFixture(fixture);
+    int index = 0;
+    for (const JsonValue &s : script.toMap().value(u"steps"_s).toArray())
+        step(s.toMap(), index++);
+}
+
+} // namespace osvara::chat::test
