@@ -1,7 +1,12 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
 #include "app/root_view_boundary.h"
+#include "core/error/error_boundary.h"
 #include "core/platform/platform_channels.h"
+#include "core/config/build_settings.h"
+#include "core/config/env.h"
+#include "host/app_delegate.h"
+#include "host/host_application.h"
 #include "host/host_plugins.h"
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
@@ -15,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    osvara::host::HostApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Osvara"_s);
     QGuiApplication::setApplicationName(u"Osvara"_s);
     QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
@@ -35,13 +40,26 @@ int main(int argc, char **argv)
 
     osvara::host::HostPluginRegistry registry(channels);
     osvara::host::registerHostPlugins(registry);
-    osvara::host::UpdateChannel::install(channels);
+    osvara::host::AppDelegate delegate;
+    delegate.setMainWindow(&window);
+    // Served from the start; it answers false until launch has created the updater.
+    delegate.installUpdateChannel(channels);
 
+    // A re-launch hands over to this instance, which brings its window back.
     QObject::connect(&instance, &osvara::host::SingleInstance::activationRequested, &window,
-                     [&window] { window.bringToFront(); });
+                     [&window, &delegate] {
+                         if (delegate.applicationShouldHandleReopen(window.isVisible() && window.isExposed()))
+                             window.bringToFront();
+                     });
+    delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(), osvara::core::Env::updateFeedUrl(),
+                                           QStringLiteral(OSVARA_BUILD_APP_VERSION));
 
     application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
         osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
+        if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
+            static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())
+                ->setUncaughtHandler([boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
+        }
         window.bringToFront();
     });
     return QGuiApplication::exec();

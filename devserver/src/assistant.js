@@ -156,7 +156,8 @@ class Assistant {
       this.event(turn, `tool.execution.${step.phase}`, { toolName: step.name, toolCallId: callId, args: step.args });
       if (step.phase === 'completed') {
         const now = new Date().toISOString();
-        this.chat.addMessage(c, { id: `tool-completed-evt-${turn.id}-${turn.next}-tool.execution.completed`,
+        // the id a client derives from the completed event: "tool-completed-tool-", conversation, call
+        this.chat.addMessage(c, { id: `tool-completed-tool-${c}-${callId}`,
           sender: 'agent', type: 'notify', rowKind: 'transcript.tool.completed', durability: 'transcript',
           toolName: step.name, toolCallId: callId, status: 'delivered', createdAt: now,
           content: { text: `${step.name} done.`, metadata: { eventType: 'tool.execution.completed', toolName: step.name } } });

@@ -74,6 +74,8 @@ protected:
     void SetUp() override
     {
         server->post(u"/__control/reset"_s);
+        server->post(u"/__control/oauth/account"_s); // the provider's default account
+        server->post(u"/__control/oauth/deny"_s, {{u"times"_s, 0}});
         stack = std::make_unique<test::AuthStack>(server->url());
         queue().attachOverlay(&overlay);
         browser = std::make_shared<ScriptedBrowser>();

@@ -1,3 +1,4 @@
+#include "host/host_application.h"
 #include "host/host_plugins.h"
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
@@ -67,4 +68,19 @@ TEST(MainHostWindow, KeepsItsFrameAndMinimumSize)
     small.restoreFrame();
     EXPECT_EQ(small.size(), QSize(800, 600));
     QSettings().remove(host::MainHostWindow::kAutosaveName);
+}
+
+TEST(HostApplication, AnExceptionThatEscapesAHandlerReachesTheBoundary)
+{
+    std::exception_ptr seen;
+    const bool handled = host::HostApplication::deliverGuarded(
+        [] () -> bool { throw std::runtime_error("escaped a handler"); },
+        [&](std::exception_ptr e) { seen = e; });
+    EXPECT_FALSE(handled);
+    ASSERT_TRUE(seen);
+    EXPECT_THROW(std::rethrow_exception(seen), std::runtime_error);
+    // Without a handler the exception passes on unchanged.
+    EXPECT_THROW(host::HostApplication::deliverGuarded([]() -> bool { throw std::logic_error("x"); }, {}),
+                 std::logic_error);
+    EXPECT_TRUE(host::HostApplication::deliverGuarded([] { return true; }, {}));
 }

@@ -182,7 +182,7 @@ function register(router, state) {
     ctx.json(200, { ok: true });
   });
   router.post('/__control/auth/reject-refresh', (ctx) => {
-    authState(state).rejectRefresh = Number((ctx.body || {}).times || 1);
+    authState(state).rejectRefresh = Number((ctx.body || {}).times ?? 1);
     ctx.json(200, { ok: true });
   });
   router.get('/__control/auth/otp', (ctx) => {

@@ -14,6 +14,7 @@ const modules = [
   require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
+  require('./updates'),
 ];
 
 function registerAll(router, state, io) {

@@ -123,7 +123,7 @@ function register(router, state) {
   });
 
   router.post('/__control/oauth/deny', (ctx) => {
-    oauthState(state).deny = Number((ctx.body || {}).times || 1);
+    oauthState(state).deny = Number((ctx.body || {}).times ?? 1);
     ctx.json(200, { ok: true });
   });
   router.post('/__control/oauth/account', (ctx) => {

@@ -1,0 +1,412 @@
+#include "feature/chat/controller/attachment_preview_coordinator.h"
+
+#include "core/locator/service_locator.h"
+#include "core/logging/qent_logger.h"
+#include "core/toast/qent_toast.h"
+#include "feature/chat/controller/attachment_file_names.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace af = attachment_files;
+
+namespace {
+
+core::QentLogger &log()
+{
+    static core::QentLogger logger = core::QentLogger::load(u"AttachmentPreviewCoordinator"_s);
+    return logger;
+}
+
+QString canonical(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+
+} // namespace
+
+AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform,
+                                                           ResolverProvider resolver, QObject *parent)
+    : QObject(parent), _platform(std::move(platform)), _resolver(std::move(resolver)),
+      _network(new QNetworkAccessManager(this))
+{
+}
+
+AttachmentPreviewCoordinator &AttachmentPreviewCoordinator::instance()
+{
+    static auto *coordinator = new AttachmentPreviewCoordinator(
+        std::make_shared<DesktopAttachmentPlatform>(),
+        [] { return core::locator().isRegistered<AttachmentAccessResolver>() ? &core::locator().get<AttachmentAccessResolver>() : nullptr; },
+        QCoreApplication::instance());
+    return *coordinator;
+}
+
+DesktopAttachmentPlatform *AttachmentPreviewCoordinator::desktopPlatform() const
+{
+    return dynamic_cast<DesktopAttachmentPlatform *>(_platform.get());
+}
+
+void AttachmentPreviewCoordinator::allowLocalFile(const QString &path)
+{
+    if (!path.trimmed().isEmpty())
+        _allowedLocalFiles.insert(canonical(path.trimmed()));
+}
+
+bool AttachmentPreviewCoordinator::isAllowedLocalPath(const QString &path) const
+{
+    return _allowedLocalFiles.contains(canonical(path));
+}
+
+core::Future<std::optional<QString>> AttachmentPreviewCoordinator::prepareLocalFile(const QString &locator,
+                                                                                   const QString &safeName)
+{
+    const QString key = locator.trimmed();
+    if (!af::isRemoteOrPrivate(key)) {
+        // a local path: only one the user attached in this session, never one a row names
+        if (isAllowedLocalPath(key) && QFileInfo(key).isFile())
+            return core::Future<std::optional<QString>>::ready(key);
+        return core::Future<std::optional<QString>>::ready(std::nullopt);
+    }
+    if (_downloadsInFlight.contains(key))
+        return _downloadsInFlight.value(key);
+    auto running = downloadToCache(key, safeName);
+    _downloadsInFlight.insert(key, running);
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    running.onFinished(this, [self, key](const std::optional<QString> &) { self->_downloadsInFlight.remove(key); });
+    return running;
+}
+
+core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCache(const QString &locator,
+                                                                                  const QString &name)
+{
+    af::cleanOldCacheFiles();
+    const QString dir = af::cacheDirectoryFor(locator);
+    QDir().mkpath(dir);
+    const QString target = QDir(dir).filePath(name);
+    if (QFileInfo(target).size() >= 1)
+        return core::Future<std::optional<QString>>::ready(target);
+    core::Promise<std::optional<QString>> done;
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    auto withAddress = [self, locator, target, done](const std::optional<QString> &resolved) {
+        const QString address = resolved.value_or(QString()).trimmed();
+        if (!self || address.isEmpty())
+            return done.resolve(std::nullopt);
+        if (!address.startsWith(u"http://"_s) && !address.startsWith(u"https://"_s))
+            return done.resolve(std::nullopt); // a resolved address never names a local file
+        self->downloadRemote(locator, address, target, 1, done);
+    };
+    if (locator.startsWith(af::privateScheme)) {
+        AttachmentAccessResolver *resolver = _resolver ? _resolver() : nullptr;
+        if (!resolver)
+            return core::Future<std::optional<QString>>::ready(std::nullopt);
+        resolver->resolve(locator).onFinished(this, withAddress);
+    } else {
+        withAddress(locator);
+    }
+    return done.future();
+}
+
+void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const QString &address, const QString &target,
+                                                  int attempt, core::Promise<std::optional<QString>> done)
+{
+    const QString part = target + u".part"_s;
+    QFile::remove(part);
+    auto file = std::make_shared<QFile>(part);
+    if (!file->open(QIODevice::WriteOnly))
+        return done.resolve(std::nullopt);
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = _network->get(request);
+    auto total = std::make_shared<qint64>(0);
+    auto failure = std::make_shared<QString>();
+    auto *idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    idle->start(headerTimeoutMs);
+    connect(idle, &QTimer::timeout, reply, [reply, failure] {
+        *failure = u"Attachment download timed out"_s;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (status == 200 && declared > maxDownloadBytes) {
+            *failure = u"too large"_s;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle] {
+        idle->start(chunkTimeoutMs);
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            reply->readAll();
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        *total += chunk.size();
+        if (*total > maxDownloadBytes) {
+            *failure = u"Attachment exceeds download limit"_s;
+            reply->abort();
+            return;
+        }
+        file->write(chunk);
+    });
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    connect(reply, &QNetworkReply::finished, this,
+            [self, reply, file, total, failure, locator, address, target, part, attempt, done] {
+                reply->deleteLater();
+                file->close();
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                const bool isPrivate = locator.startsWith(af::privateScheme);
+                if (*failure == u"too large"_s) {
+                    QFile::remove(part);
+                    return done.resolve(std::nullopt); // never retried
+                }
+                QString error = *failure;
+                if (error.isEmpty() && reply->error() == QNetworkReply::NoError && status == 200) {
+                    if (*total == 0 || (declared > 0 && *total != declared))
+                        error = u"Incomplete attachment download"_s;
+                    else {
+                        QFile::remove(target);
+                        if (QFile::rename(part, target))
+                            return done.resolve(target);
+                        error = u"Could not keep the download"_s;
+                    }
+                }
+                bool retry = true;
+                if (error.isEmpty() && status != 0) {
+                    // an answer other than 200
+                    retry = status == 408 || status == 425 || status == 429 || status >= 500
+                            || (isPrivate && (status == 401 || status == 403));
+                } else {
+                    if (error.isEmpty())
+                        error = reply->errorString();
+                    log().debug(u"Attachment download attempt "_s + QString::number(attempt) + u" failed: "_s + error);
+                }
+                QFile::remove(part);
+                if (!self || !retry || attempt >= maxAttempts)
+                    return done.resolve(std::nullopt);
+                auto next = [self, locator, target, attempt, done](const QString &nextAddress) {
+                    QTimer::singleShot(200 * attempt, self, [self, locator, nextAddress, target, attempt, done] {
+                        self->downloadRemote(locator, nextAddress, target, attempt + 1, done);
+                    });
+                };
+                AttachmentAccessResolver *resolver = isPrivate && self->_resolver ? self->_resolver() : nullptr;
+                if (!resolver)
+                    return next(address);
+                resolver->invalidate(locator);
+                resolver->resolve(locator, true).onFinished(self, [address, next](const std::optional<QString> &fresh) {
+                    const QString a = fresh.value_or(QString()).trimmed();
+                    next(a.isEmpty() ? address : a);
+                });
+            });
+}
+
+core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context, const QString &locator,
+                                                              const std::optional<QString> &fileName,
+                                                              const std::optional<QString> &mimeType)
+{
+    core::Promise<core::Done> done;
+    const std::optional<QString> name = fileName ? fileName : af::fileNameOf(locator);
+    if (!name) {
+        core::QentToast::showError(u"Preview unavailable. Try again."_s);
+        done.resolve(core::Done{});
+        return done.future();
+    }
+    const QString safe = af::safeFileName(*name);
+    QPointer<QObject> view(context);
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    prepareLocalFile(locator, safe).onFinished(this, [self, view, safe, mimeType, locator, done](const std::optional<QString> &file) {
+        if (!view)
+            return done.resolve(core::Done{});
+        if (!file) {
+            core::QentToast::showError(u"Preview unavailable. Try again."_s);
+            return done.resolve(core::Done{});
+        }
+        if (af::isTextLike(safe, mimeType.value_or(QString()))) {
+            QFile f(*file);
+            QString text;
+            if (f.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(f.readAll());
+            if (safe.endsWith(u".json"_s, Qt::CaseInsensitive)) {
+                QJsonParseError error;
+                const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+                if (error.error == QJsonParseError::NoError) {
+                    // Qt indents by four spaces; the preview indents by two
+                    QStringList lines = QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).split(u'\n');
+                    for (QString &line : lines) {
+                        qsizetype lead = 0;
+                        while (lead < line.size() && line.at(lead) == u' ')
+                            ++lead;
+                        line.remove(0, lead / 2);
+                    }
+                    text = lines.join(u'\n').trimmed();
+                }
+            }
+            emit self->textPreviewReady(safe, text, *file);
+        } else {
+            emit self->unsupportedPreview(safe, mimeType.value_or(af::mimeTypeForFileName(safe)), locator);
+        }
+        done.resolve(core::Done{});
+    });
+    return done.future();
+}
+
+core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator, const std::optional<QString> &fileName)
+{
+    core::Promise<bool> done;
+    const std::optional<QString> name = fileName ? fileName : af::fileNameOf(locator);
+    if (!name) {
+        core::QentToast::showError(u"Could not save file."_s);
+        done.resolve(false);
+        return done.future();
+    }
+    const QString safe = af::safeFileName(*name);
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    prepareLocalFile(locator, safe).onFinished(this, [self, safe, done](const std::optional<QString> &file) {
+        if (!file) {
+            core::QentToast::showError(u"Could not save file."_s);
+            return done.resolve(false);
+        }
+        self->_platform->chooseSaveFile(u"Save attachment"_s, safe)
+            .onFinished(self, [file, safe, done](const std::optional<QString> &path) {
+                const QString target = path.value_or(QString()).trimmed();
+                if (target.isEmpty()) {
+                    core::QentToast::showError(u"Could not save file."_s);
+                    return done.resolve(false);
+                }
+                QFile::remove(target);
+                if (!QFile::copy(*file, target)) {
+                    log().debug(u"Attachment save failed: could not write "_s + target);
+                    core::QentToast::showError(u"Could not save file."_s);
+                    return done.resolve(false);
+                }
+                core::QentToast::showSuccess(safe + u" saved"_s);
+                done.resolve(true);
+            });
+    });
+    return done.future();
+}
+
+core::Future<QList<AttachmentPreviewCoordinator::Prepared>>
+AttachmentPreviewCoordinator::filesFor(const QStringList &locators)
+{
+    auto out = std::make_shared<QList<Prepared>>();
+    auto pending = std::make_shared<QStringList>(locators);
+    core::Promise<QList<Prepared>> done;
+    auto step = std::make_shared<std::function<void()>>();
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    *step = [self, out, pending, done, step] {
+        if (!self || pending->isEmpty()) {
+            done.resolve(*out);
+            *step = nullptr; // breaks the cycle
+            return;
+        }
+        const QString locator = pending->takeFirst();
+        const auto name = af::fileNameOf(locator);
+        if (!name) {
+            log().debug(u"Could not prepare "_s + locator + u": the name cannot be decoded"_s);
+            return (*step)();
+        }
+        const QString safe = af::safeFileName(*name);
+        self->prepareLocalFile(locator, safe).onFinished(self, [out, safe, step](const std::optional<QString> &file) {
+            if (file)
+                out->append(Prepared{*file, safe});
+            if (*step)
+                (*step)();
+        });
+    };
+    (*step)();
+    return done.future();
+}
+
+core::Future<AttachmentBatchSaveResult> AttachmentPreviewCoordinator::saveMany(QObject *context,
+                                                                               const QStringList &locators)
+{
+    QStringList distinct = locators;
+    distinct.removeDuplicates();
+    core::Promise<AttachmentBatchSaveResult> done;
+    const int total = int(distinct.size());
+    if (total == 0) {
+        done.resolve({});
+        return done.future();
+    }
+    if (total == 1) {
+        save(distinct.first()).onFinished(this, [done](const bool &ok) {
+            done.resolve({1, ok ? 1 : 0, ok ? 0 : 1, false});
+        });
+        return done.future();
+    }
+    QPointer<QObject> view(context);
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    filesFor(distinct).onFinished(this, [self, view, total, done](const QList<Prepared> &files) {
+        if (!view)
+            return done.resolve({total, 0, total, true});
+        if (files.isEmpty()) {
+            core::QentToast::showError(u"Could not prepare these files."_s);
+            return done.resolve({total, 0, total, false});
+        }
+        self->_platform->chooseFolder().onFinished(self, [files, total, done](const std::optional<QString> &folder) {
+            const QString dir = folder.value_or(QString()).trimmed();
+            if (dir.isEmpty())
+                return done.resolve({total, 0, total, true});
+            int saved = 0;
+            for (const Prepared &p : files) {
+                const QString target = af::availableDestination(dir, p.name);
+                if (QFile::copy(p.file, target))
+                    ++saved;
+                else
+                    log().debug(u"Could not save "_s + p.name + u": the copy failed"_s);
+            }
+            const AttachmentBatchSaveResult result{total, saved, total - saved, false};
+            if (saved == total)
+                core::QentToast::showSuccess(QString::number(saved) + u" files saved"_s);
+            else if (saved > 0)
+                core::QentToast::showError(QString::number(saved) + u" saved \u00b7 "_s + QString::number(total - saved)
+                                     + u" failed. Try again."_s);
+            else
+                core::QentToast::showError(u"Could not save these files. Try again."_s);
+            done.resolve(result);
+        });
+    });
+    return done.future();
+}
+
+core::Future<bool> AttachmentPreviewCoordinator::shareMany(QObject *context, const QStringList &locators)
+{
+    QStringList distinct = locators;
+    distinct.removeDuplicates();
+    core::Promise<bool> done;
+    QPointer<QObject> view(context);
+    QPointer<AttachmentPreviewCoordinator> self(this);
+    filesFor(distinct).onFinished(this, [self, view, done](const QList<Prepared> &files) {
+        if (!view)
+            return done.resolve(false);
+        if (files.isEmpty()) {
+            core::QentToast::showError(u"Could not prepare files to share."_s);
+            return done.resolve(false);
+        }
+        QStringList paths;
+        for (const Prepared &p : files)
+            paths << p.file;
+        self->_platform->share(paths).onFinished(self, [done](const bool &ok) {
+            if (!ok)
+                core::QentToast::showError(u"Could not share these files. Try again."_s);
+            done.resolve(ok);
+        });
+    });
+    return done.future();
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,85 @@
+#pragma once
+// AttachmentPreviewCoordinator: turns an attachment locator into a local file (downloading into the
+// preview cache when needed) and previews, saves or shares it. One shared instance serves every
+// attachment view. Only files that the user attached in this session are opened from disk: rows
+// from the server never name local files.
+#include "core/async/future.h"
+#include "feature/chat/controller/attachment_platform.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace osvara::chat {
+
+class AttachmentAccessResolver;
+
+struct AttachmentBatchSaveResult {
+    int total = 0;
+    int saved = 0;
+    int failed = 0;
+    bool cancelled = false;
+    bool operator==(const AttachmentBatchSaveResult &) const = default;
+};
+
+class AttachmentPreviewCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 maxDownloadBytes = 262'144'000;
+    static constexpr int maxAttempts = 3;
+    static constexpr int headerTimeoutMs = 30'000;
+    static constexpr int chunkTimeoutMs = 60'000;
+
+    using ResolverProvider = std::function<AttachmentAccessResolver *()>;
+
+    AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform, ResolverProvider resolver,
+                                 QObject *parent = nullptr);
+    // The shared instance, created on first use.
+    static AttachmentPreviewCoordinator &instance();
+
+    // A file the user picked in this session; such paths may be opened as they are.
+    void allowLocalFile(const QString &path);
+    // The local file of a locator, or none.
+    core::Future<std::optional<QString>> prepareLocalFile(const QString &locator, const QString &safeName);
+
+    core::Future<core::Done> preview(QObject *context, const QString &locator, const std::optional<QString> &fileName,
+                                     const std::optional<QString> &mimeType);
+    core::Future<bool> save(const QString &locator, const std::optional<QString> &fileName = std::nullopt);
+    core::Future<AttachmentBatchSaveResult> saveMany(QObject *context, const QStringList &locators);
+    core::Future<bool> shareMany(QObject *context, const QStringList &locators);
+
+    DesktopAttachmentPlatform *desktopPlatform() const;
+
+signals:
+    // A text file to show: its title, the text (JSON re-indented) and the local path for sharing.
+    void textPreviewReady(const QString &title, const QString &text, const QString &path);
+    // A file that cannot be previewed here, with what the sheet offers.
+    void unsupportedPreview(const QString &fileName, const QString &mimeType, const QString &locator);
+
+private:
+    struct Prepared {
+        QString file;
+        QString name;
+    };
+    core::Future<std::optional<QString>> downloadToCache(const QString &locator, const QString &name);
+    void downloadRemote(const QString &locator, const QString &address, const QString &target, int attempt,
+                        core::Promise<std::optional<QString>> done);
+    core::Future<QList<Prepared>> filesFor(const QStringList &locators);
+    bool isAllowedLocalPath(const QString &path) const;
+
+    std::shared_ptr<AttachmentPlatform> _platform;
+    ResolverProvider _resolver;
+    QNetworkAccessManager *_network = nullptr;
+    QHash<QString, core::Future<std::optional<QString>>> _downloadsInFlight;
+    QSet<QString> _allowedLocalFiles;
+};
+
+} // namespace osvara::chat

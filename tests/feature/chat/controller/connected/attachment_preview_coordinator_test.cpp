@@ -1,0 +1,185 @@
+#include "feature/chat/controller/attachment_preview_coordinator.h"
+
+#include "feature/chat/controller/attachment_file_names.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+namespace af = osvara::chat::attachment_files;
+
+namespace {
+
+struct NameCase {
+    const char *locator;
+    const char *name; // "" for none
+};
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, OfferedNameOfALocator)
+{
+    const auto name = af::fileNameOf(QString::fromUtf8(GetParam().locator));
+    EXPECT_EQ(name.value_or(u"<none>"_s), QString::fromUtf8(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileNames,
+                         ::testing::Values(NameCase{"https://x.test/files/report.pdf?x=1", "report.pdf"},
+                                           NameCase{"osvara-attachment://att-1/My%2520File.txt", "My File.txt"},
+                                           NameCase{"osvara-attachment://att-1", "att-1"},
+                                           NameCase{"https://x.test/a/100%25", "<none>"},
+                                           NameCase{" /tmp/dir/notes.md ", "notes.md"}));
+
+struct SafeCase {
+    const char *given;
+    const char *safe;
+};
+
+class SafeNames : public ::testing::TestWithParam<SafeCase> {};
+
+TEST_P(SafeNames, NeverEscapeTheFolder)
+{
+    EXPECT_EQ(af::safeFileName(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().safe));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeNames,
+                         ::testing::Values(SafeCase{"a:b/c.txt", "a_b_c.txt"}, SafeCase{"  ", "attachment"},
+                                           SafeCase{".", "attachment"}, SafeCase{"..", "attachment"},
+                                           SafeCase{"x\\y*?\"<>|", "x_y______"}, SafeCase{".env", ".env"}));
+
+TEST(AttachmentMime, ByExtension)
+{
+    EXPECT_EQ(af::mimeTypeForFileName(u"A.PDF"_s), u"application/pdf"_s);
+    EXPECT_EQ(af::mimeTypeForFileName(u"photo.jpeg"_s), u"image/jpeg"_s);
+    EXPECT_EQ(af::mimeTypeForFileName(u"noext"_s), u"application/octet-stream"_s);
+    EXPECT_TRUE(af::isTextLike(u"x.yml"_s, {}));
+    EXPECT_TRUE(af::isTextLike(u"x.bin"_s, u"text/x-log"_s));
+    EXPECT_FALSE(af::isTextLike(u"x.pdf"_s, u"application/pdf"_s));
+}
+
+TEST(AttachmentDestination, NumbersTakenNames)
+{
+    QTemporaryDir dir;
+    for (const QString &name : {u"report.pdf"_s, u".env"_s}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(af::availableDestination(dir.path(), u"report.pdf"_s), dir.filePath(u"report (2).pdf"_s));
+    EXPECT_EQ(af::availableDestination(dir.path(), u".env"_s), dir.filePath(u".env (2)"_s));
+    EXPECT_EQ(af::availableDestination(dir.path(), u"new.txt"_s), dir.filePath(u"new.txt"_s));
+}
+
+TEST(AttachmentCache, OneDirectoryPerLocatorDigestInTheTemporaryDirectory)
+{
+    const QString dir = af::cacheDirectoryFor(u" https://x.test/a.pdf "_s);
+    EXPECT_TRUE(dir.startsWith(QDir(QDir::tempPath()).filePath(u"osvara-previews"_s)));
+    EXPECT_EQ(QFileInfo(dir).fileName().size(), 64);
+    EXPECT_EQ(dir, af::cacheDirectoryFor(u"https://x.test/a.pdf"_s));
+}
+
+// A platform whose dialogs answer what the test says.
+struct ScriptedPlatform final : AttachmentPlatform {
+    std::optional<QString> file;
+    std::optional<QString> folder;
+    QStringList shared;
+    core::Future<std::optional<QString>> chooseSaveFile(const QString &, const QString &) override
+    {
+        return core::Future<std::optional<QString>>::ready(file);
+    }
+    core::Future<std::optional<QString>> chooseFolder() override
+    {
+        return core::Future<std::optional<QString>>::ready(folder);
+    }
+    core::Future<bool> share(const QStringList &files) override
+    {
+        shared = files;
+        return core::Future<bool>::ready(true);
+    }
+};
+
+class AttachmentCoordinatorTest : public ::testing::Test {
+protected:
+    QString makeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(_files.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    }
+    QTemporaryDir _files;
+    QTemporaryDir _out;
+    std::shared_ptr<ScriptedPlatform> platform = std::make_shared<ScriptedPlatform>();
+    AttachmentPreviewCoordinator coordinator{platform, [] { return nullptr; }};
+    QObject view;
+};
+
+TEST_F(AttachmentCoordinatorTest, OnlyFilesAttachedThisSessionOpenFromDisk)
+{
+    const QString secret = makeFile(u"secret.txt"_s, "secret");
+    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(secret, u"secret.txt"_s)).has_value());
+    coordinator.allowLocalFile(secret);
+    EXPECT_EQ(test::await(coordinator.prepareLocalFile(secret, u"secret.txt"_s)), secret);
+    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(u"/etc/passwd"_s, u"passwd"_s)).has_value());
+}
+
+TEST_F(AttachmentCoordinatorTest, SaveCopiesToTheChosenPathAndDismissalFails)
+{
+    const QString path = makeFile(u"a.txt"_s, "hello");
+    coordinator.allowLocalFile(path);
+    EXPECT_FALSE(test::await(coordinator.save(path)));
+    platform->file = _out.filePath(u"copy.txt"_s);
+    EXPECT_TRUE(test::await(coordinator.save(path)));
+    QFile copy(_out.filePath(u"copy.txt"_s));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "hello");
+}
+
+TEST_F(AttachmentCoordinatorTest, SaveManyNumbersEqualNamesAndCountsFailures)
+{
+    QDir().mkpath(_files.filePath(u"one"_s));
+    QDir().mkpath(_files.filePath(u"two"_s));
+    const QString a = makeFile(u"one/report.pdf"_s, "1");
+    const QString b = makeFile(u"two/report.pdf"_s, "2");
+    coordinator.allowLocalFile(a);
+    coordinator.allowLocalFile(b);
+    platform->folder = _out.path();
+    const auto result = test::await(coordinator.saveMany(&view, {a, b, a, u"/not/attached.pdf"_s}));
+    EXPECT_EQ(result, (AttachmentBatchSaveResult{3, 2, 1, false}));
+    EXPECT_TRUE(QFileInfo::exists(_out.filePath(u"report.pdf"_s)));
+    EXPECT_TRUE(QFileInfo::exists(_out.filePath(u"report (2).pdf"_s)));
+    platform->folder.reset();
+    EXPECT_EQ(test::await(coordinator.saveMany(&view, {a, b})), (AttachmentBatchSaveResult{2, 0, 2, true}));
+}
+
+TEST_F(AttachmentCoordinatorTest, JsonPreviewIsIndentedByTwoAndInvalidJsonShownRaw)
+{
+    const QString good = makeFile(u"data.json"_s, R"({"a":{"b":1}})");
+    const QString bad = makeFile(u"bad.json"_s, "{nope");
+    coordinator.allowLocalFile(good);
+    coordinator.allowLocalFile(bad);
+    QStringList texts;
+    QObject::connect(&coordinator, &AttachmentPreviewCoordinator::textPreviewReady, &view,
+                     [&](const QString &, const QString &text, const QString &) { texts << text; });
+    test::await(coordinator.preview(&view, good, std::nullopt, std::nullopt));
+    test::await(coordinator.preview(&view, bad, std::nullopt, std::nullopt));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.at(0), u"{\n  \"a\": {\n    \"b\": 1\n  }\n}"_s);
+    EXPECT_EQ(texts.at(1), u"{nope"_s);
+}
+
+TEST_F(AttachmentCoordinatorTest, ShareHandsOverThePreparedFiles)
+{
+    const QString a = makeFile(u"a.txt"_s, "x");
+    coordinator.allowLocalFile(a);
+    EXPECT_TRUE(test::await(coordinator.shareMany(&view, {a})));
+    EXPECT_EQ(platform->shared, QStringList{a});
+    EXPECT_FALSE(test::await(coordinator.shareMany(&view, {u"/nope"_s})));
+}
+
+} // namespace

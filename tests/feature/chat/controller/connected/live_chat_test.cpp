@@ -1,0 +1,312 @@
+// End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
+// that is restarted, refuses a token, and outlives the client.
+#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+
+#include "core/storage/qent_storage.h"
+#include "dev_server.h"
+#include "feature/chat/controller/chat_runtime_state_coordinator.h"
+#include "feature/chat/controller/chat_timeline_event_handler.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "feature/chat/controller/timeline_cursor.h"
+#include "wait.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+using session::SocketConnectionState;
+
+namespace {
+
+// The runtime pieces of one client session, wired to one devserver.
+struct LiveChat {
+    explicit LiveChat(test::DevServer &backend, QString accessToken) : server(backend), token(std::move(accessToken))
+    {
+        ChatConnectionCoordinator::Shared shared;
+        shared.collections = &collections;
+        shared.latestCursors = &cursors.latestCursors();
+        shared.readState = [this] { return state; };
+        shared.publishState = [this](const ChatState &s) { state = s; };
+        shared.applyConversationStatus = [this](const QString &c) { store.applyConversationStatus(c); };
+        shared.setLoadingMessages = [](bool) {};
+        shared.processor = &store.processor();
+        history = std::make_unique<ChatConnectionCoordinator>(
+            core::QentLogger::load(u"ChatConnectionCoordinator"_s),
+            [](const QString &, const std::optional<QString> &, int) {
+                return core::Future<RestResult>::ready(RestResult(core::unexpected(core::QentAppException{})));
+            },
+            [](const QString &) {
+                return core::Future<RestResult>::ready(RestResult(core::unexpected(core::QentAppException{})));
+            },
+            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
+
+        ChatConnectionLifecycleCoordinator::Deps deps;
+        deps.socket = &socket;
+        deps.token = [this] { return std::optional<QString>(this->token); };
+        deps.refreshToken = [this] {
+            ++refreshes;
+            this->token = issueToken(this->server);
+            return core::Future<std::optional<QString>>::ready(this->token);
+        };
+        deps.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
+        deps.address = server.url().toString();
+        deps.onConnectionStateChanged = [this](SocketConnectionState s) {
+            ChatState::Changes c;
+            c.isConnected = s == SocketConnectionState::connected;
+            c.isReconnecting = s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
+            state = state.copyWith(c);
+        };
+        deps.readState = [this] { return state; };
+        deps.loadConversations = [] { return core::Future<core::Done>::ready(core::Done{}); };
+        deps.reloadHistory = [](const QString &) {
+            return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
+        };
+        deps.history = history.get();
+        deps.cursors = &cursors;
+        deps.store = &store;
+        deps.scheduler = &scheduler;
+        auto &r = deps.runtime;
+        r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
+            ++streamSnapshots;
+            runtime.applyAssistantStreamSnapshot(p);
+        };
+        r.restoreConversationActivity = [this](const JsonValue &e) { runtime.restoreConversationActivity(e); };
+        r.reconcileConversationRuntimeState = [this](const QString &c) { runtime.reconcileConversationRuntimeState(c); };
+        r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p, const QString &s) {
+            runtime.applyRuntimePrepareStatus(c, m, p, s);
+        };
+        r.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
+        r.completeConversationRuntimeState = [this](const QString &c) { runtime.completeConversationRuntimeState(c); };
+        r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
+            runtime.completeConversationRuntimeStateIfFinalAvailable(c);
+        };
+        r.markConversationTurnCompleted = [this](const QString &c) {
+            ++turnsCompleted;
+            runtime.markConversationTurnCompleted(c);
+        };
+        r.handleTimelineEvent = [this](const JsonValue &d) { events.handleTimelineEvent(d); };
+        r.clearThinkingBuffer = [this](const QString &c) { events.clearThinkingBuffer(c); };
+        r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
+        r.hasCompletedAssistantResponseAfterLatestUser =
+            &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
+        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+    }
+
+    ~LiveChat()
+    {
+        cursors.dispose();
+        events.dispose();
+        runtime.dispose();
+        lifecycle->unbind();
+        socket.disconnect();
+    }
+
+    static QString issueToken(test::DevServer &server)
+    {
+        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, u"live@example.com"_s}});
+        const QString direct = s.value(u"accessToken"_s).toString();
+        return direct.isEmpty() ? s.value(u"data"_s).toObject().value(u"accessToken"_s).toString() : direct;
+    }
+
+    void start()
+    {
+        lifecycle->bind();
+        lifecycle->connectIfPossible();
+    }
+
+    bool connected() const { return socket.connectionState() == SocketConnectionState::connected && state.isConnected(); }
+
+    QStringList transcriptIds(const QString &c) const
+    {
+        QStringList out;
+        for (const auto &m : store.getMessagesForConversation(c))
+            out << m.id;
+        return out;
+    }
+
+    test::DevServer &server;
+    QString token;
+    int refreshes = 0;
+    int streamSnapshots = 0;
+    int turnsCompleted = 0;
+    QtChatScheduler scheduler;
+    ChatSessionCollections collections;
+    ChatState state = ChatState::initial(false, false);
+    ChatSessionStateStore store{collections, [this] { return state; }, [this](const ChatState &s) { state = s; },
+                                scheduler};
+    session::ClientSocketService socket;
+    ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket), scheduler};
+    ChatRuntimeStateCoordinator runtime{store, scheduler, [this](const ChatMessage &m) { store.upsertMessage(m); }};
+    ChatTimelineEventHandler events{scheduler, handlerCallbacks()};
+    std::unique_ptr<ChatConnectionCoordinator> history;
+    std::unique_ptr<ChatConnectionLifecycleCoordinator> lifecycle;
+
+    ChatTimelineEventHandler::Callbacks handlerCallbacks()
+    {
+        ChatTimelineEventHandler::Callbacks cb;
+        cb.isStopped = [this](const QString &c) { return runtime.isStopped(c); };
+        cb.isCancelledWork = [this](const QString &w) { return runtime.isCancelledWork(w); };
+        cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
+                                       const QString &m) { runtime.applyWorkLifecycle(c, m, p, s, w); };
+        cb.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
+        cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
+        cb.startTyping = [this](const QString &c, const QString &l) { runtime.startTyping(c, l); };
+        cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
+        cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
+                                  const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
+            runtime.setProcessing(label, source, c, processing, thinking, icon);
+        };
+        cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
+            runtime.clearProcessingActivitySource(s, c);
+        };
+        cb.upsertMessage = [this](const ChatMessage &m) { store.upsertMessage(m); };
+        cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
+                                            const std::optional<ChatDateTime> &e) {
+            store.registerPendingApproval(a, c, e, s);
+        };
+        cb.removePendingApproval = [this](const QString &a, const QString &c) { store.removePendingApproval(a, c); };
+        cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
+            store.markPendingApprovalExpired(a, c);
+        };
+        return cb;
+    }
+};
+
+class LiveChatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("OSVARA_ASSISTANT_STEP_MS", "120");
+        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        ASSERT_TRUE(server.start());
+    }
+
+    // Posts a user message; the new conversation's id.
+    QString send(const QString &text)
+    {
+        const QJsonObject reply =
+            server.post(u"/messages"_s, {{u"text"_s, text}, {u"clientMessageId"_s, u"temp-1"_s}});
+        return reply.value(u"data"_s).toObject().value(u"conversation"_s).toObject().value(u"id"_s).toString();
+    }
+
+    QJsonObject serverState(const QString &c) { return server.get(u"/__control/assistant/state?conversationId="_s + c); }
+
+    QStringList serverIds(const QString &c)
+    {
+        QStringList out;
+        for (const auto &row : serverState(c).value(u"rows"_s).toArray())
+            out << row.toObject().value(u"id"_s).toString();
+        return out;
+    }
+
+    bool turnRunning(const QString &c)
+    {
+        for (const auto &t : serverState(c).value(u"turns"_s).toArray())
+            if (t.toObject().value(u"conversationId"_s).toString() == c)
+                return true;
+        return false;
+    }
+
+    static void settle(int ms)
+    {
+        test::waitFor([] { return false; }, ms);
+    }
+
+    QTemporaryDir _dir;
+    test::DevServer server;
+};
+
+TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
+{
+    LiveChat chat(server, LiveChat::issueToken(server));
+    chat.start();
+    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    const QString c = send(u"a long answer please"_s);
+    ASSERT_FALSE(c.isEmpty());
+    chat.store.addConversation(c);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000)) << "no reconnect after restart " << i;
+        settle(400);
+        ASSERT_TRUE(server.restart()) << "restart " << i;
+    }
+    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 90000));
+    const QStringList expected = serverIds(c);
+    ASSERT_GE(expected.size(), 4); // the user row, two tool rows and the answer
+    EXPECT_TRUE(test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
+    QStringList got = chat.transcriptIds(c);
+    QStringList want = expected;
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.removeDuplicates(), 0);
+    EXPECT_GT(chat.streamSnapshots, 0);
+}
+
+TEST_F(LiveChatTest, RejectedTokenDuringReconnectRefreshesOnceAndComesBack)
+{
+    LiveChat chat(server, LiveChat::issueToken(server));
+    chat.start();
+    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    server.post(u"/__control/gateway/reject-next"_s,
+                {{u"message"_s, u"Unauthorized"_s}, {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}});
+    server.post(u"/__control/gateway/disconnect"_s);
+    ASSERT_TRUE(test::waitFor([&] { return !chat.connected(); }, 10000));
+    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000));
+    EXPECT_EQ(chat.refreshes, 1);
+    EXPECT_TRUE(chat.lifecycle->hasReconnectLoop() == false);
+}
+
+TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
+{
+    QString c;
+    QString storedCursor;
+    {
+        LiveChat first(server, LiveChat::issueToken(server));
+        first.start();
+        ASSERT_TRUE(test::waitFor([&] { return first.connected(); }, 10000));
+        c = send(u"a long answer please"_s);
+        first.store.addConversation(c);
+        ASSERT_TRUE(test::waitFor([&] { return first.transcriptIds(c).size() >= 2; }, 20000)); // user row and a tool
+        storedCursor = first.cursors.getLatestSyncCursor(c).value_or(QString());
+        ASSERT_FALSE(storedCursor.isEmpty());
+    } // quit: the waiting cursor persistence is written on dispose
+    ASSERT_TRUE(turnRunning(c));
+    server.post(u"/__control/gateway/clear"_s);
+
+    LiveChat second(server, LiveChat::issueToken(server));
+    second.cursors.loadPersistedCursors();
+    EXPECT_EQ(second.cursors.getLatestSyncCursor(c).value_or(QString()), storedCursor);
+    second.store.addConversation(c);
+    second.start();
+    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 60000));
+    // without a history load, exactly the rows after the stored cursor come back, none twice
+    QStringList expected;
+    for (const auto &r : serverState(c).value(u"rows"_s).toArray()) {
+        const QJsonObject rowJson = r.toObject();
+        const QString cursor = rowJson.value(u"createdAt"_s).toString() + u'|' + rowJson.value(u"id"_s).toString();
+        if (timeline_cursor::isAfter(cursor, storedCursor))
+            expected << rowJson.value(u"id"_s).toString();
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(test::waitFor([&] { return second.transcriptIds(c).size() == expected.size(); }, 20000));
+    QStringList got = second.transcriptIds(c);
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
+    // the catch-up asked for the rows after the stored cursor
+    bool syncedFromCursor = false;
+    for (const auto &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
+        const QJsonObject body = r.toObject().value(u"body"_s).toObject();
+        if (body.value(u"method"_s).toString() == u"timeline.sync"_s
+            && body.value(u"params"_s).toObject().value(u"cursor"_s).toString() == storedCursor)
+            syncedFromCursor = true;
+    }
+    EXPECT_TRUE(syncedFromCursor);
+}
+
+} // namespace
