@@ -166,8 +166,9 @@ QList<StandaloneLinkBlock> extractStandaloneLinkBlocks(const QString &text)
 QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
 {
     struct Candidate {
-        qsizetype start;
-        std::optional<QString> label;
+        qsizetype start = 0;
+        QString label;
+        bool hasLabel = false;
         QString url;
     };
     QList<Candidate> candidates;
@@ -181,7 +182,7 @@ QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
         const auto url = normalizeLinkUrl(m.captured(2));
         if (!url)
             continue;
-        candidates.append({m.capturedStart(), m.captured(1).trimmed(), *url});
+        candidates.append({m.capturedStart(), m.captured(1).trimmed(), true, *url});
         spans.append({m.capturedStart(), m.capturedEnd()});
     }
     it = bareUrl.globalMatch(text);
@@ -195,7 +196,7 @@ QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
         const auto url = normalizeLinkUrl(address);
         if (!url)
             continue;
-        candidates.append({start, std::nullopt, *url});
+        candidates.append({start, QString(), false, *url});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) { return a.start < b.start; });
     QList<LinkPreviewTarget> out;
@@ -204,7 +205,7 @@ QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
         if (seen.contains(c.url))
             continue;
         seen.insert(c.url);
-        out.append({c.url, c.label});
+        out.append({c.url, c.hasLabel ? std::optional<QString>(c.label) : std::nullopt});
     }
     return out;
 }
