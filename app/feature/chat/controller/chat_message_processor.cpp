@@ -381,11 +381,9 @@ QList<ChatMessage> ChatMessageProcessor::sortActivityMessages(const QList<ChatMe
     return result;
 }
 
-QList<ChatMessage> ChatMessageProcessor::mergeRealtimeMessage(const QList<ChatMessage> &rows,
-                                                              const ChatMessage &incoming,
-                                                              MergeOptions options) const
+void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMessage &incoming,
+                                        MergeOptions options) const
 {
-    QList<ChatMessage> list = rows;
     qsizetype found = -1;
     const QString partId = partIdOf(incoming);
     const QString id = incoming.id.trimmed();
@@ -415,16 +413,71 @@ QList<ChatMessage> ChatMessageProcessor::mergeRealtimeMessage(const QList<ChatMe
         list[found] = mergeMessageVariants(list.at(found), incoming);
     else
         list.append(incoming);
+}
+
+QList<ChatMessage> ChatMessageProcessor::mergeRealtimeMessage(const QList<ChatMessage> &rows,
+                                                              const ChatMessage &incoming,
+                                                              MergeOptions options) const
+{
+    QList<ChatMessage> list = rows;
+    mergeInPlace(list, incoming, options);
     return options.collapseTranscriptVariants ? sortUniqueMessages(list) : sortActivityMessages(list);
 }
 
 QList<ChatMessage> ChatMessageProcessor::mergeLatestMessages(const QList<ChatMessage> &held,
                                                              const QList<ChatMessage> &latest) const
 {
+    if (latest.isEmpty())
+        return held;
+    // Rows are matched one by one and the list is ordered once at the end: keys are unique
+    // after collapsing, so the matches do not depend on the order in between, and a page costs
+    // one sort rather than one per row.
     QList<ChatMessage> result = held;
-    for (const ChatMessage &row : latest)
-        result = mergeRealtimeMessage(result, row, MergeOptions{true, true});
-    return result;
+    QHash<QString, qsizetype> byPart;
+    QHash<QString, qsizetype> byId;
+    const auto index = [&](qsizetype i) {
+        const QString part = partIdOf(result.at(i));
+        if (!part.isEmpty() && !byPart.contains(part))
+            byPart.insert(part, i);
+        const QString id = result.at(i).id.trimmed();
+        if (!id.isEmpty() && !byId.contains(id))
+            byId.insert(id, i);
+    };
+    for (qsizetype i = 0; i < result.size(); ++i)
+        index(i); // the first row of a key wins, as in a scan from the front
+    for (const ChatMessage &row : latest) {
+        const QString part = partIdOf(row);
+        const QString id = row.id.trimmed();
+        qsizetype found = -1;
+        if (!part.isEmpty())
+            found = byPart.value(part, -1);
+        else if (!id.isEmpty())
+            found = byId.value(id, -1);
+        const QString callId = trimmed(row.toolCallId);
+        if (found < 0 && !callId.isEmpty() && isCompletedToolTranscript(row)) {
+            for (qsizetype i = 0; i < result.size() && found < 0; ++i)
+                if (isCompletedToolTranscript(result.at(i)) && trimmed(result.at(i).toolCallId) == callId)
+                    found = i;
+        }
+        const QString clientId = trimmed(row.clientMessageId);
+        if (found < 0 && row.sender == MessageSender::user && !clientId.isEmpty()) {
+            // Ids are unique once collapsed, so the last row with that id is the only one.
+            const qsizetype optimistic = byId.value(clientId, -1);
+            if (optimistic >= 0 && result.at(optimistic).sender == MessageSender::user)
+                found = optimistic;
+        }
+        if (found < 0) {
+            result.append(row);
+            index(result.size() - 1);
+            continue;
+        }
+        const QString previousId = result.at(found).id.trimmed();
+        result[found] = mergeMessageVariants(result.at(found), row);
+        if (result.at(found).id.trimmed() != previousId && byId.value(previousId, -1) == found)
+            byId.remove(previousId);
+        index(found);
+    }
+    return sortUniqueMessages(result);
 }
 
 QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<ChatMessage> &held,

@@ -53,6 +53,8 @@ public:
     static QString activityPhaseId(const ChatMessage &row);
 
 private:
+    // Finds the row the incoming one merges with and merges it, or appends it; no ordering.
+    void mergeInPlace(QList<ChatMessage> &list, const ChatMessage &incoming, MergeOptions options) const;
     QString fallbackMessageKey(const ChatMessage &row, qsizetype index) const;
     ChatMessage preferredVariant(const ChatMessage &existing, const ChatMessage &incoming) const;
     ChatMessage mergeToolLifecycleVariant(const ChatMessage &started, const ChatMessage &terminal) const;

@@ -1,0 +1,62 @@
+// The root view carries out the sign-in pages' moves: a signed-out start opens the e-mail page,
+// the code page is pushed over it, and a signed-in destination replaces the whole stack.
+#include "app/osvara_state.h"
+#include "auth/auth_scope.h"
+#include "qml_test.h"
+#include "session_env.h"
+
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+using namespace osvara;
+
+class SignInRoutes : public test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        QmlTest::SetUp();
+        env = std::make_unique<test::SessionEnv>();
+        scope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
+    }
+    void TearDown() override
+    {
+        QmlTest::TearDown();
+        scope.reset();
+        env.reset();
+    }
+    QQuickItem *loadRoot()
+    {
+        return load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)},
+                                                {u"authScope"_s, QVariant::fromValue(scope.get())}});
+    }
+    int depth() { return find<QQuickItem>(u"navigator"_s)->property("depth").toInt(); }
+
+    app::OsvaraState state{{}};
+    std::unique_ptr<test::SessionEnv> env;
+    std::unique_ptr<auth::AuthScope> scope;
+};
+
+TEST_F(SignInRoutes, SignedOutStartShowsTheEmailPageAndTheMovesFollowTheNavigator)
+{
+    ASSERT_TRUE(loadRoot());
+    ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-auth-title"_s) != nullptr; }));
+    scope->navigator()->openCodePage({u"ada@example.com"_s, {u"otp-1"_s, QDateTime::currentDateTimeUtc().addSecs(30)}});
+    ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-otp-title"_s) != nullptr; }));
+    EXPECT_EQ(depth(), 3);
+    scope->navigator()->back();
+    ASSERT_TRUE(test::waitFor([&] { return depth() == 2; }));
+    scope->navigator()->clearAllTo(u"/onboarding/setup"_s);
+    ASSERT_TRUE(test::waitFor([&] { return depth() == 1; }));
+    auto *current = find<QQuickItem>(u"navigator"_s)->property("currentItem").value<QQuickItem *>();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->property("routeName").toString(), u"/onboarding/setup"_s);
+}
+
+TEST_F(SignInRoutes, SignedInStartStaysOnTheFirstRoute)
+{
+    test::SessionEnv::cacheUser();
+    ASSERT_TRUE(loadRoot());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(find<QQuickItem>(u"email-auth-title"_s), nullptr);
+}

@@ -1,0 +1,151 @@
+#include "feature/chat/controller/chat_conversation_coordinator.h"
+
+#include "core/storage/qent_storage.h"
+#include "feature/chat/controller/chat_runtime_keys.h"
+#include "wait.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RestResult reply(const QJsonObject &body)
+{
+    return RestResult(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
+}
+
+QJsonObject conv(const QString &id, const QString &updated)
+{
+    return QJsonObject{{u"id"_s, id}, {u"title"_s, id}, {u"updatedAt"_s, updated}};
+}
+
+class ConversationListTest : public ::testing::Test {
+protected:
+    ConversationListTest()
+    {
+        EXPECT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        core::QentStorage::instance().deleteKey(keys::storageSidebarConversations, true);
+        ChatConversationCoordinator::Rest rest;
+        rest.getConversations = [this](const std::optional<QString> &cursor) {
+            cursors << cursor.value_or(u"-"_s);
+            return core::Future<RestResult>::ready(reply(pages.value(cursor.value_or(u"-"_s))));
+        };
+        rest.getConversationFolders = [this] {
+            ++folderRequests;
+            return core::Future<RestResult>::ready(reply(folders));
+        };
+        rest.createFolder = [this](const QString &) { return core::Future<RestResult>::ready(reply(created)); };
+        rest.deleteFolder = [](const QString &) {
+            return core::Future<RestResult>::ready(reply(QJsonObject{{u"statusCode"_s, 200}}));
+        };
+        rest.renameConversation = [](const QString &, const QString &) {
+            return core::Future<RestResult>::ready(reply(QJsonObject{{u"statusCode"_s, 200}}));
+        };
+        ChatConversationCoordinator::Shared shared;
+        shared.manager = &manager;
+        shared.errorOccured = [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); };
+        shared.readState = [this] { return state; };
+        shared.publishState = [this](const ChatState &s) {
+            state = s;
+            loadingSeen << s.isLoadingConversations();
+        };
+        shared.clearMessages = [] {};
+        shared.removeCursor = [](const QString &) {};
+        shared.collections = &collections;
+        coordinator = std::make_unique<ChatConversationCoordinator>(rest, shared);
+    }
+
+    QStringList listed() const
+    {
+        QStringList out;
+        for (const auto &c : state.conversations())
+            out << c.id.value_or(QString());
+        return out;
+    }
+
+    QTemporaryDir _dir;
+    ChatState state = ChatState::initial(true, false);
+    ChatSessionCollections collections;
+    ChatConversationManager manager{[this] {
+                                        return QList<Conversation>(state.conversations().begin(),
+                                                                   state.conversations().end());
+                                    },
+                                    [this](const QList<Conversation> &l) {
+                                        ChatState::Changes c;
+                                        c.conversations = l;
+                                        state = state.copyWith(c);
+                                    }};
+    QHash<QString, QJsonObject> pages;
+    QJsonObject folders{{u"statusCode"_s, 200},
+                        {u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"f1"_s}, {u"name"_s, u"beta"_s}},
+                                               QJsonObject{{u"id"_s, u"f2"_s}, {u"name"_s, u"Alpha"_s}}}}};
+    QJsonObject created;
+    QStringList cursors;
+    int folderRequests = 0;
+    QList<bool> loadingSeen;
+    std::unique_ptr<ChatConversationCoordinator> coordinator;
+};
+
+TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s), conv(u"b"_s, u"2026-01-02T00:00:00Z"_s)}},
+                     {u"nextCursor"_s, u"2"_s}};
+    pages[u"2"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"c"_s, u"2025-12-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations());
+    EXPECT_EQ(listed(), (QStringList{u"b"_s, u"a"_s}));
+    ASSERT_EQ(state.folders().size(), 2);
+    EXPECT_EQ(state.folders().at(0).name, u"Alpha"_s);
+    EXPECT_EQ(loadingSeen.first(), true);
+    EXPECT_FALSE(state.isLoadingConversations());
+    test::await(coordinator->loadMoreConversations());
+    EXPECT_EQ(listed(), (QStringList{u"b"_s, u"a"_s, u"c"_s}));
+    test::await(coordinator->loadMoreConversations()); // the end: no request
+    EXPECT_EQ(cursors, (QStringList{u"-"_s, u"2"_s}));
+}
+
+TEST_F(ConversationListTest, CachedListShowsAtOnceWithoutTheLoadingFlag)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations());
+    // a new start: the list comes from the stored copy before the backend answers
+    ChatState fresh = ChatState::initial(true, false);
+    state = fresh;
+    loadingSeen.clear();
+    pages[u"-"_s] = {{u"statusCode"_s, 500}, {u"message"_s, u"down"_s}};
+    test::await(coordinator->loadConversations());
+    EXPECT_EQ(listed(), QStringList{u"a"_s});
+    EXPECT_FALSE(loadingSeen.contains(true));
+}
+
+TEST_F(ConversationListTest, FolderWithoutObjectInReplyReloadsAndDeletingOneKeepsItsConversations)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    created = {{u"statusCode"_s, 201}, {u"data"_s, QJsonObject{}}};
+    EXPECT_TRUE(test::await(coordinator->createConversationFolder(u" New "_s)));
+    ASSERT_TRUE(test::waitFor([&] { return folderRequests == 1; }));
+    EXPECT_FALSE(test::await(coordinator->createConversationFolder(u"  "_s)));
+    QList<Conversation> list(state.conversations().begin(), state.conversations().end());
+    list[0].folderId = u"f1"_s;
+    ChatState::Changes c;
+    c.conversations = list;
+    state = state.copyWith(c);
+    EXPECT_TRUE(test::await(coordinator->deleteConversationFolder(u"f1"_s)));
+    EXPECT_EQ(listed(), QStringList{u"a"_s});
+    EXPECT_FALSE(state.conversations().at(0).folderId.has_value());
+    EXPECT_EQ(state.folders().size(), 1);
+}
+
+TEST_F(ConversationListTest, BlankInputsMakeNoRequest)
+{
+    EXPECT_FALSE(test::await(coordinator->renameConversation(u"a"_s, u"  "_s)));
+    EXPECT_FALSE(test::await(coordinator->moveConversationToFolder(u" "_s, u"f"_s)));
+}
+
+} // namespace
