@@ -256,10 +256,13 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
                            _processor.dropSupersededActivityMessages(activity, row));
 }
 
-void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status)
+void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status,
+                                                const std::optional<QString> &conversationId)
 {
     const ChatState state = _readState();
-    QList<ChatMessage> rows = state.getMessages().toList();
+    const QString own = trimmed(conversationId);
+    const bool elsewhere = !own.isEmpty() && !isActiveConversation(own);
+    QList<ChatMessage> rows = elsewhere ? getMessagesForConversation(own) : state.getMessages().toList();
     const QString id = messageId.trimmed();
     bool changed = false;
     for (ChatMessage &row : rows) {
@@ -269,7 +272,7 @@ void ChatSessionStateStore::updateMessageStatus(const QString &messageId, Messag
         }
     }
     if (changed)
-        writeConversationState(trimmed(state.conversationId()), state, rows, std::nullopt);
+        writeConversationState(elsewhere ? own : trimmed(state.conversationId()), state, rows, std::nullopt);
 }
 
 void ChatSessionStateStore::deleteMessage(const QString &messageId)

@@ -36,7 +36,10 @@ public:
     // Rows.
     void upsertMessage(const ChatMessage &row);
     void addMessage(const ChatMessage &row);
-    void updateMessageStatus(const QString &messageId, MessageStatus status);
+    // The row is looked for in the given conversation (the open one when none): a send that fails
+    // after the user switched conversations marks the row where it lives.
+    void updateMessageStatus(const QString &messageId, MessageStatus status,
+                             const std::optional<QString> &conversationId = std::nullopt);
     void deleteMessage(const QString &messageId);
     void setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows, bool preserveRuntimeState);
     void clearActivityMessages(const QString &conversationId);

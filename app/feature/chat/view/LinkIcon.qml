@@ -1,0 +1,32 @@
+import QtQuick
+
+// A site icon, or a globe placeholder while there is none or it fails to load.
+Item {
+    id: icon
+    property string iconUrl
+    property real size: 20
+    width: size
+    height: size
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: "#202731"
+        visible: picture.status !== Image.Ready
+        Text {
+            anchors.centerIn: parent
+            text: "\u{1F310}"
+            color: "#9CB0C4"
+            font.pixelSize: icon.size * 0.65
+        }
+    }
+    Image {
+        id: picture
+        anchors.fill: parent
+        source: icon.iconUrl
+        visible: status === Image.Ready
+        fillMode: Image.PreserveAspectCrop
+        sourceSize: Qt.size(Math.round(2 * icon.size), Math.round(2 * icon.size))
+        asynchronous: true
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import Rillmark
+
+// A run of answer images as a sideways strip of cards (image, title, caption), with "Next images"
+// when the cards do not fit.
+Item {
+    id: gallery
+    property var items: []
+    property bool complete: false
+    property var theme
+    signal opened(string url)
+
+    objectName: "markdown-image-gallery"
+    readonly property real available: width > 0 ? width : 700
+    readonly property real cardWidth: Math.max(190, Math.min(360, 0.39 * available))
+    readonly property bool overflows: items.length * cardWidth + (items.length - 1) * 10 > available
+    height: strip.contentHeight
+
+    Flickable {
+        id: strip
+        objectName: "galleryStrip"
+        width: parent.width
+        height: contentHeight
+        contentWidth: cards.width
+        contentHeight: cards.height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Behavior on contentX { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        Row {
+            id: cards
+            spacing: 10
+            Repeater {
+                model: gallery.items
+                delegate: Column {
+                    id: card
+                    required property var modelData
+                    required property int index
+                    width: gallery.cardWidth
+                    spacing: 8
+                    Rectangle {
+                        objectName: "gallery-image-" + card.index
+                        width: card.width
+                        height: 184
+                        radius: 16
+                        color: "#202227"
+                        clip: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: card.modelData.url ? "Open image: " + card.modelData.alt
+                                                            : card.modelData.title + ": image unavailable"
+                        Image {
+                            id: picture
+                            anchors.fill: parent
+                            source: card.modelData.url || ""
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            visible: status !== Image.Error && source != ""
+                        }
+                        ImageUnavailableTile {
+                            anchors.fill: parent
+                            visible: !card.modelData.url || picture.status === Image.Error
+                        }
+                        TapHandler {
+                            enabled: !!card.modelData.url
+                            onTapped: gallery.opened(card.modelData.url)
+                        }
+                    }
+                    Text {
+                        objectName: "galleryTitle"
+                        width: card.width
+                        text: card.modelData.title
+                        elide: Text.ElideRight
+                        color: gallery.theme ? gallery.theme.color : "#C5C9D2"
+                        font.pixelSize: gallery.theme ? gallery.theme.size : 14
+                        font.weight: Font.DemiBold
+                    }
+                    Rillmark {
+                        visible: !!card.modelData.caption
+                        width: card.width
+                        markdown: card.modelData.caption || ""
+                        fontPixelSize: gallery.theme ? gallery.theme.size - 1 : 13
+                        textColor: gallery.theme ? gallery.theme.mutedColor : "#8E939C"
+                        linkColor: gallery.theme ? gallery.theme.linkColor : "#7CC4FF"
+                    }
+                }
+            }
+        }
+    }
+    Rectangle {
+        objectName: "nextImages"
+        visible: gallery.overflows
+        width: 32; height: 32; radius: 16
+        color: "#202227"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 68
+        Accessible.role: Accessible.Button
+        Accessible.name: "Next images"
+        Text { anchors.centerIn: parent; text: "\u2192"; color: "#E7EAF0"; font.pixelSize: 16 }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: strip.contentX = Math.max(0, Math.min(strip.contentWidth - strip.width,
+                                                             strip.contentX + gallery.cardWidth + 10))
+        }
+    }
+}

@@ -1,0 +1,178 @@
+import QtQuick
+import Rillmark
+import Osvara.Chat
+
+// The one renderer behind every chat Markdown view: a Rillmark view over the cleaned text (streamed
+// increments while the answer grows), or, once settled, the rich link rows or the Sources list.
+Column {
+    id: renderer
+    property string text
+    property bool isStreaming: false
+    property bool showLinkPreviews: false
+    property bool showRichLinks: true
+    property bool renderImages: true
+    property bool isUserContent: false
+    property bool selectable: true
+    property var theme: ChatMarkdownTheme.answer(true)
+
+    // An answer image was tapped: open the preview over these addresses at this index.
+    signal imagePreviewRequested(var urls, int index)
+
+    readonly property alias controller: controller
+
+    function openImage(url) {
+        const urls = controller.imagePreviewUrls(url)
+        renderer.imagePreviewRequested(urls, controller.imagePreviewIndex(url))
+    }
+
+    function openGalleryImage(items, url) {
+        const urls = []
+        for (let i = 0; i < items.length; ++i)
+            if (items[i].url)
+                urls.push(items[i].url)
+        if (urls.length > 0)
+            renderer.imagePreviewRequested(urls, Math.max(0, urls.indexOf(url)))
+    }
+
+    function tapImage(url) {
+        if (renderImages)
+            openImage(url)
+        else
+            controller.openLink(url)
+    }
+
+    MessageMarkdownController {
+        id: controller
+        text: renderer.text
+        isStreaming: renderer.isStreaming
+        showLinkPreviews: renderer.showLinkPreviews
+        showRichLinks: renderer.showRichLinks
+        isUserContent: renderer.isUserContent
+    }
+
+    Binding { target: controller.document; property: "imagesAsLinks"; value: !renderer.renderImages }
+
+    component Styled: Rillmark {
+        width: renderer.width
+        fontFamily: renderer.theme.family || Qt.application.font.family
+        fontPixelSize: renderer.theme.size
+        lineHeight: renderer.theme.lineHeight
+        letterSpacing: renderer.theme.letterSpacing
+        textColor: renderer.theme.color
+        linkColor: renderer.theme.linkColor
+        mutedColor: renderer.theme.mutedColor
+        accentColor: renderer.theme.linkColor
+        headingColor: renderer.theme.headingColor
+        headingFamily: renderer.theme.desktopHeadings ? "InterDesktop" : fontFamily
+        headingWeight: renderer.theme.desktopHeadings ? Font.Medium : Font.DemiBold
+        headingSizes: renderer.theme.desktopHeadings ? ChatMarkdownTheme.headingSizes
+                                                     : [28, 24, 20, 18, 16, 15]
+        codeColor: renderer.theme.codeColor
+        codeBackground: renderer.theme.codeBackground
+        imageDelegate: renderer.renderImages ? answerImage : userImageLink
+        imageGroupDelegate: renderer.renderImages ? gallery : null
+        onLinkActivated: url => controller.openLink(url)
+        onImageActivated: url => renderer.tapImage(url)
+    }
+
+    Component {
+        id: answerImage
+        MarkdownAnswerImage { onTapped: url => renderer.openImage(url) }
+    }
+    Component {
+        id: userImageLink
+        UserImageLink { controller: renderer.controller; theme: renderer.theme }
+    }
+    Component {
+        id: gallery
+        MarkdownImageGallery {
+            theme: renderer.theme
+            onOpened: url => renderer.openGalleryImage(items, url)
+        }
+    }
+
+    Component {
+        id: streamed
+        Styled { objectName: "markdownStream"; useMarkdown: false; document: controller.document }
+    }
+    Component {
+        id: staticText
+        Styled { objectName: "markdownStatic"; markdown: controller.displayText }
+    }
+    Component {
+        id: richContent
+        Column {
+            objectName: "markdownRich"
+            width: renderer.width
+            Repeater {
+                model: controller.segments
+                delegate: Loader {
+                    required property var modelData
+                    required property int index
+                    width: renderer.width
+                    sourceComponent: modelData.kind === "link" ? linkRow : segment
+                    Component {
+                        id: segment
+                        Styled { markdown: modelData.text }
+                    }
+                    Component {
+                        id: linkRow
+                        Item {
+                            width: renderer.width
+                            height: row.height + 6
+                            RichLinkRow {
+                                id: row
+                                x: modelData.indent
+                                y: 2
+                                width: parent.width - modelData.indent
+                                url: modelData.url
+                                label: modelData.label
+                                fontSize: renderer.theme.size
+                                onActivated: controller.openLink(url)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: withSources
+        Column {
+            objectName: "markdownSources"
+            width: renderer.width
+            Styled { markdown: controller.displayText }
+            Item { width: 1; height: 20 }
+            Text {
+                text: "Sources"
+                color: renderer.theme.mutedColor
+                font.pixelSize: renderer.theme.labelSize
+                font.weight: renderer.theme.labelWeight
+            }
+            Item { width: 1; height: 6 }
+            Repeater {
+                model: controller.sources
+                delegate: Item {
+                    required property var modelData
+                    width: renderer.width
+                    height: sourceRow.height + 3
+                    RichLinkRow {
+                        id: sourceRow
+                        width: parent.width
+                        url: modelData.url
+                        label: modelData.label
+                        fontSize: renderer.theme.size
+                        onActivated: controller.openLink(url)
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        width: renderer.width
+        sourceComponent: controller.layout === "rich" ? richContent
+                       : controller.layout === "sources" ? withSources
+                       : controller.hasStream ? streamed : staticText
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Osvara.Shared
+
+// A small note of the timeline (thinking text, summary card); never streams.
+MarkdownRenderer {
+    property color color: "#B5BBC6"
+    property real fontSize: 14
+    property real lineHeightFactor: 1.55
+    property bool dark: QentTheme.dark
+    theme: ChatMarkdownTheme.note(color, fontSize, lineHeightFactor, dark)
+    isStreaming: false
+    showLinkPreviews: false
+    showRichLinks: true
+    renderImages: true
+    selectable: true
+}

@@ -1,0 +1,221 @@
+#include "feature/chat/view/message_markdown_controller.h"
+
+#include "feature/chat/view/markdown_text.h"
+
+#include <QDesktopServices>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+namespace {
+
+MessageMarkdownController::UrlOpener &urlOpener()
+{
+    static MessageMarkdownController::UrlOpener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+QString trimStart(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return s.mid(i);
+}
+
+QString trimEnd(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1].isSpace())
+        --n;
+    return s.left(n);
+}
+
+} // namespace
+
+MessageMarkdownController::MessageMarkdownController(QObject *parent) : QObject(parent)
+{
+    _applyTimer.setSingleShot(true);
+    _applyTimer.setInterval(0);
+    connect(&_applyTimer, &QTimer::timeout, this, &MessageMarkdownController::apply);
+    _settleTimer.setSingleShot(true);
+    _settleTimer.setInterval(200);
+    connect(&_settleTimer, &QTimer::timeout, this, [this] {
+        _richLinksReady = true;
+        computeLayout();
+        emit outputChanged();
+    });
+    _document.setAnimate(true);
+}
+
+MessageMarkdownController::~MessageMarkdownController()
+{
+    _applyTimer.stop();
+    _settleTimer.stop();
+}
+
+void MessageMarkdownController::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = opener ? std::move(opener) : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
+}
+
+void MessageMarkdownController::componentComplete()
+{
+    _completed = true;
+    _richLinksReady = !_isStreaming;
+    _wasStreaming = _isStreaming;
+    if (_isStreaming)
+        resetStream(sanitizeMarkdownText(_text, true));
+    _applyPending = false;
+    _applyTimer.stop();
+    _displayText = sanitizeMarkdownText(_text, _isStreaming);
+    computeLayout();
+    emit outputChanged();
+}
+
+#define MARKDOWN_SETTER(field)                                                                                         \
+    if (field == value)                                                                                                \
+        return;                                                                                                        \
+    field = value;                                                                                                     \
+    emit inputChanged();                                                                                               \
+    scheduleApply();
+
+void MessageMarkdownController::setText(const QString &value) { MARKDOWN_SETTER(_text) }
+void MessageMarkdownController::setIsStreaming(bool value) { MARKDOWN_SETTER(_isStreaming) }
+void MessageMarkdownController::setIsUserContent(bool value) { MARKDOWN_SETTER(_isUserContent) }
+void MessageMarkdownController::setShowLinkPreviews(bool value) { MARKDOWN_SETTER(_showLinkPreviews) }
+void MessageMarkdownController::setShowRichLinks(bool value) { MARKDOWN_SETTER(_showRichLinks) }
+#undef MARKDOWN_SETTER
+
+void MessageMarkdownController::scheduleApply()
+{
+    if (!_completed || _applyPending)
+        return;
+    // Text and streaming flag often change together: apply them as one update.
+    _applyPending = true;
+    _applyTimer.start();
+}
+
+void MessageMarkdownController::flush()
+{
+    if (_applyPending)
+        apply();
+    _document.flush();
+}
+
+void MessageMarkdownController::apply()
+{
+    _applyPending = false;
+    _applyTimer.stop();
+    if (_isStreaming) {
+        if (!_wasStreaming) {
+            _settleTimer.stop();
+            _richLinksReady = false;
+        }
+        syncStreamingText(sanitizeMarkdownText(_text, true));
+    } else if (_wasStreaming) {
+        _settleTimer.start();
+        syncStreamingText(sanitizeMarkdownText(_text, false));
+        _document.finish();
+        _streamOpen = false;
+    }
+    _wasStreaming = _isStreaming;
+    _displayText = sanitizeMarkdownText(_text, _isStreaming);
+    computeLayout();
+    emit outputChanged();
+}
+
+void MessageMarkdownController::syncStreamingText(const QString &text)
+{
+    if (!_hasStream || !_streamOpen) {
+        resetStream(text);
+        return;
+    }
+    if (text == _streamedText)
+        return;
+    if (text.startsWith(_streamedText)) {
+        _document.append(text.mid(_streamedText.size()));
+        _streamedText = text;
+        return;
+    }
+    resetStream(text);
+}
+
+void MessageMarkdownController::resetStream(const QString &text)
+{
+    if (_hasStream || !_document.text().isEmpty() || !_document.streaming())
+        _document.restart();
+    _hasStream = true;
+    _streamOpen = true;
+    _streamedText = text;
+    _document.append(text);
+}
+
+void MessageMarkdownController::computeLayout()
+{
+    QString layout = u"plain"_s;
+    QVariantList segments;
+    QVariantList sources;
+    if (!_isStreaming && _richLinksReady) {
+        const auto targets = _showLinkPreviews ? extractLinkPreviewTargets(_displayText) : QList<LinkPreviewTarget>();
+        if (!targets.isEmpty()) {
+            layout = u"sources"_s;
+            for (const LinkPreviewTarget &t : targets)
+                sources << QVariantMap{{u"url"_s, t.url}, {u"label"_s, t.label.value_or(QString())}};
+        } else if (_showRichLinks) {
+            const auto blocks = extractStandaloneLinkBlocks(_displayText);
+            if (!blocks.isEmpty()) {
+                layout = u"rich"_s;
+                qsizetype cursor = 0;
+                for (const StandaloneLinkBlock &b : blocks) {
+                    const QString before = trimEnd(_displayText.mid(cursor, b.start - cursor));
+                    if (!before.isEmpty())
+                        segments << QVariantMap{{u"kind"_s, u"markdown"_s}, {u"text"_s, before}};
+                    segments << QVariantMap{{u"kind"_s, u"link"_s}, {u"url"_s, b.url},
+                                            {u"label"_s, b.label.value_or(QString())}, {u"indent"_s, b.indent}};
+                    cursor = b.end;
+                }
+                const QString rest = trimStart(_displayText.mid(cursor));
+                if (!rest.isEmpty())
+                    segments << QVariantMap{{u"kind"_s, u"markdown"_s}, {u"text"_s, rest}};
+            }
+        }
+    }
+    _layout = layout;
+    _segments = segments;
+    _sources = sources;
+}
+
+bool MessageMarkdownController::openLink(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const bool safe = _isUserContent ? isSafeUserLink(parsed) : isSafeAnswerLink(parsed);
+    if (!safe)
+        return false;
+    urlOpener()(parsed);
+    return true;
+}
+
+QStringList MessageMarkdownController::imagePreviewUrls(const QString &tapped) const
+{
+    const QStringList urls = markdownImageUrls(_displayText);
+    return urls.isEmpty() ? QStringList{tapped} : urls;
+}
+
+int MessageMarkdownController::imagePreviewIndex(const QString &tapped) const
+{
+    const QStringList urls = imagePreviewUrls(tapped);
+    return std::max(0, int(urls.indexOf(tapped)));
+}
+
+bool MessageMarkdownController::openableUserLink(const QString &url) const
+{
+    return isSafeUserLink(QUrl(url, QUrl::StrictMode));
+}
+
+bool MessageMarkdownController::isSourceChip(const QString &label, const QString &url) const
+{
+    return !_isUserContent && isSourceCitation(label, QUrl(url, QUrl::StrictMode));
+}
+
+} // namespace osvara::chat

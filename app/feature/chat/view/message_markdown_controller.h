@@ -1,0 +1,114 @@
+#pragma once
+
+#include "render/rillmark_document.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace osvara::chat {
+
+// The logic behind one chat Markdown view: cleans the text, feeds a growing answer to its document
+// as increments (a reset only when the cleaned text stops extending what was fed), settles 200 ms
+// after streaming ends, picks the layout (plain, rich link rows, Sources list) and applies the link
+// policy. The QML view binds to it and draws.
+class MessageMarkdownController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool isUserContent READ isUserContent WRITE setIsUserContent NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool showRichLinks READ showRichLinks WRITE setShowRichLinks NOTIFY inputChanged FINAL)
+    Q_PROPERTY(rillmark::RillmarkDocument *document READ document CONSTANT FINAL)
+    Q_PROPERTY(bool hasStream READ hasStream NOTIFY outputChanged FINAL)
+    Q_PROPERTY(int streamGeneration READ streamGeneration NOTIFY outputChanged FINAL)
+    Q_PROPERTY(bool richLinksReady READ richLinksReady NOTIFY outputChanged FINAL)
+    Q_PROPERTY(QString displayText READ displayText NOTIFY outputChanged FINAL)
+    // "plain", "rich" (text segments and link rows) or "sources" (the text, then its Sources list).
+    Q_PROPERTY(QString layout READ layout NOTIFY outputChanged FINAL)
+    // Rich layout: {kind: "markdown", text} and {kind: "link", url, label, indent}; sources: {url, label}.
+    Q_PROPERTY(QVariantList segments READ segments NOTIFY outputChanged FINAL)
+    Q_PROPERTY(QVariantList sources READ sources NOTIFY outputChanged FINAL)
+
+public:
+    using UrlOpener = std::function<void(const QUrl &)>;
+
+    explicit MessageMarkdownController(QObject *parent = nullptr);
+    ~MessageMarkdownController() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // Opens links in place of the desktop's opener (tests).
+    static void setUrlOpener(UrlOpener opener);
+
+    // Opens the link when the policy allows it; returns whether it was handed on.
+    Q_INVOKABLE bool openLink(const QString &url);
+    // The addresses a tapped answer image opens over, and the index of the tapped one.
+    Q_INVOKABLE QStringList imagePreviewUrls(const QString &tapped) const;
+    Q_INVOKABLE int imagePreviewIndex(const QString &tapped) const;
+    Q_INVOKABLE bool openableUserLink(const QString &url) const;
+    Q_INVOKABLE bool isSourceChip(const QString &label, const QString &url) const;
+
+    QString text() const { return _text; }
+    void setText(const QString &text);
+    bool isStreaming() const { return _isStreaming; }
+    void setIsStreaming(bool on);
+    bool isUserContent() const { return _isUserContent; }
+    void setIsUserContent(bool on);
+    bool showLinkPreviews() const { return _showLinkPreviews; }
+    void setShowLinkPreviews(bool on);
+    bool showRichLinks() const { return _showRichLinks; }
+    void setShowRichLinks(bool on);
+
+    rillmark::RillmarkDocument *document() { return &_document; }
+    bool hasStream() const { return _hasStream; }
+    int streamGeneration() const { return _document.generation(); }
+    bool richLinksReady() const { return _richLinksReady; }
+    QString displayText() const { return _displayText; }
+    QString layout() const { return _layout; }
+    QVariantList segments() const { return _segments; }
+    QVariantList sources() const { return _sources; }
+
+    // Applies pending input changes now (they are otherwise applied on the next event-loop turn).
+    void flush();
+
+signals:
+    void inputChanged();
+    void outputChanged();
+
+private:
+    void scheduleApply();
+    void apply();
+    void syncStreamingText(const QString &text);
+    void resetStream(const QString &text);
+    void computeLayout();
+
+    rillmark::RillmarkDocument _document;
+    QString _text;
+    bool _isStreaming = false;
+    bool _isUserContent = false;
+    bool _showLinkPreviews = false;
+    bool _showRichLinks = true;
+    bool _completed = false;
+    bool _wasStreaming = false;
+    bool _hasStream = false;
+    bool _streamOpen = false;
+    bool _richLinksReady = false;
+    bool _applyPending = false;
+    QString _streamedText;
+    QString _displayText;
+    QString _layout = QStringLiteral("plain");
+    QVariantList _segments;
+    QVariantList _sources;
+    QTimer _applyTimer;
+    QTimer _settleTimer;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,24 @@
+import QtQuick
+
+// Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling.
+Text {
+    id: text
+    property string html
+    property Item view
+
+    objectName: "blockText"
+    text: html
+    textFormat: Text.RichText
+    wrapMode: Text.Wrap
+    color: view.textColor
+    linkColor: view.linkColor
+    font.family: view.fontFamily
+    font.pixelSize: view.fontPixelSize
+    font.letterSpacing: view.letterSpacing
+    lineHeight: view.lineHeight
+    onLinkActivated: link => view.activate(link)
+
+    HoverHandler {
+        cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

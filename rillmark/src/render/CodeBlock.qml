@@ -1,0 +1,80 @@
+import QtQuick
+
+// A fenced code block: a rounded panel with the language and a copy button above highlighted code
+// that scrolls sideways and never wraps.
+Rectangle {
+    id: panel
+    property var blockData: ({})
+    property Item view
+
+    objectName: "codeBlock"
+    readonly property string language: blockData.languageLabel || "Plain text"
+    implicitHeight: column.implicitHeight
+    height: implicitHeight
+    radius: 14
+    color: view.codeBackground
+    border.width: 1
+    border.color: view.borderColor
+    clip: true
+
+    Column {
+        id: column
+        width: parent.width
+        Item {
+            width: parent.width
+            height: 40
+            Text {
+                id: codeIcon
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                text: "</>"
+                color: panel.view.codeLabelColor
+                font.pixelSize: 11
+                font.family: "monospace"
+            }
+            Text {
+                objectName: "codeLanguage"
+                anchors.left: codeIcon.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: panel.language
+                color: panel.view.codeLabelColor
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            CopyButton {
+                objectName: "codeCopyButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                textToCopy: panel.blockData.code || ""
+                iconColor: panel.view.codeLabelColor
+                doneColor: panel.view.accentColor
+                onCopyRequested: panel.view.document.copyToClipboard(textToCopy)
+            }
+        }
+        Flickable {
+            id: scroller
+            objectName: "codeScroller"
+            x: 14
+            width: parent.width - 28
+            height: codeText.implicitHeight + 14
+            contentWidth: codeText.implicitWidth
+            contentHeight: codeText.implicitHeight
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Text {
+                id: codeText
+                objectName: "codeText"
+                y: 0
+                text: panel.blockData.html || ""
+                textFormat: Text.RichText
+                color: panel.view.codeColor
+                font.family: "monospace"
+                font.pixelSize: 13
+                lineHeight: 1.2
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A compact copy button: a copy mark, then a check mark for 2 seconds after each copy.
+Item {
+    id: button
+    property string textToCopy
+    property bool copied: false
+    property color iconColor: "#ABB2BF"
+    property color doneColor: "#7CC4FF"
+    property string idleTip: "Copy"
+    signal copyRequested()
+
+    readonly property string tip: copied ? "Copied" : idleTip
+    implicitWidth: 32
+    implicitHeight: 32
+    enabled: textToCopy.length > 0
+    opacity: enabled ? 1 : 0.4
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+
+    function copyNow() {
+        if (!enabled)
+            return
+        copyRequested()
+        copied = true
+        resetTimer.restart()
+    }
+
+    Timer { id: resetTimer; interval: 2000; onTriggered: button.copied = false }
+
+    Text {
+        anchors.centerIn: parent
+        text: button.copied ? "\u2713" : "\u2398"
+        color: button.copied ? button.doneColor : button.iconColor
+        font.pixelSize: 16
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.copyNow()
+    }
+    ToolTip.visible: mouse.containsMouse
+    ToolTip.text: tip
+}

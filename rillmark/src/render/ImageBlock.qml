@@ -1,0 +1,48 @@
+import QtQuick
+
+// A paragraph that is one image: the view's image delegate when it has one, else the image itself,
+// at most 720 wide and 440 high, with its alt text in place when it cannot load.
+Loader {
+    id: block
+    property var blockData: ({})
+    property Item view
+
+    objectName: "imageBlock"
+    sourceComponent: view && view.imageDelegate ? view.imageDelegate : builtIn
+    onLoaded: {
+        if (item.hasOwnProperty("url"))
+            item.url = Qt.binding(() => block.blockData.url)
+        if (item.hasOwnProperty("alt"))
+            item.alt = Qt.binding(() => block.blockData.alt)
+        if (item.hasOwnProperty("standalone"))
+            item.standalone = true
+    }
+
+    Component {
+        id: builtIn
+        Item {
+            width: block.width
+            height: picture.status === Image.Error ? fallback.implicitHeight + 16 : Math.max(picture.paintedHeight, 24)
+            Image {
+                id: picture
+                width: Math.min(block.width, 720)
+                height: 440
+                source: block.blockData.url || ""
+                fillMode: Image.PreserveAspectFit
+                horizontalAlignment: Image.AlignLeft
+                asynchronous: true
+                visible: status !== Image.Error
+                Accessible.name: block.blockData.alt || "Image"
+                TapHandler { onTapped: block.view.imageActivated(block.blockData.url) }
+            }
+            Text {
+                id: fallback
+                y: 8
+                visible: picture.status === Image.Error
+                text: block.blockData.alt || "Image unavailable"
+                color: block.view.mutedColor
+                font.pixelSize: block.view.fontPixelSize
+            }
+        }
+    }
+}

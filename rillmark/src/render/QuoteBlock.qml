@@ -1,0 +1,28 @@
+import QtQuick
+
+// A block quote: a bar 3 wide on the left, then every child block, 8 apart.
+Item {
+    id: quote
+    property var blockData: ({})
+    property Item view
+
+    objectName: "quoteBlock"
+    implicitHeight: children_.implicitHeight
+    height: implicitHeight
+    Rectangle { width: 3; height: parent.height; radius: 1.5; color: quote.view.quoteBarColor }
+    Column {
+        id: children_
+        x: 15
+        width: quote.width - 15
+        spacing: 8
+        Repeater {
+            model: quote.blockData.children || []
+            delegate: Loader {
+                required property var modelData
+                width: children_.width
+                source: "BlockView.qml"
+                onLoaded: { item.view = quote.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => modelData) }
+            }
+        }
+    }
+}

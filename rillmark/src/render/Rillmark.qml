@@ -1,0 +1,69 @@
+import QtQuick
+import Rillmark
+
+// The streaming Markdown view: one column of block views over a RillmarkDocument. Give `markdown` for
+// a whole text, or a `document` that its owner feeds chunk by chunk.
+Column {
+    id: root
+
+    property string markdown
+    property bool useMarkdown: true
+    property RillmarkDocument document: RillmarkDocument {}
+
+    property string fontFamily: Qt.application.font.family
+    property real fontPixelSize: 14
+    property real lineHeight: 1.5
+    property real letterSpacing: 0
+    property color textColor: "#C5C9D2"
+    property color headingColor: textColor
+    property string headingFamily: fontFamily
+    property int headingWeight: Font.DemiBold
+    property var headingSizes: [28, 24, 20, 18, 16, 15]
+    property color linkColor: "#7CC4FF"
+    property color mutedColor: "#8E939C"
+    property color dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.2)
+    property color quoteBarColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.35)
+    property color borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.12)
+    property color headerBackground: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.06)
+    property color accentColor: linkColor
+    property color codeSpanBackground: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.12)
+    property color codeBackground: document.codeBackground
+    property color codeColor: document.codeColor
+    property color codeLabelColor: Qt.rgba(codeColor.r, codeColor.g, codeColor.b, 0.7)
+    // Draws a run of images (items: title, alt, url, caption); none leaves groups undetected.
+    property Component imageGroupDelegate: null
+    // Draws a paragraph that is one image (url, alt); none uses the built-in image.
+    property Component imageDelegate: null
+
+    signal linkActivated(string url)
+    signal imageActivated(string url)
+
+    function activate(anchor) {
+        const prefix = "rillmark-image:"
+        if (anchor.startsWith(prefix))
+            root.imageActivated(anchor.substring(prefix.length))
+        else
+            root.linkActivated(anchor)
+    }
+
+    spacing: 12
+
+    Binding { target: root.document; property: "textColor"; value: root.textColor }
+    Binding { target: root.document; property: "linkColor"; value: root.linkColor }
+    Binding { target: root.document; property: "mutedColor"; value: root.mutedColor }
+    Binding { target: root.document; property: "codeSpanBackground"; value: root.codeSpanBackground }
+    Binding { target: root.document; property: "imageGroups"; value: root.imageGroupDelegate !== null }
+
+    onMarkdownChanged: if (useMarkdown) document.setText(markdown)
+    Component.onCompleted: if (useMarkdown && markdown.length > 0) document.setText(markdown)
+
+    Repeater {
+        model: root.document
+        delegate: BlockView {
+            required property var block
+            width: root.width
+            blockData: block
+            view: root
+        }
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A table: the copy menu at the end of the line, then the header and body rows with aligned cells,
+// columns sized to the width and scrolling sideways when they do not fit.
+Column {
+    id: table
+    property var blockData: ({})
+    property Item view
+
+    objectName: "tableBlock"
+    readonly property int columns: blockData.columns || 0
+    readonly property real available: width > 0 ? width : 720
+    readonly property bool compact: available < 560
+    readonly property real columnWidth: columns > 0 ? Math.max(available / columns, compact ? 148 : 180) : 0
+    readonly property real cellFontSize: compact ? Math.min(view.fontPixelSize, 13) : view.fontPixelSize
+    readonly property real padX: compact ? 10 : 14
+    readonly property real padY: compact ? 9 : 12
+    property bool copied: false
+
+    function copy(format) {
+        const exports = blockData.exports || {}
+        view.document.copyToClipboard(exports[format] || exports.md || "")
+        copied = true
+        resetTimer.restart()
+    }
+
+    function alignmentOf(column) {
+        const a = (blockData.alignments || [])[column] || "none"
+        return a === "center" ? Text.AlignHCenter : a === "right" ? Text.AlignRight : Text.AlignLeft
+    }
+
+    spacing: 4
+
+    Timer { id: resetTimer; interval: 2000; onTriggered: table.copied = false }
+
+    Item {
+        width: parent.width
+        height: 32
+        CopyButton {
+            id: copyButton
+            objectName: "tableCopyButton"
+            anchors.right: parent.right
+            textToCopy: "table"
+            idleTip: "Copy table"
+            copied: table.copied
+            iconColor: Qt.rgba(table.view.textColor.r, table.view.textColor.g, table.view.textColor.b, 0.7)
+            doneColor: table.view.accentColor
+            onCopyRequested: menu.open()
+            function copyNow() { menu.open() }
+        }
+        Menu {
+            id: menu
+            objectName: "tableCopyMenu"
+            y: copyButton.height
+            x: parent.width - width
+            MenuItem { objectName: "copyMarkdown"; text: "Copy Markdown"; onTriggered: table.copy("md") }
+            MenuItem { objectName: "copyCsv"; text: "Copy CSV"; onTriggered: table.copy("csv") }
+            MenuItem { objectName: "copyTsv"; text: "Copy TSV"; onTriggered: table.copy("tsv") }
+        }
+    }
+
+    Rectangle {
+        visible: table.columns > 0
+        width: parent.width
+        height: visible ? grid.height + 2 : 0
+        radius: 10
+        color: "transparent"
+        border.width: 1
+        border.color: table.view.borderColor
+        clip: true
+        Flickable {
+            x: 1; y: 1
+            width: parent.width - 2
+            height: grid.height
+            contentWidth: grid.width
+            contentHeight: grid.height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Column {
+                id: grid
+                width: Math.max(table.columns * table.columnWidth, 0)
+                Rectangle {
+                    width: grid.width
+                    height: headerRow.height
+                    color: table.view.headerBackground
+                    Row {
+                        id: headerRow
+                        Repeater {
+                            model: table.blockData.headers || []
+                            delegate: Item {
+                                required property string modelData
+                                required property int index
+                                width: table.columnWidth
+                                height: headerText.implicitHeight + 2 * table.padY
+                                Text {
+                                    id: headerText
+                                    objectName: "tableHeaderCell"
+                                    x: table.padX; y: table.padY
+                                    width: parent.width - 2 * table.padX
+                                    text: modelData
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: table.alignmentOf(index)
+                                    color: table.view.textColor
+                                    font.family: table.view.fontFamily
+                                    font.pixelSize: table.cellFontSize
+                                    font.weight: Font.DemiBold
+                                    onLinkActivated: link => table.view.activate(link)
+                                }
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: table.blockData.rows || []
+                    delegate: Column {
+                        required property var modelData
+                        Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
+                        Row {
+                            id: bodyRow
+                            property var cells: modelData
+                            Repeater {
+                                model: bodyRow.cells
+                                delegate: Item {
+                                    required property string modelData
+                                    required property int index
+                                    width: table.columnWidth
+                                    height: Math.max(cellText.implicitHeight + 2 * table.padY, 1)
+                                    Text {
+                                        id: cellText
+                                        objectName: "tableCell"
+                                        x: table.padX; y: table.padY
+                                        width: parent.width - 2 * table.padX
+                                        text: modelData
+                                        textFormat: Text.RichText
+                                        wrapMode: Text.Wrap
+                                        horizontalAlignment: table.alignmentOf(index)
+                                        color: table.view.textColor
+                                        font.family: table.view.fontFamily
+                                        font.pixelSize: table.cellFontSize
+                                        lineHeight: table.compact ? Math.min(table.view.lineHeight, 1.4) : table.view.lineHeight
+                                        onLinkActivated: link => table.view.activate(link)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,177 @@
+#include "render/inline_html.h"
+
+#include "parser/inline_tokenizer.h"
+#include "parser/repair.h"
+
+#include <QUrl>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace rillmark {
+namespace {
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+QString colorCss(const QColor &c, double opacity = 1.0)
+{
+    if (opacity >= 1.0 && c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF() * opacity, 0, 'f', 3);
+}
+
+struct Emphasis {
+    int strong = 0;
+    int emphasis = 0;
+    int strike = 0;
+
+    QString css() const
+    {
+        QString s;
+        if (strong > 0)
+            s += u"font-weight:700;"_s;
+        if (emphasis > 0)
+            s += u"font-style:italic;"_s;
+        if (strike > 0)
+            s += u"text-decoration:line-through;"_s;
+        return s;
+    }
+};
+
+void toggle(int &counter)
+{
+    counter = counter == 0 ? 1 : counter - 1;
+}
+
+void appendSpan(QString &out, QStringView text, const QString &css)
+{
+    if (text.isEmpty())
+        return;
+    const QString escaped = text.toString().toHtmlEscaped();
+    if (css.isEmpty()) {
+        out += escaped;
+        return;
+    }
+    out += u"<span style=\""_s + css + u"\">"_s + escaped + u"</span>"_s;
+}
+
+// One text run: the revealed head in full, then each new word at its own opacity.
+int appendAnimated(QString &out, QStringView run, const QString &css, const InlineStyle &style, int offset,
+                   int &wordIndex, const RevealState &reveal)
+{
+    const int n = int(run.size());
+    const int done = std::clamp(reveal.prevContentLength - offset, 0, n);
+    appendSpan(out, run.first(done), css);
+    QStringView rest = run.sliced(done);
+    if (!reveal.streaming || rest.isEmpty()) {
+        appendSpan(out, rest, css);
+        return offset + n;
+    }
+    qsizetype i = 0;
+    while (i < rest.size()) {
+        qsizetype j = i;
+        const bool space = isSpace(rest[i]);
+        while (j < rest.size() && isSpace(rest[j]) == space)
+            ++j;
+        const QStringView piece = rest.sliced(i, j - i);
+        if (space) {
+            appendSpan(out, piece, css);
+        } else {
+            const double f = std::clamp((reveal.elapsedMs - double(reveal.staggerMs) * wordIndex) / reveal.durationMs, 0.0, 1.0);
+            ++wordIndex;
+            appendSpan(out, piece, css + u"color:"_s + colorCss(style.textColor, f) + u';');
+        }
+        i = j;
+    }
+    return offset + n;
+}
+
+bool parsesAsUri(const QString &url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && !url.trimmed().isEmpty();
+}
+
+void appendLink(QString &out, const QString &label, const QString &url, const Emphasis &em, const InlineStyle &style)
+{
+    const QString css = em.css() + u"color:"_s + colorCss(style.linkColor) + u";text-decoration:underline;"_s;
+    // The engine's placeholder for a half-written address, or an address that does not parse, is drawn
+    // as a link but leads nowhere.
+    if (url == QStringView(kIncompleteLinkUrl) || !parsesAsUri(url)) {
+        appendSpan(out, label, css);
+        return;
+    }
+    out += u"<a href=\""_s + url.toHtmlEscaped() + u"\" style=\""_s + css + u"\">"_s + label.toHtmlEscaped()
+        + u"</a>"_s;
+}
+
+} // namespace
+
+int animatedSegmentCount(QStringView text)
+{
+    int count = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool word = !isSpace(c);
+        if (word && !inWord)
+            ++count;
+        inWord = word;
+    }
+    return count;
+}
+
+int inlineRevealDurationMs(QStringView text)
+{
+    const int count = animatedSegmentCount(text);
+    return count <= 1 ? 150 : 150 + 40 * (count - 1);
+}
+
+InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal)
+{
+    InlineHtml result;
+    Emphasis em;
+    int offset = 0;
+    int wordIndex = 0;
+    const InlineTokens tokens = InlineTokenizer::tokenize(text);
+    for (const InlineToken &token : tokens) {
+        if (std::holds_alternative<StrongDelimToken>(token)) {
+            toggle(em.strong);
+        } else if (std::holds_alternative<EmphasisDelimToken>(token)) {
+            toggle(em.emphasis);
+        } else if (std::holds_alternative<StrikeDelimToken>(token)) {
+            toggle(em.strike);
+        } else if (const auto *t = std::get_if<InlineTextToken>(&token)) {
+            offset = appendAnimated(result.html, t->text, em.css(), style, offset, wordIndex, reveal);
+        } else if (const auto *c = std::get_if<CodeSpanToken>(&token)) {
+            appendSpan(result.html, c->code,
+                       em.css() + u"font-family:monospace;background-color:"_s + colorCss(style.codeBackground)
+                           + u';');
+            offset += int(c->code.size());
+        } else if (std::holds_alternative<HardBreakToken>(token)) {
+            result.html += u"<br/>"_s;
+            offset += 1;
+        } else if (const auto *a = std::get_if<AutolinkToken>(&token)) {
+            appendLink(result.html, a->url, a->url, em, style);
+            offset += int(a->url.size());
+        } else if (const auto *l = std::get_if<LinkToken>(&token)) {
+            if (!l->isImage) {
+                appendLink(result.html, l->text, l->url, em, style);
+                offset += int(l->text.size());
+            } else {
+                const QString label = l->text.trimmed().isEmpty() ? u"Image"_s : l->text.trimmed();
+                const QColor color = style.imagesAsLinks ? style.linkColor : style.mutedColor;
+                const QString css = em.css() + u"color:"_s + colorCss(color) + u';';
+                const QString href = QStringView(kImageAnchorPrefix) + l->url;
+                result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css
+                    + u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() + u"</a>"_s;
+            }
+        }
+    }
+    result.visibleLength = offset;
+    return result;
+}
+
+} // namespace rillmark

@@ -1,0 +1,539 @@
+#include "render/rillmark_document.h"
+
+#include "render/code_highlighter.h"
+#include "render/image_group.h"
+#include "render/table_export.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace rillmark {
+namespace {
+
+QString kindName(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Document:
+        return u"DocumentNode"_s;
+    case NodeKind::Heading:
+        return u"HeadingNode"_s;
+    case NodeKind::Paragraph:
+        return u"ParagraphNode"_s;
+    case NodeKind::CodeBlock:
+        return u"CodeBlockNode"_s;
+    case NodeKind::Blockquote:
+        return u"BlockquoteNode"_s;
+    case NodeKind::List:
+        return u"ListNode"_s;
+    case NodeKind::ListItem:
+        return u"ListItemNode"_s;
+    case NodeKind::Table:
+        return u"TableNode"_s;
+    case NodeKind::HorizontalRule:
+        return u"HorizontalRuleNode"_s;
+    }
+    return {};
+}
+
+QString alignmentName(TableAlignment a)
+{
+    return toDebugString(a);
+}
+
+const QString &inlineText(const AstNode &node)
+{
+    static const QString empty;
+    if (node.kind() == NodeKind::Paragraph)
+        return static_cast<const ParagraphNode &>(node).text();
+    if (node.kind() == NodeKind::Heading)
+        return static_cast<const HeadingNode &>(node).text();
+    return empty;
+}
+
+} // namespace
+
+RillmarkDocument::RillmarkDocument(QObject *parent) : QAbstractListModel(parent), _stream(std::make_unique<IncrementalStream>())
+{
+    _rebuildTimer.setSingleShot(true);
+    _rebuildTimer.setInterval(0);
+    connect(&_rebuildTimer, &QTimer::timeout, this, &RillmarkDocument::rebuild);
+    _revealTimer.setInterval(16);
+    connect(&_revealTimer, &QTimer::timeout, this, &RillmarkDocument::tickReveals);
+}
+
+RillmarkDocument::~RillmarkDocument()
+{
+    _rebuildTimer.stop();
+    _revealTimer.stop();
+}
+
+int RillmarkDocument::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant RillmarkDocument::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(_rows.size()))
+        return {};
+    const Row &row = _rows[size_t(index.row())];
+    switch (role) {
+    case BlockRole:
+        return row.block;
+    case KeyRole:
+        return row.key;
+    case KindRole:
+        return row.block.value(u"kind"_s);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RillmarkDocument::roleNames() const
+{
+    return {{BlockRole, "block"}, {KeyRole, "blockKey"}, {KindRole, "kind"}};
+}
+
+QVariantMap RillmarkDocument::blockAt(int row) const
+{
+    return row >= 0 && row < int(_rows.size()) ? _rows[size_t(row)].block : QVariantMap();
+}
+
+void RillmarkDocument::restart()
+{
+    _rebuildTimer.stop();
+    _revealTimer.stop();
+    _rebuildPending = false;
+    _stream = std::make_unique<IncrementalStream>();
+    _text.clear();
+    if (!_rows.empty()) {
+        beginRemoveRows({}, 0, int(_rows.size()) - 1);
+        _rows.clear();
+        endRemoveRows();
+        emit countChanged();
+    }
+    ++_generation;
+    emit generationChanged();
+    if (!_streaming) {
+        _streaming = true;
+        emit streamingChanged();
+    }
+}
+
+void RillmarkDocument::append(const QString &chunk)
+{
+    if (chunk.isEmpty() || !_streaming)
+        return;
+    _text += chunk;
+    _stream->append(chunk);
+    scheduleRebuild();
+}
+
+void RillmarkDocument::finish()
+{
+    if (!_streaming)
+        return;
+    _stream->finish();
+    _streaming = false;
+    emit streamingChanged();
+    scheduleRebuild();
+}
+
+void RillmarkDocument::setText(const QString &text)
+{
+    // A fresh document takes its first text in its first generation.
+    if (!_text.isEmpty() || !_streaming || !_rows.empty())
+        restart();
+    if (!text.isEmpty()) {
+        _text = text;
+        _stream->append(text);
+    }
+    finish();
+    flush();
+}
+
+void RillmarkDocument::flush()
+{
+    if (_rebuildPending)
+        rebuild();
+}
+
+void RillmarkDocument::scheduleRebuild()
+{
+    if (_rebuildPending)
+        return;
+    _rebuildPending = true;
+    _rebuildTimer.start();
+}
+
+void RillmarkDocument::settingsTouched()
+{
+    _dirtySettings = true;
+    emit settingsChanged();
+    scheduleRebuild();
+}
+
+#define RILLMARK_SETTER(name, field)                                                                                  \
+    if (field == value)                                                                                                \
+        return;                                                                                                        \
+    field = value;                                                                                                     \
+    settingsTouched();
+
+void RillmarkDocument::setRepairUnfinished(bool value)
+{
+    // The streamed path always repairs its unfinished tail; a whole text is parsed unrepaired.
+    if (_repair == value)
+        return;
+    _repair = value;
+    emit settingsChanged();
+}
+
+void RillmarkDocument::setAnimate(bool value) { RILLMARK_SETTER(animate, _animate) }
+void RillmarkDocument::setImageGroups(bool value) { RILLMARK_SETTER(imageGroups, _imageGroups) }
+void RillmarkDocument::setImagesAsLinks(bool value) { RILLMARK_SETTER(imagesAsLinks, _inline.imagesAsLinks) }
+void RillmarkDocument::setTextColor(const QColor &value) { RILLMARK_SETTER(textColor, _inline.textColor) }
+void RillmarkDocument::setLinkColor(const QColor &value) { RILLMARK_SETTER(linkColor, _inline.linkColor) }
+void RillmarkDocument::setCodeSpanBackground(const QColor &value) { RILLMARK_SETTER(codeSpanBackground, _inline.codeBackground) }
+void RillmarkDocument::setMutedColor(const QColor &value) { RILLMARK_SETTER(mutedColor, _inline.mutedColor) }
+#undef RILLMARK_SETTER
+
+void RillmarkDocument::setCodeBackground(const QColor &c)
+{
+    if (_syntax.background == c)
+        return;
+    _syntax.background = c;
+    settingsTouched();
+}
+
+void RillmarkDocument::setCodeColor(const QColor &c)
+{
+    if (_syntax.defaultColor == c)
+        return;
+    _syntax.defaultColor = c;
+    settingsTouched();
+}
+
+void RillmarkDocument::setSyntaxTheme(const SyntaxTheme &theme)
+{
+    if (_syntax == theme)
+        return;
+    _syntax = theme;
+    settingsTouched();
+}
+
+bool RillmarkDocument::rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const
+{
+    if (row.nodes.size() != nodes.size())
+        return false;
+    for (size_t k = 0; k < nodes.size(); ++k)
+        if (row.nodes[k] != nodes[k] || !row.closed[k] || !nodes[k]->closed())
+            return false;
+    return true;
+}
+
+void RillmarkDocument::rebuild()
+{
+    _rebuildPending = false;
+    _rebuildTimer.stop();
+    ++_rebuildCount;
+    const AstNodeList &children = _stream->document().children();
+    const QString gen = QString::number(_generation);
+
+    struct Entry {
+        QString key;
+        std::vector<AstNodePtr> nodes;
+        std::optional<ImageGroupMatch> group;
+        size_t index = 0;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(children.size());
+    for (size_t i = 0; i < children.size();) {
+        if (_imageGroups) {
+            if (auto group = readImageGroup(children, i)) {
+                Entry e{gen + u":image-group:"_s + QString::number(i), {}, std::move(group), i};
+                e.nodes.assign(children.begin() + qsizetype(i), children.begin() + qsizetype(e.group->endIndex));
+                i = e.group->endIndex;
+                entries.push_back(std::move(e));
+                continue;
+            }
+        }
+        // While streaming, a table row still being written (or a header row waiting for its separator)
+        // stays out of view rather than flashing as raw pipes.
+        if (_streaming && i + 1 == children.size() && !children[i]->closed()
+            && children[i]->kind() == NodeKind::Paragraph
+            && static_cast<const ParagraphNode &>(*children[i]).text().trimmed().startsWith(u'|'))
+            break;
+        entries.push_back({gen + u":block:"_s + QString::number(i) + u':' + kindName(children[i]->kind()),
+                           {children[i]}, std::nullopt, i});
+        ++i;
+    }
+
+    const bool dirty = _dirtySettings;
+    _dirtySettings = false;
+    size_t common = 0;
+    while (common < entries.size() && common < _rows.size() && _rows[common].key == entries[common].key)
+        ++common;
+
+    auto fill = [&](Row &row, Entry &e) {
+        row.nodes = e.nodes;
+        row.closed.clear();
+        for (const AstNodePtr &n : e.nodes)
+            row.closed.push_back(n->closed());
+        if (e.group) {
+            QVariantList items;
+            for (const MarkdownImageGroupItem &item : e.group->items)
+                items << QVariantMap{{u"title"_s, item.title},
+                                     {u"alt"_s, item.alt},
+                                     {u"url"_s, item.url.value_or(QString())},
+                                     {u"caption"_s, item.caption.value_or(QString())}};
+            const bool complete = e.group->allClosed && (e.group->endIndex < children.size() || !_streaming);
+            row.block = {{u"kind"_s, u"imageGroup"_s}, {u"key"_s, e.key}, {u"items"_s, items},
+                         {u"complete"_s, complete}, {u"closed"_s, e.group->allClosed}};
+        } else {
+            row.block = buildTopLevel(row, *e.nodes.front(), e.index);
+        }
+    };
+
+    for (size_t j = 0; j < common; ++j) {
+        Row &row = _rows[j];
+        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group)
+            continue;
+        if (!dirty && entries[j].group && rowUpToDate(row, entries[j].nodes)) {
+            // A settled group still learns whether more blocks follow it.
+            const QVariantMap before = row.block;
+            fill(row, entries[j]);
+            if (row.block != before)
+                emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
+            continue;
+        }
+        const QVariantMap before = row.block;
+        fill(row, entries[j]);
+        if (row.block != before)
+            emit dataChanged(index(int(j)), index(int(j)), {BlockRole, KindRole});
+    }
+    const bool countChanging = _rows.size() != entries.size();
+    if (_rows.size() > common) {
+        beginRemoveRows({}, int(common), int(_rows.size()) - 1);
+        _rows.resize(common);
+        endRemoveRows();
+    }
+    if (entries.size() > common) {
+        beginInsertRows({}, int(common), int(entries.size()) - 1);
+        for (size_t j = common; j < entries.size(); ++j) {
+            Row row;
+            row.key = entries[j].key;
+            fill(row, entries[j]);
+            _rows.push_back(std::move(row));
+        }
+        endInsertRows();
+    }
+    if (countChanging)
+        emit countChanged();
+    bool anyReveal = false;
+    for (const Row &row : _rows)
+        anyReveal = anyReveal || row.reveal.running;
+    if (anyReveal && !_revealTimer.isActive())
+        _revealTimer.start();
+}
+
+QVariantMap RillmarkDocument::buildTopLevel(Row &row, const AstNode &node, size_t index)
+{
+    Q_UNUSED(index)
+    if (node.kind() == NodeKind::Paragraph || node.kind() == NodeKind::Heading)
+        return buildInlineBlock(node, row.key, inlineText(node), &row.reveal);
+    return buildBlock(node, row.key);
+}
+
+QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal)
+{
+    QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
+    if (node.kind() == NodeKind::Paragraph) {
+        if (const auto image = matchStandaloneImage(text.trimmed())) {
+            block.insert(u"kind"_s, u"image"_s);
+            block.insert(u"url"_s, image->url);
+            block.insert(u"alt"_s, image->alt);
+            if (reveal)
+                reveal->contentLength = 0;
+            return block;
+        }
+        block.insert(u"kind"_s, u"paragraph"_s);
+    } else {
+        block.insert(u"kind"_s, u"heading"_s);
+        block.insert(u"level"_s, static_cast<const HeadingNode &>(node).level());
+    }
+    RevealState state;
+    const bool animating = _animate && _streaming && reveal;
+    if (reveal) {
+        if (animating) {
+            if (text != reveal->lastText) {
+                if (text.startsWith(reveal->lastText)) {
+                    reveal->prevContentLength = reveal->contentLength;
+                    reveal->durationMs = inlineRevealDurationMs(QStringView(text).sliced(reveal->lastText.size()));
+                    reveal->clock.start();
+                    reveal->running = true;
+                } else {
+                    // Repair rewrote the end: what showed before shows in full, no new reveal.
+                    reveal->prevContentLength = reveal->contentLength;
+                    reveal->running = false;
+                }
+            }
+            state.streaming = reveal->running;
+            state.prevContentLength = reveal->prevContentLength;
+            state.elapsedMs = reveal->running ? double(reveal->clock.elapsed()) : state.elapsedMs;
+        } else {
+            reveal->running = false;
+            reveal->prevContentLength = reveal->contentLength;
+        }
+        reveal->lastText = text;
+    }
+    const InlineHtml html = buildInlineHtml(text, _inline, state);
+    if (reveal)
+        reveal->contentLength = html.visibleLength;
+    block.insert(u"html"_s, html.html);
+    return block;
+}
+
+QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key) const
+{
+    QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
+    const QString gen = QString::number(_generation);
+    auto childKey = [&](const AstNode &child) -> QString { return gen + u':' + kindName(child.kind()) + u':' + QString::number(child.id()); };
+    auto children = [&](const AstNodeList &list) {
+        QVariantList out;
+        for (const AstNodePtr &child : list) {
+            if (child->kind() == NodeKind::Paragraph || child->kind() == NodeKind::Heading)
+                out << const_cast<RillmarkDocument *>(this)->buildInlineBlock(*child, childKey(*child), inlineText(*child), nullptr);
+            else
+                out << buildBlock(*child, childKey(*child));
+        }
+        return out;
+    };
+    switch (node.kind()) {
+    case NodeKind::Paragraph:
+    case NodeKind::Heading:
+        return const_cast<RillmarkDocument *>(this)->buildInlineBlock(node, key, inlineText(node), nullptr);
+    case NodeKind::HorizontalRule:
+        block.insert(u"kind"_s, u"rule"_s);
+        break;
+    case NodeKind::CodeBlock: {
+        const auto &code = static_cast<const CodeBlockNode &>(node);
+        const QString lang = code.lang().value_or(QString()).trimmed();
+        const QString content = code.content();
+        block.insert(u"kind"_s, u"code"_s);
+        block.insert(u"language"_s, lang);
+        block.insert(u"languageLabel"_s, lang.isEmpty() ? u"Plain text"_s : lang);
+        block.insert(u"code"_s, content);
+        block.insert(u"highlighted"_s, !lang.isEmpty() && CodeHighlighter::canonicalLanguage(lang).has_value());
+        const QString body = lang.isEmpty() ? content.toHtmlEscaped() : CodeHighlighter::toHtml(content, lang, _syntax);
+        block.insert(u"html"_s, QString(u"<pre>"_s + body + u"</pre>"_s));
+        break;
+    }
+    case NodeKind::Blockquote:
+        block.insert(u"kind"_s, u"quote"_s);
+        block.insert(u"children"_s, children(static_cast<const BlockquoteNode &>(node).children()));
+        break;
+    case NodeKind::List: {
+        const auto &list = static_cast<const ListNode &>(node);
+        const int start = list.number().value_or(1);
+        QVariantList items;
+        int i = 0;
+        for (const auto &item : list.items()) {
+            QString marker;
+            if (item->isTask())
+                marker = item->isChecked() ? u"\u2611"_s : u"\u2610"_s;
+            else if (list.ordered())
+                marker = QString::number(start + i) + u'.';
+            else
+                marker = u"\u2022"_s;
+            const QString itemKey = gen + u":list-item:"_s + QString::number(i);
+            items << QVariantMap{{u"key"_s, itemKey},
+                                 {u"marker"_s, marker},
+                                 {u"children"_s, children(item->children())}};
+            ++i;
+        }
+        block.insert(u"kind"_s, u"list"_s);
+        block.insert(u"ordered"_s, list.ordered());
+        block.insert(u"items"_s, items);
+        break;
+    }
+    case NodeKind::Table: {
+        const auto &table = static_cast<const TableNode &>(node);
+        const qsizetype n = table.headers().size();
+        InlineStyle cellStyle = _inline;
+        QVariantList headers;
+        for (const QString &h : table.headers())
+            headers << buildInlineHtml(h, cellStyle).html;
+        QVariantList rows;
+        for (const QStringList &r : table.rows()) {
+            QVariantList cells;
+            for (qsizetype c = 0; c < n; ++c)
+                cells << (c < r.size() ? buildInlineHtml(r[c], cellStyle).html : QString());
+            rows << QVariant(cells);
+        }
+        QVariantList alignments;
+        for (qsizetype c = 0; c < n; ++c)
+            alignments << (c < table.alignments().size() ? alignmentName(table.alignments()[c]) : u"none"_s);
+        block.insert(u"kind"_s, u"table"_s);
+        block.insert(u"headers"_s, headers);
+        block.insert(u"rows"_s, rows);
+        block.insert(u"alignments"_s, alignments);
+        block.insert(u"columns"_s, int(n));
+        block.insert(u"exports"_s, QVariantMap{{u"md"_s, tableDataToMarkdown(table)},
+                                                {u"csv"_s, tableDataToCSV(table)},
+                                                {u"tsv"_s, tableDataToTSV(table)}});
+        break;
+    }
+    case NodeKind::ListItem:
+    case NodeKind::Document:
+        block.insert(u"kind"_s, u"empty"_s);
+        break;
+    }
+    return block;
+}
+
+void RillmarkDocument::tickReveals()
+{
+    bool any = false;
+    for (size_t j = 0; j < _rows.size(); ++j) {
+        Row &row = _rows[j];
+        if (!row.reveal.running)
+            continue;
+        if (!_animate || !_streaming || row.reveal.clock.elapsed() >= row.reveal.durationMs)
+            row.reveal.running = false;
+        const AstNode &node = *row.nodes.front();
+        RevealState state;
+        state.streaming = row.reveal.running;
+        state.prevContentLength = row.reveal.prevContentLength;
+        state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
+        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), _inline, state).html);
+        emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
+        any = any || row.reveal.running;
+    }
+    if (!any)
+        _revealTimer.stop();
+}
+
+QString RillmarkDocument::tableText(int row, const QString &format) const
+{
+    if (row < 0 || row >= int(_rows.size()) || _rows[size_t(row)].nodes.size() != 1)
+        return {};
+    const AstNode &node = *_rows[size_t(row)].nodes.front();
+    if (node.kind() != NodeKind::Table)
+        return {};
+    const auto &table = static_cast<const TableNode &>(node);
+    if (format == u"csv")
+        return tableDataToCSV(table);
+    if (format == u"tsv")
+        return tableDataToTSV(table);
+    return tableDataToMarkdown(table);
+}
+
+void RillmarkDocument::copyToClipboard(const QString &text) const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+} // namespace rillmark

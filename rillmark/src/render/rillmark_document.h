@@ -1,0 +1,141 @@
+#pragma once
+
+#include "parser/incremental_stream.h"
+#include "render/inline_html.h"
+#include "render/syntax_theme.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <vector>
+
+namespace rillmark {
+
+// The rendered blocks of one streamed or whole Markdown text, one row per top-level block (or image
+// group). The text goes through the engine's incremental path; a closed block keeps its row, key and
+// built data, so a chunk costs work for the open tail only. Rows change by insert, remove and
+// dataChanged, never by reset. The generation is part of every key; restart() begins a new one.
+class RillmarkDocument : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int generation READ generation NOTIFY generationChanged FINAL)
+    Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(bool repairUnfinished READ repairUnfinished WRITE setRepairUnfinished NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool imageGroups READ imageGroups WRITE setImageGroups NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(bool imagesAsLinks READ imagesAsLinks WRITE setImagesAsLinks NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor codeSpanBackground READ codeSpanBackground WRITE setCodeSpanBackground NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor codeColor READ codeColor WRITE setCodeColor NOTIFY settingsChanged FINAL)
+
+public:
+    enum Role { BlockRole = Qt::UserRole + 1, KeyRole, KindRole };
+
+    explicit RillmarkDocument(QObject *parent = nullptr);
+    ~RillmarkDocument() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A new generation: the text, the tree and every row are dropped; streaming again.
+    Q_INVOKABLE void restart();
+    Q_INVOKABLE void append(const QString &chunk);
+    // Ends the input: the tree becomes the completed parse of the unrepaired text.
+    Q_INVOKABLE void finish();
+    // A whole text: restart, consume it as one chunk, finish.
+    Q_INVOKABLE void setText(const QString &text);
+    // The table of the block at row as "md", "csv" or "tsv" text; put on the clipboard when asked.
+    Q_INVOKABLE QString tableText(int row, const QString &format) const;
+    Q_INVOKABLE void copyToClipboard(const QString &text) const;
+
+    const QString &text() const { return _text; }
+    int generation() const { return _generation; }
+    bool streaming() const { return _streaming; }
+    int count() const { return int(_rows.size()); }
+    // Rebuilds that ran (one per coalesced burst of chunks), for tests and measurements.
+    int rebuildCount() const { return _rebuildCount; }
+    // Applies pending chunks now instead of on the next event-loop turn.
+    void flush();
+    QVariantMap blockAt(int row) const;
+
+    bool repairUnfinished() const { return _repair; }
+    void setRepairUnfinished(bool on);
+    bool animate() const { return _animate; }
+    void setAnimate(bool on);
+    bool imageGroups() const { return _imageGroups; }
+    void setImageGroups(bool on);
+    bool imagesAsLinks() const { return _inline.imagesAsLinks; }
+    void setImagesAsLinks(bool on);
+    QColor textColor() const { return _inline.textColor; }
+    void setTextColor(const QColor &c);
+    QColor linkColor() const { return _inline.linkColor; }
+    void setLinkColor(const QColor &c);
+    QColor codeSpanBackground() const { return _inline.codeBackground; }
+    void setCodeSpanBackground(const QColor &c);
+    QColor mutedColor() const { return _inline.mutedColor; }
+    void setMutedColor(const QColor &c);
+    QColor codeBackground() const { return _syntax.effectiveBackground(QColor(0x28, 0x2C, 0x34)); }
+    void setCodeBackground(const QColor &c);
+    QColor codeColor() const { return _syntax.effectiveDefaultColor(QColor(0xAB, 0xB2, 0xBF)); }
+    void setCodeColor(const QColor &c);
+    void setSyntaxTheme(const SyntaxTheme &theme);
+
+signals:
+    void generationChanged();
+    void streamingChanged();
+    void countChanged();
+    void settingsChanged();
+
+private:
+    struct Reveal {
+        int contentLength = 0;
+        int prevContentLength = 0;
+        int durationMs = 1;
+        QElapsedTimer clock;
+        QString lastText;
+        bool running = false;
+    };
+    struct Row {
+        QString key;
+        std::vector<AstNodePtr> nodes; // the blocks the row was built from (identity and closed flags)
+        std::vector<bool> closed;
+        QVariantMap block;
+        Reveal reveal;
+    };
+
+    void scheduleRebuild();
+    void rebuild();
+    void settingsTouched();
+    QVariantMap buildTopLevel(Row &row, const AstNode &node, size_t index);
+    QVariantMap buildBlock(const AstNode &node, const QString &key) const;
+    QVariantMap buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal);
+    bool rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const;
+    void tickReveals();
+
+    std::unique_ptr<IncrementalStream> _stream;
+    QString _text;
+    int _generation = 1;
+    bool _streaming = true;
+    bool _rebuildPending = false;
+    bool _dirtySettings = false;
+    int _rebuildCount = 0;
+    bool _repair = true;
+    bool _animate = false;
+    bool _imageGroups = false;
+    InlineStyle _inline;
+    SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
+    std::vector<Row> _rows;
+    QTimer _rebuildTimer;
+    QTimer _revealTimer;
+};
+
+} // namespace rillmark

@@ -1,0 +1,116 @@
+#include "render/rillmark_document.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using rillmark::RillmarkDocument;
+
+namespace {
+
+QStringList keys(const RillmarkDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.count(); ++i)
+        out << doc.blockAt(i).value(u"key"_s).toString();
+    return out;
+}
+
+TEST(RillmarkDocument, WholeTextIsCompletedAtOnce)
+{
+    RillmarkDocument doc;
+    doc.setText(u"# Title\n\nSome **bold** text\n\n- a\n- b\n"_s);
+    EXPECT_FALSE(doc.streaming());
+    EXPECT_EQ(keys(doc), (QStringList{u"1:block:0:HeadingNode"_s, u"1:block:1:ParagraphNode"_s, u"1:block:2:ListNode"_s}));
+    for (int i = 0; i < doc.count(); ++i)
+        EXPECT_TRUE(doc.blockAt(i).value(u"closed"_s).toBool());
+    EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"font-weight:700;\">bold"_s));
+}
+
+TEST(RillmarkDocument, ChunksCoalesceIntoOneRebuild)
+{
+    RillmarkDocument doc;
+    for (const QString &c : {u"Hel"_s, u"lo "_s, u"world"_s})
+        doc.append(c);
+    EXPECT_EQ(doc.rebuildCount(), 0);
+    doc.flush();
+    EXPECT_EQ(doc.rebuildCount(), 1);
+    EXPECT_TRUE(doc.blockAt(0).value(u"html"_s).toString().contains(u"Hello world"_s));
+}
+
+TEST(RillmarkDocument, ClosedBlocksKeepTheirRowsWhileTheTailGrows)
+{
+    RillmarkDocument doc;
+    doc.append(u"First paragraph.\n\nSecond"_s);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    QSignalSpy changed(&doc, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&doc, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&doc, &QAbstractItemModel::modelReset);
+    doc.append(u" paragraph grows"_s);
+    doc.flush();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
+}
+
+TEST(RillmarkDocument, RepairHidesAnUnfinishedBoldWhileStreaming)
+{
+    RillmarkDocument doc;
+    doc.append(u"This is **almost bo"_s);
+    doc.flush();
+    const QString html = doc.blockAt(0).value(u"html"_s).toString();
+    EXPECT_FALSE(html.contains(u"**"_s));
+    EXPECT_TRUE(html.contains(u"font-weight:700;\">almost bo"_s)) << html.toStdString();
+}
+
+TEST(RillmarkDocument, HalfTableRowsStayAParagraphUntilTheSeparatorArrives)
+{
+    RillmarkDocument doc;
+    doc.append(u"Intro\n\n| a | b |\n"_s);
+    doc.flush();
+    EXPECT_EQ(doc.count(), 1);
+    doc.append(u"|---|---|\n| 1 | 2 |\n| 3"_s);
+    doc.flush();
+    EXPECT_EQ(doc.blockAt(1).value(u"kind"_s).toString(), u"table"_s);
+    EXPECT_EQ(doc.count(), 2);
+}
+
+TEST(RillmarkDocument, RestartBeginsANewGeneration)
+{
+    RillmarkDocument doc;
+    doc.append(u"old text"_s);
+    doc.flush();
+    doc.restart();
+    doc.append(u"new"_s);
+    doc.finish();
+    doc.flush();
+    EXPECT_EQ(doc.generation(), 2);
+    EXPECT_EQ(keys(doc), QStringList{u"2:block:0:ParagraphNode"_s});
+    EXPECT_FALSE(doc.blockAt(0).value(u"html"_s).toString().contains(u"old"_s));
+}
+
+TEST(RillmarkDocument, QuoteKeepsEveryChildKind)
+{
+    RillmarkDocument doc;
+    doc.setText(u"> # H\n> text\n> - item\n>\n> ```\n> code\n> ```\n"_s);
+    const QVariantList children = doc.blockAt(0).value(u"children"_s).toList();
+    QStringList kinds;
+    for (const QVariant &c : children)
+        kinds << c.toMap().value(u"kind"_s).toString();
+    EXPECT_TRUE(kinds.contains(u"heading"_s));
+    EXPECT_TRUE(kinds.contains(u"list"_s));
+    EXPECT_TRUE(kinds.contains(u"code"_s)) << kinds.join(u',').toStdString();
+}
+
+TEST(RillmarkDocument, StandaloneImageParagraphBecomesAnImageBlock)
+{
+    RillmarkDocument doc;
+    doc.setText(u"![cat](https://example.com/cat.png)\n\nA ![dog](https://example.com/d.png) inline"_s);
+    EXPECT_EQ(doc.blockAt(0).value(u"kind"_s).toString(), u"image"_s);
+    EXPECT_EQ(doc.blockAt(0).value(u"url"_s).toString(), u"https://example.com/cat.png"_s);
+    EXPECT_EQ(doc.blockAt(1).value(u"kind"_s).toString(), u"paragraph"_s);
+}
+
+} // namespace

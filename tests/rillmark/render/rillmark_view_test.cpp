@@ -1,0 +1,223 @@
+#include "qml_test.h"
+#include "render/rillmark_document.h"
+#include "wait.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItemGrabResult>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(u"screenshots"_s);
+    return u"screenshots/"_s + name + u".png"_s;
+}
+
+const QByteArray kView = R"(
+import QtQuick
+import Rillmark
+Rectangle {
+    width: 760; height: 1400
+    color: "#16181C"
+    property alias view: view
+    property var opened: []
+    Rillmark {
+        id: view
+        objectName: "view"
+        x: 20; y: 20
+        width: 720
+        onLinkActivated: url => parent.opened.push(url)
+    }
+}
+)";
+
+class RillmarkView : public osvara::test::QmlTest {
+protected:
+    rillmark::RillmarkDocument *show(const QString &markdown)
+    {
+        QQuickItem *root = load(kView);
+        EXPECT_NE(root, nullptr);
+        auto *view = find<QQuickItem>(u"view"_s);
+        view->setProperty("markdown", markdown);
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        QCoreApplication::processEvents();
+        return doc;
+    }
+
+    // Repeater delegates have no QObject parent: walk the visual tree in order.
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+
+    QList<QQuickItem *> all(const QString &name)
+    {
+        QList<QQuickItem *> out;
+        collect(window().contentItem(), name, out);
+        return out;
+    }
+
+    QStringList texts(const QString &name)
+    {
+        QStringList out;
+        for (QQuickItem *item : all(name))
+            out << item->property("text").toString();
+        return out;
+    }
+};
+
+TEST_F(RillmarkView, TableCellsFollowTheirColumnsAlignment)
+{
+    show(u"| Name | Qty | Note |\n|:--|:-:|--:|\n| pear | 3 | ripe |\n| fig |\n"_s);
+    const auto cells = all(u"tableCell"_s);
+    ASSERT_EQ(cells.size(), 6);
+    EXPECT_EQ(cells[0]->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+    EXPECT_EQ(cells[1]->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
+    EXPECT_EQ(cells[2]->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
+    // The short row shows empty cells up to the header's length.
+    EXPECT_EQ(cells[5]->property("text").toString(), QString());
+    EXPECT_EQ(all(u"tableHeaderCell"_s).size(), 3);
+}
+
+TEST_F(RillmarkView, TableCopyMenuPutsTheChosenFormatOnTheClipboard)
+{
+    show(u"| a | b |\n|---|---|\n| 1, 2 | x |\n"_s);
+    auto *button = all(u"tableCopyButton"_s).value(0);
+    ASSERT_NE(button, nullptr);
+    QMetaObject::invokeMethod(button, "copyNow");
+    QObject *menu = nullptr;
+    for (QObject *o : all(u"tableBlock"_s).value(0)->findChildren<QObject *>())
+        if (o->objectName() == u"tableCopyMenu")
+            menu = o;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(osvara::test::waitFor([&] { return menu->property("opened").toBool(); }));
+    QQuickItem *csv = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, csv), Q_ARG(int, 1));
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->property("text").toString(), u"Copy CSV"_s);
+    QMetaObject::invokeMethod(csv, "triggered");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a,b\n\"1, 2\",x"_s);
+    EXPECT_EQ(button->property("tip").toString(), u"Copied"_s);
+}
+
+TEST_F(RillmarkView, PythonBlockIsHighlightedAndCopyTurnsIntoCopied)
+{
+    show(u"```python\ndef greet(name):\n    return \"hi \" + name  # say hi\n```\n"_s);
+    auto *code = all(u"codeText"_s).value(0);
+    ASSERT_NE(code, nullptr);
+    const QString html = code->property("text").toString();
+    EXPECT_TRUE(html.contains(u"color:#c678dd"_s)) << html.toStdString(); // keyword
+    EXPECT_TRUE(html.contains(u"color:#98c379"_s));                       // string
+    EXPECT_TRUE(html.contains(u"color:#5c6370"_s));                       // comment
+    EXPECT_EQ(texts(u"codeLanguage"_s).value(0), u"python"_s);
+    auto *copy = all(u"codeCopyButton"_s).value(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property("tip").toString(), u"Copy"_s);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, copy->mapToScene(QPointF(16, 16)).toPoint());
+    EXPECT_EQ(copy->property("tip").toString(), u"Copied"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"def greet(name):\n    return \"hi \" + name  # say hi"_s);
+}
+
+TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
+{
+    show(u"```klingon\nqapla' batlh\n```\n\n```\nno fence language\n```\n"_s);
+    const auto codes = all(u"codeText"_s);
+    ASSERT_EQ(codes.size(), 2);
+    for (QQuickItem *code : codes)
+        EXPECT_FALSE(code->property("text").toString().contains(u"<span"_s));
+    EXPECT_EQ(texts(u"codeLanguage"_s), (QStringList{u"klingon"_s, u"Plain text"_s}));
+}
+
+TEST_F(RillmarkView, QuoteShowsEveryChildBlock)
+{
+    show(u"> Before\n> - one\n> - two\n>\n> ```js\n> let x = 1\n> ```\n"_s);
+    ASSERT_EQ(all(u"quoteBlock"_s).size(), 1);
+    EXPECT_EQ(texts(u"listMarker"_s), (QStringList{u"\u2022"_s, u"\u2022"_s}));
+    EXPECT_EQ(all(u"codeBlock"_s).size(), 1);
+    const QStringList paragraphs = texts(u"blockText"_s);
+    EXPECT_TRUE(paragraphs.join(u' ').contains(u"two"_s));
+}
+
+TEST_F(RillmarkView, ImageGroupGoesToTheGroupDelegate)
+{
+    const QByteArray qml = R"(
+import QtQuick
+import Rillmark
+Rillmark {
+    width: 700
+    imageGroupDelegate: Component {
+        Item {
+            objectName: "group"
+            property var items: []
+            property bool complete: false
+            width: 700; height: 40
+        }
+    }
+})";
+    load(qml);
+    auto *view = window().contentItem()->childItems().value(0);
+    ASSERT_NE(view, nullptr);
+    view->setProperty("markdown", u"**Bridge**\n\n![bridge](https://example.com/a.png)\n\n![](https://example.com/b.png)\n\nAfter."_s);
+    QCoreApplication::processEvents();
+    const auto groups = all(u"group"_s);
+    ASSERT_EQ(groups.size(), 1);
+    const QVariantList items = groups[0]->property("items").toList();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value(u"title"_s).toString(), u"Bridge"_s);
+    EXPECT_EQ(items[1].toMap().value(u"url"_s).toString(), u"https://example.com/b.png"_s);
+    EXPECT_TRUE(groups[0]->property("complete").toBool());
+}
+
+TEST_F(RillmarkView, OrderedListNumbersFromItsStart)
+{
+    show(u"3. a\n7. b\n1. c\n\n- [x] done\n- [ ] open\n"_s);
+    EXPECT_EQ(texts(u"listMarker"_s), (QStringList{u"3."_s, u"4."_s, u"5."_s, u"\u2611"_s, u"\u2610"_s}));
+}
+
+// A long answer streamed in small pieces; pictures of it half-way and finished.
+TEST_F(RillmarkView, StreamedAnswerScreenshots)
+{
+    const QString answer = u"# Trip plan\n\nHere is a **short plan** with *a few* notes and `code`, plus a "
+                           "[link](https://example.com).\n\n## Steps\n\n1. Pack the **bags**\n2. Check the "
+                           "~~old~~ new tickets\n   - nested note\n\n> A quote with a list:\n> - first\n> - second\n\n"
+                           "```python\ndef pack(items):\n    return [i for i in items if i]  # keep truthy\n```\n\n"
+                           "| City | Days | Cost |\n|:--|:-:|--:|\n| Lisbon | 3 | 420 |\n| Porto | 2 | 260 |\n\n"
+                           "---\n\nThat is **all for now**, enjoy the trip."_s;
+    for (bool dark : {true, false}) {
+        QQuickItem *root = load(kView, {}, {760, 900});
+        ASSERT_NE(root, nullptr);
+        root->setProperty("color", dark ? u"#16181C"_s : u"#FAFAFA"_s);
+        auto *view = find<QQuickItem>(u"view"_s);
+        view->setProperty("useMarkdown", false);
+        view->setProperty("textColor", dark ? QColor(0xC5, 0xC9, 0xD2) : QColor(0x22, 0x24, 0x28));
+        view->setProperty("linkColor", dark ? QColor(0x7C, 0xC4, 0xFF) : QColor(0x1A, 0x5F, 0xB4));
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        ASSERT_NE(doc, nullptr);
+        const qsizetype half = answer.indexOf(u"| Porto"_s) - 20;
+        for (qsizetype i = 0; i < half; i += 7)
+            doc->append(answer.mid(i, std::min<qsizetype>(7, half - i)));
+        doc->flush();
+        QCoreApplication::processEvents();
+        const QString mid = texts(u"blockText"_s).join(u'\n');
+        EXPECT_FALSE(mid.contains(u"**"_s)) << mid.toStdString();
+        EXPECT_TRUE(screenshot(screenshotPath(dark ? u"stream-mid-dark"_s : u"stream-mid-light"_s)));
+        doc->append(answer.mid(half));
+        doc->finish();
+        doc->flush();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(all(u"tableBlock"_s).size(), 1);
+        EXPECT_TRUE(screenshot(screenshotPath(dark ? u"stream-done-dark"_s : u"stream-done-light"_s)));
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
