@@ -21,6 +21,7 @@
 #include "core/update/app_update_service.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
+#include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -107,6 +108,30 @@ void injectDependency()
     // Short-lived download addresses of private attachments, over the shared client.
     l.registerLazySingleton<chat::AttachmentAccessResolver>(
         [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
+    // The chat runtime: created on first use, kept for the life of the application.
+    l.registerLazySingleton<chat::ChatController>([] {
+        chat::ChatController::Services services;
+        auto messages = locator().getShared<chat::MessageNetworkService>();
+        auto socket = locator().getShared<session::ClientSocketService>();
+        services.messages = messages.get();
+        services.socket = socket.get();
+        services.keepAlive = {messages, socket};
+        services.address = Constant::host();
+        services.token = [] { return session::QentAuth::token(); };
+        services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
+        services.deviceId = []() -> std::optional<QString> {
+            const auto &info = locator().get<QentDeviceInfo>().information;
+            if (!info || !info->device.deviceId)
+                return std::nullopt;
+            const QString id = info->device.deviceId->trimmed();
+            return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        };
+        services.userId = []() -> QString {
+            const auto user = session::QentAuth::currentUserJson();
+            return user ? user->value(QStringLiteral("id")).toString() : QString();
+        };
+        return std::make_shared<chat::ChatController>(services);
+    });
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);

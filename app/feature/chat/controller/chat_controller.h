@@ -18,6 +18,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace osvara::chat {
 
@@ -33,6 +34,8 @@ public:
         std::function<core::Future<std::optional<QString>>()> refreshToken;
         std::function<std::optional<QString>()> deviceId;
         std::function<QString()> userId;
+        // Owners of the services above, kept alive as long as the controller runs on them.
+        std::vector<std::shared_ptr<void>> keepAlive;
     };
 
     explicit ChatController(Services services, QObject *parent = nullptr);
