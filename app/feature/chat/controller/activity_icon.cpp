@@ -20,6 +20,7 @@ QString activityIconName(ActivityIcon icon)
     case ActivityIcon::paperPlane: return u"paperPlane"_s;
     case ActivityIcon::shieldCheck: return u"shieldCheck"_s;
     case ActivityIcon::circlingArrows: return u"circlingArrows"_s;
+    case ActivityIcon::lightbulbFilled: return u"lightbulbFilled"_s;
     }
     return {};
 }

@@ -21,6 +21,7 @@ enum class ActivityIcon {
     paperPlane,     // a paper plane
     shieldCheck,    // a filled shield with a check mark: approvals
     circlingArrows, // two arrows chasing each other: preparation, compaction, reconnecting
+    lightbulbFilled, // a filled light bulb: a message sent, the assistant is at work
 };
 
 // A stable lower-camel name ("shieldCheck") for views and logs.

@@ -1,0 +1,412 @@
+#include "feature/chat/controller/chat_controller.h"
+
+#include "core/logging/qent_logger.h"
+#include "core/network/check_for_server_error.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+using session::SocketConnectionState;
+
+namespace {
+
+QString trimmedOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+ChatController::ChatController(Services services, QObject *parent) : QObject(parent), _services(std::move(services))
+{
+    const auto socketState = _services.socket->connectionState();
+    _state = ChatState::initial(socketState == SocketConnectionState::connected,
+                                socketState == SocketConnectionState::reconnecting);
+    _tracker = std::make_unique<NotificationResponseTracker>(_scheduler);
+    _cursors = std::make_unique<ChatCursorAckManager>([this] { return _state.isConnected(); },
+                                                      gatewayRequestThrough(_services.socket), _scheduler);
+    _conversationManager = std::make_unique<ChatConversationManager>(
+        [this] { return _state.conversations().toList(); },
+        [this](const QList<Conversation> &list) {
+            ChatState::Changes c;
+            c.conversations = list;
+            publishState(_state.copyWith(c));
+        });
+    _store = std::make_unique<ChatSessionStateStore>(
+        _collections, [this] { return _state; }, [this](const ChatState &s) { publishState(s); }, _scheduler);
+    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler,
+                                                             [this](const ChatMessage &m) { _store->upsertMessage(m); });
+    ChatTimelineEventHandler::Callbacks cb;
+    cb.isStopped = [this](const QString &c) { return _runtime->isStopped(c); };
+    cb.isCancelledWork = [this](const QString &w) { return _runtime->isCancelledWork(w); };
+    cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
+                                   const QString &m) { _runtime->applyWorkLifecycle(c, m, p, s, w); };
+    cb.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
+    cb.interruptWork = [this](const QString &c) { _runtime->interruptWork(c); };
+    cb.startTyping = [this](const QString &c, const QString &l) { _runtime->startTyping(c, l); };
+    cb.stopTyping = [this](const QString &c) { _runtime->stopTyping(c); };
+    cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
+                              const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
+        _runtime->setProcessing(label, source, c, processing, thinking, icon);
+    };
+    cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
+        _runtime->clearProcessingActivitySource(s, c);
+    };
+    cb.upsertMessage = [this](const ChatMessage &m) { _store->upsertMessage(m); };
+    cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
+                                        const std::optional<ChatDateTime> &e) {
+        _store->registerPendingApproval(a, c, e, s);
+    };
+    cb.removePendingApproval = [this](const QString &a, const QString &c) { _store->removePendingApproval(a, c); };
+    cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) { _store->markPendingApprovalExpired(a, c); };
+    _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, cb);
+
+    const auto errorOccured = [](const std::optional<core::ServerResponse> &r) {
+        return core::CheckForServerError::errorOccured(r);
+    };
+    _messageCoordinator =
+        std::make_unique<ChatMessageCoordinator>(ChatMessageCoordinator::Rest::over(_services.messages), errorOccured);
+
+    ChatConnectionCoordinator::Shared history;
+    history.collections = &_collections;
+    history.latestCursors = &_cursors->latestCursors();
+    history.readState = [this] { return _state; };
+    history.publishState = [this](const ChatState &s) { publishState(s); };
+    history.applyConversationStatus = [this](const QString &c) { _store->applyConversationStatus(c); };
+    history.setLoadingMessages = [this](bool on) {
+        ChatState::Changes c;
+        c.isLoadingMessages = on;
+        replaceState(_state.copyWith(c));
+    };
+    history.processor = &_store->processor();
+    _connectionCoordinator.reset(ChatConnectionCoordinator::create(core::QentLogger::load(u"ChatConnectionCoordinator"_s),
+                                                                   _services.messages, errorOccured, history));
+
+    ChatConversationCoordinator::Shared list;
+    list.manager = _conversationManager.get();
+    list.errorOccured = errorOccured;
+    list.readState = [this] { return _state; };
+    list.publishState = [this](const ChatState &s) { publishState(s); };
+    list.clearMessages = [this] { clearMessages(); };
+    list.removeCursor = [this](const QString &c) { _cursors->removeCursor(c); };
+    list.collections = &_collections;
+    _conversationCoordinator = std::make_unique<ChatConversationCoordinator>(
+        ChatConversationCoordinator::Rest::over(_services.messages), list);
+
+    ChatConnectionLifecycleCoordinator::Deps deps;
+    deps.socket = _services.socket;
+    deps.token = _services.token;
+    deps.refreshToken = _services.refreshToken;
+    deps.deviceId = _services.deviceId;
+    deps.address = _services.address;
+    deps.onConnectionStateChanged = [this](SocketConnectionState s) {
+        ChatState::Changes c;
+        c.isConnected = s == SocketConnectionState::connected;
+        c.isReconnecting = s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
+        replaceState(_state.copyWith(c));
+    };
+    deps.readState = [this] { return _state; };
+    deps.loadConversations = [this] { return loadConversations(true); };
+    deps.reloadHistory = [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); };
+    deps.history = _connectionCoordinator.get();
+    deps.cursors = _cursors.get();
+    deps.store = _store.get();
+    deps.scheduler = &_scheduler;
+    auto &r = deps.runtime;
+    r.applyAssistantStreamSnapshot = [this](const JsonValue &p) { _runtime->applyAssistantStreamSnapshot(p); };
+    r.restoreConversationActivity = [this](const JsonValue &e) { _runtime->restoreConversationActivity(e); };
+    r.reconcileConversationRuntimeState = [this](const QString &c) { _runtime->reconcileConversationRuntimeState(c); };
+    r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p, const QString &s) {
+        _runtime->applyRuntimePrepareStatus(c, m, p, s);
+    };
+    r.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
+    r.completeConversationRuntimeState = [this](const QString &c) { _runtime->completeConversationRuntimeState(c); };
+    r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
+        _runtime->completeConversationRuntimeStateIfFinalAvailable(c);
+    };
+    r.markConversationTurnCompleted = [this](const QString &c) { _runtime->markConversationTurnCompleted(c); };
+    r.handleTimelineEvent = [this](const JsonValue &d) { _events->handleTimelineEvent(d); };
+    r.clearThinkingBuffer = [this](const QString &c) { _events->clearThinkingBuffer(c); };
+    r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
+    r.hasCompletedAssistantResponseAfterLatestUser = &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
+    _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+
+    _lifecycle->bind();
+    _cursors->loadPersistedCursors();
+    _lifecycle->connectIfPossible();
+}
+
+ChatController::~ChatController()
+{
+    dispose();
+}
+
+void ChatController::publishState(const ChatState &state)
+{
+    if (_disposed)
+        return;
+    const auto busy = state.processingConversationIds();
+    _tracker->retainActive(QSet<QString>(busy.begin(), busy.end()));
+    replaceState(state);
+}
+
+void ChatController::replaceState(const ChatState &state)
+{
+    if (state == _state)
+        return; // an equal state publishes nothing
+    _state = state;
+    emit stateChanged();
+}
+
+core::Future<OlderHistoryLoadResult> ChatController::loadMessages(const QString &conversationId, int limit,
+                                                                  bool appendOlder, const std::optional<QString> &cursor,
+                                                                  bool forceRefresh)
+{
+    core::Promise<OlderHistoryLoadResult> done;
+    const QString c = conversationId.trimmed();
+    _connectionCoordinator->loadMessages(conversationId, appendOlder, cursor, forceRefresh, limit)
+        .onFinished(this, [this, c, appendOlder, done](const OlderHistoryLoadResult &result) {
+            if (!_disposed) {
+                _cursors->afterConversationCursorAdvanced(c);
+                if (!appendOlder)
+                    _runtime->reconcileConversationRuntimeState(c);
+            }
+            done.resolve(result);
+        });
+    return done.future();
+}
+
+core::Future<OlderHistoryLoadResult> ChatController::loadMoreMessages(int limit)
+{
+    const QString c = trimmedOf(_state.conversationId());
+    if (c.isEmpty() || _collections.historyLoadingConversations.contains(c))
+        return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::ignored());
+    if (_collections.historyExhaustedConversations.contains(c))
+        return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::exhausted());
+    const QString cursor = trimmedOf(_collections.olderHistoryCursors.value(c));
+    if (!cursor.isEmpty())
+        return loadMessages(c, limit, true, cursor, true);
+    _collections.historyExhaustedConversations.insert(c);
+    return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::exhausted());
+}
+
+bool ChatController::canLoadMoreMessages(const std::optional<QString> &conversationId) const
+{
+    const QString c = trimmedOf(conversationId ? conversationId : _state.conversationId());
+    if (c.isEmpty() || _collections.historyLoadingConversations.contains(c)
+        || _collections.historyExhaustedConversations.contains(c))
+        return false;
+    return !trimmedOf(_collections.olderHistoryCursors.value(c)).isEmpty();
+}
+
+core::Future<core::Done> ChatController::loadConversations(bool)
+{
+    return _conversationCoordinator->loadConversations(false);
+}
+
+core::Future<core::Done> ChatController::loadMoreConversations()
+{
+    return _conversationCoordinator->loadMoreConversations();
+}
+
+void ChatController::clearMessages()
+{
+    _lifecycle->setInflightConversationId(std::nullopt);
+    ChatState::Changes c;
+    c.messages = QList<ChatMessage>();
+    c.activityMessages = QList<ChatMessage>();
+    c.pendingApprovals = QList<PendingApproval>();
+    c.conversationId = clearValue<QString>();
+    c.typingMessage = clearValue<QString>();
+    c.activityLabel = clearValue<QString>();
+    c.activityIcon = clearValue<ActivityIcon>();
+    c.isTyping = false;
+    c.isLoadingMessages = false;
+    c.isAgentProcessing = false;
+    c.isThinking = false;
+    replaceState(_state.copyWith(c));
+}
+
+void ChatController::addConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (!id.isEmpty() && !inflight().isEmpty() && id != inflight())
+        _lifecycle->setInflightConversationId(std::nullopt);
+    _store->addConversation(conversationId);
+}
+
+QString ChatController::createConversationId()
+{
+    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    addConversation(id);
+    optimisticUpsertConversation(id, QString());
+    return id;
+}
+
+QString ChatController::createConversationInFolder(const QString &folderId)
+{
+    const QString folder = folderId.trimmed();
+    if (folder.isEmpty())
+        return createConversationId();
+    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    _conversationManager->pendingConversationFolders().insert(id, folder);
+    addConversation(id);
+    optimisticUpsertConversation(id, QString(), folder);
+    return id;
+}
+
+void ChatController::optimisticUpsertConversation(const QString &conversationId, const QString &preview,
+                                                  const std::optional<QString> &folderId)
+{
+    _conversationManager->optimisticUpsertConversation(conversationId, folderId, preview);
+}
+
+void ChatController::removeConversationById(const QString &conversationId)
+{
+    _conversationManager->removeConversationById(conversationId);
+}
+
+void ChatController::remapConversationListId(const QString &oldId, const QString &newId)
+{
+    _conversationManager->remapConversationListId(oldId, newId);
+}
+
+void ChatController::remapConversationId(const std::optional<QString> &oldId, const QString &newId)
+{
+    const QString o = trimmedOf(oldId);
+    const QString n = newId.trimmed();
+    if (!o.isEmpty() && o != n) {
+        _runtime->remapConversation(o, n);
+        _cursors->remapCursor(o, n);
+        _collections.olderHistoryCursors.insert(n, _collections.olderHistoryCursors.value(o));
+        _collections.olderHistoryCursors.remove(o);
+        _conversationManager->carryPendingConversationFolder(o, n);
+    }
+    _store->remapConversationId(oldId, newId);
+}
+
+core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
+                                                            const std::optional<QString> &conversationId,
+                                                            const JsonObject &metadata, const QStringList &attachmentPaths,
+                                                            const QList<ChatAttachmentPayloadDto> &inboundAttachments)
+{
+    const QString key = trimmedOf(conversationId);
+    _runtime->resumeConversation(key);
+    const int sequence = ++_sendSequence;
+    _latestSendByConversation.insert(key, sequence);
+    _tracker->remove(key);
+    std::optional<QString> folder;
+    if (!key.isEmpty()) {
+        if (_conversationManager->pendingConversationFolders().contains(key))
+            folder = _conversationManager->pendingConversationFolders().value(key);
+        _lifecycle->setInflightConversationId(key);
+    }
+    ChatMessageCoordinator::SendCallbacks cb;
+    cb.addMessage = [this](const ChatMessage &m) { _store->addMessage(m); };
+    cb.setProcessing = [this](const std::optional<QString> &c, bool processing, bool thinking,
+                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
+                              ProcessingActivitySource source) {
+        _runtime->setProcessing(label, source, c, processing, thinking, icon);
+    };
+    cb.startTyping = [this](const std::optional<QString> &c, const QString &label) { _runtime->startTyping(c, label); };
+    cb.updateMessageStatus = [this](const QString &id, MessageStatus s, const std::optional<QString> &c) {
+        _store->updateMessageStatus(id, s, c);
+    };
+    const QString userId = _services.userId ? _services.userId() : QString();
+    core::Promise<SendMessageResult> done;
+    QPointer<ChatController> self(this);
+    _messageCoordinator
+        ->sendMessage(attachmentPaths, text, conversationId, folder, inboundAttachments, metadata, cb, userId)
+        .onFinished(this, [self, key, sequence, conversationId, done](const SendMessageResult &result) {
+            if (!self || self->_disposed)
+                return done.resolve(result);
+            const QString server = trimmedOf(result.conversationId);
+            if (result.ok && !server.isEmpty() && server != conversationId.value_or(QString())) {
+                self->remapConversationId(conversationId, server);
+                if (self->inflight() == key)
+                    self->_lifecycle->setInflightConversationId(server);
+            } else if (!result.ok && self->inflight() == key) {
+                self->_lifecycle->setInflightConversationId(std::nullopt);
+            }
+            if (result.ok) {
+                const QString finalId = server.isEmpty() ? key : server;
+                const auto busy = self->_state.processingConversationIds();
+                if (self->_latestSendByConversation.value(key) == sequence && result.clientMessageId
+                    && !finalId.isEmpty() && std::find(busy.begin(), busy.end(), finalId) != busy.end())
+                    self->_tracker->accepted(finalId, *result.clientMessageId);
+            }
+            done.resolve(result);
+        });
+    return done.future();
+}
+
+core::Future<bool> ChatController::stopAgent()
+{
+    const QString c = trimmedOf(_state.conversationId());
+    if (c.isEmpty() || _stoppingConversations.contains(c))
+        return core::Future<bool>::ready(false);
+    _stoppingConversations.insert(c);
+    _runtime->beginStopping(c);
+    core::Promise<bool> done;
+    QPointer<ChatController> self(this);
+    _messageCoordinator->stopAgent(c).onFinished(this, [self, c, done](const bool &stopped) {
+        self->_stoppingConversations.remove(c);
+        if (!self->_disposed) {
+            self->_runtime->finishStopping(c, stopped);
+            if (stopped && self->_runtime->isStopped(c))
+                self->_events->clearConversationBuffers(c);
+        }
+        done.resolve(stopped);
+    });
+    return done.future();
+}
+
+core::Future<bool> ChatController::resolveApproval(const QString &approvalId, const QString &decision)
+{
+    const std::optional<QString> c = _state.conversationId();
+    core::Promise<bool> done;
+    QPointer<ChatController> self(this);
+    _messageCoordinator->resolveApproval(approvalId, c, decision).onFinished(this, [self, approvalId, c, done](const bool &ok) {
+        if (ok && !self->_disposed)
+            self->_store->removePendingApproval(approvalId, c);
+        done.resolve(ok);
+    });
+    return done.future();
+}
+
+void ChatController::dismissPendingApproval(const QString &approvalId, const QString &conversationId)
+{
+    _store->removePendingApproval(approvalId, conversationId);
+}
+
+core::Future<core::Expected<bool, core::QentAppException>> ChatController::deleteSingleMessage(const ChatMessage &message)
+{
+    using Result = core::Expected<bool, core::QentAppException>;
+    core::Promise<Result> done;
+    const QString id = message.id.trimmed();
+    QPointer<ChatController> self(this);
+    _messageCoordinator->deleteMessage(id).onFinished(this, [self, id, done](const Result &r) {
+        if (r && r.value() && !self->_disposed)
+            self->_store->deleteMessage(id);
+        done.resolve(r);
+    });
+    return done.future();
+}
+
+void ChatController::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    _tracker->dispose();
+    _cursors->dispose();
+    _cursors->flushPendingAcks();
+    _lifecycle->unbind();
+    _events->dispose();
+    _runtime->dispose();
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,106 @@
+#pragma once
+// ChatController: the state holder of the chat runtime. It owns the published ChatState, creates
+// the per-conversation collections and every store and coordinator, and offers the operations the
+// chat views call. Each change reaches the views as one stateChanged.
+#include "core/socketio/client_socket_service.h"
+#include "feature/chat/controller/chat_connection_coordinator.h"
+#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+#include "feature/chat/controller/chat_conversation_coordinator.h"
+#include "feature/chat/controller/chat_conversation_manager.h"
+#include "feature/chat/controller/chat_cursor_ack_manager.h"
+#include "feature/chat/controller/chat_message_coordinator.h"
+#include "feature/chat/controller/chat_runtime_state_coordinator.h"
+#include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_timeline_event_handler.h"
+#include "feature/chat/controller/notification_response_tracker.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace osvara::chat {
+
+class ChatController : public QObject {
+    Q_OBJECT
+public:
+    // The services it runs on; the scheduler and the address are the app's unless a test gives its own.
+    struct Services {
+        MessageNetworkService *messages = nullptr;
+        session::ClientSocketService *socket = nullptr;
+        QString address;
+        std::function<std::optional<QString>()> token;
+        std::function<core::Future<std::optional<QString>>()> refreshToken;
+        std::function<std::optional<QString>()> deviceId;
+        std::function<QString()> userId;
+    };
+
+    explicit ChatController(Services services, QObject *parent = nullptr);
+    ~ChatController() override;
+
+    const ChatState &state() const { return _state; }
+    NotificationResponseTracker &notificationResponseTracker() { return *_tracker; }
+
+    core::Future<OlderHistoryLoadResult> loadMessages(const QString &conversationId, int limit = 30,
+                                                      bool appendOlder = false,
+                                                      const std::optional<QString> &cursor = std::nullopt,
+                                                      bool forceRefresh = false);
+    core::Future<OlderHistoryLoadResult> loadMoreMessages(int limit = 30);
+    bool canLoadMoreMessages(const std::optional<QString> &conversationId = std::nullopt) const;
+    core::Future<core::Done> loadConversations(bool forceRefresh = false);
+    core::Future<core::Done> loadMoreConversations();
+    void clearMessages();
+    void addConversation(const QString &conversationId);
+    bool isNewConversation() const { return !_state.conversationId().has_value(); }
+    QString createConversationId();
+    QString createConversationInFolder(const QString &folderId);
+    void optimisticUpsertConversation(const QString &conversationId, const QString &preview,
+                                      const std::optional<QString> &folderId = std::nullopt);
+    void removeConversationById(const QString &conversationId);
+    void remapConversationListId(const QString &oldId, const QString &newId);
+    ChatConversationCoordinator &conversations() { return *_conversationCoordinator; }
+
+    core::Future<SendMessageResult> sendMessage(const QString &text, const std::optional<QString> &conversationId,
+                                                const JsonObject &metadata, const QStringList &attachmentPaths = {},
+                                                const QList<ChatAttachmentPayloadDto> &inboundAttachments = {});
+    core::Future<bool> stopAgent();
+    core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision);
+    void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
+    core::Future<core::Expected<bool, core::QentAppException>> deleteSingleMessage(const ChatMessage &message);
+
+    ChatConnectionLifecycleCoordinator &lifecycle() { return *_lifecycle; }
+    ChatCursorAckManager &cursors() { return *_cursors; }
+    ChatSessionStateStore &sessionStore() { return *_store; }
+
+    void dispose();
+
+signals:
+    void stateChanged();
+
+private:
+    void publishState(const ChatState &state);
+    void replaceState(const ChatState &state);
+    void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
+    QString inflight() const { return _lifecycle->inflightConversationId().value_or(QString()).trimmed(); }
+
+    Services _services;
+    ChatState _state;
+    bool _disposed = false;
+    int _sendSequence = 0;
+    QHash<QString, int> _latestSendByConversation;
+    QSet<QString> _stoppingConversations;
+    ChatSessionCollections _collections;
+    QtChatScheduler _scheduler;
+    std::unique_ptr<NotificationResponseTracker> _tracker;
+    std::unique_ptr<ChatCursorAckManager> _cursors;
+    std::unique_ptr<ChatConversationManager> _conversationManager;
+    std::unique_ptr<ChatSessionStateStore> _store;
+    std::unique_ptr<ChatRuntimeStateCoordinator> _runtime;
+    std::unique_ptr<ChatTimelineEventHandler> _events;
+    std::unique_ptr<ChatMessageCoordinator> _messageCoordinator;
+    std::unique_ptr<ChatConnectionCoordinator> _connectionCoordinator;
+    std::unique_ptr<ChatConversationCoordinator> _conversationCoordinator;
+    std::unique_ptr<ChatConnectionLifecycleCoordinator> _lifecycle;
+};
+
+} // namespace osvara::chat

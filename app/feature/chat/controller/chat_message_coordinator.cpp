@@ -1,0 +1,173 @@
+#include "feature/chat/controller/chat_message_coordinator.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+const QString workingLabel = u"Osvara is working..."_s;
+
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString().trimmed();
+    if (v.isDouble())
+        return QString::number(qint64(v.toDouble()));
+    return {};
+}
+
+} // namespace
+
+ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkService *s)
+{
+    Rest r;
+    r.send = [s](const SendMessageRequest &request) { return s->sendMessage(request); };
+    r.stop = [s](const QString &id) { return s->stopConversation(id); };
+    r.resolveApproval = [s](const QString &a, const std::optional<QString> &c, const QString &d) {
+        return s->resolveApproval(a, c, d);
+    };
+    r.deleteMessage = [s](const QString &id) { return s->deleteMessage(id); };
+    return r;
+}
+
+ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, std::function<qint64()> nowMs,
+                                               QObject *parent)
+    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)), _nowMs(std::move(nowMs))
+{
+    if (!_nowMs)
+        _nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+QString ChatMessageCoordinator::normalizeDecision(const QString &decision)
+{
+    const QString d = decision.trimmed().toLower();
+    if (d == u"allow-always"_s || d == u"deny"_s)
+        return d;
+    return u"allow-once"_s;
+}
+
+std::optional<QString> ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerResponse &response)
+{
+    if (response.data().isObject()) {
+        const QJsonObject data = response.data().toObject();
+        QStringList candidates;
+        if (data.value(u"conversation"_s).isObject()) {
+            const QJsonObject c = data.value(u"conversation"_s).toObject();
+            candidates << (c.contains(u"id"_s) ? textOf(c.value(u"id"_s)) : textOf(c.value(u"_id"_s)));
+        }
+        candidates << textOf(data.value(u"conversationId"_s));
+        if (data.contains(u"id"_s))
+            candidates << textOf(data.value(u"id"_s));
+        for (const QString &candidate : candidates)
+            if (!candidate.isEmpty())
+                return candidate;
+    }
+    const QJsonObject raw = response.json();
+    const QJsonObject conversation = raw.value(u"data"_s).toObject().value(u"conversation"_s).toObject();
+    QString id = textOf(conversation.value(u"id"_s));
+    if (id.isEmpty())
+        id = textOf(conversation.value(u"_id"_s));
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
+    const QStringList &attachmentPaths, const QString &text, const std::optional<QString> &conversationId,
+    const std::optional<QString> &folderId, const QList<ChatAttachmentPayloadDto> &inboundAttachments,
+    const JsonObject &metadata, const SendCallbacks &callbacks, const QString &userId)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() && attachmentPaths.isEmpty() && inboundAttachments.isEmpty())
+        return core::Future<SendMessageResult>::ready({});
+    const QString tempId = u"temp-"_s + QString::number(_nowMs());
+    ChatMessage row;
+    row.id = tempId;
+    row.clientMessageId = tempId;
+    row.conversationId = conversationId;
+    row.userId = userId;
+    row.sender = MessageSender::user;
+    row.channel = MessageChannel::websocket;
+    row.status = MessageStatus::delivered;
+    row.trigger = MessageTrigger::userMessage;
+    row.createdAt = ChatDateTime::now();
+    row.isStreaming = false;
+    row.content.text = trimmed;
+    row.content.attachments = attachmentPaths;
+    row.content.metadata = metadata;
+    callbacks.addMessage(row);
+    callbacks.startTyping(conversationId, workingLabel);
+    callbacks.setProcessing(conversationId, true, false, workingLabel, ActivityIcon::lightbulbFilled,
+                            ProcessingActivitySource::fallback);
+
+    SendMessageRequest request;
+    request.conversationId = conversationId;
+    request.clientMessageId = tempId;
+    request.folderId = folderId;
+    request.content.text = trimmed;
+    request.attachments = inboundAttachments;
+    request.meta = metadata;
+
+    core::Promise<SendMessageResult> done;
+    const ErrorCheck check = _errorOccured;
+    _rest.send(request).onFinished(this, [check, callbacks, conversationId, tempId, done](const RestResult &reply) {
+        const auto fail = [&] {
+            // the row stays, failed, in the conversation it was sent to
+            callbacks.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
+            callbacks.setProcessing(conversationId, false, false, std::nullopt, std::nullopt,
+                                    ProcessingActivitySource::fallback);
+            done.resolve({});
+        };
+        if (!reply || check(reply.value()) || !reply.value())
+            return fail(); // a transport failure fails the same way, without a toast
+        done.resolve({true, conversationIdFromSendResponse(*reply.value()), tempId});
+    });
+    return done.future();
+}
+
+core::Future<bool> ChatMessageCoordinator::stopAgent(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return core::Future<bool>::ready(false);
+    core::Promise<bool> done;
+    const ErrorCheck check = _errorOccured;
+    _rest.stop(id).onFinished(this, [check, done](const RestResult &reply) {
+        done.resolve(reply && reply.value() && !check(reply.value()));
+    });
+    return done.future();
+}
+
+core::Future<bool> ChatMessageCoordinator::resolveApproval(const QString &approvalId,
+                                                           const std::optional<QString> &conversationId,
+                                                           const QString &decision)
+{
+    core::Promise<bool> done;
+    const ErrorCheck check = _errorOccured;
+    _rest.resolveApproval(approvalId.trimmed(), conversationId, normalizeDecision(decision))
+        .onFinished(this, [check, done](const RestResult &reply) {
+            done.resolve(reply && reply.value() && !check(reply.value()));
+        });
+    return done.future();
+}
+
+core::Future<core::Expected<bool, core::QentAppException>> ChatMessageCoordinator::deleteMessage(const QString &messageId)
+{
+    using Result = core::Expected<bool, core::QentAppException>;
+    const QString id = messageId.trimmed();
+    if (id.isEmpty())
+        return core::Future<Result>::ready(Result(false));
+    core::Promise<Result> done;
+    const ErrorCheck check = _errorOccured;
+    _rest.deleteMessage(id).onFinished(this, [check, done](const RestResult &reply) {
+        if (!reply)
+            return done.resolve(Result(core::unexpected(reply.error())));
+        done.resolve(Result(!check(reply.value())));
+    });
+    return done.future();
+}
+
+} // namespace osvara::chat

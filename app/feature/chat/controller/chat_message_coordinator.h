@@ -1,0 +1,76 @@
+#pragma once
+// ChatMessageCoordinator: the request side of sending, stopping, approvals and deleting one
+// message. A send shows an optimistic row and the "working" indicator at once; the answer itself
+// arrives later as realtime events.
+#include "core/async/future.h"
+#include "core/network/server_response.h"
+#include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/processing_activity_source.h"
+#include "feature/chat/model/chat_message.h"
+#include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/send_message_request.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace osvara::chat {
+
+struct SendMessageResult {
+    bool ok = false;
+    std::optional<QString> conversationId; // the server's, trimmed
+    std::optional<QString> clientMessageId;
+    bool operator==(const SendMessageResult &) const = default;
+};
+
+class ChatMessageCoordinator : public QObject {
+    Q_OBJECT
+public:
+    struct Rest {
+        std::function<core::Future<RestResult>(const SendMessageRequest &)> send;
+        std::function<core::Future<RestResult>(const QString &)> stop;
+        std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &, const QString &)>
+            resolveApproval;
+        std::function<core::Future<RestResult>(const QString &)> deleteMessage;
+        static Rest over(MessageNetworkService *service);
+    };
+    // What a send changes on the way, all keyed by the conversation it was sent to.
+    struct SendCallbacks {
+        std::function<void(const ChatMessage &)> addMessage;
+        std::function<void(const std::optional<QString> &conversationId, bool isProcessing, bool isThinking,
+                           const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
+                           ProcessingActivitySource source)>
+            setProcessing;
+        std::function<void(const std::optional<QString> &conversationId, const QString &label)> startTyping;
+        std::function<void(const QString &messageId, MessageStatus status, const std::optional<QString> &conversationId)>
+            updateMessageStatus;
+    };
+    using ErrorCheck = std::function<bool(const std::optional<core::ServerResponse> &)>;
+
+    ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, std::function<qint64()> nowMs = {},
+                           QObject *parent = nullptr);
+
+    core::Future<SendMessageResult> sendMessage(const QStringList &attachmentPaths, const QString &text,
+                                                const std::optional<QString> &conversationId,
+                                                const std::optional<QString> &folderId,
+                                                const QList<ChatAttachmentPayloadDto> &inboundAttachments,
+                                                const JsonObject &metadata, const SendCallbacks &callbacks,
+                                                const QString &userId);
+    core::Future<bool> stopAgent(const QString &conversationId);
+    core::Future<bool> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
+                                       const QString &decision);
+    // The server accepted the delete; a transport failure answers the exception.
+    core::Future<core::Expected<bool, core::QentAppException>> deleteMessage(const QString &messageId);
+
+    // "allow-always" and "deny" stay; anything else is "allow-once".
+    static QString normalizeDecision(const QString &decision);
+    static std::optional<QString> conversationIdFromSendResponse(const core::ServerResponse &response);
+
+private:
+    Rest _rest;
+    ErrorCheck _errorOccured;
+    std::function<qint64()> _nowMs;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,61 @@
+#include "app/osvara_state.h"
+#include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/toast/qent_toast.h"
+#include "core/toast/snackbar_controller.h"
+#include "core/toast/snackbar_queue.h"
+#include "qml_test.h"
+#include "wait.h"
+
+using namespace osvara;
+using namespace osvara::core;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RootFrame : public test::QmlTest {
+protected:
+    void TearDown() override
+    {
+        SnackbarQueue::instance().reset();
+        test::QmlTest::TearDown();
+    }
+    app::OsvaraState state{{}};
+};
+
+TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
+{
+    QQuickItem *root = load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)}});
+    ASSERT_NE(root, nullptr);
+    NavigatorKey key;
+    key.attach(find<QQuickItem>(u"navigator"_s));
+    QentNavigationService nav(key);
+    EXPECT_FALSE(nav.canPop());
+    nav.back(); // one route: nothing happens
+    EXPECT_EQ(key.navigator()->property("depth").toInt(), 1);
+
+    auto left = nav.to(u"/ChatPAGE"_s);
+    ASSERT_TRUE(left.has_value());
+    ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"routeErrorText"_s) != nullptr; }));
+    EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(), u"/ChatPAGE Route does not exist"_s);
+    EXPECT_TRUE(nav.canPop());
+    nav.back();
+    ASSERT_TRUE(test::waitFor([&] { return left->isFinished(); }));
+    EXPECT_EQ(key.navigator()->property("depth").toInt(), 1);
+
+    nav.clearAllTo(u"/integrations"_s);
+    ASSERT_TRUE(test::waitFor([&] { return key.navigator()->property("depth").toInt() == 1; }));
+    EXPECT_FALSE(nav.canPop());
+}
+
+TEST_F(RootFrame, ToastsShowAboveTheRoutes)
+{
+    QQuickItem *root = load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)}});
+    ASSERT_NE(root, nullptr);
+    QentToast::showError(u"Please Try Again"_s);
+    ASSERT_NE(SnackbarQueue::instance().current(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"snackbarTitle"_s) != nullptr; }));
+    EXPECT_EQ(find<QObject>(u"snackbarTitle"_s)->property("text").toString(), u"Error"_s);
+}
+
+} // namespace
