@@ -36,7 +36,11 @@ Window {
         anchors.fill: parent
         contentHeight: view.height + 40
         contentY: Math.max(0, contentHeight - height)
-        Rillmark { id: view; x: 20; y: 20; width: window.width - 40; useMarkdown: false }
+        Rillmark {
+            id: view; x: 20; y: 20; width: window.width - 40; useMarkdown: false
+            visibleTop: flick.contentY - y
+            visibleBottom: flick.contentY - y + flick.height
+        }
     }
 }
 )";

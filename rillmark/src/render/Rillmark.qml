@@ -35,6 +35,11 @@ Column {
     // Draws a paragraph that is one image (url, alt); none uses the built-in image.
     property Component imageDelegate: null
 
+    // The part of the view its scrolling container shows (in the view's coordinates); blocks wholly
+    // outside it, with a margin, are laid out but not drawn.
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
+
     signal linkActivated(string url)
     signal imageActivated(string url)
 
@@ -64,6 +69,7 @@ Column {
             width: root.width
             blockData: block
             view: root
+            opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
         }
     }
 }

@@ -247,9 +247,24 @@ void RillmarkDocument::rebuild()
         std::optional<ImageGroupMatch> group;
         size_t index = 0;
     };
+    // Leading rows built from the same closed blocks stay as they are; only the tail is looked at
+    // again (one step back with image groups: a closed title paragraph may start a group later).
+    size_t stable = 0;
+    if (!_dirtySettings) {
+        while (stable < _rows.size() && stable < children.size()) {
+            const Row &r = _rows[stable];
+            if (r.nodes.size() != 1 || r.nodes[0] != children[stable] || !r.closed[0])
+                break;
+            ++stable;
+        }
+        if (_imageGroups && stable > 0)
+            --stable;
+    }
     std::vector<Entry> entries;
     entries.reserve(children.size());
-    for (size_t i = 0; i < children.size();) {
+    for (size_t k = 0; k < stable; ++k)
+        entries.push_back({_rows[k].key, {}, std::nullopt, k});
+    for (size_t i = stable; i < children.size();) {
         if (_imageGroups) {
             if (auto group = readImageGroup(children, i)) {
                 Entry e{gen + u":image-group:"_s + QString::number(i), {}, std::move(group), i};
@@ -296,7 +311,7 @@ void RillmarkDocument::rebuild()
         }
     };
 
-    for (size_t j = 0; j < common; ++j) {
+    for (size_t j = stable; j < common; ++j) {
         Row &row = _rows[j];
         if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group)
             continue;
@@ -332,8 +347,8 @@ void RillmarkDocument::rebuild()
     if (countChanging)
         emit countChanged();
     bool anyReveal = false;
-    for (const Row &row : _rows)
-        anyReveal = anyReveal || row.reveal.running;
+    for (size_t j = stable; j < _rows.size(); ++j)
+        anyReveal = anyReveal || _rows[j].reveal.running;
     if (anyReveal && !_revealTimer.isActive())
         _revealTimer.start();
 }

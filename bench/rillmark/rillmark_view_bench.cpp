@@ -1,0 +1,79 @@
+// Cost of the view's block model while an answer streams: the realistic answer of 25 to 200 KB fed
+// in chunks of 20, 80 or 320 characters, one model rebuild per chunk (as at 50 chunks per second,
+// each chunk gets its own frame). Counters: microseconds per chunk over the first and the last 10%
+// of the chunks, and their ratio.
+#include "render/rillmark_document.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString &answer(int kilobytes)
+{
+    static std::map<int, QString> cache;
+    QString &out = cache[kilobytes];
+    if (out.isEmpty()) {
+        QFile f(QStringLiteral(RILLMARK_CORPUS_DIR) + u"/realistic.md"_s);
+        const QString sample = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        for (int part = 1; out.size() < kilobytes * 1024; ++part)
+            out += u"## Part "_s + QString::number(part) + u"\n\n"_s + sample + u"\n\n"_s;
+        out.truncate(kilobytes * 1024);
+    }
+    return out;
+}
+
+void streamIntoModel(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    const qsizetype chunk = state.range(1);
+    double first = 0;
+    double last = 0;
+    for (auto _ : state) {
+        rillmark::RillmarkDocument doc;
+        doc.setAnimate(true);
+        const qsizetype chunks = (text.size() + chunk - 1) / chunk;
+        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
+        first = last = 0;
+        QElapsedTimer clock;
+        for (qsizetype i = 0; i < chunks; ++i) {
+            clock.start();
+            doc.append(text.mid(i * chunk, chunk));
+            doc.flush();
+            const double us = double(clock.nsecsElapsed()) / 1e3;
+            if (i < tenth)
+                first += us / double(tenth);
+            if (i >= chunks - tenth)
+                last += us / double(tenth);
+        }
+        doc.finish();
+        doc.flush();
+        benchmark::DoNotOptimize(doc.count());
+    }
+    state.counters["first_us"] = first;
+    state.counters["last_us"] = last;
+    state.counters["last/first"] = first > 0 ? last / first : 0;
+}
+
+BENCHMARK(streamIntoModel)
+    ->ArgNames({"KB", "chunk"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ArgsProduct({{25, 50, 100, 200}, {20, 80, 320}});
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
