@@ -1,5 +1,7 @@
 #include "feature/chat/controller/chat_socket_message_mapper.h"
 
+#include "feature/chat/model/message_mapper.h"
+
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/message_normalizers.h"
@@ -11,7 +13,6 @@ namespace osvara::chat {
 
 namespace {
 
-const QString scheduledResultMarker = u"OSVARA_TASK_RESULT_JSON:"_s;
 
 std::optional<qint64> decimalInteger(const JsonValue &value)
 {
@@ -108,69 +109,20 @@ MessageSender ChatSocketMessageMapper::inferSender(const JsonObject &data)
     return MessageSender::agent;
 }
 
-bool ChatSocketMessageMapper::containsScheduledResultEnvelope(const JsonObject &data)
-{
-    if (json::lowerTrimmed(data.value(u"sender"_s)) == u"user"_s
-        || json::lowerTrimmed(data.value(u"role"_s)) == u"user"_s
-        || json::lowerTrimmed(data.value(u"agentType"_s)).startsWith(u"user_"_s))
-        return false;
-    if (json::textOrEmpty(data.value(u"text"_s)).contains(scheduledResultMarker))
-        return true;
-    const JsonValue content = data.value(u"content"_s);
-    if (content.isString())
-        return content.toString().contains(scheduledResultMarker);
-    if (content.isMap())
-        return json::textOrEmpty(content.toMap().value(u"text"_s)).contains(scheduledResultMarker);
-    return false;
-}
 
-MessageType ChatSocketMessageMapper::inferMetaType(const JsonObject &data)
-{
-    if (containsScheduledResultEnvelope(data))
-        return MessageType::notify;
-    const QString agentType = json::lowerTrimmed(data.value(u"agentType"_s));
-    if (agentType == u"assistant_thinking"_s)
-        return MessageType::thinking;
-    if (agentType == u"notify_summary"_s || agentType == u"tool_notify"_s || agentType == u"scheduled_result"_s)
-        return MessageType::notify;
-    if (agentType == u"compaction_summary"_s)
-        return MessageType::compaction;
-    JsonValue type = data.value(u"type"_s);
-    if (json::isAbsent(type))
-        type = data.value(u"kind"_s);
-    if (const auto parsed = MessageType::fromValue(json::textForm(type)))
-        return *parsed;
-    const QString role = json::textOrEmpty(data.value(u"role"_s));
-    if (role == u"compactionSummary"_s)
-        return MessageType::compaction;
-    if (role == u"notifySummary"_s)
-        return MessageType::notify;
-    const JsonValue content = data.value(u"content"_s);
-    if (content.isArray()) {
-        for (const JsonValue &item : content.toArray())
-            if (item.isMap() && json::textOrEmpty(item.toMap().value(u"type"_s)) == u"thinking"_s)
-                return MessageType::thinking;
-    }
-    return MessageType::text;
-}
 
-bool ChatSocketMessageMapper::isToolNotifyMessage(const JsonObject &data)
-{
-    return json::lowerTrimmed(data.value(u"agentType"_s)) == u"tool_notify"_s
-        || json::lowerTrimmed(data.value(u"rowKind"_s)) == u"transcript.tool.completed"_s;
-}
 
 std::optional<QString> ChatSocketMessageMapper::rowKindFromData(const JsonObject &data)
 {
     const QString kind = json::textOrEmpty(data.value(u"rowKind"_s)).trimmed();
-    if (isToolNotifyMessage(data) && (kind.isEmpty() || kind == u"transcript.assistant"_s))
+    if (MessageMapper::isToolNotifyMessage(data) && (kind.isEmpty() || kind == u"transcript.assistant"_s))
         return u"transcript.tool.completed"_s;
     return kind.isEmpty() ? std::nullopt : std::optional<QString>(kind);
 }
 
 std::optional<QString> ChatSocketMessageMapper::durabilityFromData(const JsonObject &data)
 {
-    if (isToolNotifyMessage(data))
+    if (MessageMapper::isToolNotifyMessage(data))
         return u"transcript"_s;
     const QString durability = json::textOrEmpty(data.value(u"durability"_s)).trimmed();
     return durability.isEmpty() ? std::nullopt : std::optional<QString>(durability);
@@ -179,7 +131,7 @@ std::optional<QString> ChatSocketMessageMapper::durabilityFromData(const JsonObj
 JsonObject ChatSocketMessageMapper::metadataFromData(const JsonObject &data, const JsonObject &contentMetadata)
 {
     JsonObject metadata = contentMetadata;
-    if (!isToolNotifyMessage(data))
+    if (!MessageMapper::isToolNotifyMessage(data))
         return metadata;
     if (!metadata.contains(u"eventType"_s))
         metadata.insert(u"eventType"_s, u"tool.execution.completed"_s);
@@ -241,7 +193,7 @@ std::optional<ChatMessage> ChatSocketMessageMapper::fromInbound(const JsonObject
     row.conversationId = extractConversationId(data);
     row.userId = json::textForm(data.value(u"userId"_s));
     row.sender = inferSender(data);
-    row.type = inferMetaType(data);
+    row.type = MessageMapper::typeFromRowFields(data);
     row.channel = MessageChannel::fromValue(json::textForm(data.value(u"channel"_s)));
     row.status = MessageStatus::fromValue(json::textForm(data.value(u"status"_s)));
     row.trigger = MessageTrigger::fromValue(json::textForm(data.value(u"trigger"_s)));

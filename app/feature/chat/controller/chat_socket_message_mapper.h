@@ -23,9 +23,6 @@ public:
 private:
     static QString extractConversationId(const JsonObject &data);
     static MessageSender inferSender(const JsonObject &data);
-    static MessageType inferMetaType(const JsonObject &data);
-    static bool containsScheduledResultEnvelope(const JsonObject &data);
-    static bool isToolNotifyMessage(const JsonObject &data);
     static std::optional<QString> rowKindFromData(const JsonObject &data);
     static std::optional<QString> durabilityFromData(const JsonObject &data);
     static JsonObject metadataFromData(const JsonObject &data, const JsonObject &contentMetadata);

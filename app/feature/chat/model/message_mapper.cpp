@@ -205,6 +205,11 @@ MessageType MessageMapper::typeFromJson(const JsonObject &row)
             return MessageType::compaction;
         return MessageType::notify;
     }
+    return typeFromRowFields(row);
+}
+
+MessageType MessageMapper::typeFromRowFields(const JsonObject &row)
+{
     if (containsScheduledResultEnvelope(row))
         return MessageType::notify;
     const QString agentType = json::lowerTrimmed(row.value(u"agentType"_s));

@@ -41,6 +41,9 @@ public:
     // The label a bare timeline event shows.
     static QString fallbackTimelineEventLabel(const JsonObject &row);
     static bool containsScheduledResultEnvelope(const JsonObject &row);
+    // The type read from a row's own fields (agent type, type/kind, role, content blocks); realtime
+    // rows use the same rules.
+    static MessageType typeFromRowFields(const JsonObject &row);
     static bool isToolNotifyMessage(const JsonObject &row);
 };
 
