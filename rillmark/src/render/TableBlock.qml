@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Rillmark
 
 // A table: the copy menu at the end of the line, then the header and body rows with aligned cells,
 // columns sized to the width and scrolling sideways when they do not fit.
@@ -114,17 +115,18 @@ Column {
                     }
                 }
                 Repeater {
-                    model: table.blockData.rows || []
+                    // Rows compared by index: a streaming table adds and updates its last row only.
+                    model: BlockItemsModel { items: table.blockData.rows || [] }
                     delegate: Column {
-                        required property var modelData
+                        required property var entry
                         Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
                         Row {
                             id: bodyRow
-                            property var cells: modelData
+                            property var cells: entry
                             Repeater {
-                                model: bodyRow.cells
+                                model: BlockItemsModel { items: bodyRow.cells }
                                 delegate: Item {
-                                    required property string modelData
+                                    required property var entry
                                     required property int index
                                     width: table.columnWidth
                                     height: Math.max(cellText.implicitHeight + 2 * table.padY, 1)
@@ -133,7 +135,7 @@ Column {
                                         objectName: "tableCell"
                                         x: table.padX; y: table.padY
                                         width: parent.width - 2 * table.padX
-                                        text: modelData
+                                        text: entry
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap
                                         horizontalAlignment: table.alignmentOf(index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/chat/view/markdown_sanitizer.h"
 #include "render/rillmark_document.h"
 
 #include <QObject>
@@ -91,6 +92,7 @@ private:
     void computeLayout();
 
     rillmark::RillmarkDocument _document;
+    MarkdownSanitizer _sanitizer;
     QString _text;
     bool _isStreaming = false;
     bool _isUserContent = false;
