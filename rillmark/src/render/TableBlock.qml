@@ -36,8 +36,16 @@ Column {
     Timer { id: resetTimer; interval: 2000; onTriggered: table.copied = false }
 
     Item {
+        id: menuAnchor
         width: parent.width
         height: 32
+        // The menu is made when first opened: a streamed answer adds tables without paying for menus.
+        property Menu menu: null
+        function openMenu() {
+            if (!menu)
+                menu = menuComponent.createObject(menuAnchor)
+            menu.open()
+        }
         CopyButton {
             id: copyButton
             objectName: "tableCopyButton"
@@ -47,17 +55,19 @@ Column {
             copied: table.copied
             iconColor: Qt.rgba(table.view.textColor.r, table.view.textColor.g, table.view.textColor.b, 0.7)
             doneColor: table.view.accentColor
-            onCopyRequested: menu.open()
-            function copyNow() { menu.open() }
+            onCopyRequested: menuAnchor.openMenu()
+            function copyNow() { menuAnchor.openMenu() }
         }
-        Menu {
-            id: menu
-            objectName: "tableCopyMenu"
-            y: copyButton.height
-            x: parent.width - width
-            MenuItem { objectName: "copyMarkdown"; text: "Copy Markdown"; onTriggered: table.copy("md") }
-            MenuItem { objectName: "copyCsv"; text: "Copy CSV"; onTriggered: table.copy("csv") }
-            MenuItem { objectName: "copyTsv"; text: "Copy TSV"; onTriggered: table.copy("tsv") }
+        Component {
+            id: menuComponent
+            Menu {
+                objectName: "tableCopyMenu"
+                y: copyButton.height
+                x: menuAnchor.width - width
+                MenuItem { objectName: "copyMarkdown"; text: "Copy Markdown"; onTriggered: table.copy("md") }
+                MenuItem { objectName: "copyCsv"; text: "Copy CSV"; onTriggered: table.copy("csv") }
+                MenuItem { objectName: "copyTsv"; text: "Copy TSV"; onTriggered: table.copy("tsv") }
+            }
         }
     }
 
