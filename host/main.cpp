@@ -1,5 +1,6 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
+#include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
 #include "core/error/error_boundary.h"
 #include "core/platform/platform_channels.h"
@@ -26,6 +27,16 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
     QGuiApplication::setDesktopFileName(u"osvara"_s);
     QQuickStyle::setStyle(u"Basic"_s);
+
+    // A demo mode runs on its own, beside any running instance, in a window of fixed size.
+    if (const auto demo = osvara::app::demoOptionsFromArguments(QCoreApplication::arguments())) {
+        osvara::host::MainHostWindow window;
+        window.setKeepsFrame(false);
+        window.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        window.resize(1280, 820);
+        app.setTimesDeliveries(true);
+        return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
+    }
 
     osvara::host::SingleInstance instance(osvara::host::SingleInstance::defaultKey());
     if (!instance.claim())

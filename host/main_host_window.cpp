@@ -50,7 +50,7 @@ void MainHostWindow::bringToFront()
 bool MainHostWindow::event(QEvent *e)
 {
     if (e->type() == QEvent::Close || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
-        if (isVisible())
+        if (isVisible() && _keepsFrame)
             saveFrame();
     }
     return QQuickView::event(e);

@@ -20,9 +20,14 @@ public:
     void saveFrame() const;
     // Shows the window, makes it key and brings it to the front.
     void bringToFront();
+    // Whether moves and resizes are stored (off for the demo modes, which use a fixed frame).
+    void setKeepsFrame(bool on) { _keepsFrame = on; }
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    bool _keepsFrame = true;
 };
 
 } // namespace osvara::host

@@ -14,6 +14,9 @@ Column {
     property bool isUserContent: false
     property bool selectable: true
     property var theme: ChatMarkdownTheme.answer(true)
+    // The part of the renderer its scrolling container shows (in the renderer's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
 
     // An answer image was tapped; the preview opens over these addresses at this index.
     signal imagePreviewRequested(var urls, int index)
@@ -100,11 +103,22 @@ Column {
 
     Component {
         id: streamed
-        Styled { objectName: "markdownStream"; useMarkdown: false; document: controller.document }
+        Styled {
+            objectName: "markdownStream"
+            useMarkdown: false
+            document: controller.document
+            visibleTop: renderer.visibleTop
+            visibleBottom: renderer.visibleBottom
+        }
     }
     Component {
         id: staticText
-        Styled { objectName: "markdownStatic"; markdown: controller.displayText }
+        Styled {
+            objectName: "markdownStatic"
+            markdown: controller.displayText
+            visibleTop: renderer.visibleTop
+            visibleBottom: renderer.visibleBottom
+        }
     }
     Component {
         id: richContent

@@ -1,0 +1,86 @@
+#include "app/demo_mode.h"
+
+#include "demo/markdown_stream_demo.h"
+#include "shared/shared_fonts.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::app {
+
+namespace {
+
+inline constexpr auto kMarkdownStream = "markdown-stream";
+const QString kAnswerFixture = u":/qt/qml/Osvara/Demo/fixtures/markdown_stream_answer.md"_s;
+
+std::optional<int> positiveValue(const QString &argument, const QString &prefix)
+{
+    bool ok = false;
+    const int value = argument.mid(prefix.size()).toInt(&ok);
+    return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments)
+{
+    DemoOptions options;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u"--demo="_s))
+            options.name = argument.mid(7);
+        else if (argument == u"--demo-exit"_s)
+            options.exitWhenDone = true;
+        else if (argument.startsWith(u"--demo-chunk="_s))
+            options.chunkSize = positiveValue(argument, u"--demo-chunk="_s).value_or(options.chunkSize);
+        else if (argument.startsWith(u"--demo-rate="_s))
+            options.chunksPerSecond = positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
+    }
+    if (options.name.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs)
+{
+    if (options.name != QLatin1String(kMarkdownStream)) {
+        std::fprintf(stderr, "unknown demo \"%s\"; known: %s\n", qPrintable(options.name), kMarkdownStream);
+        return 2;
+    }
+    QFile fixture(kAnswerFixture);
+    if (!fixture.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the demo's answer is missing\n");
+        return 1;
+    }
+    const QString answer = QString::fromUtf8(fixture.readAll());
+
+    shared::registerSharedFonts();
+    window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Demo/MarkdownStreamDemoPage.qml"_s));
+    auto *page = window.rootObject();
+    auto *content = page ? qvariant_cast<QQuickItem *>(page->property("content")) : nullptr;
+    if (!content) {
+        std::fprintf(stderr, "the demo's page did not load\n");
+        return 1;
+    }
+    window.show();
+
+    demo::MarkdownStreamDemo run(&window, content, answer, {options.chunkSize, options.chunksPerSecond},
+                                 std::move(busyNsecs));
+    QObject::connect(&run, &demo::MarkdownStreamDemo::done, &window, [&run, &options] {
+        std::printf("%s\n", qPrintable(run.report()));
+        std::fflush(stdout);
+        if (options.exitWhenDone)
+            QGuiApplication::quit();
+    });
+    // Starts once the window has shown its first frame.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &run, [&run] { run.start(); },
+                     Qt::SingleShotConnection);
+    return QGuiApplication::exec();
+}
+
+} // namespace osvara::app

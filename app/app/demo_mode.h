@@ -1,0 +1,30 @@
+#pragma once
+// The app's demo modes, chosen on the command line: "--demo=markdown-stream" streams a long answer
+// into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
+// when it is done. They need no backend and no sign-in.
+#include "app/app_export.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QQuickView;
+
+namespace osvara::app {
+
+struct DemoOptions {
+    QString name;
+    bool exitWhenDone = false;
+    int chunkSize = 80;
+    int chunksPerSecond = 50;
+};
+
+// The demo asked for, if any; nullopt when the arguments ask for none.
+OSVARA_APP_EXPORT std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments);
+
+// Runs the demo in the window until it is done (and the window closes, unless it exits by itself);
+// returns the process's exit code. busyNsecs is the host's clock of the UI thread's time spent
+// delivering events.
+OSVARA_APP_EXPORT int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs);
+
+} // namespace osvara::app

@@ -1,0 +1,76 @@
+#include "demo/frame_stats.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::demo {
+
+double percentile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double rank = std::ceil(q * double(values.size()));
+    const size_t index = size_t(std::clamp(rank, 1.0, double(values.size()))) - 1;
+    return values[index];
+}
+
+Distribution distribution(const std::vector<double> &values)
+{
+    if (values.empty())
+        return {};
+    return {percentile(values, 0.5), percentile(values, 0.95), *std::max_element(values.begin(), values.end())};
+}
+
+FrameSummary summarizeFrames(const std::vector<FrameSample> &samples)
+{
+    FrameSummary out;
+    out.frames = int(samples.size());
+    std::vector<double> busy, cpu, first, last;
+    for (const FrameSample &s : samples) {
+        busy.push_back(s.busyMs);
+        cpu.push_back(s.cpuMs);
+        out.busyOver16 += s.busyMs > 16.0 ? 1 : 0;
+        out.cpuOver16 += s.cpuMs > 16.0 ? 1 : 0;
+        if (s.progress < 0.1)
+            first.push_back(s.busyMs);
+        else if (s.progress >= 0.9)
+            last.push_back(s.busyMs);
+    }
+    out.busy = distribution(busy);
+    out.cpu = distribution(cpu);
+    out.firstTenth = distribution(first);
+    out.lastTenth = distribution(last);
+    return out;
+}
+
+namespace {
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', 2) + u" ms"_s;
+}
+
+QString line(const QString &label, const Distribution &d)
+{
+    return label + u": median "_s + ms(d.median) + u", p95 "_s + ms(d.p95) + u", worst "_s + ms(d.worst);
+}
+
+} // namespace
+
+QString formatSummary(const QString &title, const FrameSummary &s)
+{
+    QStringList lines;
+    lines << title + u" ("_s + QString::number(s.frames) + u" frames)"_s;
+    lines << line(u"  UI thread busy per frame"_s, s.busy) + u", over 16 ms: "_s + QString::number(s.busyOver16);
+    lines << line(u"  UI thread CPU per frame"_s, s.cpu) + u", over 16 ms: "_s + QString::number(s.cpuOver16);
+    lines << line(u"  first 10 % of the answer"_s, s.firstTenth);
+    lines << line(u"  last 10 % of the answer"_s, s.lastTenth);
+    return lines.join(u'\n');
+}
+
+} // namespace osvara::demo

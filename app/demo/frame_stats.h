@@ -1,0 +1,41 @@
+#pragma once
+// The numbers a frame-time run reports: medians, the 95th percentile and the worst frame, over the
+// whole run and over the first and last tenth of the streamed answer.
+#include <QString>
+
+#include <vector>
+
+namespace osvara::demo {
+
+struct FrameSample {
+    double busyMs = 0;     // wall time the UI thread was not waiting for events in this frame interval
+    double cpuMs = 0;      // CPU time the UI thread used in the interval
+    double progress = 0;   // share of the answer fed when the frame started, 0 to 1
+};
+
+struct Distribution {
+    double median = 0;
+    double p95 = 0;
+    double worst = 0;
+};
+
+struct FrameSummary {
+    int frames = 0;
+    Distribution busy;
+    Distribution cpu;
+    int busyOver16 = 0;
+    int cpuOver16 = 0;
+    Distribution firstTenth; // busy time of the frames while the first 10 % of the answer streamed
+    Distribution lastTenth;  // and while the last 10 % did
+};
+
+// Nearest-rank percentile (0 < q <= 1) of the values; 0 for none.
+double percentile(std::vector<double> values, double q);
+Distribution distribution(const std::vector<double> &values);
+
+FrameSummary summarizeFrames(const std::vector<FrameSample> &samples);
+
+// One summary as printed lines, under a title.
+QString formatSummary(const QString &title, const FrameSummary &summary);
+
+} // namespace osvara::demo

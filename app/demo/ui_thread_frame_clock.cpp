@@ -1,0 +1,65 @@
+#include "demo/ui_thread_frame_clock.h"
+
+#include <QQuickWindow>
+#include <QThread>
+#include <ctime>
+
+namespace osvara::demo {
+
+UiThreadFrameClock::UiThreadFrameClock(QQuickWindow *window, std::function<double()> progress, BusyClock busy,
+                                       QObject *parent)
+    : QObject(parent), _window(window), _progress(std::move(progress)), _busy(std::move(busy))
+{
+}
+
+UiThreadFrameClock::~UiThreadFrameClock()
+{
+    stop();
+}
+
+double UiThreadFrameClock::threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void UiThreadFrameClock::start()
+{
+    if (_running || !_window)
+        return;
+    _running = true;
+    _samples.clear();
+    _busyAtCut = _busy ? _busy() : 0;
+    _cpuAtCut = threadCpuMs();
+    // Emitted on the UI thread once per frame in every render loop, after polishing.
+    _connections.push_back(connect(_window, &QQuickWindow::afterAnimating, this, &UiThreadFrameClock::cut,
+                                   Qt::DirectConnection));
+    QThread *uiThread = thread();
+    _connections.push_back(connect(_window, &QQuickWindow::beforeRendering, this, [this, uiThread] {
+        _rendersOnUiThread = QThread::currentThread() == uiThread;
+    }, Qt::DirectConnection));
+}
+
+void UiThreadFrameClock::stop()
+{
+    for (const QMetaObject::Connection &c : _connections)
+        disconnect(c);
+    _connections.clear();
+    _running = false;
+}
+
+void UiThreadFrameClock::cut()
+{
+    const double cpu = threadCpuMs();
+    const qint64 busy = _busy ? _busy() : 0;
+    FrameSample sample;
+    sample.cpuMs = cpu - _cpuAtCut;
+    sample.busyMs = _busy ? double(busy - _busyAtCut) / 1e6 : sample.cpuMs;
+    sample.progress = _progress ? _progress() : 0;
+    _busyAtCut = busy;
+    _cpuAtCut = cpu;
+    _samples.push_back(sample);
+}
+
+} // namespace osvara::demo

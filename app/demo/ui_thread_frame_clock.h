@@ -1,0 +1,48 @@
+#pragma once
+// Time the UI thread spends per frame, cut at every frame the window starts: its busy wall time (read
+// from a clock of the time spent delivering events, when the host has one) and its CPU time.
+#include "demo/frame_stats.h"
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class QQuickWindow;
+
+namespace osvara::demo {
+
+class UiThreadFrameClock : public QObject {
+    Q_OBJECT
+public:
+    using BusyClock = std::function<qint64()>; // total nanoseconds the UI thread spent delivering events
+
+    // progress() tells how much of the answer was fed when a frame is cut. Without a busy clock the
+    // busy time is the CPU time.
+    UiThreadFrameClock(QQuickWindow *window, std::function<double()> progress, BusyClock busy = {},
+                       QObject *parent = nullptr);
+    ~UiThreadFrameClock() override;
+
+    void start();
+    void stop();
+    const std::vector<FrameSample> &samples() const { return _samples; }
+    // Whether the scene graph renders on the UI thread (the basic loop) or on its own thread.
+    bool rendersOnUiThread() const { return _rendersOnUiThread; }
+
+private:
+    void cut();
+    static double threadCpuMs();
+
+    QPointer<QQuickWindow> _window;
+    std::function<double()> _progress;
+    BusyClock _busy;
+    std::vector<FrameSample> _samples;
+    qint64 _busyAtCut = 0;
+    double _cpuAtCut = 0;
+    bool _running = false;
+    std::atomic_bool _rendersOnUiThread = true;
+    std::vector<QMetaObject::Connection> _connections;
+};
+
+} // namespace osvara::demo

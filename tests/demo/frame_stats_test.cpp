@@ -1,0 +1,68 @@
+#include "demo/frame_stats.h"
+
+#include <gtest/gtest.h>
+
+using namespace osvara::demo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PercentileCase {
+    std::vector<double> values;
+    double q;
+    double expected;
+};
+
+class Percentile : public ::testing::TestWithParam<PercentileCase> {};
+
+TEST_P(Percentile, IsTheNearestRank)
+{
+    EXPECT_DOUBLE_EQ(percentile(GetParam().values, GetParam().q), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranks, Percentile,
+                         ::testing::Values(PercentileCase{{}, 0.5, 0},
+                                           PercentileCase{{7}, 0.5, 7},
+                                           PercentileCase{{7}, 0.95, 7},
+                                           PercentileCase{{3, 1, 2}, 0.5, 2},
+                                           PercentileCase{{4, 1, 3, 2}, 0.5, 2},
+                                           PercentileCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                                           18, 19, 20},
+                                                          0.95, 19},
+                                           PercentileCase{{5, 50, 1}, 1.0, 50}));
+
+TEST(FrameSummary, SplitsTheFramesByHowMuchOfTheAnswerWasFed)
+{
+    std::vector<FrameSample> samples;
+    // Frames early in the answer cost 2 ms, in the middle 5 ms, at the end 3 ms; one late frame spikes.
+    for (int i = 0; i < 100; ++i) {
+        const double progress = i / 100.0;
+        const double busy = progress < 0.1 ? 2 : progress >= 0.9 ? 3 : 5;
+        samples.push_back({busy, busy / 2, progress});
+    }
+    samples.push_back({40, 18, 1.0});
+
+    const FrameSummary s = summarizeFrames(samples);
+    EXPECT_EQ(s.frames, 101);
+    EXPECT_DOUBLE_EQ(s.busy.median, 5);
+    EXPECT_DOUBLE_EQ(s.busy.worst, 40);
+    EXPECT_EQ(s.busyOver16, 1);
+    EXPECT_EQ(s.cpuOver16, 1);
+    EXPECT_DOUBLE_EQ(s.cpu.worst, 18);
+    EXPECT_DOUBLE_EQ(s.firstTenth.median, 2);
+    EXPECT_DOUBLE_EQ(s.firstTenth.worst, 2);
+    EXPECT_DOUBLE_EQ(s.lastTenth.median, 3);
+    EXPECT_DOUBLE_EQ(s.lastTenth.worst, 40);
+}
+
+TEST(FrameSummary, NoFramesGiveZeroesAndThePrintedLinesSayIt)
+{
+    const FrameSummary s = summarizeFrames({});
+    EXPECT_EQ(s.frames, 0);
+    EXPECT_DOUBLE_EQ(s.busy.worst, 0);
+    const QString text = formatSummary(u"Frames"_s, s);
+    EXPECT_TRUE(text.startsWith(u"Frames (0 frames)"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"first 10 % of the answer: median 0.00 ms"_s)) << qPrintable(text);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "demo/markdown_stream_demo.h"
+#include "feature/chat/view/message_markdown_controller.h"
+#include "qml_test.h"
+#include "wait.h"
+
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+using osvara::demo::MarkdownStreamDemo;
+
+namespace {
+
+const QString kAnswer = u"# Title\n\nA paragraph with **bold** text and a [link](https://example.com).\n\n"
+                        "- one\n- two\n\n```python\nprint('hi')\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                        "> a quote\n\nThe end.\n"_s;
+
+class MarkdownStreamDemoPage : public osvara::test::QmlTest {};
+
+TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsItsFrames)
+{
+    QQuickItem *page = load("import QtQuick\nimport Osvara.Demo\nMarkdownStreamDemoPage {}\n", {}, {1280, 820});
+    ASSERT_NE(page, nullptr);
+    auto *content = qvariant_cast<QQuickItem *>(page->property("content"));
+    ASSERT_NE(content, nullptr);
+    auto *controller = qvariant_cast<osvara::chat::MessageMarkdownController *>(content->property("controller"));
+    ASSERT_NE(controller, nullptr);
+
+    MarkdownStreamDemo demo(&window(), content, kAnswer, {24, 200});
+    demo.start();
+    EXPECT_TRUE(content->property("isStreaming").toBool());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return demo.finished(); }, 20000));
+
+    // Every chunk was fed, then the end of the stream; the view holds the settled answer.
+    const qsizetype chunks = (kAnswer.size() + 23) / 24;
+    EXPECT_EQ(qsizetype(demo.updateMs().size()), chunks + 1);
+    EXPECT_FALSE(content->property("isStreaming").toBool());
+    EXPECT_EQ(content->property("text").toString(), kAnswer);
+    EXPECT_EQ(controller->document()->text(), kAnswer);
+    EXPECT_FALSE(controller->document()->streaming());
+    EXPECT_EQ(controller->document()->count(), 7);
+    EXPECT_FALSE(demo.samples().empty());
+    for (const auto &sample : demo.samples())
+        EXPECT_GE(sample.busyMs, 0.0);
+    EXPECT_DOUBLE_EQ(demo.samples().back().progress, 1.0);
+
+    const QString report = demo.report();
+    EXPECT_TRUE(report.startsWith(u"markdown-stream: %1 characters, 24 per chunk, 200 chunks per second"_s
+                                      .arg(kAnswer.size())))
+        << qPrintable(report);
+    EXPECT_TRUE(report.contains(u"last 10 % of the answer: median"_s)) << qPrintable(report);
+}
+
+} // namespace
