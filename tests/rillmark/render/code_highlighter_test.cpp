@@ -1,5 +1,6 @@
 #include "render/code_highlight.h"
 #include "render/code_highlighter.h"
+#include "render/rillmark_document.h"
 #include "wait.h"
 
 #include <QThread>
@@ -205,6 +206,18 @@ TEST_F(CodeHighlightTest, NoLanguageOrAFailureIsPlainText)
     QCoreApplication::processEvents();
     EXPECT_EQ(block.html(), u"<pre>&lt;x&gt;</pre>"_s);
     EXPECT_FALSE(block.highlighted());
+}
+
+TEST_F(CodeHighlightTest, ThemeOfTheDocumentColoursTheRunsAndAChangeRedrawsThem)
+{
+    RillmarkDocument document;
+    block.setDocument(&document);
+    block.setCode(u"k"_s);
+    ASSERT_TRUE(shows(u"<pre>"_s + kKeyword + u"k</span></pre>"_s));
+    SyntaxTheme theme = SyntaxTheme::atomOneDark();
+    theme.styles.insert(u"keyword"_s, {QColor(0x01, 0x02, 0x03), std::nullopt, false, true});
+    document.setSyntaxTheme(theme);
+    EXPECT_EQ(block.html(), u"<pre><span style=\"color:#010203;font-weight:700;\">k</span></pre>"_s);
 }
 
 } // namespace

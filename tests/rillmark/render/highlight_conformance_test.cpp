@@ -43,20 +43,17 @@ QString readFixture(const Fixture &f)
     return QString::fromUtf8(file.readAll());
 }
 
-// highlight.js under Node, one run for every fixture.
-const QJsonArray &nodeOutput()
+// highlight.js under Node for one fixture (ctest runs every case in a process of its own).
+QJsonValue nodeOutput(const Fixture &f)
 {
-    static const QJsonArray output = [] {
-        QStringList args{QStringLiteral(RILLMARK_HIGHLIGHT_REFERENCE), QStringLiteral(RILLMARK_HIGHLIGHT_DIR)};
-        for (const Fixture &f : kFixtures)
-            args << QString::fromLatin1(f.language) << fixturePath(f);
-        QProcess node;
-        node.start(QStringLiteral(RILLMARK_NODE), args);
-        node.waitForFinished(60000);
-        EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(node.readAllStandardOutput()).array();
-    }();
-    return output;
+    QProcess node;
+    node.start(QStringLiteral(RILLMARK_NODE), {QStringLiteral(RILLMARK_HIGHLIGHT_REFERENCE), QStringLiteral(RILLMARK_HIGHLIGHT_DIR),
+                                               QString::fromLatin1(f.language), fixturePath(f)});
+    node.waitForFinished(60000);
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const QJsonArray output = QJsonDocument::fromJson(node.readAllStandardOutput()).array();
+    EXPECT_EQ(output.size(), 1);
+    return output.at(0);
 }
 
 HighlightJsEngine &engine()
@@ -71,8 +68,7 @@ TEST_P(HighlightConformance, SameHtmlAsHighlightJsUnderNode)
 {
     const Fixture &f = kFixtures[GetParam()];
     ASSERT_TRUE(engine().loaded());
-    ASSERT_EQ(nodeOutput().size(), qsizetype(std::size(kFixtures)));
-    const QJsonValue expected = nodeOutput().at(qsizetype(GetParam()));
+    const QJsonValue expected = nodeOutput(f);
     ASSERT_TRUE(expected.isString()) << f.language << ": Node does not know the language";
     const QString code = readFixture(f);
     const auto html = engine().highlightHtml(code, QString::fromLatin1(f.language));
