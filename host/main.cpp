@@ -6,6 +6,8 @@
 #include "core/platform/platform_channels.h"
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
+#include "feature/notifications/memory_system_notification_center.h"
+#include "feature/notifications/notification_center_channel.h"
 #include "host/app_delegate.h"
 #include "host/host_application.h"
 #include "host/host_plugins.h"
@@ -55,6 +57,9 @@ int main(int argc, char **argv)
     delegate.setMainWindow(&window);
     // Served from the start; it answers false until launch has created the updater.
     delegate.installUpdateChannel(channels);
+    // No system notification service is used on this desktop: an in-memory list stands in for it.
+    osvara::notifications::NotificationCenterChannel::install(
+        channels, std::make_shared<osvara::notifications::MemorySystemNotificationCenter>());
 
     // A re-launch hands over to this instance, which brings its window back.
     QObject::connect(&instance, &osvara::host::SingleInstance::activationRequested, &window,

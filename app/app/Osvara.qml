@@ -5,6 +5,7 @@ import Osvara
 import Osvara.Auth
 import Osvara.Session
 import Osvara.Shared
+import Osvara.ChatScaffold
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
 // whose first route is "/", and the toast overlay above every route.
@@ -15,6 +16,8 @@ QentThemeModeWrapper {
     required property OsvaraState appState
     // The sign-in controllers and their navigator; absent in views that show no sign-in.
     property AuthScope authScope: null
+    // The chat runtime's provider for the signed-in pages; absent in views without a chat.
+    property ChatControllerProvider chatProvider: null
 
     Rectangle {
         // The page background of the theme in force.
@@ -73,7 +76,7 @@ QentThemeModeWrapper {
             if (route === "/onboarding" || route === "/email-auth")
                 navigator.push(emailAuthPage)
             else
-                navigator.push(routePage, {routeName: route})
+                navigator.push(routePage, {routeName: route, chatProvider: root.chatProvider})
         }
     }
 

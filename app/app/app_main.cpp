@@ -2,6 +2,7 @@
 
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
 #include "core/config/env.h"
 #include "core/config/environment.h"
 #include "core/device/qent_device_info.h"
@@ -12,6 +13,7 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/platform/platform_channels.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "core/platform/firebase_core.h"
@@ -82,6 +84,9 @@ Future<Done> Application::start(const BootOptions &options)
                 // 8. The device information goes to its holder.
                 locator().get<QentDeviceInfo>().information = info;
                 _steps << u"deviceInfo"_s;
+                // The host's channels, for the services that call the platform by name.
+                if (!locator().isRegistered<PlatformChannels>())
+                    locator().registerSingleton(std::shared_ptr<PlatformChannels>(&_channels, [](PlatformChannels *) {}));
                 // 9. The root view.
                 OsvaraStateHooks hooks = rootHooks();
                 hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
@@ -138,6 +143,8 @@ QVariantMap Application::rootProperties() const
     QVariantMap properties{{u"appState"_s, QVariant::fromValue(_state.get())}};
     if (locator().isRegistered<auth::AuthScope>())
         properties.insert(u"authScope"_s, QVariant::fromValue(&locator().get<auth::AuthScope>()));
+    if (locator().isRegistered<chat::ChatControllerProvider>())
+        properties.insert(u"chatProvider"_s, QVariant::fromValue(&locator().get<chat::ChatControllerProvider>()));
     return properties;
 }
 

@@ -22,6 +22,8 @@
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/secure/secure_storage.h"
 #include "feature/chat/controller/chat_controller.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/notifications/notification_coordinator.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -83,6 +85,7 @@ void injectDependency()
 
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
+    logout.invalidateUserScope = [] { locator().get<chat::ChatControllerProvider>().release(); };
     logout.disconnectSocket = [] {
         return locator().get<session::ClientSocketService>().disconnect();
     };
@@ -108,14 +111,19 @@ void injectDependency()
     // Short-lived download addresses of private attachments, over the shared client.
     l.registerLazySingleton<chat::AttachmentAccessResolver>(
         [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
-    // The chat runtime: created on first use, kept for the life of the application.
-    l.registerLazySingleton<chat::ChatController>([] {
+    // The notifications' one owner; the chat runtime clears delivered events through it.
+    l.registerLazySingleton<notifications::NotificationCoordinator>(
+        [] { return std::make_shared<notifications::NotificationCoordinator>(); });
+    // The chat runtime: built when the signed-in page first needs it, released at logout.
+    l.registerSingleton(std::make_shared<chat::ChatControllerProvider>([] {
         chat::ChatController::Services services;
         auto messages = locator().getShared<chat::MessageNetworkService>();
         auto socket = locator().getShared<session::ClientSocketService>();
+        auto uploads = locator().getShared<chat::ChatUploadService>();
         services.messages = messages.get();
         services.socket = socket.get();
-        services.keepAlive = {messages, socket};
+        services.uploads = uploads.get();
+        services.keepAlive = {messages, socket, uploads};
         services.address = Constant::host();
         services.token = [] { return session::QentAuth::token(); };
         services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
@@ -130,8 +138,10 @@ void injectDependency()
             const auto user = session::QentAuth::currentUserJson();
             return user ? user->value(QStringLiteral("id")).toString() : QString();
         };
+        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
+        services.clearDeliveredEvent = [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); };
         return std::make_shared<chat::ChatController>(services);
-    });
+    }));
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/routes/qent_navigation_service.h"
 #include "core/routes/route_keys.h"
 
@@ -52,6 +53,8 @@ void OsvaraState::applicationStateChanged(Qt::ApplicationState state)
 {
     if (_disposed)
         return;
+    // The process-wide lifecycle follows the root view (the chat catches up on a resume).
+    AppLifecycle::instance().report(state);
     if (_hooks.lifecycleChanged)
         _hooks.lifecycleChanged(state);
     if (state != Qt::ApplicationActive)

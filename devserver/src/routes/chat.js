@@ -71,8 +71,8 @@ function register(router, state) {
     const hasText = text(body.text).trim().length > 0;
     const attachments = Array.isArray(body.attachments) ? body.attachments : [];
     if (!hasText && attachments.length === 0) return ctx.reply(400, undefined, 'A message needs text or attachments');
+    // An id the server does not know is the client's local id of a new chat: the server assigns its own.
     let conversation = body.conversationId ? chat.conversation(body.conversationId) : null;
-    if (body.conversationId && !conversation) return ctx.reply(404, undefined, 'Conversation not found');
     if (!conversation) {
       const title = hasText ? text(body.text).trim().slice(0, 60) : 'New conversation';
       conversation = chat.createConversation({ title, folderId: body.folderId || null });

@@ -18,6 +18,15 @@ Rectangle {
     border.color: view.borderColor
     clip: true
 
+    // Highlighted off the UI thread; plain text until the runs arrive.
+    CodeHighlight {
+        id: highlight
+        document: panel.view.document
+        language: panel.blockData.language || ""
+        code: panel.blockData.code || ""
+        closed: panel.blockData.closed === true
+    }
+
     Column {
         id: column
         width: parent.width
@@ -69,7 +78,7 @@ Rectangle {
             Column {
                 id: codeLines
                 Repeater {
-                    model: CodeLinesModel { html: panel.blockData.html || "" }
+                    model: CodeLinesModel { html: highlight.html }
                     delegate: Text {
                         required property var entry
                         objectName: "codeText"

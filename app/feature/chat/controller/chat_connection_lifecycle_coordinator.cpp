@@ -1,5 +1,6 @@
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
 
+#include "core/platform/app_lifecycle.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
 #include "feature/chat/controller/chat_socket_message_mapper.h"
 #include "feature/chat/model/json_read.h"
@@ -77,6 +78,8 @@ void ChatConnectionLifecycleCoordinator::bind()
     _bound = true;
     _stateConnection = connect(_d.socket, &session::ClientSocketService::connectionStateChanged, this,
                                [this](SocketConnectionState state) { onConnectionState(state); });
+    _resumeConnection = connect(&core::AppLifecycle::instance(), &core::AppLifecycle::resumed, this,
+                                [this] { handleAppResumed(); });
     using Handler = void (ChatConnectionLifecycleCoordinator::*)(const QJsonValue &);
     const QList<Handler> handlers{&ChatConnectionLifecycleCoordinator::handleIncomingMessage,
                                   &ChatConnectionLifecycleCoordinator::handleIncomingMessage,
@@ -101,6 +104,7 @@ void ChatConnectionLifecycleCoordinator::unbind()
     cancelReconnectLoop();
     cancelStalledTurnTimer();
     disconnect(_stateConnection);
+    disconnect(_resumeConnection);
     for (const QString &event : handledEvents())
         _d.socket->offSocketEvent(event, this, handlerName);
 }

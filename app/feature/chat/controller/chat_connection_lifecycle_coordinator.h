@@ -106,6 +106,7 @@ private:
     bool _bound = false;
     bool _disposed = false;
     QMetaObject::Connection _stateConnection;
+    QMetaObject::Connection _resumeConnection; // the resume listener
     ChatScheduler::TimerId _reconnectTimer = 0;
     bool _connectAttempt = false;
     ChatScheduler::TimerId _stalledTimer = 0;

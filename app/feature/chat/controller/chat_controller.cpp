@@ -20,7 +20,8 @@ QString trimmedOf(const std::optional<QString> &text)
 
 } // namespace
 
-ChatController::ChatController(Services services, QObject *parent) : QObject(parent), _services(std::move(services))
+ChatController::ChatController(Services services, QObject *parent)
+    : QObject(parent), _services(std::move(services)), _log(core::QentLogger::load(u"ChatController"_s))
 {
     const auto socketState = _services.socket->connectionState();
     _state = ChatState::initial(socketState == SocketConnectionState::connected,
@@ -68,7 +69,8 @@ ChatController::ChatController(Services services, QObject *parent) : QObject(par
         return core::CheckForServerError::errorOccured(r);
     };
     _messageCoordinator =
-        std::make_unique<ChatMessageCoordinator>(ChatMessageCoordinator::Rest::over(_services.messages), errorOccured);
+        std::make_unique<ChatMessageCoordinator>(ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads),
+                                                 errorOccured);
 
     ChatConnectionCoordinator::Shared history;
     history.collections = &_collections;
@@ -158,7 +160,44 @@ void ChatController::replaceState(const ChatState &state)
     if (state == _state)
         return; // an equal state publishes nothing
     _state = state;
+    logAnswerProgress();
     emit stateChanged();
+}
+
+void ChatController::logAnswerProgress()
+{
+    // The open conversation's answer as it grows: the streamed activity row while it streams, the
+    // newest assistant row after the user's last one once promoted. Sizes only, never the text.
+    const ChatMessage *answer = nullptr;
+    const auto activity = _state.activityMessages();
+    for (const ChatMessage &m : activity)
+        if (m.rowKind.value_or(QString()).trimmed() == u"activity.assistant.streaming"_s && !m.content.text.isEmpty())
+            answer = &m;
+    const auto rows = _state.getMessages();
+    if (!answer) {
+        for (qsizetype i = rows.size() - 1; i >= 0 && rows.at(i).sender != MessageSender::user; --i) {
+            const ChatMessage &row = rows.at(i);
+            const bool notice = (row.type && *row.type == MessageType::notify)
+                                || row.rowKind.value_or(QString()).trimmed().startsWith(u"transcript.tool"_s);
+            if (!notice && !row.content.text.isEmpty()) {
+                answer = &rows.at(i);
+                break;
+            }
+        }
+    }
+    if (!answer)
+        return;
+    const ChatMessage &m = *answer;
+    const bool streaming = m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(u"activity."_s);
+    const QString revision = m.streamRevision ? QString::number(*m.streamRevision) : u"-"_s;
+    const QString mark = m.id + u'|' + revision + u'|' + QString::number(m.content.text.size())
+                         + (streaming ? u"|s"_s : u""_s);
+    if (mark == _loggedAnswer)
+        return;
+    _loggedAnswer = mark;
+    _log.info(u"answer %1 in %2: revision %3, %4 characters%5"_s.arg(m.id, trimmedOf(m.conversationId), revision)
+                  .arg(m.content.text.size())
+                  .arg(streaming ? u", streaming"_s : u", settled"_s));
 }
 
 core::Future<OlderHistoryLoadResult> ChatController::loadMessages(const QString &conversationId, int limit,
@@ -235,6 +274,8 @@ void ChatController::addConversation(const QString &conversationId)
     const QString id = conversationId.trimmed();
     if (!id.isEmpty() && !inflight().isEmpty() && id != inflight())
         _lifecycle->setInflightConversationId(std::nullopt);
+    if (!id.isEmpty() && id != trimmedOf(_state.conversationId()))
+        _log.info(u"open conversation %1"_s.arg(id));
     _store->addConversation(conversationId);
 }
 
@@ -294,6 +335,9 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
                                                             const QList<ChatAttachmentPayloadDto> &inboundAttachments)
 {
     const QString key = trimmedOf(conversationId);
+    _log.info(u"send to %1: %2 characters, %3 attachments"_s.arg(key.isEmpty() ? u"a new conversation"_s : key)
+                  .arg(text.trimmed().size())
+                  .arg(attachmentPaths.size() + inboundAttachments.size()));
     _runtime->resumeConversation(key);
     const int sequence = ++_sendSequence;
     _latestSendByConversation.insert(key, sequence);
@@ -338,9 +382,25 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
                     && !finalId.isEmpty() && std::find(busy.begin(), busy.end(), finalId) != busy.end())
                     self->_tracker->accepted(finalId, *result.clientMessageId);
             }
+            if (result.ok)
+                self->_log.info(u"send accepted in %1"_s.arg(trimmedOf(result.conversationId).isEmpty()
+                                                                 ? key
+                                                                 : trimmedOf(result.conversationId)));
+            else
+                self->_log.warning(u"send to %1 failed"_s.arg(key));
             done.resolve(result);
         });
     return done.future();
+}
+
+core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
+ChatController::uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+                                      ChatUploadService::Progress progress,
+                                      ChatUploadService::StateReport onAttachmentUploadState,
+                                      const QHash<QString, QString> &resumeMultipartUploadIds)
+{
+    return _messageCoordinator->uploadAttachmentPaths(paths, cancelTokens, std::move(progress),
+                                                      std::move(onAttachmentUploadState), resumeMultipartUploadIds);
 }
 
 core::Future<bool> ChatController::stopAgent()
@@ -370,9 +430,15 @@ core::Future<bool> ChatController::resolveApproval(const QString &approvalId, co
     core::Promise<bool> done;
     QPointer<ChatController> self(this);
     _messageCoordinator->resolveApproval(approvalId, c, decision).onFinished(this, [self, approvalId, c, done](const bool &ok) {
-        if (ok && !self->_disposed)
-            self->_store->removePendingApproval(approvalId, c);
-        done.resolve(ok);
+        if (!ok || self->_disposed)
+            return done.resolve(ok);
+        // The request went out with the trimmed id; the banner is found by the same one.
+        self->_store->removePendingApproval(approvalId.trimmed(), c);
+        // A notification still shown for this approval is dealt with now.
+        if (!self->_services.clearDeliveredEvent)
+            return done.resolve(true);
+        self->_services.clearDeliveredEvent(u"action:"_s + approvalId.trimmed())
+            .onFinished(self, [done](const core::Done &) { done.resolve(true); });
     });
     return done.future();
 }

@@ -2,6 +2,7 @@
 // ChatController: the state holder of the chat runtime. It owns the published ChatState, creates
 // the per-conversation collections and every store and coordinator, and offers the operations the
 // chat views call. Each change reaches the views as one stateChanged.
+#include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
@@ -34,6 +35,10 @@ public:
         std::function<core::Future<std::optional<QString>>()> refreshToken;
         std::function<std::optional<QString>()> deviceId;
         std::function<QString()> userId;
+        // The attachment upload pipeline; absent where nothing uploads.
+        ChatUploadService *uploads = nullptr;
+        // The notifications' clearing of a delivered event by its key; absent where there are none.
+        std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
         // Owners of the services above, kept alive as long as the controller runs on them.
         std::vector<std::shared_ptr<void>> keepAlive;
     };
@@ -66,6 +71,10 @@ public:
     core::Future<SendMessageResult> sendMessage(const QString &text, const std::optional<QString> &conversationId,
                                                 const JsonObject &metadata, const QStringList &attachmentPaths = {},
                                                 const QList<ChatAttachmentPayloadDto> &inboundAttachments = {});
+    core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
+    uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+                          ChatUploadService::Progress progress, ChatUploadService::StateReport onAttachmentUploadState = {},
+                          const QHash<QString, QString> &resumeMultipartUploadIds = {});
     core::Future<bool> stopAgent();
     core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision);
     void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
@@ -84,6 +93,7 @@ private:
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
+    void logAnswerProgress();
     QString inflight() const { return _lifecycle->inflightConversationId().value_or(QString()).trimmed(); }
 
     Services _services;
@@ -92,6 +102,8 @@ private:
     int _sendSequence = 0;
     QHash<QString, int> _latestSendByConversation;
     QSet<QString> _stoppingConversations;
+    core::QentLogger _log;
+    QString _loggedAnswer; // the answer row, revision and length last logged
     ChatSessionCollections _collections;
     QtChatScheduler _scheduler;
     std::unique_ptr<NotificationResponseTracker> _tracker;

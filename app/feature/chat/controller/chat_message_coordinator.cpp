@@ -23,7 +23,7 @@ QString textOf(const QJsonValue &v)
 
 } // namespace
 
-ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkService *s)
+ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkService *s, ChatUploadService *uploads)
 {
     Rest r;
     r.send = [s](const SendMessageRequest &request) { return s->sendMessage(request); };
@@ -32,7 +32,42 @@ ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkSe
         return s->resolveApproval(a, c, d);
     };
     r.deleteMessage = [s](const QString &id) { return s->deleteMessage(id); };
+    if (uploads) {
+        QPointer<ChatUploadService> service(uploads);
+        r.upload = [service](const QStringList &paths, const ChatUploadService::CancelTokens &tokens,
+                             ChatUploadService::Progress progress, ChatUploadService::StateReport state,
+                             const QHash<QString, QString> &resume) {
+            if (!service)
+                return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(core::unexpected(
+                    UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
+            return service->uploadInboundAttachments(paths, tokens, std::move(progress), std::move(state), resume);
+        };
+    }
     return r;
+}
+
+core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
+ChatMessageCoordinator::uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+                                              ChatUploadService::Progress progress,
+                                              ChatUploadService::StateReport onAttachmentUploadState,
+                                              const QHash<QString, QString> &resumeMultipartUploadIds)
+{
+    using Result = core::Expected<UploadedAttachments, UploadFailure>;
+    if (!_rest.upload)
+        return core::Future<Result>::ready(
+            Result(core::unexpected(UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
+    core::Promise<Result> done;
+    _rest.upload(paths, cancelTokens, std::move(progress), std::move(onAttachmentUploadState), resumeMultipartUploadIds)
+        .onFinished(this, [paths, done](const ChatUploadService::Result &uploaded) {
+            if (!uploaded)
+                return done.resolve(Result(core::unexpected(uploaded.error())));
+            UploadedAttachments byPath;
+            const auto &payloads = uploaded.value();
+            for (qsizetype i = 0; i < paths.size() && i < payloads.size(); ++i)
+                byPath.insert(paths.at(i), payloads.at(i));
+            done.resolve(Result(byPath));
+        });
+    return done.future();
 }
 
 ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, std::function<qint64()> nowMs,

@@ -9,6 +9,7 @@
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/send_message_request.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
 
 #include <QObject>
 
@@ -33,7 +34,12 @@ public:
         std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &, const QString &)>
             resolveApproval;
         std::function<core::Future<RestResult>(const QString &)> deleteMessage;
-        static Rest over(MessageNetworkService *service);
+        // The upload pipeline's uploadInboundAttachments; absent where nothing uploads.
+        std::function<core::Future<ChatUploadService::Result>(
+            const QStringList &, const ChatUploadService::CancelTokens &, ChatUploadService::Progress,
+            ChatUploadService::StateReport, const QHash<QString, QString> &)>
+            upload;
+        static Rest over(MessageNetworkService *service, ChatUploadService *uploads = nullptr);
     };
     // What a send changes on the way, all keyed by the conversation it was sent to.
     struct SendCallbacks {
@@ -60,6 +66,12 @@ public:
     core::Future<bool> stopAgent(const QString &conversationId);
     core::Future<bool> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
                                        const QString &decision);
+    // Uploaded attachments by local path: the i-th path gets the i-th payload while both last.
+    using UploadedAttachments = QHash<QString, ChatAttachmentPayloadDto>;
+    core::Future<core::Expected<UploadedAttachments, UploadFailure>>
+    uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+                          ChatUploadService::Progress progress, ChatUploadService::StateReport onAttachmentUploadState = {},
+                          const QHash<QString, QString> &resumeMultipartUploadIds = {});
     // The server accepted the delete; a transport failure answers the exception.
     core::Future<core::Expected<bool, core::QentAppException>> deleteMessage(const QString &messageId);
 

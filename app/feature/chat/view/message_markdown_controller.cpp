@@ -1,8 +1,10 @@
 #include "feature/chat/view/message_markdown_controller.h"
 
+#include "feature/chat/view/chat_inline_image_provider.h"
 #include "feature/chat/view/markdown_text.h"
 
 #include <QDesktopServices>
+#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,9 @@ MessageMarkdownController::MessageMarkdownController(QObject *parent) : QObject(
         emit outputChanged();
     });
     _document.setAnimate(true);
+    _document.setInlineObjects(&_inlineObjects);
+    QQmlEngine::setObjectOwnership(&_inlineObjects, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&_document, QQmlEngine::CppOwnership);
 }
 
 MessageMarkdownController::~MessageMarkdownController()
@@ -61,6 +66,7 @@ void MessageMarkdownController::setUrlOpener(UrlOpener opener)
 
 void MessageMarkdownController::componentComplete()
 {
+    ChatInlineImageProvider::install(qmlEngine(this));
     _completed = true;
     _richLinksReady = !_isStreaming;
     _wasStreaming = _isStreaming;
@@ -82,9 +88,18 @@ void MessageMarkdownController::componentComplete()
 
 void MessageMarkdownController::setText(const QString &value) { MARKDOWN_SETTER(_text) }
 void MessageMarkdownController::setIsStreaming(bool value) { MARKDOWN_SETTER(_isStreaming) }
-void MessageMarkdownController::setIsUserContent(bool value) { MARKDOWN_SETTER(_isUserContent) }
+void MessageMarkdownController::setIsUserContent(bool value)
+{
+    _inlineObjects.setUserContent(value);
+    MARKDOWN_SETTER(_isUserContent)
+}
 void MessageMarkdownController::setShowLinkPreviews(bool value) { MARKDOWN_SETTER(_showLinkPreviews) }
 void MessageMarkdownController::setShowRichLinks(bool value) { MARKDOWN_SETTER(_showRichLinks) }
+void MessageMarkdownController::setRenderImages(bool value)
+{
+    _inlineObjects.setRenderImages(value);
+    MARKDOWN_SETTER(_renderImages)
+}
 #undef MARKDOWN_SETTER
 
 void MessageMarkdownController::scheduleApply()

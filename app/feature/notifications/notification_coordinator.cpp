@@ -1,0 +1,169 @@
+#include "feature/notifications/notification_coordinator.h"
+
+#include "core/locator/service_locator.h"
+#include "core/service/qentAuth/qent_auth.h"
+#include "core/storage/qent_storage.h"
+#include "feature/notifications/notification_keys.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::notifications {
+
+namespace {
+
+NotificationCoordinator::Dependencies applicationDependencies()
+{
+    NotificationCoordinator::Dependencies d;
+    auto &l = core::locator();
+    d.channels = l.isRegistered<core::PlatformChannels>() ? &l.get<core::PlatformChannels>() : nullptr;
+    d.currentUserId = []() -> std::optional<QString> {
+        const auto user = session::QentAuth::currentUserJson();
+        if (!user)
+            return std::nullopt;
+        const QJsonValue id = user->value(u"id"_s);
+        return id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+    };
+    return d;
+}
+
+} // namespace
+
+NotificationCoordinator::NotificationCoordinator() : NotificationCoordinator(applicationDependencies()) {}
+
+NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
+    : QObject(parent), _deps(std::move(dependencies)), _notificationCenter(_deps.channels)
+{
+}
+
+qint64 NotificationCoordinator::now() const
+{
+    return _deps.nowMs ? _deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QString NotificationCoordinator::tombstoneStorageKey() const
+{
+    QString user = _deps.currentUserId ? _deps.currentUserId().value_or(QString()).trimmed() : QString();
+    if (user.isEmpty())
+        user = keys::anonymousUser;
+    return keys::cleanupTombstonesPrefix + u'.' + user;
+}
+
+bool NotificationCoordinator::claimSemanticKey(const QString &key)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty() || _claimedKeys.contains(k))
+        return false;
+    _claimedKeys.append(k);
+    while (_claimedKeys.size() > keys::maxClaimedKeys)
+        _claimedKeys.removeFirst();
+    return true;
+}
+
+bool NotificationCoordinator::isClaimed(const QString &key) const
+{
+    return _claimedKeys.contains(key.trimmed());
+}
+
+void NotificationCoordinator::trackBanner(const QString &key, std::shared_ptr<NotificationBannerHandle> banner)
+{
+    const QString k = key.trimmed();
+    if (!k.isEmpty() && banner)
+        _banners.insert(k, std::move(banner));
+}
+
+void NotificationCoordinator::bannerClosed(const QString &key, const std::shared_ptr<NotificationBannerHandle> &banner)
+{
+    // Only the very banner that closed leaves; a newer one for the key stays.
+    const QString k = key.trimmed();
+    if (_banners.value(k) == banner)
+        _banners.remove(k);
+}
+
+core::Future<core::Done> NotificationCoordinator::closeBanner(const QString &key)
+{
+    const std::shared_ptr<NotificationBannerHandle> banner = _banners.take(key);
+    if (!banner || !banner->close)
+        return core::Future<core::Done>::ready(core::Done{});
+    return banner->close();
+}
+
+QHash<QString, qint64> NotificationCoordinator::loadTombstones() const
+{
+    // Read leniently: anything that is not a JSON object of numbers reads as empty or 0.
+    QHash<QString, qint64> out;
+    std::optional<QString> stored;
+    try {
+        stored = core::QentStorage::instance().read(tombstoneStorageKey());
+    } catch (...) {
+        return out;
+    }
+    if (!stored)
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isObject())
+        return out;
+    const QJsonObject map = doc.object();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        qint64 expiry = 0;
+        if (it.value().isDouble())
+            expiry = qint64(it.value().toDouble());
+        else if (it.value().isString())
+            expiry = it.value().toString().trimmed().toLongLong();
+        out.insert(it.key(), expiry);
+    }
+    return out;
+}
+
+void NotificationCoordinator::storeTombstones(const QHash<QString, qint64> &tombstones) const
+{
+    QJsonObject map;
+    for (auto it = tombstones.begin(); it != tombstones.end(); ++it)
+        map.insert(it.key(), double(it.value()));
+    try {
+        core::QentStorage::instance().storeJson(tombstoneStorageKey(), map);
+    } catch (...) {
+        // storage not open: the tombstone is lost, the clearing itself still happens
+    }
+}
+
+bool NotificationCoordinator::hasCleanupTombstone(const QString &key) const
+{
+    return loadTombstones().value(key.trimmed(), 0) > now();
+}
+
+core::Future<core::Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty())
+        return core::Future<core::Done>::ready(core::Done{});
+    const qint64 at = now();
+    QHash<QString, qint64> tombstones = loadTombstones();
+    tombstones.removeIf([at](const QHash<QString, qint64>::iterator it) { return it.value() <= at; });
+    tombstones.insert(k, at + lifetimeMs);
+    storeTombstones(tombstones);
+    return _notificationCenter.removeDelivered(k).then(nullptr, [](const bool &) { return core::Done{}; });
+}
+
+core::Future<core::Done> NotificationCoordinator::clearDeliveredEvent(const QString &eventKey)
+{
+    const QString key = eventKey.trimmed();
+    if (key.isEmpty())
+        return core::Future<core::Done>::ready(core::Done{});
+    claimSemanticKey(key); // no banner for it from now on
+    core::Promise<core::Done> done;
+    QPointer<NotificationCoordinator> self(this);
+    closeBanner(key).onFinished(nullptr, [self, key, done](const core::Done &) {
+        if (!self)
+            return done.resolve(core::Done{});
+        self->rememberAndRemoveDelivered(key, keys::clearedEventTombstoneMs)
+            .onFinished(nullptr, [done](const core::Done &) { done.resolve(core::Done{}); });
+    });
+    return done.future();
+}
+
+} // namespace osvara::notifications
