@@ -1,4 +1,5 @@
 import QtQuick
+import Rillmark
 
 // A fenced code block: a rounded panel with the language and a copy button above highlighted code
 // that scrolls sideways and never wraps.
@@ -16,6 +17,15 @@ Rectangle {
     border.width: 1
     border.color: view.borderColor
     clip: true
+
+    // Highlighted off the UI thread; plain text until the runs arrive.
+    CodeHighlight {
+        id: highlight
+        document: panel.view.document
+        language: panel.blockData.language || ""
+        code: panel.blockData.code || ""
+        closed: panel.blockData.closed === true
+    }
 
     Column {
         id: column
@@ -68,7 +78,7 @@ Rectangle {
                 id: codeText
                 objectName: "codeText"
                 y: 0
-                text: panel.blockData.html || ""
+                text: highlight.html
                 textFormat: Text.RichText
                 color: panel.view.codeColor
                 font.family: "monospace"

@@ -1,6 +1,6 @@
 #include "render/rillmark_document.h"
 
-#include "render/code_highlighter.h"
+#include "render/highlight_markup.h"
 #include "render/image_group.h"
 #include "render/table_export.h"
 
@@ -454,9 +454,8 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         block.insert(u"language"_s, lang);
         block.insert(u"languageLabel"_s, lang.isEmpty() ? u"Plain text"_s : lang);
         block.insert(u"code"_s, content);
-        block.insert(u"highlighted"_s, !lang.isEmpty() && CodeHighlighter::canonicalLanguage(lang).has_value());
-        const QString body = lang.isEmpty() ? content.toHtmlEscaped() : CodeHighlighter::toHtml(content, lang, _syntax);
-        block.insert(u"html"_s, QString(u"<pre>"_s + body + u"</pre>"_s));
+        // The view highlights it off the UI thread; until then (and for no language) plain text.
+        block.insert(u"html"_s, plainRichText(content));
         break;
     }
     case NodeKind::Blockquote:

@@ -92,6 +92,7 @@ public:
     QColor codeColor() const { return _syntax.effectiveDefaultColor(QColor(0xAB, 0xB2, 0xBF)); }
     void setCodeColor(const QColor &c);
     void setSyntaxTheme(const SyntaxTheme &theme);
+    const SyntaxTheme &syntaxTheme() const { return _syntax; }
     InlineObjectSource *inlineObjects() const { return _objects; }
     void setInlineObjects(InlineObjectSource *objects);
 
