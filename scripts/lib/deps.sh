@@ -34,8 +34,12 @@ osvara_install_deps() {
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
-    (cd "$OSVARA_ROOT/devserver" && { [[ -d node_modules ]] && [[ node_modules/.package-lock.json -nt package-lock.json ]] \
-        || npm ci --no-audit --no-fund --loglevel=error; })
+    # npm packages: the devserver's, and the highlighters bundled at build time.
+    local dir
+    for dir in devserver rillmark/highlight; do
+        (cd "$OSVARA_ROOT/$dir" && { [[ -d node_modules ]] && [[ node_modules/.package-lock.json -nt package-lock.json ]] \
+            || npm ci --no-audit --no-fund --loglevel=error; })
+    done
 }
 
 osvara_build() {

@@ -5,6 +5,8 @@ Text {
     id: text
     property string html
     property Item view
+    // Chips and images inside the text, named for assistive technology (they are pictures in the line).
+    property var objects: []
 
     objectName: "blockText"
     text: html
@@ -17,6 +19,17 @@ Text {
     font.letterSpacing: view.letterSpacing
     lineHeight: view.lineHeight
     onLinkActivated: link => view.activate(link)
+
+    Repeater {
+        model: text.objects
+        delegate: Item {
+            required property var modelData
+            objectName: "inlineObject"
+            Accessible.role: modelData.kind === "chip" ? Accessible.Link : Accessible.Button
+            Accessible.name: modelData.name
+            Accessible.onPressAction: text.view.activate(modelData.anchor)
+        }
+    }
 
     HoverHandler {
         cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor

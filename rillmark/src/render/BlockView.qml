@@ -35,7 +35,7 @@ Loader {
     Component { id: empty; Item { width: loader.width; height: 0 } }
     Component {
         id: paragraph
-        BlockText { width: loader.width; html: loader.blockData.html; view: loader.view }
+        BlockText { width: loader.width; html: loader.blockData.html; objects: loader.blockData.objects || []; view: loader.view }
     }
     Component {
         id: heading
@@ -43,6 +43,7 @@ Loader {
             readonly property int level: loader.blockData.level
             width: loader.width
             html: loader.blockData.html
+            objects: loader.blockData.objects || []
             view: loader.view
             color: view.headingColor
             font.family: view.headingFamily

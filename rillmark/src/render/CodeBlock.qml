@@ -1,4 +1,5 @@
 import QtQuick
+import Rillmark
 
 // A fenced code block: a rounded panel with the language and a copy button above highlighted code
 // that scrolls sideways and never wraps.
@@ -16,6 +17,15 @@ Rectangle {
     border.width: 1
     border.color: view.borderColor
     clip: true
+
+    // Highlighted off the UI thread; plain text until the runs arrive.
+    CodeHighlight {
+        id: highlight
+        document: panel.view.document
+        language: panel.blockData.language || ""
+        code: panel.blockData.code || ""
+        closed: panel.blockData.closed === true
+    }
 
     Column {
         id: column
@@ -58,22 +68,28 @@ Rectangle {
             objectName: "codeScroller"
             x: 14
             width: parent.width - 28
-            height: codeText.implicitHeight + 14
-            contentWidth: codeText.implicitWidth
-            contentHeight: codeText.implicitHeight
+            height: codeLines.implicitHeight + 14
+            contentWidth: codeLines.implicitWidth
+            contentHeight: codeLines.implicitHeight
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            Text {
-                id: codeText
-                objectName: "codeText"
-                y: 0
-                text: panel.blockData.html || ""
-                textFormat: Text.RichText
-                color: panel.view.codeColor
-                font.family: "monospace"
-                font.pixelSize: 13
-                lineHeight: 1.2
+            // A few lines per Text: a growing block lays out only its last piece again.
+            Column {
+                id: codeLines
+                Repeater {
+                    model: CodeLinesModel { html: highlight.html }
+                    delegate: Text {
+                        required property var entry
+                        objectName: "codeText"
+                        text: entry
+                        textFormat: Text.RichText
+                        color: panel.view.codeColor
+                        font.family: "monospace"
+                        font.pixelSize: 13
+                        lineHeight: 1.2
+                    }
+                }
             }
         }
     }

@@ -34,6 +34,8 @@ Column {
     property Component imageGroupDelegate: null
     // Draws a paragraph that is one image (url, alt); none uses the built-in image.
     property Component imageDelegate: null
+    // The owner's source chips and inline images, drawn inside the lines of text.
+    property InlineObjectSource inlineObjects: null
 
     // The part of the view its scrolling container shows (in the view's coordinates); blocks wholly
     // outside it, with a margin, are laid out but not drawn.
@@ -58,6 +60,7 @@ Column {
     Binding { target: root.document; property: "mutedColor"; value: root.mutedColor }
     Binding { target: root.document; property: "codeSpanBackground"; value: root.codeSpanBackground }
     Binding { target: root.document; property: "imageGroups"; value: root.imageGroupDelegate !== null }
+    Binding { target: root.document; property: "inlineObjects"; value: root.inlineObjects }
 
     onMarkdownChanged: if (useMarkdown) document.setText(markdown)
     Component.onCompleted: if (useMarkdown && markdown.length > 0) document.setText(markdown)

@@ -1,29 +1,73 @@
 #pragma once
 
-#include "render/syntax_theme.h"
+#include "render/highlight_worker.h"
 
-#include <QList>
-#include <QString>
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <functional>
 #include <optional>
 
-// A small lexer per language that marks comments, strings, numbers, keywords, literals, built-ins,
-// types and titles with highlight.js class names. Unknown languages give nothing (plain text).
+// Highlights code blocks off the UI thread. A closed block's result is cached by language and code,
+// so it is highlighted once; an open (streaming) block is sent at most once per frame, only its newest
+// text, and never while its previous text is still being highlighted. Results arrive on the UI thread.
 namespace rillmark {
 
-struct HighlightSpan {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    QString className;
-    bool operator==(const HighlightSpan &) const = default;
-};
-
-class CodeHighlighter {
+class CodeHighlighter : public QObject {
+    Q_OBJECT
 public:
-    // The canonical name of a language or alias ("py" -> "python"), or none when it is not known.
-    static std::optional<QString> canonicalLanguage(const QString &language);
-    static std::optional<QList<HighlightSpan>> highlight(QStringView code, const QString &language);
-    // Rich text of the code with the theme's colours; plain escaped text for an unknown language.
-    static QString toHtml(QStringView code, const QString &language, const SyntaxTheme &theme);
+    using Callback = std::function<void(const QString &language, const QString &code, const HighlightOutcome &outcome)>;
+    static constexpr int kFrameMs = 16;
+
+    // The process-wide highlighter (owned by the application object).
+    static CodeHighlighter *instance();
+
+    explicit CodeHighlighter(HighlightWorker::EngineFactory factory = {}, QObject *parent = nullptr);
+    ~CodeHighlighter() override;
+
+    // The outcome of a closed block already highlighted.
+    std::optional<HighlightOutcome> cached(const QString &language, const QString &code) const;
+    // Asks for the code of `client`'s block; `done` gets the outcome on the UI thread unless the
+    // client cancels first. A newer request of the same client replaces an unsent one.
+    void request(QObject *client, const QString &language, const QString &code, bool open, Callback done);
+    void cancel(QObject *client);
+
+    // Jobs run by the worker (for tests and measurements).
+    int jobsRun() const { return _jobsRun; }
+
+private:
+    struct Job {
+        QString language;
+        QString code;
+        bool open = false;
+    };
+    struct Client {
+        Callback done;
+        std::optional<Job> pending; // an open block's newest text, not sent yet
+        bool inFlight = false;      // an open block's text is being highlighted
+    };
+    struct Ticket {
+        QPointer<QObject> client; // the open block that asked; closed jobs answer every waiter
+        Job job;
+    };
+
+    static QString cacheKey(const QString &language, const QString &code);
+    void send(const Job &job, QObject *client);
+    void onFrame();
+    void onFinished(quint64 ticket, const rillmark::HighlightOutcome &outcome);
+
+    QThread _thread;
+    HighlightWorker *_worker = nullptr;
+    QTimer _frame;
+    QHash<QObject *, Client> _clients;
+    QHash<quint64, Ticket> _tickets;
+    QHash<QString, QList<QPointer<QObject>>> _waiting; // closed blocks being highlighted -> who waits
+    QCache<QString, HighlightOutcome> _cache;
+    quint64 _nextTicket = 1;
+    int _jobsRun = 0;
 };
 
 } // namespace rillmark

@@ -1,10 +1,13 @@
 #include "render/inline_html.h"
 
+#include "render/inline_object_source.h"
+
 #include "parser/inline_tokenizer.h"
 #include "parser/repair.h"
 
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +98,18 @@ bool parsesAsUri(const QString &url)
     return u.isValid() && !url.trimmed().isEmpty();
 }
 
+// An inline picture inside its anchor, centred on the line; recorded for assistive technology.
+void appendObject(InlineHtml &out, const InlineObject &object, const QString &anchor, const QString &kind)
+{
+    const int width = std::max(1, int(std::ceil(object.size.width())));
+    const int height = std::max(1, int(std::ceil(object.size.height())));
+    out.html += u"<a href=\""_s + anchor.toHtmlEscaped() + u"\" style=\"text-decoration:none;\"><img src=\""_s
+        + object.source.toHtmlEscaped() + u"\" width=\""_s + QString::number(width) + u"\" height=\""_s
+        + QString::number(height) + u"\" style=\"vertical-align:middle;\"/></a>"_s;
+    out.objects << QVariantMap{{u"kind"_s, kind},       {u"anchor"_s, anchor}, {u"name"_s, object.accessibleName},
+                               {u"source"_s, object.source}, {u"width"_s, width}, {u"height"_s, height}};
+}
+
 void appendLink(QString &out, const QString &label, const QString &url, const Emphasis &em, const InlineStyle &style)
 {
     const QString css = em.css() + u"color:"_s + colorCss(style.linkColor) + u";text-decoration:underline;"_s;
@@ -129,7 +144,8 @@ int inlineRevealDurationMs(QStringView text)
     return count <= 1 ? 150 : 150 + 40 * (count - 1);
 }
 
-InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal)
+InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal,
+                           InlineObjectSource *objects)
 {
     InlineHtml result;
     Emphasis em;
@@ -158,8 +174,16 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
             offset += int(a->url.size());
         } else if (const auto *l = std::get_if<LinkToken>(&token)) {
             if (!l->isImage) {
-                appendLink(result.html, l->text, l->url, em, style);
+                std::optional<InlineObject> chip;
+                if (objects && l->url != QStringView(kIncompleteLinkUrl) && parsesAsUri(l->url))
+                    chip = objects->linkChip(l->text, QUrl(l->url, QUrl::StrictMode));
+                if (chip)
+                    appendObject(result, *chip, l->url, u"chip"_s);
+                else
+                    appendLink(result.html, l->text, l->url, em, style);
                 offset += int(l->text.size());
+            } else if (const auto image = objects ? objects->inlineImage(l->text, l->url) : std::nullopt) {
+                appendObject(result, *image, QStringView(kImageAnchorPrefix) + l->url, u"image"_s);
             } else {
                 const QString label = l->text.trimmed().isEmpty() ? u"Image"_s : l->text.trimmed();
                 const QColor color = style.imagesAsLinks ? style.linkColor : style.mutedColor;

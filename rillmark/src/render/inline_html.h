@@ -3,11 +3,14 @@
 #include <QColor>
 #include <QString>
 #include <QStringView>
+#include <QVariantList>
 #include <limits>
 
 // Inline Markdown of one block (paragraph, heading, table cell) as Qt rich text, laid out by Qt's
 // text layout. Links carry their address as the anchor; the view decides whether one may open.
 namespace rillmark {
+
+class InlineObjectSource;
 
 struct InlineStyle {
     QColor textColor{0xC5, 0xC9, 0xD2};
@@ -32,12 +35,16 @@ struct RevealState {
 struct InlineHtml {
     QString html;
     int visibleLength = 0;
+    // The inline objects in text order: {kind ("chip" or "image"), anchor, name, source, width, height}.
+    QVariantList objects;
 };
 
 // Anchor prefix of an inline image; the rest is the image's address.
 inline constexpr auto kImageAnchorPrefix = u"rillmark-image:";
 
-InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal = {});
+// Links and images that `objects` answers for become pictures in the line, wrapped in their anchor.
+InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal = {},
+                           InlineObjectSource *objects = nullptr);
 
 // Runs of non-white space ("\S+").
 int animatedSegmentCount(QStringView text);

@@ -1,6 +1,6 @@
 #include "render/rillmark_document.h"
 
-#include "render/code_highlighter.h"
+#include "render/highlight_markup.h"
 #include "render/image_group.h"
 #include "render/table_export.h"
 
@@ -223,6 +223,19 @@ void RillmarkDocument::setSyntaxTheme(const SyntaxTheme &theme)
     settingsTouched();
 }
 
+void RillmarkDocument::setInlineObjects(InlineObjectSource *objects)
+{
+    if (_objects == objects)
+        return;
+    if (_objects)
+        disconnect(_objects, nullptr, this, nullptr);
+    _objects = objects;
+    // A chip's icon or an image's size arrived: the inline text is built again, changed rows only.
+    if (_objects)
+        connect(_objects, &InlineObjectSource::changed, this, &RillmarkDocument::settingsTouched);
+    settingsTouched();
+}
+
 bool RillmarkDocument::rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const
 {
     if (row.nodes.size() != nodes.size())
@@ -403,10 +416,11 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
         }
         reveal->lastText = text;
     }
-    const InlineHtml html = buildInlineHtml(text, _inline, state);
+    const InlineHtml html = buildInlineHtml(text, _inline, state, _objects);
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
+    block.insert(u"objects"_s, html.objects);
     return block;
 }
 
@@ -440,9 +454,8 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         block.insert(u"language"_s, lang);
         block.insert(u"languageLabel"_s, lang.isEmpty() ? u"Plain text"_s : lang);
         block.insert(u"code"_s, content);
-        block.insert(u"highlighted"_s, !lang.isEmpty() && CodeHighlighter::canonicalLanguage(lang).has_value());
-        const QString body = lang.isEmpty() ? content.toHtmlEscaped() : CodeHighlighter::toHtml(content, lang, _syntax);
-        block.insert(u"html"_s, QString(u"<pre>"_s + body + u"</pre>"_s));
+        // The view highlights it off the UI thread; until then (and for no language) plain text.
+        block.insert(u"html"_s, plainRichText(content));
         break;
     }
     case NodeKind::Blockquote:
@@ -479,12 +492,12 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         InlineStyle cellStyle = _inline;
         QVariantList headers;
         for (const QString &h : table.headers())
-            headers << buildInlineHtml(h, cellStyle).html;
+            headers << buildInlineHtml(h, cellStyle, {}, _objects).html;
         QVariantList rows;
         for (const QStringList &r : table.rows()) {
             QVariantList cells;
             for (qsizetype c = 0; c < n; ++c)
-                cells << (c < r.size() ? buildInlineHtml(r[c], cellStyle).html : QString());
+                cells << (c < r.size() ? buildInlineHtml(r[c], cellStyle, {}, _objects).html : QString());
             rows << QVariant(cells);
         }
         QVariantList alignments;
@@ -522,7 +535,7 @@ void RillmarkDocument::tickReveals()
         state.streaming = row.reveal.running;
         state.prevContentLength = row.reveal.prevContentLength;
         state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
-        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), _inline, state).html);
+        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), _inline, state, _objects).html);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
         any = any || row.reveal.running;
     }

@@ -2,11 +2,13 @@
 
 #include "parser/incremental_stream.h"
 #include "render/inline_html.h"
+#include "render/inline_object_source.h"
 #include "render/syntax_theme.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +37,8 @@ class RillmarkDocument : public QAbstractListModel {
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeColor READ codeColor WRITE setCodeColor NOTIFY settingsChanged FINAL)
+    // The owner's chips and inline images; none keeps plain links and image links.
+    Q_PROPERTY(rillmark::InlineObjectSource *inlineObjects READ inlineObjects WRITE setInlineObjects NOTIFY settingsChanged FINAL)
 
 public:
     enum Role { BlockRole = Qt::UserRole + 1, KeyRole, KindRole };
@@ -88,6 +92,9 @@ public:
     QColor codeColor() const { return _syntax.effectiveDefaultColor(QColor(0xAB, 0xB2, 0xBF)); }
     void setCodeColor(const QColor &c);
     void setSyntaxTheme(const SyntaxTheme &theme);
+    const SyntaxTheme &syntaxTheme() const { return _syntax; }
+    InlineObjectSource *inlineObjects() const { return _objects; }
+    void setInlineObjects(InlineObjectSource *objects);
 
 signals:
     void generationChanged();
@@ -133,6 +140,7 @@ private:
     bool _imageGroups = false;
     InlineStyle _inline;
     SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
+    QPointer<InlineObjectSource> _objects;
     std::vector<Row> _rows;
     QTimer _rebuildTimer;
     QTimer _revealTimer;

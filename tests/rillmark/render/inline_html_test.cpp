@@ -1,4 +1,5 @@
 #include "render/inline_html.h"
+#include "render/inline_object_source.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,55 @@ TEST(InlineHtml, PlaceholderAndUnparsableLinksLeadNowhere)
     const QString html = buildInlineHtml(u"[half](rillmark:incomplete-link)"_s, {}).html;
     EXPECT_FALSE(html.contains(u"href"_s)) << html.toStdString();
     EXPECT_TRUE(html.contains(u"half"_s));
+}
+
+// Chips for links whose text is "site", images everywhere; remembers what it was asked.
+class FakeObjects : public InlineObjectSource {
+public:
+    std::optional<InlineObject> linkChip(const QString &text, const QUrl &url) override
+    {
+        asked << text + u'|' + url.toString();
+        if (text != u"site")
+            return std::nullopt;
+        return InlineObject{u"image://chips/site"_s, {61.2, 18}, u"Open source: site"_s};
+    }
+    std::optional<InlineObject> inlineImage(const QString &alt, const QString &url) override
+    {
+        return InlineObject{u"image://pics/"_s + url, {180, 90}, u"Open image: "_s + alt};
+    }
+    QStringList asked;
+};
+
+TEST(InlineHtml, ChipsAndInlineImagesArePicturesInsideTheirAnchors)
+{
+    FakeObjects objects;
+    const InlineHtml out = buildInlineHtml(u"per [site](https://site.org/a) and [other](https://o.org) ![p](https://x/p.png)"_s,
+                                           {}, {}, &objects);
+    EXPECT_TRUE(out.html.contains(u"<a href=\"https://site.org/a\" style=\"text-decoration:none;\"><img src=\"image://chips/site\" "
+                                  "width=\"62\" height=\"18\" style=\"vertical-align:middle;\"/></a>"_s))
+        << out.html.toStdString();
+    EXPECT_FALSE(out.html.contains(u">site<"_s));
+    EXPECT_TRUE(out.html.contains(u">other</a>"_s)) << out.html.toStdString();
+    EXPECT_TRUE(out.html.contains(u"<a href=\"rillmark-image:https://x/p.png\""_s)) << out.html.toStdString();
+    EXPECT_TRUE(out.html.contains(u"width=\"180\" height=\"90\""_s));
+    // A chip still counts its link text; an image counts nothing.
+    EXPECT_EQ(out.visibleLength, 4 + 4 + 5 + 5 + 1);
+    ASSERT_EQ(out.objects.size(), 2);
+    const QVariantMap chip = out.objects[0].toMap();
+    EXPECT_EQ(chip[u"kind"_s].toString(), u"chip"_s);
+    EXPECT_EQ(chip[u"name"_s].toString(), u"Open source: site"_s);
+    EXPECT_EQ(chip[u"anchor"_s].toString(), u"https://site.org/a"_s);
+    const QVariantMap image = out.objects[1].toMap();
+    EXPECT_EQ(image[u"kind"_s].toString(), u"image"_s);
+    EXPECT_EQ(image[u"anchor"_s].toString(), u"rillmark-image:https://x/p.png"_s);
+    EXPECT_EQ(image[u"width"_s].toInt(), 180);
+}
+
+TEST(InlineHtml, PlaceholderAndUnparsableLinksAreNeverOfferedAsChips)
+{
+    FakeObjects objects;
+    buildInlineHtml(u"[site](rillmark:incomplete-link) [site](http://[bad) <https://auto.org>"_s, {}, {}, &objects);
+    EXPECT_TRUE(objects.asked.isEmpty()) << objects.asked.join(u", "_s).toStdString();
 }
 
 TEST(InlineHtml, TextIsEscaped)

@@ -113,6 +113,8 @@ TEST_F(RillmarkView, PythonBlockIsHighlightedAndCopyTurnsIntoCopied)
     show(u"```python\ndef greet(name):\n    return \"hi \" + name  # say hi\n```\n"_s);
     auto *code = all(u"codeText"_s).value(0);
     ASSERT_NE(code, nullptr);
+    // Highlighted off the UI thread: plain text first, the coloured runs arrive later.
+    EXPECT_TRUE(osvara::test::waitFor([&] { return code->property("text").toString().contains(u"<span"_s); }));
     const QString html = code->property("text").toString();
     EXPECT_TRUE(html.contains(u"color:#c678dd"_s)) << html.toStdString(); // keyword
     EXPECT_TRUE(html.contains(u"color:#98c379"_s));                       // string
@@ -214,6 +216,10 @@ TEST_F(RillmarkView, StreamedAnswerScreenshots)
         doc->flush();
         QCoreApplication::processEvents();
         EXPECT_EQ(all(u"tableBlock"_s).size(), 1);
+        EXPECT_TRUE(osvara::test::waitFor([&] {
+            const auto codes = all(u"codeText"_s);
+            return !codes.isEmpty() && codes.first()->property("text").toString().contains(u"<span"_s);
+        }));
         EXPECT_TRUE(screenshot(screenshotPath(dark ? u"stream-done-dark"_s : u"stream-done-light"_s)));
         TearDown();
         SetUp();

@@ -8,6 +8,7 @@ Item {
     property var items: []
     property bool complete: false
     property var theme
+    property InlineObjectSource inlineObjects: null
     signal opened(string url)
 
     objectName: "markdown-image-gallery"
@@ -78,6 +79,7 @@ Item {
                         visible: !!card.modelData.caption
                         width: card.width
                         markdown: card.modelData.caption || ""
+                        inlineObjects: gallery.inlineObjects
                         fontPixelSize: gallery.theme ? gallery.theme.size - 1 : 13
                         textColor: gallery.theme ? gallery.theme.mutedColor : "#8E939C"
                         linkColor: gallery.theme ? gallery.theme.linkColor : "#7CC4FF"

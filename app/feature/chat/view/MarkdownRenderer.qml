@@ -18,14 +18,18 @@ Column {
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
 
-    // An answer image was tapped: open the preview over these addresses at this index.
+    // An answer image was tapped; the preview opens over these addresses at this index.
     signal imagePreviewRequested(var urls, int index)
+
+    function showPreview(urls, index) {
+        renderer.imagePreviewRequested(urls, index)
+        MessageImagePreview.show(renderer, urls, index)
+    }
 
     readonly property alias controller: controller
 
     function openImage(url) {
-        const urls = controller.imagePreviewUrls(url)
-        renderer.imagePreviewRequested(urls, controller.imagePreviewIndex(url))
+        renderer.showPreview(controller.imagePreviewUrls(url), controller.imagePreviewIndex(url))
     }
 
     function openGalleryImage(items, url) {
@@ -34,7 +38,7 @@ Column {
             if (items[i].url)
                 urls.push(items[i].url)
         if (urls.length > 0)
-            renderer.imagePreviewRequested(urls, Math.max(0, urls.indexOf(url)))
+            renderer.showPreview(urls, Math.max(0, urls.indexOf(url)))
     }
 
     function tapImage(url) {
@@ -51,6 +55,7 @@ Column {
         showLinkPreviews: renderer.showLinkPreviews
         showRichLinks: renderer.showRichLinks
         isUserContent: renderer.isUserContent
+        renderImages: renderer.renderImages
     }
 
     Binding { target: controller.document; property: "imagesAsLinks"; value: !renderer.renderImages }
@@ -74,6 +79,7 @@ Column {
         codeBackground: renderer.theme.codeBackground
         imageDelegate: renderer.renderImages ? answerImage : userImageLink
         imageGroupDelegate: renderer.renderImages ? gallery : null
+        inlineObjects: controller.inlineObjects
         onLinkActivated: url => controller.openLink(url)
         onImageActivated: url => renderer.tapImage(url)
     }
@@ -90,6 +96,7 @@ Column {
         id: gallery
         MarkdownImageGallery {
             theme: renderer.theme
+            inlineObjects: controller.inlineObjects
             onOpened: url => renderer.openGalleryImage(items, url)
         }
     }

@@ -1,8 +1,10 @@
 #include "feature/chat/view/message_markdown_controller.h"
 
+#include "feature/chat/view/chat_inline_image_provider.h"
 #include "feature/chat/view/markdown_text.h"
 
 #include <QDesktopServices>
+#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,9 @@ MessageMarkdownController::MessageMarkdownController(QObject *parent) : QObject(
         emit outputChanged();
     });
     _document.setAnimate(true);
+    _document.setInlineObjects(&_inlineObjects);
+    QQmlEngine::setObjectOwnership(&_inlineObjects, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&_document, QQmlEngine::CppOwnership);
 }
 
 MessageMarkdownController::~MessageMarkdownController()
@@ -61,14 +66,15 @@ void MessageMarkdownController::setUrlOpener(UrlOpener opener)
 
 void MessageMarkdownController::componentComplete()
 {
+    ChatInlineImageProvider::install(qmlEngine(this));
     _completed = true;
     _richLinksReady = !_isStreaming;
     _wasStreaming = _isStreaming;
+    _displayText = _sanitizer.clean(_text, _isStreaming);
     if (_isStreaming)
-        resetStream(sanitizeMarkdownText(_text, true));
+        resetStream(_displayText);
     _applyPending = false;
     _applyTimer.stop();
-    _displayText = sanitizeMarkdownText(_text, _isStreaming);
     computeLayout();
     emit outputChanged();
 }
@@ -82,9 +88,18 @@ void MessageMarkdownController::componentComplete()
 
 void MessageMarkdownController::setText(const QString &value) { MARKDOWN_SETTER(_text) }
 void MessageMarkdownController::setIsStreaming(bool value) { MARKDOWN_SETTER(_isStreaming) }
-void MessageMarkdownController::setIsUserContent(bool value) { MARKDOWN_SETTER(_isUserContent) }
+void MessageMarkdownController::setIsUserContent(bool value)
+{
+    _inlineObjects.setUserContent(value);
+    MARKDOWN_SETTER(_isUserContent)
+}
 void MessageMarkdownController::setShowLinkPreviews(bool value) { MARKDOWN_SETTER(_showLinkPreviews) }
 void MessageMarkdownController::setShowRichLinks(bool value) { MARKDOWN_SETTER(_showRichLinks) }
+void MessageMarkdownController::setRenderImages(bool value)
+{
+    _inlineObjects.setRenderImages(value);
+    MARKDOWN_SETTER(_renderImages)
+}
 #undef MARKDOWN_SETTER
 
 void MessageMarkdownController::scheduleApply()
@@ -107,20 +122,22 @@ void MessageMarkdownController::apply()
 {
     _applyPending = false;
     _applyTimer.stop();
+    // One cleaning per update, line by line over what the previous update did not see yet.
+    const QString cleaned = _sanitizer.clean(_text, _isStreaming);
     if (_isStreaming) {
         if (!_wasStreaming) {
             _settleTimer.stop();
             _richLinksReady = false;
         }
-        syncStreamingText(sanitizeMarkdownText(_text, true));
+        syncStreamingText(cleaned);
     } else if (_wasStreaming) {
         _settleTimer.start();
-        syncStreamingText(sanitizeMarkdownText(_text, false));
+        syncStreamingText(cleaned);
         _document.finish();
         _streamOpen = false;
     }
     _wasStreaming = _isStreaming;
-    _displayText = sanitizeMarkdownText(_text, _isStreaming);
+    _displayText = cleaned;
     computeLayout();
     emit outputChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feature/chat/view/chat_inline_objects.h"
+#include "feature/chat/view/markdown_sanitizer.h"
 #include "render/rillmark_document.h"
 
 #include <QObject>
@@ -25,7 +27,10 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isUserContent READ isUserContent WRITE setIsUserContent NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool showRichLinks READ showRichLinks WRITE setShowRichLinks NOTIFY inputChanged FINAL)
+    Q_PROPERTY(bool renderImages READ renderImages WRITE setRenderImages NOTIFY inputChanged FINAL)
     Q_PROPERTY(rillmark::RillmarkDocument *document READ document CONSTANT FINAL)
+    // Source chips and answer images inside lines, for every Rillmark view of this message.
+    Q_PROPERTY(rillmark::InlineObjectSource *inlineObjects READ inlineObjects CONSTANT FINAL)
     Q_PROPERTY(bool hasStream READ hasStream NOTIFY outputChanged FINAL)
     Q_PROPERTY(int streamGeneration READ streamGeneration NOTIFY outputChanged FINAL)
     Q_PROPERTY(bool richLinksReady READ richLinksReady NOTIFY outputChanged FINAL)
@@ -66,8 +71,11 @@ public:
     void setShowLinkPreviews(bool on);
     bool showRichLinks() const { return _showRichLinks; }
     void setShowRichLinks(bool on);
+    bool renderImages() const { return _renderImages; }
+    void setRenderImages(bool on);
 
     rillmark::RillmarkDocument *document() { return &_document; }
+    rillmark::InlineObjectSource *inlineObjects() { return &_inlineObjects; }
     bool hasStream() const { return _hasStream; }
     int streamGeneration() const { return _document.generation(); }
     bool richLinksReady() const { return _richLinksReady; }
@@ -90,12 +98,16 @@ private:
     void resetStream(const QString &text);
     void computeLayout();
 
+    // Declared before the document, which refers to it.
+    ChatInlineObjects _inlineObjects;
     rillmark::RillmarkDocument _document;
+    MarkdownSanitizer _sanitizer;
     QString _text;
     bool _isStreaming = false;
     bool _isUserContent = false;
     bool _showLinkPreviews = false;
     bool _showRichLinks = true;
+    bool _renderImages = true;
     bool _completed = false;
     bool _wasStreaming = false;
     bool _hasStream = false;

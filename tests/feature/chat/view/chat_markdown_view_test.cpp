@@ -1,8 +1,21 @@
+#include "core/locator/service_locator.h"
+#include "feature/chat/model/link/link_metadata_repository.h"
+#include "feature/chat/model/link/link_metadata_store.h"
+#include "feature/chat/view/chat_inline_objects.h"
+#include "feature/chat/view/inline_object_painter.h"
+#include "feature/chat/view/message_image_preview.h"
 #include "feature/chat/view/message_markdown_controller.h"
+#include "feature/chat/view/remote_image_cache.h"
+#include "canned_image_network.h"
 #include "qml_test.h"
 #include "wait.h"
 
+#include <QQmlNetworkAccessManagerFactory>
+
+#include <QAccessible>
 #include <QDir>
+#include <QPainter>
+#include <QQuickImageProvider>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,8 +47,19 @@ Rectangle {
 }
 )";
 
+class CannedNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager *create(QObject *parent) override { return new osvara::test::CannedImageNetwork(parent); }
+};
+
 class ChatMarkdownView : public osvara::test::QmlTest {
 protected:
+    void SetUp() override
+    {
+        osvara::test::QmlTest::SetUp();
+        engine().setNetworkAccessManagerFactory(&_networks);
+        osvara::chat::RemoteImageCache::instance().setNetwork(&_network);
+    }
     static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
     {
         if (item->objectName() == name)
@@ -59,7 +83,334 @@ protected:
         controller()->flush();
         QCoreApplication::processEvents();
     }
+    void TearDown() override
+    {
+        osvara::chat::MessageMarkdownController::setUrlOpener({});
+        osvara::chat::MessageImagePreview::setActions({});
+        osvara::test::QmlTest::TearDown();
+        osvara::chat::RemoteImageCache::instance().setNetwork(nullptr);
+    }
+    CannedNetworkFactory _networks;
+    osvara::test::CannedImageNetwork _network;
+    QStringList htmlOfBlocks()
+    {
+        QStringList out;
+        for (QQuickItem *t : all(u"blockText"_s))
+            out << t->property("text").toString();
+        return out;
+    }
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    QObject *dialog() { return window().contentItem()->findChild<QObject *>(u"imageGalleryDialog"_s); }
+    void click(QQuickItem *item, QPointF at)
+    {
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    }
 };
+
+// Answers every lookup with a title and an icon address.
+class IconRepository : public osvara::chat::LinkMetadataRepository {
+public:
+    IconRepository() : LinkMetadataRepository(nullptr) {}
+    osvara::core::Future<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>> resolve(const QStringList &links) override
+    {
+        QList<osvara::chat::LinkMetadata> items;
+        for (const QString &l : links)
+            items << osvara::chat::LinkMetadata{l, u"Planet story"_s, u"https://icons.test/planet.png"_s};
+        asked << links;
+        osvara::core::Promise<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>> p;
+        p.resolve(items);
+        return p.future();
+    }
+    QStringList asked;
+};
+
+TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
+{
+    QList<QUrl> opened;
+    osvara::chat::MessageMarkdownController::setUrlOpener([&](const QUrl &u) { opened << u; });
+    load(kAnswer);
+    content()->setProperty("text", u"[The Daily Planet News](https://dailyplanet.example/story) reported it; "
+                                    "[click here](https://dailyplanet.example/more) for more."_s);
+    settle();
+    const QStringList html = htmlOfBlocks();
+    ASSERT_EQ(html.size(), 1);
+    EXPECT_EQ(html[0].count(u"image://osvarachat/chip"_s), 1) << html[0].toStdString();
+    EXPECT_TRUE(html[0].contains(u">click here</a>"_s)) << html[0].toStdString();
+    EXPECT_FALSE(html[0].contains(u"The Daily Planet News"_s));
+
+    const auto objects = all(u"inlineObject"_s);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(accessibleName(objects[0]), u"Open source: The Daily Planet News"_s);
+
+    // The pill sits at the start of the line, past its inset of 3: a click there opens the citation.
+    QQuickItem *text = all(u"blockText"_s).value(0);
+    const QSizeF pill = osvara::chat::InlineObjectPainter::sourceChipSize(u"The Daily Planet News"_s);
+    click(text, {osvara::chat::InlineObjectPainter::chipInset + pill.width() / 2, text->property("lineCount").toInt() == 1 ? text->height() / 2 : 12});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(u"https://dailyplanet.example/story"_s));
+    EXPECT_TRUE(screenshot(screenshotPath(u"chat-source-chip"_s)));
+}
+
+TEST_F(ChatMarkdownView, UserContentNeverShowsChips)
+{
+    const QByteArray qml = R"(
+import QtQuick
+import Osvara.Chat
+UserMessageMarkdownContent { width: 600 }
+)";
+    load(qml);
+    auto *view = window().contentItem()->childItems().value(0);
+    view->setProperty("text", u"Read [The Daily Planet News](https://dailyplanet.example/story)"_s);
+    QCoreApplication::processEvents();
+    const QStringList html = htmlOfBlocks();
+    ASSERT_EQ(html.size(), 1);
+    EXPECT_FALSE(html[0].contains(u"<img"_s)) << html[0].toStdString();
+    EXPECT_TRUE(html[0].contains(u">The Daily Planet News</a>"_s)) << html[0].toStdString();
+    EXPECT_TRUE(all(u"inlineObject"_s).isEmpty());
+}
+
+TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
+{
+    auto repository = std::make_shared<IconRepository>();
+    auto store = std::make_shared<osvara::chat::LinkMetadataStore>(repository);
+    osvara::core::locator().registerSingleton<osvara::chat::LinkMetadataStore>(store);
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(QColor(255, 0, 0));
+    osvara::chat::RemoteImageCache::instance().insert(u"https://icons.test/planet.png"_s, icon);
+
+    load(kAnswer);
+    content()->setProperty("text", u"Per [The Daily Planet News](https://dailyplanet.example/story)."_s);
+    settle();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }, 3000))
+        << htmlOfBlocks().value(0).toStdString();
+    EXPECT_EQ(repository->asked, QStringList{u"https://dailyplanet.example/story"_s});
+    EXPECT_TRUE(store->hasCell(u"https://dailyplanet.example/story"_s));
+
+    // The provider paints the pill with the icon where the globe was.
+    const QString html = htmlOfBlocks().value(0);
+    const qsizetype from = html.indexOf(u"image://osvarachat/"_s) + 19;
+    const QString id = html.mid(from, html.indexOf(u'"', from) - from).replace(u"&amp;"_s, u"&"_s);
+    auto *provider = dynamic_cast<QQuickImageProvider *>(engine().imageProvider(u"osvarachat"_s));
+    ASSERT_NE(provider, nullptr);
+    QSize size;
+    const QImage chip = provider->requestImage(id, &size, {});
+    const QSizeF logical = osvara::chat::InlineObjectPainter::sourceChipSize(u"The Daily Planet News"_s);
+    EXPECT_EQ(chip.size(), QSize(int(std::ceil(logical.width())), 18));
+    EXPECT_EQ(chip.pixelColor(3 + 6 + 7, 9), QColor(255, 0, 0));
+    TearDown();
+    osvara::core::locator().reset();
+    SetUp();
+}
+
+TEST_F(ChatMarkdownView, InlineImageShowsAtItsSizeAndOpensThePreview)
+{
+    QImage wide(400, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    osvara::chat::RemoteImageCache::instance().insert(u"https://pics.test/wide.png"_s, wide);
+    load(kAnswer);
+    content()->setProperty("text", u"Look: ![wide](https://pics.test/wide.png) is inline with text."_s);
+    settle();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }, 3000))
+        << htmlOfBlocks().join(u"\n"_s).toStdString();
+    const QString html = htmlOfBlocks().value(0);
+    EXPECT_TRUE(html.contains(u"width=\"180\" height=\"45\""_s)) << html.toStdString();
+    QQuickItem *text = all(u"blockText"_s).value(0);
+    EXPECT_GE(text->height(), 45);
+    const auto objects = all(u"inlineObject"_s);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(accessibleName(objects[0]), u"Open image: wide"_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"chat-inline-image"_s)));
+
+    // "Look: " comes first; the picture fills the middle of the tall line.
+    click(text, {120, text->height() / 2});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    EXPECT_EQ(dialog()->property("count").toInt(), 1);
+    EXPECT_EQ(dialog()->property("currentIndex").toInt(), 0);
+}
+
+TEST_F(ChatMarkdownView, GalleryOpensThePreviewAtTheTappedImage)
+{
+    load(kAnswer);
+    content()->setProperty("text", u"![a](https://example.com/a.png)\n\n![b](https://example.com/b.png)\n\n"
+                                    "![c](https://example.com/c.png)"_s);
+    settle();
+    QQuickItem *second = all(u"gallery-image-1"_s).value(0);
+    ASSERT_NE(second, nullptr);
+    click(second, {second->width() / 2, second->height() / 2});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    EXPECT_EQ(dialog()->property("count").toInt(), 3);
+    EXPECT_EQ(dialog()->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(dialog()->property("positionText").toString(), u"2 of 3"_s);
+    auto *position = dialog()->findChild<QQuickItem *>(u"previewPosition"_s);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->property("text").toString(), u"2 of 3"_s);
+    QTest::qWait(300);
+    EXPECT_TRUE(screenshot(screenshotPath(u"chat-image-preview"_s)));
+}
+
+TEST_F(ChatMarkdownView, RepeatedImageOpensAtItsFirstOccurrence)
+{
+    load(kAnswer);
+    content()->setProperty("text", u"See ![one](https://x.test/1.png) and ![two](https://x.test/2.png) "
+                                    "and again ![one](https://x.test/1.png)."_s);
+    settle();
+    auto *rillmark = all(u"markdownStatic"_s).value(0);
+    ASSERT_NE(rillmark, nullptr);
+    QMetaObject::invokeMethod(rillmark, "activate", Q_ARG(QVariant, u"rillmark-image:https://x.test/1.png"_s));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    EXPECT_EQ(dialog()->property("count").toInt(), 3);
+    EXPECT_EQ(dialog()->property("currentIndex").toInt(), 0);
+    const QVariantList previews = window().contentItem()->childItems().value(0)->property("previews").toList();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(previews[0].toMap()[u"urls"_s].toStringList(),
+              (QStringList{u"https://x.test/1.png"_s, u"https://x.test/2.png"_s, u"https://x.test/1.png"_s}));
+}
+
+TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
+{
+    QStringList saved;
+    osvara::core::Promise<osvara::core::Done> pendingSave;
+    osvara::chat::MessageImagePreview::Actions actions;
+    actions.save = [&](const QString &source) {
+        saved << source;
+        return pendingSave.future();
+    };
+    osvara::chat::MessageImagePreview::setActions(actions);
+    QQuickItem *root = load(kAnswer);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
+        root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s, u"https://x.test/3.png"_s}, 12);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->property("currentIndex").toInt(), 2);
+    EXPECT_EQ(osvara::chat::MessageImagePreview::showMessageImagePreview(root, {}, 0), nullptr);
+
+    QTest::keyClick(&window(), Qt::Key_Left);
+    EXPECT_EQ(preview->property("currentIndex").toInt(), 1);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    EXPECT_EQ(preview->property("currentIndex").toInt(), 2);
+
+    auto *save = preview->findChild<QQuickItem *>(u"saveCurrentImage"_s);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(accessibleName(save), u"Save current image"_s);
+    click(save, {22, 22});
+    EXPECT_EQ(saved, QStringList{u"https://x.test/3.png"_s});
+    EXPECT_TRUE(preview->property("busy").toBool());
+    click(save, {22, 22});
+    EXPECT_EQ(saved.size(), 1);
+    pendingSave.resolve({});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+
+    QPointer<QObject> guard(preview);
+    auto *close = preview->findChild<QQuickItem *>(u"closePreview"_s);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(accessibleName(close), u"Close preview"_s);
+    click(close, {22, 22});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
+}
+
+TEST_F(ChatMarkdownView, OneImagePreviewHasNoStripAndNoSelect)
+{
+    QQuickItem *root = load(kAnswer);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, {u"https://x.test/1.png"_s}, -1);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->property("positionText").toString(), u"1 of 1"_s);
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewThumbnails"_s)->isVisible());
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewSelect"_s)->isVisible());
+    auto *pager = preview->findChild<QQuickItem *>(u"previewPager"_s);
+    EXPECT_EQ(pager->y() + pager->height(), window().height() - 18);
+}
+
+TEST_F(ChatMarkdownView, SelectionSavesAndSharesTheChosenImagesInOrder)
+{
+    QList<QStringList> savedMany;
+    QList<QStringList> sharedMany;
+    osvara::chat::MessageImagePreview::Actions actions;
+    actions.saveMany = [&](QObject *, const QStringList &sources) {
+        savedMany << sources;
+        osvara::core::Promise<osvara::core::Done> p;
+        p.resolve({});
+        return p.future();
+    };
+    actions.shareMany = [&](QObject *, const QStringList &sources) {
+        sharedMany << sources;
+        osvara::core::Promise<osvara::core::Done> p;
+        p.resolve({});
+        return p.future();
+    };
+    osvara::chat::MessageImagePreview::setActions(actions);
+    QQuickItem *root = load(kAnswer);
+    QStringList images;
+    for (int i = 1; i <= 6; ++i)
+        images << u"https://x.test/%1.png"_s.arg(i);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, images, 0);
+    ASSERT_NE(preview, nullptr);
+
+    auto *select = preview->findChild<QQuickItem *>(u"previewSelect"_s);
+    ASSERT_NE(select, nullptr);
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_EQ(preview->property("positionText").toString(), u"0 selected"_s);
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"saveCurrentImage"_s)->isVisible());
+    auto *saveSelected = preview->findChild<QQuickItem *>(u"saveSelected"_s);
+    auto *shareSelected = preview->findChild<QQuickItem *>(u"shareSelected"_s);
+    EXPECT_EQ(saveSelected->property("text").toString(), u"Save 0"_s);
+    EXPECT_EQ(shareSelected->property("text").toString(), u"Share 0"_s);
+    EXPECT_FALSE(saveSelected->isEnabled());
+    EXPECT_FALSE(shareSelected->isEnabled());
+
+    for (int i : {4, 1}) {
+        auto *thumb = all(u"previewThumbnail-%1"_s.arg(i)).value(0);
+        ASSERT_NE(thumb, nullptr);
+        click(thumb, {27, 27});
+    }
+    EXPECT_EQ(preview->property("positionText").toString(), u"2 selected"_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"chat-image-preview-selecting"_s)));
+    click(saveSelected, {saveSelected->width() / 2, saveSelected->height() / 2});
+    ASSERT_EQ(savedMany.size(), 1);
+    EXPECT_EQ(savedMany[0], (QStringList{images[1], images[4]}));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    click(shareSelected, {shareSelected->width() / 2, shareSelected->height() / 2});
+    ASSERT_EQ(sharedMany.size(), 1);
+    EXPECT_EQ(sharedMany[0], (QStringList{images[1], images[4]}));
+    EXPECT_EQ(preview->property("positionText").toString(), u"2 selected"_s);
+
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_FALSE(preview->property("selecting").toBool());
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_EQ(preview->property("positionText").toString(), u"0 selected"_s);
+}
+
+TEST_F(ChatMarkdownView, PullingThePreviewDownFarEnoughClosesIt)
+{
+    QQuickItem *root = load(kAnswer);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
+        root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s}, 0);
+    ASSERT_NE(preview, nullptr);
+    QPointer<QObject> guard(preview);
+    const QPoint start(640, 300);
+    auto pull = [&](int distance) {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, start);
+        for (int d = 10; d <= distance; d += 10)
+            QTest::mouseMove(&window(), start + QPoint(0, d), 60);
+    };
+    pull(100);
+    EXPECT_GT(preview->property("dragOffset").toDouble(), 60);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 100), 200);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return preview->property("dragOffset").toDouble() == 0; }, 2000));
+    EXPECT_FALSE(guard.isNull());
+
+    pull(150);
+    EXPECT_GT(preview->property("dragOffset").toDouble(), 120);
+    auto *backdrop = window().contentItem()->findChild<QQuickItem *>(u"previewBackdrop"_s);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_LT(backdrop->opacity(), 0.55);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 150), 200);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
+}
 
 TEST_F(ChatMarkdownView, LinkRowsAppearAfterTheAnswerSettles)
 {

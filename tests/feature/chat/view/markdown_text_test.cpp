@@ -68,6 +68,45 @@ TEST(SourceCitation, NameMustMatchTheHost)
     EXPECT_FALSE(isSourceCitation(u"AB"_s, QUrl(u"https://ab.com"_s)));
 }
 
+struct CitationCase {
+    const char16_t *text;
+    const char16_t *url;
+    bool chip;
+};
+
+class Citation : public ::testing::TestWithParam<CitationCase> {};
+
+TEST_P(Citation, ChipOnlyWhenTheTextNamesTheHost)
+{
+    const auto c = GetParam();
+    EXPECT_EQ(isSourceCitation(QString::fromUtf16(c.text), QUrl(QString::fromUtf16(c.url), QUrl::StrictMode)), c.chip)
+        << QString::fromUtf16(c.text).toStdString() << " -> " << QString::fromUtf16(c.url).toStdString();
+}
+
+// Name key: lower case, no leading "the", no whole words news/newspapers/media, letters and digits
+// only. Host key: lower case, no "www.", letters and digits only.
+INSTANTIATE_TEST_SUITE_P(Cases, Citation, ::testing::Values(
+    CitationCase{u"The Daily Planet News", u"https://dailyplanet.example/story", true},
+    CitationCase{u"The Daily Planet News", u"https://www.daily-planet.com/a", true},
+    CitationCase{u"The Daily Planet News", u"https://dailyglobe.example", true},
+    CitationCase{u"The Daily Planet News", u"https://planet.example", false},
+    CitationCase{u"click here", u"https://dailyplanet.example/more", false},
+    CitationCase{u"click here", u"https://news.clickhere.io", true},
+    CitationCase{u"click here", u"https://clicks.example", true},
+    CitationCase{u"click here", u"https://cli.example", false},
+    CitationCase{u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", u"https://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.com", false},
+    CitationCase{u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", u"https://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.com", true},
+    CitationCase{u"  BBC  ", u"https://www.bbc.co.uk/news", true},
+    CitationCase{u"AB", u"https://ab.com", false},
+    CitationCase{u"The AB", u"https://ab.com", false},
+    CitationCase{u"The Guardian", u"https://www.theguardian.com/x", true},
+    CitationCase{u"Reuters Media", u"https://reuters.com", true},
+    CitationCase{u"Newsweek", u"https://newsweek.com", true},
+    CitationCase{u"   ", u"https://example.com", false},
+    CitationCase{u"Example", u"ftp://example.com", false},
+    CitationCase{u"Example", u"mailto:example@example.com", false},
+    CitationCase{u"Example", u"HTTPS://EXAMPLE.COM", true}));
+
 TEST(StandaloneLinkBlocks, LinkLinesAndSourcePairs)
 {
     const QString text = u"Intro\nhttps://a.com/x\n- Source: Planet\nLink: https://b.com\nLink: https://c.com/?q=1\nend"_s;

@@ -1,0 +1,411 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Osvara.Chat
+
+// The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
+// pinch zoom, the position, close, "Save current image", a swipe down to close, and a selection
+// mode that saves or shares several images. Made by MessageImagePreview, which deletes it once closed.
+Popup {
+    id: dialog
+    property var images: []
+    property int initialIndex: 0
+    property bool busy: false
+    property bool selecting: false
+    property var selected: []
+    property real dragOffset: 0
+    readonly property int count: images.length
+    readonly property int currentIndex: pager.currentIndex
+    readonly property string positionText: selecting ? selected.length + " selected"
+                                                     : (currentIndex + 1) + " of " + count
+    readonly property color accent: "#7C5CFF"
+
+    objectName: "imageGalleryDialog"
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    T.Overlay.modal: Item {}
+    background: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.94)
+        Rectangle {
+            objectName: "previewBackdrop"
+            anchors.fill: parent
+            color: "black"
+            opacity: Math.max(0.25, Math.min(1, 1 - dialog.dragOffset / 260))
+        }
+    }
+
+    function show(i) {
+        if (i >= 0 && i < count)
+            pager.currentIndex = i
+    }
+    function isSelected(i) {
+        return selected.indexOf(i) >= 0
+    }
+    function toggleSelecting() {
+        selecting = !selecting
+        selected = []
+    }
+    function toggleSelection(i) {
+        const next = selected.filter(k => k !== i)
+        if (next.length === selected.length)
+            next.push(i)
+        selected = next
+    }
+    // The selected sources in ascending index order.
+    function selectedImages() {
+        return selected.slice().sort((a, b) => a - b).map(i => images[i])
+    }
+    function saveCurrent() {
+        if (count > 0)
+            MessageImagePreview.save(dialog, images[currentIndex])
+    }
+    function saveSelected() {
+        if (selected.length > 0)
+            MessageImagePreview.saveMany(dialog, selectedImages())
+    }
+    function shareSelected() {
+        if (selected.length > 0)
+            MessageImagePreview.shareMany(dialog, selectedImages())
+    }
+
+    contentItem: Item {
+        focus: true
+        Keys.onLeftPressed: dialog.show(dialog.currentIndex - 1)
+        Keys.onRightPressed: dialog.show(dialog.currentIndex + 1)
+
+        ListView {
+            id: pager
+            objectName: "previewPager"
+            y: 54 + dialog.dragOffset
+            width: parent.width
+            height: parent.height - 54 - (dialog.count > 1 ? 82 : 18)
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            preferredHighlightBegin: 0
+            preferredHighlightEnd: width
+            highlightMoveDuration: 220
+            highlightMoveVelocity: -1
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: dialog.images
+            currentIndex: dialog.initialIndex
+            Component.onCompleted: positionViewAtIndex(dialog.initialIndex, ListView.Beginning)
+            delegate: Item {
+                id: page
+                required property string modelData
+                required property int index
+                readonly property bool atBaseZoom: picture.scale <= 1.01
+                objectName: "previewPage-" + index
+                width: pager.width
+                height: pager.height
+                Accessible.role: dialog.selecting ? Accessible.Button : Accessible.Graphic
+                Accessible.name: "Image " + (index + 1) + " of " + dialog.count
+                Accessible.description: !dialog.selecting ? "Pinch to zoom or swipe to another image"
+                                      : dialog.isSelected(index) ? "Double tap to remove from selection"
+                                                                 : "Double tap to add to selection"
+                Accessible.checkable: dialog.selecting
+                Accessible.checked: dialog.selecting && dialog.isSelected(index)
+                Accessible.onPressAction: if (dialog.selecting) dialog.toggleSelection(index)
+
+                Image {
+                    id: picture
+                    anchors.centerIn: parent
+                    width: parent.width
+                    height: parent.height
+                    source: page.modelData
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    visible: status !== Image.Error
+                    Accessible.ignored: true
+                    PinchHandler {
+                        minimumScale: 1
+                        maximumScale: 4
+                        minimumRotation: 0
+                        maximumRotation: 0
+                    }
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: picture.status === Image.Loading
+                    visible: running
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: picture.status === Image.Error
+                    text: "\u26A0"
+                    color: Qt.rgba(1, 1, 1, 0.54)
+                    font.pixelSize: 42
+                }
+                SelectionMark {
+                    visible: dialog.selecting
+                    anchors.top: parent.top
+                    anchors.topMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    selected: dialog.isSelected(page.index)
+                }
+                TapHandler {
+                    enabled: dialog.selecting
+                    onTapped: dialog.toggleSelection(page.index)
+                }
+            }
+        }
+
+        // A downward pull of a page at its base zoom; far or fast enough, it closes the preview.
+        DragHandler {
+            id: pull
+            objectName: "previewPull"
+            target: null
+            xAxis.enabled: false
+            property real last: 0
+            onActiveChanged: {
+                if (active) {
+                    last = 0
+                    return
+                }
+                if (dialog.dragOffset > 120 || centroid.velocity.y > 650)
+                    dialog.close()
+                else
+                    dialog.dragOffset = 0
+            }
+            onTranslationChanged: {
+                const delta = translation.y - last
+                last = translation.y
+                const page = pager.currentItem
+                if (delta > 0 && (!page || page.atBaseZoom))
+                    dialog.dragOffset += delta
+            }
+        }
+
+        Item {
+            id: topBar
+            x: 8
+            y: 4
+            width: parent.width - 16
+            height: 44
+
+            GalleryIconButton {
+                id: closeButton
+                objectName: "closePreview"
+                label: "Close preview"
+                glyph: "close"
+                onActivated: dialog.close()
+            }
+            Text {
+                objectName: "previewPosition"
+                anchors.left: closeButton.right
+                anchors.right: actions.left
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: dialog.positionText
+                color: "white"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Row {
+                id: actions
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Button {
+                    objectName: "previewSelect"
+                    visible: dialog.count > 1
+                    enabled: !dialog.busy
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    text: dialog.selecting ? "Cancel" : "Select"
+                    contentItem: ButtonLabel { button: parent }
+                    onClicked: dialog.toggleSelecting()
+                }
+                GalleryIconButton {
+                    objectName: "saveCurrentImage"
+                    visible: !dialog.selecting
+                    label: "Save current image"
+                    glyph: "download"
+                    busy: dialog.busy
+                    enabled: !dialog.busy
+                    onActivated: dialog.saveCurrent()
+                }
+            }
+        }
+
+        ListView {
+            id: thumbnails
+            objectName: "previewThumbnails"
+            visible: dialog.count > 1
+            x: 12
+            width: parent.width - 24
+            height: 58
+            y: parent.height - (dialog.selecting ? 66 : 12) - height
+            orientation: ListView.Horizontal
+            spacing: 6
+            clip: true
+            model: dialog.count > 1 ? dialog.images : []
+            delegate: Rectangle {
+                id: thumb
+                required property string modelData
+                required property int index
+                readonly property bool marked: dialog.selecting ? dialog.isSelected(index) : index === dialog.currentIndex
+                objectName: "previewThumbnail-" + index
+                width: 54
+                height: 54
+                y: 2
+                radius: 10
+                color: "transparent"
+                border.width: 2
+                border.color: marked ? dialog.accent : Qt.rgba(1, 1, 1, 0.24)
+                Behavior on border.color { ColorAnimation { duration: 160 } }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Image thumbnail " + (index + 1) + " of " + dialog.count
+                Accessible.checkable: true
+                Accessible.checked: marked
+                Accessible.description: !dialog.selecting ? "Double tap to show this image"
+                                      : dialog.isSelected(index) ? "Double tap to remove from selection"
+                                                                 : "Double tap to add to selection"
+                Accessible.onPressAction: thumb.activate()
+
+                function activate() {
+                    if (dialog.selecting)
+                        dialog.toggleSelection(index)
+                    else
+                        dialog.show(index)
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    radius: 7
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                    clip: true
+                    Image {
+                        anchors.fill: parent
+                        source: thumb.modelData
+                        sourceSize.width: 160
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        visible: status === Image.Ready
+                        Accessible.ignored: true
+                    }
+                }
+                SelectionMark {
+                    visible: dialog.selecting
+                    compact: true
+                    anchors.top: parent.top
+                    anchors.topMargin: 4
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    selected: dialog.isSelected(thumb.index)
+                }
+                TapHandler { onTapped: thumb.activate() }
+            }
+        }
+
+        Row {
+            objectName: "previewSelectionBar"
+            visible: dialog.selecting
+            x: 12
+            y: parent.height - 8 - height
+            width: parent.width - 24
+            spacing: 10
+            Button {
+                objectName: "shareSelected"
+                width: (parent.width - 10) / 2
+                enabled: dialog.selected.length > 0 && !dialog.busy
+                text: "Share " + dialog.selected.length
+                contentItem: ButtonLabel { button: parent }
+                background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.4) }
+                onClicked: dialog.shareSelected()
+            }
+            Button {
+                objectName: "saveSelected"
+                width: (parent.width - 10) / 2
+                enabled: dialog.selected.length > 0 && !dialog.busy
+                text: "Save " + dialog.selected.length
+                contentItem: ButtonLabel { button: parent }
+                background: Rectangle { radius: 10; color: dialog.accent; opacity: parent.enabled ? 1 : 0.5 }
+                onClicked: dialog.saveSelected()
+            }
+        }
+    }
+
+    component ButtonLabel: Text {
+        required property Button button
+        text: button.text
+        color: Qt.rgba(1, 1, 1, button.enabled ? 1 : 0.4)
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    component SelectionMark: Rectangle {
+        property bool selected: false
+        property bool compact: false
+        width: compact ? 18 : 26
+        height: width
+        radius: width / 2
+        color: selected ? dialog.accent : Qt.rgba(0, 0, 0, 0.54)
+        border.width: 1.5
+        border.color: Qt.rgba(1, 1, 1, 0.7)
+        Behavior on color { ColorAnimation { duration: 140 } }
+        Text {
+            anchors.centerIn: parent
+            visible: parent.selected
+            text: "\u2713"
+            color: "white"
+            font.pixelSize: parent.width * 0.52
+        }
+    }
+
+    component GalleryIconButton: Item {
+        id: button
+        property string label
+        property string glyph
+        property bool busy: false
+        signal activated()
+        width: 44
+        height: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: if (enabled) activated()
+
+        Rectangle { anchors.fill: parent; radius: 22; color: Qt.rgba(1, 1, 1, tap.pressed ? 0.16 : 0.08) }
+        Item {
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            visible: !button.busy
+            Repeater {
+                model: button.glyph === "close" ? [45, -45] : []
+                Rectangle {
+                    required property int modelData
+                    anchors.centerIn: parent
+                    width: 18; height: 2; radius: 1; color: "white"; rotation: modelData
+                }
+            }
+            Item {
+                anchors.fill: parent
+                visible: button.glyph === "download"
+                Rectangle { x: 8; y: 1; width: 2; height: 11; radius: 1; color: "white" }
+                Rectangle { x: 4; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: 45 }
+                Rectangle { x: 7; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: -45 }
+                Rectangle { x: 2; y: 15; width: 14; height: 2; radius: 1; color: "white" }
+            }
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 17
+            height: 17
+            running: button.busy
+            visible: running
+        }
+        TapHandler { id: tap; enabled: button.enabled; onTapped: button.activated() }
+    }
+}

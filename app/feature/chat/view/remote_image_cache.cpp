@@ -1,0 +1,112 @@
+#include "feature/chat/view/remote_image_cache.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+RemoteImageCache::RemoteImageCache(QObject *parent)
+    : QObject(parent), _ownNetwork(new QNetworkAccessManager(this)), _network(_ownNetwork)
+{
+}
+
+void RemoteImageCache::setNetwork(QNetworkAccessManager *network)
+{
+    _network = network ? network : _ownNetwork;
+}
+
+RemoteImageCache &RemoteImageCache::instance()
+{
+    static auto *cache = new RemoteImageCache(QCoreApplication::instance());
+    return *cache;
+}
+
+RemoteImageCache::State RemoteImageCache::state(const QString &url) const
+{
+    const auto it = _entries.constFind(url);
+    return it == _entries.cend() ? State::Failed : it->state;
+}
+
+QImage RemoteImageCache::image(const QString &url) const
+{
+    return _entries.value(url).image;
+}
+
+RemoteImageCache::State RemoteImageCache::request(const QString &url)
+{
+    if (const auto it = _entries.constFind(url); it != _entries.cend())
+        return it->state;
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        _entries.insert(url, {State::Failed, {}});
+        _order << url;
+        trim();
+        return State::Failed;
+    }
+    _entries.insert(url, {State::Loading, {}});
+    _order << url;
+    QNetworkRequest request(parsed);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply *reply = _network->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        QImage decoded;
+        if (reply->error() == QNetworkReply::NoError) {
+            QImageReader reader(reply);
+            reader.setAutoTransform(true);
+            decoded = reader.read();
+        }
+        settle(url, decoded);
+    });
+    return State::Loading;
+}
+
+void RemoteImageCache::insert(const QString &url, const QImage &image)
+{
+    if (!_entries.contains(url))
+        _order << url;
+    _entries.insert(url, {image.isNull() ? State::Failed : State::Ready, image});
+    trim();
+    emit finished(url);
+}
+
+void RemoteImageCache::settle(const QString &url, const QImage &image)
+{
+    const auto it = _entries.find(url);
+    if (it == _entries.end() || it->state != State::Loading)
+        return;
+    it->state = image.isNull() ? State::Failed : State::Ready;
+    it->image = image;
+    trim();
+    emit finished(url);
+}
+
+void RemoteImageCache::trim()
+{
+    // The oldest finished entries go first; a load in flight is kept.
+    for (qsizetype i = 0; _entries.size() > keepAtMost && i < _order.size();) {
+        const auto it = _entries.constFind(_order[i]);
+        if (it != _entries.cend() && it->state == State::Loading) {
+            ++i;
+            continue;
+        }
+        _entries.remove(_order[i]);
+        _order.removeAt(i);
+    }
+}
+
+} // namespace osvara::chat

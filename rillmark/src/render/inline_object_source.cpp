@@ -1,0 +1,15 @@
+#include "render/inline_object_source.h"
+
+namespace rillmark {
+
+std::optional<InlineObject> InlineObjectSource::linkChip(const QString &, const QUrl &)
+{
+    return std::nullopt;
+}
+
+std::optional<InlineObject> InlineObjectSource::inlineImage(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
+} // namespace rillmark
