@@ -9,6 +9,9 @@
 #include "dev_server.h"
 #include "wait.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -31,11 +34,13 @@ protected:
         token = s.value(u"accessToken"_s).toString();
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(server.url().toString());
-        service = std::make_unique<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
+        service = std::make_shared<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
                                                           std::make_shared<MessageNetworkRepository>(client));
+        uploads = std::make_shared<ChatUploadService>(service);
         provider = std::make_unique<ChatControllerProvider>([this] {
             ChatController::Services c;
             c.messages = service.get();
+            c.uploads = uploads.get();
             c.socket = &socket;
             c.address = server.url().toString();
             c.token = [this] { return std::optional<QString>(token); };
@@ -63,7 +68,8 @@ protected:
     test::DevServer server;
     QString token;
     std::shared_ptr<core::HttpClient> client;
-    std::unique_ptr<MessageNetworkService> service;
+    std::shared_ptr<MessageNetworkService> service;
+    std::shared_ptr<ChatUploadService> uploads;
     session::ClientSocketService socket;
     std::unique_ptr<ChatControllerProvider> provider;
     ChatPageScaffold page;
@@ -111,6 +117,45 @@ TEST_F(ChatPageScaffoldTest, ARefusedSendHandsItsTextBackAndDropsTheLocalEntry)
             EXPECT_TRUE(page.rows()->get(i).value(u"failed"_s).toBool());
         }
     }
+}
+
+TEST_F(ChatPageScaffoldTest, AttachedFilesAreUploadedAndSentWithTheMessage)
+{
+    ASSERT_TRUE(test::waitFor([&] { return page.isConnected(); }, 10000));
+    const QString path = _dir.filePath(u"notes.txt"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fares: train 42, bus 19\n");
+    }
+    page.addAttachments({QUrl::fromLocalFile(path), QUrl(u"https://example.com/remote.txt"_s),
+                         QUrl::fromLocalFile(_dir.filePath(u"missing.txt"_s))});
+    EXPECT_EQ(page.attachmentPaths(), QStringList{path}); // only a local file that exists
+    EXPECT_EQ(page.attachmentNames(), QStringList{u"notes.txt"_s});
+    ASSERT_TRUE(page.send(QString()));
+    EXPECT_TRUE(page.attachmentPaths().isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return !page.isUploading(); }, 15000));
+    int sentWithAttachment = 0;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            sentWithAttachment = 0;
+            for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+                if (r[u"method"_s].toString() != u"POST"_s || r[u"path"_s].toString() != u"/messages"_s)
+                    continue;
+                const QJsonObject body = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
+                sentWithAttachment += body.value(u"attachments"_s).toArray().size() == 1;
+            }
+            return sentWithAttachment == 1;
+        },
+        15000));
+    bool userRowWithFile = false;
+    for (int i = 0; i < page.rows()->count(); ++i) {
+        const QVariantMap r = page.rows()->get(i);
+        userRowWithFile = userRowWithFile
+                          || (r.value(u"isUser"_s).toBool() && !r.value(u"failed"_s).toBool()
+                              && !r.value(u"attachments"_s).toList().isEmpty());
+    }
+    EXPECT_TRUE(userRowWithFile);
 }
 
 } // namespace
