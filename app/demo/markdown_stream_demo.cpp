@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::demo {
@@ -85,6 +87,13 @@ QString MarkdownStreamDemo::report() const
                  .arg(update.median, 0, 'f', 2)
                  .arg(update.p95, 0, 'f', 2)
                  .arg(update.worst, 0, 'f', 2);
+    // Where the slowest frames happened, as the share of the answer fed by then.
+    std::vector<FrameSample> slowest = _clock.samples();
+    std::sort(slowest.begin(), slowest.end(), [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });
+    QStringList worst;
+    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
+        worst << u"%1 ms at %2 %"_s.arg(slowest[i].busyMs, 0, 'f', 1).arg(slowest[i].progress * 100, 0, 'f', 1);
+    lines << u"  slowest frames: "_s + worst.join(u", "_s);
     return lines.join(u'\n');
 }
 

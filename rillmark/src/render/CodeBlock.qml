@@ -68,22 +68,28 @@ Rectangle {
             objectName: "codeScroller"
             x: 14
             width: parent.width - 28
-            height: codeText.implicitHeight + 14
-            contentWidth: codeText.implicitWidth
-            contentHeight: codeText.implicitHeight
+            height: codeLines.implicitHeight + 14
+            contentWidth: codeLines.implicitWidth
+            contentHeight: codeLines.implicitHeight
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            Text {
-                id: codeText
-                objectName: "codeText"
-                y: 0
-                text: highlight.html
-                textFormat: Text.RichText
-                color: panel.view.codeColor
-                font.family: "monospace"
-                font.pixelSize: 13
-                lineHeight: 1.2
+            // A few lines per Text: a growing block lays out only its last piece again.
+            Column {
+                id: codeLines
+                Repeater {
+                    model: CodeLinesModel { html: highlight.html }
+                    delegate: Text {
+                        required property var entry
+                        objectName: "codeText"
+                        text: entry
+                        textFormat: Text.RichText
+                        color: panel.view.codeColor
+                        font.family: "monospace"
+                        font.pixelSize: 13
+                        lineHeight: 1.2
+                    }
+                }
             }
         }
     }

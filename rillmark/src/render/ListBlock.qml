@@ -1,4 +1,5 @@
 import QtQuick
+import Rillmark
 
 // A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item.
 Column {
@@ -9,32 +10,33 @@ Column {
     objectName: "listBlock"
     spacing: 4
     Repeater {
-        model: list.blockData.items || []
+        // Items compared by index: a growing list updates its last item, the others stay as they are.
+        model: BlockItemsModel { items: list.blockData.items || [] }
         delegate: Row {
-            id: entry
-            required property var modelData
+            id: listItem
+            required property var entry
             width: list.width
             spacing: 6
             Text {
                 objectName: "listMarker"
                 width: 24
                 horizontalAlignment: Text.AlignRight
-                text: entry.modelData.marker
+                text: listItem.entry.marker
                 color: list.view.textColor
                 font.family: list.view.fontFamily
                 font.pixelSize: list.view.fontPixelSize
                 lineHeight: list.view.lineHeight
             }
             Column {
-                width: entry.width - 30
+                width: listItem.width - 30
                 spacing: 4
                 Repeater {
-                    model: entry.modelData.children || []
+                    model: BlockItemsModel { items: listItem.entry.children || [] }
                     delegate: Loader {
-                        required property var modelData
+                        required property var entry
                         width: parent.width
                         source: "BlockView.qml"
-                        onLoaded: { item.view = list.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => modelData) }
+                        onLoaded: { item.view = list.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
                     }
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import Rillmark
 
 // A block quote: a bar 3 wide on the left, then every child block, 8 apart.
 Item {
@@ -16,12 +17,12 @@ Item {
         width: quote.width - 15
         spacing: 8
         Repeater {
-            model: quote.blockData.children || []
+            model: BlockItemsModel { items: quote.blockData.children || [] }
             delegate: Loader {
-                required property var modelData
+                required property var entry
                 width: children_.width
                 source: "BlockView.qml"
-                onLoaded: { item.view = quote.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => modelData) }
+                onLoaded: { item.view = quote.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Rillmark
 
 // A table: the copy menu at the end of the line, then the header and body rows with aligned cells,
 // columns sized to the width and scrolling sideways when they do not fit.
@@ -35,8 +36,16 @@ Column {
     Timer { id: resetTimer; interval: 2000; onTriggered: table.copied = false }
 
     Item {
+        id: menuAnchor
         width: parent.width
         height: 32
+        // The menu is made when first opened: a streamed answer adds tables without paying for menus.
+        property Menu menu: null
+        function openMenu() {
+            if (!menu)
+                menu = menuComponent.createObject(menuAnchor)
+            menu.open()
+        }
         CopyButton {
             id: copyButton
             objectName: "tableCopyButton"
@@ -46,17 +55,19 @@ Column {
             copied: table.copied
             iconColor: Qt.rgba(table.view.textColor.r, table.view.textColor.g, table.view.textColor.b, 0.7)
             doneColor: table.view.accentColor
-            onCopyRequested: menu.open()
-            function copyNow() { menu.open() }
+            onCopyRequested: menuAnchor.openMenu()
+            function copyNow() { menuAnchor.openMenu() }
         }
-        Menu {
-            id: menu
-            objectName: "tableCopyMenu"
-            y: copyButton.height
-            x: parent.width - width
-            MenuItem { objectName: "copyMarkdown"; text: "Copy Markdown"; onTriggered: table.copy("md") }
-            MenuItem { objectName: "copyCsv"; text: "Copy CSV"; onTriggered: table.copy("csv") }
-            MenuItem { objectName: "copyTsv"; text: "Copy TSV"; onTriggered: table.copy("tsv") }
+        Component {
+            id: menuComponent
+            Menu {
+                objectName: "tableCopyMenu"
+                y: copyButton.height
+                x: menuAnchor.width - width
+                MenuItem { objectName: "copyMarkdown"; text: "Copy Markdown"; onTriggered: table.copy("md") }
+                MenuItem { objectName: "copyCsv"; text: "Copy CSV"; onTriggered: table.copy("csv") }
+                MenuItem { objectName: "copyTsv"; text: "Copy TSV"; onTriggered: table.copy("tsv") }
+            }
         }
     }
 
@@ -114,17 +125,18 @@ Column {
                     }
                 }
                 Repeater {
-                    model: table.blockData.rows || []
+                    // Rows compared by index: a streaming table adds and updates its last row only.
+                    model: BlockItemsModel { items: table.blockData.rows || [] }
                     delegate: Column {
-                        required property var modelData
+                        required property var entry
                         Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
                         Row {
                             id: bodyRow
-                            property var cells: modelData
+                            property var cells: entry
                             Repeater {
-                                model: bodyRow.cells
+                                model: BlockItemsModel { items: bodyRow.cells }
                                 delegate: Item {
-                                    required property string modelData
+                                    required property var entry
                                     required property int index
                                     width: table.columnWidth
                                     height: Math.max(cellText.implicitHeight + 2 * table.padY, 1)
@@ -133,7 +145,7 @@ Column {
                                         objectName: "tableCell"
                                         x: table.padX; y: table.padY
                                         width: parent.width - 2 * table.padX
-                                        text: modelData
+                                        text: entry
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap
                                         horizontalAlignment: table.alignmentOf(index)

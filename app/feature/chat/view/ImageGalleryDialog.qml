@@ -3,16 +3,22 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Chat
 
-// The full-screen preview of a message's images: pages (left and right keys, thumbnails), the
-// position, close and "Save current image". Made by MessageImagePreview, which deletes it once closed.
+// The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
+// pinch zoom, the position, close, "Save current image", a swipe down to close, and a selection
+// mode that saves or shares several images. Made by MessageImagePreview, which deletes it once closed.
 Popup {
     id: dialog
     property var images: []
     property int initialIndex: 0
     property bool busy: false
+    property bool selecting: false
+    property var selected: []
+    property real dragOffset: 0
     readonly property int count: images.length
     readonly property int currentIndex: pager.currentIndex
-    readonly property string positionText: (currentIndex + 1) + " of " + count
+    readonly property string positionText: selecting ? selected.length + " selected"
+                                                     : (currentIndex + 1) + " of " + count
+    readonly property color accent: "#7C5CFF"
 
     objectName: "imageGalleryDialog"
     x: 0
@@ -24,15 +30,48 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     T.Overlay.modal: Item {}
-    background: Rectangle { objectName: "previewBackdrop"; color: Qt.rgba(0, 0, 0, 0.94) }
+    background: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.94)
+        Rectangle {
+            objectName: "previewBackdrop"
+            anchors.fill: parent
+            color: "black"
+            opacity: Math.max(0.25, Math.min(1, 1 - dialog.dragOffset / 260))
+        }
+    }
 
     function show(i) {
         if (i >= 0 && i < count)
             pager.currentIndex = i
     }
+    function isSelected(i) {
+        return selected.indexOf(i) >= 0
+    }
+    function toggleSelecting() {
+        selecting = !selecting
+        selected = []
+    }
+    function toggleSelection(i) {
+        const next = selected.filter(k => k !== i)
+        if (next.length === selected.length)
+            next.push(i)
+        selected = next
+    }
+    // The selected sources in ascending index order.
+    function selectedImages() {
+        return selected.slice().sort((a, b) => a - b).map(i => images[i])
+    }
     function saveCurrent() {
-        if (!busy && count > 0)
+        if (count > 0)
             MessageImagePreview.save(dialog, images[currentIndex])
+    }
+    function saveSelected() {
+        if (selected.length > 0)
+            MessageImagePreview.saveMany(dialog, selectedImages())
+    }
+    function shareSelected() {
+        if (selected.length > 0)
+            MessageImagePreview.shareMany(dialog, selectedImages())
     }
 
     contentItem: Item {
@@ -43,7 +82,7 @@ Popup {
         ListView {
             id: pager
             objectName: "previewPager"
-            y: 54
+            y: 54 + dialog.dragOffset
             width: parent.width
             height: parent.height - 54 - (dialog.count > 1 ? 82 : 18)
             orientation: ListView.Horizontal
@@ -62,11 +101,18 @@ Popup {
                 id: page
                 required property string modelData
                 required property int index
+                readonly property bool atBaseZoom: picture.scale <= 1.01
+                objectName: "previewPage-" + index
                 width: pager.width
                 height: pager.height
-                Accessible.role: Accessible.Graphic
+                Accessible.role: dialog.selecting ? Accessible.Button : Accessible.Graphic
                 Accessible.name: "Image " + (index + 1) + " of " + dialog.count
-                Accessible.description: "Pinch to zoom or swipe to another image"
+                Accessible.description: !dialog.selecting ? "Pinch to zoom or swipe to another image"
+                                      : dialog.isSelected(index) ? "Double tap to remove from selection"
+                                                                 : "Double tap to add to selection"
+                Accessible.checkable: dialog.selecting
+                Accessible.checked: dialog.selecting && dialog.isSelected(index)
+                Accessible.onPressAction: if (dialog.selecting) dialog.toggleSelection(index)
 
                 Image {
                     id: picture
@@ -89,7 +135,6 @@ Popup {
                     anchors.centerIn: parent
                     running: picture.status === Image.Loading
                     visible: running
-                    palette.dark: Qt.rgba(1, 1, 1, 0.54)
                 }
                 Text {
                     anchors.centerIn: parent
@@ -98,6 +143,44 @@ Popup {
                     color: Qt.rgba(1, 1, 1, 0.54)
                     font.pixelSize: 42
                 }
+                SelectionMark {
+                    visible: dialog.selecting
+                    anchors.top: parent.top
+                    anchors.topMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    selected: dialog.isSelected(page.index)
+                }
+                TapHandler {
+                    enabled: dialog.selecting
+                    onTapped: dialog.toggleSelection(page.index)
+                }
+            }
+        }
+
+        // A downward pull of a page at its base zoom; far or fast enough, it closes the preview.
+        DragHandler {
+            id: pull
+            objectName: "previewPull"
+            target: null
+            xAxis.enabled: false
+            property real last: 0
+            onActiveChanged: {
+                if (active) {
+                    last = 0
+                    return
+                }
+                if (dialog.dragOffset > 120 || centroid.velocity.y > 650)
+                    dialog.close()
+                else
+                    dialog.dragOffset = 0
+            }
+            onTranslationChanged: {
+                const delta = translation.y - last
+                last = translation.y
+                const page = pager.currentItem
+                if (delta > 0 && (!page || page.atBaseZoom))
+                    dialog.dragOffset += delta
             }
         }
 
@@ -118,7 +201,7 @@ Popup {
             Text {
                 objectName: "previewPosition"
                 anchors.left: closeButton.right
-                anchors.right: saveButton.left
+                anchors.right: actions.left
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: dialog.positionText
@@ -126,15 +209,30 @@ Popup {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
-            GalleryIconButton {
-                id: saveButton
-                objectName: "saveCurrentImage"
+            Row {
+                id: actions
                 anchors.right: parent.right
-                label: "Save current image"
-                glyph: "download"
-                busy: dialog.busy
-                enabled: !dialog.busy
-                onActivated: dialog.saveCurrent()
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Button {
+                    objectName: "previewSelect"
+                    visible: dialog.count > 1
+                    enabled: !dialog.busy
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    text: dialog.selecting ? "Cancel" : "Select"
+                    contentItem: ButtonLabel { button: parent }
+                    onClicked: dialog.toggleSelecting()
+                }
+                GalleryIconButton {
+                    objectName: "saveCurrentImage"
+                    visible: !dialog.selecting
+                    label: "Save current image"
+                    glyph: "download"
+                    busy: dialog.busy
+                    enabled: !dialog.busy
+                    onActivated: dialog.saveCurrent()
+                }
             }
         }
 
@@ -145,7 +243,7 @@ Popup {
             x: 12
             width: parent.width - 24
             height: 58
-            y: parent.height - 12 - height
+            y: parent.height - (dialog.selecting ? 66 : 12) - height
             orientation: ListView.Horizontal
             spacing: 6
             clip: true
@@ -154,7 +252,7 @@ Popup {
                 id: thumb
                 required property string modelData
                 required property int index
-                readonly property bool shown: index === dialog.currentIndex
+                readonly property bool marked: dialog.selecting ? dialog.isSelected(index) : index === dialog.currentIndex
                 objectName: "previewThumbnail-" + index
                 width: 54
                 height: 54
@@ -162,12 +260,23 @@ Popup {
                 radius: 10
                 color: "transparent"
                 border.width: 2
-                border.color: shown ? "#7C5CFF" : Qt.rgba(1, 1, 1, 0.24)
+                border.color: marked ? dialog.accent : Qt.rgba(1, 1, 1, 0.24)
                 Behavior on border.color { ColorAnimation { duration: 160 } }
                 Accessible.role: Accessible.Button
                 Accessible.name: "Image thumbnail " + (index + 1) + " of " + dialog.count
-                Accessible.description: "Double tap to show this image"
-                Accessible.onPressAction: dialog.show(index)
+                Accessible.checkable: true
+                Accessible.checked: marked
+                Accessible.description: !dialog.selecting ? "Double tap to show this image"
+                                      : dialog.isSelected(index) ? "Double tap to remove from selection"
+                                                                 : "Double tap to add to selection"
+                Accessible.onPressAction: thumb.activate()
+
+                function activate() {
+                    if (dialog.selecting)
+                        dialog.toggleSelection(index)
+                    else
+                        dialog.show(index)
+                }
 
                 Rectangle {
                     anchors.fill: parent
@@ -182,10 +291,76 @@ Popup {
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         visible: status === Image.Ready
+                        Accessible.ignored: true
                     }
                 }
-                TapHandler { onTapped: dialog.show(thumb.index) }
+                SelectionMark {
+                    visible: dialog.selecting
+                    compact: true
+                    anchors.top: parent.top
+                    anchors.topMargin: 4
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    selected: dialog.isSelected(thumb.index)
+                }
+                TapHandler { onTapped: thumb.activate() }
             }
+        }
+
+        Row {
+            objectName: "previewSelectionBar"
+            visible: dialog.selecting
+            x: 12
+            y: parent.height - 8 - height
+            width: parent.width - 24
+            spacing: 10
+            Button {
+                objectName: "shareSelected"
+                width: (parent.width - 10) / 2
+                enabled: dialog.selected.length > 0 && !dialog.busy
+                text: "Share " + dialog.selected.length
+                contentItem: ButtonLabel { button: parent }
+                background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.4) }
+                onClicked: dialog.shareSelected()
+            }
+            Button {
+                objectName: "saveSelected"
+                width: (parent.width - 10) / 2
+                enabled: dialog.selected.length > 0 && !dialog.busy
+                text: "Save " + dialog.selected.length
+                contentItem: ButtonLabel { button: parent }
+                background: Rectangle { radius: 10; color: dialog.accent; opacity: parent.enabled ? 1 : 0.5 }
+                onClicked: dialog.saveSelected()
+            }
+        }
+    }
+
+    component ButtonLabel: Text {
+        required property Button button
+        text: button.text
+        color: Qt.rgba(1, 1, 1, button.enabled ? 1 : 0.4)
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    component SelectionMark: Rectangle {
+        property bool selected: false
+        property bool compact: false
+        width: compact ? 18 : 26
+        height: width
+        radius: width / 2
+        color: selected ? dialog.accent : Qt.rgba(0, 0, 0, 0.54)
+        border.width: 1.5
+        border.color: Qt.rgba(1, 1, 1, 0.7)
+        Behavior on color { ColorAnimation { duration: 140 } }
+        Text {
+            anchors.centerIn: parent
+            visible: parent.selected
+            text: "\u2713"
+            color: "white"
+            font.pixelSize: parent.width * 0.52
         }
     }
 

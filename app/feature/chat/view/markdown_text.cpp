@@ -1,5 +1,7 @@
 #include "feature/chat/view/markdown_text.h"
 
+#include "feature/chat/view/markdown_sanitizer.h"
+
 #include "feature/chat/model/link/link_metadata.h"
 
 #include <QRegularExpression>
@@ -10,36 +12,6 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 namespace {
 
-const QRegularExpression &standaloneImageRe()
-{
-    static const QRegularExpression re(uR"(^!\[[^\]]*\]\(https?://[^\s)]+(?:\s+"[^"]*")?\)$)"_s);
-    return re;
-}
-
-// A run of backticks, content without backticks or line breaks, the same run again.
-QString unwrapInlineUrlCodeSpans(const QString &text)
-{
-    static const QRegularExpression re(uR"((`+)([^`\n]+)\1)"_s);
-    QString out;
-    qsizetype at = 0;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QString content = m.captured(2);
-        const QUrl url(content, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        const bool bare = content == content.trimmed() && !content.contains(QRegularExpression(uR"(\s)"_s));
-        out += QStringView(text).sliced(at, m.capturedStart() - at);
-        if (bare && url.isValid() && (scheme == u"http" || scheme == u"https"))
-            out += content;
-        else
-            out += m.captured(0);
-        at = m.capturedEnd();
-    }
-    out += QStringView(text).sliced(at);
-    return out;
-}
-
 bool hostHas(const QUrl &url)
 {
     return !url.host().isEmpty();
@@ -49,23 +21,7 @@ bool hostHas(const QUrl &url)
 
 QString sanitizeMarkdownText(const QString &text, bool streaming)
 {
-    const QString unwrapped = unwrapInlineUrlCodeSpans(text);
-    QStringList lines = unwrapped.split(u'\n');
-    bool fence = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString trimmed = lines[i].trimmed();
-        if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) {
-            fence = !fence;
-            continue;
-        }
-        if (fence || !trimmed.startsWith(u"!["))
-            continue;
-        if (streaming && i == lines.size() - 1)
-            continue;
-        if (!standaloneImageRe().match(trimmed).hasMatch())
-            lines[i] = u"Image unavailable"_s;
-    }
-    return lines.join(u'\n');
+    return MarkdownSanitizer().clean(text, streaming);
 }
 
 bool isSafeUserLink(const QUrl &url)

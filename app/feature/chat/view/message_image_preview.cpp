@@ -16,26 +16,25 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 namespace {
 
-MessageImagePreview::Saver &saver()
+MessageImagePreview::Actions &actions()
 {
-    static MessageImagePreview::Saver s;
-    return s;
+    static MessageImagePreview::Actions a;
+    return a;
 }
 
-core::Future<bool> saveSource(const QString &source)
+template <typename T>
+core::Future<core::Done> done(const core::Future<T> &future)
 {
-    if (saver())
-        return saver()(source);
-    return AttachmentPreviewCoordinator::instance().save(source);
+    return future.then(nullptr, [](const T &) { return core::Done{}; });
 }
 
 } // namespace
 
 MessageImagePreview::MessageImagePreview(QObject *parent) : QObject(parent) {}
 
-void MessageImagePreview::setSaver(Saver s)
+void MessageImagePreview::setActions(Actions a)
 {
-    saver() = std::move(s);
+    actions() = std::move(a);
 }
 
 QObject *MessageImagePreview::showMessageImagePreview(QQuickItem *context, const QStringList &images, int index)
@@ -69,15 +68,40 @@ QObject *MessageImagePreview::show(QQuickItem *context, const QStringList &image
     return showMessageImagePreview(context, images, index);
 }
 
-void MessageImagePreview::save(QObject *dialog, const QString &source)
+void MessageImagePreview::runBusy(QObject *dialog, const std::function<core::Future<core::Done>()> &work)
 {
     if (!dialog || dialog->property("busy").toBool())
         return;
     dialog->setProperty("busy", true);
     QPointer<QObject> guard(dialog);
-    saveSource(source).onFinished(this, [guard](const bool &) {
+    work().onFinished(this, [guard](const core::Done &) {
         if (guard)
             guard->setProperty("busy", false);
+    });
+}
+
+void MessageImagePreview::save(QObject *dialog, const QString &source)
+{
+    runBusy(dialog, [source] {
+        return actions().save ? actions().save(source) : done(AttachmentPreviewCoordinator::instance().save(source));
+    });
+}
+
+void MessageImagePreview::saveMany(QObject *dialog, const QStringList &sources)
+{
+    QPointer<QObject> context(dialog);
+    runBusy(dialog, [context, sources] {
+        return actions().saveMany ? actions().saveMany(context, sources)
+                                  : done(AttachmentPreviewCoordinator::instance().saveMany(context, sources));
+    });
+}
+
+void MessageImagePreview::shareMany(QObject *dialog, const QStringList &sources)
+{
+    QPointer<QObject> context(dialog);
+    runBusy(dialog, [context, sources] {
+        return actions().shareMany ? actions().shareMany(context, sources)
+                                   : done(AttachmentPreviewCoordinator::instance().shareMany(context, sources));
     });
 }
 

@@ -11,26 +11,37 @@
 namespace osvara::chat {
 
 // The chat's full-screen image preview: opens the gallery dialog over the window of a view and
-// saves the shown image through the shared attachment coordinator, which reports in toasts.
+// saves or shares its images through the shared attachment coordinator, which asks for places
+// and reports in toasts.
 class MessageImagePreview : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    using Saver = std::function<core::Future<bool>(const QString &source)>;
+    // Saving and sharing; each completes when the coordinator is done (its result is not read).
+    struct Actions {
+        std::function<core::Future<core::Done>(const QString &source)> save;
+        std::function<core::Future<core::Done>(QObject *context, const QStringList &sources)> saveMany;
+        std::function<core::Future<core::Done>(QObject *context, const QStringList &sources)> shareMany;
+    };
 
     explicit MessageImagePreview(QObject *parent = nullptr);
 
     // Nothing for an empty list; otherwise the dialog over the context's window at the index
-    // clamped to the list. Returns the dialog, which emits closed() and then goes away.
+    // clamped to the list. Returns the dialog, which emits closed() and is then deleted.
     static QObject *showMessageImagePreview(QQuickItem *context, const QStringList &images, int index);
-    // Saves in place of the attachment coordinator (tests).
-    static void setSaver(Saver saver);
+    // Actions in place of the attachment coordinator's (tests); empty ones fall back to it.
+    static void setActions(Actions actions);
 
     Q_INVOKABLE QObject *show(QQuickItem *context, const QStringList &images, int index);
-    // Saves one source for a dialog: its busy flag is set until the save ends.
+    // Each sets the dialog's busy flag until it ends; nothing while the dialog is busy.
     Q_INVOKABLE void save(QObject *dialog, const QString &source);
+    Q_INVOKABLE void saveMany(QObject *dialog, const QStringList &sources);
+    Q_INVOKABLE void shareMany(QObject *dialog, const QStringList &sources);
+
+private:
+    void runBusy(QObject *dialog, const std::function<core::Future<core::Done>()> &work);
 };
 
 } // namespace osvara::chat

@@ -70,11 +70,11 @@ void MessageMarkdownController::componentComplete()
     _completed = true;
     _richLinksReady = !_isStreaming;
     _wasStreaming = _isStreaming;
+    _displayText = _sanitizer.clean(_text, _isStreaming);
     if (_isStreaming)
-        resetStream(sanitizeMarkdownText(_text, true));
+        resetStream(_displayText);
     _applyPending = false;
     _applyTimer.stop();
-    _displayText = sanitizeMarkdownText(_text, _isStreaming);
     computeLayout();
     emit outputChanged();
 }
@@ -122,20 +122,22 @@ void MessageMarkdownController::apply()
 {
     _applyPending = false;
     _applyTimer.stop();
+    // One cleaning per update, line by line over what the previous update did not see yet.
+    const QString cleaned = _sanitizer.clean(_text, _isStreaming);
     if (_isStreaming) {
         if (!_wasStreaming) {
             _settleTimer.stop();
             _richLinksReady = false;
         }
-        syncStreamingText(sanitizeMarkdownText(_text, true));
+        syncStreamingText(cleaned);
     } else if (_wasStreaming) {
         _settleTimer.start();
-        syncStreamingText(sanitizeMarkdownText(_text, false));
+        syncStreamingText(cleaned);
         _document.finish();
         _streamOpen = false;
     }
     _wasStreaming = _isStreaming;
-    _displayText = sanitizeMarkdownText(_text, _isStreaming);
+    _displayText = cleaned;
     computeLayout();
     emit outputChanged();
 }

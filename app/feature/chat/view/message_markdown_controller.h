@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/chat/view/chat_inline_objects.h"
+#include "feature/chat/view/markdown_sanitizer.h"
 #include "render/rillmark_document.h"
 
 #include <QObject>
@@ -100,6 +101,7 @@ private:
     // Declared before the document, which refers to it.
     ChatInlineObjects _inlineObjects;
     rillmark::RillmarkDocument _document;
+    MarkdownSanitizer _sanitizer;
     QString _text;
     bool _isStreaming = false;
     bool _isUserContent = false;

@@ -86,7 +86,7 @@ protected:
     void TearDown() override
     {
         osvara::chat::MessageMarkdownController::setUrlOpener({});
-        osvara::chat::MessageImagePreview::setSaver({});
+        osvara::chat::MessageImagePreview::setActions({});
         osvara::test::QmlTest::TearDown();
         osvara::chat::RemoteImageCache::instance().setNetwork(nullptr);
     }
@@ -273,11 +273,13 @@ TEST_F(ChatMarkdownView, RepeatedImageOpensAtItsFirstOccurrence)
 TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
 {
     QStringList saved;
-    osvara::core::Promise<bool> pendingSave;
-    osvara::chat::MessageImagePreview::setSaver([&](const QString &source) {
+    osvara::core::Promise<osvara::core::Done> pendingSave;
+    osvara::chat::MessageImagePreview::Actions actions;
+    actions.save = [&](const QString &source) {
         saved << source;
         return pendingSave.future();
-    });
+    };
+    osvara::chat::MessageImagePreview::setActions(actions);
     QQuickItem *root = load(kAnswer);
     QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
         root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s, u"https://x.test/3.png"_s}, 12);
@@ -299,7 +301,7 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
     EXPECT_TRUE(preview->property("busy").toBool());
     click(save, {22, 22});
     EXPECT_EQ(saved.size(), 1);
-    pendingSave.resolve(true);
+    pendingSave.resolve({});
     ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
 
     QPointer<QObject> guard(preview);
@@ -307,6 +309,106 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(accessibleName(close), u"Close preview"_s);
     click(close, {22, 22});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
+}
+
+TEST_F(ChatMarkdownView, OneImagePreviewHasNoStripAndNoSelect)
+{
+    QQuickItem *root = load(kAnswer);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, {u"https://x.test/1.png"_s}, -1);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->property("positionText").toString(), u"1 of 1"_s);
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewThumbnails"_s)->isVisible());
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewSelect"_s)->isVisible());
+    auto *pager = preview->findChild<QQuickItem *>(u"previewPager"_s);
+    EXPECT_EQ(pager->y() + pager->height(), window().height() - 18);
+}
+
+TEST_F(ChatMarkdownView, SelectionSavesAndSharesTheChosenImagesInOrder)
+{
+    QList<QStringList> savedMany;
+    QList<QStringList> sharedMany;
+    osvara::chat::MessageImagePreview::Actions actions;
+    actions.saveMany = [&](QObject *, const QStringList &sources) {
+        savedMany << sources;
+        osvara::core::Promise<osvara::core::Done> p;
+        p.resolve({});
+        return p.future();
+    };
+    actions.shareMany = [&](QObject *, const QStringList &sources) {
+        sharedMany << sources;
+        osvara::core::Promise<osvara::core::Done> p;
+        p.resolve({});
+        return p.future();
+    };
+    osvara::chat::MessageImagePreview::setActions(actions);
+    QQuickItem *root = load(kAnswer);
+    QStringList images;
+    for (int i = 1; i <= 6; ++i)
+        images << u"https://x.test/%1.png"_s.arg(i);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, images, 0);
+    ASSERT_NE(preview, nullptr);
+
+    auto *select = preview->findChild<QQuickItem *>(u"previewSelect"_s);
+    ASSERT_NE(select, nullptr);
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_EQ(preview->property("positionText").toString(), u"0 selected"_s);
+    EXPECT_FALSE(preview->findChild<QQuickItem *>(u"saveCurrentImage"_s)->isVisible());
+    auto *saveSelected = preview->findChild<QQuickItem *>(u"saveSelected"_s);
+    auto *shareSelected = preview->findChild<QQuickItem *>(u"shareSelected"_s);
+    EXPECT_EQ(saveSelected->property("text").toString(), u"Save 0"_s);
+    EXPECT_EQ(shareSelected->property("text").toString(), u"Share 0"_s);
+    EXPECT_FALSE(saveSelected->isEnabled());
+    EXPECT_FALSE(shareSelected->isEnabled());
+
+    for (int i : {4, 1}) {
+        auto *thumb = all(u"previewThumbnail-%1"_s.arg(i)).value(0);
+        ASSERT_NE(thumb, nullptr);
+        click(thumb, {27, 27});
+    }
+    EXPECT_EQ(preview->property("positionText").toString(), u"2 selected"_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"chat-image-preview-selecting"_s)));
+    click(saveSelected, {saveSelected->width() / 2, saveSelected->height() / 2});
+    ASSERT_EQ(savedMany.size(), 1);
+    EXPECT_EQ(savedMany[0], (QStringList{images[1], images[4]}));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    click(shareSelected, {shareSelected->width() / 2, shareSelected->height() / 2});
+    ASSERT_EQ(sharedMany.size(), 1);
+    EXPECT_EQ(sharedMany[0], (QStringList{images[1], images[4]}));
+    EXPECT_EQ(preview->property("positionText").toString(), u"2 selected"_s);
+
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_FALSE(preview->property("selecting").toBool());
+    click(select, {select->width() / 2, select->height() / 2});
+    EXPECT_EQ(preview->property("positionText").toString(), u"0 selected"_s);
+}
+
+TEST_F(ChatMarkdownView, PullingThePreviewDownFarEnoughClosesIt)
+{
+    QQuickItem *root = load(kAnswer);
+    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(
+        root, {u"https://x.test/1.png"_s, u"https://x.test/2.png"_s}, 0);
+    ASSERT_NE(preview, nullptr);
+    QPointer<QObject> guard(preview);
+    const QPoint start(640, 300);
+    auto pull = [&](int distance) {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, start);
+        for (int d = 10; d <= distance; d += 10)
+            QTest::mouseMove(&window(), start + QPoint(0, d), 60);
+    };
+    pull(100);
+    EXPECT_GT(preview->property("dragOffset").toDouble(), 60);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 100), 200);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return preview->property("dragOffset").toDouble() == 0; }, 2000));
+    EXPECT_FALSE(guard.isNull());
+
+    pull(150);
+    EXPECT_GT(preview->property("dragOffset").toDouble(), 120);
+    auto *backdrop = window().contentItem()->findChild<QQuickItem *>(u"previewBackdrop"_s);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_LT(backdrop->opacity(), 0.55);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 150), 200);
     ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
 }
 
