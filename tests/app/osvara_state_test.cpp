@@ -1,4 +1,5 @@
 #include "app/osvara_state.h"
+#include "core/platform/app_lifecycle.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,20 @@ TEST(OsvaraState, ResumeRefreshesCatalogOnlyWhenSignedIn)
     EXPECT_EQ(h.refreshes, 1);
     state.applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(h.checks, 2);
+}
+
+TEST(OsvaraState, TheProcessLifecycleFollowsTheRootView)
+{
+    auto &lifecycle = osvara::core::AppLifecycle::instance();
+    lifecycle.report(Qt::ApplicationActive);
+    app::OsvaraState state({});
+    int resumes = 0;
+    QObject::connect(&lifecycle, &osvara::core::AppLifecycle::resumed, &state, [&] { ++resumes; });
+    state.applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(lifecycle.state(), Qt::ApplicationInactive);
+    state.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(resumes, 1);
+    state.dispose();
+    state.applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(lifecycle.state(), Qt::ApplicationActive); // a disposed root view reports nothing
 }

@@ -218,6 +218,7 @@ Page {
                     id: row
                     required property string rowId
                     required property bool isUser
+                    required property bool isNotice
                     required property string text
                     required property bool isStreaming
                     required property bool failed
@@ -251,8 +252,18 @@ Page {
                                 color: page.tone.foreground
                             }
                         }
+                        Text {
+                            // A step of the assistant's work, quieter than its answer.
+                            visible: row.isNotice
+                            width: parent.width
+                            text: row.text
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: page.tone.grey1
+                        }
                         Loader {
-                            active: !row.isUser
+                            active: !row.isUser && !row.isNotice
                             visible: active
                             width: parent.width
                             sourceComponent: MessageMarkdownContent {

@@ -58,7 +58,7 @@ QString displayName(const QString &locator, const std::optional<QString> &name)
 ChatPageScaffold::ChatPageScaffold(QObject *parent)
     : QObject(parent),
       _conversations({"conversationId", "title", "isOpen", "isBusy"}),
-      _rows({"rowId", "isUser", "text", "isStreaming", "failed", "attachments"}),
+      _rows({"rowId", "isUser", "isNotice", "text", "isStreaming", "failed", "attachments"}),
       _approvals({"approvalId", "summary", "expired"})
 {
 }
@@ -166,6 +166,7 @@ void ChatPageScaffold::onStateChanged()
         rows.append({key,
                      {{u"rowId"_s, key},
                       {u"isUser"_s, m.sender == MessageSender::user},
+                      {u"isNotice"_s, m.sender != MessageSender::user && m.type && *m.type == MessageType::notify},
                       {u"text"_s, m.content.text},
                       {u"isStreaming"_s, m.isStreaming},
                       {u"failed"_s, m.status && *m.status == MessageStatus::failed},
@@ -181,6 +182,7 @@ void ChatPageScaffold::onStateChanged()
         rows.append({key,
                      {{u"rowId"_s, key},
                       {u"isUser"_s, false},
+                      {u"isNotice"_s, false},
                       {u"text"_s, m.content.text},
                       {u"isStreaming"_s, true},
                       {u"failed"_s, false},

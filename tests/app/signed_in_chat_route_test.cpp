@@ -1,0 +1,114 @@
+// A signed-in destination opens the interim chat page over the controller's provider; routes
+// outside the workspace keep their placeholder, and without a provider nothing is built.
+#include "app/osvara_state.h"
+#include "auth/auth_scope.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/chat/scaffold/chat_page_scaffold.h"
+#include "core/http/http_client.h"
+#include "qml_test.h"
+#include "session_env.h"
+
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+using namespace osvara;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+class SignedInChatRoute : public test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        QmlTest::SetUp();
+        env = std::make_unique<test::SessionEnv>();
+        scope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
+        client = std::make_shared<core::HttpClient>();
+        client->setBaseUrl(u"http://127.0.0.1:9"_s);
+        service = std::make_unique<chat::MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
+                                                                std::make_shared<chat::MessageNetworkRepository>(client));
+        provider = std::make_unique<chat::ChatControllerProvider>([this] {
+            ++builds;
+            chat::ChatController::Services s;
+            s.messages = service.get();
+            s.socket = &socket;
+            s.token = [] { return std::optional<QString>(); };
+            s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
+            s.deviceId = [] { return std::optional<QString>(); };
+            s.userId = [] { return u"user-1"_s; };
+            return std::make_shared<chat::ChatController>(s);
+        });
+    }
+    void TearDown() override
+    {
+        QmlTest::TearDown();
+        provider.reset();
+        scope.reset();
+        env.reset();
+    }
+    QQuickItem *loadRoot(bool withProvider = true)
+    {
+        QVariantMap properties{{u"appState"_s, QVariant::fromValue(&state)},
+                               {u"authScope"_s, QVariant::fromValue(scope.get())}};
+        if (withProvider)
+            properties.insert(u"chatProvider"_s, QVariant::fromValue(provider.get()));
+        return load("import Osvara\nOsvara {}", properties);
+    }
+    QQuickItem *current() { return find<QQuickItem>(u"navigator"_s)->property("currentItem").value<QQuickItem *>(); }
+
+    app::OsvaraState state{{}};
+    std::unique_ptr<test::SessionEnv> env;
+    std::unique_ptr<auth::AuthScope> scope;
+    std::shared_ptr<core::HttpClient> client;
+    std::unique_ptr<chat::MessageNetworkService> service;
+    session::ClientSocketService socket;
+    std::unique_ptr<chat::ChatControllerProvider> provider;
+    int builds = 0;
+};
+
+struct RouteCase {
+    const char *name;
+    QString route;
+    bool chat;
+};
+
+class SignedInChatRoutes : public SignedInChatRoute, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
+{
+    ASSERT_TRUE(loadRoot());
+    EXPECT_EQ(builds, 0); // nothing is built before a signed-in page appears
+    scope->navigator()->clearAllTo(GetParam().route);
+    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(findItem(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
+    EXPECT_EQ(builds, GetParam().chat ? 1 : 0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignedInChatRoutes,
+                         ::testing::Values(RouteCase{"home", u"/home"_s, true}, RouteCase{"chatPage", u"/ChatPage"_s, true},
+                                           RouteCase{"setup", u"/onboarding/setup"_s, false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(SignedInChatRoute, WithoutAProviderTheHomeRouteKeepsItsPlaceholder)
+{
+    ASSERT_TRUE(loadRoot(false));
+    scope->navigator()->clearAllTo(u"/home"_s);
+    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == u"/home"_s; }));
+    EXPECT_EQ(findItem(current(), u"chatScaffoldPage"_s), nullptr);
+    EXPECT_NE(findItem(current(), u"routeName"_s), nullptr);
+}
+
+} // namespace
