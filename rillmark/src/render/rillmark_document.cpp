@@ -230,10 +230,16 @@ void RillmarkDocument::setInlineObjects(InlineObjectSource *objects)
     if (_objects)
         disconnect(_objects, nullptr, this, nullptr);
     _objects = objects;
-    // A chip's icon or an image's size arrived: the inline text is built again, changed rows only.
     if (_objects)
-        connect(_objects, &InlineObjectSource::changed, this, &RillmarkDocument::settingsTouched);
+        connect(_objects, &InlineObjectSource::changed, this, &RillmarkDocument::objectsTouched);
     settingsTouched();
+}
+
+void RillmarkDocument::objectsTouched()
+{
+    // A chip's icon or an image's size arrived: only rows that hold inline objects are built again.
+    _dirtyObjects = true;
+    scheduleRebuild();
 }
 
 bool RillmarkDocument::rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const
@@ -263,7 +269,7 @@ void RillmarkDocument::rebuild()
     // Leading rows built from the same closed blocks stay as they are; only the tail is looked at
     // again (one step back with image groups: a closed title paragraph may start a group later).
     size_t stable = 0;
-    if (!_dirtySettings) {
+    if (!_dirtySettings && !_dirtyObjects) {
         while (stable < _rows.size() && stable < children.size()) {
             const Row &r = _rows[stable];
             if (r.nodes.size() != 1 || r.nodes[0] != children[stable] || !r.closed[0])
@@ -299,12 +305,15 @@ void RillmarkDocument::rebuild()
     }
 
     const bool dirty = _dirtySettings;
+    const bool objectsDirty = _dirtyObjects;
     _dirtySettings = false;
+    _dirtyObjects = false;
     size_t common = 0;
     while (common < entries.size() && common < _rows.size() && _rows[common].key == entries[common].key)
         ++common;
 
     auto fill = [&](Row &row, Entry &e) {
+        const int objectsBefore = _objectsBuilt;
         row.nodes = e.nodes;
         row.closed.clear();
         for (const AstNodePtr &n : e.nodes)
@@ -322,11 +331,12 @@ void RillmarkDocument::rebuild()
         } else {
             row.block = buildTopLevel(row, *e.nodes.front(), e.index);
         }
+        row.hasObjects = _objectsBuilt != objectsBefore;
     };
 
     for (size_t j = stable; j < common; ++j) {
         Row &row = _rows[j];
-        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group)
+        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group && !(objectsDirty && row.hasObjects))
             continue;
         if (!dirty && entries[j].group && rowUpToDate(row, entries[j].nodes)) {
             // A settled group still learns whether more blocks follow it.
@@ -421,6 +431,8 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
     block.insert(u"objects"_s, html.objects);
+    if (!html.objects.isEmpty())
+        ++_objectsBuilt;
     return block;
 }
 
@@ -491,13 +503,19 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         const qsizetype n = table.headers().size();
         InlineStyle cellStyle = _inline;
         QVariantList headers;
+        auto cell = [&](const QString &markdown) -> QString {
+            const InlineHtml html = buildInlineHtml(markdown, cellStyle, {}, _objects);
+            if (!html.objects.isEmpty())
+                ++_objectsBuilt;
+            return html.html;
+        };
         for (const QString &h : table.headers())
-            headers << buildInlineHtml(h, cellStyle, {}, _objects).html;
+            headers << cell(h);
         QVariantList rows;
         for (const QStringList &r : table.rows()) {
             QVariantList cells;
             for (qsizetype c = 0; c < n; ++c)
-                cells << (c < r.size() ? buildInlineHtml(r[c], cellStyle, {}, _objects).html : QString());
+                cells << (c < r.size() ? cell(r[c]) : QString());
             rows << QVariant(cells);
         }
         QVariantList alignments;

@@ -117,11 +117,13 @@ private:
         std::vector<bool> closed;
         QVariantMap block;
         Reveal reveal;
+        bool hasObjects = false; // its rich text holds chips or inline images
     };
 
     void scheduleRebuild();
     void rebuild();
     void settingsTouched();
+    void objectsTouched();
     QVariantMap buildTopLevel(Row &row, const AstNode &node, size_t index);
     QVariantMap buildBlock(const AstNode &node, const QString &key) const;
     QVariantMap buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal);
@@ -134,6 +136,8 @@ private:
     bool _streaming = true;
     bool _rebuildPending = false;
     bool _dirtySettings = false;
+    bool _dirtyObjects = false;
+    mutable int _objectsBuilt = 0;
     int _rebuildCount = 0;
     bool _repair = true;
     bool _animate = false;

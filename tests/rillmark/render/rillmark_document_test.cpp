@@ -55,6 +55,44 @@ TEST(RillmarkDocument, ClosedBlocksKeepTheirRowsWhileTheTailGrows)
     EXPECT_EQ(reset.size(), 0);
 }
 
+// Chips for every link; their picture address carries a version that the test raises.
+class VersionedChips : public rillmark::InlineObjectSource {
+public:
+    std::optional<rillmark::InlineObject> linkChip(const QString &text, const QUrl &) override
+    {
+        ++asked;
+        return rillmark::InlineObject{u"image://chips/"_s + text + u'/' + QString::number(version), {40, 18}, text};
+    }
+    int version = 1;
+    int asked = 0;
+};
+
+TEST(RillmarkDocument, NewsOfInlineObjectsRebuildsOnlyTheRowsThatHoldThem)
+{
+    VersionedChips chips;
+    RillmarkDocument doc;
+    doc.setInlineObjects(&chips);
+    doc.setText(u"Plain words.\n\nPer [Site](https://site.test).\n\n- a [Other](https://other.test) item\n\n```py\nx = 1\n```\n"_s);
+    ASSERT_EQ(doc.count(), 4);
+    EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"image://chips/Site/1"_s));
+    EXPECT_EQ(doc.blockAt(1).value(u"objects"_s).toList().size(), 1);
+    QSignalSpy changed(&doc, &QAbstractItemModel::dataChanged);
+    chips.version = 2;
+    chips.asked = 0;
+    emit chips.changed();
+    doc.flush();
+    QList<int> rows;
+    for (const auto &args : changed)
+        rows << args[0].toModelIndex().row();
+    EXPECT_EQ(rows, (QList<int>{1, 2}));
+    EXPECT_EQ(chips.asked, 2);
+    EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"image://chips/Site/2"_s));
+    const QVariantList items = doc.blockAt(2).value(u"items"_s).toList();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].toMap().value(u"children"_s).toList().value(0).toMap().value(u"html"_s).toString().contains(
+        u"image://chips/Other/2"_s));
+}
+
 TEST(RillmarkDocument, RepairHidesAnUnfinishedBoldWhileStreaming)
 {
     RillmarkDocument doc;
