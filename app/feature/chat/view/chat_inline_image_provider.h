@@ -6,9 +6,10 @@ class QQmlEngine;
 
 namespace osvara::chat {
 
-// Paints the pictures of ChatInlineObjects: "chip?l=&i=&s=&r=" (label, icon address, icon state,
-// pixel ratio) and "image?u=&s=&w=&h=&r=" (address, state, logical size, pixel ratio); texts are
-// base64url. Runs on the UI thread, reading the remote image cache.
+// Paints the pictures of ChatInlineObjects: "chip?l=&i=&s=&r=" (label, icon address, icon state
+// with its cache version, pixel ratio) and "image?u=&s=&v=&w=&h=&r=" (address, state, cache
+// version, logical size, pixel ratio); texts are base64url. Runs on the UI thread, reading the
+// remote image cache.
 class ChatInlineImageProvider : public QQuickImageProvider {
 public:
     ChatInlineImageProvider();

@@ -112,17 +112,22 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::linkChip(const QString 
     QString iconState = u"none"_s;
     if (!iconUrl.isEmpty()) {
         watchImage(iconUrl);
-        const auto state = RemoteImageCache::instance().request(iconUrl);
-        iconState = state == RemoteImageCache::State::Ready ? u"ready"_s
-                  : state == RemoteImageCache::State::Loading ? u"loading"_s
-                                                               : u"failed"_s;
+        auto &cache = RemoteImageCache::instance();
+        const auto state = cache.request(iconUrl);
+        iconState = (state == RemoteImageCache::State::Ready     ? u"ready"_s
+                     : state == RemoteImageCache::State::Loading ? u"loading"_s
+                                                                 : u"failed"_s)
+            + QString::number(cache.version(iconUrl));
     }
+    auto size = _chipSizes.constFind(label);
+    if (size == _chipSizes.cend())
+        size = _chipSizes.insert(label, InlineObjectPainter::sourceChipSize(label));
     // The icon's state is part of the address, so the picture is asked for again when it lands.
     return rillmark::InlineObject{source(u"chip"_s, {{u"l"_s, encoded(label)},
                                                      {u"i"_s, encoded(iconUrl)},
                                                      {u"s"_s, iconState},
                                                      {u"r"_s, ratioText()}}),
-                                  InlineObjectPainter::sourceChipSize(label), u"Open source: "_s + label};
+                                  *size, u"Open source: "_s + label};
 }
 
 std::optional<rillmark::InlineObject> ChatInlineObjects::inlineImage(const QString &alt, const QString &url)
@@ -150,6 +155,7 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::inlineImage(const QStri
     }
     return rillmark::InlineObject{source(u"image"_s, {{u"u"_s, encoded(url)},
                                                       {u"s"_s, stateText},
+                                                      {u"v"_s, QString::number(cache.version(url))},
                                                       {u"w"_s, QString::number(size.width())},
                                                       {u"h"_s, QString::number(size.height())},
                                                       {u"r"_s, ratioText()}}),

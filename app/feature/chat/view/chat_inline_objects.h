@@ -43,6 +43,8 @@ private:
     std::shared_ptr<LinkMetadataStore> _store;
     QHash<QString, std::shared_ptr<LinkMetadataCell>> _holds;
     QSet<QString> _images;
+    // Label widths: chips are asked for on every frame of a reveal.
+    QHash<QString, QSizeF> _chipSizes;
     QTimer _changedTimer;
 };
 

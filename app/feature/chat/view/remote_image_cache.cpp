@@ -38,6 +38,11 @@ QImage RemoteImageCache::image(const QString &url) const
     return _entries.value(url).image;
 }
 
+quint64 RemoteImageCache::version(const QString &url) const
+{
+    return _entries.value(url).version;
+}
+
 RemoteImageCache::State RemoteImageCache::request(const QString &url)
 {
     if (const auto it = _entries.constFind(url); it != _entries.cend())
@@ -45,12 +50,12 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        _entries.insert(url, {State::Failed, {}});
+        _entries.insert(url, {State::Failed, {}, ++_versions});
         _order << url;
         trim();
         return State::Failed;
     }
-    _entries.insert(url, {State::Loading, {}});
+    _entries.insert(url, {State::Loading, {}, ++_versions});
     _order << url;
     QNetworkRequest request(parsed);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -79,7 +84,7 @@ void RemoteImageCache::insert(const QString &url, const QImage &image)
 {
     if (!_entries.contains(url))
         _order << url;
-    _entries.insert(url, {image.isNull() ? State::Failed : State::Ready, image});
+    _entries.insert(url, {image.isNull() ? State::Failed : State::Ready, image, ++_versions});
     trim();
     emit finished(url);
 }
@@ -91,6 +96,7 @@ void RemoteImageCache::settle(const QString &url, const QImage &image)
         return;
     it->state = image.isNull() ? State::Failed : State::Ready;
     it->image = image;
+    it->version = ++_versions;
     trim();
     emit finished(url);
 }

@@ -28,6 +28,8 @@ public:
     // Failed for an address never requested.
     State state(const QString &url) const;
     QImage image(const QString &url) const;
+    // Changes whenever the address's entry is loaded or dropped, so views can tell a new picture.
+    quint64 version(const QString &url) const;
     // Puts a decoded image in place of a load.
     void insert(const QString &url, const QImage &image);
     // Loads through this network instead of the cache's own (tests); not owned.
@@ -45,7 +47,9 @@ private:
     struct Entry {
         State state = State::Loading;
         QImage image;
+        quint64 version = 0;
     };
+    quint64 _versions = 0;
     QNetworkAccessManager *_ownNetwork = nullptr;
     QNetworkAccessManager *_network = nullptr;
     QHash<QString, Entry> _entries;
