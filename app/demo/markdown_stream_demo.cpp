@@ -96,6 +96,12 @@ QString MarkdownStreamDemo::report() const
                  .arg(update.median, 0, 'f', 2)
                  .arg(update.p95, 0, 'f', 2)
                  .arg(update.worst, 0, 'f', 2);
+    const Distribution render = distribution(_clock.renderMs());
+    lines << u"  rendering per frame (%1): median %2 ms, p95 %3 ms, worst %4 ms"_s
+                 .arg(_clock.rendersOnUiThread() ? u"on the UI thread, within its busy time"_s : u"render thread"_s)
+                 .arg(render.median, 0, 'f', 2)
+                 .arg(render.p95, 0, 'f', 2)
+                 .arg(render.worst, 0, 'f', 2);
     // Where the slowest frames happened, as the share of the answer fed by then.
     std::vector<FrameSample> slowest = _clock.samples();
     std::sort(slowest.begin(), slowest.end(), [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });

@@ -38,7 +38,21 @@ void UiThreadFrameClock::start()
     QThread *uiThread = thread();
     _connections.push_back(connect(_window, &QQuickWindow::beforeRendering, this, [this, uiThread] {
         _rendersOnUiThread = QThread::currentThread() == uiThread;
+        _renderClock.start();
     }, Qt::DirectConnection));
+    _connections.push_back(connect(_window, &QQuickWindow::afterRendering, this, [this] {
+        if (!_renderClock.isValid())
+            return;
+        const double ms = double(_renderClock.nsecsElapsed()) / 1e6;
+        QMutexLocker lock(&_renderLock);
+        _renderMs.push_back(ms);
+    }, Qt::DirectConnection));
+}
+
+std::vector<double> UiThreadFrameClock::renderMs() const
+{
+    QMutexLocker lock(&_renderLock);
+    return _renderMs;
 }
 
 void UiThreadFrameClock::stop()

@@ -4,6 +4,8 @@
 #include "demo/frame_stats.h"
 
 #include <QObject>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QPointer>
 #include <atomic>
 #include <functional>
@@ -29,6 +31,9 @@ public:
     const std::vector<FrameSample> &samples() const { return _samples; }
     // Whether the scene graph renders on the UI thread (the basic loop) or on its own thread.
     bool rendersOnUiThread() const { return _rendersOnUiThread; }
+    // Wall time of each frame's rendering (from the start of its render pass to its end), wherever
+    // it runs; a UI thread that waits on a slow render shows that wait as busy time.
+    std::vector<double> renderMs() const;
 
 private:
     void cut();
@@ -42,6 +47,9 @@ private:
     double _cpuAtCut = 0;
     bool _running = false;
     std::atomic_bool _rendersOnUiThread = true;
+    QElapsedTimer _renderClock; // touched on the render thread only
+    mutable QMutex _renderLock;
+    std::vector<double> _renderMs;
     std::vector<QMetaObject::Connection> _connections;
 };
 

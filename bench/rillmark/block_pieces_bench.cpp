@@ -1,0 +1,81 @@
+// Cost of the block parts a growing block redraws from: a code block cut into pieces of 12 lines
+// (per chunk, the whole block's rich text is cut again and compared piece by piece), and a list
+// whose last item changed, compared by index.
+#include "render/block_items_model.h"
+#include "render/code_lines_model.h"
+#include "render/rich_text_lines.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rich text of highlighted-looking code: every line holds a few coloured runs.
+QString codeHtml(int lines, const QString &tail = {})
+{
+    QString out = u"<pre>"_s;
+    for (int i = 0; i < lines; ++i) {
+        out += u"<span style=\"color:#c678dd\">def</span> <span style=\"color:#61aeee\">f"_s + QString::number(i)
+            + u"</span>(x): <span style=\"color:#98c379\">&quot;value &lt; 10&quot;</span>  "_s
+              u"<span style=\"color:#5c6370\"># line comment</span>\n"_s;
+    }
+    out += tail + u"</pre>"_s;
+    return out;
+}
+
+void splitCode(benchmark::State &state)
+{
+    const QString html = codeHtml(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rillmark::splitRichTextLines(html, rillmark::CodeLinesModel::kDefaultLinesPerPiece));
+    state.SetBytesProcessed(int64_t(state.iterations()) * html.size() * 2);
+}
+BENCHMARK(splitCode)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
+
+// One streamed chunk into a code block of n lines: new text at its end, pieces compared, the last
+// one changed.
+void growCodeBlock(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    rillmark::CodeLinesModel model;
+    int step = 0;
+    for (auto _ : state) {
+        model.setHtml(codeHtml(lines, QString(u"tail "_s + QString::number(++step))));
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(growCodeBlock)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
+
+// One streamed chunk into a list of n items: the last item's text grows.
+void growList(benchmark::State &state)
+{
+    const int items = int(state.range(0));
+    QVariantList list;
+    for (int i = 0; i < items; ++i)
+        list << QVariantMap{{u"marker"_s, u"\u2022"_s},
+                            {u"children"_s, QVariantList{QVariantMap{{u"html"_s, QString(u"item text number "_s + QString::number(i))}}}}};
+    rillmark::BlockItemsModel model;
+    model.setItems(list);
+    int step = 0;
+    for (auto _ : state) {
+        QVariantMap last = list.last().toMap();
+        last[u"children"_s] = QVariantList{QVariantMap{{u"html"_s, QString(u"grown "_s + QString::number(++step))}}};
+        list.last() = last;
+        model.setItems(list);
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(growList)->ArgName("items")->Arg(5)->Arg(30)->Arg(120);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
