@@ -99,9 +99,9 @@ Column {
                     Row {
                         id: headerRow
                         Repeater {
-                            model: table.blockData.headers || []
+                            model: BlockItemsModel { items: table.blockData.headers || [] }
                             delegate: Item {
-                                required property string modelData
+                                required property var entry
                                 required property int index
                                 width: table.columnWidth
                                 height: headerText.implicitHeight + 2 * table.padY
@@ -110,7 +110,7 @@ Column {
                                     objectName: "tableHeaderCell"
                                     x: table.padX; y: table.padY
                                     width: parent.width - 2 * table.padX
-                                    text: modelData
+                                    text: entry
                                     textFormat: Text.RichText
                                     wrapMode: Text.Wrap
                                     horizontalAlignment: table.alignmentOf(index)

@@ -6,7 +6,9 @@ import Osvara.Chat
 // increments while the answer grows), or, once settled, the rich link rows or the Sources list.
 Column {
     id: renderer
-    property string text
+    // Written straight into the controller: a long answer's text is not copied into the JS heap on
+    // every streamed chunk.
+    property alias text: controller.text
     property bool isStreaming: false
     property bool showLinkPreviews: false
     property bool showRichLinks: true
@@ -50,7 +52,6 @@ Column {
 
     MessageMarkdownController {
         id: controller
-        text: renderer.text
         isStreaming: renderer.isStreaming
         showLinkPreviews: renderer.showLinkPreviews
         showRichLinks: renderer.showRichLinks
