@@ -1,7 +1,6 @@
 // Highlighting cost per code block in Qt's JavaScript engine: highlight.js (bundled as the view runs
-// it), Prism with the same languages, and the former hand-written C++ lexer as a reference. The
-// samples are the conformance test's fixtures; "python x20" is one long block.
-#include "reference_lexer.h"
+// it) and Prism with the same languages. The samples are the conformance test's fixtures; "python x20"
+// is one long block.
 #include "render/highlight_js_engine.h"
 #include "render/highlight_markup.h"
 
@@ -108,16 +107,6 @@ void HighlightJsRichText(benchmark::State &state, Sample s)
     setCounters(state, code);
 }
 
-void CppLexerRichText(benchmark::State &state, Sample s)
-{
-    const QString code = sampleCode(s);
-    const QString language = QString::fromLatin1(s.language);
-    const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rillmark_reference::CodeHighlighter::toHtml(code, language, theme));
-    setCounters(state, code);
-}
-
 // Making an engine and loading the bundle, once per worker thread.
 void HighlightJsLoad(benchmark::State &state)
 {
@@ -163,7 +152,6 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("HighlightJs/html/") + s.name).c_str(), HighlightJsHtml, s)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Prism/html/") + s.name).c_str(), PrismHtml, s)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("HighlightJs/richtext/") + s.name).c_str(), HighlightJsRichText, s)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("CppLexer/richtext/") + s.name).c_str(), CppLexerRichText, s)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("HighlightJs/load", HighlightJsLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Prism/load", PrismLoad)->Unit(benchmark::kMillisecond);

@@ -14,8 +14,8 @@ CodeHighlight::CodeHighlight(QObject *parent)
 
 CodeHighlight::~CodeHighlight()
 {
-    if (CodeHighlighter *h = highlighter())
-        h->cancel(this);
+    if (_asked)
+        _asked->cancel(this);
 }
 
 void CodeHighlight::setCode(const QString &code)
@@ -93,6 +93,7 @@ void CodeHighlight::refresh()
         render();
         return;
     }
+    _asked = h;
     if (const auto hit = h->cached(_language, _code)) {
         h->cancel(this);
         onOutcome(_language, _code, *hit);

@@ -73,6 +73,7 @@ private:
     bool _closed = false;
     QPointer<RillmarkDocument> _document;
     QPointer<CodeHighlighter> _highlighter;
+    QPointer<CodeHighlighter> _asked; // the highlighter that may still hold a request of ours
     std::optional<Shown> _shown;
     QString _html;
     bool _complete = false;

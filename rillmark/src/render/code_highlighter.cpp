@@ -10,13 +10,27 @@ namespace {
 // Cached closed blocks, counted in characters of code.
 constexpr qsizetype kCacheChars = 8 * 1024 * 1024;
 
+QPointer<CodeHighlighter> &sharedHighlighter()
+{
+    static QPointer<CodeHighlighter> shared;
+    return shared;
+}
+
+// Gone while the application object still stands: its worker may be making an engine, which needs it.
+void deleteSharedHighlighter()
+{
+    delete sharedHighlighter().data();
+}
+
 } // namespace
 
 CodeHighlighter *CodeHighlighter::instance()
 {
-    static QPointer<CodeHighlighter> shared;
-    if (!shared)
+    QPointer<CodeHighlighter> &shared = sharedHighlighter();
+    if (!shared) {
         shared = new CodeHighlighter({}, QCoreApplication::instance());
+        qAddPostRoutine(deleteSharedHighlighter);
+    }
     return shared;
 }
 
