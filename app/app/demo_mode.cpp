@@ -36,6 +36,8 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.name = argument.mid(7);
         else if (argument == u"--demo-exit"_s)
             options.exitWhenDone = true;
+        else if (argument == u"--demo-plain-code"_s)
+            options.plainCode = true;
         else if (argument.startsWith(u"--demo-chunk="_s))
             options.chunkSize = positiveValue(argument, u"--demo-chunk="_s).value_or(options.chunkSize);
         else if (argument.startsWith(u"--demo-rate="_s))
@@ -57,7 +59,8 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
         std::fprintf(stderr, "the demo's answer is missing\n");
         return 1;
     }
-    const QString answer = QString::fromUtf8(fixture.readAll());
+    const QString fixtureText = QString::fromUtf8(fixture.readAll());
+    const QString answer = options.plainCode ? demo::MarkdownStreamDemo::withoutCodeLanguages(fixtureText) : fixtureText;
 
     shared::registerSharedFonts();
     window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Demo/MarkdownStreamDemoPage.qml"_s));

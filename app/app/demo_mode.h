@@ -1,7 +1,8 @@
 #pragma once
 // The app's demo modes, chosen on the command line: "--demo=markdown-stream" streams a long answer
 // into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
-// when it is done. They need no backend and no sign-in.
+// when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream.
+// They need no backend and no sign-in.
 #include "app/app_export.h"
 
 #include <QStringList>
@@ -17,6 +18,7 @@ struct DemoOptions {
     bool exitWhenDone = false;
     int chunkSize = 80;
     int chunksPerSecond = 50;
+    bool plainCode = false; // code blocks without their languages, so nothing is highlighted
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -39,6 +40,14 @@ MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content
         _finished = true;
         emit done();
     });
+}
+
+QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
+{
+    static const QRegularExpression fence(uR"(^([ \t]*(?:```|~~~))[^`\n]*$)"_s, QRegularExpression::MultilineOption);
+    QString out = answer;
+    out.replace(fence, uR"(\1)"_s);
+    return out;
 }
 
 void MarkdownStreamDemo::start()

@@ -35,6 +35,9 @@ public:
 
     void start();
     bool finished() const { return _finished; }
+    // The answer with the language names taken off its fences: its code shows as plain text, which
+    // measures the view without code highlighting.
+    static QString withoutCodeLanguages(const QString &answer);
     // The printed report: the run's settings, then the frame numbers.
     QString report() const;
     const std::vector<FrameSample> &samples() const { return _clock.samples(); }

@@ -17,8 +17,10 @@ TEST(DemoOptions, NoDemoWithoutTheFlag)
 TEST(DemoOptions, ReadsTheNameTheExitAndTheStreamSettings)
 {
     const auto options = demoOptionsFromArguments(
-        {u"osvara"_s, u"--demo=markdown-stream"_s, u"--demo-exit"_s, u"--demo-chunk=20"_s, u"--demo-rate=30"_s});
+        {u"osvara"_s, u"--demo=markdown-stream"_s, u"--demo-exit"_s, u"--demo-chunk=20"_s, u"--demo-rate=30"_s,
+         u"--demo-plain-code"_s});
     ASSERT_TRUE(options.has_value());
+    EXPECT_TRUE(options->plainCode);
     EXPECT_EQ(options->name, u"markdown-stream"_s);
     EXPECT_TRUE(options->exitWhenDone);
     EXPECT_EQ(options->chunkSize, 20);
@@ -31,6 +33,7 @@ TEST(DemoOptions, BadNumbersKeepTheDefaults)
         {u"osvara"_s, u"--demo=markdown-stream"_s, u"--demo-chunk=0"_s, u"--demo-rate=fast"_s});
     ASSERT_TRUE(options.has_value());
     EXPECT_FALSE(options->exitWhenDone);
+    EXPECT_FALSE(options->plainCode);
     EXPECT_EQ(options->chunkSize, 80);
     EXPECT_EQ(options->chunksPerSecond, 50);
 }

@@ -51,3 +51,14 @@ TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsIts
 }
 
 } // namespace
+
+namespace {
+
+TEST(MarkdownStreamDemoAnswer, PlainCodeTakesTheLanguagesOffTheFencesOnly)
+{
+    const QString answer = u"Use ```python``` here.\n\n```python\nx = 1\n```\n\n  ~~~ rust title\nfn f() {}\n  ~~~\n"_s;
+    EXPECT_EQ(MarkdownStreamDemo::withoutCodeLanguages(answer),
+              u"Use ```python``` here.\n\n```\nx = 1\n```\n\n  ~~~\nfn f() {}\n  ~~~\n"_s);
+}
+
+} // namespace

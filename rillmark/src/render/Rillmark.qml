@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Rillmark
 
 // The streaming Markdown view: one column of block views over a RillmarkDocument. Give `markdown` for
@@ -42,6 +43,11 @@ Column {
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
 
+    // The blocks can be selected with the mouse, across blocks, and copied (Ctrl+C or the context menu).
+    property bool selectable: false
+    property color selectionColor: Qt.rgba(linkColor.r, linkColor.g, linkColor.b, 0.32)
+    readonly property alias selection: selection
+
     signal linkActivated(string url)
     signal imageActivated(string url)
 
@@ -64,6 +70,70 @@ Column {
 
     onMarkdownChanged: if (useMarkdown) document.setText(markdown)
     Component.onCompleted: if (useMarkdown && markdown.length > 0) document.setText(markdown)
+
+    TextSelection {
+        id: selection
+        container: root
+        marker: Component { SelectionMarks { color: root.selectionColor } }
+    }
+    Connections {
+        target: root.document
+        function onGenerationChanged() { selection.clear() }
+    }
+    // A drag selects; a click without a drag clears the selection.
+    DragHandler {
+        id: selectDrag
+        enabled: root.selectable
+        target: null
+        acceptedButtons: Qt.LeftButton
+        // A scrolling container does not take the drag over while it selects.
+        grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.CanTakeOverFromHandlersOfDifferentType
+                         | PointerHandler.ApprovesTakeOverByHandlersOfSameType
+        onActiveChanged: if (active) { clickClears.dragged = true; selection.begin(centroid.pressPosition) }
+        onCentroidChanged: if (active) selection.extend(centroid.position)
+    }
+    TapHandler {
+        id: clickClears
+        property bool dragged: false
+        enabled: root.selectable
+        acceptedButtons: Qt.LeftButton
+        onPressedChanged: if (pressed) dragged = false
+        onTapped: if (!dragged) selection.clear()
+    }
+    TapHandler {
+        enabled: root.selectable
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => root.openSelectionMenu(eventPoint.position)
+    }
+    Shortcut {
+        enabled: root.selectable && selection.hasSelection
+        sequences: [StandardKey.Copy]
+        onActivated: selection.copy()
+    }
+
+    property Menu selectionMenu: null
+    function openSelectionMenu(point) {
+        if (!selectionMenu)
+            selectionMenu = selectionMenuComponent.createObject(root)
+        selectionMenu.popup(point.x, point.y)
+    }
+    Component {
+        id: selectionMenuComponent
+        Menu {
+            objectName: "selectionMenu"
+            MenuItem {
+                objectName: "selectionCopy"
+                text: "Copy"
+                enabled: selection.hasSelection
+                onTriggered: selection.copy()
+            }
+            MenuItem {
+                objectName: "selectionSelectAll"
+                text: "Select All"
+                onTriggered: selection.selectAll()
+            }
+        }
+    }
 
     Repeater {
         model: root.document

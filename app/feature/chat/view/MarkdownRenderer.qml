@@ -62,6 +62,7 @@ Column {
 
     component Styled: Rillmark {
         width: renderer.width
+        selectable: renderer.selectable
         fontFamily: renderer.theme.family || Qt.application.font.family
         fontPixelSize: renderer.theme.size
         lineHeight: renderer.theme.lineHeight

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QQuickImageProvider>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -502,6 +503,42 @@ TEST_F(ChatMarkdownView, StreamedAnswerScreenshots)
         EXPECT_TRUE(screenshot(screenshotPath(dark ? u"chat-done-dark"_s : u"chat-done-light"_s)));
         TearDown();
         SetUp();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The Rillmark views a chat view shows (by their object names).
+QList<QQuickItem *> rillmarkViews(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == u"markdownStatic" || item->objectName() == u"markdownStream")
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return out;
+}
+
+class ChatMarkdownSelection : public osvara::test::QmlTest {};
+
+TEST_F(ChatMarkdownSelection, AnswersAndNotesAreSelectableUserMessagesAreNot)
+{
+    struct Case {
+        QByteArray type;
+        bool selectable;
+    };
+    for (const Case &c : {Case{"MessageMarkdownContent", true}, Case{"MessageNoteMarkdown", true},
+                          Case{"UserMessageMarkdownContent", false}}) {
+        load("import QtQuick\nimport Osvara.Chat\n" + c.type + " { width: 600; text: \"One.\\n\\nTwo.\" }\n");
+        QCoreApplication::processEvents();
+        const auto views = rillmarkViews(window().contentItem());
+        ASSERT_EQ(views.size(), 1) << c.type.constData();
+        EXPECT_EQ(views[0]->property("selectable").toBool(), c.selectable) << c.type.constData();
     }
 }
 

@@ -1,0 +1,121 @@
+#include "render/text_geometry.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QQuickItem>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+
+namespace rillmark {
+namespace {
+
+QTextOption::WrapMode wrapOf(int textWrapMode)
+{
+    // Text.NoWrap 0, WordWrap 1, WrapAnywhere 3, Wrap 4 (QTextOption's values).
+    switch (textWrapMode) {
+    case 1:
+        return QTextOption::WordWrap;
+    case 3:
+        return QTextOption::WrapAnywhere;
+    case 4:
+        return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    default:
+        return QTextOption::NoWrap;
+    }
+}
+
+} // namespace
+
+TextGeometry::TextGeometry(const QQuickItem &text)
+    : _source(text.property("text").toString()),
+      _font(text.property("font").value<QFont>()),
+      _width(text.width()),
+      _lineHeight(text.property("lineHeight").toReal()),
+      _wrapMode(text.property("wrapMode").toInt()),
+      _doc(std::make_unique<QTextDocument>())
+{
+    // As the item lays out rich text: no document margin, its font and wrapping, its line height
+    // on every block, its width when it wraps.
+    _doc->setDocumentMargin(0);
+    _doc->setDefaultFont(_font);
+    QTextOption option;
+    option.setWrapMode(wrapOf(_wrapMode));
+    _doc->setDefaultTextOption(option);
+    _doc->setHtml(_source);
+    if (_lineHeight > 0 && !qFuzzyCompare(_lineHeight, 1.0)) {
+        QTextCursor cursor(_doc.get());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLineHeight(_lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+        cursor.mergeBlockFormat(format);
+    }
+    if (_wrapMode != 0)
+        _doc->setTextWidth(_width);
+}
+
+bool TextGeometry::matches(const QQuickItem &text) const
+{
+    return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _width + 1)
+        && text.property("font").value<QFont>() == _font;
+}
+
+int TextGeometry::length() const
+{
+    return std::max(0, _doc->characterCount() - 1);
+}
+
+int TextGeometry::positionAt(QPointF point) const
+{
+    const int at = _doc->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return std::clamp(at, 0, length());
+}
+
+QList<QRectF> TextGeometry::rects(int from, int to) const
+{
+    QList<QRectF> out;
+    from = std::clamp(from, 0, length());
+    to = std::clamp(to, 0, length());
+    if (from >= to)
+        return out;
+    for (QTextBlock block = _doc->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QPointF origin = _doc->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineStart = block.position() + line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            const int s = std::max(from, lineStart), e = std::min(to, lineEnd);
+            if (s > e || (s == e && to <= lineEnd))
+                continue;
+            qreal x1 = line.cursorToX(s - block.position());
+            qreal x2 = line.cursorToX(e - block.position());
+            // A selection that runs on past the line's end covers a little of its end too.
+            if (to > lineEnd)
+                x2 = std::max(x2, line.naturalTextWidth() + 4);
+            if (x2 < x1)
+                std::swap(x1, x2);
+            out << QRectF(origin.x() + x1, origin.y() + line.y(), std::max<qreal>(x2 - x1, 1), line.height());
+        }
+    }
+    return out;
+}
+
+QString TextGeometry::plainText(int from, int to) const
+{
+    from = std::clamp(from, 0, length());
+    to = std::clamp(to, 0, length());
+    if (from >= to)
+        return {};
+    QTextCursor cursor(_doc.get());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selection().toPlainText();
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(QChar::Nbsp, u' ');
+    return text;
+}
+
+} // namespace rillmark

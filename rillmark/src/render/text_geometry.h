@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTextDocument>
+#include <memory>
+
+class QQuickItem;
+
+namespace rillmark {
+
+// The layout of a rich-text Text item, rebuilt from its text, font, width, wrapping and line height
+// the way the item lays itself out, to map points to text positions and back while selecting. Made
+// only for the blocks a selection touches.
+class TextGeometry {
+public:
+    explicit TextGeometry(const QQuickItem &text);
+
+    // Whether the item still shows what this geometry was built from.
+    bool matches(const QQuickItem &text) const;
+    int length() const;
+    // The text position nearest to a point in the item's coordinates.
+    int positionAt(QPointF point) const;
+    // Rectangles covering the characters in [from, to), one per line, in the item's coordinates.
+    QList<QRectF> rects(int from, int to) const;
+    // The characters in [from, to) as plain text (paragraph breaks as line breaks).
+    QString plainText(int from, int to) const;
+
+private:
+    QString _source;
+    QFont _font;
+    qreal _width = 0;
+    qreal _lineHeight = 1;
+    int _wrapMode = 0;
+    std::unique_ptr<QTextDocument> _doc;
+};
+
+} // namespace rillmark

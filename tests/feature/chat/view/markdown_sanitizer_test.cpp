@@ -1,0 +1,57 @@
+#include "feature/chat/view/markdown_sanitizer.h"
+#include "feature/chat/view/markdown_text.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using osvara::chat::MarkdownSanitizer;
+using osvara::chat::sanitizeMarkdownText;
+
+namespace {
+
+const QString kAnswer = u"Intro with `https://example.com/a` and `not a url` and ``https://x.example/``.\n"
+                        "![ok](https://example.com/a.png)\n"
+                        "![bad](relative.png)\n"
+                        "```md\n"
+                        "![inside a fence](relative.png)\n"
+                        "`https://stays.example/in/fence`\n"
+                        "```\n"
+                        "  ![indented bad](data:image/png;base64,AAAA) tail\n"
+                        "~~~\n"
+                        "![tilde fence](x)\n"
+                        "~~~\n"
+                        "Last line ![partial](https://exam"_s;
+
+TEST(MarkdownSanitizer, FedInAnyPiecesItCleansAsTheWholeTextIsCleaned)
+{
+    QRandomGenerator random(7);
+    for (int round = 0; round < 40; ++round) {
+        MarkdownSanitizer sanitizer;
+        qsizetype at = 0;
+        while (at < kAnswer.size()) {
+            at = std::min(kAnswer.size(), at + 1 + qsizetype(random.bounded(12)));
+            const QString prefix = kAnswer.left(at);
+            ASSERT_EQ(sanitizer.clean(prefix, true), sanitizeMarkdownText(prefix, true)) << "at " << at;
+        }
+        // The end of the stream cleans the last line too.
+        EXPECT_EQ(sanitizer.clean(kAnswer, false), sanitizeMarkdownText(kAnswer, false));
+    }
+}
+
+TEST(MarkdownSanitizer, ATextThatStopsExtendingThePreviousOneStartsAgain)
+{
+    MarkdownSanitizer sanitizer;
+    EXPECT_EQ(sanitizer.clean(u"```\n![x](y)\n"_s, true), u"```\n![x](y)\n"_s);
+    // The fence line was rewritten: the image line is outside any fence now.
+    EXPECT_EQ(sanitizer.clean(u"text\n![x](y)\nmore"_s, true), u"text\nImage unavailable\nmore"_s);
+}
+
+TEST(MarkdownSanitizer, TheLastLineIsSparedOnlyWhileStreaming)
+{
+    MarkdownSanitizer sanitizer;
+    EXPECT_EQ(sanitizer.clean(u"a\n![half](https://ex"_s, true), u"a\n![half](https://ex"_s);
+    EXPECT_EQ(sanitizer.clean(u"a\n![half](https://ex"_s, false), u"a\nImage unavailable"_s);
+}
+
+} // namespace

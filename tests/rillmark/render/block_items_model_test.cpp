@@ -1,0 +1,106 @@
+#include "render/block_items_model.h"
+#include "render/code_lines_model.h"
+#include "render/rich_text_lines.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rillmark;
+
+namespace {
+
+TEST(BlockItemsModel, AGrowingListUpdatesItsChangedTailAndInsertsTheRest)
+{
+    BlockItemsModel model;
+    model.setItems({u"a"_s, u"b"_s});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.setItems({u"a"_s, u"b2"_s, u"c"_s});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::EntryRole).toString(), u"b2"_s);
+
+    model.setItems({u"a"_s, u"b2"_s, u"c"_s}); // the same list: nothing at all
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(inserted.size(), 1);
+
+    model.setItems({u"a"_s});
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 2);
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_TRUE(reset.isEmpty());
+}
+
+struct SplitCase {
+    const char *name;
+    QString html;
+    int lines;
+    QStringList pieces;
+};
+
+class SplitRichTextLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitRichTextLines, CutsEveryFewLinesAndKeepsRunsOpenAcrossCuts)
+{
+    EXPECT_EQ(splitRichTextLines(GetParam().html, GetParam().lines), GetParam().pieces);
+}
+
+const QString kTop = u"<pre style=\"margin-bottom:0px\">"_s;
+const QString kMiddle = u"<pre style=\"margin-top:0px; margin-bottom:0px\">"_s;
+const QString kBottom = u"<pre style=\"margin-top:0px\">"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SplitRichTextLines,
+    ::testing::Values(
+        SplitCase{"short", u"<pre>a\nb</pre>"_s, 3, {u"<pre>a\nb</pre>"_s}},
+        SplitCase{"empty", u"<pre></pre>"_s, 3, {u"<pre></pre>"_s}},
+        SplitCase{"two", u"<pre>a\nb\nc</pre>"_s, 2, {kTop + u"a\nb</pre>"_s, kBottom + u"c</pre>"_s}},
+        SplitCase{"three", u"<pre>1\n2\n3</pre>"_s, 1,
+                  {kTop + u"1</pre>"_s, kMiddle + u"2</pre>"_s, kBottom + u"3</pre>"_s}},
+        SplitCase{"run across the cut",
+                  u"<pre>x <span style=\"color:#5c6370\">/* a\nb */</span> y</pre>"_s, 1,
+                  {kTop + u"x <span style=\"color:#5c6370\">/* a</span></pre>"_s,
+                   kBottom + u"<span style=\"color:#5c6370\">b */</span> y</pre>"_s}},
+        SplitCase{"nested runs", u"<span a><span b>p\nq</span>r</span>"_s, 1,
+                  {kTop + u"<span a><span b>p</span></span></pre>"_s,
+                   kBottom + u"<span a><span b>q</span>r</span></pre>"_s}},
+        SplitCase{"escapes stay whole", u"<pre>a &lt; b\n&amp;</pre>"_s, 1,
+                  {kTop + u"a &lt; b</pre>"_s, kBottom + u"&amp;</pre>"_s}}),
+    [](const ::testing::TestParamInfo<SplitCase> &param) {
+        std::string n = param.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+TEST(CodeLinesModel, AGrowingBlockChangesOnlyItsLastPieceUntilANewPieceBegins)
+{
+    CodeLinesModel model;
+    model.setLinesPerPiece(2);
+    model.setHtml(u"<pre>a\nb\nc</pre>"_s);
+    ASSERT_EQ(model.count(), 2);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    model.setHtml(u"<pre>a\nb\nc and more</pre>"_s);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_TRUE(inserted.isEmpty());
+
+    model.setHtml(u"<pre>a\nb\nc and more\nd\ne</pre>"_s);
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_EQ(inserted.size(), 1);
+    // The first piece never changed.
+    for (const auto &args : changed)
+        EXPECT_NE(args[0].toModelIndex().row(), 0);
+}
+
+} // namespace

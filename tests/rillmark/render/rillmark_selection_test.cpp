@@ -1,0 +1,185 @@
+#include "qml_test.h"
+#include "render/rillmark_document.h"
+#include "render/text_selection.h"
+#include "wait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kView = R"(
+import QtQuick
+import Rillmark
+Rectangle {
+    width: 760; height: 900
+    color: "#16181C"
+    property alias view: view
+    property var opened: []
+    Rillmark {
+        id: view
+        objectName: "view"
+        x: 20; y: 20
+        width: 720
+        selectable: true
+        onLinkActivated: url => parent.opened.push(url)
+    }
+}
+)";
+
+class RillmarkSelection : public osvara::test::QmlTest {
+protected:
+    QQuickItem *show(const QString &markdown, bool selectable = true)
+    {
+        QQuickItem *root = load(kView);
+        EXPECT_NE(root, nullptr);
+        _view = find<QQuickItem>(u"view"_s);
+        _view->setProperty("selectable", selectable);
+        _view->setProperty("markdown", markdown);
+        // The blocks are placed when the window polishes before its next frame.
+        bool drawn = false;
+        const auto connection = QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
+        window().update();
+        osvara::test::waitFor([&] { return drawn; }, 2000);
+        QObject::disconnect(connection);
+        window().requestActivate();
+        osvara::test::waitFor([this] { return QGuiApplication::focusWindow() == &window(); }, 2000);
+        QGuiApplication::clipboard()->setText(u"untouched"_s);
+        return root;
+    }
+
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+
+    QList<QQuickItem *> all(const QString &name)
+    {
+        QList<QQuickItem *> out;
+        collect(window().contentItem(), name, out);
+        return out;
+    }
+
+    // A point of a block text, in the window.
+    static QPoint at(QQuickItem *item, qreal x, qreal y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(&window(), from + (to - from) * step / 8);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, to);
+    }
+
+    rillmark::TextSelection *selection() const
+    {
+        return qvariant_cast<rillmark::TextSelection *>(_view->property("selection"));
+    }
+
+    QQuickItem *_view = nullptr;
+};
+
+TEST_F(RillmarkSelection, DragAcrossTwoParagraphsThenCtrlCCopiesBothParts)
+{
+    show(u"Alpha bravo charlie delta.\n\nEcho foxtrot golf hotel india.\n\nJuliet kilo.\n"_s);
+    const auto texts = all(u"blockText"_s);
+    ASSERT_EQ(texts.size(), 3);
+    // From the start of the first paragraph to the middle of the second.
+    drag(at(texts[0], 1, texts[0]->height() / 2), at(texts[1], texts[1]->implicitWidth() / 2,
+                                                          texts[1]->height() / 2));
+    ASSERT_TRUE(selection()->hasSelection());
+    EXPECT_EQ(all(u"selectionMarks"_s).size(), 2); // both paragraphs show their part, the third none
+
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString first = u"Alpha bravo charlie delta.\n\n"_s;
+    ASSERT_TRUE(copied.startsWith(first)) << qPrintable(copied);
+    const QString second = copied.mid(first.size());
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_TRUE(u"Echo foxtrot golf hotel india."_s.startsWith(second)) << qPrintable(second);
+    EXPECT_LT(second.size(), 30);
+}
+
+TEST_F(RillmarkSelection, DraggingUpwardsSelectsTheSameTextAndAClickClearsIt)
+{
+    show(u"One two three.\n\nFour five six.\n"_s);
+    const auto texts = all(u"blockText"_s);
+    ASSERT_EQ(texts.size(), 2);
+    // From past the end of the second paragraph up to the start of the first.
+    drag(at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2), at(texts[0], 1, texts[0]->height() / 2));
+    EXPECT_EQ(selection()->selectedText(), u"One two three.\n\nFour five six."_s);
+
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, at(texts[0], 5, texts[0]->height() / 2));
+    EXPECT_FALSE(selection()->hasSelection());
+    EXPECT_TRUE(osvara::test::waitFor([&] { return all(u"selectionMarks"_s).isEmpty(); }, 2000));
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"untouched"_s);
+}
+
+TEST_F(RillmarkSelection, ContextMenuSelectsAllBlocksAndCopiesThemJoinedByBlankLines)
+{
+    show(u"# Title\n\nSome *text*.\n\n- first item\n- second item\n\n> quoted\n\n```python\nx = 1\ny = 2\n```\n"_s);
+    const auto texts = all(u"blockText"_s);
+    ASSERT_FALSE(texts.isEmpty());
+    QTest::mouseClick(&window(), Qt::RightButton, {}, at(texts[0], 4, texts[0]->height() / 2));
+    QObject *selectAll = nullptr;
+    QObject *copy = nullptr;
+    osvara::test::waitFor([&] {
+        for (QObject *o : _view->findChildren<QObject *>()) {
+            if (o->objectName() == u"selectionSelectAll")
+                selectAll = o;
+            if (o->objectName() == u"selectionCopy")
+                copy = o;
+        }
+        return selectAll && copy;
+    });
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->property("enabled").toBool());
+    QMetaObject::invokeMethod(selectAll, "triggered");
+    EXPECT_TRUE(copy->property("enabled").toBool());
+    QMetaObject::invokeMethod(copy, "triggered");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"Title\n\nSome text.\n\nfirst item\n\nsecond item\n\nquoted\n\nx = 1\ny = 2"_s);
+}
+
+TEST_F(RillmarkSelection, AClickOnALinkOpensItAndSelectsNothing)
+{
+    QQuickItem *root = show(u"See [the docs](https://example.com/docs) for more.\n"_s);
+    QQuickItem *text = all(u"blockText"_s).value(0);
+    ASSERT_NE(text, nullptr);
+    // Find the link by walking along the line.
+    QPoint link;
+    for (qreal x = 0; x < text->width(); x += 2) {
+        QString hit;
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, hit), Q_ARG(qreal, x), Q_ARG(qreal, text->height() / 2));
+        if (!hit.isEmpty()) {
+            link = at(text, x + 4, text->height() / 2);
+            break;
+        }
+    }
+    ASSERT_FALSE(link.isNull());
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, link);
+    EXPECT_EQ(root->property("opened").toStringList(), QStringList{u"https://example.com/docs"_s});
+    EXPECT_FALSE(selection()->hasSelection());
+}
+
+TEST_F(RillmarkSelection, NothingIsSelectedWhenTheViewIsNotSelectable)
+{
+    show(u"One two three.\n\nFour five six.\n"_s, false);
+    const auto texts = all(u"blockText"_s);
+    ASSERT_EQ(texts.size(), 2);
+    drag(at(texts[0], 1, texts[0]->height() / 2), at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2));
+    EXPECT_FALSE(selection()->hasSelection());
+    EXPECT_TRUE(all(u"selectionMarks"_s).isEmpty());
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"untouched"_s);
+}
+
+} // namespace
