@@ -14,62 +14,99 @@ const LANGUAGES = ['python', 'javascript', 'typescript', 'c', 'cpp', 'java', 'ko
 
 const lib = path.join(__dirname, 'node_modules', 'highlight.js', 'lib');
 
-// The code points of a Unicode property in the Basic Multilingual Plane as class ranges
-// ("\\u0041-\\u005A..."), computed with Node's engine. Without the "u" flag a pattern reads UTF-16
-// units, so letters beyond that plane are not in them.
+// A Unicode property for a pattern without the "u" flag, which reads UTF-16 units: the class ranges
+// of its code points in the Basic Multilingual Plane ("\u0041-\u005A...") and, for the others, one
+// alternative per high surrogate ("\uD835[\uDC00-\uDC54...]"); computed with Node's engine.
 const propertyCache = new Map();
-function propertyRanges(name) {
+function propertySets(name) {
     if (propertyCache.has(name))
         return propertyCache.get(name);
     const re = new RegExp('^\\p{' + name + '}$', 'u');
-    const hex = (cp) => '\\u' + cp.toString(16).toUpperCase().padStart(4, '0');
-    let out = '';
+    const hex = (unit) => '\\u' + unit.toString(16).toUpperCase().padStart(4, '0');
+    const range = (a, b) => (a === b ? hex(a) : hex(a) + '-' + hex(b));
+    const bmp = [];
+    const astral = new Map(); // high surrogate -> [[low, low]...]
     let start = -1;
-    for (let cp = 0; cp <= 0x10000; ++cp) {
-        const inside = cp < 0x10000 && !(cp >= 0xD800 && cp <= 0xDFFF) && re.test(String.fromCodePoint(cp));
-        if (inside && start < 0)
-            start = cp;
-        if (!inside && start >= 0) {
-            out += start === cp - 1 ? hex(start) : hex(start) + '-' + hex(cp - 1);
+    for (let cp = 0; cp <= 0x110000; ++cp) {
+        const inside = cp < 0x110000 && !(cp >= 0xD800 && cp <= 0xDFFF) && re.test(String.fromCodePoint(cp));
+        const split = cp === 0x10000 || (cp > 0x10000 && (cp & 0x3FF) === 0); // a new high surrogate
+        if (start >= 0 && (!inside || split)) {
+            if (start < 0x10000) {
+                bmp.push(range(start, cp - 1));
+            } else {
+                const high = 0xD800 + ((start - 0x10000) >> 10);
+                const low = (c) => 0xDC00 + ((c - 0x10000) & 0x3FF);
+                if (!astral.has(high))
+                    astral.set(high, []);
+                astral.get(high).push(range(low(start), low(cp - 1)));
+            }
             start = -1;
         }
+        if (inside && start < 0)
+            start = cp;
     }
-    propertyCache.set(name, out);
-    return out;
+    const sets = { bmp: bmp.join(''), astral: [...astral].map(([high, lows]) => hex(high) + '[' + lows.join('') + ']') };
+    propertyCache.set(name, sets);
+    return sets;
+}
+
+// The end of the class that starts at pattern[i] ("["): the index of its "]".
+function classEnd(pattern, i) {
+    for (let j = i + 1; j < pattern.length; ++j) {
+        if (pattern[j] === '\\')
+            ++j;
+        else if (pattern[j] === ']')
+            return j;
+    }
+    throw new Error('unterminated class: ' + pattern);
 }
 
 // A regular expression in the form the engine reads right. Its "u" flag matches nothing, so it is
-// dropped and "\p{...}" becomes the property's explicit ranges; "\/" becomes "/" (its literals keep
-// the backslash in their source).
+// dropped and "\p{...}" becomes the property's code points spelled in UTF-16 units (a class that holds
+// one becomes a group of the class and the surrogate pairs); "\/" becomes "/" (its literals keep the
+// backslash in their source).
 function rewritePattern(pattern, flags) {
+    const unicode = flags.includes('u');
+    const property = /\\([pP])\{([^}]*)\}/g;
     let out = '';
-    let inClass = false;
     for (let i = 0; i < pattern.length; ++i) {
         const ch = pattern[i];
         if (ch === '\\') {
             const next = pattern[i + 1];
             if (next === '/') {
                 out += '/';
-                ++i;
-                continue;
-            }
-            if ((next === 'p' || next === 'P') && pattern[i + 2] === '{' && flags.includes('u')) {
+            } else if (unicode && (next === 'p' || next === 'P') && pattern[i + 2] === '{') {
+                if (next === 'P')
+                    throw new Error('\\P{} is not rewritten: ' + pattern);
                 const end = pattern.indexOf('}', i + 3);
-                const ranges = propertyRanges(pattern.slice(i + 3, end));
-                if (next === 'P' && inClass)
-                    throw new Error('\\P{} inside a class is not rewritten: ' + pattern);
-                out += inClass ? ranges : (next === 'P' ? '[^' : '[') + ranges + ']';
+                const sets = propertySets(pattern.slice(i + 3, end));
+                out += '(?:[' + sets.bmp + ']' + sets.astral.map((a) => '|' + a).join('') + ')';
                 i = end;
                 continue;
+            } else {
+                out += ch + (next === undefined ? '' : next);
             }
-            out += ch + (next === undefined ? '' : next);
             ++i;
             continue;
         }
-        if (ch === '[')
-            inClass = true;
-        else if (ch === ']')
-            inClass = false;
+        if (ch === '[') {
+            const end = classEnd(pattern, i);
+            let body = pattern.slice(i + 1, end).replace(/\\\//g, '/');
+            const astral = [];
+            if (unicode && property.test(body)) {
+                if (body.startsWith('^') || body.includes('\\P{'))
+                    throw new Error('a negated property class is not rewritten: ' + pattern);
+                body = body.replace(property, (_, kind, name) => {
+                    const sets = propertySets(name);
+                    astral.push(...sets.astral);
+                    return sets.bmp;
+                });
+            }
+            property.lastIndex = 0;
+            out += astral.length ? '(?:[' + body + ']' + astral.map((a) => '|' + a).join('') + ')' : '[' + body + ']';
+            i = end;
+            continue;
+        }
         out += ch;
     }
     return out;
@@ -202,6 +239,6 @@ function main(target) {
     fs.writeFileSync(target, out);
 }
 
-module.exports = { LANGUAGES };
+module.exports = { LANGUAGES, rewritePattern };
 if (require.main === module)
     main(process.argv[2]);

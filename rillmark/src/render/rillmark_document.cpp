@@ -1,6 +1,5 @@
 #include "render/rillmark_document.h"
 
-#include "render/highlight_markup.h"
 #include "render/image_group.h"
 #include "render/table_export.h"
 
@@ -466,8 +465,6 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         block.insert(u"language"_s, lang);
         block.insert(u"languageLabel"_s, lang.isEmpty() ? u"Plain text"_s : lang);
         block.insert(u"code"_s, content);
-        // The view highlights it off the UI thread; until then (and for no language) plain text.
-        block.insert(u"html"_s, plainRichText(content));
         break;
     }
     case NodeKind::Blockquote:

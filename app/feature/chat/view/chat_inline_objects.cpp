@@ -48,11 +48,12 @@ ChatInlineObjects::ChatInlineObjects(QObject *parent) : rillmark::InlineObjectSo
 ChatInlineObjects::~ChatInlineObjects()
 {
     _changedTimer.stop();
+    // Only links that were retained (a store was there when they were first shown) are released.
     for (auto it = _holds.cbegin(); it != _holds.cend(); ++it) {
-        if (it.value())
-            disconnect(it.value().get(), nullptr, this, nullptr);
-        if (_store)
-            _store->release(it.key());
+        if (!it.value())
+            continue;
+        disconnect(it.value().get(), nullptr, this, nullptr);
+        _store->release(it.key());
     }
 }
 

@@ -202,7 +202,15 @@ TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
     const QSizeF logical = osvara::chat::InlineObjectPainter::sourceChipSize(u"The Daily Planet News"_s);
     EXPECT_EQ(chip.size(), QSize(int(std::ceil(logical.width())), 18));
     EXPECT_EQ(chip.pixelColor(3 + 6 + 7, 9), QColor(255, 0, 0));
+
+    // Held while shown: other links crowding the store do not push it out; once the view is gone they do.
+    for (int i = 0; i < osvara::chat::LinkMetadataStore::pruneAbove + 10; ++i)
+        store->watch(u"https://crowd.test/%1"_s.arg(i));
+    EXPECT_TRUE(store->hasCell(u"https://dailyplanet.example/story"_s));
     TearDown();
+    for (int i = 0; i < osvara::chat::LinkMetadataStore::pruneAtMost + 10; ++i)
+        store->watch(u"https://crowd.test/more/%1"_s.arg(i));
+    EXPECT_FALSE(store->hasCell(u"https://dailyplanet.example/story"_s));
     osvara::core::locator().reset();
     SetUp();
 }

@@ -43,6 +43,12 @@ async def fetch(url: str, retries=3):
     return None
 
 
+def 𝒻(𝑥s: list[str]) -> str:
+    """Names beyond the Basic Multilingual Plane, and emoji in text: 😀."""
+    naïve_café = "ok 😀"
+    return naïve_café + "".join(𝑥s)  # 数学
+
+
 if __name__ == "__main__":
     q = Queue(limit=10)
     q.push(Task("build", 2, ["ci"]))
