@@ -99,13 +99,16 @@ bool parsesAsUri(const QString &url)
 }
 
 // An inline picture inside its anchor, centred on the line; recorded for assistive technology.
-void appendObject(InlineHtml &out, const InlineObject &object, const QString &anchor, const QString &kind)
+// The alt text is what a copy of the selected text holds in the picture's place.
+void appendObject(InlineHtml &out, const InlineObject &object, const QString &anchor, const QString &kind,
+                  const QString &copyText)
 {
     const int width = std::max(1, int(std::ceil(object.size.width())));
     const int height = std::max(1, int(std::ceil(object.size.height())));
     out.html += u"<a href=\""_s + anchor.toHtmlEscaped() + u"\" style=\"text-decoration:none;\"><img src=\""_s
-        + object.source.toHtmlEscaped() + u"\" width=\""_s + QString::number(width) + u"\" height=\""_s
-        + QString::number(height) + u"\" style=\"vertical-align:middle;\"/></a>"_s;
+        + object.source.toHtmlEscaped() + u"\" alt=\""_s + copyText.toHtmlEscaped() + u"\" width=\""_s
+        + QString::number(width) + u"\" height=\""_s + QString::number(height)
+        + u"\" style=\"vertical-align:middle;\"/></a>"_s;
     out.objects << QVariantMap{{u"kind"_s, kind},       {u"anchor"_s, anchor}, {u"name"_s, object.accessibleName},
                                {u"source"_s, object.source}, {u"width"_s, width}, {u"height"_s, height}};
 }
@@ -178,12 +181,12 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
                 if (objects && l->url != QStringView(kIncompleteLinkUrl) && parsesAsUri(l->url))
                     chip = objects->linkChip(l->text, QUrl(l->url, QUrl::StrictMode));
                 if (chip)
-                    appendObject(result, *chip, l->url, u"chip"_s);
+                    appendObject(result, *chip, l->url, u"chip"_s, l->text);
                 else
                     appendLink(result.html, l->text, l->url, em, style);
                 offset += int(l->text.size());
             } else if (const auto image = objects ? objects->inlineImage(l->text, l->url) : std::nullopt) {
-                appendObject(result, *image, QStringView(kImageAnchorPrefix) + l->url, u"image"_s);
+                appendObject(result, *image, QStringView(kImageAnchorPrefix) + l->url, u"image"_s, l->text);
             } else {
                 const QString label = l->text.trimmed().isEmpty() ? u"Image"_s : l->text.trimmed();
                 const QColor color = style.imagesAsLinks ? style.linkColor : style.mutedColor;

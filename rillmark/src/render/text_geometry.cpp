@@ -113,6 +113,25 @@ QString TextGeometry::plainText(int from, int to) const
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     QString text = cursor.selection().toPlainText();
+    // A picture in the line (a source chip, an inline image) copies as its alt text.
+    if (text.contains(QChar::ObjectReplacementCharacter)) {
+        QStringList alts;
+        for (int p = from; p < to; ++p) {
+            if (_doc->characterAt(p) != QChar::ObjectReplacementCharacter)
+                continue;
+            QTextCursor at(_doc.get());
+            at.setPosition(p + 1);
+            alts << at.charFormat().property(QTextFormat::ImageAltText).toString();
+        }
+        QString out;
+        qsizetype next = 0;
+        for (QChar c : std::as_const(text))
+            if (c == QChar::ObjectReplacementCharacter)
+                out += alts.value(next++);
+            else
+                out += c;
+        text = out;
+    }
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(QChar::Nbsp, u' ');
     return text;

@@ -51,7 +51,7 @@ TEST(InlineHtml, ChipsAndInlineImagesArePicturesInsideTheirAnchors)
     const InlineHtml out = buildInlineHtml(u"per [site](https://site.org/a) and [other](https://o.org) ![p](https://x/p.png)"_s,
                                            {}, {}, &objects);
     EXPECT_TRUE(out.html.contains(u"<a href=\"https://site.org/a\" style=\"text-decoration:none;\"><img src=\"image://chips/site\" "
-                                  "width=\"62\" height=\"18\" style=\"vertical-align:middle;\"/></a>"_s))
+                                  "alt=\"site\" width=\"62\" height=\"18\" style=\"vertical-align:middle;\"/></a>"_s))
         << out.html.toStdString();
     EXPECT_FALSE(out.html.contains(u">site<"_s));
     EXPECT_TRUE(out.html.contains(u">other</a>"_s)) << out.html.toStdString();

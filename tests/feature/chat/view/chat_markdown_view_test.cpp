@@ -141,7 +141,8 @@ TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
     ASSERT_EQ(html.size(), 1);
     EXPECT_EQ(html[0].count(u"image://osvarachat/chip"_s), 1) << html[0].toStdString();
     EXPECT_TRUE(html[0].contains(u">click here</a>"_s)) << html[0].toStdString();
-    EXPECT_FALSE(html[0].contains(u"The Daily Planet News"_s));
+    EXPECT_FALSE(html[0].contains(u">The Daily Planet News<"_s));
+    EXPECT_TRUE(html[0].contains(u"alt=\"The Daily Planet News\""_s));
 
     const auto objects = all(u"inlineObject"_s);
     ASSERT_EQ(objects.size(), 1);
@@ -154,6 +155,13 @@ TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(u"https://dailyplanet.example/story"_s));
     EXPECT_TRUE(screenshot(screenshotPath(u"chat-source-chip"_s)));
+
+    // A copy of the selected answer holds the citation's name where the pill is drawn.
+    QObject *selection = qvariant_cast<QObject *>(all(u"markdownStatic"_s).value(0)->property("selection"));
+    ASSERT_NE(selection, nullptr);
+    QMetaObject::invokeMethod(selection, "selectAll");
+    EXPECT_EQ(selection->property("selectedText").toString(),
+              u"The Daily Planet News reported it; click here for more."_s);
 }
 
 TEST_F(ChatMarkdownView, UserContentNeverShowsChips)
