@@ -41,7 +41,9 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.copyNow()
+        // The tool tip is looked up on the first hover only: a streamed answer adds code blocks and
+        // tables without paying for the toolkit's tool tip.
+        onContainsMouseChanged: containsMouse ? button.ToolTip.show(button.tip) : button.ToolTip.hide()
     }
-    ToolTip.visible: mouse.containsMouse
-    ToolTip.text: tip
+    onTipChanged: if (mouse.containsMouse) ToolTip.show(tip)
 }
