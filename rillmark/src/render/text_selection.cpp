@@ -91,8 +91,18 @@ TextSelection::End TextSelection::endAt(QPointF point)
     return {};
 }
 
+void TextSelection::takeOver()
+{
+    // One selection in the app at a time: the copy shortcut of every view is then unambiguous.
+    static QPointer<TextSelection> active;
+    if (active && active != this)
+        active->clear();
+    active = this;
+}
+
 void TextSelection::begin(QPointF point)
 {
+    takeOver();
     collect();
     _anchor = endAt(point);
     _focus = _anchor;
@@ -109,6 +119,7 @@ void TextSelection::extend(QPointF point)
 
 void TextSelection::selectAll()
 {
+    takeOver();
     collect();
     if (_items.empty())
         return;
@@ -125,6 +136,10 @@ void TextSelection::clear()
         if (item)
             paint(item, {});
     _painted.clear();
+    for (auto &[item, marker] : _markers)
+        if (marker)
+            marker->deleteLater();
+    _markers.clear();
     _geometry.clear();
     emit selectionChanged();
 }

@@ -18,7 +18,8 @@ namespace rillmark {
 // between (paragraphs, headings, list and quote paragraphs, code); each touched text item gets the
 // rectangles of its part drawn behind its glyphs by a marker made from `marker` (a component with a
 // `rects` property). Copying joins the parts' plain text, blocks with a blank line between them.
-// Nothing is laid out or made until a drag begins.
+// Nothing is laid out or made until a drag begins. A selection that begins clears the one of any
+// other view.
 class TextSelection : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -67,6 +68,7 @@ private:
         int to = 0;
     };
 
+    void takeOver();
     void collect();
     End endAt(QPointF point);
     const TextGeometry &geometry(QQuickItem *item);

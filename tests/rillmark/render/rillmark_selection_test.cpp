@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +181,83 @@ TEST_F(RillmarkSelection, NothingIsSelectedWhenTheViewIsNotSelectable)
     EXPECT_TRUE(all(u"selectionMarks"_s).isEmpty());
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"untouched"_s);
+}
+
+} // namespace
+
+namespace {
+
+const QByteArray kTwoViewsInAFlickable = R"(
+import QtQuick
+import Rillmark
+Flickable {
+    width: 760; height: 400
+    contentHeight: column.height + 800
+    property alias first: first
+    property alias second: second
+    Column {
+        id: column
+        x: 20; y: 20
+        spacing: 40
+        Rillmark { id: first; objectName: "first"; width: 720; selectable: true; markdown: "One two three.\n\nFour five six." }
+        Rillmark { id: second; objectName: "second"; width: 720; selectable: true; markdown: "Seven eight.\n\nNine ten." }
+    }
+}
+)";
+
+class RillmarkSelectionInAScroller : public osvara::test::QmlTest {};
+
+TEST_F(RillmarkSelectionInAScroller, ADragSelectsInsteadOfScrollingAndOneViewSelectsAtATime)
+{
+    QQuickItem *root = load(kTwoViewsInAFlickable);
+    ASSERT_NE(root, nullptr);
+    bool drawn = false;
+    QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
+    window().update();
+    osvara::test::waitFor([&] { return drawn; }, 2000);
+    window().requestActivate();
+    osvara::test::waitFor([this] { return QGuiApplication::focusWindow() == &window(); }, 2000);
+
+    auto *first = root->findChild<QQuickItem *>(u"first"_s);
+    auto *second = root->findChild<QQuickItem *>(u"second"_s);
+    auto selectionOf = [](QQuickItem *view) { return qvariant_cast<rillmark::TextSelection *>(view->property("selection")); };
+    auto textsOf = [](QQuickItem *view) {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"blockText")
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(view);
+        return out;
+    };
+    // From the start of one text to the end of another, or from its end to the start of the other.
+    auto drag = [this](QQuickItem *from, QQuickItem *to, bool fromStart) {
+        const QPoint a = from->mapToScene(QPointF(fromStart ? 1 : from->width() - 2, from->height() / 2)).toPoint();
+        const QPoint b = to->mapToScene(QPointF(fromStart ? to->width() - 2 : 1, to->height() / 2)).toPoint();
+        QTest::mousePress(&window(), Qt::LeftButton, {}, a);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(&window(), a + (b - a) * step / 8);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, b);
+    };
+
+    const auto firstTexts = textsOf(first);
+    ASSERT_EQ(firstTexts.size(), 2);
+    // Upwards from the second paragraph to the first: a scroller would follow such a drag.
+    drag(firstTexts[1], firstTexts[0], false);
+    EXPECT_EQ(root->property("contentY").toReal(), 0.0);
+    EXPECT_EQ(selectionOf(first)->selectedText(), u"One two three.\n\nFour five six."_s);
+
+    const auto secondTexts = textsOf(second);
+    ASSERT_EQ(secondTexts.size(), 2);
+    drag(secondTexts[0], secondTexts[1], true);
+    EXPECT_FALSE(selectionOf(first)->hasSelection());
+    EXPECT_EQ(selectionOf(second)->selectedText(), u"Seven eight.\n\nNine ten."_s);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Seven eight.\n\nNine ten."_s);
 }
 
 } // namespace
