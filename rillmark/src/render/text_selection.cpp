@@ -209,10 +209,8 @@ void TextSelection::paint(QQuickItem *item, const QList<QRectF> &rects)
         marker->setParentItem(item);
         marker->setParent(item);
         marker->setZ(-1);
-        marker->setProperty("rects", list);
         _marker->completeCreate();
         _markers[item] = marker;
-        return;
     }
     if (marker)
         marker->setProperty("rects", list);

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QTest>
 #include <functional>
 
@@ -95,7 +96,11 @@ TEST_F(RillmarkSelection, DragAcrossTwoParagraphsThenCtrlCCopiesBothParts)
     drag(at(texts[0], 1, texts[0]->height() / 2), at(texts[1], texts[1]->implicitWidth() / 2,
                                                           texts[1]->height() / 2));
     ASSERT_TRUE(selection()->hasSelection());
-    EXPECT_EQ(all(u"selectionMarks"_s).size(), 2); // both paragraphs show their part, the third none
+    // Both paragraphs show their part (the second's made on the drag's last step), the third none.
+    const auto marks = all(u"selectionMarks"_s);
+    ASSERT_EQ(marks.size(), 2);
+    for (QQuickItem *mark : marks)
+        EXPECT_GT(mark->childItems().size(), 1) << "no rectangle drawn"; // its Repeater and a rectangle
 
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
     const QString copied = QGuiApplication::clipboard()->text();
@@ -258,6 +263,24 @@ TEST_F(RillmarkSelectionInAScroller, ADragSelectsInsteadOfScrollingAndOneViewSel
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Seven eight.\n\nNine ten."_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RillmarkSelection, ATextReachedInOneStepDrawsItsPartAtOnce)
+{
+    show(u"Alpha bravo.\n\nCharlie delta.\n"_s);
+    const auto texts = all(u"blockText"_s);
+    ASSERT_EQ(texts.size(), 2);
+    auto inView = [this](QQuickItem *text, qreal x) { return _view->mapFromItem(text, QPointF(x, text->height() / 2)); };
+    selection()->begin(inView(texts[0], 1));
+    selection()->extend(inView(texts[1], texts[1]->implicitWidth() / 2));
+    const auto marks = all(u"selectionMarks"_s);
+    ASSERT_EQ(marks.size(), 2);
+    for (QQuickItem *mark : marks)
+        EXPECT_FALSE(mark->property("rects").value<QJSValue>().toVariant().toList().isEmpty());
 }
 
 } // namespace
