@@ -76,6 +76,13 @@ QentThemeModeWrapper::QentThemeModeWrapper(QQuickItem *parent)
     qGuiApp->installEventFilter(this);
 }
 
+QentThemeModeWrapper::~QentThemeModeWrapper()
+{
+    // The item base leaves its window after this part is gone; its windowChanged must not reach us then.
+    disconnect(this, &QQuickItem::windowChanged, this, &QentThemeModeWrapper::onWindowChanged);
+    disconnect(_frameConnection);
+}
+
 bool QentThemeModeWrapper::systemPrefersDark()
 {
     const QPalette palette = QGuiApplication::palette();

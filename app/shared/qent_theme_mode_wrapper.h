@@ -53,6 +53,7 @@ class QentThemeModeWrapper : public QQuickItem {
     Q_PROPERTY(osvara::core::ThemeData theme READ theme NOTIFY themeChanged FINAL)
 public:
     explicit QentThemeModeWrapper(QQuickItem *parent = nullptr);
+    ~QentThemeModeWrapper() override;
 
     core::ThemeMode themeMode() const { return _mode; }
     int themeModeIndex() const { return int(_mode); }

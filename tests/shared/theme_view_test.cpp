@@ -106,6 +106,17 @@ TEST_F(ThemeModeView, ErrorScreenNamesTheRoute)
     EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(), u"/chatpage Route does not exist"_s);
 }
 
+TEST_F(ThemeModeView, WrapperDestroyedWhileInItsWindow)
+{
+    QQuickItem *root = load(kThemedPage, {}, QSize(320, 200));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(test::waitFor([root] { return root->property("loaded").toBool(); }));
+    // Leaving the window happens in the item base's destructor, after the wrapper's own part is gone.
+    delete root;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window().contentItem()->childItems().size(), 0);
+}
+
 TEST_F(ThemeModeView, ItemsOutsideAnyWrapperAreDark)
 {
     QQuickItem *root = load("import QtQuick\nimport Osvara.Shared\nRectangle { color: QentTheme.colors.background }",
