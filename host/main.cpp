@@ -14,6 +14,7 @@
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
 #include "host/update_channel.h"
+#include "render/rillmark_document.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
     QGuiApplication::setDesktopFileName(u"osvara"_s);
     QQuickStyle::setStyle(u"Basic"_s);
+    rillmark::RillmarkDocument::setWarmUpOnFirstView(true);
 
     // A demo mode runs on its own, beside any running instance, in a window of fixed size.
     if (const auto demo = osvara::app::demoOptionsFromArguments(QCoreApplication::arguments())) {

@@ -1,6 +1,7 @@
 #include "demo/markdown_stream_demo.h"
 
 #include "feature/chat/view/message_markdown_controller.h"
+#include "render/rillmark_document.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -27,6 +28,26 @@ MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content
 {
     if (_content)
         _controller = qvariant_cast<chat::MessageMarkdownController *>(_content->property("controller"));
+    if (_controller) {
+        QAbstractItemModel *rows = _controller->document();
+        const auto kindOf = [rows](int row) {
+            return rows->data(rows->index(row, 0), rillmark::RillmarkDocument::KindRole).toString();
+        };
+        connect(rows, &QAbstractItemModel::rowsInserted, this, [this, kindOf](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                _frameRows << u"+"_s + kindOf(row);
+        });
+        connect(rows, &QAbstractItemModel::dataChanged, this, [this, kindOf](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                _frameRows << u"~"_s + kindOf(row);
+        });
+    }
+    _clock.setAnnotator([this](FrameSample &sample) {
+        sample.updateMs = _frameUpdateMs;
+        sample.rows = _frameRows.join(u' ');
+        _frameUpdateMs = 0;
+        _frameRows.clear();
+    });
     _options.chunkSize = std::max(1, _options.chunkSize);
     _options.chunksPerSecond = std::max(1, _options.chunksPerSecond);
     _feeder.setInterval(1000 / _options.chunksPerSecond);
@@ -76,6 +97,7 @@ void MarkdownStreamDemo::feed()
     _controller->flush();
     _controller->document()->flush();
     _updateMs.push_back(double(work.nsecsElapsed()) / 1e6);
+    _frameUpdateMs += _updateMs.back();
 }
 
 QString MarkdownStreamDemo::report() const
@@ -96,6 +118,14 @@ QString MarkdownStreamDemo::report() const
                  .arg(update.median, 0, 'f', 2)
                  .arg(update.p95, 0, 'f', 2)
                  .arg(update.worst, 0, 'f', 2);
+    // The completion: the whole text parsed again, the rows compared, the settled view.
+    double settledWorst = 0;
+    for (const FrameSample &s : _clock.samples())
+        if (s.progress >= 1.0)
+            settledWorst = std::max(settledWorst, s.busyMs);
+    lines << u"  completion: update %1 ms, worst frame after it %2 ms"_s
+                 .arg(_updateMs.empty() ? 0.0 : _updateMs.back(), 0, 'f', 2)
+                 .arg(settledWorst, 0, 'f', 2);
     const Distribution render = distribution(_clock.renderMs());
     lines << u"  rendering per frame (%1): median %2 ms, p95 %3 ms, worst %4 ms"_s
                  .arg(_clock.rendersOnUiThread() ? u"on the UI thread, within its busy time"_s : u"render thread"_s)
@@ -109,6 +139,21 @@ QString MarkdownStreamDemo::report() const
     for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
         worst << u"%1 ms at %2 %"_s.arg(slowest[i].busyMs, 0, 'f', 1).arg(slowest[i].progress * 100, 0, 'f', 1);
     lines << u"  slowest frames: "_s + worst.join(u", "_s);
+    // What each of the slowest frames did: our update, polish and layout, the sync, the rest (other
+    // events: highlighting results, incubation, timers), and the block rows made or changed.
+    for (size_t i = 0; i < std::min<size_t>(8, slowest.size()); ++i) {
+        const FrameSample &s = slowest[i];
+        const double rest = s.busyMs - s.updateMs - s.polishMs - s.syncMs;
+        lines << u"    %1 ms at %2 %: update %3, polish %4, sync %5, rest %6, CPU %7; rows: %8"_s
+                     .arg(s.busyMs, 0, 'f', 1)
+                     .arg(s.progress * 100, 0, 'f', 1)
+                     .arg(s.updateMs, 0, 'f', 1)
+                     .arg(s.polishMs, 0, 'f', 1)
+                     .arg(s.syncMs, 0, 'f', 1)
+                     .arg(rest, 0, 'f', 1)
+                     .arg(s.cpuMs, 0, 'f', 1)
+                     .arg(s.rows.isEmpty() ? u"none"_s : s.rows.left(120));
+    }
     return lines.join(u'\n');
 }
 

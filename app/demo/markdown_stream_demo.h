@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -58,6 +59,8 @@ private:
     qsizetype _fed = 0;
     bool _finished = false;
     std::vector<double> _updateMs;
+    double _frameUpdateMs = 0;  // our update since the last frame
+    QStringList _frameRows;     // rows made or changed since the last frame
     UiThreadFrameClock _clock;
     QTimer _feeder;
     QTimer _settle;

@@ -1,6 +1,7 @@
 #include "demo/ui_thread_frame_clock.h"
 
 #include <QQuickWindow>
+#include <QEvent>
 #include <QThread>
 #include <ctime>
 
@@ -32,10 +33,19 @@ void UiThreadFrameClock::start()
     _samples.clear();
     _busyAtCut = _busy ? _busy() : 0;
     _cpuAtCut = threadCpuMs();
+    _epoch.start();
+    _frameStartNs = -1;
+    _window->installEventFilter(this);
     // Emitted on the UI thread once per frame in every render loop, after polishing.
     _connections.push_back(connect(_window, &QQuickWindow::afterAnimating, this, &UiThreadFrameClock::cut,
                                    Qt::DirectConnection));
     QThread *uiThread = thread();
+    _connections.push_back(connect(_window, &QQuickWindow::beforeSynchronizing, this, [this] {
+        _syncStartNs = _epoch.nsecsElapsed();
+    }, Qt::DirectConnection));
+    _connections.push_back(connect(_window, &QQuickWindow::afterSynchronizing, this, [this] {
+        _syncNs += _epoch.nsecsElapsed() - _syncStartNs;
+    }, Qt::DirectConnection));
     _connections.push_back(connect(_window, &QQuickWindow::beforeRendering, this, [this, uiThread] {
         _rendersOnUiThread = QThread::currentThread() == uiThread;
         _renderClock.start();
@@ -55,8 +65,17 @@ std::vector<double> UiThreadFrameClock::renderMs() const
     return _renderMs;
 }
 
+bool UiThreadFrameClock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && event->type() == QEvent::UpdateRequest && _frameStartNs < 0)
+        _frameStartNs = _epoch.nsecsElapsed();
+    return QObject::eventFilter(watched, event);
+}
+
 void UiThreadFrameClock::stop()
 {
+    if (_window)
+        _window->removeEventFilter(this);
     for (const QMetaObject::Connection &c : _connections)
         disconnect(c);
     _connections.clear();
@@ -71,6 +90,13 @@ void UiThreadFrameClock::cut()
     sample.cpuMs = cpu - _cpuAtCut;
     sample.busyMs = _busy ? double(busy - _busyAtCut) / 1e6 : sample.cpuMs;
     sample.progress = _progress ? _progress() : 0;
+    // The frame request is delivered as an update request; animations and polish run in it before this cut.
+    sample.polishMs = _frameStartNs >= 0 ? double(_epoch.nsecsElapsed() - _frameStartNs) / 1e6 : 0;
+    _frameStartNs = -1;
+    sample.syncMs = double(_syncNs.exchange(0)) / 1e6;
+    if (_annotate)
+        _annotate(sample);
+
     _busyAtCut = busy;
     _cpuAtCut = cpu;
     _samples.push_back(sample);

@@ -26,6 +26,9 @@ public:
                        QObject *parent = nullptr);
     ~UiThreadFrameClock() override;
 
+    // Called with each new sample, to add what the caller knows about the interval.
+    void setAnnotator(std::function<void(FrameSample &)> annotate) { _annotate = std::move(annotate); }
+
     void start();
     void stop();
     const std::vector<FrameSample> &samples() const { return _samples; }
@@ -35,12 +38,16 @@ public:
     // it runs; a UI thread that waits on a slow render shows that wait as busy time.
     std::vector<double> renderMs() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void cut();
     static double threadCpuMs();
 
     QPointer<QQuickWindow> _window;
     std::function<double()> _progress;
+    std::function<void(FrameSample &)> _annotate;
     BusyClock _busy;
     std::vector<FrameSample> _samples;
     qint64 _busyAtCut = 0;
@@ -48,6 +55,10 @@ private:
     bool _running = false;
     std::atomic_bool _rendersOnUiThread = true;
     QElapsedTimer _renderClock; // touched on the render thread only
+    QElapsedTimer _epoch;       // steady reference both threads read
+    qint64 _frameStartNs = -1;             // UI thread: when the window's frame request arrived
+    std::atomic<qint64> _syncNs = 0;
+    qint64 _syncStartNs = 0;               // render thread only
     mutable QMutex _renderLock;
     std::vector<double> _renderMs;
     std::vector<QMetaObject::Connection> _connections;

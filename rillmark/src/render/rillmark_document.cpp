@@ -1,5 +1,7 @@
 #include "render/rillmark_document.h"
 
+#include <utility>
+
 #include "render/image_group.h"
 #include "render/table_export.h"
 
@@ -98,6 +100,20 @@ QHash<int, QByteArray> RillmarkDocument::roleNames() const
 QVariantMap RillmarkDocument::blockAt(int row) const
 {
     return row >= 0 && row < int(_rows.size()) ? _rows[size_t(row)].block : QVariantMap();
+}
+
+namespace {
+bool warmUpPending = false;
+}
+
+void RillmarkDocument::setWarmUpOnFirstView(bool on)
+{
+    warmUpPending = on;
+}
+
+bool RillmarkDocument::takeWarmUp() const
+{
+    return std::exchange(warmUpPending, false);
 }
 
 void RillmarkDocument::restart()

@@ -60,6 +60,10 @@ public:
     // The table of the block at row as "md", "csv" or "tsv" text; put on the clipboard when asked.
     Q_INVOKABLE QString tableText(int row, const QString &format) const;
     Q_INVOKABLE void copyToClipboard(const QString &text) const;
+    // True for the first view to ask once the program has switched the warm-up on: that view makes
+    // one block of every kind off screen, so the first real ones find their views and fonts loaded.
+    Q_INVOKABLE bool takeWarmUp() const;
+    static void setWarmUpOnFirstView(bool on);
 
     const QString &text() const { return _text; }
     int generation() const { return _generation; }
