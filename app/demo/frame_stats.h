@@ -15,7 +15,7 @@ struct FrameSample {
     double updateMs = 0;   // our update per chunk within the interval
     double polishMs = 0;   // from the frame's start to the render thread's sync (polish, layout)
     double syncMs = 0;     // the render thread's sync, which the UI thread waits on
-    QString rows;          // the block rows made (+kind) and changed (~kind) within the interval
+    QString rows = {};     // the block rows made (+kind) and changed (~kind) within the interval
 };
 
 struct Distribution {

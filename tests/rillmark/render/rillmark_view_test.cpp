@@ -227,3 +227,33 @@ TEST_F(RillmarkView, StreamedAnswerScreenshots)
 }
 
 } // namespace
+
+TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
+{
+    rillmark::RillmarkDocument::setWarmUpOnFirstView(true);
+    show(u"Just a line.\n"_s);
+    auto *warmUp = find<QQuickItem>(u"rillmarkWarmUp"_s);
+    ASSERT_NE(warmUp, nullptr);
+    EXPECT_TRUE(warmUp->property("active").toBool());
+    QQuickItem *inside = qvariant_cast<QQuickItem *>(warmUp->property("item"));
+    ASSERT_NE(inside, nullptr);
+    QList<QQuickItem *> made;
+    for (const QString &name : {u"codeBlock"_s, u"tableBlock"_s, u"listBlock"_s, u"quoteBlock"_s, u"tableCell"_s}) {
+        made.clear();
+        collect(inside, name, made);
+        EXPECT_FALSE(made.isEmpty()) << name.toStdString();
+    }
+    // Out of the window, and the view's column holds only the real block.
+    EXPECT_LT(warmUp->mapToScene({0, 0}).x() + inside->width(), 0);
+    auto *view = find<QQuickItem>(u"view"_s);
+    EXPECT_EQ(all(u"block-paragraph"_s).size() - [&] {
+        QList<QQuickItem *> own;
+        collect(inside, u"block-paragraph"_s, own);
+        return own.size();
+    }(), 1);
+    EXPECT_LT(view->height(), 100);
+    // Asked once per program: a later view does not warm up.
+    rillmark::RillmarkDocument doc;
+    EXPECT_FALSE(doc.takeWarmUp());
+    EXPECT_TRUE(osvara::test::waitFor([&] { return !warmUp->property("active").toBool(); }, 5000));
+}
