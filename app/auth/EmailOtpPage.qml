@@ -21,7 +21,8 @@ Item {
         email: root.email
         otpSessionId: root.otpSessionId
         resendAvailableAt: root.resendAvailableAt
-        onFocusCode: otp.field.forceActiveFocus()
+        // After the page has settled in the stack; focus taken while it is being pushed is lost.
+        onFocusCode: Qt.callLater(() => { if (root.visible) otp.field.forceActiveFocus() })
         onCodeChanged: if (otp.field.text !== code) otp.field.text = code
     }
 

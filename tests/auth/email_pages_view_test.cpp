@@ -165,6 +165,34 @@ TEST_F(EmailPagesViewTest, SixthDigitSubmitsOnceAndANewUserLandsInOnboarding)
     EXPECT_TRUE(session::QentAuth::isLoggeIn());
 }
 
+TEST_F(EmailPagesViewTest, CodePagePushedOntoAStackTakesTheFocus)
+{
+    // Focus taken while the page is being pushed is lost to the stack's own focus handling.
+    QQuickItem *root = load(R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Auth
+StackView {
+    id: stack
+    focus: true
+    initialItem: Item {}
+    Component { id: codePage; EmailOtpPage {} }
+    function open(properties) { stack.push(codePage, properties) }
+})");
+    ASSERT_TRUE(root);
+    const QVariantMap properties{
+        {u"controller"_s, QVariant::fromValue(controller.get())},
+        {u"navigator"_s, QVariant::fromValue(static_cast<auth::SignInNavigator *>(&navigator))},
+        {u"email"_s, u"ada@example.com"_s},
+        {u"otpSessionId"_s, u"otp-1"_s},
+        {u"resendAvailableAt"_s, QDateTime::currentDateTimeUtc().addSecs(30)}};
+    QMetaObject::invokeMethod(root, "open", Q_ARG(QVariant, QVariant(properties)));
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *field = root->findChild<QQuickItem *>(u"email-otp-hidden-field"_s);
+        return field && field->hasActiveFocus();
+    }));
+}
+
 TEST_F(EmailPagesViewTest, PastedCodeKeepsDigitsAndAWrongCodeShowsTheMessage)
 {
     ASSERT_TRUE(loadCodePage(QDateTime::currentDateTimeUtc().addSecs(-5)));

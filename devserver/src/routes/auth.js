@@ -75,7 +75,8 @@ function findOrCreateUser(state, email, fields) {
   const id = `user-${a.nextUserId++}`;
   const user = {
     id, email, name: fields.name || null, picture: null, timezone: null,
-    onboardingCompleted: false, onboardingMemorySeedEnabled: true,
+    // The development run lets new users skip onboarding while its screens are not built.
+    onboardingCompleted: process.env.OSVARA_DEVSERVER_NEW_USERS_ONBOARDED === '1', onboardingMemorySeedEnabled: true,
     authProvider: fields.authProvider || 'email', createdAt: new Date().toISOString(),
   };
   if (fields.googleId) user.googleId = fields.googleId;
