@@ -4,7 +4,38 @@
 
 namespace rillmark {
 
-CodeLinesModel::CodeLinesModel(QObject *parent) : BlockItemsModel(parent) {}
+namespace {
+
+// Whether two pieces differ in their colour runs only (same text, same margins).
+bool sameTextApartFromRuns(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    auto skipRuns = [](QStringView s, qsizetype &k) {
+        while (k < s.size() && s[k] == u'<' && (s.sliced(k).startsWith(u"<span") || s.sliced(k).startsWith(u"</span"))) {
+            const qsizetype close = s.indexOf(u'>', k);
+            k = close < 0 ? s.size() : close + 1;
+        }
+    };
+    for (;;) {
+        skipRuns(a, i);
+        skipRuns(b, j);
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a[i] != b[j])
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+} // namespace
+
+CodeLinesModel::CodeLinesModel(QObject *parent) : BlockItemsModel(parent)
+{
+    _recolour.setSingleShot(true);
+    _recolour.setInterval(16);
+    connect(&_recolour, &QTimer::timeout, this, &CodeLinesModel::apply);
+}
 
 void CodeLinesModel::setHtml(const QString &html)
 {
@@ -27,12 +58,36 @@ void CodeLinesModel::setLinesPerPiece(int lines)
 
 void CodeLinesModel::split()
 {
-    QVariantList pieces;
-    const QStringList split = splitRichTextLines(_html, _linesPerPiece);
-    pieces.reserve(split.size());
-    for (const QString &piece : split)
-        pieces << piece;
-    setItems(pieces);
+    _target = splitRichTextLines(_html, _linesPerPiece);
+    apply();
+}
+
+void CodeLinesModel::apply()
+{
+    const QVariantList &shown = items();
+    QVariantList next;
+    next.reserve(_target.size());
+    for (const QString &piece : _target)
+        next << piece;
+    // Text changes show at once; colour-only changes within the budget, from the end backwards.
+    int budget = kRecolouredPerFrame;
+    bool deferred = false;
+    for (qsizetype i = std::min(shown.size(), _target.size()) - 1; i >= 0; --i) {
+        const QString old = shown[i].toString();
+        if (old == _target[i] || !sameTextApartFromRuns(old, _target[i]))
+            continue;
+        if (budget > 0) {
+            --budget;
+        } else {
+            next[i] = shown[i];
+            deferred = true;
+        }
+    }
+    setItems(next);
+    if (deferred)
+        _recolour.start();
+    else
+        _recolour.stop();
 }
 
 } // namespace rillmark

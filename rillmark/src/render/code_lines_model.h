@@ -2,10 +2,15 @@
 
 #include "render/block_items_model.h"
 
+#include <QStringList>
+#include <QTimer>
+
 namespace rillmark {
 
 // The rich text of a code block cut into pieces of a few lines (splitRichTextLines), one Text each:
-// while the block streams, only its last piece is laid out again.
+// while the block streams, only its last piece is laid out again. Runs that arrive for lines shown
+// plain change only the colours of earlier pieces: those are laid out again one per frame, the
+// newest first, so a late highlighting result never costs the UI thread a long frame.
 class CodeLinesModel : public BlockItemsModel {
     Q_OBJECT
     QML_ELEMENT
@@ -14,6 +19,8 @@ class CodeLinesModel : public BlockItemsModel {
 
 public:
     static constexpr int kDefaultLinesPerPiece = 12;
+    // Pieces whose colours alone changed, laid out again per frame.
+    static constexpr int kRecolouredPerFrame = 1;
 
     explicit CodeLinesModel(QObject *parent = nullptr);
 
@@ -21,14 +28,19 @@ public:
     void setHtml(const QString &html);
     int linesPerPiece() const { return _linesPerPiece; }
     void setLinesPerPiece(int lines);
+    // Colour changes still waiting for a frame.
+    bool recolourPending() const { return _recolour.isActive(); }
 
 signals:
     void htmlChanged();
 
 private:
     void split();
+    void apply();
 
     QString _html;
+    QStringList _target; // the pieces of _html, shown once every colour change is applied
+    QTimer _recolour;
     int _linesPerPiece = kDefaultLinesPerPiece;
 };
 

@@ -2,6 +2,8 @@
 #include "render/code_lines_model.h"
 #include "render/rich_text_lines.h"
 
+#include "wait.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,63 @@ TEST(CodeLinesModel, AGrowingBlockChangesOnlyItsLastPieceUntilANewPieceBegins)
     // The first piece never changed.
     for (const auto &args : changed)
         EXPECT_NE(args[0].toModelIndex().row(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Rich text of n lines, the first `coloured` of them in a run.
+QString lines(int n, int coloured, const QString &tail = {})
+{
+    QString out = u"<pre>"_s;
+    for (int i = 0; i < n; ++i) {
+        const QString line = u"line "_s + QString::number(i);
+        out += i < coloured ? u"<span style=\"color:#c678dd;\">"_s + line + u"</span>"_s : line;
+        out += u'\n';
+    }
+    return out + tail + u"</pre>"_s;
+}
+
+TEST(CodeLinesModel, LateColoursReachOnePieceAFrameNewestFirstWhileNewTextShowsAtOnce)
+{
+    CodeLinesModel model;
+    model.setLinesPerPiece(2);
+    model.setHtml(lines(8, 0, u"tail"_s)); // 5 pieces, all plain
+    ASSERT_EQ(model.count(), 5);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    // Runs arrive for every line, and the last line grows: its piece and one recoloured piece show now.
+    model.setHtml(lines(8, 8, u"tail more"_s));
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 3); // the newest recoloured piece
+    EXPECT_EQ(changed[1][0].toModelIndex().row(), 4); // the text change
+    EXPECT_TRUE(model.items()[4].toString().contains(u"tail more"_s));
+    EXPECT_FALSE(model.items()[0].toString().contains(u"<span"_s));
+    EXPECT_TRUE(model.recolourPending());
+
+    // The rest follow, one per frame, until the pieces are exactly the new text's.
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !model.recolourPending(); }, 2000));
+    EXPECT_EQ(changed.size(), 5);
+    const QStringList target = splitRichTextLines(lines(8, 8, u"tail more"_s), 2);
+    for (int i = 0; i < model.count(); ++i)
+        EXPECT_EQ(model.items()[i].toString(), target[i]) << i;
+}
+
+TEST(CodeLinesModel, ChangedTextIsNeverHeldBackEvenWithColoursWaiting)
+{
+    CodeLinesModel model;
+    model.setLinesPerPiece(2);
+    model.setHtml(lines(6, 0));
+    model.setHtml(lines(6, 6)); // colours waiting for two pieces
+    ASSERT_TRUE(model.recolourPending());
+    // A whole new text (other words on every line) shows in full at once.
+    model.setHtml(u"<pre>x\ny\nz\nw\nv\nu\n</pre>"_s);
+    const QStringList target = splitRichTextLines(u"<pre>x\ny\nz\nw\nv\nu\n</pre>"_s, 2);
+    ASSERT_EQ(model.count(), int(target.size()));
+    for (int i = 0; i < model.count(); ++i)
+        EXPECT_EQ(model.items()[i].toString(), target[i]) << i;
+    EXPECT_FALSE(model.recolourPending());
 }
 
 } // namespace
