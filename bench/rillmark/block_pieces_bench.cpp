@@ -48,6 +48,25 @@ void growCodeBlock(benchmark::State &state)
 }
 BENCHMARK(growCodeBlock)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
 
+// Runs arriving for a block shown plain: every piece compared, colour-only changes told apart
+// from text changes, one applied now and the rest held for later frames.
+void recolourCodeBlock(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    QString plain = u"<pre>"_s;
+    for (int i = 0; i < lines; ++i)
+        plain += u"def f"_s + QString::number(i) + u"(x): &quot;value &lt; 10&quot;  # line comment\n"_s;
+    plain += u"</pre>"_s;
+    const QString coloured = codeHtml(lines);
+    rillmark::CodeLinesModel model;
+    for (auto _ : state) {
+        model.setHtml(plain);
+        model.setHtml(coloured);
+        benchmark::DoNotOptimize(model.count());
+    }
+}
+BENCHMARK(recolourCodeBlock)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
+
 // One streamed chunk into a list of n items: the last item's text grows.
 void growList(benchmark::State &state)
 {

@@ -67,6 +67,27 @@ BENCHMARK(streamIntoModel)
     ->Iterations(1)
     ->ArgsProduct({{25, 50, 100, 200}, {20, 80, 320}});
 
+// The completion: the whole answer parsed again unrepaired and its rows compared with the streamed
+// ones (rows drawn alike are kept without being built again).
+void completeAnswer(benchmark::State &state)
+{
+    const QString &text = answer(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        rillmark::RillmarkDocument doc;
+        for (qsizetype i = 0; i < text.size(); i += 80) {
+            doc.append(text.mid(i, 80));
+            doc.flush();
+        }
+        state.ResumeTiming();
+        doc.finish();
+        doc.flush();
+        benchmark::DoNotOptimize(doc.count());
+    }
+}
+
+BENCHMARK(completeAnswer)->ArgName("KB")->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(25)->Arg(100)->Arg(200);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "render/rillmark_document.h"
+#include "render/same_content.h"
 
 #include <utility>
 
@@ -286,9 +287,15 @@ void RillmarkDocument::rebuild()
     size_t stable = 0;
     if (!_dirtySettings && !_dirtyObjects) {
         while (stable < _rows.size() && stable < children.size()) {
-            const Row &r = _rows[stable];
-            if (r.nodes.size() != 1 || r.nodes[0] != children[stable] || !r.closed[0])
+            Row &r = _rows[stable];
+            if (r.nodes.size() != 1 || !r.closed[0])
                 break;
+            if (r.nodes[0] != children[stable]) {
+                // The completed parse makes new blocks: one drawn alike keeps its row and takes the new block.
+                if (!children[stable]->closed() || !sameContent(*r.nodes[0], *children[stable]))
+                    break;
+                r.nodes[0] = children[stable];
+            }
             ++stable;
         }
         if (_imageGroups && stable > 0)

@@ -55,6 +55,43 @@ TEST(RillmarkDocument, ClosedBlocksKeepTheirRowsWhileTheTailGrows)
     EXPECT_EQ(reset.size(), 0);
 }
 
+TEST(RillmarkDocument, CompletionLeavesRowsDrawnAlikeUntouchedAndUpdatesTheOthers)
+{
+    // The streamed tail was repaired ("**open" shows closed); the completed parse of the raw text differs there.
+    const QString text = u"# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n- two\n\n> quote\n\n```py\nx = 1\n```\n\nlast **open"_s;
+    RillmarkDocument doc;
+    for (qsizetype i = 0; i < text.size(); i += 7) {
+        doc.append(text.mid(i, 7));
+        doc.flush();
+    }
+    const int rows = doc.count();
+    ASSERT_EQ(rows, 6);
+    QList<QVariantMap> before;
+    for (int i = 0; i < rows; ++i)
+        before << doc.blockAt(i);
+    QSignalSpy changed(&doc, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&doc, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&doc, &QAbstractItemModel::rowsInserted);
+    doc.finish();
+    doc.flush();
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(inserted.size(), 0);
+    // Only the last paragraph changes: it is no longer repaired, and it is closed now.
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), rows - 1);
+    for (int i = 0; i + 1 < rows; ++i)
+        EXPECT_EQ(doc.blockAt(i), before[i]) << i;
+    EXPECT_TRUE(doc.blockAt(rows - 1).value(u"closed"_s).toBool());
+
+    // The rows kept refer to the completed blocks: a whole text of the same Markdown gives the same rows.
+    RillmarkDocument whole;
+    whole.setText(text);
+    ASSERT_EQ(whole.count(), rows);
+    for (int i = 0; i < rows; ++i)
+        EXPECT_EQ(doc.blockAt(i), whole.blockAt(i)) << i;
+    EXPECT_EQ(doc.tableText(1, u"csv"_s), whole.tableText(1, u"csv"_s));
+}
+
 // Chips for every link; their picture address carries a version that the test raises.
 class VersionedChips : public rillmark::InlineObjectSource {
 public:
