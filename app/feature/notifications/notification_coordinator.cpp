@@ -1,6 +1,7 @@
 #include "feature/notifications/notification_coordinator.h"
 
 #include "core/locator/service_locator.h"
+#include "core/logging/qent_logger.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/storage/qent_storage.h"
 #include "feature/notifications/notification_keys.h"
@@ -99,7 +100,9 @@ QHash<QString, qint64> NotificationCoordinator::loadTombstones() const
     std::optional<QString> stored;
     try {
         stored = core::QentStorage::instance().read(tombstoneStorageKey());
-    } catch (...) {
+    } catch (const core::QentStorageException &e) {
+        core::QentLogger::load(u"NotificationCoordinator"_s)
+            .warning(u"Cleared notifications could not be read: "_s + QString::fromUtf8(e.what()));
         return out;
     }
     if (!stored)
@@ -126,8 +129,10 @@ void NotificationCoordinator::storeTombstones(const QHash<QString, qint64> &tomb
         map.insert(it.key(), double(it.value()));
     try {
         core::QentStorage::instance().storeJson(tombstoneStorageKey(), map);
-    } catch (...) {
-        // storage not open: the tombstone is lost, the clearing itself still happens
+    } catch (const core::QentStorageException &e) {
+        // The clearing itself still happens; only its memory across restarts is lost.
+        core::QentLogger::load(u"NotificationCoordinator"_s)
+            .warning(u"A cleared notification could not be remembered: "_s + QString::fromUtf8(e.what()));
     }
 }
 
