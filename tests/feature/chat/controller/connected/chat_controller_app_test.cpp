@@ -1,7 +1,7 @@
 // The controller as the app wires it, against a private stand-in backend: a resolved approval
 // clears its delivered notification, and a restarted controller shows the stored conversation list
 // before the server has answered.
-#include "feature/chat/controller/chat_controller.h"
+#include "connected_controller_fixture.h"
 #include "feature/notifications/memory_system_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
 #include "feature/notifications/notification_coordinator.h"
@@ -25,21 +25,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ChatControllerAppTest : public ::testing::Test {
+class ChatControllerAppTest : public test_support::ConnectedControllerFixture {
 protected:
+    ChatControllerAppTest() : ConnectedControllerFixture(u"app@example.com"_s) {}
+
     void SetUp() override
     {
-        qputenv("OSVARA_ASSISTANT_STEP_MS", "30");
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
-        ASSERT_TRUE(server.start());
-        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, u"app@example.com"_s}});
-        token = s.value(u"accessToken"_s).toString();
-        if (token.isEmpty())
-            token = s.value(u"data"_s).toObject().value(u"accessToken"_s).toString();
-        client = std::make_shared<core::HttpClient>();
-        client->setBaseUrl(server.url().toString());
-        service = std::make_unique<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
-                                                          std::make_shared<MessageNetworkRepository>(client));
+        ConnectedControllerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         center = std::make_shared<notifications::MemorySystemNotificationCenter>();
         notifications::NotificationCenterChannel::install(channels, center);
         notifications::NotificationCoordinator::Dependencies d;
@@ -50,14 +44,7 @@ protected:
 
     ChatController::Services services()
     {
-        ChatController::Services s;
-        s.messages = service.get();
-        s.socket = &socket;
-        s.address = server.url().toString();
-        s.token = [this] { return std::optional<QString>(token); };
-        s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
-        s.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        s.userId = [] { return u"user-1"_s; };
+        ChatController::Services s = ConnectedControllerFixture::services();
         s.clearDeliveredEvent = [this](const QString &key) {
             clearedKeys << key;
             return coordinator->clearDeliveredEvent(key);
@@ -81,12 +68,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir _dir;
-    test::DevServer server;
-    QString token;
-    std::shared_ptr<core::HttpClient> client;
-    std::unique_ptr<MessageNetworkService> service;
-    session::ClientSocketService socket;
     core::PlatformChannels channels;
     std::shared_ptr<notifications::MemorySystemNotificationCenter> center;
     std::unique_ptr<notifications::NotificationCoordinator> coordinator;

@@ -1,14 +1,6 @@
 // The connected controller against a private stand-in backend: open, send, follow the streamed turn.
-#include "feature/chat/controller/chat_controller.h"
-
-#include "core/http/http_client.h"
-#include "core/storage/qent_storage.h"
-#include "dev_server.h"
+#include "connected_controller_fixture.h"
 #include "wait.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -16,42 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ChatControllerTest : public ::testing::Test {
+class ChatControllerTest : public test_support::ConnectedControllerFixture {
 protected:
-    void SetUp() override
-    {
-        qputenv("OSVARA_ASSISTANT_STEP_MS", "30");
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
-        ASSERT_TRUE(server.start());
-        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, u"ctl@example.com"_s}});
-        token = s.value(u"accessToken"_s).toString();
-        if (token.isEmpty())
-            token = s.value(u"data"_s).toObject().value(u"accessToken"_s).toString();
-        client = std::make_shared<core::HttpClient>();
-        client->setBaseUrl(server.url().toString());
-        service = std::make_unique<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
-                                                          std::make_shared<MessageNetworkRepository>(client));
-    }
-
-    ChatController::Services services()
-    {
-        ChatController::Services s;
-        s.messages = service.get();
-        s.socket = &socket;
-        s.address = server.url().toString();
-        s.token = [this] { return std::optional<QString>(token); };
-        s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
-        s.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        s.userId = [] { return u"user-1"_s; };
-        return s;
-    }
-
-    QTemporaryDir _dir;
-    test::DevServer server;
-    QString token;
-    std::shared_ptr<core::HttpClient> client;
-    std::unique_ptr<MessageNetworkService> service;
-    session::ClientSocketService socket;
+    ChatControllerTest() : ConnectedControllerFixture(u"ctl@example.com"_s) {}
 };
 
 TEST_F(ChatControllerTest, SendFollowsTheStreamedAnswerIntoTheOpenConversation)
