@@ -15,18 +15,6 @@ using namespace osvara;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 class SignedInChatRoute : public test::QmlTest {
 protected:
     void SetUp() override
@@ -92,7 +80,7 @@ TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
     scope->navigator()->clearAllTo(GetParam().route);
     ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(findItem(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
+    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
     EXPECT_EQ(builds, GetParam().chat ? 1 : 0);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -107,8 +95,8 @@ TEST_F(SignedInChatRoute, WithoutAProviderTheHomeRouteKeepsItsPlaceholder)
     ASSERT_TRUE(loadRoot(false));
     scope->navigator()->clearAllTo(u"/home"_s);
     ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == u"/home"_s; }));
-    EXPECT_EQ(findItem(current(), u"chatScaffoldPage"_s), nullptr);
-    EXPECT_NE(findItem(current(), u"routeName"_s), nullptr);
+    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s), nullptr);
+    EXPECT_NE(findVisual(current(), u"routeName"_s), nullptr);
 }
 
 } // namespace

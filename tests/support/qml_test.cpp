@@ -43,6 +43,35 @@ bool QmlTest::isPlatformNoise(const QString &message)
     return false;
 }
 
+QList<QQuickItem *> QmlTest::visualDescendants(QQuickItem *from, const QString &objectName)
+{
+    QList<QQuickItem *> out;
+    if (!from)
+        return out;
+    if (from->objectName() == objectName)
+        out << from;
+    for (QQuickItem *child : from->childItems())
+        out << visualDescendants(child, objectName);
+    return out;
+}
+
+QQuickItem *QmlTest::findVisual(QQuickItem *from, const QString &objectName)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == objectName)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findVisual(child, objectName))
+            return found;
+    return nullptr;
+}
+
+QList<QQuickItem *> QmlTest::all(const QString &objectName) const
+{
+    return _window ? visualDescendants(_window->contentItem(), objectName) : QList<QQuickItem *>{};
+}
+
 void QmlTest::SetUp()
 {
     {

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QList>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -31,6 +32,14 @@ protected:
     {
         return _root ? _root->findChild<T *>(objectName) : nullptr;
     }
+
+    // Items named objectName at or below `from` in the visual tree, in drawing order (Repeater and
+    // ListView delegates have no QObject parent, so find() misses them).
+    static QList<QQuickItem *> visualDescendants(QQuickItem *from, const QString &objectName);
+    // The first of them, or null.
+    static QQuickItem *findVisual(QQuickItem *from, const QString &objectName);
+    // Every item of the window with that objectName.
+    QList<QQuickItem *> all(const QString &objectName) const;
 
     // Saves a picture of the window, for a person to look at.
     bool screenshot(const QString &path);

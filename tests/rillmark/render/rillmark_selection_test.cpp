@@ -53,21 +53,6 @@ protected:
         return root;
     }
 
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name)
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, out);
-    }
-
-    QList<QQuickItem *> all(const QString &name)
-    {
-        QList<QQuickItem *> out;
-        collect(window().contentItem(), name, out);
-        return out;
-    }
-
     // A point of a block text, in the window.
     static QPoint at(QQuickItem *item, qreal x, qreal y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
 

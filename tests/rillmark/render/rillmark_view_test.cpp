@@ -49,22 +49,6 @@ protected:
         return doc;
     }
 
-    // Repeater delegates have no QObject parent: walk the visual tree in order.
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name)
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, out);
-    }
-
-    QList<QQuickItem *> all(const QString &name)
-    {
-        QList<QQuickItem *> out;
-        collect(window().contentItem(), name, out);
-        return out;
-    }
-
     QStringList texts(const QString &name)
     {
         QStringList out;
@@ -237,20 +221,12 @@ TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
     EXPECT_TRUE(warmUp->property("active").toBool());
     QQuickItem *inside = qvariant_cast<QQuickItem *>(warmUp->property("item"));
     ASSERT_NE(inside, nullptr);
-    QList<QQuickItem *> made;
-    for (const QString &name : {u"codeBlock"_s, u"tableBlock"_s, u"listBlock"_s, u"quoteBlock"_s, u"tableCell"_s}) {
-        made.clear();
-        collect(inside, name, made);
-        EXPECT_FALSE(made.isEmpty()) << name.toStdString();
-    }
+    for (const QString &name : {u"codeBlock"_s, u"tableBlock"_s, u"listBlock"_s, u"quoteBlock"_s, u"tableCell"_s})
+        EXPECT_FALSE(visualDescendants(inside, name).isEmpty()) << name.toStdString();
     // Out of the window, and the view's column holds only the real block.
     EXPECT_LT(warmUp->mapToScene({0, 0}).x() + inside->width(), 0);
     auto *view = find<QQuickItem>(u"view"_s);
-    EXPECT_EQ(all(u"block-paragraph"_s).size() - [&] {
-        QList<QQuickItem *> own;
-        collect(inside, u"block-paragraph"_s, own);
-        return own.size();
-    }(), 1);
+    EXPECT_EQ(all(u"block-paragraph"_s).size() - visualDescendants(inside, u"block-paragraph"_s).size(), 1);
     EXPECT_LT(view->height(), 100);
     // Asked once per program: a later view does not warm up.
     rillmark::RillmarkDocument doc;

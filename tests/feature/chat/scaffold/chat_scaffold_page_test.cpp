@@ -16,19 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Finds an item by objectName among the visual children (delegates have no QObject parent).
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 class ChatScaffoldPageTest : public test::QmlTest {
 protected:
     void SetUp() override
@@ -102,7 +89,7 @@ TEST_F(ChatScaffoldPageTest, LoadsOverASeededControllerWithoutWarnings)
     EXPECT_TRUE(scaffold->rows()->get(0).value(u"isUser"_s).toBool());
     EXPECT_FALSE(scaffold->rows()->get(1).value(u"isUser"_s).toBool());
     EXPECT_EQ(scaffold->approvals()->count(), 1);
-    EXPECT_NE(findItem(root, u"approval-ap-1"_s), nullptr);
+    EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Offline, trying again"_s);
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     screenshot(u"chat_scaffold_page.png"_s);

@@ -61,19 +61,6 @@ protected:
         engine().setNetworkAccessManagerFactory(&_networks);
         osvara::chat::RemoteImageCache::instance().setNetwork(&_network);
     }
-    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name)
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, out);
-    }
-    QList<QQuickItem *> all(const QString &name)
-    {
-        QList<QQuickItem *> out;
-        collect(window().contentItem(), name, out);
-        return out;
-    }
     QQuickItem *content() { return find<QQuickItem>(u"content"_s); }
     osvara::chat::MessageMarkdownController *controller()
     {
