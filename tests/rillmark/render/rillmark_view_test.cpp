@@ -295,6 +295,11 @@ TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
     auto *view = find<QQuickItem>(u"view"_s);
     EXPECT_EQ(all(u"block-paragraph"_s).size() - visualDescendants(inside, u"block-paragraph"_s).size(), 1);
     EXPECT_LT(view->height(), 100);
+    // A selection of everything holds the real block only.
+    QObject *selection = qvariant_cast<QObject *>(view->property("selection"));
+    ASSERT_NE(selection, nullptr);
+    QMetaObject::invokeMethod(selection, "selectAll");
+    EXPECT_EQ(selection->property("selectedText").toString(), u"Just a line."_s);
     // Asked once per program: a later view does not warm up.
     rillmark::RillmarkDocument doc;
     EXPECT_FALSE(doc.takeWarmUp());
