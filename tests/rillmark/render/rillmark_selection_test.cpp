@@ -4,6 +4,7 @@
 #include "wait.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QTest>
@@ -379,6 +380,9 @@ TEST_P(RillmarkTableSelection, DragCopiesTheCellsRowByRowAndMarksTheirParts)
     // The table's own scrolling does not take the drag over.
     EXPECT_EQ(scroller->property("contentX").toReal(), c.scrolledTo);
     EXPECT_EQ(all(u"selectionMarks"_s).size(), c.marked);
+    nextFrame();
+    QDir().mkpath(u"screenshots"_s);
+    EXPECT_TRUE(screenshot(u"screenshots/table-selection-"_s + QString::fromUtf8(c.name) + u".png"_s));
 
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
     const QString copied = QGuiApplication::clipboard()->text();
