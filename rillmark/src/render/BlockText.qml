@@ -20,15 +20,9 @@ Text {
     lineHeight: view.lineHeight
     onLinkActivated: link => view.activate(link)
 
-    Repeater {
+    InlineObjectOverlays {
         model: text.objects
-        delegate: Item {
-            required property var modelData
-            objectName: "inlineObject"
-            Accessible.role: modelData.kind === "chip" ? Accessible.Link : Accessible.Button
-            Accessible.name: modelData.name
-            Accessible.onPressAction: text.view.activate(modelData.anchor)
-        }
+        view: text.view
     }
 
     HoverHandler {

@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Rillmark
 
 // A table: the copy menu at the end of the line, then the header and body rows with aligned cells,
-// columns sized to the width and scrolling sideways when they do not fit.
+// columns sized to the width and scrolling sideways when they do not fit. A cell's entry is its rich
+// text, or {html, objects} when chips or images are drawn in it. The view's selection reads the
+// rows ("tableRow") and their cell texts, each the child of a box as wide as its column.
 Column {
     id: table
     property var blockData: ({})
@@ -25,6 +27,17 @@ Column {
         copied = true
         resetTimer.restart()
     }
+
+    // Chips and images in a cell are named for assistive technology; the names are made only for
+    // cells that have some, so a streamed table pays nothing for them.
+    function nameObjects(cell, objects) {
+        if (!cell.overlays && !objects)
+            return
+        if (!cell.overlays)
+            cell.overlays = overlaysComponent.createObject(cell, { view: table.view })
+        cell.overlays.model = objects || []
+    }
+    Component { id: overlaysComponent; InlineObjectOverlays {} }
 
     function alignmentOf(column) {
         const a = (blockData.alignments || [])[column] || "none"
@@ -81,6 +94,7 @@ Column {
         border.color: table.view.borderColor
         clip: true
         Flickable {
+            objectName: "tableScroller"
             x: 1; y: 1
             width: parent.width - 2
             height: grid.height
@@ -98,19 +112,26 @@ Column {
                     color: table.view.headerBackground
                     Row {
                         id: headerRow
+                        objectName: "tableRow"
                         Repeater {
                             model: BlockItemsModel { items: table.blockData.headers || [] }
                             delegate: Item {
+                                id: headerCell
                                 required property var entry
                                 required property int index
+                                readonly property bool hasObjects: typeof entry === "object" && entry !== null
                                 width: table.columnWidth
                                 height: headerText.implicitHeight + 2 * table.padY
                                 Text {
                                     id: headerText
                                     objectName: "tableHeaderCell"
+                                    property Item overlays: null
+                                    readonly property var objects: headerCell.hasObjects ? headerCell.entry.objects : null
+                                    onObjectsChanged: table.nameObjects(headerText, objects)
+                                    Component.onCompleted: if (objects) table.nameObjects(headerText, objects)
                                     x: table.padX; y: table.padY
                                     width: parent.width - 2 * table.padX
-                                    text: entry
+                                    text: headerCell.hasObjects ? headerCell.entry.html : headerCell.entry
                                     textFormat: Text.RichText
                                     wrapMode: Text.Wrap
                                     horizontalAlignment: table.alignmentOf(index)
@@ -132,20 +153,27 @@ Column {
                         Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
                         Row {
                             id: bodyRow
+                            objectName: "tableRow"
                             property var cells: entry
                             Repeater {
                                 model: BlockItemsModel { items: bodyRow.cells }
                                 delegate: Item {
+                                    id: bodyCell
                                     required property var entry
                                     required property int index
+                                    readonly property bool hasObjects: typeof entry === "object" && entry !== null
                                     width: table.columnWidth
                                     height: Math.max(cellText.implicitHeight + 2 * table.padY, 1)
                                     Text {
                                         id: cellText
                                         objectName: "tableCell"
+                                        property Item overlays: null
+                                        readonly property var objects: bodyCell.hasObjects ? bodyCell.entry.objects : null
+                                        onObjectsChanged: table.nameObjects(cellText, objects)
+                                        Component.onCompleted: if (objects) table.nameObjects(cellText, objects)
                                         x: table.padX; y: table.padY
                                         width: parent.width - 2 * table.padX
-                                        text: entry
+                                        text: bodyCell.hasObjects ? bodyCell.entry.html : bodyCell.entry
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap
                                         horizontalAlignment: table.alignmentOf(index)

@@ -523,11 +523,14 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         const qsizetype n = table.headers().size();
         InlineStyle cellStyle = _inline;
         QVariantList headers;
-        auto cell = [&](const QString &markdown) -> QString {
-            const InlineHtml html = buildInlineHtml(markdown, cellStyle, {}, _objects);
-            if (!html.objects.isEmpty())
-                ++_objectsBuilt;
-            return html.html;
+        // A cell is its rich text, or {html, objects} when chips or images are drawn in it (rare: the
+        // plain form keeps a streamed table's cells as cheap as text).
+        auto cell = [&](const QString &markdown) -> QVariant {
+            InlineHtml html = buildInlineHtml(markdown, cellStyle, {}, _objects);
+            if (html.objects.isEmpty())
+                return html.html;
+            ++_objectsBuilt;
+            return QVariantMap{{u"html"_s, html.html}, {u"objects"_s, html.objects}};
         };
         for (const QString &h : table.headers())
             headers << cell(h);
@@ -535,7 +538,7 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         for (const QStringList &r : table.rows()) {
             QVariantList cells;
             for (qsizetype c = 0; c < n; ++c)
-                cells << (c < r.size() ? cell(r[c]) : QString());
+                cells << (c < r.size() ? cell(r[c]) : QVariant(QString()));
             rows << QVariant(cells);
         }
         QVariantList alignments;

@@ -33,14 +33,19 @@ TextGeometry::TextGeometry(const QQuickItem &text)
       _width(text.width()),
       _lineHeight(text.property("lineHeight").toReal()),
       _wrapMode(text.property("wrapMode").toInt()),
+      _alignment(text.property("horizontalAlignment").toInt()),
+      _designMetrics(text.property("renderType").toInt() != 1), // Text.NativeRendering
       _doc(std::make_unique<QTextDocument>())
 {
-    // As the item lays out rich text: no document margin, its font and wrapping, its line height
-    // on every block, its width when it wraps.
+    // As the item lays out rich text: no document margin, its font, wrapping and alignment, its line
+    // height on every block, its width when it wraps.
     _doc->setDocumentMargin(0);
     _doc->setDefaultFont(_font);
     QTextOption option;
     option.setWrapMode(wrapOf(_wrapMode));
+    if (_alignment != 0)
+        option.setAlignment(Qt::Alignment(_alignment));
+    option.setUseDesignMetrics(_designMetrics);
     _doc->setDefaultTextOption(option);
     _doc->setHtml(_source);
     if (_lineHeight > 0 && !qFuzzyCompare(_lineHeight, 1.0)) {
@@ -57,7 +62,7 @@ TextGeometry::TextGeometry(const QQuickItem &text)
 bool TextGeometry::matches(const QQuickItem &text) const
 {
     return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _width + 1)
-        && text.property("font").value<QFont>() == _font;
+        && text.property("font").value<QFont>() == _font && text.property("horizontalAlignment").toInt() == _alignment;
 }
 
 int TextGeometry::length() const

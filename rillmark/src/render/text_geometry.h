@@ -11,8 +11,8 @@ class QQuickItem;
 
 namespace rillmark {
 
-// The layout of a rich-text Text item, rebuilt from its text, font, width, wrapping and line height
-// the way the item lays itself out, to map points to text positions and back while selecting. Made
+// The layout of a rich-text Text item, rebuilt from its text, font, width, wrapping, line height and
+// horizontal alignment the way the item lays itself out, to map points to text positions and back while selecting. Made
 // only for the blocks a selection touches.
 class TextGeometry {
 public:
@@ -34,6 +34,8 @@ private:
     qreal _width = 0;
     qreal _lineHeight = 1;
     int _wrapMode = 0;
+    int _alignment = 0;
+    bool _designMetrics = true;
     std::unique_ptr<QTextDocument> _doc;
 };
 

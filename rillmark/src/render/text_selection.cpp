@@ -10,17 +10,9 @@ using namespace Qt::StringLiterals;
 namespace rillmark {
 namespace {
 
-void gather(QQuickItem *item, std::vector<QPointer<QQuickItem>> &out)
+bool named(const QQuickItem *item, const char *name)
 {
-    if (!item->isVisible())
-        return;
-    const QString name = item->objectName();
-    if (name == QLatin1String(TextSelection::kBlockTextName) || name == QLatin1String(TextSelection::kCodeTextName)) {
-        out.emplace_back(item);
-        return;
-    }
-    for (QQuickItem *child : item->childItems())
-        gather(child, out);
+    return item->objectName() == QLatin1String(name);
 }
 
 bool isCode(const QQuickItem *item)
@@ -51,14 +43,37 @@ bool TextSelection::hasSelection() const
     return false;
 }
 
+void TextSelection::gather(QQuickItem *item, Entry context)
+{
+    if (!item->isVisible() || named(item, kWarmUpName))
+        return;
+    if (named(item, kBlockTextName) || named(item, kCodeTextName)) {
+        _items.push_back({item, nullptr, nullptr, nullptr});
+        return;
+    }
+    if (named(item, kTableCellName) || named(item, kTableHeaderCellName)) {
+        context.item = item;
+        _items.push_back(context);
+        return;
+    }
+    if (named(item, kTableName))
+        context = {nullptr, item, nullptr, nullptr};
+    else if (named(item, kTableRowName))
+        context.row = item;
+    else if (named(item, kTableScrollerName))
+        context.scroller = item;
+    for (QQuickItem *child : item->childItems())
+        gather(child, context);
+}
+
 void TextSelection::collect()
 {
     _items.clear();
     if (_container)
-        gather(_container, _items);
+        gather(_container, {});
     // Geometry of items that are gone or changed is dropped; the rest is kept for this drag.
     for (auto it = _geometry.begin(); it != _geometry.end();) {
-        const bool alive = std::any_of(_items.begin(), _items.end(), [&](const QPointer<QQuickItem> &p) { return p == it->first; });
+        const bool alive = std::any_of(_items.begin(), _items.end(), [&](const Entry &e) { return e.item == it->first; });
         it = alive && it->second->matches(*it->first) ? std::next(it) : _geometry.erase(it);
     }
 }
@@ -71,24 +86,70 @@ const TextGeometry &TextSelection::geometry(QQuickItem *item)
     return *slot;
 }
 
+int TextSelection::lengthOf(size_t entry)
+{
+    QQuickItem *item = _items[entry].item;
+    return item ? geometry(item).length() : 0;
+}
+
 TextSelection::End TextSelection::endAt(QPointF point)
 {
-    // The first text whose bottom lies below the point holds it; above that text's top means its start.
-    for (size_t i = 0; i < _items.size(); ++i) {
-        QQuickItem *item = _items[i];
-        if (!item)
+    // The first text (or table row) whose bottom lies below the point holds it; above its top means
+    // its start.
+    for (size_t i = 0; i < _items.size();) {
+        const Entry &entry = _items[i];
+        size_t last = i;
+        if (entry.row)
+            while (last + 1 < _items.size() && _items[last + 1].row == entry.row)
+                ++last;
+        QQuickItem *box = entry.row ? entry.row.data() : entry.item.data();
+        if (!box || !entry.item) {
+            i = last + 1;
             continue;
-        const QPointF local = item->mapFromItem(_container, point);
-        if (local.y() >= item->height())
+        }
+        const QPointF local = box->mapFromItem(_container, point);
+        if (local.y() >= box->height()) {
+            i = last + 1;
             continue;
+        }
         if (local.y() < 0)
             return {int(i), 0};
-        return {int(i), geometry(item).positionAt(local)};
+        if (entry.row)
+            return endInRow(i, last, point);
+        return {int(i), geometry(entry.item).positionAt(entry.item->mapFromItem(_container, point))};
     }
     for (size_t i = _items.size(); i-- > 0;)
-        if (QQuickItem *item = _items[i])
-            return {int(i), geometry(item).length()};
+        if (_items[i].item)
+            return {int(i), lengthOf(i)};
     return {};
+}
+
+TextSelection::End TextSelection::endInRow(size_t first, size_t last, QPointF point)
+{
+    // Beside the table's visible part: the row's start or end, whatever cells are scrolled out there.
+    if (QQuickItem *scroller = _items[first].scroller) {
+        const qreal x = scroller->mapFromItem(_container, point).x();
+        if (x < 0)
+            return {int(first), 0};
+        if (x >= scroller->width())
+            return {int(last), lengthOf(last)};
+    }
+    // The cell whose box reaches past the point; the last one takes everything after it.
+    for (size_t k = first; k <= last; ++k) {
+        QQuickItem *cell = _items[k].item;
+        if (!cell)
+            continue;
+        QQuickItem *box = cell->parentItem() ? cell->parentItem() : cell;
+        if (k < last && box->mapFromItem(_container, point).x() >= box->width())
+            continue;
+        const QPointF local = cell->mapFromItem(_container, point);
+        if (local.y() < 0)
+            return {int(k), 0};
+        if (local.y() >= cell->height())
+            return {int(k), lengthOf(k)};
+        return {int(k), geometry(cell).positionAt(local)};
+    }
+    return {int(first), 0};
 }
 
 void TextSelection::takeOver()
@@ -152,12 +213,13 @@ void TextSelection::apply()
         if (last.item < first.item || (last.item == first.item && last.position < first.position))
             std::swap(first, last);
         for (int i = first.item; i <= last.item; ++i) {
-            QQuickItem *item = _items[size_t(i)];
+            const Entry &entry = _items[size_t(i)];
+            QQuickItem *item = entry.item;
             if (!item)
                 continue;
             const int from = i == first.item ? first.position : 0;
             const int to = i == last.item ? last.position : geometry(item).length();
-            parts.push_back({item, from, to});
+            parts.push_back({item, from, to, entry.table.data(), entry.row.data()});
         }
     }
     // Items that lost their part are cleared; the others draw their new rectangles.
@@ -216,24 +278,35 @@ void TextSelection::paint(QQuickItem *item, const QList<QRectF> &rects)
         marker->setProperty("rects", list);
 }
 
+QString TextSelection::separator(const Part &previous, const Part &next)
+{
+    if (previous.table && previous.table == next.table)
+        return previous.row == next.row ? u"\t"_s : u"\n"_s;
+    if (isCode(previous.item) && isCode(next.item) && previous.item->parentItem() == next.item->parentItem())
+        return u"\n"_s;
+    return u"\n\n"_s;
+}
+
 QString TextSelection::selectedText() const
 {
     QString out;
-    const QQuickItem *previous = nullptr;
-    for (const Part &p : _parts) {
+    const Part *previous = nullptr;
+    for (size_t k = 0; k < _parts.size(); ++k) {
+        const Part &p = _parts[k];
         if (!p.item)
             continue;
         const auto found = _geometry.find(p.item.data());
         if (found == _geometry.end())
             continue;
         const QString text = found->second->plainText(p.from, p.to);
-        if (text.isEmpty())
+        // An empty cell inside the selection keeps its place in the row; nothing else empty counts.
+        const bool edge = k == 0 || k + 1 == _parts.size();
+        if (text.isEmpty() && (!p.row || edge))
             continue;
         if (previous)
-            out += isCode(previous) && isCode(p.item) && previous->parentItem() == p.item->parentItem() ? u"\n"_s
-                                                                                                  : u"\n\n"_s;
+            out += separator(*previous, p);
         out += text;
-        previous = p.item;
+        previous = &p;
     }
     return out;
 }

@@ -15,9 +15,12 @@ namespace rillmark {
 
 // Mouse selection across the blocks of one Rillmark view. A drag from a point to a point selects
 // from the text position under the first to the one under the second, through every block text in
-// between (paragraphs, headings, list and quote paragraphs, code); each touched text item gets the
-// rectangles of its part drawn behind its glyphs by a marker made from `marker` (a component with a
-// `rects` property). Copying joins the parts' plain text, blocks with a blank line between them.
+// between (paragraphs, headings, list and quote paragraphs, code, table cells); each touched text item
+// gets the rectangles of its part drawn behind its glyphs by a marker made from `marker` (a component
+// with a `rects` property). A table is read row by row, its cells left to right; a point in a row
+// selects in the cell under it, found by the cell's place in the row, so cells scrolled out of sight
+// still count. Copying joins the parts' plain text: blocks with a blank line between them, the cells
+// of a row with a tab, the rows of a table (and the pieces of one code block) with a line break.
 // Nothing is laid out or made until a drag begins. A selection that begins clears the one of any
 // other view.
 class TextSelection : public QObject {
@@ -52,6 +55,16 @@ public:
     // parts join with a single line break (the pieces of one code block).
     static constexpr auto kBlockTextName = "blockText";
     static constexpr auto kCodeTextName = "codeText";
+    // A table (kTableName) holds rows (kTableRowName) of cell texts (kTableCellName, or
+    // kTableHeaderCellName in the header row); each cell text's parent is its box in the row, as wide
+    // as its column. The rows may stand in a sideways-scrolling area (kTableScrollerName).
+    static constexpr auto kTableName = "tableBlock";
+    static constexpr auto kTableRowName = "tableRow";
+    static constexpr auto kTableCellName = "tableCell";
+    static constexpr auto kTableHeaderCellName = "tableHeaderCell";
+    static constexpr auto kTableScrollerName = "tableScroller";
+    // Left out of every selection (the program's first view draws it off screen for a moment).
+    static constexpr auto kWarmUpName = "rillmarkWarmUp";
 
 signals:
     void containerChanged();
@@ -62,21 +75,34 @@ private:
         int item = -1;
         int position = 0;
     };
+    // A text the selection can run through; a table cell knows its table, row and scrolling area.
+    struct Entry {
+        QPointer<QQuickItem> item;
+        QPointer<QQuickItem> table;
+        QPointer<QQuickItem> row;
+        QPointer<QQuickItem> scroller;
+    };
     struct Part {
         QPointer<QQuickItem> item;
         int from = 0;
         int to = 0;
+        QQuickItem *table = nullptr; // compared only, never dereferenced
+        QQuickItem *row = nullptr;
     };
 
     void takeOver();
     void collect();
+    void gather(QQuickItem *item, Entry context);
+    int lengthOf(size_t entry);
     End endAt(QPointF point);
+    End endInRow(size_t first, size_t last, QPointF point);
+    static QString separator(const Part &previous, const Part &next);
     const TextGeometry &geometry(QQuickItem *item);
     void apply();
     void paint(QQuickItem *item, const QList<QRectF> &rects);
 
     QPointer<QQuickItem> _container;
-    std::vector<QPointer<QQuickItem>> _items; // block texts in reading order, gathered when a drag begins
+    std::vector<Entry> _items; // block texts in reading order, gathered when a drag begins
     std::map<QQuickItem *, std::unique_ptr<TextGeometry>> _geometry;
     std::vector<Part> _parts;
     std::vector<QPointer<QQuickItem>> _painted;

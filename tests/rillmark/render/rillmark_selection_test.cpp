@@ -34,23 +34,29 @@ Rectangle {
 
 class RillmarkSelection : public osvara::test::QmlTest {
 protected:
-    QQuickItem *show(const QString &markdown, bool selectable = true)
+    QQuickItem *show(const QString &markdown, bool selectable = true, qreal width = 720)
     {
         QQuickItem *root = load(kView);
         EXPECT_NE(root, nullptr);
         _view = find<QQuickItem>(u"view"_s);
         _view->setProperty("selectable", selectable);
+        _view->setWidth(width);
         _view->setProperty("markdown", markdown);
-        // The blocks are placed when the window polishes before its next frame.
+        nextFrame();
+        window().requestActivate();
+        osvara::test::waitFor([this] { return QGuiApplication::focusWindow() == &window(); }, 2000);
+        QGuiApplication::clipboard()->setText(u"untouched"_s);
+        return root;
+    }
+
+    // The blocks are placed when the window polishes before its next frame.
+    void nextFrame()
+    {
         bool drawn = false;
         const auto connection = QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
         window().update();
         osvara::test::waitFor([&] { return drawn; }, 2000);
         QObject::disconnect(connection);
-        window().requestActivate();
-        osvara::test::waitFor([this] { return QGuiApplication::focusWindow() == &window(); }, 2000);
-        QGuiApplication::clipboard()->setText(u"untouched"_s);
-        return root;
     }
 
     // A point of a block text, in the window.
@@ -140,10 +146,21 @@ TEST_F(RillmarkSelection, ContextMenuSelectsAllBlocksAndCopiesThemJoinedByBlankL
               u"Title\n\nSome text.\n\nfirst item\n\nsecond item\n\nquoted\n\nx = 1\ny = 2"_s);
 }
 
-TEST_F(RillmarkSelection, AClickOnALinkOpensItAndSelectsNothing)
+// A click on a link opens it and selects nothing, in running text and in a table cell alike.
+struct LinkCase {
+    const char *name;
+    const char *markdown;
+    const char *textName;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+
+class RillmarkSelectionLinks : public RillmarkSelection, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(RillmarkSelectionLinks, AClickOnALinkOpensItAndSelectsNothing)
 {
-    QQuickItem *root = show(u"See [the docs](https://example.com/docs) for more.\n"_s);
-    QQuickItem *text = all(u"blockText"_s).value(0);
+    QQuickItem *root = show(QString::fromUtf8(GetParam().markdown));
+    QQuickItem *text = all(QString::fromUtf8(GetParam().textName)).value(0);
     ASSERT_NE(text, nullptr);
     // Find the link by walking along the line.
     QPoint link;
@@ -160,6 +177,14 @@ TEST_F(RillmarkSelection, AClickOnALinkOpensItAndSelectsNothing)
     EXPECT_EQ(root->property("opened").toStringList(), QStringList{u"https://example.com/docs"_s});
     EXPECT_FALSE(selection()->hasSelection());
 }
+
+const LinkCase kLinkCases[] = {
+    {"Paragraph", "See [the docs](https://example.com/docs) for more.\n", "blockText"},
+    {"TableCell", "| Why | Where |\n|--:|---|\n| see [the docs](https://example.com/docs) | home |\n", "tableCell"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, RillmarkSelectionLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(RillmarkSelection, NothingIsSelectedWhenTheViewIsNotSelectable)
 {
@@ -266,6 +291,141 @@ TEST_F(RillmarkSelection, ATextReachedInOneStepDrawsItsPartAtOnce)
     ASSERT_EQ(marks.size(), 2);
     for (QQuickItem *mark : marks)
         EXPECT_FALSE(mark->property("rects").value<QJSValue>().toVariant().toList().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A paragraph, a table and a paragraph; the table's columns start, centre and end their text, and its
+// last row has an empty cell in the middle.
+constexpr const char *kTableAnswer = "Intro paragraph here.\n\n| Name | Qty | Note |\n|:--|:-:|--:|\n"
+                                     "| pear | 3 | ripe |\n| fig | 12 | dried figs |\n| kiwi | | sour |\n\n"
+                                     "Closing words.\n";
+// Five columns of at least 148 in a view 400 wide: the table scrolls sideways.
+constexpr const char *kWideTable = "Above the table.\n\n| A | B | C | D | E |\n|---|---|---|---|---|\n"
+                                   "| a1 | b1 | c1 | d1 | e1 |\n| a2 | b2 | c2 | d2 | e2 |\n";
+
+// Where a drag begins or ends: the index-th text of that object name, at a place along its line (the
+// text's own start, middle or just past its end, whatever its alignment), or beside the table.
+enum class Along { Start, Middle, PastEnd, BeforeTable, BeyondTable };
+struct Spot {
+    const char *textName;
+    int index;
+    Along along;
+};
+
+struct TableDragCase {
+    const char *name;
+    const char *markdown;
+    qreal width;
+    qreal scrolledTo; // the table's sideways scroll before the drag
+    Spot from;
+    Spot to;
+    // What Ctrl+C copies: `before`, then (when given) a non-empty part of `partial` (its start when
+    // the drag ends inside it, its end when it begins there), then `after`.
+    const char *before;
+    const char *partial;
+    bool partialIsStart;
+    const char *after;
+    int marked; // texts that show a selected part
+};
+
+void PrintTo(const TableDragCase &c, std::ostream *os) { *os << c.name; }
+
+class RillmarkTableSelection : public RillmarkSelection, public ::testing::WithParamInterface<TableDragCase> {
+protected:
+    QPoint spot(const Spot &s)
+    {
+        QQuickItem *text = all(QString::fromUtf8(s.textName)).value(s.index);
+        EXPECT_NE(text, nullptr) << s.textName << " " << s.index;
+        if (!text)
+            return {};
+        const qreal natural = text->implicitWidth();
+        const int align = text->property("horizontalAlignment").toInt();
+        const qreal left = align == Qt::AlignRight ? text->width() - natural
+                         : align == Qt::AlignHCenter ? (text->width() - natural) / 2
+                                                     : 0;
+        const qreal y = text->height() / 2;
+        QQuickItem *table = all(u"tableBlock"_s).value(0);
+        switch (s.along) {
+        case Along::Start:
+            return at(text, left + 1, y);
+        case Along::Middle:
+            return at(text, left + natural / 2, y);
+        case Along::PastEnd:
+            return at(text, left + natural + 3, y);
+        case Along::BeforeTable:
+            return QPoint(int(table->mapToScene({0, 0}).x()) - 10, at(text, 0, y).y());
+        case Along::BeyondTable:
+            return QPoint(int(table->mapToScene({table->width(), 0}).x()) + 20, at(text, 0, y).y());
+        }
+        return {};
+    }
+};
+
+TEST_P(RillmarkTableSelection, DragCopiesTheCellsRowByRowAndMarksTheirParts)
+{
+    const TableDragCase &c = GetParam();
+    show(QString::fromUtf8(c.markdown), true, c.width);
+    QQuickItem *scroller = all(u"tableScroller"_s).value(0);
+    ASSERT_NE(scroller, nullptr);
+    if (c.scrolledTo > 0) {
+        ASSERT_GT(scroller->property("contentWidth").toReal(), scroller->width() + c.scrolledTo - 1);
+        scroller->setProperty("contentX", c.scrolledTo);
+        nextFrame();
+    }
+    drag(spot(c.from), spot(c.to));
+    // The table's own scrolling does not take the drag over.
+    EXPECT_EQ(scroller->property("contentX").toReal(), c.scrolledTo);
+    EXPECT_EQ(all(u"selectionMarks"_s).size(), c.marked);
+
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString before = QString::fromUtf8(c.before), after = QString::fromUtf8(c.after);
+    ASSERT_TRUE(copied.startsWith(before)) << qPrintable(copied);
+    ASSERT_TRUE(copied.endsWith(after)) << qPrintable(copied);
+    ASSERT_GE(copied.size(), before.size() + after.size()) << qPrintable(copied);
+    const QString part = copied.mid(before.size(), copied.size() - before.size() - after.size());
+    if (!c.partial) {
+        EXPECT_EQ(part, QString()) << qPrintable(copied);
+        return;
+    }
+    const QString whole = QString::fromUtf8(c.partial);
+    EXPECT_FALSE(part.isEmpty()) << qPrintable(copied);
+    EXPECT_LT(part.size(), whole.size()) << qPrintable(copied);
+    EXPECT_TRUE(c.partialIsStart ? whole.startsWith(part) : whole.endsWith(part)) << qPrintable(copied);
+}
+
+const TableDragCase kTableDrags[] = {
+    {"FromAParagraphIntoTheSecondRow", kTableAnswer, 720, 0, {"blockText", 0, Along::Start}, {"tableCell", 2, Along::Middle},
+     "Intro paragraph here.\n\nName\tQty\tNote\npear\t3\t", "ripe", true, "", 7},
+    {"InsideOneCell", kTableAnswer, 720, 0, {"tableCell", 5, Along::Start}, {"tableCell", 5, Along::Middle},
+     "", "dried figs", true, "", 1},
+    {"UpFromTheLastParagraphIntoTheHeader", kTableAnswer, 720, 0, {"blockText", 1, Along::PastEnd},
+     {"tableHeaderCell", 1, Along::Middle}, "", "Qty", false,
+     "\tNote\npear\t3\tripe\nfig\t12\tdried figs\nkiwi\t\tsour\n\nClosing words.", 11},
+    {"FromACellToBeyondTheTable", kTableAnswer, 720, 0, {"tableCell", 0, Along::Middle}, {"tableCell", 3, Along::BeyondTable},
+     "", "pear", false, "\t3\tripe\nfig\t12\tdried figs", 6},
+    {"CellsScrolledOutOnTheLeftCount", kWideTable, 400, 296, {"blockText", 0, Along::Start}, {"tableCell", 8, Along::Middle},
+     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1\na2\tb2\tc2\t", "d2", true, "", 15},
+    {"CellsScrolledOutOnTheRightCount", kWideTable, 400, 0, {"tableCell", 6, Along::Start}, {"tableCell", 6, Along::BeyondTable},
+     "b2\tc2\td2\te2", nullptr, false, "", 4},
+    {"BesideTheTableIsTheRowsStart", kWideTable, 400, 296, {"blockText", 0, Along::Start}, {"tableCell", 5, Along::BeforeTable},
+     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1", nullptr, false, "", 11},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drags, RillmarkTableSelection, ::testing::ValuesIn(kTableDrags),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(RillmarkSelection, SelectAllTakesTheTableBetweenItsParagraphs)
+{
+    show(QString::fromUtf8(kTableAnswer));
+    selection()->selectAll();
+    EXPECT_EQ(selection()->selectedText(), u"Intro paragraph here.\n\nName\tQty\tNote\npear\t3\tripe\n"
+                                           "fig\t12\tdried figs\nkiwi\t\tsour\n\nClosing words."_s);
+    // Every text with something in it shows its part: two paragraphs, three headers, eight cells.
+    EXPECT_EQ(all(u"selectionMarks"_s).size(), 13);
 }
 
 } // namespace

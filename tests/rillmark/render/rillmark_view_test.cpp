@@ -1,10 +1,13 @@
 #include "qml_test.h"
+#include "render/inline_object_source.h"
 #include "render/rillmark_document.h"
 #include "wait.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QQuickImageProvider>
 #include <QQuickItemGrabResult>
 #include <QTest>
 
@@ -90,6 +93,70 @@ TEST_F(RillmarkView, TableCopyMenuPutsTheChosenFormatOnTheClipboard)
     QMetaObject::invokeMethod(csv, "triggered");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a,b\n\"1, 2\",x"_s);
     EXPECT_EQ(button->property("tip").toString(), u"Copied"_s);
+}
+
+// Chips for links whose text is "site" while switched on; their pictures come from ChipPictures.
+class SwitchableChips : public rillmark::InlineObjectSource {
+public:
+    std::optional<rillmark::InlineObject> linkChip(const QString &text, const QUrl &) override
+    {
+        if (!on || text != u"site")
+            return std::nullopt;
+        return rillmark::InlineObject{u"image://testchips/site"_s, {40, 16}, u"Open source: site"_s};
+    }
+    bool on = true;
+};
+
+class ChipPictures : public QQuickImageProvider {
+public:
+    ChipPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString &, QSize *size, const QSize &) override
+    {
+        QImage image(40, 16, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        *size = image.size();
+        return image;
+    }
+};
+
+TEST_F(RillmarkView, CellsNameTheirChipsAsTheyComeAndGo)
+{
+    engine().addImageProvider(u"testchips"_s, new ChipPictures);
+    SwitchableChips chips;
+    QQuickItem *root = load(kView);
+    ASSERT_NE(root, nullptr);
+    auto *view = find<QQuickItem>(u"view"_s);
+    view->setProperty("inlineObjects", QVariant::fromValue<rillmark::InlineObjectSource *>(&chips));
+    view->setProperty("markdown", u"| Who | Said |\n|---|---|\n| per [site](https://site.example/a) | yes |\n"_s);
+    QCoreApplication::processEvents();
+    auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+    auto chipsInCells = [&] {
+        QStringList names;
+        for (QQuickItem *cell : all(u"tableCell"_s))
+            for (QQuickItem *object : visualDescendants(cell, u"inlineObject"_s))
+                names << QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+        return names;
+    };
+    const QStringList named{u"Open source: site"_s};
+    // Made with the chip; the chip goes; it comes back to cells made without it.
+    EXPECT_EQ(chipsInCells(), named);
+    chips.on = false;
+    emit chips.changed();
+    doc->flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipsInCells(), QStringList());
+    view->setProperty("inlineObjects", QVariant::fromValue<rillmark::InlineObjectSource *>(nullptr));
+    doc->flush();
+    chips.on = true;
+    view->setProperty("inlineObjects", QVariant::fromValue<rillmark::InlineObjectSource *>(&chips));
+    doc->flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipsInCells(), named);
+    // Pressed, it goes to the view's link handling.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(visualDescendants(all(u"tableCell"_s).value(0), u"inlineObject"_s).value(0));
+    ASSERT_NE(iface, nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(root->property("opened").toStringList(), QStringList{u"https://site.example/a"_s});
 }
 
 TEST_F(RillmarkView, PythonBlockIsHighlightedAndCopyTurnsIntoCopied)

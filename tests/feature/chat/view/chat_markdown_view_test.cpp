@@ -151,6 +151,67 @@ TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
               u"The Daily Planet News reported it; click here for more."_s);
 }
 
+// Chips and inline images in table cells are named for assistive technology as in running text, and
+// their press action opens them through the view: a citation through the safe link opener, an image
+// in the preview.
+struct CellObjectCase {
+    const char *name;
+    const char *markdown;
+    const char *cellName;
+    const char *accessibleName;
+    QAccessible::Role role;
+    const char *opens; // the address handed to the opener; none: the image preview opens
+};
+
+void PrintTo(const CellObjectCase &c, std::ostream *os) { *os << c.name; }
+
+class ChatMarkdownCellObjects : public ChatMarkdownView, public ::testing::WithParamInterface<CellObjectCase> {};
+
+TEST_P(ChatMarkdownCellObjects, AnObjectInACellHasItsNameRoleAndPressAction)
+{
+    const CellObjectCase &c = GetParam();
+    QImage wide(400, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    osvara::chat::RemoteImageCache::instance().insert(u"https://pics.test/wide.png"_s, wide);
+    QList<QUrl> opened;
+    osvara::chat::MessageMarkdownController::setUrlOpener([&](const QUrl &u) { opened << u; });
+    load(kAnswer);
+    content()->setProperty("text", QString::fromUtf8(c.markdown));
+    settle();
+    QQuickItem *cell = nullptr;
+    for (QQuickItem *candidate : all(QString::fromUtf8(c.cellName)))
+        if (candidate->property("text").toString().contains(u"<img"_s))
+            cell = candidate;
+    ASSERT_NE(cell, nullptr);
+    const auto objects = visualDescendants(cell, u"inlineObject"_s);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(all(u"inlineObject"_s).size(), 1); // and none anywhere else
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(objects[0]);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.accessibleName));
+    EXPECT_EQ(iface->role(), c.role);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    if (c.opens) {
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(c.opens))});
+    } else {
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    }
+}
+
+const CellObjectCase kCellObjects[] = {
+    {"ChipInABodyCell", "| Story | Seen |\n|---|---|\n| [The Daily Planet News](https://dailyplanet.example/story) | today |\n",
+     "tableCell", "Open source: The Daily Planet News", QAccessible::Link, "https://dailyplanet.example/story"},
+    {"ChipInAHeaderCell", "| Per [The Daily Planet](https://dailyplanet.example/a) | Seen |\n|---|---|\n| x | today |\n",
+     "tableHeaderCell", "Open source: The Daily Planet", QAccessible::Link, "https://dailyplanet.example/a"},
+    {"ImageInACell", "| Picture | Note |\n|---|---|\n| ![wide](https://pics.test/wide.png) | green |\n",
+     "tableCell", "Open image: wide", QAccessible::Button, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, ChatMarkdownCellObjects, ::testing::ValuesIn(kCellObjects),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 TEST_F(ChatMarkdownView, UserContentNeverShowsChips)
 {
     const QByteArray qml = R"(
