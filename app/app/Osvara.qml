@@ -37,8 +37,15 @@ QentThemeModeWrapper {
             anchors.fill: parent
             Component.onCompleted: {
                 root.appState.attachNavigator(navigator)
-                if (root.authScope && !root.authScope.isSignedIn())
+                if (!root.authScope)
+                    return
+                if (!root.authScope.isSignedIn()) {
                     navigator.push(emailAuthPage)
+                } else {
+                    // A start with a cached user goes on to its page, as after a sign-in.
+                    navigator.clear()
+                    navigator.push(routePage, {routeName: root.authScope.signedInStartRoute(), chatProvider: root.chatProvider})
+                }
             }
         }
     }

@@ -23,4 +23,10 @@ bool AuthScope::isSignedIn() const
     return session::QentAuth::isLoggeIn();
 }
 
+QString AuthScope::signedInStartRoute() const
+{
+    const auto user = session::QentAuth::curentUser();
+    return user && user->onboardingCompleted ? u"/home"_s : u"/onboarding/setup"_s;
+}
+
 } // namespace osvara::auth

@@ -56,8 +56,10 @@ function scriptFor(text) {
     { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Looking at the question. ' } },
     { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Comparing options.' } },
     { kind: 'event', type: 'assistant.message_update.thinking_end', payload: {} },
-    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'started' },
-    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'completed' },
+    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'started',
+      message: `Searching "${text.slice(0, 60)}"...` },
+    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'completed',
+      message: `Searching "${text.slice(0, 60)}" done.` },
   ];
   if (lower.includes('approval')) {
     steps.push({ kind: 'approval', summary: 'Run the fare calculator' });
@@ -67,8 +69,10 @@ function scriptFor(text) {
       payload: { userMessage: 'The run failed. Please retry.', reason: 'scripted_failure' } });
     return steps;
   }
-  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'started' });
-  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'completed' });
+  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'started',
+    message: 'Reading fares.csv...' });
+  steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'completed',
+    message: 'Reading fares.csv done.' });
   const full = answerText(text, long);
   const revisions = long ? 80 : 8;
   for (let r = 1; r <= revisions; r += 1) {
@@ -153,14 +157,16 @@ class Assistant {
       this.event(turn, step.type, step.payload);
     } else if (step.kind === 'tool') {
       const callId = `call-${turn.id}-${step.name}`;
-      this.event(turn, `tool.execution.${step.phase}`, { toolName: step.name, toolCallId: callId, args: step.args });
+      // the live event and the stored row carry the same words, so a reopened conversation reads as it streamed
+      this.event(turn, `tool.execution.${step.phase}`,
+        { toolName: step.name, toolCallId: callId, args: step.args, userMessage: step.message });
       if (step.phase === 'completed') {
         const now = new Date().toISOString();
         // the id a client derives from the completed event: "tool-completed-tool-", conversation, call
         this.chat.addMessage(c, { id: `tool-completed-tool-${c}-${callId}`,
           sender: 'agent', type: 'notify', rowKind: 'transcript.tool.completed', durability: 'transcript',
           toolName: step.name, toolCallId: callId, status: 'delivered', createdAt: now,
-          content: { text: `${step.name} done.`, metadata: { eventType: 'tool.execution.completed', toolName: step.name } } });
+          content: { text: step.message, metadata: { eventType: 'tool.execution.completed', toolName: step.name } } });
         this.chat.save();
       }
     } else if (step.kind === 'approval') {

@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         QmlTest::SetUp();
+        // The chat page asks an address where nothing listens; its failed first fetches are logged.
+        expectLogLine(u"Error fetching conversation"_s);
         env = std::make_unique<test::SessionEnv>();
         scope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
         client = std::make_shared<core::HttpClient>();
@@ -88,6 +90,32 @@ TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
 INSTANTIATE_TEST_SUITE_P(Cases, SignedInChatRoutes,
                          ::testing::Values(RouteCase{"home", u"/home"_s, true}, RouteCase{"chatPage", u"/ChatPage"_s, true},
                                            RouteCase{"setup", u"/onboarding/setup"_s, false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+struct StartCase {
+    const char *name;
+    bool onboarded;
+    QString route;
+    bool chat;
+};
+
+class SignedInStarts : public SignedInChatRoute, public ::testing::WithParamInterface<StartCase> {};
+
+// A start with a cached user leaves the initial route for the user's own page, with nothing under it.
+TEST_P(SignedInStarts, ACachedUserStartsOnItsPage)
+{
+    test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, GetParam().onboarded}});
+    ASSERT_TRUE(loadRoot());
+    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    EXPECT_EQ(find<QQuickItem>(u"navigator"_s)->property("depth").toInt(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignedInStarts,
+                         ::testing::Values(StartCase{"onboarded", true, u"/home"_s, true},
+                                           StartCase{"notOnboarded", false, u"/onboarding/setup"_s, false}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(SignedInChatRoute, WithoutAProviderTheHomeRouteKeepsItsPlaceholder)

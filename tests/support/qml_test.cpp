@@ -3,6 +3,7 @@
 #include "wait.h"
 
 #include <QImage>
+#include <algorithm>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -14,13 +15,17 @@ namespace {
 
 QMutex warningMutex;
 QStringList capturedWarnings;
+QStringList expectedLines;
 QtMessageHandler previousHandler = nullptr;
 
 void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg && !QmlTest::isPlatformNoise(message)) {
         QMutexLocker lock(&warningMutex);
-        capturedWarnings << message;
+        const bool expected = std::any_of(expectedLines.cbegin(), expectedLines.cend(),
+                                          [&](const QString &line) { return message.contains(line); });
+        if (!expected)
+            capturedWarnings << message;
     }
     if (previousHandler)
         previousHandler(type, context, message);
@@ -77,6 +82,7 @@ void QmlTest::SetUp()
     {
         QMutexLocker lock(&warningMutex);
         capturedWarnings.clear();
+        expectedLines.clear();
     }
     previousHandler = qInstallMessageHandler(captureHandler);
     _engine = std::make_unique<QQmlEngine>();
@@ -93,6 +99,12 @@ void QmlTest::TearDown()
     QMutexLocker lock(&warningMutex);
     EXPECT_TRUE(capturedWarnings.isEmpty()) << "QML warnings:\n"
                                             << capturedWarnings.join(u'\n').toStdString();
+}
+
+void QmlTest::expectLogLine(const QString &containing)
+{
+    QMutexLocker lock(&warningMutex);
+    expectedLines << containing;
 }
 
 const QStringList &QmlTest::warnings() const

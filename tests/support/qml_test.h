@@ -47,6 +47,8 @@ protected:
     QQmlEngine &engine() { return *_engine; }
     QQuickWindow &window() { return *_window; }
     const QStringList &warnings() const;
+    // A log line that the test expects (one containing that text) is not counted as a warning.
+    static void expectLogLine(const QString &containing);
 
 private:
     std::unique_ptr<QQmlEngine> _engine;
