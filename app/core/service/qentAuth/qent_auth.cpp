@@ -36,6 +36,9 @@ struct AuthState {
     AuthRefreshFailureReason lastFailure = AuthRefreshFailureReason::none;
     std::optional<Future<std::optional<QString>>> inFlight;
     int refreshTimeoutMs = kRefreshTimeoutMs;
+    // The sign-in's refresh token could not reach the keychain: the user is kept in memory only, so a
+    // later start does not take itself for signed in without any way to renew the session.
+    bool userInMemoryOnly = false;
 };
 
 AuthState &state()
@@ -191,16 +194,19 @@ bool QentAuth::isLoggeIn()
 Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QString> &refreshToken,
                              const std::optional<QString> &accessToken)
 {
+    state().userInMemoryOnly = false;
     QentStorage::instance().storeJson(core::Env::currentUser(), user, true);
     Future<Done> accessStored = accessToken ? storeAccessToken(*accessToken) : Future<Done>::ready(Done{});
     const std::optional<QString> refresh = refreshToken;
     return accessStored
         .then(nullptr, [refresh](const Done &) {
             if (refresh && !refresh->trimmed().isEmpty())
-                return injectRefreshToken(refresh->trimmed());
-            return Future<Done>::ready(Done{});
+                return persistRefreshToken(refresh->trimmed());
+            return Future<bool>::ready(true);
         })
-        .then(nullptr, [user](const Done &) {
+        .then(nullptr, [user](bool persisted) {
+            if (!persisted)
+                keepUserInMemoryOnly();
             QString id = jsonText(user.contains(u"id"_s) ? user.value(u"id"_s) : user.value(u"_id"_s)).trimmed();
             if (state().analytics.identify)
                 state().analytics.identify(id);
@@ -211,6 +217,10 @@ Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QStrin
 
 void QentAuth::updateCurrentUser(const QJsonObject &user)
 {
+    if (state().userInMemoryOnly) {
+        QentMemoryCache::instance().set(core::Env::currentUser(), QVariant::fromValue(QJsonValue(user)));
+        return;
+    }
     QentStorage::instance().storeJson(core::Env::currentUser(), user, true);
 }
 
@@ -224,6 +234,7 @@ Future<Expected<Done, QString>> QentAuth::logout()
 {
     using R = Expected<Done, QString>;
     JwtController::internal().reset();
+    state().userInMemoryOnly = false;
     const QString userId = [] {
         const auto user = currentUserJson();
         if (!user)
@@ -299,6 +310,11 @@ Future<Expected<std::optional<QString>, SecureStorageError>> QentAuth::readRefre
 
 Future<Done> QentAuth::injectRefreshToken(const QString &refreshToken)
 {
+    return persistRefreshToken(refreshToken).then(nullptr, [](bool) {});
+}
+
+Future<bool> QentAuth::persistRefreshToken(const QString &refreshToken)
+{
     QentMemoryCache::instance().set(kRefreshTokenKey, refreshToken);
     return secureStorage().write(kRefreshTokenKey, refreshToken).then(nullptr, [refreshToken](const auto &written) {
         if (!written) {
@@ -306,7 +322,18 @@ Future<Done> QentAuth::injectRefreshToken(const QString &refreshToken)
             reportKeychain(written.error());
         }
         QentMemoryCache::instance().set(kRefreshTokenKey, refreshToken);
+        return written.hasValue();
     });
+}
+
+void QentAuth::keepUserInMemoryOnly()
+{
+    state().userInMemoryOnly = true;
+    try {
+        QentStorage::instance().deleteKey(core::Env::currentUser(), false);
+    } catch (const std::exception &e) {
+        log().error(u"Could not remove the stored user: "_s + QString::fromUtf8(e.what()));
+    }
 }
 
 Future<Done> QentAuth::refreshAuthTokens(const QString &accessToken, const QString &refreshToken)
@@ -450,6 +477,7 @@ void QentAuth::resetForTesting()
     s.inFlight.reset();
     s.refreshTimeoutMs = kRefreshTimeoutMs;
     s.analytics = {};
+    s.userInMemoryOnly = false;
     JwtController::internal().reset();
 }
 

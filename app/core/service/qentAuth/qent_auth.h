@@ -81,6 +81,12 @@ public:
     // Test hooks: the renewal time-out, and a way back to the initial state.
     static void setRefreshTimeoutForTesting(int ms);
     static void resetForTesting();
+
+private:
+    // As injectRefreshToken; true when the keychain took it.
+    static core::Future<bool> persistRefreshToken(const QString &refreshToken);
+    // Removes the stored user, keeping the memory mirror, until the next sign-in or logout.
+    static void keepUserInMemoryOnly();
 };
 
 } // namespace osvara::session

@@ -229,6 +229,27 @@ TEST_F(QentAuthTest, LockedKeychainKeepsTheSessionInMemoryAndSaysSo)
     EXPECT_EQ(notice.count(), 1); // said once
 }
 
+// Without a keychain nothing could renew the session after a restart, so the user is not stored
+// either: the next start is signed out instead of stuck on a session it cannot use.
+TEST_F(QentAuthTest, LockedKeychainAtSignInKeepsTheUserOutOfStorage)
+{
+    env->keychain->setUnavailable(true);
+    signIn();
+    EXPECT_TRUE(QentAuth::isLoggeIn());
+    EXPECT_FALSE(core::QentStorage::instance().read(core::Env::currentUser()).has_value());
+    QentAuth::updateCurrentUser(QJsonObject{{u"id"_s, u"user-1"_s}, {u"firstname"_s, u"Ada"_s}});
+    EXPECT_FALSE(core::QentStorage::instance().read(core::Env::currentUser()).has_value());
+    EXPECT_EQ(QentAuth::curentUser()->firstname, u"Ada"_s);
+
+    core::QentMemoryCache::instance().deleteAll(); // the next start
+    EXPECT_FALSE(QentAuth::isLoggeIn());
+
+    // With the keychain back, a sign-in is stored again.
+    env->keychain->setUnavailable(false);
+    signIn();
+    EXPECT_TRUE(core::QentStorage::instance().read(core::Env::currentUser()).has_value());
+}
+
 TEST_F(QentAuthTest, LockedKeychainAtStartIsNotASignOut)
 {
     test::SessionEnv::cacheUser();
