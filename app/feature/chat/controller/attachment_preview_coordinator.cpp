@@ -185,8 +185,8 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
                     }
                 }
                 bool retry = true;
-                if (error.isEmpty() && status != 0) {
-                    // an answer other than 200
+                if (error.isEmpty() && status != 0 && status != 200) {
+                    // an answer other than 200; a 200 whose body broke off is a failed attempt by error
                     retry = status == 408 || status == 425 || status == 429 || status >= 500
                             || (isPrivate && (status == 401 || status == 403));
                 } else {
