@@ -185,6 +185,18 @@ TEST_F(AttachmentCoordinatorTest, ShareHandsOverThePreparedFiles)
     EXPECT_FALSE(test::await(coordinator.shareMany(&view, {u"/nope"_s})));
 }
 
+TEST_F(AttachmentCoordinatorTest, ANameThatCannotBeDecodedFailsTheWholeBatch)
+{
+    const QString a = makeFile(u"a.txt"_s, "x");
+    coordinator.allowLocalFile(a);
+    platform->folder = _out.path();
+    const QString undecodable = u"https://x.test/a/100%25"_s;
+    EXPECT_EQ(test::await(coordinator.saveMany(&view, {a, undecodable})), (AttachmentBatchSaveResult{2, 0, 2, false}));
+    EXPECT_FALSE(QFileInfo::exists(_out.filePath(u"a.txt"_s)));
+    EXPECT_FALSE(test::await(coordinator.shareMany(&view, {a, undecodable})));
+    EXPECT_TRUE(platform->shared.isEmpty());
+}
+
 // How a web attachment's download answers a scripted failure of the server: how often it is asked,
 // and whether the file arrives in the end.
 struct DownloadCase {
