@@ -138,7 +138,8 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
         *failure = u"Attachment download timed out"_s;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure, idle] {
+        idle->start(chunkTimeoutMs); // the headers are in: from now on the wait is for the body's chunks
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (status == 200 && declared > maxDownloadBytes) {
