@@ -33,7 +33,8 @@ function createServer({ dataDir } = {}) {
           if (rule.delayMs) await new Promise((r) => setTimeout(r, rule.delayMs));
           if (rule.shortBody) {
             res.writeHead(rule.status || 200, { 'content-type': 'application/json', 'content-length': '100' });
-            res.end('{"statusCode":');
+            // the connection breaks off mid-body, as when the server goes away
+            res.end('{"statusCode":', () => req.socket.destroy());
             return;
           }
           if (rule.status && rule.text !== undefined) {

@@ -59,6 +59,8 @@ public:
                                         std::chrono::milliseconds timeout = defaultRequestTimeout);
 
     SocketConnectionState connectionState() const { return _connectionState; }
+    // Grows with every connect (and disconnect): states reported for one generation belong to one socket.
+    int connectionGeneration() const { return _generation; }
 
     // The address the socket is created for: "ws"/"wss" become "http"/"https" without path; one
     // trailing "/" is removed.

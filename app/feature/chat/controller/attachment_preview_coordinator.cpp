@@ -138,7 +138,8 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
         *failure = u"Attachment download timed out"_s;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure, idle] {
+        idle->start(chunkTimeoutMs); // the headers are in: from now on the wait is for the body's chunks
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (status == 200 && declared > maxDownloadBytes) {
@@ -185,8 +186,8 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
                     }
                 }
                 bool retry = true;
-                if (error.isEmpty() && status != 0) {
-                    // an answer other than 200
+                if (error.isEmpty() && status != 0 && status != 200) {
+                    // an answer other than 200; a 200 whose body broke off is a failed attempt by error
                     retry = status == 408 || status == 425 || status == 429 || status >= 500
                             || (isPrivate && (status == 401 || status == 403));
                 } else {
@@ -299,27 +300,30 @@ core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator, co
     return done.future();
 }
 
-core::Future<QList<AttachmentPreviewCoordinator::Prepared>>
+core::Future<std::optional<QList<AttachmentPreviewCoordinator::Prepared>>>
 AttachmentPreviewCoordinator::filesFor(const QStringList &locators)
 {
+    using Result = std::optional<QList<Prepared>>;
+    auto names = std::make_shared<QStringList>();
+    for (const QString &locator : locators) {
+        const auto name = af::fileNameOf(locator);
+        if (!name)
+            return core::Future<Result>::ready(std::nullopt);
+        names->append(af::safeFileName(*name));
+    }
     auto out = std::make_shared<QList<Prepared>>();
     auto pending = std::make_shared<QStringList>(locators);
-    core::Promise<QList<Prepared>> done;
+    core::Promise<Result> done;
     auto step = std::make_shared<std::function<void()>>();
     QPointer<AttachmentPreviewCoordinator> self(this);
-    *step = [self, out, pending, done, step] {
+    *step = [self, out, pending, names, done, step] {
         if (!self || pending->isEmpty()) {
             done.resolve(*out);
             *step = nullptr; // breaks the cycle
             return;
         }
         const QString locator = pending->takeFirst();
-        const auto name = af::fileNameOf(locator);
-        if (!name) {
-            log().debug(u"Could not prepare "_s + locator + u": the name cannot be decoded"_s);
-            return (*step)();
-        }
-        const QString safe = af::safeFileName(*name);
+        const QString safe = names->takeFirst();
         self->prepareLocalFile(locator, safe).onFinished(self, [out, safe, step](const std::optional<QString> &file) {
             if (file)
                 out->append(Prepared{*file, safe});
@@ -350,7 +354,13 @@ core::Future<AttachmentBatchSaveResult> AttachmentPreviewCoordinator::saveMany(Q
     }
     QPointer<QObject> view(context);
     QPointer<AttachmentPreviewCoordinator> self(this);
-    filesFor(distinct).onFinished(this, [self, view, total, done](const QList<Prepared> &files) {
+    filesFor(distinct).onFinished(this, [self, view, total, done](const std::optional<QList<Prepared>> &prepared) {
+        if (!prepared) {
+            log().debug(u"Attachment batch save failed: a file name cannot be decoded"_s);
+            core::QentToast::showError(u"Could not save these files. Try again."_s);
+            return done.resolve({total, 0, total, false});
+        }
+        const QList<Prepared> &files = *prepared;
         if (!view)
             return done.resolve({total, 0, total, true});
         if (files.isEmpty()) {
@@ -390,7 +400,13 @@ core::Future<bool> AttachmentPreviewCoordinator::shareMany(QObject *context, con
     core::Promise<bool> done;
     QPointer<QObject> view(context);
     QPointer<AttachmentPreviewCoordinator> self(this);
-    filesFor(distinct).onFinished(this, [self, view, done](const QList<Prepared> &files) {
+    filesFor(distinct).onFinished(this, [self, view, done](const std::optional<QList<Prepared>> &prepared) {
+        if (!prepared) {
+            log().debug(u"Attachment share failed: a file name cannot be decoded"_s);
+            core::QentToast::showError(u"Could not share these files. Try again."_s);
+            return done.resolve(false);
+        }
+        const QList<Prepared> &files = *prepared;
         if (!view)
             return done.resolve(false);
         if (files.isEmpty()) {

@@ -72,7 +72,8 @@ private:
     core::Future<std::optional<QString>> downloadToCache(const QString &locator, const QString &name);
     void downloadRemote(const QString &locator, const QString &address, const QString &target, int attempt,
                         core::Promise<std::optional<QString>> done);
-    core::Future<QList<Prepared>> filesFor(const QStringList &locators);
+    // None when a locator's name cannot be decoded: that fails the whole batch.
+    core::Future<std::optional<QList<Prepared>>> filesFor(const QStringList &locators);
     bool isAllowedLocalPath(const QString &path) const;
 
     std::shared_ptr<AttachmentPlatform> _platform;

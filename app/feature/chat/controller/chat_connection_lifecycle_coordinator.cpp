@@ -114,7 +114,6 @@ void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState
     _d.onConnectionStateChanged(state);
     switch (state) {
     case SocketConnectionState::connected:
-        ++_generation;
         cancelReconnectLoop();
         scheduleStalledTurnSync();
         syncCurrentSocketGeneration();
@@ -203,7 +202,7 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::syncCurrentSocketGe
 {
     if (_d.socket->connectionState() != SocketConnectionState::connected)
         return core::Future<core::Done>::ready(core::Done{});
-    const int g = _generation;
+    const int g = _d.socket->connectionGeneration();
     if (_runningSync && _syncingGeneration == g)
         return *_runningSync;
     _syncingGeneration = g;

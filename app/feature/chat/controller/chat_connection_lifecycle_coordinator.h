@@ -78,6 +78,7 @@ public:
 
     bool hasReconnectLoop() const { return _reconnectTimer != 0; }
     bool hasStalledTurnTimer() const { return _stalledTimer != 0; }
+    bool isCatchingUp() const { return _runningSync.has_value(); }
 
 private:
     core::Future<bool> tryConnect(const QString &token);
@@ -113,7 +114,6 @@ private:
     std::optional<QString> _inflightConversationId;
     std::optional<int> _syncingGeneration;
     std::optional<core::Future<core::Done>> _runningSync;
-    int _generation = 0; // connected states seen: one catch-up per connection
 };
 
 } // namespace osvara::chat

@@ -146,12 +146,21 @@ ChatController::~ChatController()
     dispose();
 }
 
+QSet<QString> ChatController::activeConversations(const ChatState &state)
+{
+    const auto busy = state.processingConversationIds();
+    QSet<QString> active(busy.begin(), busy.end());
+    const QString open = trimmedOf(state.conversationId());
+    if (!open.isEmpty() && (state.isAgentProcessing() || state.isThinking() || state.isTyping()))
+        active.insert(open);
+    return active;
+}
+
 void ChatController::publishState(const ChatState &state)
 {
     if (_disposed)
         return;
-    const auto busy = state.processingConversationIds();
-    _tracker->retainActive(QSet<QString>(busy.begin(), busy.end()));
+    _tracker->retainActive(activeConversations(state));
     replaceState(state);
 }
 
@@ -377,9 +386,8 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
             }
             if (result.ok) {
                 const QString finalId = server.isEmpty() ? key : server;
-                const auto busy = self->_state.processingConversationIds();
                 if (self->_latestSendByConversation.value(key) == sequence && result.clientMessageId
-                    && !finalId.isEmpty() && std::find(busy.begin(), busy.end(), finalId) != busy.end())
+                    && !finalId.isEmpty() && activeConversations(self->_state).contains(finalId))
                     self->_tracker->accepted(finalId, *result.clientMessageId);
             }
             if (result.ok)

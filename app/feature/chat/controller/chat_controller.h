@@ -47,6 +47,9 @@ public:
     ~ChatController() override;
 
     const ChatState &state() const { return _state; }
+    // The conversations that may stay tracked for a reply window: every busy one, and the open one
+    // while it shows processing, thinking or typing.
+    static QSet<QString> activeConversations(const ChatState &state);
     NotificationResponseTracker &notificationResponseTracker() { return *_tracker; }
 
     core::Future<OlderHistoryLoadResult> loadMessages(const QString &conversationId, int limit = 30,

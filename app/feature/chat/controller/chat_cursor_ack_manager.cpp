@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace osvara::chat {
 
 ChatCursorAckManager::ChatCursorAckManager(std::function<bool()> isConnected, GatewayRequest request,
@@ -173,8 +175,13 @@ void ChatCursorAckManager::remapCursor(const QString &oldId, const QString &newI
         }
     }
     if (!pending.isEmpty()) {
-        _pendingAcks.removeIf([&](const QPair<QString, QString> &e) { return e.first == n; });
-        _pendingAcks.append({n, pending});
+        // the new id keeps its place in the batch when it already waits
+        auto waiting = std::find_if(_pendingAcks.begin(), _pendingAcks.end(),
+                                    [&](const QPair<QString, QString> &e) { return e.first == n; });
+        if (waiting != _pendingAcks.end())
+            waiting->second = pending;
+        else
+            _pendingAcks.append({n, pending});
     }
     scheduleCursorPersistence();
 }

@@ -1,11 +1,14 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
 #include "feature/chat/controller/attachment_file_names.h"
+#include "dev_server.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -181,5 +184,65 @@ TEST_F(AttachmentCoordinatorTest, ShareHandsOverThePreparedFiles)
     EXPECT_EQ(platform->shared, QStringList{a});
     EXPECT_FALSE(test::await(coordinator.shareMany(&view, {u"/nope"_s})));
 }
+
+TEST_F(AttachmentCoordinatorTest, ANameThatCannotBeDecodedFailsTheWholeBatch)
+{
+    const QString a = makeFile(u"a.txt"_s, "x");
+    coordinator.allowLocalFile(a);
+    platform->folder = _out.path();
+    const QString undecodable = u"https://x.test/a/100%25"_s;
+    EXPECT_EQ(test::await(coordinator.saveMany(&view, {a, undecodable})), (AttachmentBatchSaveResult{2, 0, 2, false}));
+    EXPECT_FALSE(QFileInfo::exists(_out.filePath(u"a.txt"_s)));
+    EXPECT_FALSE(test::await(coordinator.shareMany(&view, {a, undecodable})));
+    EXPECT_TRUE(platform->shared.isEmpty());
+}
+
+// How a web attachment's download answers a scripted failure of the server: how often it is asked,
+// and whether the file arrives in the end.
+struct DownloadCase {
+    const char *name;
+    int status;
+    bool shortBody; // the body ends before its declared length
+    int times;
+    int requests;
+    bool arrives;
+};
+
+class Downloads : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(Downloads, RetryOnlyWhatCanRecover)
+{
+    const DownloadCase &c = GetParam();
+    test::DevServer server;
+    ASSERT_TRUE(server.start());
+    QJsonObject rule{{u"method"_s, u"GET"_s}, {u"path"_s, u"/health"_s}, {u"status"_s, c.status}, {u"times"_s, c.times}};
+    if (c.shortBody)
+        rule.insert(u"shortBody"_s, true);
+    server.post(u"/__control/fail"_s, rule);
+    AttachmentPreviewCoordinator coordinator{std::make_shared<ScriptedPlatform>(), [] { return nullptr; }};
+    const QString locator =
+        server.url(u"/health"_s).toString() + u"?run="_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto file = test::await(coordinator.prepareLocalFile(locator, u"health.json"_s), 10000);
+    int asked = 0;
+    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        asked += r[u"path"_s].toString() == u"/health"_s;
+    EXPECT_EQ(asked, c.requests);
+    EXPECT_EQ(file.has_value(), c.arrives);
+    if (file) {
+        QFile f(*file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), R"({"status":"ok"})");
+    }
+    EXPECT_FALSE(QFileInfo::exists(af::cacheDirectoryFor(locator) + u"/health.json.part"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Downloads,
+                         ::testing::Values(DownloadCase{"NotFound", 404, false, 1, 1, false},
+                                           DownloadCase{"Unavailable", 503, false, 3, 3, false},
+                                           DownloadCase{"UnavailableTwice", 503, false, 2, 3, true},
+                                           DownloadCase{"RequestTimeout", 408, false, 1, 2, true},
+                                           DownloadCase{"BodyEndsEarly", 200, true, 1, 2, true},
+                                           DownloadCase{"BodyEndsEarlyEveryTime", 200, true, 3, 3, false}),
+                         [](const ::testing::TestParamInfo<DownloadCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -56,4 +56,38 @@ TEST_F(ChatControllerTest, NewConversationIdsAndClearing)
     EXPECT_FALSE(test::await(controller.stopAgent()));
 }
 
+// Which conversations a published state keeps in the reply-window tracker.
+struct ActiveCase {
+    const char *name;
+    const char *open; // "" for none
+    bool processing, thinking, typing;
+    QStringList busy;
+    QStringList active;
+};
+
+class ActiveConversations : public ::testing::TestWithParam<ActiveCase> {};
+
+TEST_P(ActiveConversations, BusyOnesAndTheOpenOneWhileItWorks)
+{
+    const ActiveCase &c = GetParam();
+    ChatState::Changes changes;
+    if (*c.open)
+        changes.conversationId = std::optional<QString>(QString::fromUtf8(c.open));
+    changes.isAgentProcessing = c.processing;
+    changes.isThinking = c.thinking;
+    changes.isTyping = c.typing;
+    changes.processingConversationIds = c.busy;
+    const QSet<QString> got = ChatController::activeConversations(ChatState::initial(true, false).copyWith(changes));
+    EXPECT_EQ(got, QSet<QString>(c.active.begin(), c.active.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActiveConversations,
+    ::testing::Values(ActiveCase{"BusyOnly", "a", false, false, false, {u"b"_s}, {u"b"_s}},
+                      ActiveCase{"OpenProcessing", "a", true, false, false, {u"b"_s}, {u"a"_s, u"b"_s}},
+                      ActiveCase{"OpenThinking", "a", false, true, false, {}, {u"a"_s}},
+                      ActiveCase{"OpenTyping", "a", false, false, true, {}, {u"a"_s}},
+                      ActiveCase{"NoneOpen", "", true, true, true, {u"b"_s}, {u"b"_s}}),
+    [](const ::testing::TestParamInfo<ActiveCase> &p) { return std::string(p.param.name); });
+
 } // namespace

@@ -188,6 +188,18 @@ TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
     EXPECT_EQ(manager().pendingAcks().at(0).first, QStringLiteral("conv-9"));
 }
 
+TEST_F(CursorAckManagerTest, RemapOntoAWaitingIdKeepsItsPlaceInTheBatch)
+{
+    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("other"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("b"));
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"), QStringLiteral("c"));
+    manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
+    scheduler.advance(800);
+    ASSERT_EQ(gateway.count(), 1);
+    EXPECT_EQ(acksOf(0), (QStringList{QStringLiteral("conv-9=2026-01-01T00:00:01.000Z|c"),
+                                      QStringLiteral("other=2026-01-01T00:00:00.000Z|b")}));
+}
+
 TEST_F(CursorAckManagerTest, RemoveDropsPendingBeforeItIsSent)
 {
     manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));

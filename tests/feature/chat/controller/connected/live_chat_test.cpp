@@ -62,7 +62,10 @@ struct LiveChat {
             state = state.copyWith(c);
         };
         deps.readState = [this] { return state; };
-        deps.loadConversations = [] { return core::Future<core::Done>::ready(core::Done{}); };
+        deps.loadConversations = [this] {
+            ++listLoads;
+            return listLoad ? listLoad->future() : core::Future<core::Done>::ready(core::Done{});
+        };
         deps.reloadHistory = [](const QString &) {
             return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
         };
@@ -134,6 +137,8 @@ struct LiveChat {
     int refreshes = 0;
     int streamSnapshots = 0;
     int turnsCompleted = 0;
+    int listLoads = 0; // catch-ups started: each begins with the list
+    std::optional<core::Promise<core::Done>> listLoad; // when set, the list loads only when the test says
     QtChatScheduler scheduler;
     ChatSessionCollections collections;
     ChatState state = ChatState::initial(false, false);
@@ -259,6 +264,24 @@ TEST_F(LiveChatTest, RejectedTokenDuringReconnectRefreshesOnceAndComesBack)
     ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000));
     EXPECT_EQ(chat.refreshes, 1);
     EXPECT_TRUE(chat.lifecycle->hasReconnectLoop() == false);
+}
+
+TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
+{
+    LiveChat chat(server, LiveChat::issueToken(server));
+    chat.listLoad.emplace();
+    chat.start();
+    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    ASSERT_EQ(chat.listLoads, 1);
+    // the same socket reports connected again while its catch-up waits: the catch-up is shared
+    emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
+    EXPECT_EQ(chat.listLoads, 1);
+    chat.listLoad->resolve(core::Done{});
+    chat.listLoad.reset();
+    ASSERT_TRUE(test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000));
+    // once it has ended, a later report starts a new one
+    emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
+    EXPECT_EQ(chat.listLoads, 2);
 }
 
 TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
