@@ -280,8 +280,11 @@ Page {
                             color: "#FFE05555"
                         }
                         Flow {
+                            // Under a user's bubble the pills line up with its right edge, however narrow the bubble.
                             visible: row.attachments.length > 0
-                            width: parent.width
+                            width: row.column * 0.8
+                            x: row.isUser ? parent.width - width : 0
+                            layoutDirection: row.isUser ? Qt.RightToLeft : Qt.LeftToRight
                             spacing: 6
                             Repeater {
                                 model: row.attachments

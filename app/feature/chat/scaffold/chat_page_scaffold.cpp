@@ -1,5 +1,7 @@
 #include "feature/chat/scaffold/chat_page_scaffold.h"
 
+#include "feature/chat/model/attachment_locator.h"
+
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
 #include <QFileInfo>
@@ -155,7 +157,10 @@ void ChatPageScaffold::onStateChanged()
         seen.insert(key);
         QVariantList attachments;
         for (const ChatAttachmentPayloadDto &a : m.content.attachmentItems) {
-            const QString locator = trimmedOf(a.url).isEmpty() ? trimmedOf(a.path) : trimmedOf(a.url);
+            // A row read back from history names its file by the stored attachment only.
+            QString locator = trimmedOf(a.url).isEmpty() ? trimmedOf(a.path) : trimmedOf(a.url);
+            if (locator.isEmpty())
+                locator = attachmentLocator(a);
             if (!locator.isEmpty())
                 attachments.append(QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, a.fileName)}});
         }

@@ -156,6 +156,40 @@ TEST_F(ChatPageScaffoldTest, AttachedFilesAreUploadedAndSentWithTheMessage)
                               && !r.value(u"attachments"_s).toList().isEmpty());
     }
     EXPECT_TRUE(userRowWithFile);
+
+    // Read back from history by a later page, the row names its file by the stored attachment.
+    const QString conversation = page.conversationId();
+    ASSERT_FALSE(conversation.isEmpty());
+    ChatControllerProvider laterProvider([this] {
+        ChatController::Services c;
+        c.messages = service.get();
+        c.uploads = uploads.get();
+        c.socket = &socket;
+        c.address = server.url().toString();
+        c.token = [this] { return std::optional<QString>(token); };
+        c.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
+        c.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
+        c.userId = [] { return u"user-2"_s; }; // nothing of the first page's cache
+        return std::make_shared<ChatController>(c);
+    });
+    ChatPageScaffold later;
+    later.setProvider(&laterProvider);
+    later.componentComplete();
+    later.openConversation(conversation);
+    QVariantMap stored;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            for (int i = 0; i < later.rows()->count(); ++i) {
+                const QVariantMap r = later.rows()->get(i);
+                const QVariantList files = r.value(u"attachments"_s).toList();
+                if (r.value(u"isUser"_s).toBool() && !files.isEmpty())
+                    stored = files.first().toMap();
+            }
+            return !stored.isEmpty();
+        },
+        15000));
+    EXPECT_TRUE(stored.value(u"locator"_s).toString().startsWith(u"osvara-attachment://"_s)) << stored.value(u"locator"_s).toString().toStdString();
+    EXPECT_EQ(stored.value(u"name"_s).toString(), u"notes.txt"_s);
 }
 
 } // namespace

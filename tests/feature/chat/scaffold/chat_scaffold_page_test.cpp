@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         QmlTest::SetUp();
+        expectLogLine(u"Error fetching conversation"_s); // the failed fetches from the address below
         ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(u"http://127.0.0.1:9"_s); // nothing answers: the page works from the seeded state
