@@ -17,7 +17,7 @@ Text {
     font.family: view.fontFamily
     font.pixelSize: view.fontPixelSize
     font.letterSpacing: view.letterSpacing
-    lineHeight: view.lineHeight
+    lineHeight: view.bodyLineFactor
     onLinkActivated: link => view.activate(link)
 
     InlineObjectOverlays {

@@ -49,7 +49,8 @@ Loader {
             font.family: view.headingFamily
             font.weight: view.headingWeight
             font.pixelSize: view.headingSizes[Math.max(0, Math.min(5, level - 1))]
-            lineHeight: 1.32
+            font.letterSpacing: view.headingLetterSpacing
+            lineHeight: view.headingLineFactor
         }
     }
     Component { id: code; CodeBlock { width: loader.width; blockData: loader.blockData; view: loader.view } }

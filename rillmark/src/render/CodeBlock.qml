@@ -30,13 +30,15 @@ Rectangle {
     Column {
         id: column
         width: parent.width
+        // Header: 14 left, 8 top, 8 right, 4 bottom around a row as tall as the copy button.
         Item {
             width: parent.width
-            height: 40
+            height: 44
             Text {
                 id: codeIcon
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 2
                 text: "</>"
                 color: panel.view.codeLabelColor
                 font.pixelSize: 11
@@ -47,6 +49,7 @@ Rectangle {
                 anchors.left: codeIcon.right
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 2
                 text: panel.language
                 color: panel.view.codeLabelColor
                 font.pixelSize: 11
@@ -57,12 +60,14 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: 2
                 textToCopy: panel.blockData.code || ""
                 iconColor: panel.view.codeLabelColor
                 doneColor: panel.view.accentColor
                 onCopyRequested: panel.view.document.copyToClipboard(textToCopy)
             }
         }
+        Item { width: 1; height: 4 }
         Flickable {
             id: scroller
             objectName: "codeScroller"
@@ -87,7 +92,7 @@ Rectangle {
                         color: panel.view.codeColor
                         font.family: "monospace"
                         font.pixelSize: 13
-                        lineHeight: 1.2
+                        lineHeight: panel.view.codeLineFactor
                     }
                 }
             }

@@ -25,7 +25,7 @@ Column {
                 color: list.view.textColor
                 font.family: list.view.fontFamily
                 font.pixelSize: list.view.fontPixelSize
-                lineHeight: list.view.lineHeight
+                lineHeight: list.view.bodyLineFactor
             }
             Column {
                 width: listItem.width - 30

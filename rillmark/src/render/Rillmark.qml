@@ -19,6 +19,17 @@ Column {
     property color headingColor: textColor
     property string headingFamily: fontFamily
     property int headingWeight: Font.DemiBold
+    property real headingLetterSpacing: letterSpacing
+
+    // Line heights are factors of the font size; Qt's proportional line height multiplies the font's
+    // own line spacing, so each factor is divided by that spacing (per pixel of size, for the family).
+    FontMetrics { id: bodyMetrics; font.family: root.fontFamily; font.pixelSize: 100 }
+    FontMetrics { id: headingMetrics; font.family: root.headingFamily; font.pixelSize: 100; font.weight: root.headingWeight }
+    FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 100 }
+    function lineFactor(factor) { return factor * 100 / bodyMetrics.height }
+    readonly property real bodyLineFactor: lineFactor(lineHeight)
+    readonly property real headingLineFactor: 1.32 * 100 / headingMetrics.height
+    readonly property real codeLineFactor: 1.45 * 100 / codeMetrics.height
     property var headingSizes: [28, 24, 20, 18, 16, 15]
     property color linkColor: "#7CC4FF"
     property color mutedColor: "#8E939C"

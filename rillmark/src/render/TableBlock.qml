@@ -17,6 +17,7 @@ Column {
     readonly property bool compact: available < 560
     readonly property real columnWidth: columns > 0 ? Math.max(available / columns, compact ? 148 : 180) : 0
     readonly property real cellFontSize: compact ? Math.min(view.fontPixelSize, 13) : view.fontPixelSize
+    readonly property real cellLineHeight: view.lineFactor(compact ? Math.min(view.lineHeight, 1.4) : view.lineHeight)
     readonly property real padX: compact ? 10 : 14
     readonly property real padY: compact ? 9 : 12
     property bool copied: false
@@ -137,8 +138,10 @@ Column {
                                     horizontalAlignment: table.alignmentOf(index)
                                     color: table.view.textColor
                                     font.family: table.view.fontFamily
+                                    font.letterSpacing: table.view.letterSpacing
                                     font.pixelSize: table.cellFontSize
                                     font.weight: Font.DemiBold
+                                    lineHeight: table.cellLineHeight
                                     onLinkActivated: link => table.view.activate(link)
                                 }
                             }
@@ -179,8 +182,9 @@ Column {
                                         horizontalAlignment: table.alignmentOf(index)
                                         color: table.view.textColor
                                         font.family: table.view.fontFamily
+                                        font.letterSpacing: table.view.letterSpacing
                                         font.pixelSize: table.cellFontSize
-                                        lineHeight: table.compact ? Math.min(table.view.lineHeight, 1.4) : table.view.lineHeight
+                                        lineHeight: table.cellLineHeight
                                         onLinkActivated: link => table.view.activate(link)
                                     }
                                 }

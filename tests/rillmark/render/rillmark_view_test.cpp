@@ -235,6 +235,45 @@ TEST_F(RillmarkView, OrderedListNumbersFromItsStart)
     EXPECT_EQ(texts(u"listMarker"_s), (QStringList{u"3."_s, u"4."_s, u"5."_s, u"\u2611"_s, u"\u2610"_s}));
 }
 
+// A line height is a factor of the font size (14 and 1.5 by default: 21 px from line to line), not of
+// the font's own line spacing, in every kind of block that draws lines of text.
+struct LinePitchCase {
+    const char *name;
+    const char *markdown;
+    const char *objectName;
+    int index;     // which of the items of that name
+    int lines;     // lines it holds
+    double pitch;  // expected distance from line to line
+};
+
+class RillmarkLinePitch : public RillmarkView, public ::testing::WithParamInterface<LinePitchCase> {};
+
+TEST_P(RillmarkLinePitch, LinesAreTheFontSizeTimesTheLineHeightApart)
+{
+    const LinePitchCase &c = GetParam();
+    show(QString::fromUtf8(c.markdown));
+    const auto items = all(QString::fromLatin1(c.objectName));
+    ASSERT_GT(items.size(), c.index);
+    const auto single = all(QString::fromLatin1(c.objectName)).value(0);
+    QQuickItem *item = items[c.index];
+    if (c.index > 0) {
+        // Against a one-line block of the same kind: the extra lines cost a pitch each.
+        EXPECT_NEAR(item->height() - single->height(), (c.lines - 1) * c.pitch, 1.5 * c.lines);
+    } else {
+        EXPECT_NEAR(item->height(), c.lines * c.pitch, 1.5 * c.lines);
+    }
+}
+
+const LinePitchCase kLinePitches[] = {
+    {"paragraph", "one\n\nfirst  \nsecond  \nthird\n", "blockText", 1, 3, 14 * 1.5},
+    {"listItemMarker", "- one\n", "listMarker", 0, 1, 14 * 1.5},
+    {"listItemText", "- one\n\nx\n\n- first  \n  second  \n  third\n", "blockText", 2, 3, 14 * 1.5},
+    {"code", "```\na\nb\nc\n```\n", "codeText", 0, 3, 13 * 1.45},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkLinePitch, ::testing::ValuesIn(kLinePitches),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 // A long answer streamed in small pieces; pictures of it half-way and finished.
 TEST_F(RillmarkView, StreamedAnswerScreenshots)
 {

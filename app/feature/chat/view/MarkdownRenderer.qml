@@ -75,6 +75,7 @@ Column {
         headingColor: renderer.theme.headingColor
         headingFamily: renderer.theme.desktopHeadings ? "InterDesktop" : fontFamily
         headingWeight: renderer.theme.desktopHeadings ? Font.Medium : Font.DemiBold
+        headingLetterSpacing: renderer.theme.desktopHeadings ? -0.18 : letterSpacing
         headingSizes: renderer.theme.desktopHeadings ? ChatMarkdownTheme.headingSizes
                                                      : [28, 24, 20, 18, 16, 15]
         codeColor: renderer.theme.codeColor
