@@ -37,6 +37,7 @@ Page {
 
     FileDialog {
         id: attachDialog
+        objectName: "attachDialog"
         title: "Attach files"
         fileMode: FileDialog.OpenFiles
         onAccepted: scaffold.addAttachments(attachDialog.selectedFiles)

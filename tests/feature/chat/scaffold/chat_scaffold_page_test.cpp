@@ -97,6 +97,23 @@ TEST_F(ChatScaffoldPageTest, LoadsOverASeededControllerWithoutWarnings)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// The file dialog is the toolkit's own QML one here (no platform dialog): its modules must be there.
+TEST_F(ChatScaffoldPageTest, AttachOpensTheFileDialog)
+{
+    seed(*provider->controller());
+    QQuickItem *root = load("import QtQuick\nimport Osvara.ChatScaffold\nChatScaffoldPage {}",
+                            {{u"provider"_s, QVariant::fromValue(provider.get())}}, {1280, 800});
+    ASSERT_NE(root, nullptr);
+    QObject *dialog = root->findChild<QObject *>(u"attachDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    // The test window is given to the page after it was made; the dialog finds its window then.
+    dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(&window())));
+    QMetaObject::invokeMethod(find<QQuickItem>(u"attachButton"_s), "clicked");
+    ASSERT_TRUE(test::waitFor([&] { return dialog->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(dialog, "close");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatScaffoldPageTest, AReleasedControllerIsLetGoAndNotRebuiltByThePage)
 {
     QQuickItem *root = load("import QtQuick\nimport Osvara.ChatScaffold\nChatScaffoldPage {}",
