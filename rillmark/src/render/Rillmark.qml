@@ -74,6 +74,7 @@ Column {
 
     Binding { target: root.document; property: "textColor"; value: root.textColor }
     Binding { target: root.document; property: "linkColor"; value: root.linkColor }
+    Binding { target: root.document; property: "headingColor"; value: root.headingColor }
     Binding { target: root.document; property: "mutedColor"; value: root.mutedColor }
     Binding { target: root.document; property: "codeSpanBackground"; value: root.codeSpanBackground }
     Binding { target: root.document; property: "imageGroups"; value: root.imageGroupDelegate !== null }

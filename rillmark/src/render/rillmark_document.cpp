@@ -186,6 +186,9 @@ void RillmarkDocument::scheduleRebuild()
 
 void RillmarkDocument::settingsTouched()
 {
+    _headingInline = _inline;
+    if (_headingColor.isValid())
+        _headingInline.textColor = _headingColor;
     _dirtySettings = true;
     emit settingsChanged();
     scheduleRebuild();
@@ -214,6 +217,19 @@ void RillmarkDocument::setLinkColor(const QColor &value) { RILLMARK_SETTER(linkC
 void RillmarkDocument::setCodeSpanBackground(const QColor &value) { RILLMARK_SETTER(codeSpanBackground, _inline.codeBackground) }
 void RillmarkDocument::setMutedColor(const QColor &value) { RILLMARK_SETTER(mutedColor, _inline.mutedColor) }
 #undef RILLMARK_SETTER
+
+void RillmarkDocument::setHeadingColor(const QColor &c)
+{
+    if (_headingColor == c)
+        return;
+    _headingColor = c;
+    settingsTouched();
+}
+
+const InlineStyle &RillmarkDocument::styleOf(const AstNode &node) const
+{
+    return node.kind() == NodeKind::Heading && _headingColor.isValid() ? _headingInline : _inline;
+}
 
 void RillmarkDocument::setCodeBackground(const QColor &c)
 {
@@ -448,7 +464,7 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
         }
         reveal->lastText = text;
     }
-    const InlineHtml html = buildInlineHtml(text, _inline, state, _objects);
+    const InlineHtml html = buildInlineHtml(text, styleOf(node), state, _objects);
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
@@ -576,7 +592,7 @@ void RillmarkDocument::tickReveals()
         state.streaming = row.reveal.running;
         state.prevContentLength = row.reveal.prevContentLength;
         state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
-        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), _inline, state, _objects).html);
+        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), styleOf(node), state, _objects).html);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
         any = any || row.reveal.running;
     }

@@ -33,6 +33,8 @@ class RillmarkDocument : public QAbstractListModel {
     Q_PROPERTY(bool imagesAsLinks READ imagesAsLinks WRITE setImagesAsLinks NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY settingsChanged FINAL)
+    // The colour a heading's new words fade in from (none: the text colour).
+    Q_PROPERTY(QColor headingColor READ headingColor WRITE setHeadingColor NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeSpanBackground READ codeSpanBackground WRITE setCodeSpanBackground NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY settingsChanged FINAL)
@@ -86,6 +88,8 @@ public:
     QColor textColor() const { return _inline.textColor; }
     void setTextColor(const QColor &c);
     QColor linkColor() const { return _inline.linkColor; }
+    QColor headingColor() const { return _headingColor; }
+    void setHeadingColor(const QColor &c);
     void setLinkColor(const QColor &c);
     QColor codeSpanBackground() const { return _inline.codeBackground; }
     void setCodeSpanBackground(const QColor &c);
@@ -133,6 +137,8 @@ private:
     QVariantMap buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal);
     bool rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const;
     void tickReveals();
+    // The inline style of a block: a heading's words fade in its own colour.
+    const InlineStyle &styleOf(const AstNode &node) const;
 
     std::unique_ptr<IncrementalStream> _stream;
     QString _text;
@@ -147,6 +153,8 @@ private:
     bool _animate = false;
     bool _imageGroups = false;
     InlineStyle _inline;
+    QColor _headingColor;
+    InlineStyle _headingInline; // _inline with the heading colour, kept with the settings
     SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
     QPointer<InlineObjectSource> _objects;
     std::vector<Row> _rows;

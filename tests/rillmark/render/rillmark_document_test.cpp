@@ -27,6 +27,23 @@ TEST(RillmarkDocument, WholeTextIsCompletedAtOnce)
     EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"font-weight:700;\">bold"_s));
 }
 
+// New words fade in from their block's own colour: a heading's from the heading colour.
+TEST(RillmarkDocument, NewWordsFadeInTheirBlocksColour)
+{
+    RillmarkDocument doc;
+    doc.setAnimate(true);
+    doc.setTextColor(QColor(0x10, 0x20, 0x30));
+    doc.setHeadingColor(QColor(0xE7, 0xE9, 0xEE));
+    doc.append(u"# Big title\n\nSome words"_s);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    const QString heading = doc.blockAt(0).value(u"html"_s).toString();
+    const QString paragraph = doc.blockAt(1).value(u"html"_s).toString();
+    EXPECT_TRUE(heading.contains(u"rgba(231,233,238,"_s)) << heading.toStdString();
+    EXPECT_FALSE(heading.contains(u"rgba(16,32,48,"_s)) << heading.toStdString();
+    EXPECT_TRUE(paragraph.contains(u"rgba(16,32,48,"_s)) << paragraph.toStdString();
+}
+
 TEST(RillmarkDocument, ChunksCoalesceIntoOneRebuild)
 {
     RillmarkDocument doc;
