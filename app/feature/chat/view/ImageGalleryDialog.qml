@@ -136,12 +136,12 @@ Popup {
                     running: picture.status === Image.Loading
                     visible: running
                 }
-                Text {
+                Image {
                     anchors.centerIn: parent
                     visible: picture.status === Image.Error
-                    text: "\u26A0"
-                    color: Qt.rgba(1, 1, 1, 0.54)
-                    font.pixelSize: 42
+                    width: 42
+                    height: 42
+                    source: visible ? "image://osvarachat/broken?z=42&c=8AFFFFFF&r=" + Screen.devicePixelRatio : ""
                 }
                 SelectionMark {
                     visible: dialog.selecting

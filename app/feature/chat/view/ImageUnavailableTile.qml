@@ -9,7 +9,13 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         spacing: 6
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u26A0"; color: "#929AA7"; font.pixelSize: 24 }
+        Image {
+            objectName: "brokenImageIcon"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 24
+            height: 24
+            source: "image://osvarachat/broken?z=24&c=929AA7&r=" + Screen.devicePixelRatio
+        }
         Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Image unavailable"; color: "#929AA7"; font.pixelSize: 12 }
     }
 }

@@ -42,6 +42,10 @@ QImage ChatInlineImageProvider::requestImage(const QString &id, QSize *size, con
         const QString icon = decoded(query.queryItemValue(u"i"_s));
         image = InlineObjectPainter::paintSourceChip(decoded(query.queryItemValue(u"l"_s)),
                                                      state.startsWith(u"ready") ? cache.image(icon) : QImage(), ratio);
+    } else if (kind == u"broken") {
+        const QColor color(u'#' + query.queryItemValue(u"c"_s));
+        image = InlineObjectPainter::paintBrokenImageIcon(std::clamp(query.queryItemValue(u"z"_s).toDouble(), 1.0, 256.0),
+                                                          color.isValid() ? color : QColor(0x92, 0x9A, 0xA7), ratio);
     } else if (kind == u"image") {
         const QString url = decoded(query.queryItemValue(u"u"_s));
         const QSizeF box(std::clamp(query.queryItemValue(u"w"_s).toDouble(), 1.0, 4096.0),

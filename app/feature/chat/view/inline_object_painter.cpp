@@ -157,6 +157,17 @@ QImage InlineObjectPainter::paintImageLoading(const QSizeF &box, double ratio)
     return image;
 }
 
+QImage InlineObjectPainter::paintBrokenImageIcon(double edge, const QColor &color, double ratio)
+{
+    QImage image = canvas({edge, edge}, ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn at 24 and scaled, so every size has the same strokes.
+    p.scale(edge / 24, edge / 24);
+    drawBrokenImage(p, QRectF(0, 0, 24, 24), color);
+    return image;
+}
+
 QImage InlineObjectPainter::paintImageUnavailable(const QSizeF &box, double ratio)
 {
     QImage image = paintImageLoading(box, ratio);

@@ -33,6 +33,8 @@ public:
     static QImage paintImageLoading(const QSizeF &box, double ratio);
     // The "Image unavailable" tile.
     static QImage paintImageUnavailable(const QSizeF &box, double ratio);
+    // The broken-image icon alone, edge by edge, in a colour.
+    static QImage paintBrokenImageIcon(double edge, const QColor &color, double ratio);
 };
 
 } // namespace osvara::chat

@@ -2,6 +2,7 @@
 
 #include "core/logging/qent_logger.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/view/chat_inline_image_provider.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -44,6 +45,8 @@ QObject *MessageImagePreview::showMessageImagePreview(QQuickItem *context, const
     QQmlEngine *engine = qmlEngine(context);
     if (!engine)
         return nullptr;
+    // Its broken-image placeholder is drawn by the chat's image provider.
+    ChatInlineImageProvider::install(engine);
     QQuickItem *host = context->window()->contentItem();
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Osvara/Chat/ImageGalleryDialog.qml"_s));
     const int start = std::clamp(index, 0, int(images.size()) - 1);

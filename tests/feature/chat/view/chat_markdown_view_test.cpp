@@ -592,6 +592,27 @@ const UserImageLinkCase kUserImageLinks[] = {
 INSTANTIATE_TEST_SUITE_P(Addresses, ChatUserImageLinks, ::testing::ValuesIn(kUserImageLinks),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// A gallery item without an address is an unavailable card: its title and ": image unavailable",
+// the tile with its broken-image icon drawn, and no tap.
+TEST_F(ChatMarkdownView, GalleryItemWithoutAddressShowsTheUnavailableTile)
+{
+    load(kAnswer);
+    content()->setProperty("text", u"**Bridge**\n![](relative/b.png)\n\n![a](https://example.com/a.png)"_s);
+    settle();
+    auto *card = all(u"gallery-image-0"_s).value(0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(accessibleName(card), u"Bridge: image unavailable"_s);
+    QQuickItem *tile = visualDescendants(card, u"imageUnavailable"_s).value(0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isVisible());
+    const auto icons = visualDescendants(tile, u"brokenImageIcon"_s);
+    ASSERT_EQ(icons.size(), 1);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return icons[0]->property("status").toInt() == 1; }, 2000)); // Image.Ready
+    click(card, {20, 20});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
 // A gallery caption is Markdown drawn in the answer's own body style, not a smaller muted one.
 TEST_F(ChatMarkdownView, GalleryCaptionIsMarkdownInTheAnswersBodyStyle)
 {

@@ -59,3 +59,41 @@ TEST(InlineObjectPainter, LongerLabelsMakeWiderChips)
 }
 
 } // namespace
+
+namespace {
+
+// The broken-image icon of the unavailable tile and the preview: its edge at the pixel ratio, drawn
+// in the colour asked for and nothing else.
+struct BrokenIconCase {
+    double edge;
+    double ratio;
+    QColor color;
+};
+
+class BrokenImageIcon : public ::testing::TestWithParam<BrokenIconCase> {};
+
+TEST_P(BrokenImageIcon, IsDrawnAtItsEdgeInItsColour)
+{
+    const BrokenIconCase &c = GetParam();
+    const QImage icon = InlineObjectPainter::paintBrokenImageIcon(c.edge, c.color, c.ratio);
+    EXPECT_EQ(icon.size(), QSize(int(c.edge * c.ratio), int(c.edge * c.ratio)));
+    int inked = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor p = icon.pixelColor(x, y);
+            if (p.alpha() < 250)
+                continue;
+            ++inked;
+            // Premultiplied storage rounds a channel by a unit or two.
+            EXPECT_NEAR(p.red(), c.color.red(), 2) << x << "," << y;
+            EXPECT_NEAR(p.green(), c.color.green(), 2) << x << "," << y;
+            EXPECT_NEAR(p.blue(), c.color.blue(), 2) << x << "," << y;
+        }
+    EXPECT_GT(inked, int(c.edge * c.ratio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenImageIcon, ::testing::Values(
+    BrokenIconCase{24, 1, QColor(0x92, 0x9A, 0xA7)}, BrokenIconCase{24, 2, QColor(0x92, 0x9A, 0xA7)},
+    BrokenIconCase{42, 1, QColor(Qt::white)}));
+
+} // namespace
