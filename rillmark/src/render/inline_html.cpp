@@ -188,12 +188,18 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
             } else if (const auto image = objects ? objects->inlineImage(l->text, l->url) : std::nullopt) {
                 appendObject(result, *image, QStringView(kImageAnchorPrefix) + l->url, u"image"_s, l->text);
             } else {
-                const QString label = l->text.trimmed().isEmpty() ? u"Image"_s : l->text.trimmed();
-                const QColor color = style.imagesAsLinks ? style.linkColor : style.mutedColor;
+                const QString label = l->text.trimmed().isEmpty() ? (style.imagesAsLinks ? u"Image link"_s : u"Image"_s) : l->text.trimmed();
+                // An image link that may not open is muted, not underlined and not tappable.
+                const bool opens = !style.imagesAsLinks || !objects || objects->imageLinkOpens(l->url);
+                const QColor color = style.imagesAsLinks && opens ? style.linkColor : style.mutedColor;
                 const QString css = em.css() + u"color:"_s + colorCss(color) + u';';
-                const QString href = QStringView(kImageAnchorPrefix) + l->url;
-                result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css
-                    + u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() + u"</a>"_s;
+                if (opens) {
+                    const QString href = QStringView(kImageAnchorPrefix) + l->url;
+                    result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css
+                        + u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() + u"</a>"_s;
+                } else {
+                    appendSpan(result.html, QString(u"\U0001F5BC "_s + label), css);
+                }
             }
         }
     }

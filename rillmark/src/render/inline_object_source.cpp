@@ -7,6 +7,12 @@ std::optional<InlineObject> InlineObjectSource::linkChip(const QString &, const 
     return std::nullopt;
 }
 
+bool InlineObjectSource::imageLinkOpens(const QString &url)
+{
+    Q_UNUSED(url)
+    return true;
+}
+
 std::optional<InlineObject> InlineObjectSource::inlineImage(const QString &, const QString &)
 {
     return std::nullopt;

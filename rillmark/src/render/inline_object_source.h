@@ -32,6 +32,8 @@ public:
     virtual std::optional<InlineObject> linkChip(const QString &text, const QUrl &url);
     // An image inside running text.
     virtual std::optional<InlineObject> inlineImage(const QString &alt, const QString &url);
+    // Whether an image drawn as an image link may be opened; one that may not is muted and inert.
+    virtual bool imageLinkOpens(const QString &url);
 
 signals:
     void changed();

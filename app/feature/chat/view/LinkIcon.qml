@@ -12,7 +12,7 @@ Item {
         anchors.fill: parent
         radius: 6
         color: "#202731"
-        visible: picture.status !== Image.Ready
+        visible: icon.iconUrl.length === 0 || picture.status === Image.Error
         Text {
             anchors.centerIn: parent
             text: "\u{1F310}"

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Rillmark
 
 // A run of answer images as a sideways strip of cards (image, title, caption), with "Next images"
@@ -9,6 +10,8 @@ Item {
     property bool complete: false
     property var theme
     property InlineObjectSource inlineObjects: null
+    // Draws a caption (its `markdown` is set) with the renderer's configuration.
+    property Component captionDelegate: null
     signal opened(string url)
 
     objectName: "markdown-image-gallery"
@@ -72,17 +75,21 @@ Item {
                         text: card.modelData.title
                         elide: Text.ElideRight
                         color: gallery.theme ? gallery.theme.color : "#C5C9D2"
+                        font.family: gallery.theme && gallery.theme.family ? gallery.theme.family : Qt.application.font.family
                         font.pixelSize: gallery.theme ? gallery.theme.size : 14
+                        font.letterSpacing: gallery.theme ? gallery.theme.letterSpacing : 0
                         font.weight: Font.DemiBold
                     }
-                    Rillmark {
-                        visible: !!card.modelData.caption
+                    Loader {
+                        objectName: "galleryCaption"
+                        active: !!card.modelData.caption && gallery.captionDelegate !== null
+                        visible: active
                         width: card.width
-                        markdown: card.modelData.caption || ""
-                        inlineObjects: gallery.inlineObjects
-                        fontPixelSize: gallery.theme ? gallery.theme.size - 1 : 13
-                        textColor: gallery.theme ? gallery.theme.mutedColor : "#8E939C"
-                        linkColor: gallery.theme ? gallery.theme.linkColor : "#7CC4FF"
+                        sourceComponent: gallery.captionDelegate
+                        onLoaded: {
+                            item.width = Qt.binding(() => card.width)
+                            item.markdown = Qt.binding(() => card.modelData.caption || "")
+                        }
                     }
                 }
             }
@@ -101,6 +108,8 @@ Item {
         Text { anchors.centerIn: parent; text: "\u2192"; color: "#E7EAF0"; font.pixelSize: 16 }
         MouseArea {
             anchors.fill: parent
+            hoverEnabled: true
+            onContainsMouseChanged: containsMouse ? parent.ToolTip.show("Next images") : parent.ToolTip.hide()
             onClicked: strip.contentX = Math.max(0, Math.min(strip.contentWidth - strip.width,
                                                              strip.contentX + gallery.cardWidth + 10))
         }

@@ -85,6 +85,8 @@ Column {
         inlineObjects: controller.inlineObjects
         onLinkActivated: url => controller.openLink(url)
         onImageActivated: url => renderer.tapImage(url)
+        // Every view of the message, static ones too, draws images as image links when images are off.
+        Binding on document.imagesAsLinks { value: !renderer.renderImages }
     }
 
     Component {
@@ -100,6 +102,7 @@ Column {
         MarkdownImageGallery {
             theme: renderer.theme
             inlineObjects: controller.inlineObjects
+            captionDelegate: Component { Styled {} }
             onOpened: url => renderer.openGalleryImage(items, url)
         }
     }

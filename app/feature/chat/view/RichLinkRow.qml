@@ -35,7 +35,8 @@ Item {
         color: "#7CC4FF"
         font.pixelSize: Math.max(12, Math.min(15.5, row.fontSize - 0.5))
         font.weight: Font.Medium
-        lineHeight: 1.22
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.22
         maximumLineCount: 2
         wrapMode: Text.Wrap
         elide: Text.ElideRight

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 
 // An image in the user's own message, never fetched: an image link that opens only a safe address.
 Item {
@@ -14,7 +15,7 @@ Item {
     readonly property bool safe: controller ? controller.openableUserLink(url) : false
     width: Math.min(row.implicitWidth, standalone ? 260 : 200)
     height: row.implicitHeight + 4
-    Accessible.role: Accessible.Link
+    Accessible.role: safe ? Accessible.Link : Accessible.StaticText
     Accessible.name: "Image link: " + label
 
     Row {
@@ -27,15 +28,21 @@ Item {
             width: Math.min(implicitWidth, (link.standalone ? 260 : 200) - 21)
             text: link.label
             elide: Text.ElideRight
+            font.family: link.theme.family || Qt.application.font.family
             font.pixelSize: link.theme.size
+            font.letterSpacing: link.theme.letterSpacing
             font.underline: link.safe
             color: link.safe ? link.theme.linkColor : link.theme.mutedColor
         }
     }
     MouseArea {
+        id: mouse
         anchors.fill: parent
-        enabled: link.safe
+        hoverEnabled: true
+        acceptedButtons: link.safe ? Qt.LeftButton : Qt.NoButton
         cursorShape: link.safe ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: link.controller.openLink(link.url)
+        // Made on the first hover only, as the copy buttons' tips.
+        onContainsMouseChanged: containsMouse ? link.ToolTip.show(link.url) : link.ToolTip.hide()
     }
 }

@@ -131,6 +131,11 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::linkChip(const QString 
                                   *size, u"Open source: "_s + label};
 }
 
+bool ChatInlineObjects::imageLinkOpens(const QString &url)
+{
+    return !_userContent || isSafeUserLink(QUrl(url, QUrl::StrictMode));
+}
+
 std::optional<rillmark::InlineObject> ChatInlineObjects::inlineImage(const QString &alt, const QString &url)
 {
     if (!_renderImages)

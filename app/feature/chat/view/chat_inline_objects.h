@@ -32,6 +32,7 @@ public:
 
     std::optional<rillmark::InlineObject> linkChip(const QString &text, const QUrl &url) override;
     std::optional<rillmark::InlineObject> inlineImage(const QString &alt, const QString &url) override;
+    bool imageLinkOpens(const QString &url) override;
 
 private:
     std::shared_ptr<LinkMetadataCell> hold(const QString &url);

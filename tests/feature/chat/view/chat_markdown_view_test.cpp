@@ -537,6 +537,80 @@ UserMessageMarkdownContent { width: 600 }
     EXPECT_TRUE(all(u"markdown-image-gallery"_s).isEmpty());
 }
 
+// A user's image link, alone in its paragraph or inside running text, is a link that opens only
+// when its address is safe; an unsafe one is muted and inert.
+struct UserImageLinkCase {
+    const char *name;
+    const char *markdown;
+    const char *url;
+    bool standalone;
+    bool safe;
+};
+
+class ChatUserImageLinks : public ChatMarkdownView, public ::testing::WithParamInterface<UserImageLinkCase> {};
+
+TEST_P(ChatUserImageLinks, OnlyASafeAddressIsALinkThatOpens)
+{
+    const UserImageLinkCase &c = GetParam();
+    QList<QUrl> opened;
+    osvara::chat::MessageMarkdownController::setUrlOpener([&](const QUrl &u) { opened << u; });
+    load("import QtQuick\nimport Osvara.Chat\nUserMessageMarkdownContent { width: 600 }\n");
+    window().contentItem()->childItems().value(0)->setProperty("text", QString::fromUtf8(c.markdown));
+    QCoreApplication::processEvents();
+    QQuickItem *target = nullptr;
+    if (c.standalone) {
+        target = all(u"user-markdown-image-link-"_s + QString::fromUtf8(c.url)).value(0);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->property("safe").toBool(), c.safe);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(target);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role() == QAccessible::Link, c.safe);
+        EXPECT_EQ(iface->text(QAccessible::Name), u"Image link: shot"_s);
+        click(target, {target->width() / 2, target->height() / 2});
+    } else {
+        const QString html = htmlOfBlocks().value(0);
+        EXPECT_EQ(html.contains(u"href=\"rillmark-image:"_s), c.safe) << html.toStdString();
+        EXPECT_EQ(html.contains(u"text-decoration:underline"_s), c.safe) << html.toStdString();
+        EXPECT_TRUE(html.contains(u"shot"_s));
+        EXPECT_EQ(html.contains(u"#9bcfff"_s), c.safe) << html.toStdString();
+        QQuickItem *text = all(u"blockText"_s).value(0);
+        ASSERT_NE(text, nullptr);
+        // Clicks across the line: only a safe image link opens anything.
+        for (int x = 5; x < text->width() && x < 200; x += 10)
+            click(text, {double(x), text->height() / 2});
+    }
+    EXPECT_EQ(opened.isEmpty(), !c.safe);
+}
+
+const UserImageLinkCase kUserImageLinks[] = {
+    {"standaloneHttps", "![shot](https://example.com/s.png)", "https://example.com/s.png", true, true},
+    {"inlineHttps", "See ![shot](https://example.com/s.png) here", "", false, true},
+    {"inlineRelative", "See ![shot](pics/s.png) here", "", false, false},
+    {"inlineFile", "See ![shot](file:///etc/passwd) here", "", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ChatUserImageLinks, ::testing::ValuesIn(kUserImageLinks),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// A gallery caption is Markdown drawn in the answer's own body style, not a smaller muted one.
+TEST_F(ChatMarkdownView, GalleryCaptionIsMarkdownInTheAnswersBodyStyle)
+{
+    load(kAnswer);
+    content()->setProperty("text", u"![a](https://example.com/a.png)\nPhoto: by **Ann**\n\n![b](https://example.com/b.png)"_s);
+    settle();
+    const auto captions = all(u"galleryCaption"_s);
+    ASSERT_EQ(captions.size(), 2);
+    auto *caption = qvariant_cast<QQuickItem *>(captions[0]->property("item"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(qvariant_cast<QQuickItem *>(captions[1]->property("item")));
+    EXPECT_EQ(caption->property("fontPixelSize").toDouble(), 14);
+    EXPECT_EQ(caption->property("textColor").value<QColor>(), QColor(u"#C5C9D2"_s));
+    EXPECT_EQ(caption->property("fontFamily").toString(), u"InterDesktop"_s);
+    const auto texts = visualDescendants(caption, u"blockText"_s);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0]->property("text").toString().contains(u"font-weight:700;\">Ann"_s));
+}
+
 // A streamed answer half-way and finished, in both themes.
 TEST_F(ChatMarkdownView, StreamedAnswerScreenshots)
 {
