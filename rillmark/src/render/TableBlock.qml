@@ -15,7 +15,8 @@ Column {
     readonly property int columns: blockData.columns || 0
     readonly property real available: width > 0 ? width : 720
     readonly property bool compact: available < 560
-    readonly property real columnWidth: columns > 0 ? Math.max(available / columns, compact ? 148 : 180) : 0
+    // Columns share the width inside the 1-pixel border, so a table that fits does not scroll.
+    readonly property real columnWidth: columns > 0 ? Math.max((available - 2) / columns, compact ? 148 : 180) : 0
     readonly property real cellFontSize: compact ? Math.min(view.fontPixelSize, 13) : view.fontPixelSize
     readonly property real cellLineHeight: view.lineFactor(compact ? Math.min(view.lineHeight, 1.4) : view.lineHeight)
     readonly property real padX: compact ? 10 : 14
@@ -104,6 +105,13 @@ Column {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // With a mouse a drag over the cells selects text, so a wide table scrolls by its bar
+            // (or the wheel).
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "tableScrollBar"
+                policy: parent.contentWidth > parent.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                visible: policy === ScrollBar.AlwaysOn
+            }
             Column {
                 id: grid
                 width: Math.max(table.columns * table.columnWidth, 0)

@@ -401,6 +401,27 @@ TEST_P(RillmarkTableSelection, DragCopiesTheCellsRowByRowAndMarksTheirParts)
     EXPECT_TRUE(c.partialIsStart ? whole.startsWith(part) : whole.endsWith(part)) << qPrintable(copied);
 }
 
+// A wide table shows its scroll bar, and dragging the bar scrolls the table without selecting text.
+TEST_F(RillmarkSelection, AWideTableScrollsByItsBarWithoutSelecting)
+{
+    show(QString::fromUtf8(kWideTable), true, 400);
+    QQuickItem *scroller = all(u"tableScroller"_s).value(0);
+    QQuickItem *bar = all(u"tableScrollBar"_s).value(0);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const qreal handle = bar->property("size").toReal() * bar->width();
+    drag(at(bar, handle / 2, bar->height() / 2), at(bar, handle / 2 + 120, bar->height() / 2));
+    EXPECT_GT(scroller->property("contentX").toReal(), 0);
+    EXPECT_FALSE(selection()->hasSelection());
+
+    // A table that fits has no bar.
+    show(u"| A | B |\n|---|---|\n| 1 | 2 |\n"_s, true, 720);
+    QQuickItem *narrow = all(u"tableScrollBar"_s).value(0);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_FALSE(narrow->isVisible());
+}
+
 const TableDragCase kTableDrags[] = {
     {"FromAParagraphIntoTheSecondRow", kTableAnswer, 720, 0, {"blockText", 0, Along::Start}, {"tableCell", 2, Along::Middle},
      "Intro paragraph here.\n\nName\tQty\tNote\npear\t3\t", "ripe", true, "", 7},
