@@ -9,6 +9,7 @@ Item {
     property color iconColor: "#ABB2BF"
     property color doneColor: "#7CC4FF"
     property string idleTip: "Copy"
+    property real iconSize: 16
     signal copyRequested()
 
     readonly property string tip: copied ? "Copied" : idleTip
@@ -33,7 +34,7 @@ Item {
         anchors.centerIn: parent
         text: button.copied ? "\u2713" : "\u2398"
         color: button.copied ? button.doneColor : button.iconColor
-        font.pixelSize: 16
+        font.pixelSize: button.iconSize
     }
     MouseArea {
         id: mouse

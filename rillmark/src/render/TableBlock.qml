@@ -67,6 +67,7 @@ Column {
             anchors.right: parent.right
             textToCopy: "table"
             idleTip: "Copy table"
+            iconSize: 17
             copied: table.copied
             iconColor: Qt.rgba(table.view.textColor.r, table.view.textColor.g, table.view.textColor.b, 0.7)
             doneColor: table.view.accentColor
