@@ -149,6 +149,10 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.leftMargin: 10
                                 text: entry.title
+                                // A title with line breaks shows its first line, like any other long title.
+                                maximumLineCount: 1
+                                wrapMode: Text.NoWrap
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: 14
                                 color: page.tone.foreground
