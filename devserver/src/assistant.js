@@ -136,6 +136,13 @@ class Assistant {
   event(turn, type, payload) {
     const now = new Date().toISOString();
     const id = `evt-${turn.id}-${turn.next}-${type}`;
+    if (type === 'agent.failed') {
+      // the failure notice stays in the transcript under the event's id, as the client shows it live
+      this.chat.addMessage(turn.conversationId, { id, sender: 'agent', type: 'notify', status: 'delivered',
+        rowKind: 'transcript.assistant', durability: 'transcript', createdAt: now, updatedAt: now,
+        content: { text: payload.userMessage, metadata: { eventType: type, reason: payload.reason } } });
+      this.chat.save();
+    }
     this.emit('timeline:event.created', { id, conversationId: turn.conversationId, type, payload,
       createdAt: now, updatedAt: now, agentEventSeq: turn.next });
   }
