@@ -410,6 +410,11 @@ TEST_F(RillmarkSelection, AWideTableScrollsByItsBarWithoutSelecting)
     ASSERT_NE(scroller, nullptr);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
+    // The bar's handle is sized once the table has been laid out.
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        nextFrame();
+        return bar->width() > 0 && bar->property("size").toReal() > 0 && bar->property("size").toReal() < 1;
+    }, 5000));
     const qreal handle = bar->property("size").toReal() * bar->width();
     drag(at(bar, handle / 2, bar->height() / 2), at(bar, handle / 2 + 120, bar->height() / 2));
     EXPECT_GT(scroller->property("contentX").toReal(), 0);
