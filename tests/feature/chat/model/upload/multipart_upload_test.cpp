@@ -56,7 +56,12 @@ TEST_F(MultipartUpload, ThreeHundredMegabytesStreamWithinTheMemoryBudget)
     const qint64 growth = peak - baseline;
     std::printf("multipart 300 MB: baseline %lld KiB, peak %lld KiB, growth %lld KiB\n", baseline / 1024, peak / 1024,
                 growth / 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so resident size says nothing of the budget.
+    (void)growth;
+#else
     EXPECT_LT(growth, 64LL * 1024 * 1024);
+#endif
     // State reports while sending: the start, the plan, then once per whole percent at most.
     int uploading = 0;
     for (const auto &s : states)
