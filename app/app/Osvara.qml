@@ -43,8 +43,7 @@ QentThemeModeWrapper {
                     navigator.push(emailAuthPage)
                 } else {
                     // A start with a cached user goes on to its page, as after a sign-in.
-                    navigator.clear()
-                    navigator.push(routePage, {routeName: root.authScope.signedInStartRoute(), chatProvider: root.chatProvider})
+                    root.clearTo(root.authScope.signedInStartRoute())
                 }
             }
         }
@@ -69,6 +68,14 @@ QentThemeModeWrapper {
         id: routePage
         RoutePlaceholderPage {}
     }
+    // Leaves only that route's page on the navigator.
+    function clearTo(route: string) {
+        navigator.clear()
+        if (route === "/onboarding" || route === "/email-auth")
+            navigator.push(emailAuthPage)
+        else
+            navigator.push(routePage, {routeName: route, chatProvider: root.chatProvider})
+    }
     Connections {
         target: root.authScope ? root.authScope.navigator : null
         function onBackRequested() {
@@ -79,11 +86,7 @@ QentThemeModeWrapper {
             navigator.push(emailOtpPage, {email: email, otpSessionId: otpSessionId, resendAvailableAt: resendAvailableAt})
         }
         function onClearAllRequested(route: string) {
-            navigator.clear()
-            if (route === "/onboarding" || route === "/email-auth")
-                navigator.push(emailAuthPage)
-            else
-                navigator.push(routePage, {routeName: route, chatProvider: root.chatProvider})
+            root.clearTo(route)
         }
     }
 

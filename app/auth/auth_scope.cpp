@@ -1,5 +1,6 @@
 #include "auth/auth_scope.h"
 
+#include "core/routes/route_keys.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/socialAuth/third_party_sign_in_service.h"
 
@@ -26,7 +27,7 @@ bool AuthScope::isSignedIn() const
 QString AuthScope::signedInStartRoute() const
 {
     const auto user = session::QentAuth::curentUser();
-    return user && user->onboardingCompleted ? u"/home"_s : u"/onboarding/setup"_s;
+    return user && user->onboardingCompleted ? core::routes::home : core::routes::onboardingSetup;
 }
 
 } // namespace osvara::auth

@@ -4,16 +4,14 @@
 #include "feature/chat/scaffold/chat_controller_provider.h"
 #include "feature/chat/scaffold/chat_page_scaffold.h"
 
-#include "core/http/http_client.h"
-#include "core/storage/qent_storage.h"
-#include "dev_server.h"
+#include "feature/chat/controller/connected/connected_controller_fixture.h"
+
 #include "wait.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,34 +21,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ChatPageScaffoldTest : public ::testing::Test {
+class ChatPageScaffoldTest : public test_support::ConnectedControllerFixture {
 protected:
+    ChatPageScaffoldTest() : ConnectedControllerFixture(u"page@example.com"_s) {}
+
     void SetUp() override
     {
-        qputenv("OSVARA_ASSISTANT_STEP_MS", "30");
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
-        ASSERT_TRUE(server.start());
-        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, u"page@example.com"_s}});
-        token = s.value(u"accessToken"_s).toString();
-        client = std::make_shared<core::HttpClient>();
-        client->setBaseUrl(server.url().toString());
-        service = std::make_shared<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
-                                                          std::make_shared<MessageNetworkRepository>(client));
+        ConnectedControllerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         uploads = std::make_shared<ChatUploadService>(service);
-        provider = std::make_unique<ChatControllerProvider>([this] {
-            ChatController::Services c;
-            c.messages = service.get();
-            c.uploads = uploads.get();
-            c.socket = &socket;
-            c.address = server.url().toString();
-            c.token = [this] { return std::optional<QString>(token); };
-            c.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
-            c.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-            c.userId = [] { return u"user-1"_s; };
-            return std::make_shared<ChatController>(c);
-        });
+        provider = providerFor(u"user-1"_s);
         page.setProvider(provider.get());
         page.componentComplete();
+    }
+
+    // A provider of controllers for this backend, with uploads, signed in as that user.
+    std::unique_ptr<ChatControllerProvider> providerFor(const QString &userId)
+    {
+        return std::make_unique<ChatControllerProvider>([this, userId] {
+            ChatController::Services c = services();
+            c.uploads = uploads.get();
+            c.userId = [userId] { return userId; };
+            return std::make_shared<ChatController>(c);
+        });
     }
 
     bool hasRow(bool user, const QString &needle, bool streaming = false)
@@ -64,13 +58,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir _dir;
-    test::DevServer server;
-    QString token;
-    std::shared_ptr<core::HttpClient> client;
-    std::shared_ptr<MessageNetworkService> service;
     std::shared_ptr<ChatUploadService> uploads;
-    session::ClientSocketService socket;
     std::unique_ptr<ChatControllerProvider> provider;
     ChatPageScaffold page;
 };
@@ -160,20 +148,9 @@ TEST_F(ChatPageScaffoldTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     // Read back from history by a later page, the row names its file by the stored attachment.
     const QString conversation = page.conversationId();
     ASSERT_FALSE(conversation.isEmpty());
-    ChatControllerProvider laterProvider([this] {
-        ChatController::Services c;
-        c.messages = service.get();
-        c.uploads = uploads.get();
-        c.socket = &socket;
-        c.address = server.url().toString();
-        c.token = [this] { return std::optional<QString>(token); };
-        c.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
-        c.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        c.userId = [] { return u"user-2"_s; }; // nothing of the first page's cache
-        return std::make_shared<ChatController>(c);
-    });
+    const auto laterProvider = providerFor(u"user-2"_s); // nothing of the first page's cache
     ChatPageScaffold later;
-    later.setProvider(&laterProvider);
+    later.setProvider(laterProvider.get());
     later.componentComplete();
     later.openConversation(conversation);
     QVariantMap stored;

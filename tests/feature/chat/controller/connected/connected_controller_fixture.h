@@ -30,7 +30,7 @@ protected:
             token = s.value(u"data"_s).toObject().value(u"accessToken"_s).toString();
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(server.url().toString());
-        service = std::make_unique<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
+        service = std::make_shared<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
                                                           std::make_shared<MessageNetworkRepository>(client));
     }
 
@@ -53,7 +53,7 @@ protected:
     test::DevServer server;
     QString token;
     std::shared_ptr<core::HttpClient> client;
-    std::unique_ptr<MessageNetworkService> service;
+    std::shared_ptr<MessageNetworkService> service;
     session::ClientSocketService socket;
 };
 
