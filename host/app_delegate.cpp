@@ -42,8 +42,8 @@ void AppDelegate::applicationDidFinishLaunching(const QString &publicKeySetting,
     const QUrl feed(feedUrl.trimmed());
     if (!feed.isValid() || feed.host().isEmpty())
         return;
-    _updaterController = std::make_unique<HostUpdater>(feed, *UpdateSignature::decodePublicKey(publicKeySetting),
-                                                       runningVersion);
+    _updaterController = std::make_unique<HostUpdater>(
+        feed, *UpdateSignature::decodePublicKey(publicKeySetting), runningVersion);
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <QWindow>
-
 #include <memory>
 
 namespace osvara::host {

@@ -3,7 +3,6 @@
 // boundary instead of ending the process.
 #include <QElapsedTimer>
 #include <QGuiApplication>
-
 #include <exception>
 #include <functional>
 

@@ -3,7 +3,6 @@
 #include "core/platform/platform_channels.h"
 
 #include <QStringList>
-
 #include <functional>
 
 namespace osvara::host {
@@ -14,7 +13,8 @@ public:
     explicit HostPluginRegistry(core::PlatformChannels &channels) : _channels(channels) {}
 
     // Registers a service under its key; a key is registered once per engine.
-    bool registerService(const QString &key, const std::function<void(core::PlatformChannels &)> &install = {});
+    bool registerService(const QString &key,
+                         const std::function<void(core::PlatformChannels &)> &install = {});
     const QStringList &registered() const { return _registered; }
     core::PlatformChannels &channels() { return _channels; }
 

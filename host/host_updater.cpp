@@ -73,8 +73,8 @@ std::optional<UpdateFeedEntry> UpdateFeedEntry::fromJson(const QJsonObject &json
     e.signature = json.value(u"signature"_s).toString().trimmed();
     e.notes = json.value(u"notes"_s).toString().trimmed();
     const QString scheme = e.url.scheme().toLower();
-    if (e.version.isEmpty() || e.signature.isEmpty() || !e.url.isValid() || e.url.host().isEmpty()
-        || (scheme != u"https"_s && scheme != u"http"_s))
+    if (e.version.isEmpty() || e.signature.isEmpty() || !e.url.isValid() || e.url.host().isEmpty() ||
+        (scheme != u"https"_s && scheme != u"http"_s))
         return std::nullopt;
     return e;
 }
@@ -110,14 +110,18 @@ bool HostUpdater::checkForUpdates()
     showDialog();
     _client.get(_feedUrl.toString()).onFinished(this, [this](const HttpResult &result) {
         if (!result || !result.value().data.isObject()) {
-            _log.warning(u"Update feed not read: "_s + (result ? u"not a JSON object"_s : result.error().message));
-            setState(u"failed"_s, u"Update check failed"_s, u"The update information could not be read. Try again later."_s);
+            _log.warning(u"Update feed not read: "_s +
+                         (result ? u"not a JSON object"_s : result.error().message));
+            setState(u"failed"_s, u"Update check failed"_s,
+                     u"The update information could not be read. Try again later."_s);
             return;
         }
         const auto entry = UpdateFeedEntry::fromJson(result.value().data.toObject());
         if (!entry) {
-            _log.warning(u"Update feed not usable: a field is missing or the package address is not a web address"_s);
-            setState(u"failed"_s, u"Update check failed"_s, u"The update information could not be read. Try again later."_s);
+            _log.warning(
+                u"Update feed not usable: a field is missing or the package address is not a web address"_s);
+            setState(u"failed"_s, u"Update check failed"_s,
+                     u"The update information could not be read. Try again later."_s);
             return;
         }
         if (!shouldUpdate(_runningVersion, entry->version)) {
@@ -126,8 +130,10 @@ bool HostUpdater::checkForUpdates()
             return;
         }
         _offer = entry;
-        setState(u"available"_s, u"A new version of Osvara is available!"_s,
-                 u"Osvara %1 is available; you have %2. %3"_s.arg(entry->version, _runningVersion, entry->notes).trimmed());
+        setState(
+            u"available"_s, u"A new version of Osvara is available!"_s,
+            u"Osvara %1 is available; you have %2. %3"_s.arg(entry->version, _runningVersion, entry->notes)
+                .trimmed());
     });
     return true;
 }
@@ -136,11 +142,13 @@ void HostUpdater::download()
 {
     if (_state != u"available"_s || !_offer)
         return;
-    setState(u"downloading"_s, u"Downloading update…"_s, u"Osvara %1 is being downloaded."_s.arg(_offer->version));
+    setState(u"downloading"_s, u"Downloading update…"_s,
+             u"Osvara %1 is being downloaded."_s.arg(_offer->version));
     _client.get(_offer->url.toString()).onFinished(this, [this](const HttpResult &result) {
         if (!result) {
             _log.warning(u"Update package not downloaded: "_s + result.error().message);
-            setState(u"failed"_s, u"Update failed"_s, u"The update could not be downloaded. Try again later."_s);
+            setState(u"failed"_s, u"Update failed"_s,
+                     u"The update could not be downloaded. Try again later."_s);
             return;
         }
         finishDownload(result.value().body);
@@ -152,7 +160,8 @@ void HostUpdater::finishDownload(const QByteArray &package)
     // Only a package whose signature verifies is kept; nothing downloaded is run.
     if (!UpdateSignature::verify(_publicKey, package, _offer->signature)) {
         _log.warning(u"Update package discarded: its signature does not verify"_s);
-        setState(u"failed"_s, u"Update failed"_s, u"The downloaded update could not be verified and was discarded."_s);
+        setState(u"failed"_s, u"Update failed"_s,
+                 u"The downloaded update could not be verified and was discarded."_s);
         return;
     }
     QString fileName = QFileInfo(_offer->url.path()).fileName();

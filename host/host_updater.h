@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QUrl>
-
 #include <memory>
 #include <optional>
 

@@ -2,10 +2,10 @@
 #include "app/app_main.h"
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
-#include "core/error/error_boundary.h"
-#include "core/platform/platform_channels.h"
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
+#include "core/error/error_boundary.h"
+#include "core/platform/platform_channels.h"
 #include "feature/notifications/memory_system_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
 #include "host/app_delegate.h"
@@ -69,14 +69,16 @@ int main(int argc, char **argv)
                          if (delegate.applicationShouldHandleReopen(window.isVisible() && window.isExposed()))
                              window.bringToFront();
                      });
-    delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(), osvara::core::Env::updateFeedUrl(),
+    delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(),
+                                           osvara::core::Env::updateFeedUrl(),
                                            QStringLiteral(OSVARA_BUILD_APP_VERSION));
 
     application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
         osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
         if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
             static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())
-                ->setUncaughtHandler([boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
+                ->setUncaughtHandler(
+                    [boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
         }
         window.bringToFront();
     });

@@ -25,7 +25,8 @@ SingleInstance::SingleInstance(QString key, QObject *parent) : QObject(parent), 
 QString SingleInstance::defaultKey()
 {
     const QByteArray home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toUtf8();
-    return u"osvara-"_s + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
+    return u"osvara-"_s +
+           QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 bool SingleInstance::claim()

@@ -1,21 +1,21 @@
 #include "host/update_signature.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 
 namespace osvara::host {
 
 std::optional<QByteArray> UpdateSignature::decodePublicKey(const QString &base64)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 32)
         return std::nullopt;
     return decoded.decoded;
 }
 
-bool UpdateSignature::verify(const QByteArray &publicKey, const QByteArray &data, const QString &signatureBase64)
+bool UpdateSignature::verify(const QByteArray &publicKey, const QByteArray &data,
+                             const QString &signatureBase64)
 {
     if (publicKey.size() != 32)
         return false;
@@ -34,8 +34,8 @@ bool UpdateSignature::verify(const QByteArray &publicKey, const QByteArray &data
         return false;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.decoded.constData()),
                             std::size_t(signature.decoded.size()),
-                            reinterpret_cast<const unsigned char *>(data.constData()), std::size_t(data.size()))
-           == 1;
+                            reinterpret_cast<const unsigned char *>(data.constData()),
+                            std::size_t(data.size())) == 1;
 }
 
 } // namespace osvara::host

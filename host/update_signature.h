@@ -2,7 +2,6 @@
 // Ed25519 verification of downloaded update packages (OpenSSL).
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::host {

@@ -2,7 +2,6 @@
 
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
 #include "core/config/env.h"
 #include "core/config/environment.h"
 #include "core/device/qent_device_info.h"
@@ -13,12 +12,12 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/platform/firebase_core.h"
 #include "core/platform/platform_channels.h"
 #include "core/service/qentAuth/qent_auth.h"
-#include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
-#include "core/platform/firebase_core.h"
-#include "core/navigation/navigator_key.h"
 #include "core/update/app_update_driver.h"
+#include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
 
@@ -28,7 +27,8 @@ namespace osvara::app {
 
 using namespace osvara::core;
 
-Application::Application(PlatformChannels &channels, QObject *parent) : QObject(parent), _channels(channels) {}
+Application::Application(PlatformChannels &channels, QObject *parent) : QObject(parent), _channels(channels)
+{}
 
 Application::~Application() = default;
 
@@ -60,7 +60,8 @@ Future<Done> Application::start(const BootOptions &options)
             fail(env.error());
             return Future<Done>::ready(Done{});
         }
-        if (const QStringList missing = Env::missingRequired(env.value() == Environment::dev); !missing.isEmpty()) {
+        if (const QStringList missing = Env::missingRequired(env.value() == Environment::dev);
+            !missing.isEmpty()) {
             fail(u"This build of Osvara is missing required settings: "_s + missing.join(u", "_s));
             return Future<Done>::ready(Done{});
         }
@@ -86,13 +87,15 @@ Future<Done> Application::start(const BootOptions &options)
                 _steps << u"deviceInfo"_s;
                 // The host's channels, for the services that call the platform by name.
                 if (!locator().isRegistered<PlatformChannels>())
-                    locator().registerSingleton(std::shared_ptr<PlatformChannels>(&_channels, [](PlatformChannels *) {}));
+                    locator().registerSingleton(
+                        std::shared_ptr<PlatformChannels>(&_channels, [](PlatformChannels *) {}));
                 // 9. The root view.
                 OsvaraStateHooks hooks = rootHooks();
                 hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
                 hooks.afterFirstFrame = [] {
                     if (locator().isRegistered<NavigatorKey>())
-                        session::OsvaraBiometricLockManager::instance().initialize(&locator().get<NavigatorKey>());
+                        session::OsvaraBiometricLockManager::instance().initialize(
+                            &locator().get<NavigatorKey>());
                 };
                 hooks.dispose = [] { session::OsvaraBiometricLockManager::instance().dispose(); };
                 _state = std::make_unique<OsvaraState>(std::move(hooks));
@@ -121,19 +124,20 @@ OsvaraStateHooks Application::rootHooks()
             });
     };
     hooks.presentUpdate = [this](const UpdateOffer &offer) {
-        QQuickItem *overlay = locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().overlay() : nullptr;
+        QQuickItem *overlay =
+            locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().overlay() : nullptr;
         const AppUpdatePolicy &p = offer.policy;
-        return shared::showUpdateDialog(overlay,
-                                        UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title,
-                                                             p.latestVersion},
-                                        _channels);
+        return shared::showUpdateDialog(
+            overlay, UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title, p.latestVersion},
+            _channels);
     };
     return hooks;
 }
 
 QUrl Application::rootUrl() const
 {
-    return failed() ? QUrl(u"qrc:/qt/qml/Osvara/StartupErrorView.qml"_s) : QUrl(u"qrc:/qt/qml/Osvara/Osvara.qml"_s);
+    return failed() ? QUrl(u"qrc:/qt/qml/Osvara/StartupErrorView.qml"_s)
+                    : QUrl(u"qrc:/qt/qml/Osvara/Osvara.qml"_s);
 }
 
 QVariantMap Application::rootProperties() const
@@ -144,7 +148,8 @@ QVariantMap Application::rootProperties() const
     if (locator().isRegistered<auth::AuthScope>())
         properties.insert(u"authScope"_s, QVariant::fromValue(&locator().get<auth::AuthScope>()));
     if (locator().isRegistered<chat::ChatControllerProvider>())
-        properties.insert(u"chatProvider"_s, QVariant::fromValue(&locator().get<chat::ChatControllerProvider>()));
+        properties.insert(u"chatProvider"_s,
+                          QVariant::fromValue(&locator().get<chat::ChatControllerProvider>()));
     return properties;
 }
 

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
-
 #include <memory>
 
 namespace osvara::core {

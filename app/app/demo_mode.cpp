@@ -41,7 +41,8 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
         else if (argument.startsWith(u"--demo-chunk="_s))
             options.chunkSize = positiveValue(argument, u"--demo-chunk="_s).value_or(options.chunkSize);
         else if (argument.startsWith(u"--demo-rate="_s))
-            options.chunksPerSecond = positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
+            options.chunksPerSecond =
+                positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
     }
     if (options.name.isEmpty())
         return std::nullopt;
@@ -60,7 +61,8 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
         return 1;
     }
     const QString fixtureText = QString::fromUtf8(fixture.readAll());
-    const QString answer = options.plainCode ? demo::MarkdownStreamDemo::withoutCodeLanguages(fixtureText) : fixtureText;
+    const QString answer =
+        options.plainCode ? demo::MarkdownStreamDemo::withoutCodeLanguages(fixtureText) : fixtureText;
 
     shared::registerSharedFonts();
     window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Demo/MarkdownStreamDemoPage.qml"_s));
@@ -81,8 +83,8 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
             QGuiApplication::quit();
     });
     // Starts once the window has shown its first frame.
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &run, [&run] { run.start(); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &run, [&run] { run.start(); }, Qt::SingleShotConnection);
     return QGuiApplication::exec();
 }
 

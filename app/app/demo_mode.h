@@ -27,6 +27,7 @@ OSVARA_APP_EXPORT std::optional<DemoOptions> demoOptionsFromArguments(const QStr
 // Runs the demo in the window until it is done (and the window closes, unless it exits by itself);
 // returns the process's exit code. busyNsecs is the host's clock of the UI thread's time spent
 // delivering events.
-OSVARA_APP_EXPORT int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs);
+OSVARA_APP_EXPORT int runDemo(const DemoOptions &options, QQuickView &window,
+                              std::function<qint64()> busyNsecs);
 
 } // namespace osvara::app

@@ -3,37 +3,36 @@
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
 #include "auth/auth_scope.h"
-
 #include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/engine/qent_engine.h"
 #include "core/events/qent_event.h"
 #include "core/http/http_client.h"
+#include "core/http/request_logger.h"
 #include "core/interceptor/bearer_token_interceptor.h"
 #include "core/interceptor/content_type_interceptor.h"
 #include "core/interceptor/user_agent_interceptor.h"
-#include "core/http/request_logger.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
-#include "core/routes/qent_navigation_service.h"
-#include "core/update/app_update_service.h"
 #include "core/platform/qent_haptics_feedback.h"
+#include "core/routes/qent_navigation_service.h"
 #include "core/secure/secure_storage.h"
-#include "feature/chat/controller/chat_controller.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
-#include "feature/notifications/notification_coordinator.h"
-#include "feature/chat/model/network/message_network_service.h"
-#include "feature/chat/model/upload/chat_upload_service.h"
-#include "feature/chat/model/access/attachment_access_resolver.h"
-#include "feature/chat/model/link/link_metadata_repository.h"
-#include "feature/chat/model/link/link_metadata_store.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/update/app_update_service.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
+#include "feature/chat/controller/chat_controller.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
+#include "feature/chat/model/link/link_metadata_repository.h"
+#include "feature/chat/model/link/link_metadata_store.h"
+#include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/notifications/notification_coordinator.h"
 
 namespace osvara::app {
 
@@ -71,33 +70,34 @@ void injectDependency()
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
-    l.registerLazySingleton<session::ClientSocketService>([] { return std::make_shared<session::ClientSocketService>(); });
+    l.registerLazySingleton<session::ClientSocketService>(
+        [] { return std::make_shared<session::ClientSocketService>(); });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
     httpConfig();
     l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
-    l.registerSingleton(std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
+    l.registerSingleton(
+        std::make_shared<auth::AuthNetworkService>(l.getShared<auth::AuthNetworkRepository>()));
     // The sign-in controllers live as long as the process; built at their first use.
-    l.registerLazySingleton<auth::AuthScope>([] {
-        return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>());
-    });
+    l.registerLazySingleton<auth::AuthScope>(
+        [] { return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>()); });
 
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
     logout.invalidateUserScope = [] { locator().get<chat::ChatControllerProvider>().release(); };
-    logout.disconnectSocket = [] {
-        return locator().get<session::ClientSocketService>().disconnect();
+    logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
+    logout.clearAllTo = [](const QString &route) {
+        locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
     };
-    logout.clearAllTo = [](const QString &route) { locator().get<auth::AuthScope>().navigator()->clearAllTo(route); };
     session::QentAppSession::setParticipants(std::move(logout));
 
     // The chat's REST client over the shared client.
     httpConfig();
     auto messageRepository = std::make_shared<chat::MessageNetworkRepository>(l.getShared<HttpClient>());
     l.registerSingleton(messageRepository);
-    l.registerSingleton(std::make_shared<chat::MessageNetworkService>(QentLogger::load(QStringLiteral("MessageService")),
-                                                                      messageRepository));
+    l.registerSingleton(std::make_shared<chat::MessageNetworkService>(
+        QentLogger::load(QStringLiteral("MessageService")), messageRepository));
 
     // Link previews: the batched lookup and the store the Markdown view watches.
     httpConfig();
@@ -106,8 +106,9 @@ void injectDependency()
     l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
 
     // The attachment upload pipeline, built at its first use with its own storage client.
-    l.registerLazySingleton<chat::ChatUploadService>(
-        [] { return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>()); });
+    l.registerLazySingleton<chat::ChatUploadService>([] {
+        return std::make_shared<chat::ChatUploadService>(locator().getShared<chat::MessageNetworkService>());
+    });
     // Short-lived download addresses of private attachments, over the shared client.
     l.registerLazySingleton<chat::AttachmentAccessResolver>(
         [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
@@ -139,12 +140,15 @@ void injectDependency()
             return user ? user->value(QStringLiteral("id")).toString() : QString();
         };
         auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
-        services.clearDeliveredEvent = [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); };
+        services.clearDeliveredEvent = [coordinator](const QString &key) {
+            return coordinator->clearDeliveredEvent(key);
+        };
         return std::make_shared<chat::ChatController>(services);
     }));
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
-    QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>() : nullptr);
+    QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>()
+                                                                              : nullptr);
 }
 
 HttpClient &httpConfig()

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <optional>
 
@@ -24,13 +23,13 @@ struct UpdateOffer {
 struct OsvaraStateHooks {
     std::function<core::Future<std::optional<UpdateOffer>>()> updateAvailable;
     std::function<core::Future<core::Done>(const UpdateOffer &)> presentUpdate;
-    std::function<void(bool checking)> setUpdateCheckFlag;    // keeps permission prompts back meanwhile
+    std::function<void(bool checking)> setUpdateCheckFlag;      // keeps permission prompts back meanwhile
     std::function<void(Qt::ApplicationState)> lifecycleChanged; // notification coordinator
     std::function<void()> syncPushRegistration;
     std::function<bool()> isLoggedIn;
     std::function<void()> refreshAgentCatalog;
-    std::function<void()> start;                                 // catalog links, after creation
-    std::function<void()> afterFirstFrame;                       // biometric lock manager
+    std::function<void()> start;           // catalog links, after creation
+    std::function<void()> afterFirstFrame; // biometric lock manager
     std::function<void()> dispose;
 };
 

@@ -6,7 +6,6 @@
 
 #include <QUrl>
 #include <QVariantMap>
-
 #include <memory>
 
 class QQuickView;
@@ -18,7 +17,8 @@ class ErrorReporter;
 namespace osvara::app {
 
 // The boundary is owned by the view. A null reporter falls back to the locator's, when registered.
-OSVARA_APP_EXPORT void runRootView(QQuickView &view, const QUrl &rootUrl, const QVariantMap &initialProperties,
+OSVARA_APP_EXPORT void runRootView(QQuickView &view, const QUrl &rootUrl,
+                                   const QVariantMap &initialProperties,
                                    std::shared_ptr<core::ErrorReporter> reporter = nullptr);
 
 } // namespace osvara::app

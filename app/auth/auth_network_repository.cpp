@@ -39,14 +39,15 @@ core::Future<core::HttpResult> AuthNetworkRepository::requestEmailOtp(const QStr
     return postJson(session::kEmailRequestPath, "{\"email\":" + quoted(email) + '}');
 }
 
-core::Future<core::HttpResult> AuthNetworkRepository::verifyEmailOtp(const QString &email, const QString &otpSessionId,
-                                                                     const QString &code)
+core::Future<core::HttpResult>
+AuthNetworkRepository::verifyEmailOtp(const QString &email, const QString &otpSessionId, const QString &code)
 {
-    return postJson(session::kEmailVerifyPath, "{\"email\":" + quoted(email) + ",\"otpSessionId\":" + quoted(otpSessionId)
-                                                   + ",\"code\":" + quoted(code) + '}');
+    return postJson(session::kEmailVerifyPath, "{\"email\":" + quoted(email) + ",\"otpSessionId\":" +
+                                                   quoted(otpSessionId) + ",\"code\":" + quoted(code) + '}');
 }
 
-core::Future<core::HttpResult> AuthNetworkRepository::authenticate(const session::SocialAuthCredential &credential)
+core::Future<core::HttpResult>
+AuthNetworkRepository::authenticate(const session::SocialAuthCredential &credential)
 {
     return postJson(authenticatePath(credential), credential.requestBodyText());
 }

@@ -11,8 +11,7 @@ namespace osvara::auth {
 
 AuthNetworkService::AuthNetworkService(std::shared_ptr<AuthNetworkRepository> repository)
     : _repository(std::move(repository)), _log(core::QentLogger::load(u"AuthService"_s))
-{
-}
+{}
 
 AuthCallResult AuthNetworkService::read(const core::HttpResult &result, const QString &operation,
                                         const QString &endpoint)
@@ -27,7 +26,8 @@ AuthCallResult AuthNetworkService::read(const core::HttpResult &result, const QS
     if (response.body.isEmpty())
         return std::optional<core::ServerResponse>();
     if (!response.data.isObject())
-        return core::unexpected(AuthCallFailure{std::nullopt, u"FormatException: the reply is not a JSON object"_s});
+        return core::unexpected(
+            AuthCallFailure{std::nullopt, u"FormatException: the reply is not a JSON object"_s});
     auto envelope = core::ServerResponse::fromJson(response.data.toObject());
     if (!envelope)
         return core::unexpected(AuthCallFailure{std::nullopt, envelope.error()});
@@ -41,12 +41,13 @@ core::Future<AuthCallResult> AuthNetworkService::requestEmailOtp(const QString &
     });
 }
 
-core::Future<AuthCallResult> AuthNetworkService::verifyEmailOtp(const QString &email, const QString &otpSessionId,
-                                                                const QString &code)
+core::Future<AuthCallResult>
+AuthNetworkService::verifyEmailOtp(const QString &email, const QString &otpSessionId, const QString &code)
 {
-    return _repository->verifyEmailOtp(email, otpSessionId, code).then(nullptr, [](const core::HttpResult &r) {
-        return read(r, u"verify_email_otp"_s, session::kEmailVerifyPath);
-    });
+    return _repository->verifyEmailOtp(email, otpSessionId, code)
+        .then(nullptr, [](const core::HttpResult &r) {
+            return read(r, u"verify_email_otp"_s, session::kEmailVerifyPath);
+        });
 }
 
 core::Future<AuthCallResult> AuthNetworkService::authenticate(const session::SocialAuthCredential &credential)
@@ -57,8 +58,8 @@ core::Future<AuthCallResult> AuthNetworkService::authenticate(const session::Soc
         if (!r) {
             // The status only: a reply body can carry tokens, which never reach a log line.
             log.info(u" Error message ::::=====> "_s + r.error().message);
-            log.info(u" status message ::::=====> "_s
-                     + (r.error().response ? QString::number(r.error().response->statusCode) : u"none"_s));
+            log.info(u" status message ::::=====> "_s +
+                     (r.error().response ? QString::number(r.error().response->statusCode) : u"none"_s));
         }
         return read(r, {}, {});
     });

@@ -31,7 +31,8 @@ public:
     virtual core::Future<AuthCallResult> authenticate(const session::SocialAuthCredential &credential);
 
     // The envelope of a finished call (exposed for tests).
-    static AuthCallResult read(const core::HttpResult &result, const QString &operation, const QString &endpoint);
+    static AuthCallResult read(const core::HttpResult &result, const QString &operation,
+                               const QString &endpoint);
 
 private:
     std::shared_ptr<AuthNetworkRepository> _repository;

@@ -16,8 +16,7 @@ AuthScope::AuthScope(std::shared_ptr<AuthNetworkService> service, QObject *paren
               return provider == u"apple"_s ? signIn.signInWithApple() : signIn.signInWithGoogle();
           },
           service)
-{
-}
+{}
 
 bool AuthScope::isSignedIn() const
 {

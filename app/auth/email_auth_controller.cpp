@@ -30,8 +30,7 @@ QString blankOr(const QString &text, const QString &fallback)
 
 EmailAuthController::EmailAuthController(std::shared_ptr<AuthNetworkService> service, QObject *parent)
     : QObject(parent), _service(std::move(service)), _log(core::QentLogger::load(u"EmailAuthController"_s))
-{
-}
+{}
 
 void EmailAuthController::setState(EmailAuthUiState next)
 {
@@ -95,8 +94,8 @@ core::Future<std::optional<EmailOtpChallenge>> EmailAuthController::requestCode(
     });
 }
 
-core::Future<std::optional<SocialAuthResponse>> EmailAuthController::verifyCode(const QString &code, const QString &email,
-                                                                                const QString &otpSessionId)
+core::Future<std::optional<SocialAuthResponse>>
+EmailAuthController::verifyCode(const QString &code, const QString &email, const QString &otpSessionId)
 {
     using R = std::optional<SocialAuthResponse>;
     if (_state.isBusy)
@@ -107,52 +106,55 @@ core::Future<std::optional<SocialAuthResponse>> EmailAuthController::verifyCode(
         self->_log.error(u"Email OTP verification failed unexpectedly: "_s + why);
         self->fail(u"We could not verify the code. Check your connection and try again."_s);
     };
-    return _service->verifyEmailOtp(email, otpSessionId, code).then(nullptr, [self, unexpected](const AuthCallResult &result) {
-        if (!self)
-            return core::Future<R>::ready(std::nullopt);
-        if (!result) {
-            const AuthCallFailure &f = result.error();
-            if (f.appException)
-                self->fail(f.appException->toString());
-            else
-                unexpected(f.unexpected);
-            return core::Future<R>::ready(std::nullopt);
-        }
-        const std::optional<core::ServerResponse> &envelope = result.value();
-        if (!envelope || !envelope->isSuccess()) {
-            self->fail(envelope ? blankOr(envelope->message(), u"That code could not be verified."_s)
-                                : u"That code could not be verified."_s);
-            return core::Future<R>::ready(std::nullopt);
-        }
-        const auto parsed = SocialAuthResponse::fromJson(envelope->json());
-        if (!parsed) {
-            unexpected(parsed.error());
-            return core::Future<R>::ready(std::nullopt);
-        }
-        const SocialAuthResponse reply = parsed.value();
-        if (!reply.user || !reply.accessToken) {
-            self->fail(u"The sign-in response was incomplete. Try again."_s);
-            return core::Future<R>::ready(std::nullopt);
-        }
-        core::Future<core::Done> stored = [&] {
-            try {
-                return session::QentAuth::login(reply.user->toJson(), reply.refreshToken, reply.accessToken);
-            } catch (const std::exception &e) {
-                unexpected(QString::fromUtf8(e.what()));
-                return core::Future<core::Done>();
+    return _service->verifyEmailOtp(email, otpSessionId, code)
+        .then(nullptr, [self, unexpected](const AuthCallResult &result) {
+            if (!self)
+                return core::Future<R>::ready(std::nullopt);
+            if (!result) {
+                const AuthCallFailure &f = result.error();
+                if (f.appException)
+                    self->fail(f.appException->toString());
+                else
+                    unexpected(f.unexpected);
+                return core::Future<R>::ready(std::nullopt);
             }
-        }();
-        if (!self->_state.isBusy) // the login failed at once
-            return core::Future<R>::ready(std::nullopt);
-        return stored.then(nullptr, [self, reply](const core::Done &) -> R {
-            const auto &track = session::QentAuth::analyticsHooks().track;
-            if (track)
-                track(reply.isNewUser.value_or(false) ? u"sign_up"_s : u"login"_s, {{u"auth_provider"_s, u"email"_s}}, false);
-            if (self)
-                self->setState(EmailAuthUiState{});
-            return reply;
+            const std::optional<core::ServerResponse> &envelope = result.value();
+            if (!envelope || !envelope->isSuccess()) {
+                self->fail(envelope ? blankOr(envelope->message(), u"That code could not be verified."_s)
+                                    : u"That code could not be verified."_s);
+                return core::Future<R>::ready(std::nullopt);
+            }
+            const auto parsed = SocialAuthResponse::fromJson(envelope->json());
+            if (!parsed) {
+                unexpected(parsed.error());
+                return core::Future<R>::ready(std::nullopt);
+            }
+            const SocialAuthResponse reply = parsed.value();
+            if (!reply.user || !reply.accessToken) {
+                self->fail(u"The sign-in response was incomplete. Try again."_s);
+                return core::Future<R>::ready(std::nullopt);
+            }
+            core::Future<core::Done> stored = [&] {
+                try {
+                    return session::QentAuth::login(reply.user->toJson(), reply.refreshToken,
+                                                    reply.accessToken);
+                } catch (const std::exception &e) {
+                    unexpected(QString::fromUtf8(e.what()));
+                    return core::Future<core::Done>();
+                }
+            }();
+            if (!self->_state.isBusy) // the login failed at once
+                return core::Future<R>::ready(std::nullopt);
+            return stored.then(nullptr, [self, reply](const core::Done &) -> R {
+                const auto &track = session::QentAuth::analyticsHooks().track;
+                if (track)
+                    track(reply.isNewUser.value_or(false) ? u"sign_up"_s : u"login"_s,
+                          {{u"auth_provider"_s, u"email"_s}}, false);
+                if (self)
+                    self->setState(EmailAuthUiState{});
+                return reply;
+            });
         });
-    });
 }
 
 } // namespace osvara::auth

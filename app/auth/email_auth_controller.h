@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
 #include <memory>
 
 namespace osvara::auth {

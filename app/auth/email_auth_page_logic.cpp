@@ -58,11 +58,12 @@ void EmailAuthPageLogic::submit(const QString &text)
     if (!_controller)
         return;
     QPointer<EmailAuthPageLogic> self(this);
-    _controller->requestCode(email).onFinished(this, [self, email](const std::optional<EmailOtpChallenge> &challenge) {
-        if (!self || !challenge || !self->_navigator)
-            return;
-        self->_navigator->openCodePage(EmailOtpRouteArgs{email, *challenge});
-    });
+    _controller->requestCode(email).onFinished(
+        this, [self, email](const std::optional<EmailOtpChallenge> &challenge) {
+            if (!self || !challenge || !self->_navigator)
+                return;
+            self->_navigator->openCodePage(EmailOtpRouteArgs{email, *challenge});
+        });
 }
 
 void EmailAuthPageLogic::edited()

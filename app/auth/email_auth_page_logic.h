@@ -13,7 +13,8 @@ namespace osvara::auth {
 class EmailAuthPageLogic : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(osvara::auth::EmailAuthController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(osvara::auth::EmailAuthController *controller READ controller WRITE setController NOTIFY
+                   controllerChanged)
     Q_PROPERTY(osvara::auth::SignInNavigator *navigator MEMBER _navigator NOTIFY navigatorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:

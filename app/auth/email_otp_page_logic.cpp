@@ -135,7 +135,8 @@ void EmailOtpPageLogic::verify()
             }
             const bool completed = reply->user && reply->user->onboardingCompleted;
             const QString destination = completed ? u"/home"_s : u"/onboarding/setup"_s;
-            core::eventOn(core::QentEventType::RouteHistoryEvent, QVariantMap{{core::kScreenStorageKey, destination}})
+            core::eventOn(core::QentEventType::RouteHistoryEvent,
+                          QVariantMap{{core::kScreenStorageKey, destination}})
                 .onFinished(self, [self, destination](const core::Done &) {
                     if (self && self->_navigator)
                         self->_navigator->clearAllTo(destination);
@@ -148,17 +149,18 @@ void EmailOtpPageLogic::resend()
     if (_secondsLeft > 0 || !_controller)
         return;
     QPointer<EmailOtpPageLogic> self(this);
-    _controller->requestCode(_email).onFinished(this, [self](const std::optional<EmailOtpChallenge> &challenge) {
-        if (!self || !challenge)
-            return;
-        self->_challenge = *challenge;
-        emit self->challengeChanged();
-        self->_code.clear();
-        emit self->codeChanged();
-        self->_autoSubmitted = false;
-        self->startCountdown();
-        emit self->focusCode();
-    });
+    _controller->requestCode(_email).onFinished(this,
+                                                [self](const std::optional<EmailOtpChallenge> &challenge) {
+                                                    if (!self || !challenge)
+                                                        return;
+                                                    self->_challenge = *challenge;
+                                                    emit self->challengeChanged();
+                                                    self->_code.clear();
+                                                    emit self->codeChanged();
+                                                    self->_autoSubmitted = false;
+                                                    self->startCountdown();
+                                                    emit self->focusCode();
+                                                });
 }
 
 void EmailOtpPageLogic::changeEmail()

@@ -19,7 +19,8 @@ class EmailOtpPageLogic : public QObject {
     Q_PROPERTY(osvara::auth::SignInNavigator *navigator MEMBER _navigator NOTIFY navigatorChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString otpSessionId READ otpSessionId WRITE setOtpSessionId NOTIFY challengeChanged)
-    Q_PROPERTY(QDateTime resendAvailableAt READ resendAvailableAt WRITE setResendAvailableAt NOTIFY challengeChanged)
+    Q_PROPERTY(
+        QDateTime resendAvailableAt READ resendAvailableAt WRITE setResendAvailableAt NOTIFY challengeChanged)
     Q_PROPERTY(QString maskedEmail READ maskedEmail NOTIFY emailChanged)
     Q_PROPERTY(QString code READ code NOTIFY codeChanged)
     Q_PROPERTY(int secondsLeft READ secondsLeft NOTIFY secondsLeftChanged)

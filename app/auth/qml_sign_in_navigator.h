@@ -23,7 +23,8 @@ public:
 
 signals:
     void backRequested();
-    void codePageRequested(const QString &email, const QString &otpSessionId, const QDateTime &resendAvailableAt);
+    void codePageRequested(const QString &email, const QString &otpSessionId,
+                           const QDateTime &resendAvailableAt);
     void clearAllRequested(const QString &route);
 };
 

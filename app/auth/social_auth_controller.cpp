@@ -12,12 +12,11 @@ namespace osvara::auth {
 
 using session::SignInFailure;
 
-SocialAuthController::SocialAuthController(CredentialSource credentials, std::shared_ptr<AuthNetworkService> service,
-                                           QObject *parent)
+SocialAuthController::SocialAuthController(CredentialSource credentials,
+                                           std::shared_ptr<AuthNetworkService> service, QObject *parent)
     : QObject(parent), _credentials(std::move(credentials)), _service(std::move(service)),
       _log(core::QentLogger::load(u"SocialAuthController"_s))
-{
-}
+{}
 
 void SocialAuthController::setState(SocialAuthUiState next)
 {
@@ -56,7 +55,8 @@ QString SocialAuthController::googleMessage(const SignInFailure &f)
     if (f.code == u"userMismatch"_s)
         return u"Please continue with the same Google account you selected."_s;
     const QString joined = f.description + u' ' + f.details;
-    return looksCancelled(joined) ? u"Google sign-in cancelled"_s : u"Google sign-in could not be completed. Please try again."_s;
+    return looksCancelled(joined) ? u"Google sign-in cancelled"_s
+                                  : u"Google sign-in could not be completed. Please try again."_s;
 }
 
 QString SocialAuthController::unexpectedMessage(const QString &text)
@@ -97,7 +97,8 @@ void SocialAuthController::showFailure(const SignInFailure &f)
 {
     switch (f.kind) {
     case SignInFailure::Kind::google: {
-        _log.error(u"Google sign-in failed: code="_s + f.code + u" description="_s + f.description + u" details="_s + f.details);
+        _log.error(u"Google sign-in failed: code="_s + f.code + u" description="_s + f.description +
+                   u" details="_s + f.details);
         const QString message = googleMessage(f);
         if (f.code == u"canceled"_s)
             core::QentToast::showHint(message);
@@ -146,41 +147,43 @@ core::Future<std::optional<SocialAuthResponse>> SocialAuthController::signIn(con
                 }
                 return core::Future<R>::ready(std::nullopt);
             }
-            return service->authenticate(credential.value()).then(nullptr, [self](const AuthCallResult &result) {
-                if (!self)
-                    return core::Future<R>::ready(std::nullopt);
-                if (!result) {
-                    self->reset();
-                    if (result.error().appException)
-                        self->showAppException(*result.error().appException);
-                    else
-                        self->showUnexpected(result.error().unexpected);
-                    return core::Future<R>::ready(std::nullopt);
-                }
-                if (core::CheckForServerError::errorOccured(result.value())) {
-                    self->reset();
-                    return core::Future<R>::ready(std::nullopt);
-                }
-                const auto parsed = SocialAuthResponse::fromJson(result.value()->json());
-                if (!parsed) {
-                    self->reset();
-                    self->showUnexpected(parsed.error());
-                    return core::Future<R>::ready(std::nullopt);
-                }
-                const SocialAuthResponse reply = parsed.value();
-                // A user without a session token signs nobody in: the next request would fail.
-                if (!reply.user || (!reply.user->email && !reply.user->id) || !reply.accessToken) {
-                    self->reset();
-                    core::QentToast::showError(u"Invalid auth response from server"_s);
-                    return core::Future<R>::ready(std::nullopt);
-                }
-                return session::QentAuth::login(reply.user->toJson(), reply.refreshToken, reply.accessToken)
-                    .then(nullptr, [self, reply](const core::Done &) -> R {
-                        if (self)
-                            self->reset();
-                        return reply;
-                    });
-            });
+            return service->authenticate(credential.value())
+                .then(nullptr, [self](const AuthCallResult &result) {
+                    if (!self)
+                        return core::Future<R>::ready(std::nullopt);
+                    if (!result) {
+                        self->reset();
+                        if (result.error().appException)
+                            self->showAppException(*result.error().appException);
+                        else
+                            self->showUnexpected(result.error().unexpected);
+                        return core::Future<R>::ready(std::nullopt);
+                    }
+                    if (core::CheckForServerError::errorOccured(result.value())) {
+                        self->reset();
+                        return core::Future<R>::ready(std::nullopt);
+                    }
+                    const auto parsed = SocialAuthResponse::fromJson(result.value()->json());
+                    if (!parsed) {
+                        self->reset();
+                        self->showUnexpected(parsed.error());
+                        return core::Future<R>::ready(std::nullopt);
+                    }
+                    const SocialAuthResponse reply = parsed.value();
+                    // A user without a session token signs nobody in: the next request would fail.
+                    if (!reply.user || (!reply.user->email && !reply.user->id) || !reply.accessToken) {
+                        self->reset();
+                        core::QentToast::showError(u"Invalid auth response from server"_s);
+                        return core::Future<R>::ready(std::nullopt);
+                    }
+                    return session::QentAuth::login(reply.user->toJson(), reply.refreshToken,
+                                                    reply.accessToken)
+                        .then(nullptr, [self, reply](const core::Done &) -> R {
+                            if (self)
+                                self->reset();
+                            return reply;
+                        });
+                });
         });
 }
 

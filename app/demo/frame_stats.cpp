@@ -1,7 +1,6 @@
 #include "demo/frame_stats.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +22,8 @@ Distribution distribution(const std::vector<double> &values)
 {
     if (values.empty())
         return {};
-    return {percentile(values, 0.5), percentile(values, 0.95), *std::max_element(values.begin(), values.end())};
+    return {percentile(values, 0.5), percentile(values, 0.95),
+            *std::max_element(values.begin(), values.end())};
 }
 
 FrameSummary summarizeFrames(const std::vector<FrameSample> &samples)
@@ -66,7 +66,8 @@ QString formatSummary(const QString &title, const FrameSummary &s)
 {
     QStringList lines;
     lines << title + u" ("_s + QString::number(s.frames) + u" frames)"_s;
-    lines << line(u"  UI thread busy per frame"_s, s.busy) + u", over 16 ms: "_s + QString::number(s.busyOver16);
+    lines << line(u"  UI thread busy per frame"_s, s.busy) + u", over 16 ms: "_s +
+                 QString::number(s.busyOver16);
     lines << line(u"  UI thread CPU per frame"_s, s.cpu) + u", over 16 ms: "_s + QString::number(s.cpuOver16);
     lines << line(u"  first 10 % of the answer"_s, s.firstTenth);
     lines << line(u"  last 10 % of the answer"_s, s.lastTenth);

@@ -2,20 +2,19 @@
 // The numbers a frame-time run reports: medians, the 95th percentile and the worst frame, over the
 // whole run and over the first and last tenth of the streamed answer.
 #include <QString>
-
 #include <vector>
 
 namespace osvara::demo {
 
 struct FrameSample {
-    double busyMs = 0;     // wall time the UI thread was not waiting for events in this frame interval
-    double cpuMs = 0;      // CPU time the UI thread used in the interval
-    double progress = 0;   // share of the answer fed when the frame started, 0 to 1
+    double busyMs = 0;   // wall time the UI thread was not waiting for events in this frame interval
+    double cpuMs = 0;    // CPU time the UI thread used in the interval
+    double progress = 0; // share of the answer fed when the frame started, 0 to 1
     // Where the busy time went, for the slowest frames' report.
-    double updateMs = 0;   // our update per chunk within the interval
-    double polishMs = 0;   // from the frame's start to the render thread's sync (polish, layout)
-    double syncMs = 0;     // the render thread's sync, which the UI thread waits on
-    QString rows = {};     // the block rows made (+kind) and changed (~kind) within the interval
+    double updateMs = 0; // our update per chunk within the interval
+    double polishMs = 0; // from the frame's start to the render thread's sync (polish, layout)
+    double syncMs = 0;   // the render thread's sync, which the UI thread waits on
+    QString rows = {};   // the block rows made (+kind) and changed (~kind) within the interval
 };
 
 struct Distribution {

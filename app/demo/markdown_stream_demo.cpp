@@ -4,11 +4,10 @@
 #include "render/rillmark_document.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-
+#include <QStringList>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -18,13 +17,10 @@ namespace osvara::demo {
 MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content, QString answer,
                                        MarkdownStreamOptions options, UiThreadFrameClock::BusyClock busy,
                                        QObject *parent)
-    : QObject(parent),
-      _window(window),
-      _content(content),
-      _answer(std::move(answer)),
-      _options(options),
-      _clock(window, [this] { return _answer.isEmpty() ? 1.0 : double(_fed) / double(_answer.size()); },
-             std::move(busy))
+    : QObject(parent), _window(window), _content(content), _answer(std::move(answer)), _options(options),
+      _clock(
+          window, [this] { return _answer.isEmpty() ? 1.0 : double(_fed) / double(_answer.size()); },
+          std::move(busy))
 {
     if (_content)
         _controller = qvariant_cast<chat::MessageMarkdownController *>(_content->property("controller"));
@@ -33,14 +29,16 @@ MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content
         const auto kindOf = [rows](int row) {
             return rows->data(rows->index(row, 0), rillmark::RillmarkDocument::KindRole).toString();
         };
-        connect(rows, &QAbstractItemModel::rowsInserted, this, [this, kindOf](const QModelIndex &, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                _frameRows << u"+"_s + kindOf(row);
-        });
-        connect(rows, &QAbstractItemModel::dataChanged, this, [this, kindOf](const QModelIndex &from, const QModelIndex &to) {
-            for (int row = from.row(); row <= to.row(); ++row)
-                _frameRows << u"~"_s + kindOf(row);
-        });
+        connect(rows, &QAbstractItemModel::rowsInserted, this,
+                [this, kindOf](const QModelIndex &, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        _frameRows << u"+"_s + kindOf(row);
+                });
+        connect(rows, &QAbstractItemModel::dataChanged, this,
+                [this, kindOf](const QModelIndex &from, const QModelIndex &to) {
+                    for (int row = from.row(); row <= to.row(); ++row)
+                        _frameRows << u"~"_s + kindOf(row);
+                });
     }
     _clock.setAnnotator([this](FrameSample &sample) {
         sample.updateMs = _frameUpdateMs;
@@ -65,7 +63,8 @@ MarkdownStreamDemo::MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content
 
 QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
 {
-    static const QRegularExpression fence(uR"(^([ \t]*(?:```|~~~))[^`\n]*$)"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression fence(uR"(^([ \t]*(?:```|~~~))[^`\n]*$)"_s,
+                                          QRegularExpression::MultilineOption);
     QString out = answer;
     out.replace(fence, uR"(\1)"_s);
     return out;
@@ -104,8 +103,7 @@ QString MarkdownStreamDemo::report() const
 {
     QStringList lines;
     lines << u"markdown-stream: %1 characters, %2 per chunk, %3 chunks per second, %4 chunks, %5 blocks, "
-             "rendering on %6"_s
-                 .arg(_answer.size())
+             "rendering on %6"_s.arg(_answer.size())
                  .arg(_options.chunkSize)
                  .arg(_options.chunksPerSecond)
                  .arg(_updateMs.size())
@@ -113,9 +111,9 @@ QString MarkdownStreamDemo::report() const
                  .arg(_clock.rendersOnUiThread() ? u"the UI thread"_s : u"its own thread"_s);
     lines << formatSummary(u"Frames"_s, summarizeFrames(_clock.samples()));
     const Distribution update = distribution(_updateMs);
-    lines << u"  our update per chunk (text, cleaning, parse, block model, delegates): median %1 ms, p95 %2 ms, "
-             "worst %3 ms"_s
-                 .arg(update.median, 0, 'f', 2)
+    lines << u"  our update per chunk (text, cleaning, parse, block model, delegates): median %1 ms, p95 %2 "
+             u"ms, "
+             "worst %3 ms"_s.arg(update.median, 0, 'f', 2)
                  .arg(update.p95, 0, 'f', 2)
                  .arg(update.worst, 0, 'f', 2);
     // The completion: the whole text parsed again, the rows compared, the settled view.
@@ -128,16 +126,19 @@ QString MarkdownStreamDemo::report() const
                  .arg(settledWorst, 0, 'f', 2);
     const Distribution render = distribution(_clock.renderMs());
     lines << u"  rendering per frame (%1): median %2 ms, p95 %3 ms, worst %4 ms"_s
-                 .arg(_clock.rendersOnUiThread() ? u"on the UI thread, within its busy time"_s : u"render thread"_s)
+                 .arg(_clock.rendersOnUiThread() ? u"on the UI thread, within its busy time"_s
+                                                 : u"render thread"_s)
                  .arg(render.median, 0, 'f', 2)
                  .arg(render.p95, 0, 'f', 2)
                  .arg(render.worst, 0, 'f', 2);
     // Where the slowest frames happened, as the share of the answer fed by then.
     std::vector<FrameSample> slowest = _clock.samples();
-    std::sort(slowest.begin(), slowest.end(), [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });
+    std::sort(slowest.begin(), slowest.end(),
+              [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });
     QStringList worst;
     for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
-        worst << u"%1 ms at %2 %"_s.arg(slowest[i].busyMs, 0, 'f', 1).arg(slowest[i].progress * 100, 0, 'f', 1);
+        worst
+            << u"%1 ms at %2 %"_s.arg(slowest[i].busyMs, 0, 'f', 1).arg(slowest[i].progress * 100, 0, 'f', 1);
     lines << u"  slowest frames: "_s + worst.join(u", "_s);
     // What each of the slowest frames did: our update, polish and layout, the sync, the rest (other
     // events: highlighting results, incubation, timers), and the block rows made or changed.

@@ -22,7 +22,7 @@ class MessageMarkdownController;
 namespace osvara::demo {
 
 struct MarkdownStreamOptions {
-    int chunkSize = 80;       // characters per chunk
+    int chunkSize = 80; // characters per chunk
     int chunksPerSecond = 50;
 };
 
@@ -31,8 +31,9 @@ class MarkdownStreamDemo : public QObject {
 public:
     // content is a MessageMarkdownContent; answer is the whole text to stream; busy, when given, is
     // the host's clock of the UI thread's busy time.
-    MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content, QString answer, MarkdownStreamOptions options,
-                       UiThreadFrameClock::BusyClock busy = {}, QObject *parent = nullptr);
+    MarkdownStreamDemo(QQuickWindow *window, QQuickItem *content, QString answer,
+                       MarkdownStreamOptions options, UiThreadFrameClock::BusyClock busy = {},
+                       QObject *parent = nullptr);
 
     void start();
     bool finished() const { return _finished; }
@@ -59,8 +60,8 @@ private:
     qsizetype _fed = 0;
     bool _finished = false;
     std::vector<double> _updateMs;
-    double _frameUpdateMs = 0;  // our update since the last frame
-    QStringList _frameRows;     // rows made or changed since the last frame
+    double _frameUpdateMs = 0; // our update since the last frame
+    QStringList _frameRows;    // rows made or changed since the last frame
     UiThreadFrameClock _clock;
     QTimer _feeder;
     QTimer _settle;

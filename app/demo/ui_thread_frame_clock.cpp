@@ -1,7 +1,7 @@
 #include "demo/ui_thread_frame_clock.h"
 
-#include <QQuickWindow>
 #include <QEvent>
+#include <QQuickWindow>
 #include <QThread>
 #include <ctime>
 
@@ -10,8 +10,7 @@ namespace osvara::demo {
 UiThreadFrameClock::UiThreadFrameClock(QQuickWindow *window, std::function<double()> progress, BusyClock busy,
                                        QObject *parent)
     : QObject(parent), _window(window), _progress(std::move(progress)), _busy(std::move(busy))
-{
-}
+{}
 
 UiThreadFrameClock::~UiThreadFrameClock()
 {
@@ -40,23 +39,29 @@ void UiThreadFrameClock::start()
     _connections.push_back(connect(_window, &QQuickWindow::afterAnimating, this, &UiThreadFrameClock::cut,
                                    Qt::DirectConnection));
     QThread *uiThread = thread();
-    _connections.push_back(connect(_window, &QQuickWindow::beforeSynchronizing, this, [this] {
-        _syncStartNs = _epoch.nsecsElapsed();
-    }, Qt::DirectConnection));
-    _connections.push_back(connect(_window, &QQuickWindow::afterSynchronizing, this, [this] {
-        _syncNs += _epoch.nsecsElapsed() - _syncStartNs;
-    }, Qt::DirectConnection));
-    _connections.push_back(connect(_window, &QQuickWindow::beforeRendering, this, [this, uiThread] {
-        _rendersOnUiThread = QThread::currentThread() == uiThread;
-        _renderClock.start();
-    }, Qt::DirectConnection));
-    _connections.push_back(connect(_window, &QQuickWindow::afterRendering, this, [this] {
-        if (!_renderClock.isValid())
-            return;
-        const double ms = double(_renderClock.nsecsElapsed()) / 1e6;
-        QMutexLocker lock(&_renderLock);
-        _renderMs.push_back(ms);
-    }, Qt::DirectConnection));
+    _connections.push_back(connect(
+        _window, &QQuickWindow::beforeSynchronizing, this, [this] { _syncStartNs = _epoch.nsecsElapsed(); },
+        Qt::DirectConnection));
+    _connections.push_back(connect(
+        _window, &QQuickWindow::afterSynchronizing, this,
+        [this] { _syncNs += _epoch.nsecsElapsed() - _syncStartNs; }, Qt::DirectConnection));
+    _connections.push_back(connect(
+        _window, &QQuickWindow::beforeRendering, this,
+        [this, uiThread] {
+            _rendersOnUiThread = QThread::currentThread() == uiThread;
+            _renderClock.start();
+        },
+        Qt::DirectConnection));
+    _connections.push_back(connect(
+        _window, &QQuickWindow::afterRendering, this,
+        [this] {
+            if (!_renderClock.isValid())
+                return;
+            const double ms = double(_renderClock.nsecsElapsed()) / 1e6;
+            QMutexLocker lock(&_renderLock);
+            _renderMs.push_back(ms);
+        },
+        Qt::DirectConnection));
 }
 
 std::vector<double> UiThreadFrameClock::renderMs() const

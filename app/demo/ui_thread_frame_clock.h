@@ -3,9 +3,9 @@
 // from a clock of the time spent delivering events, when the host has one) and its CPU time.
 #include "demo/frame_stats.h"
 
-#include <QObject>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QObject>
 #include <QPointer>
 #include <atomic>
 #include <functional>
@@ -56,9 +56,9 @@ private:
     std::atomic_bool _rendersOnUiThread = true;
     QElapsedTimer _renderClock; // touched on the render thread only
     QElapsedTimer _epoch;       // steady reference both threads read
-    qint64 _frameStartNs = -1;             // UI thread: when the window's frame request arrived
+    qint64 _frameStartNs = -1;  // UI thread: when the window's frame request arrived
     std::atomic<qint64> _syncNs = 0;
-    qint64 _syncStartNs = 0;               // render thread only
+    qint64 _syncStartNs = 0; // render thread only
     mutable QMutex _renderLock;
     std::vector<double> _renderMs;
     std::vector<QMetaObject::Connection> _connections;

@@ -5,7 +5,6 @@
 #include "core/theme/osvara_typography.h"
 
 #include <QLocale>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #pragma once
 // The foundation's value types and controllers as QML sees them.
 #include "core/theme/app_theme.h"
-#include "core/toast/snackbar_controller.h"
 #include "core/toast/simple_snackbar_types.h"
+#include "core/toast/snackbar_controller.h"
 #include "core/update/update_overlay_actions.h"
 
 #include <QtQml/qqml.h>

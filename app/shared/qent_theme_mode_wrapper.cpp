@@ -19,7 +19,8 @@ QPointer<QentThemeModeWrapper> &lastWrapper()
 }
 } // namespace
 
-QentThemeAttached::QentThemeAttached(QObject *attachee) : QObject(attachee), _item(qobject_cast<QQuickItem *>(attachee))
+QentThemeAttached::QentThemeAttached(QObject *attachee)
+    : QObject(attachee), _item(qobject_cast<QQuickItem *>(attachee))
 {
     if (_item) {
         connect(_item, &QQuickItem::parentChanged, this, &QentThemeAttached::resolve);
@@ -45,7 +46,8 @@ void QentThemeAttached::resolve()
     disconnect(_wrapperConnection);
     _wrapper = found;
     if (_wrapper)
-        _wrapperConnection = connect(_wrapper, &QentThemeModeWrapper::themeChanged, this, &QentThemeAttached::changed);
+        _wrapperConnection =
+            connect(_wrapper, &QentThemeModeWrapper::themeChanged, this, &QentThemeAttached::changed);
     if (before != dark())
         emit changed();
 }
@@ -127,11 +129,14 @@ void QentThemeModeWrapper::onWindowChanged(QQuickWindow *window)
     disconnect(_frameConnection);
     if (!window || _firstFrameShown)
         return;
-    _frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
-        disconnect(_frameConnection);
-        _firstFrameShown = true;
-        rebuild();
-    }, Qt::QueuedConnection);
+    _frameConnection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            disconnect(_frameConnection);
+            _firstFrameShown = true;
+            rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void QentThemeModeWrapper::rebuild()

@@ -13,8 +13,8 @@ namespace osvara::shared {
 
 using namespace osvara::core;
 
-Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest request, PlatformChannels &channels,
-                              UpdateOverlayActions::UrlOpener opener)
+Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest request,
+                              PlatformChannels &channels, UpdateOverlayActions::UrlOpener opener)
 {
     Promise<Done> done;
     // The window's content item is not made by QML; the engine is that of the views on it.
@@ -34,11 +34,12 @@ Future<Done> showUpdateDialog(QQuickItem *rootOverlay, UpdateOverlayRequest requ
     }
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Osvara/Shared/UpdateOverlayHost.qml"_s));
     auto *actions = new UpdateOverlayActions(std::move(request), channels, std::move(opener));
-    QObject *object = component.createWithInitialProperties({{u"actions"_s, QVariant::fromValue(actions)}},
-                                                            context);
+    QObject *object =
+        component.createWithInitialProperties({{u"actions"_s, QVariant::fromValue(actions)}}, context);
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
-        QentLogger::load(u"AppUpdateDriver"_s).warning(u"Update overlay not shown: "_s + component.errorString());
+        QentLogger::load(u"AppUpdateDriver"_s)
+            .warning(u"Update overlay not shown: "_s + component.errorString());
         delete object;
         delete actions;
         done.resolve(Done{});

@@ -2,7 +2,6 @@
 #include "feature/chat/controller/chat_session_state_store.h"
 
 #include <QDateTime>
-
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -75,9 +74,10 @@ void BM_StreamRevisions(benchmark::State &state)
         BenchClock clock;
         ChatSessionCollections collections;
         ChatState published = ChatState::initial(true, false);
-        ChatSessionStateStore store(collections, [&] { return published; },
-                                    [&](const ChatState &next) { published = next; }, clock);
-        collections.messagesByConversation.insert(u"c"_s, processor.sortUniqueMessages(conversation(10'000, 0)));
+        ChatSessionStateStore store(
+            collections, [&] { return published; }, [&](const ChatState &next) { published = next; }, clock);
+        collections.messagesByConversation.insert(u"c"_s,
+                                                  processor.sortUniqueMessages(conversation(10'000, 0)));
         store.addConversation(u"c"_s);
         state.ResumeTiming();
         for (int r = 1; r <= 10'000; ++r) {

@@ -2,9 +2,8 @@
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/messages_response.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QByteArray>
+#include <benchmark/benchmark.h>
 
 using namespace osvara::chat;
 
@@ -21,29 +20,43 @@ QByteArray historyPage(int rows)
         const QByteArray n = QByteArray::number(i);
         switch (i % 4) {
         case 0:
-            page += R"({"_id":"m)" + n + R"(","conversationId":"conv-1","userId":"u1","sender":"user","channel":"websocket",)"
-                    R"("content":{"text":"Please look at the attached report number )" + n + R"(",)"
-                    R"("attachments":[{"attachmentId":"a)" + n + R"(","fileName":"Report )" + n + R"(.pdf","size":20480,)"
-                    R"("mimeType":"application/pdf","kind":"document"}]},"status":"delivered","trigger":"userMessage",)"
-                    R"("createdAt":"2024-05-06T07:08:09.123456Z","updatedAt":"2024-05-06T07:08:09.123Z","__v":0,)"
-                    R"("clientMessageId":"temp-1714979289000"})";
+            page +=
+                R"({"_id":"m)" + n +
+                R"(","conversationId":"conv-1","userId":"u1","sender":"user","channel":"websocket",)"
+                R"("content":{"text":"Please look at the attached report number )" +
+                n +
+                R"(",)"
+                R"("attachments":[{"attachmentId":"a)" +
+                n + R"(","fileName":"Report )" + n +
+                R"(.pdf","size":20480,)"
+                R"("mimeType":"application/pdf","kind":"document"}]},"status":"delivered","trigger":"userMessage",)"
+                R"("createdAt":"2024-05-06T07:08:09.123456Z","updatedAt":"2024-05-06T07:08:09.123Z","__v":0,)"
+                R"("clientMessageId":"temp-1714979289000"})";
             break;
         case 1:
-            page += R"({"_id":"m)" + n + R"(","conversationId":"conv-1","sender":"agent","type":"text","phase":"final_answer",)"
-                    R"("content":{"text":"Here is a summary of the report with several findings and a table.",)"
-                    R"("metadata":{"tokenUsage":{"promptTokens":1200,"completionTokens":340,"totalTokens":1540},)"
-                    R"("finish_reason":"stop","model_name":"large"}},"status":"sent","trigger":"agentResponse",)"
-                    R"("agentStreamId":"s1","agentStreamPartId":"p)" + n + R"(","streamRevision":4,"agentEventSeq":)" + n +
-                    R"(,"streamStartedAt":1714979290000,"createdAt":"2024-05-06T07:08:10Z","metadata":{"timestamp":"t"}})";
+            page +=
+                R"({"_id":"m)" + n +
+                R"(","conversationId":"conv-1","sender":"agent","type":"text","phase":"final_answer",)"
+                R"("content":{"text":"Here is a summary of the report with several findings and a table.",)"
+                R"("metadata":{"tokenUsage":{"promptTokens":1200,"completionTokens":340,"totalTokens":1540},)"
+                R"("finish_reason":"stop","model_name":"large"}},"status":"sent","trigger":"agentResponse",)"
+                R"("agentStreamId":"s1","agentStreamPartId":"p)" +
+                n + R"(","streamRevision":4,"agentEventSeq":)" + n +
+                R"(,"streamStartedAt":1714979290000,"createdAt":"2024-05-06T07:08:10Z","metadata":{"timestamp":"t"}})";
             break;
         case 2:
-            page += R"({"_id":"m)" + n + R"(","conversationId":"conv-1","sender":"agent","agentType":"assistant_thinking",)"
-                    R"("content":[{"type":"thinking","thinking":"Reading the document"},{"type":"text","text":"then summarising."}],)"
-                    R"("createdAt":"2024-05-06T07:08:10.5Z"})";
+            page +=
+                R"({"_id":"m)" + n +
+                R"(","conversationId":"conv-1","sender":"agent","agentType":"assistant_thinking",)"
+                R"("content":[{"type":"thinking","thinking":"Reading the document"},{"type":"text","text":"then summarising."}],)"
+                R"("createdAt":"2024-05-06T07:08:10.5Z"})";
             break;
         default:
-            page += R"({"_id":"e)" + n + R"(","kind":"event","type":"tool.completed","conversationId":"conv-1",)"
-                    R"("payload":{"toolCallId":"call-)" + n + R"(","toolName":"read_document","summary":"Read 12 pages"},)"
+            page += R"({"_id":"e)" + n +
+                    R"(","kind":"event","type":"tool.completed","conversationId":"conv-1",)"
+                    R"("payload":{"toolCallId":"call-)" +
+                    n +
+                    R"(","toolName":"read_document","summary":"Read 12 pages"},)"
                     R"("createdAt":"2024-05-06T07:08:11Z"})";
         }
     }

@@ -22,8 +22,7 @@ const QString &answer()
     return text;
 }
 
-template <typename Clean>
-void stream(benchmark::State &state, Clean clean)
+template <typename Clean> void stream(benchmark::State &state, Clean clean)
 {
     const QString &text = answer();
     const qsizetype chunk = state.range(0);
@@ -55,9 +54,17 @@ void lineByLine(benchmark::State &state)
 }
 void wholeText(benchmark::State &state)
 {
-    stream(state, [](osvara::chat::MarkdownSanitizer &, const QString &t) { return osvara::chat::sanitizeMarkdownText(t, true); });
+    stream(state, [](osvara::chat::MarkdownSanitizer &, const QString &t) {
+        return osvara::chat::sanitizeMarkdownText(t, true);
+    });
 }
-BENCHMARK(lineByLine)->ArgName("chunk")->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(lineByLine)
+    ->ArgName("chunk")
+    ->Arg(20)
+    ->Arg(80)
+    ->Arg(320)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(wholeText)->ArgName("chunk")->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

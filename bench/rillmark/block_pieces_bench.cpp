@@ -17,9 +17,10 @@ QString codeHtml(int lines, const QString &tail = {})
 {
     QString out = u"<pre>"_s;
     for (int i = 0; i < lines; ++i) {
-        out += u"<span style=\"color:#c678dd\">def</span> <span style=\"color:#61aeee\">f"_s + QString::number(i)
-            + u"</span>(x): <span style=\"color:#98c379\">&quot;value &lt; 10&quot;</span>  "_s
-              u"<span style=\"color:#5c6370\"># line comment</span>\n"_s;
+        out += u"<span style=\"color:#c678dd\">def</span> <span style=\"color:#61aeee\">f"_s +
+               QString::number(i) +
+               u"</span>(x): <span style=\"color:#98c379\">&quot;value &lt; 10&quot;</span>  "_s
+               u"<span style=\"color:#5c6370\"># line comment</span>\n"_s;
     }
     out += tail + u"</pre>"_s;
     return out;
@@ -29,7 +30,8 @@ void splitCode(benchmark::State &state)
 {
     const QString html = codeHtml(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(rillmark::splitRichTextLines(html, rillmark::CodeLinesModel::kDefaultLinesPerPiece));
+        benchmark::DoNotOptimize(
+            rillmark::splitRichTextLines(html, rillmark::CodeLinesModel::kDefaultLinesPerPiece));
     state.SetBytesProcessed(int64_t(state.iterations()) * html.size() * 2);
 }
 BENCHMARK(splitCode)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
@@ -73,14 +75,17 @@ void growList(benchmark::State &state)
     const int items = int(state.range(0));
     QVariantList list;
     for (int i = 0; i < items; ++i)
-        list << QVariantMap{{u"marker"_s, u"\u2022"_s},
-                            {u"children"_s, QVariantList{QVariantMap{{u"html"_s, QString(u"item text number "_s + QString::number(i))}}}}};
+        list << QVariantMap{
+            {u"marker"_s, u"\u2022"_s},
+            {u"children"_s,
+             QVariantList{QVariantMap{{u"html"_s, QString(u"item text number "_s + QString::number(i))}}}}};
     rillmark::BlockItemsModel model;
     model.setItems(list);
     int step = 0;
     for (auto _ : state) {
         QVariantMap last = list.last().toMap();
-        last[u"children"_s] = QVariantList{QVariantMap{{u"html"_s, QString(u"grown "_s + QString::number(++step))}}};
+        last[u"children"_s] =
+            QVariantList{QVariantMap{{u"html"_s, QString(u"grown "_s + QString::number(++step))}}};
         list.last() = last;
         model.setItems(list);
         benchmark::DoNotOptimize(model.count());

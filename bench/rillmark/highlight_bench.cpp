@@ -21,9 +21,9 @@ struct Sample {
 };
 
 constexpr Sample kSamples[] = {
-    {"python", "python", "python.py", 1},   {"javascript", "javascript", "javascript.js", 1},
-    {"cpp", "cpp", "cpp.cpp", 1},           {"html", "html", "xml.html", 1},
-    {"sql", "sql", "sql.sql", 1},           {"python x20", "python", "python.py", 20},
+    {"python", "python", "python.py", 1}, {"javascript", "javascript", "javascript.js", 1},
+    {"cpp", "cpp", "cpp.cpp", 1},         {"html", "html", "xml.html", 1},
+    {"sql", "sql", "sql.sql", 1},         {"python x20", "python", "python.py", 20},
 };
 
 QString sampleCode(const Sample &s)
@@ -102,7 +102,8 @@ void HighlightJsRichText(benchmark::State &state, Sample s)
     const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
     for (auto _ : state) {
         auto spans = hljs().highlight(code, language);
-        benchmark::DoNotOptimize(rillmark::highlightedRichText(code, std::get<rillmark::HighlightSpans>(spans), theme));
+        benchmark::DoNotOptimize(
+            rillmark::highlightedRichText(code, std::get<rillmark::HighlightSpans>(spans), theme));
     }
     setCounters(state, code);
 }
@@ -149,13 +150,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Sample &s : kSamples) {
-        benchmark::RegisterBenchmark((std::string("HighlightJs/html/") + s.name).c_str(), HighlightJsHtml, s)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("Prism/html/") + s.name).c_str(), PrismHtml, s)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("HighlightJs/richtext/") + s.name).c_str(), HighlightJsRichText, s)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("HighlightJs/html/") + s.name).c_str(), HighlightJsHtml, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Prism/html/") + s.name).c_str(), PrismHtml, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("HighlightJs/richtext/") + s.name).c_str(),
+                                     HighlightJsRichText, s)
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("HighlightJs/load", HighlightJsLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Prism/load", PrismLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HighlightJs/first-block/python", HighlightJsFirstBlock, kSamples[0])->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HighlightJs/first-block/python", HighlightJsFirstBlock, kSamples[0])
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

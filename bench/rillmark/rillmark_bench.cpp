@@ -10,10 +10,9 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
-#include <md4c.h>
-
 #include <functional>
 #include <map>
+#include <md4c.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,9 +39,18 @@ const QString &answer(bool hostile, int kilobytes)
     return out;
 }
 
-int noBlock(MD_BLOCKTYPE, void *, void *) { return 0; }
-int noSpan(MD_SPANTYPE, void *, void *) { return 0; }
-int noText(MD_TEXTTYPE, const MD_CHAR *, MD_SIZE, void *) { return 0; }
+int noBlock(MD_BLOCKTYPE, void *, void *)
+{
+    return 0;
+}
+int noSpan(MD_SPANTYPE, void *, void *)
+{
+    return 0;
+}
+int noText(MD_TEXTTYPE, const MD_CHAR *, MD_SIZE, void *)
+{
+    return 0;
+}
 
 void md4cParse(const QByteArray &utf8, qsizetype length)
 {
@@ -67,8 +75,8 @@ enum class Engine { fullRebuild, incremental, md4cPerChunk, cmarkPerChunk, md4cO
 
 // Runs one stream; `step(end)` handles the chunk that ends at `end` (UTF-16 units, or bytes for the
 // C parsers). Records per-chunk times of the first and last 10% of the chunks.
-void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk, const std::function<void(qsizetype)> &step,
-                  double &firstUs, double &lastUs)
+void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
+                  const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
     const qsizetype chunks = (total + chunk - 1) / chunk;
     const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
@@ -99,10 +107,13 @@ void runStream(benchmark::State &state, Engine engine, bool hostile)
         case Engine::fullRebuild: {
             rillmark::FullRebuildStream stream;
             qsizetype at = 0;
-            streamChunks(state, text.size(), chunk, [&](qsizetype end) {
-                stream.append(QStringView(text).mid(at, end - at));
-                at = end;
-            }, firstUs, lastUs);
+            streamChunks(
+                state, text.size(), chunk,
+                [&](qsizetype end) {
+                    stream.append(QStringView(text).mid(at, end - at));
+                    at = end;
+                },
+                firstUs, lastUs);
             stream.finish();
             benchmark::DoNotOptimize(stream.document().children().size());
             break;
@@ -110,19 +121,24 @@ void runStream(benchmark::State &state, Engine engine, bool hostile)
         case Engine::incremental: {
             rillmark::IncrementalStream stream;
             qsizetype at = 0;
-            streamChunks(state, text.size(), chunk, [&](qsizetype end) {
-                stream.append(QStringView(text).mid(at, end - at));
-                at = end;
-            }, firstUs, lastUs);
+            streamChunks(
+                state, text.size(), chunk,
+                [&](qsizetype end) {
+                    stream.append(QStringView(text).mid(at, end - at));
+                    at = end;
+                },
+                firstUs, lastUs);
             stream.finish();
             benchmark::DoNotOptimize(stream.document().children().size());
             break;
         }
         case Engine::md4cPerChunk:
-            streamChunks(state, utf8.size(), chunk, [&](qsizetype end) { md4cParse(utf8, end); }, firstUs, lastUs);
+            streamChunks(
+                state, utf8.size(), chunk, [&](qsizetype end) { md4cParse(utf8, end); }, firstUs, lastUs);
             break;
         case Engine::cmarkPerChunk:
-            streamChunks(state, utf8.size(), chunk, [&](qsizetype end) { cmarkParse(utf8, end); }, firstUs, lastUs);
+            streamChunks(
+                state, utf8.size(), chunk, [&](qsizetype end) { cmarkParse(utf8, end); }, firstUs, lastUs);
             break;
         case Engine::md4cOnce:
             md4cParse(utf8, utf8.size());
@@ -146,9 +162,10 @@ void registerAll()
     for (bool hostile : {false, true}) {
         for (const auto &[name, engine] : engines) {
             const std::string label = std::string(hostile ? "hostile/" : "realistic/") + name;
-            auto *b = benchmark::RegisterBenchmark(label.c_str(), [engine = engine, hostile](benchmark::State &s) {
-                runStream(s, engine, hostile);
-            });
+            auto *b =
+                benchmark::RegisterBenchmark(label.c_str(), [engine = engine, hostile](benchmark::State &s) {
+                    runStream(s, engine, hostile);
+                });
             b->Unit(benchmark::kMillisecond)->ArgNames({"KB", "chunk"});
             if (engine == Engine::fullRebuild)
                 b->Iterations(1);

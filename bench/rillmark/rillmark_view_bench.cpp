@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
-
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +85,13 @@ void completeAnswer(benchmark::State &state)
     }
 }
 
-BENCHMARK(completeAnswer)->ArgName("KB")->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(25)->Arg(100)->Arg(200);
+BENCHMARK(completeAnswer)
+    ->ArgName("KB")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(200);
 
 } // namespace
 

@@ -3,19 +3,17 @@
 // (run_gateway_bench.sh starts a devserver and sets both).
 #include "core/socketio/client_socket_service.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonObject>
+#include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
 using osvara::session::ClientSocketService;
 
 namespace {
 
-template <typename T>
-const T &settle(const osvara::core::Future<T> &future)
+template <typename T> const T &settle(const osvara::core::Future<T> &future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -43,7 +41,8 @@ void gatewayRoundTrip(benchmark::State &state)
             break;
         }
     }
-    state.counters["round_trips_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["round_trips_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     service.disconnect();
 }
 

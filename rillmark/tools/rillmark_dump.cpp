@@ -30,7 +30,8 @@ void printInline(QTextStream &out, const AstNode &node, int depth)
 {
     const auto print = [&](const QString &raw) {
         for (const InlineToken &token : InlineTokenizer::tokenize(raw))
-            out << QString(depth * 2 + 2, u' ') << u"~ "_s << toDebugString(token).replace(u'\n', u"\\n"_s) << '\n';
+            out << QString(depth * 2 + 2, u' ') << u"~ "_s << toDebugString(token).replace(u'\n', u"\\n"_s)
+                << '\n';
     };
     out << QString(depth * 2, u' ') << node.debugText().replace(u'\n', u"\\n"_s) << '\n';
     switch (node.kind()) {
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
     out << dump;
     out.flush();
     if (stats)
-        std::fprintf(stderr, "rillmark-dump: %lld UTF-16 units, %.3f ms\n", static_cast<long long>(text.size()),
-                     double(elapsed) / 1e6);
+        std::fprintf(stderr, "rillmark-dump: %lld UTF-16 units, %.3f ms\n",
+                     static_cast<long long>(text.size()), double(elapsed) / 1e6);
     return 0;
 }

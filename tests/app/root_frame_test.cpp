@@ -37,7 +37,8 @@ TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
     auto left = nav.to(u"/ChatPAGE"_s);
     ASSERT_TRUE(left.has_value());
     ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"routeErrorText"_s) != nullptr; }));
-    EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(), u"/ChatPAGE Route does not exist"_s);
+    EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(),
+              u"/ChatPAGE Route does not exist"_s);
     EXPECT_TRUE(nav.canPop());
     nav.back();
     ASSERT_TRUE(test::waitFor([&] { return left->isFinished(); }));

@@ -5,14 +5,13 @@
 #include "core/error/error_reporter.h"
 #include "wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QJsonArray>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -38,7 +37,8 @@ protected:
         info.package = {f.appName, f.packageName, f.version, f.buildNumber};
         info.device = {f.deviceId, f.isPhysicalDevice, f.os, f.brand, f.model, f.deviceVersion, f.sdk};
         client = std::make_shared<RecordingClient>();
-        reporter = std::make_shared<ErrorReporter>(std::make_shared<SenrtyClientReporter>(client, info, Environment::prod));
+        reporter = std::make_shared<ErrorReporter>(
+            std::make_shared<SenrtyClientReporter>(client, info, Environment::prod));
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.resize(640, 480);
     }
@@ -62,7 +62,8 @@ protected:
 
     QString crashText()
     {
-        auto *text = view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(u"appCrashErrorText"_s) : nullptr;
+        auto *text =
+            view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(u"appCrashErrorText"_s) : nullptr;
         return text && text->isVisible() ? text->property("text").toString() : QString();
     }
 
@@ -87,8 +88,8 @@ TEST_F(RootViewBoundary, ViewThatFailsLaterIsReplacedAndReported)
     const QUrl broken = write(u"Page.qml"_s, "import QtQuick\nItem { required property string title }\n");
     const QByteArray rootQml = "import QtQuick\nimport Osvara\nItem {\n"
                                "  Text { objectName: \"header\"; text: \"Osvara\" }\n"
-                               "  ViewErrorBoundary { y: 40; width: 640; height: 440; source: \""
-                             + broken.toString().toUtf8() + "\" }\n}\n";
+                               "  ViewErrorBoundary { y: 40; width: 640; height: 440; source: \"" +
+                               broken.toString().toUtf8() + "\" }\n}\n";
     QQuickItem *root = show(write(u"Root.qml"_s, rootQml));
     ASSERT_NE(root, nullptr);
     EXPECT_NE(root->objectName(), u"appCrashErrorView"_s); // the rest of the screen stays

@@ -16,7 +16,8 @@ protected:
 
 TEST_F(RootView, LoadsWithoutWarningsAndShowsTheFirstRoute)
 {
-    QQuickItem *root = load("import Osvara\nOsvara {}", {{QStringLiteral("appState"), QVariant::fromValue(&state)}});
+    QQuickItem *root =
+        load("import Osvara\nOsvara {}", {{QStringLiteral("appState"), QVariant::fromValue(&state)}});
     ASSERT_NE(root, nullptr);
     auto *routeName = find<QObject>(QStringLiteral("routeName"));
     ASSERT_NE(routeName, nullptr);
@@ -29,9 +30,11 @@ TEST_F(RootView, LoadsWithoutWarningsAndShowsTheFirstRoute)
 
 TEST_F(RootView, StartupErrorViewShowsTheMessage)
 {
-    QQuickItem *root = load("import Osvara\nStartupErrorView { message: \"Invalid runtime environment: 'x'\" }");
+    QQuickItem *root =
+        load("import Osvara\nStartupErrorView { message: \"Invalid runtime environment: 'x'\" }");
     ASSERT_NE(root, nullptr);
     auto *message = find<QObject>(QStringLiteral("startupErrorMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->property("text").toString().startsWith(QStringLiteral("Invalid runtime environment")));
+    EXPECT_TRUE(
+        message->property("text").toString().startsWith(QStringLiteral("Invalid runtime environment")));
 }

@@ -27,7 +27,7 @@ protected:
     QQuickItem *loadRoot()
     {
         return load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)},
-                                                {u"authScope"_s, QVariant::fromValue(scope.get())}});
+                                                 {u"authScope"_s, QVariant::fromValue(scope.get())}});
     }
     int depth() { return find<QQuickItem>(u"navigator"_s)->property("depth").toInt(); }
 
@@ -40,7 +40,8 @@ TEST_F(SignInRoutes, SignedOutStartShowsTheEmailPageAndTheMovesFollowTheNavigato
 {
     ASSERT_TRUE(loadRoot());
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-auth-title"_s) != nullptr; }));
-    scope->navigator()->openCodePage({u"ada@example.com"_s, {u"otp-1"_s, QDateTime::currentDateTimeUtc().addSecs(30)}});
+    scope->navigator()->openCodePage(
+        {u"ada@example.com"_s, {u"otp-1"_s, QDateTime::currentDateTimeUtc().addSecs(30)}});
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-otp-title"_s) != nullptr; }));
     EXPECT_EQ(depth(), 3);
     scope->navigator()->back();

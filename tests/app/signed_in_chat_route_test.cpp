@@ -2,9 +2,9 @@
 // outside the workspace keep their placeholder, and without a provider nothing is built.
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
+#include "core/http/http_client.h"
 #include "feature/chat/scaffold/chat_controller_provider.h"
 #include "feature/chat/scaffold/chat_page_scaffold.h"
-#include "core/http/http_client.h"
 #include "qml_test.h"
 #include "session_env.h"
 
@@ -26,8 +26,9 @@ protected:
         scope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(u"http://127.0.0.1:9"_s);
-        service = std::make_unique<chat::MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
-                                                                std::make_shared<chat::MessageNetworkRepository>(client));
+        service = std::make_unique<chat::MessageNetworkService>(
+            core::QentLogger::load(u"MessageService"_s),
+            std::make_shared<chat::MessageNetworkRepository>(client));
         provider = std::make_unique<chat::ChatControllerProvider>([this] {
             ++builds;
             chat::ChatController::Services s;
@@ -55,7 +56,10 @@ protected:
             properties.insert(u"chatProvider"_s, QVariant::fromValue(provider.get()));
         return load("import Osvara\nOsvara {}", properties);
     }
-    QQuickItem *current() { return find<QQuickItem>(u"navigator"_s)->property("currentItem").value<QQuickItem *>(); }
+    QQuickItem *current()
+    {
+        return find<QQuickItem>(u"navigator"_s)->property("currentItem").value<QQuickItem *>();
+    }
 
     app::OsvaraState state{{}};
     std::unique_ptr<test::SessionEnv> env;
@@ -80,7 +84,8 @@ TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
     ASSERT_TRUE(loadRoot());
     EXPECT_EQ(builds, 0); // nothing is built before a signed-in page appears
     scope->navigator()->clearAllTo(GetParam().route);
-    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
     EXPECT_EQ(builds, GetParam().chat ? 1 : 0);
@@ -88,7 +93,8 @@ TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SignedInChatRoutes,
-                         ::testing::Values(RouteCase{"home", u"/home"_s, true}, RouteCase{"chatPage", u"/ChatPage"_s, true},
+                         ::testing::Values(RouteCase{"home", u"/home"_s, true},
+                                           RouteCase{"chatPage", u"/ChatPage"_s, true},
                                            RouteCase{"setup", u"/onboarding/setup"_s, false}),
                          [](const auto &p) { return std::string(p.param.name); });
 
@@ -106,7 +112,8 @@ TEST_P(SignedInStarts, ACachedUserStartsOnItsPage)
 {
     test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, GetParam().onboarded}});
     ASSERT_TRUE(loadRoot());
-    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
     EXPECT_EQ(find<QQuickItem>(u"navigator"_s)->property("depth").toInt(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);

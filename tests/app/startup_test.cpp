@@ -16,7 +16,6 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -28,7 +27,8 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     const QString path = dir.filePath(QStringLiteral("kv.sqlite"));
     // A user cached by an earlier run.
     ASSERT_TRUE(QentStorage::instance().initializeDataBase(path).hasValue());
-    QentStorage::instance().storeJson(Env::currentUser(), QJsonObject{{QStringLiteral("id"), QStringLiteral("u7")}});
+    QentStorage::instance().storeJson(Env::currentUser(),
+                                      QJsonObject{{QStringLiteral("id"), QStringLiteral("u7")}});
     QentStorage::instance().close();
     QentMemoryCache::instance().deleteAll();
     locator().reset();
@@ -37,8 +37,10 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     app::Application application(channels);
     test::await(application.start({path}));
     ASSERT_FALSE(application.failed()) << application.failure().toStdString();
-    EXPECT_EQ(application.steps().join(u','),
-              QStringLiteral("toolkit,firebase,deviceInformation,environment,host,errorReporter,boot,deviceInfo,rootView"));
+    EXPECT_EQ(
+        application.steps().join(u','),
+        QStringLiteral(
+            "toolkit,firebase,deviceInformation,environment,host,errorReporter,boot,deviceInfo,rootView"));
 
     // Under the test runner the environment is testing: the production address stays.
     EXPECT_EQ(Constant::host(), Env::hostprod());

@@ -1,11 +1,9 @@
 // A view that fails to build shows the crash view in its place and the failure reaches the reporter.
+#include "core/device/platform_information.h"
 #include "core/error/error_boundary.h"
 #include "core/error/error_reporter.h"
-#include "core/device/platform_information.h"
 #include "qml_test.h"
 #include "wait.h"
-
-#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -14,7 +12,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(OsvaraPlugin)
@@ -93,7 +91,8 @@ TEST_P(ViewErrorBoundaryTest, ReplacesAFailedViewAndReportsIt)
                    "  width: 400; height: 300\n"
                    "  property url viewUrl\n"
                    "  Text { objectName: \"restOfScreen\"; text: \"Header\" }\n"
-                   "  ViewErrorBoundary { objectName: \"boundary\"; y: 40; width: 400; height: 260; source: parent.viewUrl }\n"
+                   "  ViewErrorBoundary { objectName: \"boundary\"; y: 40; width: 400; height: 260; source: "
+                   "parent.viewUrl }\n"
                    "}\n",
                    QUrl(u"qrc:/test/Screen.qml"_s));
     ASSERT_FALSE(screen.isError()) << screen.errorString().toStdString();

@@ -34,7 +34,8 @@ struct AuthStack {
 inline int countRequests(DevServer &server, const QString &path)
 {
     int n = 0;
-    for (const auto &r : server.get(QStringLiteral("/__control/requests")).value(QStringLiteral("requests")).toArray())
+    for (const auto &r :
+         server.get(QStringLiteral("/__control/requests")).value(QStringLiteral("requests")).toArray())
         n += r.toObject().value(QStringLiteral("path")).toString() == path;
     return n;
 }

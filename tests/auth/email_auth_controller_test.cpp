@@ -1,12 +1,10 @@
 // E-mail code sign-in against the stand-in backend: the whole road, the server's and the
 // fallback messages, incomplete replies, the busy guard, and nothing stored half-way.
 #include "auth/email_auth_controller.h"
-
 #include "auth_test_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -54,18 +52,20 @@ protected:
 TEST_F(EmailAuthControllerTest, CodeRequestThenVerificationSignsIn)
 {
     std::vector<QString> events;
-    session::QentAuth::setAnalyticsHooks({{}, {}, {}, [&](const QString &name, const QVariantMap &p, bool flow) {
-                                              EXPECT_EQ(p.value(u"auth_provider"_s).toString(), u"email"_s);
-                                              EXPECT_FALSE(flow);
-                                              events.push_back(name);
-                                          }});
+    session::QentAuth::setAnalyticsHooks(
+        {{}, {}, {}, [&](const QString &name, const QVariantMap &p, bool flow) {
+             EXPECT_EQ(p.value(u"auth_provider"_s).toString(), u"email"_s);
+             EXPECT_FALSE(flow);
+             events.push_back(name);
+         }});
     const auto challenge = test::settle(controller->requestCode(u"new@b.co"_s));
     ASSERT_TRUE(challenge.has_value());
     EXPECT_FALSE(challenge->otpSessionId.isEmpty());
     EXPECT_GT(challenge->resendAvailableAt, QDateTime::currentDateTimeUtc());
     EXPECT_FALSE(controller->state().isBusy);
 
-    const auto reply = test::settle(controller->verifyCode(codeFor(u"new@b.co"_s), u"new@b.co"_s, challenge->otpSessionId));
+    const auto reply =
+        test::settle(controller->verifyCode(codeFor(u"new@b.co"_s), u"new@b.co"_s, challenge->otpSessionId));
     ASSERT_TRUE(reply.has_value());
     EXPECT_TRUE(session::QentAuth::isLoggeIn());
     EXPECT_TRUE(session::QentAuth::token().has_value());
@@ -79,7 +79,8 @@ TEST_F(EmailAuthControllerTest, WrongCodeShowsTheServersMessageAndStoresNothing)
     const auto challenge = test::settle(controller->requestCode(u"w@b.co"_s));
     ASSERT_TRUE(challenge.has_value());
     const QString wrong = codeFor(u"w@b.co"_s) == u"000000"_s ? u"111111"_s : u"000000"_s;
-    EXPECT_FALSE(test::settle(controller->verifyCode(wrong, u"w@b.co"_s, challenge->otpSessionId)).has_value());
+    EXPECT_FALSE(
+        test::settle(controller->verifyCode(wrong, u"w@b.co"_s, challenge->otpSessionId)).has_value());
     EXPECT_EQ(controller->state().errorMessage, u"That code is not correct. Check it and try again."_s);
     EXPECT_FALSE(session::QentAuth::isLoggeIn());
     EXPECT_TRUE(stack->env.keychain->values().isEmpty());
@@ -95,12 +96,35 @@ struct RequestCase {
 TEST_F(EmailAuthControllerTest, CodeRequestRepliesThatFail)
 {
     const std::vector<RequestCase> cases = {
-        {"fields on top, no data", {{u"statusCode"_s, 200}, {u"otpSessionId"_s, 12}, {u"expiresAt"_s, u"2030-01-01T00:00:00Z"_s}, {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}}, 200, ""},
-        {"no expiresAt", {{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"otpSessionId"_s, u"s"_s}, {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}}}}, 200, "The sign-in code response was incomplete. Try again."},
-        {"blank session id", {{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"otpSessionId"_s, u" "_s}, {u"expiresAt"_s, u"2030-01-01T00:00:00Z"_s}, {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}}}}, 200, "The sign-in code response was incomplete. Try again."},
+        {"fields on top, no data",
+         {{u"statusCode"_s, 200},
+          {u"otpSessionId"_s, 12},
+          {u"expiresAt"_s, u"2030-01-01T00:00:00Z"_s},
+          {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}},
+         200,
+         ""},
+        {"no expiresAt",
+         {{u"statusCode"_s, 200},
+          {u"data"_s,
+           QJsonObject{{u"otpSessionId"_s, u"s"_s}, {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}}}},
+         200,
+         "The sign-in code response was incomplete. Try again."},
+        {"blank session id",
+         {{u"statusCode"_s, 200},
+          {u"data"_s, QJsonObject{{u"otpSessionId"_s, u" "_s},
+                                  {u"expiresAt"_s, u"2030-01-01T00:00:00Z"_s},
+                                  {u"resendAvailableAt"_s, u"2030-01-01T00:00:00Z"_s}}}},
+         200,
+         "The sign-in code response was incomplete. Try again."},
         {"failed without message", {{u"statusCode"_s, 429}}, 429, "Response received"},
-        {"server's message", {{u"statusCode"_s, 400}, {u"message"_s, u"Enter a valid email address."_s}}, 400, "Enter a valid email address."},
-        {"server fault", {{u"statusCode"_s, 500}, {u"message"_s, u"secret"_s}}, 500, "sorry its our fault, please try again later."},
+        {"server's message",
+         {{u"statusCode"_s, 400}, {u"message"_s, u"Enter a valid email address."_s}},
+         400,
+         "Enter a valid email address."},
+        {"server fault",
+         {{u"statusCode"_s, 500}, {u"message"_s, u"secret"_s}},
+         500,
+         "sorry its our fault, please try again later."},
     };
     for (const RequestCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +143,8 @@ TEST_F(EmailAuthControllerTest, CodeRequestRepliesThatFail)
 
 TEST_F(EmailAuthControllerTest, VerificationWithUserButNoTokenIsIncomplete)
 {
-    failNext(session::kEmailVerifyPath, {{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}}}}});
+    failNext(session::kEmailVerifyPath,
+             {{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}}}}});
     EXPECT_FALSE(test::settle(controller->verifyCode(u"123456"_s, u"a@b.co"_s, u"s"_s)).has_value());
     EXPECT_EQ(controller->state().errorMessage, u"The sign-in response was incomplete. Try again."_s);
     EXPECT_FALSE(session::QentAuth::isLoggeIn());
@@ -128,8 +153,11 @@ TEST_F(EmailAuthControllerTest, VerificationWithUserButNoTokenIsIncomplete)
 TEST_F(EmailAuthControllerTest, VerificationWithoutIsNewUserRecordsLogin)
 {
     QString event;
-    session::QentAuth::setAnalyticsHooks({{}, {}, {}, [&](const QString &name, const QVariantMap &, bool) { event = name; }});
-    failNext(session::kEmailVerifyPath, {{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}}, {u"accessToken"_s, u"a"_s}}}});
+    session::QentAuth::setAnalyticsHooks(
+        {{}, {}, {}, [&](const QString &name, const QVariantMap &, bool) { event = name; }});
+    failNext(session::kEmailVerifyPath, {{u"statusCode"_s, 200},
+                                         {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}},
+                                                                 {u"accessToken"_s, u"a"_s}}}});
     EXPECT_TRUE(test::settle(controller->verifyCode(u"123456"_s, u"a@b.co"_s, u"s"_s)).has_value());
     EXPECT_EQ(event, u"login"_s);
 }

@@ -8,10 +8,9 @@
 #include "qml_test.h"
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
+#include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Osvara_AuthPlugin)
 
@@ -32,26 +31,33 @@ public:
     core::Future<AuthCallResult> requestEmailOtp(const QString &email) override
     {
         requested << email;
-        return core::Future<AuthCallResult>::ready(std::optional<core::ServerResponse>(envelope(
-            {{u"statusCode"_s, 200},
-             {u"data"_s, QJsonObject{{u"otpSessionId"_s, u"otp-%1"_s.arg(requested.size())},
-                                     {u"expiresAt"_s, u"2099-01-01T00:00:00Z"_s},
-                                     {u"resendAvailableAt"_s, QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate)}}}})));
+        return core::Future<AuthCallResult>::ready(std::optional<core::ServerResponse>(
+            envelope({{u"statusCode"_s, 200},
+                      {u"data"_s,
+                       QJsonObject{{u"otpSessionId"_s, u"otp-%1"_s.arg(requested.size())},
+                                   {u"expiresAt"_s, u"2099-01-01T00:00:00Z"_s},
+                                   {u"resendAvailableAt"_s,
+                                    QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate)}}}})));
     }
-    core::Future<AuthCallResult> verifyEmailOtp(const QString &, const QString &otpSessionId, const QString &code) override
+    core::Future<AuthCallResult> verifyEmailOtp(const QString &, const QString &otpSessionId,
+                                                const QString &code) override
     {
         verified << code + u'/' + otpSessionId;
         if (code != u"123456"_s)
             return core::Future<AuthCallResult>::ready(std::optional<core::ServerResponse>(
-                envelope({{u"statusCode"_s, 400}, {u"message"_s, u"That code is not correct. Check it and try again."_s}})));
+                envelope({{u"statusCode"_s, 400},
+                          {u"message"_s, u"That code is not correct. Check it and try again."_s}})));
         return pendingVerify.future();
     }
     void answerVerify(bool onboardingCompleted)
     {
-        pendingVerify.resolve(std::optional<core::ServerResponse>(envelope(
-            {{u"statusCode"_s, 200},
-             {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u1"_s}, {u"onboardingCompleted"_s, onboardingCompleted}}},
-                                     {u"accessToken"_s, u"a"_s}, {u"refreshToken"_s, u"r"_s}}}})));
+        pendingVerify.resolve(std::optional<core::ServerResponse>(
+            envelope({{u"statusCode"_s, 200},
+                      {u"data"_s,
+                       QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u1"_s},
+                                                           {u"onboardingCompleted"_s, onboardingCompleted}}},
+                                   {u"accessToken"_s, u"a"_s},
+                                   {u"refreshToken"_s, u"r"_s}}}})));
     }
     QStringList requested;
     QStringList verified;
@@ -87,9 +93,10 @@ protected:
     }
     QQuickItem *loadEmailPage()
     {
-        return load("import Osvara.Auth\nEmailAuthPage {}",
-                    {{u"controller"_s, QVariant::fromValue(controller.get())},
-                     {u"navigator"_s, QVariant::fromValue(static_cast<auth::SignInNavigator *>(&navigator))}});
+        return load(
+            "import Osvara.Auth\nEmailAuthPage {}",
+            {{u"controller"_s, QVariant::fromValue(controller.get())},
+             {u"navigator"_s, QVariant::fromValue(static_cast<auth::SignInNavigator *>(&navigator))}});
     }
     QQuickItem *loadCodePage(const QDateTime &resendAt)
     {
@@ -150,7 +157,8 @@ TEST_F(EmailPagesViewTest, SixthDigitSubmitsOnceAndANewUserLandsInOnboarding)
     EXPECT_EQ(text(u"email-otp-title"_s), u"Check your email"_s);
     EXPECT_EQ(text(u"email-otp-resend"_s), u"Resend code in 00:30"_s);
     auto *verifyButton = find<QQuickItem>(u"email-otp-verify"_s);
-    ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-otp-hidden-field"_s)->hasActiveFocus(); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return find<QQuickItem>(u"email-otp-hidden-field"_s)->hasActiveFocus(); }));
     type(u"12345"_s);
     EXPECT_FALSE(verifyButton->isEnabled());
     type(u"6"_s);
@@ -200,7 +208,8 @@ TEST_F(EmailPagesViewTest, PastedCodeKeepsDigitsAndAWrongCodeShowsTheMessage)
     auto *field = find<QQuickItem>(u"email-otp-hidden-field"_s);
     ASSERT_TRUE(test::waitFor([&] { return field->hasActiveFocus(); }));
     type(u"65-43 21x9"_s);
-    ASSERT_TRUE(test::waitFor([&] { return service->verified.size() == 1; })) << field->property("text").toString().toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return service->verified.size() == 1; }))
+        << field->property("text").toString().toStdString();
     ASSERT_TRUE(test::waitFor([&] { return service->verified.size() == 1; }));
     EXPECT_EQ(service->verified.first(), u"654321/otp-1"_s);
     EXPECT_EQ(field->property("text").toString(), u"654321"_s);
@@ -220,7 +229,8 @@ TEST_F(EmailPagesViewTest, ResendRestartsTheChallengeAndChangeEmailGoesBack)
     ASSERT_TRUE(loadCodePage(QDateTime::currentDateTimeUtc().addSecs(-1)));
     QMetaObject::invokeMethod(find<QQuickItem>(u"email-otp-resend"_s), "clicked");
     ASSERT_TRUE(test::waitFor([&] { return service->requested.size() == 1; }));
-    ASSERT_TRUE(test::waitFor([&] { return text(u"email-otp-resend"_s).startsWith(u"Resend code in 00:"_s); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return text(u"email-otp-resend"_s).startsWith(u"Resend code in 00:"_s); }));
     auto *logic = find<QQuickItem>(u"email-otp-resend"_s); // the label counts down from the new challenge
     EXPECT_FALSE(logic->isEnabled());
     QMetaObject::invokeMethod(find<QQuickItem>(u"email-otp-change-email"_s), "clicked");

@@ -5,9 +5,8 @@
 #include "core/events/qent_event.h"
 #include "qml_test.h"
 
-#include <gtest/gtest.h>
-
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -53,8 +52,9 @@ TEST_F(SignInFlowTest, NewUserSignsInWithTheIssuedCodeAndStaysSignedInAfterARest
                      });
     QObject::connect(scope->navigator(), &auth::QmlSignInNavigator::clearAllRequested, scope.get(),
                      [&](const QString &route) { moves << route; });
-    const QVariantMap pageProperties{{u"controller"_s, QVariant::fromValue(scope->emailController())},
-                                     {u"navigator"_s, QVariant::fromValue<auth::SignInNavigator *>(scope->navigator())}};
+    const QVariantMap pageProperties{
+        {u"controller"_s, QVariant::fromValue(scope->emailController())},
+        {u"navigator"_s, QVariant::fromValue<auth::SignInNavigator *>(scope->navigator())}};
     ASSERT_TRUE(load("import Osvara.Auth\nEmailAuthPage {}", pageProperties));
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-auth-field"_s)->hasActiveFocus(); }));
     type(u"First.User@Example.com"_s);
@@ -67,7 +67,8 @@ TEST_F(SignInFlowTest, NewUserSignsInWithTheIssuedCodeAndStaysSignedInAfterARest
     codeProperties.insert(u"otpSessionId"_s, args.challenge.otpSessionId);
     codeProperties.insert(u"resendAvailableAt"_s, args.challenge.resendAvailableAt);
     ASSERT_TRUE(load("import Osvara.Auth\nEmailOtpPage {}", codeProperties));
-    ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"email-otp-hidden-field"_s)->hasActiveFocus(); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return find<QQuickItem>(u"email-otp-hidden-field"_s)->hasActiveFocus(); }));
     type(server.get(u"/__control/auth/otp?email="_s + args.email).value(u"code"_s).toString());
     ASSERT_TRUE(test::waitFor([&] { return moves.size() == 2; }, 10000));
     EXPECT_EQ(moves.last(), u"/onboarding/setup"_s);

@@ -1,18 +1,16 @@
 // Google and Apple sign-in: the whole browser flow on loopback against the stand-in provider and
 // backend, the replies that sign nobody in, and the one toast of each failure.
 #include "auth/social_auth_controller.h"
-
 #include "auth_test_env.h"
 #include "core/service/socialAuth/third_party_sign_in_service.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 
-#include <gtest/gtest.h>
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -42,8 +40,11 @@ public:
             for (auto it = input.globalMatch(QString::fromUtf8(page)); it.hasNext();) {
                 const auto f = it.next();
                 QString value = f.captured(2);
-                value.replace(u"&quot;"_s, u"\""_s).replace(u"&#39;"_s, u"'"_s).replace(u"&lt;"_s, u"<"_s)
-                    .replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
+                value.replace(u"&quot;"_s, u"\""_s)
+                    .replace(u"&#39;"_s, u"'"_s)
+                    .replace(u"&lt;"_s, u"<"_s)
+                    .replace(u"&gt;"_s, u">"_s)
+                    .replace(u"&amp;"_s, u"&"_s);
                 fields.addQueryItem(f.captured(1), QString::fromLatin1(QUrl::toPercentEncoding(value)));
             }
             QNetworkRequest post(QUrl(m.captured(1).replace(u"&amp;"_s, u"&"_s)));
@@ -113,7 +114,8 @@ protected:
     std::unique_ptr<SocialAuthController> fakeController(CredentialResult result)
     {
         return std::make_unique<SocialAuthController>(
-            [result](const QString &) { return core::Future<CredentialResult>::ready(result); }, stack->service);
+            [result](const QString &) { return core::Future<CredentialResult>::ready(result); },
+            stack->service);
     }
     static session::SocialAuthCredential credential()
     {
@@ -176,8 +178,12 @@ TEST_F(SocialAuthControllerTest, RefusedConsentIsACancellationHint)
 
 TEST_F(SocialAuthControllerTest, UserWithoutAccessTokenSignsNobodyIn)
 {
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/auth/google"_s}, {u"status"_s, 200},
-                                        {u"body"_s, QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}}, {u"refreshToken"_s, u"r"_s}}}}}});
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, u"/auth/google"_s},
+                  {u"status"_s, 200},
+                  {u"body"_s, QJsonObject{{u"statusCode"_s, 200},
+                                          {u"data"_s, QJsonObject{{u"user"_s, QJsonObject{{u"id"_s, u"u"_s}}},
+                                                                  {u"refreshToken"_s, u"r"_s}}}}}});
     auto controller = fakeController(credential());
     EXPECT_FALSE(test::settle(controller->signIn(u"google"_s)).has_value());
     EXPECT_EQ(toast(), u"Invalid auth response from server"_s);
@@ -187,8 +193,11 @@ TEST_F(SocialAuthControllerTest, UserWithoutAccessTokenSignsNobodyIn)
 
 TEST_F(SocialAuthControllerTest, UserWithoutEmailOrIdIsInvalid)
 {
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/auth/google"_s}, {u"status"_s, 200},
-                                        {u"body"_s, QJsonObject{{u"statusCode"_s, 200}, {u"user"_s, QJsonObject{{u"name"_s, u"n"_s}}}, {u"accessToken"_s, u"a"_s}}}});
+    server->post(u"/__control/fail"_s, {{u"path"_s, u"/auth/google"_s},
+                                        {u"status"_s, 200},
+                                        {u"body"_s, QJsonObject{{u"statusCode"_s, 200},
+                                                                {u"user"_s, QJsonObject{{u"name"_s, u"n"_s}}},
+                                                                {u"accessToken"_s, u"a"_s}}}});
     auto controller = fakeController(credential());
     EXPECT_FALSE(test::settle(controller->signIn(u"google"_s)).has_value());
     EXPECT_EQ(toast(), u"Invalid auth response from server"_s);
@@ -215,13 +224,27 @@ TEST_F(SocialAuthControllerTest, EachFailureShowsOneToast)
     using K = SignInFailure::Kind;
     const std::vector<FailureCase> cases = {
         {"google cancelled", {K::google, u"canceled"_s, {}, {}, {}}, "Google sign-in cancelled", "Notice"},
-        {"google unknown says cancelled", {K::google, u"unknownError"_s, u"The user canceled"_s, {}, {}}, "Google sign-in cancelled", "Error"},
-        {"google unknown", {K::google, u"unknownError"_s, u"boom"_s, {}, {}}, "Google sign-in could not be completed. Please try again.", "Error"},
-        {"google interrupted", {K::google, u"interrupted"_s, {}, {}, {}}, "Google sign-in was interrupted. Please try again.", "Error"},
+        {"google unknown says cancelled",
+         {K::google, u"unknownError"_s, u"The user canceled"_s, {}, {}},
+         "Google sign-in cancelled",
+         "Error"},
+        {"google unknown",
+         {K::google, u"unknownError"_s, u"boom"_s, {}, {}},
+         "Google sign-in could not be completed. Please try again.",
+         "Error"},
+        {"google interrupted",
+         {K::google, u"interrupted"_s, {}, {}, {}},
+         "Google sign-in was interrupted. Please try again.",
+         "Error"},
         {"apple cancelled", {K::apple, u"canceled"_s, {}, {}, {}}, "Apple sign-in cancelled", "Notice"},
-        {"apple not interactive", {K::apple, u"notInteractive"_s, {}, {}, {}}, "Apple sign-in needs a visible interactive session.", "Error"},
-        {"plain cancelled", SignInFailure::plainFailure(u"The operation was canceled"_s), "Sign-in cancelled", "Notice"},
-        {"plain about tokens", SignInFailure::plainFailure(u"Google did not return an id token."_s), "Sign-in could not be completed. Please try again.", "Error"},
+        {"apple not interactive",
+         {K::apple, u"notInteractive"_s, {}, {}, {}},
+         "Apple sign-in needs a visible interactive session.",
+         "Error"},
+        {"plain cancelled", SignInFailure::plainFailure(u"The operation was canceled"_s), "Sign-in cancelled",
+         "Notice"},
+        {"plain about tokens", SignInFailure::plainFailure(u"Google did not return an id token."_s),
+         "Sign-in could not be completed. Please try again.", "Error"},
         {"plain other", SignInFailure::plainFailure(u"disk full"_s), "disk full", "Error"},
     };
     for (const FailureCase &c : cases) {

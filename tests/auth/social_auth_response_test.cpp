@@ -1,10 +1,8 @@
+#include "auth/auth_network_repository.h"
 #include "auth/social_auth_response.h"
 
-#include "auth/auth_network_repository.h"
-
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -39,7 +37,8 @@ TEST(SocialAuthResponseTest, EverythingInsideDataButIsNewUser)
 
 TEST(SocialAuthResponseTest, TokensFallThroughBlankKeysAndNumbersCountAsText)
 {
-    auto r = SocialAuthResponse::fromJson(parse(R"({"accessToken":" ","access_token":"","token":null,"data":{"accessToken":42}})"));
+    auto r = SocialAuthResponse::fromJson(
+        parse(R"({"accessToken":" ","access_token":"","token":null,"data":{"accessToken":42}})"));
     EXPECT_EQ(r->accessToken, u"42"_s);
     EXPECT_FALSE(r->user.has_value());
 }
@@ -47,7 +46,8 @@ TEST(SocialAuthResponseTest, TokensFallThroughBlankKeysAndNumbersCountAsText)
 TEST(SocialAuthResponseTest, IsNewUserMustBeABoolean)
 {
     EXPECT_FALSE(SocialAuthResponse::fromJson(parse(R"({"isNewUser":"yes"})")).hasValue());
-    EXPECT_EQ(SocialAuthResponse::fromJson(parse(R"({"isNewUser":null,"is_new_user":true})"))->isNewUser, true);
+    EXPECT_EQ(SocialAuthResponse::fromJson(parse(R"({"isNewUser":null,"is_new_user":true})"))->isNewUser,
+              true);
 }
 
 TEST(SocialAuthUserTest, ReadsIdsFlagsAndWritesTheCachedForm)
@@ -56,7 +56,8 @@ TEST(SocialAuthUserTest, ReadsIdsFlagsAndWritesTheCachedForm)
     EXPECT_EQ(u.id, u"7"_s);
     EXPECT_TRUE(u.onboardingMemorySeedEnabled);
     EXPECT_FALSE(u.onboardingCompleted);
-    u = SocialAuthUser::fromJson(parse(R"({"id":null,"userId":"x","name":"  Ada   King  Lovelace ","google_id":"g"})"));
+    u = SocialAuthUser::fromJson(
+        parse(R"({"id":null,"userId":"x","name":"  Ada   King  Lovelace ","google_id":"g"})"));
     EXPECT_EQ(u.id, u"x"_s);
     const QJsonObject json = u.toJson();
     EXPECT_EQ(json.value(u"firstname"_s).toString(), u"Ada"_s);
@@ -81,8 +82,11 @@ TEST(SocialAuthCredentialTest, BodyAndPathByProvider)
     c.authorizationCode = u"code"_s;
     c.lastName = u"L"_s;
     EXPECT_EQ(auth::AuthNetworkRepository::authenticatePath(c), u"/auth/apple"_s);
-    EXPECT_EQ(c.requestBodyText(), QByteArray(R"({"idToken":"tok","authorizationCode":"code","lastName":"L"})"));
-    EXPECT_EQ(c.toJson(), QByteArray(R"({"provider":"apple","idToken":"tok","authorizationCode":"code","lastName":"L"})"));
+    EXPECT_EQ(c.requestBodyText(),
+              QByteArray(R"({"idToken":"tok","authorizationCode":"code","lastName":"L"})"));
+    EXPECT_EQ(
+        c.toJson(),
+        QByteArray(R"({"provider":"apple","idToken":"tok","authorizationCode":"code","lastName":"L"})"));
 }
 
 } // namespace

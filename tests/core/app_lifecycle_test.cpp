@@ -2,7 +2,6 @@
 #include "core/platform/app_lifecycle.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 using osvara::core::AppLifecycle;

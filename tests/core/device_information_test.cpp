@@ -19,8 +19,9 @@ TEST_F(DeviceInformation, MacOSFactsMapInOrder)
     QStringList keys;
     for (const auto &pair : info.value().toMap())
         keys << pair.first;
-    EXPECT_EQ(keys.join(u','), QStringLiteral("appName,appVersion,buildNumber,isPhysicalDevice,packageName,os,"
-                                              "deviceId,brand,model,deviceVersion,sdk"));
+    EXPECT_EQ(keys.join(u','),
+              QStringLiteral("appName,appVersion,buildNumber,isPhysicalDevice,packageName,os,"
+                             "deviceId,brand,model,deviceVersion,sdk"));
     const auto map = info.value().toMap();
     EXPECT_EQ(map.at(3).second, QStringLiteral("true"));
     EXPECT_EQ(map.at(5).second, QStringLiteral("macOS"));

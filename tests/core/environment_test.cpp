@@ -27,16 +27,18 @@ INSTANTIATE_TEST_SUITE_P(All, EnvironmentDerivation,
                                            EnvCase{"prod", true, Environment::testing},
                                            EnvCase{"nonsense", true, Environment::testing}),
                          [](const ::testing::TestParamInfo<EnvCase> &param) {
-                             return std::string(param.param.mode) + (param.param.testRunner ? "_underTestRunner" : "");
+                             return std::string(param.param.mode) +
+                                    (param.param.testRunner ? "_underTestRunner" : "");
                          });
 
 TEST(Environment, UnknownNameGivesTheFailureText)
 {
     const auto derived = deriveEnvironment(QStringLiteral("staging"), false);
     ASSERT_FALSE(derived.hasValue());
-    EXPECT_EQ(derived.error(),
-              QStringLiteral("Invalid runtime environment: 'staging'. Available environments: Environment.mock, "
-                             "Environment.dev, Environment.prod, Environment.testing"));
+    EXPECT_EQ(
+        derived.error(),
+        QStringLiteral("Invalid runtime environment: 'staging'. Available environments: Environment.mock, "
+                       "Environment.dev, Environment.prod, Environment.testing"));
 }
 
 TEST(Environment, UnderTheTestRunnerItIsTesting)

@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
@@ -17,7 +16,8 @@ namespace {
 class RecordingListener : public QentEventListener {
 public:
     RecordingListener(std::optional<bool> answer, QStringList &log, QString name)
-        : _answer(answer), _log(log), _name(std::move(name)) {}
+        : _answer(answer), _log(log), _name(std::move(name))
+    {}
     Future<std::optional<bool>> handle(const std::optional<QVariantMap> &) override
     {
         _log << _name;
@@ -68,7 +68,8 @@ TEST(EventBus, DefaultListenersRecordRoutesAndLoadTheCache)
     bus.registerDefaults(keychain);
     await(bus.raise(QentEventType::RouteHistoryEvent)); // without parameters: nothing
     EXPECT_FALSE(storage.read(kScreenStorageKey).has_value());
-    await(bus.raise(QentEventType::RouteHistoryEvent, QVariantMap{{kScreenStorageKey, QStringLiteral("/home")}}));
+    await(bus.raise(QentEventType::RouteHistoryEvent,
+                    QVariantMap{{kScreenStorageKey, QStringLiteral("/home")}}));
     EXPECT_EQ(storage.read(kScreenStorageKey).value(), QStringLiteral("/home"));
 
     await(bus.raise(QentEventType::SyncToQentCache));

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QTcpServer>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
@@ -55,14 +54,16 @@ TEST_F(HttpClientTest, InterceptorsRunInOrderOnceEach)
     const HttpResult result = await(client.get(QStringLiteral("/health")));
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result.value().statusCode, 200);
-    EXPECT_EQ(result.value().data.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(result.value().data.toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("ok"));
     EXPECT_EQ(log.join(u','), QStringLiteral("a,b"));
     EXPECT_EQ(result.value().request.header(QStringLiteral("X-Tag-B")), QStringLiteral("b"));
 }
 
 TEST_F(HttpClientTest, StatusOutsideSuccessIsBadResponseWithTheBody)
 {
-    const HttpResult result = await(client.post(QStringLiteral("/nowhere"), QJsonObject{{QStringLiteral("a"), 1}}));
+    const HttpResult result =
+        await(client.post(QStringLiteral("/nowhere"), QJsonObject{{QStringLiteral("a"), 1}}));
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().kind, HttpErrorKind::badResponse);
     ASSERT_TRUE(result.error().response.has_value());
@@ -81,8 +82,8 @@ TEST_F(HttpClientTest, TimeoutsRefusalsAndCancellation)
     slow.connectTimeoutMs = 300;
     const HttpResult timedOut = await(client.fetch(slow));
     ASSERT_FALSE(timedOut.hasValue());
-    EXPECT_TRUE(timedOut.error().kind == HttpErrorKind::connectionTimeout
-                || timedOut.error().kind == HttpErrorKind::receiveTimeout);
+    EXPECT_TRUE(timedOut.error().kind == HttpErrorKind::connectionTimeout ||
+                timedOut.error().kind == HttpErrorKind::receiveTimeout);
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -109,5 +110,6 @@ TEST(HttpRequestUrl, JoinsBasePathAndQuery)
     r.baseUrl = QStringLiteral("http://host:1/api/");
     r.path = QStringLiteral("conversations/a%2Fb/history");
     r.query.addQueryItem(QStringLiteral("cursor"), QStringLiteral("c 1"));
-    EXPECT_EQ(r.url().toString(QUrl::FullyEncoded), QStringLiteral("http://host:1/api/conversations/a%2Fb/history?cursor=c%201"));
+    EXPECT_EQ(r.url().toString(QUrl::FullyEncoded),
+              QStringLiteral("http://host:1/api/conversations/a%2Fb/history?cursor=c%201"));
 }

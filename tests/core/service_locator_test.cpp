@@ -5,8 +5,13 @@
 using namespace osvara::core;
 
 namespace {
-struct Eager { int n = 1; };
-struct Lazy { Lazy() { ++built; } static inline int built = 0; };
+struct Eager {
+    int n = 1;
+};
+struct Lazy {
+    Lazy() { ++built; }
+    static inline int built = 0;
+};
 struct Missing {};
 } // namespace
 

@@ -10,10 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace osvara::core;
 using osvara::test::await;
@@ -23,7 +21,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(_dir.isValid());
-        ASSERT_TRUE(QentStorage::instance().initializeDataBase(_dir.filePath(QStringLiteral("kv.sqlite"))).hasValue());
+        ASSERT_TRUE(QentStorage::instance()
+                        .initializeDataBase(_dir.filePath(QStringLiteral("kv.sqlite")))
+                        .hasValue());
         QentMemoryCache::instance().deleteAll();
     }
     void TearDown() override { QentStorage::instance().close(); }
@@ -33,8 +33,10 @@ protected:
 TEST_F(Storage, DeleteAllKeepsPreservedPrefixes)
 {
     auto &s = QentStorage::instance();
-    const QStringList kept = {QStringLiteral("catalog_link.pending"), QStringLiteral("notifications.contextual_prompt_shown"),
-                              QStringLiteral("notifications.permission.v2.u1"), QStringLiteral("notifications.permission.journey.x"),
+    const QStringList kept = {QStringLiteral("catalog_link.pending"),
+                              QStringLiteral("notifications.contextual_prompt_shown"),
+                              QStringLiteral("notifications.permission.v2.u1"),
+                              QStringLiteral("notifications.permission.journey.x"),
                               QStringLiteral("notifications.delivery.disabled.u1")};
     const QStringList removed = {QStringLiteral("screenStorageScreen.key"), QStringLiteral("app_theme_mode"),
                                  QStringLiteral("xcatalog_link.")};

@@ -20,16 +20,13 @@ TEST_P(Percentile, IsTheNearestRank)
     EXPECT_DOUBLE_EQ(percentile(GetParam().values, GetParam().q), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranks, Percentile,
-                         ::testing::Values(PercentileCase{{}, 0.5, 0},
-                                           PercentileCase{{7}, 0.5, 7},
-                                           PercentileCase{{7}, 0.95, 7},
-                                           PercentileCase{{3, 1, 2}, 0.5, 2},
-                                           PercentileCase{{4, 1, 3, 2}, 0.5, 2},
-                                           PercentileCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                           18, 19, 20},
-                                                          0.95, 19},
-                                           PercentileCase{{5, 50, 1}, 1.0, 50}));
+INSTANTIATE_TEST_SUITE_P(
+    Ranks, Percentile,
+    ::testing::Values(PercentileCase{{}, 0.5, 0}, PercentileCase{{7}, 0.5, 7}, PercentileCase{{7}, 0.95, 7},
+                      PercentileCase{{3, 1, 2}, 0.5, 2}, PercentileCase{{4, 1, 3, 2}, 0.5, 2},
+                      PercentileCase{
+                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 0.95, 19},
+                      PercentileCase{{5, 50, 1}, 1.0, 50}));
 
 TEST(FrameSummary, SplitsTheFramesByHowMuchOfTheAnswerWasFed)
 {

@@ -18,11 +18,13 @@ class MarkdownStreamDemoPage : public osvara::test::QmlTest {};
 
 TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsItsFrames)
 {
-    QQuickItem *page = load("import QtQuick\nimport Osvara.Demo\nMarkdownStreamDemoPage {}\n", {}, {1280, 820});
+    QQuickItem *page =
+        load("import QtQuick\nimport Osvara.Demo\nMarkdownStreamDemoPage {}\n", {}, {1280, 820});
     ASSERT_NE(page, nullptr);
     auto *content = qvariant_cast<QQuickItem *>(page->property("content"));
     ASSERT_NE(content, nullptr);
-    auto *controller = qvariant_cast<osvara::chat::MessageMarkdownController *>(content->property("controller"));
+    auto *controller =
+        qvariant_cast<osvara::chat::MessageMarkdownController *>(content->property("controller"));
     ASSERT_NE(controller, nullptr);
 
     MarkdownStreamDemo demo(&window(), content, kAnswer, {24, 200});
@@ -44,8 +46,8 @@ TEST_F(MarkdownStreamDemoPage, StreamsTheWholeAnswerIntoTheChatViewAndReportsIts
     EXPECT_DOUBLE_EQ(demo.samples().back().progress, 1.0);
 
     const QString report = demo.report();
-    EXPECT_TRUE(report.startsWith(u"markdown-stream: %1 characters, 24 per chunk, 200 chunks per second"_s
-                                      .arg(kAnswer.size())))
+    EXPECT_TRUE(report.startsWith(
+        u"markdown-stream: %1 characters, 24 per chunk, 200 chunks per second"_s.arg(kAnswer.size())))
         << qPrintable(report);
     EXPECT_TRUE(report.contains(u"last 10 % of the answer: median"_s)) << qPrintable(report);
 }
@@ -56,7 +58,8 @@ namespace {
 
 TEST(MarkdownStreamDemoAnswer, PlainCodeTakesTheLanguagesOffTheFencesOnly)
 {
-    const QString answer = u"Use ```python``` here.\n\n```python\nx = 1\n```\n\n  ~~~ rust title\nfn f() {}\n  ~~~\n"_s;
+    const QString answer =
+        u"Use ```python``` here.\n\n```python\nx = 1\n```\n\n  ~~~ rust title\nfn f() {}\n  ~~~\n"_s;
     EXPECT_EQ(MarkdownStreamDemo::withoutCodeLanguages(answer),
               u"Use ```python``` here.\n\n```\nx = 1\n```\n\n  ~~~\nfn f() {}\n  ~~~\n"_s);
 }

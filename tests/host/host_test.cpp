@@ -7,7 +7,6 @@
 
 #include <QSettings>
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -17,7 +16,8 @@ TEST(UpdateChannel, AnswersFalseUntilAnUpdaterExistsAndNothingElse)
 {
     PlatformChannels channels;
     host::UpdateChannel::install(channels);
-    MethodResult check = test::await(channels.invokeMethod(kUpdatesChannel, QStringLiteral("checkForUpdates")));
+    MethodResult check =
+        test::await(channels.invokeMethod(kUpdatesChannel, QStringLiteral("checkForUpdates")));
     EXPECT_EQ(check.kind, MethodResult::Kind::success);
     EXPECT_EQ(check.value, QVariant(false));
     MethodResult other = test::await(channels.invokeMethod(kUpdatesChannel, QStringLiteral("install")));
@@ -63,7 +63,8 @@ TEST(MainHostWindow, KeepsItsFrameAndMinimumSize)
     host::MainHostWindow restored;
     restored.restoreFrame();
     EXPECT_EQ(restored.geometry(), QRect(40, 50, 900, 700));
-    QSettings().setValue(host::MainHostWindow::kAutosaveName + QStringLiteral("/frame"), QRect(0, 0, 300, 200));
+    QSettings().setValue(host::MainHostWindow::kAutosaveName + QStringLiteral("/frame"),
+                         QRect(0, 0, 300, 200));
     host::MainHostWindow small;
     small.restoreFrame();
     EXPECT_EQ(small.size(), QSize(800, 600));
@@ -73,9 +74,9 @@ TEST(MainHostWindow, KeepsItsFrameAndMinimumSize)
 TEST(HostApplication, AnExceptionThatEscapesAHandlerReachesTheBoundary)
 {
     std::exception_ptr seen;
-    const bool handled = host::HostApplication::deliverGuarded(
-        [] () -> bool { throw std::runtime_error("escaped a handler"); },
-        [&](std::exception_ptr e) { seen = e; });
+    const bool handled =
+        host::HostApplication::deliverGuarded([]() -> bool { throw std::runtime_error("escaped a handler"); },
+                                              [&](std::exception_ptr e) { seen = e; });
     EXPECT_FALSE(handled);
     ASSERT_TRUE(seen);
     EXPECT_THROW(std::rethrow_exception(seen), std::runtime_error);

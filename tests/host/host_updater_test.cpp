@@ -9,10 +9,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 using namespace osvara;
 using namespace osvara::host;
@@ -58,7 +56,8 @@ TEST(UpdateSignatureTest, VerifiesOnlyTheSignedBytesWithTheRightKey)
     EXPECT_FALSE(UpdateSignature::verify(key.publicKey, package + "!", sig));
     EXPECT_FALSE(UpdateSignature::verify(other.publicKey, package, sig));
     EXPECT_FALSE(UpdateSignature::verify(key.publicKey, package, u"not base64 !!"_s));
-    EXPECT_FALSE(UpdateSignature::verify(key.publicKey, package, QString::fromLatin1(QByteArray(63, 'a').toBase64())));
+    EXPECT_FALSE(
+        UpdateSignature::verify(key.publicKey, package, QString::fromLatin1(QByteArray(63, 'a').toBase64())));
     EXPECT_FALSE(UpdateSignature::verify(QByteArray(31, 0), package, sig));
 }
 
@@ -97,7 +96,8 @@ TEST(AppDelegateTest, UpdateChannelAnswers)
             delegate.updaterController()->setShowsDialog(false);
         core::PlatformChannels channels;
         delegate.installUpdateChannel(channels);
-        auto f = channels.invokeMethod(core::kUpdatesChannel, QString::fromUtf8(c.method), QVariantMap{{u"x"_s, 1}});
+        auto f = channels.invokeMethod(core::kUpdatesChannel, QString::fromUtf8(c.method),
+                                       QVariantMap{{u"x"_s, 1}});
         ASSERT_TRUE(f.isFinished());
         EXPECT_EQ(f.result().kind, c.kind);
         if (c.kind == core::MethodResult::Kind::success) {
@@ -127,12 +127,13 @@ protected:
     }
     void serve(const QByteArray &package, const QString &signature, const QString &version = u"1.2.0"_s)
     {
-        server.post(u"/__control/update-feed"_s,
-                    QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, version},
-                                                       {u"url"_s, server.url(u"/updates/package"_s).toString()},
-                                                       {u"signature"_s, signature},
-                                                       {u"notes"_s, u"Faster start-up."_s}}},
-                                {u"packageBase64"_s, QString::fromLatin1(package.toBase64())}});
+        server.post(
+            u"/__control/update-feed"_s,
+            QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, version},
+                                                {u"url"_s, server.url(u"/updates/package"_s).toString()},
+                                                {u"signature"_s, signature},
+                                                {u"notes"_s, u"Faster start-up."_s}}},
+                        {u"packageBase64"_s, QString::fromLatin1(package.toBase64())}});
     }
     bool reach(HostUpdater &u, const QString &state)
     {
@@ -142,7 +143,6 @@ protected:
     QTemporaryDir downloads;
     TestKey key;
 };
-
 
 TEST_F(HostUpdaterTest, VerifiedPackageIsSavedAndNothingRuns)
 {
@@ -188,8 +188,9 @@ TEST_F(HostUpdaterTest, UpToDateMissingAndUnreachableFeeds)
     EXPECT_TRUE(reach(*u, u"failed"_s));
     u->dismiss();
     server.post(u"/__control/update-feed"_s,
-                QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, u"9"_s}, {u"url"_s, u"file:///etc/passwd"_s},
-                                                   {u"signature"_s, u"x"_s}}}});
+                QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, u"9"_s},
+                                                    {u"url"_s, u"file:///etc/passwd"_s},
+                                                    {u"signature"_s, u"x"_s}}}});
     u->checkForUpdates();
     EXPECT_TRUE(reach(*u, u"failed"_s));
     u->dismiss();

@@ -39,7 +39,8 @@ TEST(ControlRules, LoadingStrokeWidthAndFadeStop)
 TEST(ControlRules, IconFilesAreHyphenated)
 {
     shared::AppThemeTokens t;
-    EXPECT_EQ(t.iconPath(u"google"_s).toString(), u"qrc:/qt/qml/Osvara/Shared/assets/images/icons/svgs/icon-google.svg"_s);
+    EXPECT_EQ(t.iconPath(u"google"_s).toString(),
+              u"qrc:/qt/qml/Osvara/Shared/assets/images/icons/svgs/icon-google.svg"_s);
     EXPECT_EQ(t.iconPath(u"Arrow_Up_Right"_s, false).toString(),
               u"qrc:/qt/qml/Osvara/Shared/assets/images/icons/pngs/icon-arrow-up-right.png"_s);
 }

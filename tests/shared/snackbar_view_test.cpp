@@ -28,10 +28,11 @@ protected:
     }
     QQuickItem *loadOverlay(bool dark)
     {
-        const QByteArray qml = "import QtQuick\nimport Osvara.Shared\nRectangle { color: \""
-                               + QByteArray(dark ? "#FF111214" : "#FFFFFFFF")
-                               + "\"\n SnackbarOverlay { anchors.fill: parent; dark: "
-                               + QByteArray(dark ? "true" : "false") + " } }";
+        const QByteArray qml =
+            "import QtQuick\nimport Osvara.Shared\nRectangle { color: \"" +
+            QByteArray(dark ? "#FF111214" : "#FFFFFFFF") +
+            "\"\n SnackbarOverlay { anchors.fill: parent; dark: " + QByteArray(dark ? "true" : "false") +
+            " } }";
         return load(qml, {}, QSize(900, 420));
     }
     QString textOf(const QString &name)
@@ -55,7 +56,8 @@ TEST_F(SnackbarView, ErrorToastShowsTitleAndMessageAtTheTop)
     QentToast::showError(u"We could not reach the server. Check your connection and try again."_s);
     waitOpen();
     EXPECT_EQ(textOf(u"snackbarTitle"_s), u"Error"_s);
-    EXPECT_EQ(textOf(u"snackbarMessage"_s), u"We could not reach the server. Check your connection and try again."_s);
+    EXPECT_EQ(textOf(u"snackbarMessage"_s),
+              u"We could not reach the server. Check your connection and try again."_s);
     auto *box = find<QQuickItem>(u"snackbarBox"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_DOUBLE_EQ(box->width(), 380);

@@ -83,9 +83,11 @@ TEST_P(ThemeModeView, FirstFrameDarkThenTheStoredMode)
     ASSERT_NE(root, nullptr);
     const QVariantList seen0 = root->property("seen").toList();
     ASSERT_FALSE(seen0.isEmpty());
-    EXPECT_TRUE(seen0.first().toBool()) << QVariant(seen0).toStringList().join(u',').toStdString(); // the first build is dark
+    EXPECT_TRUE(seen0.first().toBool())
+        << QVariant(seen0).toStringList().join(u',').toStdString(); // the first build is dark
     ASSERT_TRUE(test::waitFor([root] { return root->property("loaded").toBool(); }));
-    const bool dark = c.stored == u"0"_s || c.stored == u"x"_s ? shared::QentThemeModeWrapper::systemPrefersDark() : c.dark;
+    const bool dark =
+        c.stored == u"0"_s || c.stored == u"x"_s ? shared::QentThemeModeWrapper::systemPrefersDark() : c.dark;
     EXPECT_TRUE(test::waitFor([&] { return root->property("dark").toBool() == dark; }));
     auto *page = find<QQuickItem>(u"page"_s);
     EXPECT_EQ(page->property("color").value<QColor>(), QColor::fromRgba(dark ? 0xFF111214 : 0xFFFFFFFF));
@@ -95,15 +97,17 @@ TEST_P(ThemeModeView, FirstFrameDarkThenTheStoredMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, ThemeModeView,
-                         ::testing::Values(ModeCase{std::nullopt, true, "nothing"}, ModeCase{u"1"_s, false, "light"},
-                                           ModeCase{u"2"_s, true, "dark"}, ModeCase{u"7"_s, true, "seven"},
-                                           ModeCase{u"0"_s, true, "system"}, ModeCase{u"x"_s, true, "text"}));
+                         ::testing::Values(ModeCase{std::nullopt, true, "nothing"},
+                                           ModeCase{u"1"_s, false, "light"}, ModeCase{u"2"_s, true, "dark"},
+                                           ModeCase{u"7"_s, true, "seven"}, ModeCase{u"0"_s, true, "system"},
+                                           ModeCase{u"x"_s, true, "text"}));
 
 TEST_F(ThemeModeView, ErrorScreenNamesTheRoute)
 {
     QQuickItem *root = load(kThemedPage, {}, QSize(640, 360));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(), u"/chatpage Route does not exist"_s);
+    EXPECT_EQ(find<QObject>(u"routeErrorText"_s)->property("text").toString(),
+              u"/chatpage Route does not exist"_s);
 }
 
 TEST_F(ThemeModeView, WrapperDestroyedWhileInItsWindow)
@@ -119,8 +123,9 @@ TEST_F(ThemeModeView, WrapperDestroyedWhileInItsWindow)
 
 TEST_F(ThemeModeView, ItemsOutsideAnyWrapperAreDark)
 {
-    QQuickItem *root = load("import QtQuick\nimport Osvara.Shared\nRectangle { color: QentTheme.colors.background }",
-                            {}, QSize(100, 100));
+    QQuickItem *root =
+        load("import QtQuick\nimport Osvara.Shared\nRectangle { color: QentTheme.colors.background }", {},
+             QSize(100, 100));
     ASSERT_NE(root, nullptr);
     // The last wrapper of an earlier test may be gone; without one the theme is dark.
     EXPECT_EQ(root->property("color").value<QColor>(), QColor::fromRgba(0xFF111214));

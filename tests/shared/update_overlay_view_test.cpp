@@ -49,8 +49,9 @@ Rectangle {
     }
     Future<Done> show(bool forced, std::optional<QString> store = std::nullopt)
     {
-        UpdateOverlayRequest r{forced, u"This version is no longer supported. Install the latest release to keep chatting."_s,
-                               store, u"Update required"_s, u"2.4.0"_s};
+        UpdateOverlayRequest r{
+            forced, u"This version is no longer supported. Install the latest release to keep chatting."_s,
+            store, u"Update required"_s, u"2.4.0"_s};
         return shared::showUpdateDialog(window().contentItem(), r, channels, [this](const QUrl &u) {
             opened << u;
             return true;
@@ -62,7 +63,10 @@ Rectangle {
         QQuickItem *o = overlay();
         return o ? o->findChild<QQuickItem *>(name) : nullptr;
     }
-    void settle() { test::waitFor([] { return false; }, 320); }
+    void settle()
+    {
+        test::waitFor([] { return false; }, 320);
+    }
     PlatformChannels channels;
     QList<QUrl> opened;
 };
@@ -91,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateOverlayLayouts,
                          ::testing::Values(OverlayParam{true, QSize(1280, 800), "forced"},
                                            OverlayParam{false, QSize(1280, 800), "optional"},
                                            OverlayParam{true, QSize(900, 640), "forced_compact"}),
-                         [](const ::testing::TestParamInfo<OverlayParam> &p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<OverlayParam> &p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(UpdateOverlayView, ForcedOverlayRefusesEscapeBackAndClicksBeneath)
 {
@@ -131,7 +137,8 @@ TEST_F(UpdateOverlayView, UpdateNowWithoutUpdaterOrAddressShowsTheToast)
     const QPointF c = now->mapToScene(QPointF(now->width() / 2, now->height() / 2));
     QTest::mouseClick(&window(), Qt::LeftButton, {}, c.toPoint());
     ASSERT_TRUE(test::waitFor([] { return SnackbarQueue::instance().current() != nullptr; }));
-    EXPECT_EQ(SnackbarQueue::instance().current()->view().messageText.text, u"The update link is not configured yet."_s);
+    EXPECT_EQ(SnackbarQueue::instance().current()->view().messageText.text,
+              u"The update link is not configured yet."_s);
     EXPECT_EQ(SnackbarQueue::instance().current()->view().titleText.text, u"Update unavailable"_s);
     EXPECT_NE(overlay(), nullptr);
     test::waitFor([] { return SnackbarQueue::instance().current()->isOpen(); });

@@ -1,10 +1,10 @@
 #pragma once
-// A private instance of the stand-in backend for one test: started on a free loopback port, stopped at the end.
+// A private instance of the stand-in backend for one test: started on a free loopback port, stopped at the
+// end.
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <memory>
 
 namespace osvara::test {
@@ -16,7 +16,8 @@ public:
     DevServer(const DevServer &) = delete;
     DevServer &operator=(const DevServer &) = delete;
 
-    // Starts the server (again on the same port and data directory after a stop); false when it did not come up.
+    // Starts the server (again on the same port and data directory after a stop); false when it did not come
+    // up.
     bool start();
     void stop();
     bool restart();

@@ -3,10 +3,10 @@
 #include "wait.h"
 
 #include <QImage>
-#include <algorithm>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 

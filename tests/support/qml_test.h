@@ -1,14 +1,12 @@
 #pragma once
 // Fixture for view tests: loads QML through the real modules and fails on any QML warning.
-#include <gtest/gtest.h>
-
+#include <QList>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QList>
 #include <QStringList>
 #include <QVariantMap>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace osvara::test {
@@ -24,11 +22,11 @@ protected:
 
     // Builds a component from QML text (imports and one object) with initial properties.
     // The root must be an Item; it is shown in an offscreen window of the given size.
-    QQuickItem *load(const QByteArray &qml, const QVariantMap &initialProperties = {}, QSize size = {1280, 800});
+    QQuickItem *load(const QByteArray &qml, const QVariantMap &initialProperties = {},
+                     QSize size = {1280, 800});
 
     // Finds a descendant by objectName.
-    template <typename T = QQuickItem>
-    T *find(const QString &objectName) const
+    template <typename T = QQuickItem> T *find(const QString &objectName) const
     {
         return _root ? _root->findChild<T *>(objectName) : nullptr;
     }

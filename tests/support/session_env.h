@@ -14,14 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace osvara::test {
 
 // Waits on the event loop for one of our futures and returns its value.
-template <typename T>
-T settle(const core::Future<T> &future, int timeoutMs = 15000)
+template <typename T> T settle(const core::Future<T> &future, int timeoutMs = 15000)
 {
     waitFor([&] { return future.isFinished(); }, timeoutMs);
     return future.result();

@@ -1,8 +1,7 @@
 // Shared main of every test executable: an offscreen GUI application, then GoogleTest.
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,11 @@
 #pragma once
 // Event-loop helpers for tests of asynchronous code.
+#include "core/async/future.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
-#include "core/async/future.h"
 #include <QThread>
-
 #include <functional>
 #include <stdexcept>
 
@@ -25,8 +25,7 @@ inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000
 }
 
 // Waits for a future on the event loop and returns its result.
-template <typename T>
-T await(QFuture<T> future, int timeoutMs = 10000)
+template <typename T> T await(QFuture<T> future, int timeoutMs = 10000)
 {
     waitFor([&] { return future.isFinished(); }, timeoutMs);
     if constexpr (!std::is_void_v<T>)
@@ -34,8 +33,7 @@ T await(QFuture<T> future, int timeoutMs = 10000)
 }
 
 // Waits on the event loop for one of our futures; a future that never settles fails the test.
-template <typename T>
-T await(osvara::core::Future<T> future, int timeoutMs = 10000)
+template <typename T> T await(osvara::core::Future<T> future, int timeoutMs = 10000)
 {
     if (!waitFor([&] { return future.isFinished(); }, timeoutMs))
         throw std::runtime_error("future did not settle in time");

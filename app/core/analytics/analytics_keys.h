@@ -20,8 +20,9 @@ inline constexpr int clientTimeoutMs = 4000;
 inline constexpr int maxTextParameterLength = 100;
 
 inline constexpr std::array<std::string_view, 16> allowedParameters = {
-    "step_id", "step_index", "view_sequence", "onboarding_version", "catalog_version", "goal_id",
-    "recommendation_id", "auth_provider", "entry_point", "result", "error_code", "elapsed_ms",
-    "experiment_id", "experiment_variant", "reason", "discovery_source"};
+    "step_id",         "step_index",        "view_sequence", "onboarding_version", "catalog_version",
+    "goal_id",         "recommendation_id", "auth_provider", "entry_point",        "result",
+    "error_code",      "elapsed_ms",        "experiment_id", "experiment_variant", "reason",
+    "discovery_source"};
 
 } // namespace osvara::core::analytics_keys

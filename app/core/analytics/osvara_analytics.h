@@ -7,7 +7,8 @@ namespace osvara::core {
 
 class OsvaraAnalytics {
 public:
-    static Future<Done> track(const QString &name, const QVariantMap &parameters = {}, bool includeFlow = true);
+    static Future<Done> track(const QString &name, const QVariantMap &parameters = {},
+                              bool includeFlow = true);
     static Future<Done> flush();
     static Future<Done> identify(const std::optional<QString> &userId);
     static Future<Done> clearIdentity();

@@ -34,10 +34,14 @@ QString reportedEnvironment()
     if (!env)
         return u"unknown"_s;
     switch (env.value()) {
-    case Environment::prod: return u"production"_s;
-    case Environment::dev: return u"development"_s;
-    case Environment::mock: return u"mock"_s;
-    case Environment::testing: return u"testing"_s;
+    case Environment::prod:
+        return u"production"_s;
+    case Environment::dev:
+        return u"development"_s;
+    case Environment::mock:
+        return u"mock"_s;
+    case Environment::testing:
+        return u"testing"_s;
     }
     return u"unknown"_s;
 }
@@ -91,7 +95,8 @@ QString newUuid()
 
 } // namespace
 
-OsvaraAnalyticsQueue::OsvaraAnalyticsQueue(Options options, QObject *parent) : QObject(parent), _options(std::move(options))
+OsvaraAnalyticsQueue::OsvaraAnalyticsQueue(Options options, QObject *parent)
+    : QObject(parent), _options(std::move(options))
 {
     if (!_options.token)
         _options.token = sessionToken;
@@ -206,7 +211,8 @@ Future<Done> OsvaraAnalyticsQueue::_persistQueue()
         QJsonArray all;
         for (const QJsonObject &record : _queue)
             all.append(record);
-        writeStored(key(keys::pendingEventsKey), QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+        writeStored(key(keys::pendingEventsKey),
+                    QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
     });
     return _persistFuture;
 }
@@ -228,7 +234,8 @@ QString OsvaraAnalyticsQueue::_ensureFlowId()
     return *_flowId;
 }
 
-QJsonObject OsvaraAnalyticsQueue::_record(const QString &name, const QJsonObject &parameters, const QString &flowId) const
+QJsonObject OsvaraAnalyticsQueue::_record(const QString &name, const QJsonObject &parameters,
+                                          const QString &flowId) const
 {
     QJsonObject record{{u"eventId"_s, newUuid()},
                        {u"name"_s, name},
@@ -306,15 +313,18 @@ Future<Done> OsvaraAnalyticsQueue::flush()
     request.json = QJsonObject{{u"events"_s, batch}};
     request.setHeader(u"Authorization"_s, u"Bearer "_s + token);
 
-    return _client().fetch(std::move(request)).then(this, [this, sent](const HttpResult &result) -> Future<Done> {
-        if (!result) {
-            _finishFlush(); // the batch stays for the next try
-            return Future<Done>::ready(Done{});
-        }
-        // Records tracked during the request stay.
-        _queue.removeIf([&sent](const QJsonObject &r) { return sent.contains(r.value(u"eventId"_s).toString()); });
-        return _persistQueue().then(this, [this](const Done &) { _finishFlush(); });
-    });
+    return _client()
+        .fetch(std::move(request))
+        .then(this, [this, sent](const HttpResult &result) -> Future<Done> {
+            if (!result) {
+                _finishFlush(); // the batch stays for the next try
+                return Future<Done>::ready(Done{});
+            }
+            // Records tracked during the request stay.
+            _queue.removeIf(
+                [&sent](const QJsonObject &r) { return sent.contains(r.value(u"eventId"_s).toString()); });
+            return _persistQueue().then(this, [this](const Done &) { _finishFlush(); });
+        });
 }
 
 Future<Done> OsvaraAnalyticsQueue::identify(const std::optional<QString> &userId)
@@ -335,7 +345,8 @@ Future<Done> OsvaraAnalyticsQueue::clearIdentity()
         _flowId.reset();
         removeStored(key(keys::onboardingFlowIdKey));
         return _persistQueue().then(this, [](const Done &) -> Future<Done> {
-            return FirebaseAnalytics::setUserId(std::nullopt).then(nullptr, [](const Expected<Done, QString> &) {});
+            return FirebaseAnalytics::setUserId(std::nullopt)
+                .then(nullptr, [](const Expected<Done, QString> &) {});
         });
     });
 }

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <optional>

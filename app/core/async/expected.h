@@ -5,25 +5,19 @@
 
 namespace osvara::core {
 
-template <typename E>
-struct Unexpected {
+template <typename E> struct Unexpected {
     E error;
 };
 
-template <typename E>
-Unexpected<std::decay_t<E>> unexpected(E &&e)
+template <typename E> Unexpected<std::decay_t<E>> unexpected(E &&e)
 {
     return {std::forward<E>(e)};
 }
 
-template <typename T, typename E>
-class [[nodiscard]] Expected {
+template <typename T, typename E> class [[nodiscard]] Expected {
 public:
     Expected(T value) : _v(std::in_place_index<0>, std::move(value)) {}
-    template <typename G>
-    Expected(Unexpected<G> u) : _v(std::in_place_index<1>, E(std::move(u.error)))
-    {
-    }
+    template <typename G> Expected(Unexpected<G> u) : _v(std::in_place_index<1>, E(std::move(u.error))) {}
 
     bool hasValue() const { return _v.index() == 0; }
     explicit operator bool() const { return hasValue(); }

@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,13 +18,11 @@ namespace osvara::core {
 // The value of an operation that yields nothing.
 using Done = std::monostate;
 
-template <typename T>
-class Future;
+template <typename T> class Future;
 
 namespace detail {
 
-template <typename T>
-struct FutureState {
+template <typename T> struct FutureState {
     std::optional<T> value;
     std::vector<std::function<void(const T &)>> callbacks;
 
@@ -41,17 +38,14 @@ struct FutureState {
     }
 };
 
-template <typename R>
-struct IsFuture : std::false_type {};
-template <typename U>
-struct IsFuture<Future<U>> : std::true_type {
+template <typename R> struct IsFuture : std::false_type {};
+template <typename U> struct IsFuture<Future<U>> : std::true_type {
     using Inner = U;
 };
 
 } // namespace detail
 
-template <typename T>
-class Promise {
+template <typename T> class Promise {
 public:
     Promise() : _state(std::make_shared<detail::FutureState<T>>()) {}
 
@@ -63,8 +57,7 @@ private:
     std::shared_ptr<detail::FutureState<T>> _state;
 };
 
-template <typename T>
-class Future {
+template <typename T> class Future {
 public:
     using ValueType = T;
 
@@ -94,8 +87,7 @@ public:
     }
 
     // Maps the value; a callback that returns a Future is flattened.
-    template <typename F>
-    auto then(QObject *context, F &&f) const
+    template <typename F> auto then(QObject *context, F &&f) const
     {
         using R = std::invoke_result_t<F, const T &>;
         if constexpr (detail::IsFuture<R>::value) {
@@ -121,8 +113,7 @@ public:
     }
 
 private:
-    template <typename>
-    friend class Promise;
+    template <typename> friend class Promise;
     explicit Future(std::shared_ptr<detail::FutureState<T>> state) : _state(std::move(state)) {}
 
     static std::function<void(const T &)> wrap(QObject *context, std::function<void(const T &)> callback)
@@ -134,22 +125,25 @@ private:
             if (!guard)
                 return;
             QMetaObject::invokeMethod(
-                guard.data(), [guard, cb, v]() { if (guard) cb(v); }, Qt::QueuedConnection);
+                guard.data(),
+                [guard, cb, v]() {
+                    if (guard)
+                        cb(v);
+                },
+                Qt::QueuedConnection);
         };
     }
 
     std::shared_ptr<detail::FutureState<T>> _state;
 };
 
-template <typename T>
-Future<T> Promise<T>::future() const
+template <typename T> Future<T> Promise<T>::future() const
 {
     return Future<T>(_state);
 }
 
 // Settles when every future has settled, with their values in order.
-template <typename T>
-Future<std::vector<T>> whenAll(std::vector<Future<T>> futures)
+template <typename T> Future<std::vector<T>> whenAll(std::vector<Future<T>> futures)
 {
     Promise<std::vector<T>> all;
     if (futures.empty()) {

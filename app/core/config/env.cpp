@@ -27,17 +27,60 @@ QString &hostValue()
 
 } // namespace
 
-QString Env::token() { static const QString v = setting(OSVARA_BUILD_TOKEN_KEY); return v; }
-QString Env::currentUser() { static const QString v = setting(OSVARA_BUILD_CURRENT_USER_KEY); return v; }
-QString Env::hostprod() { static const QString v = devOverride(OSVARA_BUILD_HOST_PROD); return v; }
-QString Env::hostDev() { static const QString v = devOverride(OSVARA_BUILD_HOST_DEV); return v; }
-QString Env::googleServerClientId() { static const QString v = setting(OSVARA_BUILD_GOOGLE_SERVER_CLIENT_ID); return v; }
-QString Env::googleOAuthClientId() { static const QString v = setting(OSVARA_BUILD_GOOGLE_OAUTH_CLIENT_ID); return v; }
-QString Env::sentryDns() { static const QString v = setting(OSVARA_BUILD_SENTRY_DSN); return v; }
-QString Env::updateFeedUrl() { static const QString v = setting(OSVARA_BUILD_UPDATE_FEED_URL); return v; }
-QString Env::updatePublicKey() { static const QString v = setting(OSVARA_BUILD_UPDATE_PUBLIC_KEY); return v; }
-bool Env::appleSignInEnabled() { return OSVARA_BUILD_APPLE_SIGN_IN_ENABLED != 0; }
-QString Env::appleServiceId() { static const QString v = setting(OSVARA_BUILD_APPLE_SERVICE_ID); return v; }
+QString Env::token()
+{
+    static const QString v = setting(OSVARA_BUILD_TOKEN_KEY);
+    return v;
+}
+QString Env::currentUser()
+{
+    static const QString v = setting(OSVARA_BUILD_CURRENT_USER_KEY);
+    return v;
+}
+QString Env::hostprod()
+{
+    static const QString v = devOverride(OSVARA_BUILD_HOST_PROD);
+    return v;
+}
+QString Env::hostDev()
+{
+    static const QString v = devOverride(OSVARA_BUILD_HOST_DEV);
+    return v;
+}
+QString Env::googleServerClientId()
+{
+    static const QString v = setting(OSVARA_BUILD_GOOGLE_SERVER_CLIENT_ID);
+    return v;
+}
+QString Env::googleOAuthClientId()
+{
+    static const QString v = setting(OSVARA_BUILD_GOOGLE_OAUTH_CLIENT_ID);
+    return v;
+}
+QString Env::sentryDns()
+{
+    static const QString v = setting(OSVARA_BUILD_SENTRY_DSN);
+    return v;
+}
+QString Env::updateFeedUrl()
+{
+    static const QString v = setting(OSVARA_BUILD_UPDATE_FEED_URL);
+    return v;
+}
+QString Env::updatePublicKey()
+{
+    static const QString v = setting(OSVARA_BUILD_UPDATE_PUBLIC_KEY);
+    return v;
+}
+bool Env::appleSignInEnabled()
+{
+    return OSVARA_BUILD_APPLE_SIGN_IN_ENABLED != 0;
+}
+QString Env::appleServiceId()
+{
+    static const QString v = setting(OSVARA_BUILD_APPLE_SERVICE_ID);
+    return v;
+}
 
 QString Env::envMode()
 {
@@ -59,7 +102,13 @@ QStringList Env::missingRequired(bool needsDevHost)
     return missing;
 }
 
-QString Constant::host() { return hostValue(); }
-void Constant::setHost(const QString &host) { hostValue() = host; }
+QString Constant::host()
+{
+    return hostValue();
+}
+void Constant::setHost(const QString &host)
+{
+    hostValue() = host;
+}
 
 } // namespace osvara::core

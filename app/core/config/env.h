@@ -7,18 +7,18 @@
 namespace osvara::core {
 
 struct Env {
-    static QString token();                // keychain entry name of the access token
-    static QString currentUser();          // storage key of the cached signed-in user
-    static QString hostprod();             // production base address
-    static QString hostDev();              // development base address
+    static QString token();       // keychain entry name of the access token
+    static QString currentUser(); // storage key of the cached signed-in user
+    static QString hostprod();    // production base address
+    static QString hostDev();     // development base address
     static QString googleServerClientId();
-    static QString googleOAuthClientId();  // OAuth client id of the desktop application
-    static QString sentryDns();            // error-reporting DSN
+    static QString googleOAuthClientId(); // OAuth client id of the desktop application
+    static QString sentryDns();           // error-reporting DSN
     static QString updateFeedUrl();
     static QString updatePublicKey();
     static bool appleSignInEnabled();
     static QString appleServiceId();
-    static QString envMode();              // name of the environment chosen at build time
+    static QString envMode(); // name of the environment chosen at build time
 
     // Names of the build settings that the running system needs and that are empty.
     static QStringList missingRequired(bool needsDevHost);

@@ -11,10 +11,14 @@ namespace osvara::core {
 QString environmentName(Environment env)
 {
     switch (env) {
-    case Environment::mock: return u"mock"_s;
-    case Environment::dev: return u"dev"_s;
-    case Environment::prod: return u"prod"_s;
-    case Environment::testing: return u"testing"_s;
+    case Environment::mock:
+        return u"mock"_s;
+    case Environment::dev:
+        return u"dev"_s;
+    case Environment::prod:
+        return u"prod"_s;
+    case Environment::testing:
+        return u"testing"_s;
     }
     return {};
 }
@@ -35,8 +39,8 @@ Expected<Environment, QString> deriveEnvironment(const QString &mode, bool under
             return e;
         names << environmentText(e);
     }
-    return unexpected(u"Invalid runtime environment: '"_s + mode + u"'. Available environments: "_s
-                      + names.join(u", "_s));
+    return unexpected(u"Invalid runtime environment: '"_s + mode + u"'. Available environments: "_s +
+                      names.join(u", "_s));
 }
 
 Expected<Environment, QString> environment()

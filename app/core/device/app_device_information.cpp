@@ -19,7 +19,7 @@ Expected<AppDeviceInformation, QentAppException> AppDeviceInformation::initializ
     AppDeviceInformation info;
     info.package = {facts->appName, facts->packageName, facts->version, facts->buildNumber};
     info.device = {facts->deviceId, facts->isPhysicalDevice, facts->os, facts->brand,
-                   facts->model, facts->deviceVersion, facts->sdk};
+                   facts->model,    facts->deviceVersion,    facts->sdk};
     return info;
 }
 

@@ -2,7 +2,6 @@
 // The one place that reads facts about the machine and the package. Tests replace the reader
 // (for example with the macOS values) through setOverride.
 #include <QString>
-
 #include <functional>
 #include <optional>
 

@@ -3,7 +3,6 @@
 #include "core/engine/qent_boot_loader.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

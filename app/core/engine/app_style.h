@@ -4,7 +4,6 @@
 #include "core/theme/text_style.h"
 
 #include <QSizeF>
-
 #include <optional>
 
 namespace osvara::core {

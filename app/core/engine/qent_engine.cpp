@@ -17,8 +17,8 @@ AppStyle &sharedStyle()
     return style;
 }
 
-Future<Done> runLoaders(std::shared_ptr<std::vector<std::shared_ptr<QentBootLoader>>> loaders, std::size_t index,
-                        bool finishing)
+Future<Done> runLoaders(std::shared_ptr<std::vector<std::shared_ptr<QentBootLoader>>> loaders,
+                        std::size_t index, bool finishing)
 {
     if (index >= loaders->size())
         return Future<Done>::ready(Done{});
@@ -48,13 +48,14 @@ const AppStyle &QentEngine::style()
     return sharedStyle();
 }
 
-Future<Done> QentEngine::boot(std::function<Future<Done>()> bootStep, std::function<Future<Done>()> finishedStep,
-                              const QString &environmentName)
+Future<Done> QentEngine::boot(std::function<Future<Done>()> bootStep,
+                              std::function<Future<Done>()> finishedStep, const QString &environmentName)
 {
     const QSizeF size = deviceSize();
     QentLogger::load(u"Locator"_s)
-        .info(u"::::: Enviroment "_s + environmentName.toUpper() + u" , App Engine started ::::::, deviceSize >>> "_s
-              + u"Size(%1, %2)"_s.arg(size.width()).arg(size.height()));
+        .info(u"::::: Enviroment "_s + environmentName.toUpper() +
+              u" , App Engine started ::::::, deviceSize >>> "_s +
+              u"Size(%1, %2)"_s.arg(size.width()).arg(size.height()));
     return bootStep().then(nullptr, [this, finishedStep](const Done &) {
         sharedStyle() = AppStyle(deviceSize(), false);
         return finishedStep();

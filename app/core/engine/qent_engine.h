@@ -4,7 +4,6 @@
 #include "core/engine/app_style.h"
 
 #include <QSizeF>
-
 #include <functional>
 #include <memory>
 #include <vector>

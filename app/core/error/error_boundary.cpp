@@ -3,9 +3,8 @@
 #include "core/error/error_reporter.h"
 
 #include <QQmlEngine>
-
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 using namespace Qt::StringLiterals;
@@ -17,17 +16,18 @@ QString typeNameOf(const std::type_info &type)
 {
     int status = 0;
     char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(type.name());
+    const QString name =
+        status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(type.name());
     std::free(demangled);
     return name;
 }
 
 } // namespace
 
-ErrorBoundary::ErrorBoundary(PlatformErrorHandler platformError, FrameworkErrorHandler frameworkError, QObject *parent)
+ErrorBoundary::ErrorBoundary(PlatformErrorHandler platformError, FrameworkErrorHandler frameworkError,
+                             QObject *parent)
     : QObject(parent), _platformError(std::move(platformError)), _frameworkError(std::move(frameworkError))
-{
-}
+{}
 
 std::unique_ptr<ErrorBoundary> ErrorBoundary::forReporter(std::shared_ptr<ErrorReporter> reporter)
 {
@@ -83,10 +83,11 @@ bool ErrorBoundary::handlePlatformError(std::exception_ptr error, const QStringL
         if (error)
             std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return handlePlatformError(ReportedError::plain(typeNameOf(typeid(e)),
-                                                        QString::fromUtf8(e.what()), stackTrace));
+        return handlePlatformError(
+            ReportedError::plain(typeNameOf(typeid(e)), QString::fromUtf8(e.what()), stackTrace));
     } catch (...) {
-        return handlePlatformError(ReportedError::plain(u"unknown"_s, u"An unknown error occurred"_s, stackTrace));
+        return handlePlatformError(
+            ReportedError::plain(u"unknown"_s, u"An unknown error occurred"_s, stackTrace));
     }
     return true;
 }

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QQmlError>
 #include <QUrl>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,7 +27,8 @@ public:
     using PlatformErrorHandler = std::function<void(const ReportedError &)>;
     using FrameworkErrorHandler = std::function<void(const CrashDetails &)>;
 
-    ErrorBoundary(PlatformErrorHandler platformError, FrameworkErrorHandler frameworkError, QObject *parent = nullptr);
+    ErrorBoundary(PlatformErrorHandler platformError, FrameworkErrorHandler frameworkError,
+                  QObject *parent = nullptr);
     // Start-up's boundary: platform errors to ErrorReporter::report, framework errors to reportCrash.
     static std::unique_ptr<ErrorBoundary> forReporter(std::shared_ptr<ErrorReporter> reporter);
     ~ErrorBoundary() override;

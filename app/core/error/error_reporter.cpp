@@ -12,15 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::core {
 
-ErrorReporter::ErrorReporter(std::shared_ptr<SenrtyClientReporter> reporter, std::chrono::milliseconds interval,
-                             Clock clock, QObject *parent)
-    : QObject(parent),
-      _reporter(std::move(reporter)),
-      _interval(interval),
+ErrorReporter::ErrorReporter(std::shared_ptr<SenrtyClientReporter> reporter,
+                             std::chrono::milliseconds interval, Clock clock, QObject *parent)
+    : QObject(parent), _reporter(std::move(reporter)), _interval(interval),
       _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })),
       _logger(QentLogger::load(u"ErrorReporter"_s))
-{
-}
+{}
 
 std::shared_ptr<ErrorReporter> ErrorReporter::forEnvironment(Environment environment,
                                                              const AppDeviceInformation &information)
@@ -31,7 +28,8 @@ std::shared_ptr<ErrorReporter> ErrorReporter::forEnvironment(Environment environ
         if (dsn) {
             const QString clientName = u"osvara-desktop/"_s + information.package.version;
             auto client = std::make_shared<HttpErrorReportClient>(dsn.value(), clientName);
-            reporter = std::make_shared<SenrtyClientReporter>(client, information, environment, dsn->secrets());
+            reporter =
+                std::make_shared<SenrtyClientReporter>(client, information, environment, dsn->secrets());
         } else {
             QentLogger::load(QString::fromLatin1(error_keys::loggerName))
                 .info(u"error reports are off: "_s + dsn.error());

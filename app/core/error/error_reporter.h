@@ -9,7 +9,6 @@
 #include "core/error/senrty_client_reporter.h"
 
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,8 +33,7 @@ public:
     // Throttled: dropped when the last report that passed is less than the interval ago. A failure
     // to send is logged and never reaches the caller.
     Future<Done> report(const ReportedError &error);
-    template <ReportableException E>
-    Future<Done> report(const E &error, const QStringList &stackTrace = {})
+    template <ReportableException E> Future<Done> report(const E &error, const QStringList &stackTrace = {})
     {
         return report(ReportedError::of(error, stackTrace));
     }

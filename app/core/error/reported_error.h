@@ -7,22 +7,30 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <concepts>
 
 namespace osvara::core {
 
 // An exception type that carries report data of its own (QentAppException, SocketRequestException, ...).
 template <typename E>
-concept ReportableException = requires(const E &e) {
-    { e.sentryTags() } -> std::convertible_to<QList<QPair<QString, QString>>>;
-    { e.sentryExtra() } -> std::convertible_to<QVariantMap>;
-    { e.sentryFingerprint() } -> std::convertible_to<QStringList>;
-    { e.toString() } -> std::convertible_to<QString>;
+concept ReportableException = requires(const E &e)
+{
+    {
+        e.sentryTags()
+        } -> std::convertible_to<QList<QPair<QString, QString>>>;
+    {
+        e.sentryExtra()
+        } -> std::convertible_to<QVariantMap>;
+    {
+        e.sentryFingerprint()
+        } -> std::convertible_to<QStringList>;
+    {
+        e.toString()
+        } -> std::convertible_to<QString>;
 };
 
 struct ReportedError {
-    QString type;      // "QentAppException", "std::runtime_error", ...
+    QString type; // "QentAppException", "std::runtime_error", ...
     QString message;
     bool reportable = false;
     QList<QPair<QString, QString>> tags; // reportable only

@@ -25,8 +25,9 @@ QString SecretRedactor::placeholder()
 bool SecretRedactor::isSecretKey(const QString &key)
 {
     const QString k = key.toLower();
-    static const QStringList parts = {u"token"_s, u"password"_s, u"secret"_s, u"authorization"_s, u"cookie"_s,
-                                      u"dsn"_s, u"sentry_key"_s, u"apikey"_s, u"api_key"_s};
+    static const QStringList parts = {u"token"_s,         u"password"_s, u"secret"_s,
+                                      u"authorization"_s, u"cookie"_s,   u"dsn"_s,
+                                      u"sentry_key"_s,    u"apikey"_s,   u"api_key"_s};
     for (const QString &p : parts)
         if (k.contains(p))
             return true;

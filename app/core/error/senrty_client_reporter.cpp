@@ -23,18 +23,16 @@ QString nowText()
 
 } // namespace
 
-SenrtyClientReporter::SenrtyClientReporter(std::shared_ptr<ErrorReportClient> client, AppDeviceInformation information,
-                                           Environment environment, QStringList secrets)
-    : _client(std::move(client)),
-      _information(std::move(information)),
-      _environment(environment),
-      _redactor(std::move(secrets)),
-      _logger(QentLogger::load(QString::fromLatin1(error_keys::loggerName)))
-{
-}
+SenrtyClientReporter::SenrtyClientReporter(std::shared_ptr<ErrorReportClient> client,
+                                           AppDeviceInformation information, Environment environment,
+                                           QStringList secrets)
+    : _client(std::move(client)), _information(std::move(information)), _environment(environment),
+      _redactor(std::move(secrets)), _logger(QentLogger::load(QString::fromLatin1(error_keys::loggerName)))
+{}
 
-QJsonObject SenrtyClientReporter::exceptionValues(const QString &type, const QString &value, const QStringList &frames,
-                                                  const QString &mechanism, bool handled) const
+QJsonObject SenrtyClientReporter::exceptionValues(const QString &type, const QString &value,
+                                                  const QStringList &frames, const QString &mechanism,
+                                                  bool handled) const
 {
     QJsonObject exception{{u"type"_s, type}, {u"value"_s, _redactor.redact(value)}};
     if (!frames.isEmpty()) {
@@ -63,7 +61,8 @@ QJsonObject SenrtyClientReporter::buildEvent(const ReportedError &error) const
     QJsonObject extra;
     if (error.reportable) {
         for (const auto &[key, value] : error.tags)
-            tags.insert(key, SecretRedactor::isSecretKey(key) ? SecretRedactor::placeholder() : _redactor.redact(value));
+            tags.insert(key, SecretRedactor::isSecretKey(key) ? SecretRedactor::placeholder()
+                                                              : _redactor.redact(value));
         extra = _redactor.redact(QJsonValue(QJsonObject::fromVariantMap(error.extra))).toObject();
     }
     event.insert(u"tags"_s, tags);
@@ -72,7 +71,8 @@ QJsonObject SenrtyClientReporter::buildEvent(const ReportedError &error) const
         event.insert(u"user"_s, QJsonObject{{u"id"_s, *_information.device.deviceId}});
     if (error.reportable && !error.fingerprint.isEmpty())
         event.insert(u"fingerprint"_s, QJsonArray::fromStringList(error.fingerprint));
-    event.insert(u"exception"_s, exceptionValues(error.type, error.message, error.stackTrace, u"generic"_s, true));
+    event.insert(u"exception"_s,
+                 exceptionValues(error.type, error.message, error.stackTrace, u"generic"_s, true));
     return event;
 }
 

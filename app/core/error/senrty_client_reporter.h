@@ -11,7 +11,6 @@
 #include "core/logging/qent_logger.h"
 
 #include <QJsonObject>
-
 #include <memory>
 
 namespace osvara::core {

@@ -33,20 +33,22 @@ public:
     {
         Promise<std::optional<bool>> done;
         auto keychain = _keychain;
-        QentStorage::instance().readJson(Env::currentUser()).onFinished(nullptr, [done, keychain](const auto &user) {
-            if (user && user.value())
-                QentMemoryCache::instance().set(Env::currentUser(), QVariant::fromValue(*user.value()));
-            if (!keychain) {
-                done.resolve(std::nullopt);
-                return;
-            }
-            keychain->read(Env::token()).onFinished(nullptr, [done](const auto &token) {
-                // An unreadable keychain leaves the cache without a token; the session renews it.
-                if (token && token.value() && !token.value()->trimmed().isEmpty())
-                    QentMemoryCache::instance().set(Env::token(), token.value()->trimmed());
-                done.resolve(std::nullopt);
+        QentStorage::instance()
+            .readJson(Env::currentUser())
+            .onFinished(nullptr, [done, keychain](const auto &user) {
+                if (user && user.value())
+                    QentMemoryCache::instance().set(Env::currentUser(), QVariant::fromValue(*user.value()));
+                if (!keychain) {
+                    done.resolve(std::nullopt);
+                    return;
+                }
+                keychain->read(Env::token()).onFinished(nullptr, [done](const auto &token) {
+                    // An unreadable keychain leaves the cache without a token; the session renews it.
+                    if (token && token.value() && !token.value()->trimmed().isEmpty())
+                        QentMemoryCache::instance().set(Env::token(), token.value()->trimmed());
+                    done.resolve(std::nullopt);
+                });
             });
-        });
         return done.future();
     }
 
@@ -61,13 +63,14 @@ void runFrom(std::shared_ptr<std::vector<std::shared_ptr<QentEventListener>>> li
         done.resolve(Done{});
         return;
     }
-    (*listeners)[index]->handle(params).onFinished(nullptr, [listeners, index, params, done](const std::optional<bool> &r) {
-        if (r && !*r) {
-            done.resolve(Done{});
-            return;
-        }
-        runFrom(listeners, index + 1, params, done);
-    });
+    (*listeners)[index]->handle(params).onFinished(
+        nullptr, [listeners, index, params, done](const std::optional<bool> &r) {
+            if (r && !*r) {
+                done.resolve(Done{});
+                return;
+            }
+            runFrom(listeners, index + 1, params, done);
+        });
 }
 
 } // namespace
@@ -93,7 +96,8 @@ const std::vector<std::shared_ptr<QentEventListener>> &QentEventBus::listeners(Q
 void QentEventBus::registerDefaults(std::shared_ptr<SecureStorage> keychain)
 {
     setListeners(QentEventType::RouteHistoryEvent, {std::make_shared<RouteHistoryListener>()});
-    setListeners(QentEventType::SyncToQentCache, {std::make_shared<SyncToCacheListener>(std::move(keychain))});
+    setListeners(QentEventType::SyncToQentCache,
+                 {std::make_shared<SyncToCacheListener>(std::move(keychain))});
 }
 
 Future<Done> QentEventBus::raise(QentEventType type, const std::optional<QVariantMap> &params)

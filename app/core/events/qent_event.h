@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QVariantMap>
-
 #include <map>
 #include <memory>
 #include <optional>

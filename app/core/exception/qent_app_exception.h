@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <optional>
 
 namespace osvara::core {
@@ -17,11 +16,11 @@ struct HttpError;
 class ServerResponse;
 
 struct QentAppException {
-    QString message;               // user-facing; empty: none
-    QString operation;             // the failed operation, e.g. "billing.credit_balance"
-    QString endpoint;              // the request path
-    std::optional<int> statusCode; // HTTP status
-    QString category;              // "http_404", "timeout", "network", ... (see handleError)
+    QString message;                     // user-facing; empty: none
+    QString operation;                   // the failed operation, e.g. "billing.credit_balance"
+    QString endpoint;                    // the request path
+    std::optional<int> statusCode;       // HTTP status
+    QString category;                    // "http_404", "timeout", "network", ... (see handleError)
     QList<QPair<QString, QString>> tags; // more report tags, after (and over) the computed ones
     QVariantMap extra;                   // more report fields, over the computed ones
     QStringList fingerprint;             // report grouping; empty: the service groups by its own rules
@@ -39,9 +38,8 @@ struct QentAppException {
     // Turns a failed request of the HTTP client into the server's envelope (an error response with a
     // JSON object body) or into the exception, with a category and a grouping fingerprint.
     // Defined with the REST envelope: include "core/network/handle_error.h" to call it.
-    static Expected<ServerResponse, QentAppException> handleError(const HttpError &error,
-                                                                  const QString &operation = {},
-                                                                  const QString &endpoint = {});
+    static Expected<ServerResponse, QentAppException>
+    handleError(const HttpError &error, const QString &operation = {}, const QString &endpoint = {});
 
     bool operator==(const QentAppException &) const = default;
 };

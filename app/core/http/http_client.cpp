@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -216,7 +215,8 @@ HttpErrorKind kindOf(QNetworkReply::NetworkError code)
 void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
 {
     if (request.cancelToken && request.cancelToken->isCancelled()) {
-        runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request}, promise);
+        runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request},
+                      promise);
         return;
     }
     // A streamed body is rebuilt for each transmission, so that a repeat does not send a drained one.
@@ -229,9 +229,12 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     } else if (request.bodyFactory) {
         device = request.bodyFactory();
     }
-    if ((request.multipartFactory && !multipart) || (!request.multipartFactory && request.bodyFactory && !device)) {
-        runErrorPhase(0, HttpError{HttpErrorKind::unknown, u"The request body could not be read"_s, std::nullopt, request},
-                      promise);
+    if ((request.multipartFactory && !multipart) ||
+        (!request.multipartFactory && request.bodyFactory && !device)) {
+        runErrorPhase(
+            0,
+            HttpError{HttpErrorKind::unknown, u"The request body could not be read"_s, std::nullopt, request},
+            promise);
         return;
     }
 
@@ -254,8 +257,9 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
         if (request.json) {
             const QJsonValue &v = *request.json;
             body = v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
-                 : v.isArray()  ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+                   : v.isArray()
+                       ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                       : QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
             if (!net.hasRawHeader("content-type"))
                 net.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
         }
@@ -275,19 +279,21 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
         *timedOut = *phase;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::uploadProgress, reply, [timer, phase, sendMs, receiveMs, request](qint64 sent, qint64 total) {
-        const bool done = total > 0 && sent >= total;
-        *phase = done ? HttpErrorKind::receiveTimeout : HttpErrorKind::sendTimeout;
-        timer->start(done ? receiveMs : sendMs);
-        if (request.onSendProgress)
-            request.onSendProgress(sent, total);
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [timer, phase, receiveMs, request](qint64 received, qint64 total) {
-        *phase = HttpErrorKind::receiveTimeout;
-        timer->start(receiveMs);
-        if (request.onReceiveProgress)
-            request.onReceiveProgress(received, total);
-    });
+    connect(reply, &QNetworkReply::uploadProgress, reply,
+            [timer, phase, sendMs, receiveMs, request](qint64 sent, qint64 total) {
+                const bool done = total > 0 && sent >= total;
+                *phase = done ? HttpErrorKind::receiveTimeout : HttpErrorKind::sendTimeout;
+                timer->start(done ? receiveMs : sendMs);
+                if (request.onSendProgress)
+                    request.onSendProgress(sent, total);
+            });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [timer, phase, receiveMs, request](qint64 received, qint64 total) {
+                *phase = HttpErrorKind::receiveTimeout;
+                timer->start(receiveMs);
+                if (request.onReceiveProgress)
+                    request.onReceiveProgress(received, total);
+            });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [timer, phase, receiveMs] {
         *phase = HttpErrorKind::receiveTimeout;
         timer->start(receiveMs);
@@ -301,32 +307,40 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     }
 
     QPointer<HttpClient> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, request, promise, timedOut, cancelled, multipart, device] {
-        reply->deleteLater();
-        if (!self)
-            return;
-        const QNetworkReply::NetworkError code = reply->error();
-        const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (*timedOut) {
-            self->runErrorPhase(0, HttpError{**timedOut, u"The request timed out"_s, std::nullopt, request}, promise);
-            return;
-        }
-        if (*cancelled) {
-            self->runErrorPhase(0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request}, promise);
-            return;
-        }
-        if (hasStatus) {
-            HttpResponse response = readResponse(reply, request);
-            if (response.statusCode >= 200 && response.statusCode < 300) {
-                self->runResponsePhase(0, std::move(response), promise);
-            } else {
-                const QString message = u"The request returned an invalid status code of %1."_s.arg(response.statusCode);
-                self->runErrorPhase(0, HttpError{HttpErrorKind::badResponse, message, std::move(response), request}, promise);
-            }
-            return;
-        }
-        self->runErrorPhase(0, HttpError{kindOf(code), reply->errorString(), std::nullopt, request}, promise);
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [self, reply, request, promise, timedOut, cancelled, multipart, device] {
+                reply->deleteLater();
+                if (!self)
+                    return;
+                const QNetworkReply::NetworkError code = reply->error();
+                const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+                if (*timedOut) {
+                    self->runErrorPhase(
+                        0, HttpError{**timedOut, u"The request timed out"_s, std::nullopt, request}, promise);
+                    return;
+                }
+                if (*cancelled) {
+                    self->runErrorPhase(
+                        0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request},
+                        promise);
+                    return;
+                }
+                if (hasStatus) {
+                    HttpResponse response = readResponse(reply, request);
+                    if (response.statusCode >= 200 && response.statusCode < 300) {
+                        self->runResponsePhase(0, std::move(response), promise);
+                    } else {
+                        const QString message =
+                            u"The request returned an invalid status code of %1."_s.arg(response.statusCode);
+                        self->runErrorPhase(
+                            0, HttpError{HttpErrorKind::badResponse, message, std::move(response), request},
+                            promise);
+                    }
+                    return;
+                }
+                self->runErrorPhase(0, HttpError{kindOf(code), reply->errorString(), std::nullopt, request},
+                                    promise);
+            });
 }
 
 void QueuedHttpInterceptor::enqueue(Lane &lane, std::function<void(std::function<void()>)> work)
@@ -356,9 +370,18 @@ void QueuedHttpInterceptor::onRequest(HttpRequest request, RequestHandler handle
 {
     enqueue(_requests, [this, request = std::move(request), handler](std::function<void()> done) mutable {
         RequestHandler wrapped;
-        wrapped.next = [handler, done](HttpRequest r) { done(); handler.next(std::move(r)); };
-        wrapped.resolve = [handler, done](HttpResponse r) { done(); handler.resolve(std::move(r)); };
-        wrapped.reject = [handler, done](HttpError e) { done(); handler.reject(std::move(e)); };
+        wrapped.next = [handler, done](HttpRequest r) {
+            done();
+            handler.next(std::move(r));
+        };
+        wrapped.resolve = [handler, done](HttpResponse r) {
+            done();
+            handler.resolve(std::move(r));
+        };
+        wrapped.reject = [handler, done](HttpError e) {
+            done();
+            handler.reject(std::move(e));
+        };
         handleRequest(std::move(request), std::move(wrapped));
     });
 }
@@ -367,8 +390,14 @@ void QueuedHttpInterceptor::onResponse(HttpResponse response, ResponseHandler ha
 {
     enqueue(_responses, [this, response = std::move(response), handler](std::function<void()> done) mutable {
         ResponseHandler wrapped;
-        wrapped.next = [handler, done](HttpResponse r) { done(); handler.next(std::move(r)); };
-        wrapped.reject = [handler, done](HttpError e) { done(); handler.reject(std::move(e)); };
+        wrapped.next = [handler, done](HttpResponse r) {
+            done();
+            handler.next(std::move(r));
+        };
+        wrapped.reject = [handler, done](HttpError e) {
+            done();
+            handler.reject(std::move(e));
+        };
         handleResponse(std::move(response), std::move(wrapped));
     });
 }
@@ -377,8 +406,14 @@ void QueuedHttpInterceptor::onError(HttpError error, ErrorHandler handler)
 {
     enqueue(_errors, [this, error = std::move(error), handler](std::function<void()> done) mutable {
         ErrorHandler wrapped;
-        wrapped.next = [handler, done](HttpError e) { done(); handler.next(std::move(e)); };
-        wrapped.resolve = [handler, done](HttpResponse r) { done(); handler.resolve(std::move(r)); };
+        wrapped.next = [handler, done](HttpError e) {
+            done();
+            handler.next(std::move(e));
+        };
+        wrapped.resolve = [handler, done](HttpResponse r) {
+            done();
+            handler.resolve(std::move(r));
+        };
         handleError(std::move(error), std::move(wrapped));
     });
 }

@@ -7,7 +7,6 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
-
 #include <memory>
 #include <vector>
 

@@ -31,7 +31,10 @@ class HttpInterceptor {
 public:
     virtual ~HttpInterceptor() = default;
     virtual void onRequest(HttpRequest request, RequestHandler handler) { handler.next(std::move(request)); }
-    virtual void onResponse(HttpResponse response, ResponseHandler handler) { handler.next(std::move(response)); }
+    virtual void onResponse(HttpResponse response, ResponseHandler handler)
+    {
+        handler.next(std::move(response));
+    }
     virtual void onError(HttpError error, ErrorHandler handler) { handler.next(std::move(error)); }
 };
 
@@ -44,8 +47,14 @@ public:
     void onError(HttpError error, ErrorHandler handler) final;
 
 protected:
-    virtual void handleRequest(HttpRequest request, RequestHandler handler) { handler.next(std::move(request)); }
-    virtual void handleResponse(HttpResponse response, ResponseHandler handler) { handler.next(std::move(response)); }
+    virtual void handleRequest(HttpRequest request, RequestHandler handler)
+    {
+        handler.next(std::move(request));
+    }
+    virtual void handleResponse(HttpResponse response, ResponseHandler handler)
+    {
+        handler.next(std::move(response));
+    }
     virtual void handleError(HttpError error, ErrorHandler handler) { handler.next(std::move(error)); }
 
 private:

@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,24 +37,24 @@ private:
 
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path;                 // relative to the base address, or an absolute address
-    QString baseUrl;              // filled by the client when empty
+    QString path;    // relative to the base address, or an absolute address
+    QString baseUrl; // filled by the client when empty
     QUrlQuery query;
-    QHash<QString, QString> headers; // names in lower case
-    std::optional<QJsonValue> json;  // JSON body
-    QByteArray rawBody;              // used when json is absent and no device or multipart is set
-    std::shared_ptr<QIODevice> bodyDevice;      // streamed body (files); must stay open
-    std::shared_ptr<QHttpMultiPart> multipart;  // multipart/form-data body
+    QHash<QString, QString> headers;           // names in lower case
+    std::optional<QJsonValue> json;            // JSON body
+    QByteArray rawBody;                        // used when json is absent and no device or multipart is set
+    std::shared_ptr<QIODevice> bodyDevice;     // streamed body (files); must stay open
+    std::shared_ptr<QHttpMultiPart> multipart; // multipart/form-data body
     // Streamed bodies drain as they are sent: when set, these build a fresh body for every
     // transmission (a repeated request included) in place of bodyDevice / multipart. A multipart
     // built by the factory keeps the boundary of `multipart` when that is set. A factory that
     // returns null fails the request with HttpErrorKind::unknown.
     std::function<std::shared_ptr<QIODevice>()> bodyFactory;
     std::function<std::shared_ptr<QHttpMultiPart>()> multipartFactory;
-    int connectTimeoutMs = 0;     // 0: the client's default
+    int connectTimeoutMs = 0; // 0: the client's default
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
-    QVariantMap extra;            // flags interceptors keep on a request (for example a retry mark)
+    QVariantMap extra; // flags interceptors keep on a request (for example a retry mark)
     std::shared_ptr<CancelToken> cancelToken;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;
@@ -77,8 +76,16 @@ struct HttpResponse {
     QString header(const QString &name) const { return headers.value(name.toLower()); }
 };
 
-enum class HttpErrorKind { connectionTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancel,
-                           connectionError, unknown };
+enum class HttpErrorKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,
+    cancel,
+    connectionError,
+    unknown
+};
 
 struct HttpError {
     HttpErrorKind kind = HttpErrorKind::unknown;

@@ -39,7 +39,8 @@ QString bearerOf(const HttpRequest &request)
 
 } // namespace
 
-BearerTokenInterceptor::BearerTokenInterceptor() : _log(core::QentLogger::load(u"BearerTokenInterceptor"_s)) {}
+BearerTokenInterceptor::BearerTokenInterceptor() : _log(core::QentLogger::load(u"BearerTokenInterceptor"_s))
+{}
 
 bool BearerTokenInterceptor::isAuthPath(const QString &path)
 {
@@ -60,8 +61,9 @@ bool BearerTokenInterceptor::shouldAttemptRefresh(const HttpError &error)
 
 HttpError BearerTokenInterceptor::friendlyAuthError(const HttpError &error)
 {
-    const QString message = QentAuth::lastRefreshFailure() == AuthRefreshFailureReason::temporary ? kOfflineMessage
-                                                                                                  : kExpiredMessage;
+    const QString message = QentAuth::lastRefreshFailure() == AuthRefreshFailureReason::temporary
+                                ? kOfflineMessage
+                                : kExpiredMessage;
     HttpError friendly = error;
     friendly.message = message;
     if (error.response) {
@@ -92,9 +94,10 @@ void BearerTokenInterceptor::handleRequest(HttpRequest request, core::RequestHan
         return;
     }
     const QString base = request.baseUrl;
-    QentAuth::refreshAccessToken(base).onFinished(nullptr, [request, attach](const std::optional<QString> &renewed) {
-        attach(request, renewed.value_or(QString()).trimmed());
-    });
+    QentAuth::refreshAccessToken(base).onFinished(nullptr,
+                                                  [request, attach](const std::optional<QString> &renewed) {
+                                                      attach(request, renewed.value_or(QString()).trimmed());
+                                                  });
 }
 
 void BearerTokenInterceptor::handleError(HttpError error, core::ErrorHandler handler)
@@ -128,7 +131,8 @@ void BearerTokenInterceptor::repeat(HttpError first, const QString &token, core:
     again.setHeader(u"authorization"_s, u"Bearer "_s + token);
     again.extra.insert(kAuthRetriedMark, true);
     again.onReceiveProgress = nullptr;
-    std::shared_ptr<core::HttpClient> client(new core::HttpClient, [](core::HttpClient *c) { c->deleteLater(); });
+    std::shared_ptr<core::HttpClient> client(new core::HttpClient,
+                                             [](core::HttpClient *c) { c->deleteLater(); });
     client->setBaseUrl(again.baseUrl);
     client->fetch(again).onFinished(nullptr, [client, handler](const core::HttpResult &result) {
         if (result) {

@@ -2,7 +2,6 @@
 // The service locator: long-lived singletons by type, eager (registered as built) or lazy (built
 // and kept at the first fetch). Used where boot builds the application scope, never inside methods.
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,33 +18,23 @@ public:
 
 class ServiceLocator {
 public:
-    template <typename T>
-    void registerSingleton(std::shared_ptr<T> instance)
+    template <typename T> void registerSingleton(std::shared_ptr<T> instance)
     {
         insert(typeid(T), Entry{std::static_pointer_cast<void>(std::move(instance)), {}});
     }
 
-    template <typename T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
+    template <typename T> void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
     {
-        insert(typeid(T), Entry{{}, [f = std::move(factory)]() { return std::static_pointer_cast<void>(f()); }});
+        insert(typeid(T),
+               Entry{{}, [f = std::move(factory)]() { return std::static_pointer_cast<void>(f()); }});
     }
 
-    template <typename T>
-    bool isRegistered() const
-    {
-        return _entries.count(typeid(T)) > 0;
-    }
+    template <typename T> bool isRegistered() const { return _entries.count(typeid(T)) > 0; }
 
     // Fails with ServiceLocatorError when T is not registered.
-    template <typename T>
-    T &get()
-    {
-        return *static_cast<T *>(fetch(typeid(T)).get());
-    }
+    template <typename T> T &get() { return *static_cast<T *>(fetch(typeid(T)).get()); }
 
-    template <typename T>
-    std::shared_ptr<T> getShared()
+    template <typename T> std::shared_ptr<T> getShared()
     {
         return std::static_pointer_cast<T>(fetch(typeid(T)));
     }

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMutex>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;

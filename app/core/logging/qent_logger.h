@@ -19,7 +19,8 @@ public:
     const QLoggingCategory &category() const { return *_category; }
 
 private:
-    QentLogger(QString name, const QLoggingCategory *category) : _name(std::move(name)), _category(category) {}
+    QentLogger(QString name, const QLoggingCategory *category) : _name(std::move(name)), _category(category)
+    {}
     QString _name;
     const QLoggingCategory *_category;
 };

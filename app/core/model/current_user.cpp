@@ -14,8 +14,7 @@ class Reader {
 public:
     explicit Reader(const QJsonObject &source) : _source(source) {}
 
-    template <typename T>
-    void take(std::optional<T> &target, const json::Field<T> &field)
+    template <typename T> void take(std::optional<T> &target, const json::Field<T> &field)
     {
         if (_error)
             return;
@@ -26,9 +25,18 @@ public:
         target = *field;
     }
     void text(std::optional<QString> &target, const QString &key) { take(target, json::text(_source, key)); }
-    void textForm(std::optional<QString> &target, const QString &key) { target = json::textForm(_source, key); }
-    void rounded(std::optional<qint64> &target, const QString &key) { take(target, json::roundedNumber(_source, key)); }
-    void date(std::optional<QDateTime> &target, const QString &key) { take(target, json::date(_source, key)); }
+    void textForm(std::optional<QString> &target, const QString &key)
+    {
+        target = json::textForm(_source, key);
+    }
+    void rounded(std::optional<qint64> &target, const QString &key)
+    {
+        take(target, json::roundedNumber(_source, key));
+    }
+    void date(std::optional<QDateTime> &target, const QString &key)
+    {
+        take(target, json::date(_source, key));
+    }
     void fail(const QString &reason)
     {
         if (!_error)
@@ -50,7 +58,8 @@ QString firstPresent(const QJsonObject &source, const QString &key, const QStrin
 
 } // namespace
 
-std::pair<std::optional<QString>, std::optional<QString>> CurrentUser::_splitName(const std::optional<QString> &name)
+std::pair<std::optional<QString>, std::optional<QString>>
+CurrentUser::_splitName(const std::optional<QString> &name)
 {
     if (!name || name->trimmed().isEmpty())
         return {std::nullopt, std::nullopt};
@@ -144,7 +153,8 @@ QJsonObject CurrentUser::toJson() const
         {u"onboardingContext"_s, textValue(onboardingContext)},
         {u"onboardingMemorySeedEnabled"_s, onboardingMemorySeedEnabled},
         {u"onboardingCompleted"_s, onboardingCompleted},
-        {u"productEducation"_s, productEducation ? QJsonValue(*productEducation) : QJsonValue(QJsonValue::Null)},
+        {u"productEducation"_s,
+         productEducation ? QJsonValue(*productEducation) : QJsonValue(QJsonValue::Null)},
         {u"monthlyAppSpendUsd"_s, integerValue(monthlyAppSpendUsd)},
         {u"weeklyToolSwitchingHours"_s, integerValue(weeklyToolSwitchingHours)},
         {u"estimatedMonthlySavingsUsd"_s, integerValue(estimatedMonthlySavingsUsd)},

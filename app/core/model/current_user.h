@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -57,7 +56,8 @@ struct CurrentUser {
     QString fullName() const;
 
     // The first word of a name and the other words joined by one blank; nothing for a blank name.
-    static std::pair<std::optional<QString>, std::optional<QString>> _splitName(const std::optional<QString> &name);
+    static std::pair<std::optional<QString>, std::optional<QString>>
+    _splitName(const std::optional<QString> &name);
 
     bool operator==(const CurrentUser &) const = default;
 };

@@ -7,13 +7,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::core::json {
 
-template <typename T>
-using Field = Expected<std::optional<T>, QString>;
+template <typename T> using Field = Expected<std::optional<T>, QString>;
 
 // Present and not null.
 bool has(const QJsonObject &object, const QString &key);

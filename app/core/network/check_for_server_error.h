@@ -3,7 +3,6 @@
 #include "core/network/server_response.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::core {

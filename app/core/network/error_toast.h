@@ -1,7 +1,6 @@
 #pragma once
 // The one road from the REST helpers to the error toast; tests replace it to see what was shown.
 #include <QString>
-
 #include <functional>
 
 namespace osvara::core {

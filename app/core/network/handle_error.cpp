@@ -33,14 +33,21 @@ QStringList fingerprintFor(const QString &operation, std::optional<int> status, 
 QString handleExceptionError(HttpErrorKind kind)
 {
     switch (kind) {
-    case HttpErrorKind::connectionTimeout: return u"Please check your internet connection."_s;
+    case HttpErrorKind::connectionTimeout:
+        return u"Please check your internet connection."_s;
     case HttpErrorKind::sendTimeout:
-    case HttpErrorKind::receiveTimeout: return u"Stayed Long - Please check your network"_s;
-    case HttpErrorKind::badCertificate: return u"Please Try again"_s;
-    case HttpErrorKind::badResponse: return u"sorry its our fault, please try again later."_s;
-    case HttpErrorKind::cancel: return u"please try again"_s;
-    case HttpErrorKind::connectionError: return u"Please check your internet connection."_s;
-    case HttpErrorKind::unknown: break;
+    case HttpErrorKind::receiveTimeout:
+        return u"Stayed Long - Please check your network"_s;
+    case HttpErrorKind::badCertificate:
+        return u"Please Try again"_s;
+    case HttpErrorKind::badResponse:
+        return u"sorry its our fault, please try again later."_s;
+    case HttpErrorKind::cancel:
+        return u"please try again"_s;
+    case HttpErrorKind::connectionError:
+        return u"Please check your internet connection."_s;
+    case HttpErrorKind::unknown:
+        break;
     }
     return u"Oops! Something went wrong, please try again later."_s;
 }
@@ -52,19 +59,24 @@ QString categoryForTransportError(const HttpError &error)
     switch (error.kind) {
     case HttpErrorKind::connectionTimeout:
     case HttpErrorKind::sendTimeout:
-    case HttpErrorKind::receiveTimeout: return u"timeout"_s;
-    case HttpErrorKind::badCertificate: return u"bad_certificate"_s;
-    case HttpErrorKind::badResponse: return u"bad_response"_s;
-    case HttpErrorKind::cancel: return u"cancelled"_s;
-    case HttpErrorKind::connectionError: return u"network"_s;
-    case HttpErrorKind::unknown: break;
+    case HttpErrorKind::receiveTimeout:
+        return u"timeout"_s;
+    case HttpErrorKind::badCertificate:
+        return u"bad_certificate"_s;
+    case HttpErrorKind::badResponse:
+        return u"bad_response"_s;
+    case HttpErrorKind::cancel:
+        return u"cancelled"_s;
+    case HttpErrorKind::connectionError:
+        return u"network"_s;
+    case HttpErrorKind::unknown:
+        break;
     }
     return u"unknown"_s;
 }
 
-Expected<ServerResponse, QentAppException> QentAppException::handleError(const HttpError &error,
-                                                                         const QString &operation,
-                                                                         const QString &endpoint)
+Expected<ServerResponse, QentAppException>
+QentAppException::handleError(const HttpError &error, const QString &operation, const QString &endpoint)
 {
     const std::optional<int> status = statusOf(error);
     const QString category = categoryForTransportError(error);
@@ -100,8 +112,8 @@ Expected<ServerResponse, QentAppException> QentAppException::handleError(const H
     return unexpected(failure);
 }
 
-Expected<ServerResponse, QentAppException> readServerResponse(const HttpResult &result, const QString &operation,
-                                                              const QString &endpoint)
+Expected<ServerResponse, QentAppException>
+readServerResponse(const HttpResult &result, const QString &operation, const QString &endpoint)
 {
     if (!result)
         return QentAppException::handleError(result.error(), operation, endpoint);

@@ -18,8 +18,7 @@ QString categoryForTransportError(const HttpError &error);
 
 // The envelope of a finished request: a success reads its JSON object body (a body that is not an
 // envelope fails with category "invalid_response"); a failure goes through QentAppException::handleError.
-[[nodiscard]] Expected<ServerResponse, QentAppException> readServerResponse(const HttpResult &result,
-                                                                            const QString &operation = {},
-                                                                            const QString &endpoint = {});
+[[nodiscard]] Expected<ServerResponse, QentAppException>
+readServerResponse(const HttpResult &result, const QString &operation = {}, const QString &endpoint = {});
 
 } // namespace osvara::core

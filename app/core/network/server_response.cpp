@@ -14,8 +14,8 @@ std::optional<int> asInteger(const QJsonValue &value)
     if (!value.isDouble())
         return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
+    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(d);
 }
@@ -51,8 +51,8 @@ std::optional<QString> ServerResponse::serverMessage() const
 
 bool ServerResponse::operator==(const ServerResponse &other) const
 {
-    return _json == other._json && _message == other._message && _error == other._error
-        && _isSuccess == other._isSuccess && _statusCode == other._statusCode;
+    return _json == other._json && _message == other._message && _error == other._error &&
+           _isSuccess == other._isSuccess && _statusCode == other._statusCode;
 }
 
 } // namespace osvara::core

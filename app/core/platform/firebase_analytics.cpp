@@ -28,11 +28,12 @@ Future<Expected<Done, QString>> deliver(const FirebaseAnalyticsCall &call, const
 
 } // namespace
 
-Future<Expected<Done, QString>> FirebaseAnalytics::logEvent(const QString &name, const QJsonObject &parameters)
+Future<Expected<Done, QString>> FirebaseAnalytics::logEvent(const QString &name,
+                                                            const QJsonObject &parameters)
 {
     FirebaseAnalyticsCall call{FirebaseAnalyticsCall::Kind::logEvent, name, parameters, std::nullopt};
-    return deliver(call, u"logEvent "_s + name + u' '
-                             + QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)));
+    return deliver(call, u"logEvent "_s + name + u' ' +
+                             QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)));
 }
 
 Future<Expected<Done, QString>> FirebaseAnalytics::setUserId(const std::optional<QString> &userId)

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 
 namespace osvara::core {
@@ -25,7 +24,10 @@ struct MethodResult {
 
     static MethodResult success(QVariant v) { return {Kind::success, std::move(v), {}, {}}; }
     static MethodResult notImplemented() { return {}; }
-    static MethodResult error(QString code, QString message) { return {Kind::error, {}, std::move(code), std::move(message)}; }
+    static MethodResult error(QString code, QString message)
+    {
+        return {Kind::error, {}, std::move(code), std::move(message)};
+    }
 };
 
 // The in-process bridge: the host installs handlers, App invokes methods.
@@ -36,7 +38,8 @@ public:
     void setHandler(const QString &channel, Handler handler);
     bool hasHandler(const QString &channel) const { return _handlers.contains(channel); }
     // A channel without a handler answers "not implemented".
-    Future<MethodResult> invokeMethod(const QString &channel, const QString &method, const QVariant &arguments = {});
+    Future<MethodResult> invokeMethod(const QString &channel, const QString &method,
+                                      const QVariant &arguments = {});
 
 private:
     QHash<QString, Handler> _handlers;

@@ -21,10 +21,10 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
     if (route.source == RouteGenerator::placeholderSource())
         properties = {{u"routeName"_s, route.properties.value(u"routeName"_s)}};
     QVariant pushed;
-    const bool ok = QMetaObject::invokeMethod(nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed),
-                                              Q_ARG(QVariant, route.source.toString()),
-                                              Q_ARG(QVariant, properties), Q_ARG(QVariant, clearAll || route.replaceRoot),
-                                              Q_ARG(QVariant, route.settings.name));
+    const bool ok = QMetaObject::invokeMethod(
+        nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, route.source.toString()),
+        Q_ARG(QVariant, properties), Q_ARG(QVariant, clearAll || route.replaceRoot),
+        Q_ARG(QVariant, route.settings.name));
     auto *item = ok ? pushed.value<QObject *>() : nullptr;
     Promise<Done> left;
     if (!item) {
@@ -40,7 +40,8 @@ std::optional<Future<Done>> QentNavigationService::to(const QString &name)
     return toWithParameters(name, {});
 }
 
-std::optional<Future<Done>> QentNavigationService::toWithParameters(const QString &name, const QVariant &argument)
+std::optional<Future<Done>> QentNavigationService::toWithParameters(const QString &name,
+                                                                    const QVariant &argument)
 {
     if (!navigator())
         return std::nullopt;

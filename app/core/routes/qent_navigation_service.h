@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QQuickItem>
-
 #include <optional>
 
 namespace osvara::core {

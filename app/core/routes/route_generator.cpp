@@ -95,7 +95,8 @@ PageRoute RouteGenerator::generateDesktopContentRoute(const RouteSettings &setti
     return table(settings, true);
 }
 
-PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellIntent &intent, bool replaceRoot)
+PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellIntent &intent,
+                                     bool replaceRoot)
 {
     const RouteHooks &h = hooks();
     const bool shellShown = h.shellOnScreen && h.shellOnScreen();
@@ -160,14 +161,16 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
     if (name == routes::scheduledTasks)
         return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, {}, {}});
     if (name == routes::scheduledTaskDetails) {
-        const auto details = (h.scheduledTaskDetails ? h.scheduledTaskDetails : defaultScheduledTaskDetails)(arg);
+        const auto details =
+            (h.scheduledTaskDetails ? h.scheduledTaskDetails : defaultScheduledTaskDetails)(arg);
         if (!details)
             return errorRoute(name);
         const QString taskId = details->value(u"taskId"_s).toString();
         if (!desktop)
             return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, taskId, {}});
         return page(RouteSettings{name, taskId}, u"ScheduledTaskDetailsPage"_s, true,
-                    {{u"taskId"_s, taskId}, {u"task"_s, details->value(u"task"_s)},
+                    {{u"taskId"_s, taskId},
+                     {u"task"_s, details->value(u"task"_s)},
                      {u"runId"_s, details->value(u"runId"_s)}});
     }
     if (name == routes::integrations)

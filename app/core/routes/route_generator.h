@@ -6,7 +6,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -31,11 +30,11 @@ struct ShellIntent {
 };
 
 struct PageRoute {
-    RouteSettings settings;  // what the route carries for the navigation observers
-    QString page;            // the page class shown, e.g. "SplashScreenPage" or "RouteErrorScreen"
-    QUrl source;             // the view to push
-    QVariantMap properties;  // its initial properties
-    bool inSurface = false;  // wrapped in the desktop reading surface
+    RouteSettings settings; // what the route carries for the navigation observers
+    QString page;           // the page class shown, e.g. "SplashScreenPage" or "RouteErrorScreen"
+    QUrl source;            // the view to push
+    QVariantMap properties; // its initial properties
+    bool inSurface = false; // wrapped in the desktop reading surface
     bool opaque = true;
     bool replaceRoot = false;
     std::optional<ShellIntent> shellIntent;
@@ -51,7 +50,8 @@ struct RouteHooks {
     // Argument readers; absent when the argument does not fit.
     std::function<std::optional<QVariantMap>(const QVariant &)> chatRouteArgs;
     std::function<std::optional<QString>(const QVariant &)> serviceDetailPackId;
-    std::function<std::optional<QVariantMap>(const QVariant &)> scheduledTaskDetails; // "taskId", "task", "runId"
+    std::function<std::optional<QVariantMap>(const QVariant &)>
+        scheduledTaskDetails; // "taskId", "task", "runId"
     std::function<bool(const QVariant &)> isEmailOtpRouteArgs;
     std::function<bool(const QVariant &)> isAccountRouteArgs;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
@@ -73,7 +73,8 @@ public:
 
 private:
     static PageRoute table(const RouteSettings &settings, bool desktop);
-    static PageRoute shellRoute(const RouteSettings &settings, const ShellIntent &intent, bool replaceRoot = false);
+    static PageRoute shellRoute(const RouteSettings &settings, const ShellIntent &intent,
+                                bool replaceRoot = false);
     static PageRoute page(const RouteSettings &carried, const QString &pageName, bool inSurface = false,
                           QVariantMap properties = {});
 };

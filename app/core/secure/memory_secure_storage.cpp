@@ -10,10 +10,12 @@ Future<Expected<std::optional<QString>, SecureStorageError>> MemorySecureStorage
     if (_unavailable)
         return Future<R>::ready(unexpected(SecureStorageError{u"The keychain is locked"_s, true}));
     auto it = _values.constFind(key);
-    return Future<R>::ready(it == _values.constEnd() ? std::optional<QString>{} : std::optional<QString>(*it));
+    return Future<R>::ready(it == _values.constEnd() ? std::optional<QString>{}
+                                                     : std::optional<QString>(*it));
 }
 
-Future<Expected<Done, SecureStorageError>> MemorySecureStorage::write(const QString &key, const QString &value)
+Future<Expected<Done, SecureStorageError>> MemorySecureStorage::write(const QString &key,
+                                                                      const QString &value)
 {
     using R = Expected<Done, SecureStorageError>;
     if (_unavailable)

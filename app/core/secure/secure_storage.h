@@ -6,7 +6,6 @@
 #include "core/async/future.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::core {

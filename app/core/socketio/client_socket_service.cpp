@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <QUrl>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -65,12 +64,12 @@ void releaseDeadline(const QPointer<QTimer> &timer)
 
 } // namespace
 
-ClientSocketService::ClientSocketService(QObject *parent) : ClientSocketService(defaultConnectTimeout, parent) {}
+ClientSocketService::ClientSocketService(QObject *parent) : ClientSocketService(defaultConnectTimeout, parent)
+{}
 
 ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent)
     : QObject(parent), _connectTimeout(connectTimeout)
-{
-}
+{}
 
 ClientSocketService::~ClientSocketService()
 {
@@ -155,14 +154,16 @@ ClientSocketService::connect(const QString &deviceId, const QString &token, cons
                          if (!isCurrent(socket, generation))
                              return;
                          setState(SocketConnectionState::error);
-                         fail(SocketConnectError::Kind::connectError, connectErrorMessage(data, u"Connect error"_s), data);
+                         fail(SocketConnectError::Kind::connectError,
+                              connectErrorMessage(data, u"Connect error"_s), data);
                      });
     QObject::connect(socket, &socketio::SocketIoClient::errorOccurred, this,
                      [this, socket, generation, fail](const QString &message) {
                          if (!isCurrent(socket, generation))
                              return;
                          setState(SocketConnectionState::error);
-                         fail(SocketConnectError::Kind::socketError, message.isEmpty() ? u"Socket error"_s : message);
+                         fail(SocketConnectError::Kind::socketError,
+                              message.isEmpty() ? u"Socket error"_s : message);
                      });
 
     const auto timeout = _connectTimeout;
@@ -171,14 +172,15 @@ ClientSocketService::connect(const QString &deviceId, const QString &token, cons
              u"Socket connect timed out after %1ms"_s.arg(qlonglong(timeout.count())));
     });
     QPointer<ClientSocketService> self(this);
-    signal.future().onFinished(nullptr, [self, socket, generation, result, deadline](const ConnectResult &outcome) {
-        releaseDeadline(deadline);
-        if (!outcome && self && self->isCurrent(socket, generation)) {
-            self->forgetSocket();
-            self->setState(SocketConnectionState::disconnected);
-        }
-        result.resolve(outcome);
-    });
+    signal.future().onFinished(nullptr,
+                               [self, socket, generation, result, deadline](const ConnectResult &outcome) {
+                                   releaseDeadline(deadline);
+                                   if (!outcome && self && self->isCurrent(socket, generation)) {
+                                       self->forgetSocket();
+                                       self->setState(SocketConnectionState::disconnected);
+                                   }
+                                   result.resolve(outcome);
+                               });
     socket->open();
     return result.future();
 }
@@ -232,7 +234,8 @@ void ClientSocketService::offSocketEvent(const QString &event, const QObject *ow
 }
 
 core::Future<ClientSocketService::RequestResult>
-ClientSocketService::request(const QString &method, const QJsonObject &params, std::chrono::milliseconds timeout)
+ClientSocketService::request(const QString &method, const QJsonObject &params,
+                             std::chrono::milliseconds timeout)
 {
     if (!_socket || _connectionState != SocketConnectionState::connected)
         return core::Future<RequestResult>::ready(
@@ -252,38 +255,42 @@ ClientSocketService::request(const QString &method, const QJsonObject &params, s
     QPointer<QTimer> deadline = startDeadline(this, timeout, [done, method, requestId, timeout] {
         if (done.isSettled())
             return;
-        SocketRequestException exception{method, requestId,
-                                         u"Socket request \"%1\" timed out after %2ms"_s.arg(method).arg(
-                                             qlonglong(timeout.count())),
-                                         u"timeout"_s, timeout, std::nullopt};
+        SocketRequestException exception{
+            method,
+            requestId,
+            u"Socket request \"%1\" timed out after %2ms"_s.arg(method).arg(qlonglong(timeout.count())),
+            u"timeout"_s,
+            timeout,
+            std::nullopt};
         reportSocketRequestException(exception);
         done.resolve(core::unexpected(SocketRequestError{exception, exception.message}));
     });
     QPointer<ClientSocketService> self(this);
-    socket->emitEvent(QString::fromLatin1(keys::gatewayRequestEvent), envelope,
-                      [self, socket, generation, done, deadline, method,
-                       requestId](const core::Expected<QJsonArray, QString> &ack) {
-                          if (done.isSettled())
-                              return;
-                          if (!ack) {
-                              // The connection ended (or the request could not be sent): nothing will answer.
-                              releaseDeadline(deadline);
-                              log().info(u"gateway request %1 ended without a reply: %2"_s.arg(method, ack.error()));
-                              done.resolve(core::unexpected(SocketRequestError{
-                                  std::nullopt, u"Socket disconnected before the reply"_s}));
-                              return;
-                          }
-                          if (!self || !self->isCurrent(socket, generation))
-                              return; // a replaced socket's reply is dropped
-                          releaseDeadline(deadline);
-                          const QJsonValue value = ack->isEmpty() ? QJsonValue() : ack->first();
-                          done.resolve(self->readReply(method, requestId, value));
-                      });
+    socket->emitEvent(
+        QString::fromLatin1(keys::gatewayRequestEvent), envelope,
+        [self, socket, generation, done, deadline, method,
+         requestId](const core::Expected<QJsonArray, QString> &ack) {
+            if (done.isSettled())
+                return;
+            if (!ack) {
+                // The connection ended (or the request could not be sent): nothing will answer.
+                releaseDeadline(deadline);
+                log().info(u"gateway request %1 ended without a reply: %2"_s.arg(method, ack.error()));
+                done.resolve(core::unexpected(
+                    SocketRequestError{std::nullopt, u"Socket disconnected before the reply"_s}));
+                return;
+            }
+            if (!self || !self->isCurrent(socket, generation))
+                return; // a replaced socket's reply is dropped
+            releaseDeadline(deadline);
+            const QJsonValue value = ack->isEmpty() ? QJsonValue() : ack->first();
+            done.resolve(self->readReply(method, requestId, value));
+        });
     return done.future();
 }
 
-ClientSocketService::RequestResult ClientSocketService::readReply(const QString &method, const QString &requestId,
-                                                                   const QJsonValue &reply) const
+ClientSocketService::RequestResult
+ClientSocketService::readReply(const QString &method, const QString &requestId, const QJsonValue &reply) const
 {
     if (!reply.isObject())
         return reply;
@@ -378,11 +385,12 @@ void ClientSocketService::sendConnectAnnouncement()
 {
     const QByteArray announcement =
         socketio::OrderedJsonObject()
-            .add(u"id"_s, QString(QString::fromLatin1(keys::connectAnnouncementIdPrefix)
-                                      + QString::number(QDateTime::currentMSecsSinceEpoch())))
+            .add(u"id"_s, QString(QString::fromLatin1(keys::connectAnnouncementIdPrefix) +
+                                  QString::number(QDateTime::currentMSecsSinceEpoch())))
             .add(u"method"_s, QString::fromLatin1(keys::connectMethod))
-            .addJson(u"params"_s,
-                     socketio::OrderedJsonObject().add(u"clientId"_s, QString::fromLatin1(keys::gatewayClientId)).toJson())
+            .addJson(u"params"_s, socketio::OrderedJsonObject()
+                                      .add(u"clientId"_s, QString::fromLatin1(keys::gatewayClientId))
+                                      .toJson())
             .toJson();
     _socket->emitEvent(QString::fromLatin1(keys::gatewayRequestEvent), announcement);
 }

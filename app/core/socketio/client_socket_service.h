@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 
@@ -45,7 +44,8 @@ public:
 
     // Opens a fresh connection (the previous one is disposed first) with the access token and device id
     // at the backend base address; completes when it is up, fails with what ended the attempt.
-    core::Future<ConnectResult> connect(const QString &deviceId, const QString &token, const QString &address);
+    core::Future<ConnectResult> connect(const QString &deviceId, const QString &token,
+                                        const QString &address);
     // Closes the connection at once; the handler registry stays.
     core::Future<core::Done> disconnect();
 
@@ -93,8 +93,8 @@ private:
     QString nextRequestId();
     RequestResult readReply(const QString &method, const QString &requestId, const QJsonValue &reply) const;
 
-    socketio::SocketIoClient *_socket = nullptr;            // the current connection
-    QHash<QString, QList<Registration>> _listeners;         // the listener registry
+    socketio::SocketIoClient *_socket = nullptr;             // the current connection
+    QHash<QString, QList<Registration>> _listeners;          // the listener registry
     QHash<QString, QList<QPair<HandlerKey, int>>> _attached; // wrappers installed on the current socket
     int _generation = 0;
     SocketConnectionState _connectionState = SocketConnectionState::disconnected;

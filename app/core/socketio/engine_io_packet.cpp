@@ -40,8 +40,8 @@ core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteAr
         return core::unexpected(u"open packet has no sid"_s);
     const QJsonValue interval = object.value(u"pingInterval"_s);
     const QJsonValue timeout = object.value(u"pingTimeout"_s);
-    if (!interval.isDouble() || !timeout.isDouble() || interval.toDouble() <= 0 || timeout.toDouble() <= 0
-        || interval.toDouble() > 86400000 || timeout.toDouble() > 86400000)
+    if (!interval.isDouble() || !timeout.isDouble() || interval.toDouble() <= 0 || timeout.toDouble() <= 0 ||
+        interval.toDouble() > 86400000 || timeout.toDouble() > 86400000)
         return core::unexpected(u"open packet has no valid ping interval and time-out"_s);
     handshake.pingInterval = interval.toInt();
     handshake.pingTimeout = timeout.toInt();

@@ -18,8 +18,8 @@ struct EngineIoPacket {
 // What the server's open packet announces.
 struct EngineIoHandshake {
     QString sid;
-    int pingInterval = 25000; // ms
-    int pingTimeout = 20000;  // ms
+    int pingInterval = 25000;    // ms
+    int pingTimeout = 20000;     // ms
     qint64 maxPayload = 1000000; // bytes
     bool operator==(const EngineIoHandshake &) const = default;
 };

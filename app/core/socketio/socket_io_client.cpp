@@ -25,7 +25,8 @@ SocketIoClient::SocketIoClient(SocketIoOptions options, QObject *parent)
     connect(&_webSocket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onTextMessage);
     connect(&_webSocket, &QWebSocket::binaryMessageReceived, this, &SocketIoClient::onBinaryMessage);
     connect(&_webSocket, &QWebSocket::disconnected, this, &SocketIoClient::onWebSocketDisconnected);
-    connect(&_webSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &SocketIoClient::onWebSocketError);
+    connect(&_webSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            &SocketIoClient::onWebSocketError);
 }
 
 SocketIoClient::~SocketIoClient()
@@ -98,10 +99,11 @@ bool SocketIoClient::emitEvent(const QString &event, const QByteArray &dataJson,
     std::optional<qint64> id;
     if (ack)
         id = _nextAckId++;
-    const QByteArray frame = encodeEngineIoPacket(EngineIoPacketType::message,
-                                                  encodeSocketIoPacket(SocketIoPacketType::event, _nsp, id, args));
+    const QByteArray frame = encodeEngineIoPacket(
+        EngineIoPacketType::message, encodeSocketIoPacket(SocketIoPacketType::event, _nsp, id, args));
     if (frame.size() > _handshake.maxPayload) {
-        _log.warning(u"event %1 of %2 bytes is larger than the server accepts; not sent"_s.arg(event).arg(frame.size()));
+        _log.warning(u"event %1 of %2 bytes is larger than the server accepts; not sent"_s.arg(event).arg(
+            frame.size()));
         return refuse(u"packet larger than the server accepts"_s);
     }
     if (id)
@@ -183,7 +185,8 @@ void SocketIoClient::onEngineIoPacket(const EngineIoPacket &packet)
         return;
     }
     if (_pendingBinary) {
-        _log.warning(u"a text packet arrived while attachments were expected; the binary packet is dropped"_s);
+        _log.warning(
+            u"a text packet arrived while attachments were expected; the binary packet is dropped"_s);
         _pendingBinary.reset();
     }
     const auto decoded = decodeSocketIoPacket(packet.data);

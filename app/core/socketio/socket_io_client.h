@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,9 +23,9 @@
 namespace osvara::socketio {
 
 struct SocketIoOptions {
-    QUrl url;                           // http(s) address; its path names the namespace ("/" when empty)
+    QUrl url; // http(s) address; its path names the namespace ("/" when empty)
     QString path = QStringLiteral("/socket.io"); // where the server listens
-    QByteArray authJson;                // the CONNECT payload (a JSON object), or empty for none
+    QByteArray authJson;                         // the CONNECT payload (a JSON object), or empty for none
 };
 
 class SocketIoClient : public QObject {

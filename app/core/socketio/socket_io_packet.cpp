@@ -20,8 +20,8 @@ bool isDigit(char c)
 
 bool isReservedEventName(const QString &name)
 {
-    static const QStringList reserved{u"connect"_s, u"connect_error"_s, u"disconnect"_s, u"disconnecting"_s,
-                                      u"newListener"_s, u"removeListener"_s};
+    static const QStringList reserved{u"connect"_s,       u"connect_error"_s, u"disconnect"_s,
+                                      u"disconnecting"_s, u"newListener"_s,   u"removeListener"_s};
     return reserved.contains(name);
 }
 

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::socketio {
@@ -25,7 +24,7 @@ struct SocketIoPacket {
     SocketIoPacketType type = SocketIoPacketType::connect;
     QString nsp = QStringLiteral("/");
     std::optional<qint64> id;
-    int attachments = 0;   // binary frames that follow (binary types only)
+    int attachments = 0;                                 // binary frames that follow (binary types only)
     QJsonValue data = QJsonValue(QJsonValue::Undefined); // undefined when there is no payload
     bool operator==(const SocketIoPacket &) const = default;
 };

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <chrono>
 #include <optional>
 
@@ -15,7 +14,7 @@ struct SocketRequestException {
     QString method;
     QString requestId;
     QString message;
-    QString category; // "timeout" or "server_error"
+    QString category;                                 // "timeout" or "server_error"
     std::optional<std::chrono::milliseconds> timeout; // only for "timeout"
     std::optional<QString> code;                      // only for "server_error", when the server gave one
 

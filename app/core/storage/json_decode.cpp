@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrent>
-
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -34,8 +33,9 @@ Future<Expected<QJsonValue, QString>> decodeJson(const QString &text)
     Promise<Result> promise;
     ++backgroundDecodes;
     // The worker receives only the text and returns only the decoded value.
-    QtConcurrent::run([text]() { return decodeJsonNow(text); })
-        .then(QCoreApplication::instance(), [promise](Result result) { promise.resolve(std::move(result)); });
+    QtConcurrent::run([text]() {
+        return decodeJsonNow(text);
+    }).then(QCoreApplication::instance(), [promise](Result result) { promise.resolve(std::move(result)); });
     return promise.future();
 }
 

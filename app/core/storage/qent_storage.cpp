@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -40,8 +39,9 @@ QString encode(const QJsonValue &value)
 
 bool openAndCheck(const QString &connection, const QString &path, QString *why)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+    QSqlDatabase db = QSqlDatabase::contains(connection)
+                          ? QSqlDatabase::database(connection, false)
+                          : QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
     db.setDatabaseName(path);
     if (!db.open()) {
         *why = db.lastError().text();
@@ -53,9 +53,9 @@ bool openAndCheck(const QString &connection, const QString &path, QString *why)
         db.close();
         return false;
     }
-    const QStringList setup = {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s,
-                               u"PRAGMA busy_timeout=3000"_s,
-                               u"CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"_s};
+    const QStringList setup = {
+        u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s, u"PRAGMA busy_timeout=3000"_s,
+        u"CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"_s};
     for (const QString &statement : setup) {
         if (!q.exec(statement)) {
             *why = q.lastError().text();
@@ -76,9 +76,10 @@ QentStorage &QentStorage::instance()
 
 const QStringList &QentStorage::preservedPrefixes()
 {
-    static const QStringList prefixes = {
-        u"notifications.permission.v2."_s, u"notifications.permission.journey."_s,
-        u"notifications.contextual_prompt_shown"_s, u"notifications.delivery.disabled."_s, u"catalog_link."_s};
+    static const QStringList prefixes = {u"notifications.permission.v2."_s,
+                                         u"notifications.permission.journey."_s,
+                                         u"notifications.contextual_prompt_shown"_s,
+                                         u"notifications.delivery.disabled."_s, u"catalog_link."_s};
     return prefixes;
 }
 
@@ -99,12 +100,14 @@ Expected<std::optional<QString>, QString> QentStorage::initializeDataBase(const 
     if (!openAndCheck(_connectionName, target, &why)) {
         QSqlDatabase::removeDatabase(_connectionName);
         // Keep the unreadable store for inspection; start a fresh one beside it.
-        const QString aside = target + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMddHHmmss"_s);
+        const QString aside =
+            target + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMddHHmmss"_s);
         QFile::rename(target, aside);
         QFile::rename(target + u"-wal"_s, aside + u"-wal"_s);
         QFile::rename(target + u"-shm"_s, aside + u"-shm"_s);
         log().error(u"Stored preferences could not be read (%1); moved aside to %2"_s.arg(why, aside));
-        notice = u"Your saved settings could not be read and were set aside; Osvara starts with fresh settings."_s;
+        notice =
+            u"Your saved settings could not be read and were set aside; Osvara starts with fresh settings."_s;
         if (!openAndCheck(_connectionName, target, &why)) {
             QSqlDatabase::removeDatabase(_connectionName);
             return unexpected(u"Unable to open the settings store: "_s + why);
@@ -138,7 +141,8 @@ void QentStorage::store(const QString &key, const QString &value, bool cache)
     if (cache)
         QentMemoryCache::instance().set(key, value);
     QSqlQuery q(QSqlDatabase::database(_connectionName, false));
-    q.prepare(u"INSERT INTO kv(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
+    q.prepare(
+        u"INSERT INTO kv(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
     q.addBindValue(key);
     q.addBindValue(value);
     if (!q.exec())

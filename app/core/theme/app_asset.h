@@ -6,8 +6,8 @@
 namespace osvara::core {
 
 struct AppAsset {
-    static QString images();              // "assets/images"
-    static QString basePng();             // images + "/pngs"
+    static QString images();  // "assets/images"
+    static QString basePng(); // images + "/pngs"
     static QString appIcon();
     static QString osvaraLogo();
     static QString onboardingMascotFace();

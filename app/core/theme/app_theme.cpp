@@ -27,9 +27,9 @@ ThemeData AppTheme::toThemeData(bool dark, const AppStyle &style)
     ThemeData d;
     d.dark = dark;
     d.colors = p;
-    d.textTheme = TextTheme{themed(t.h1, p.primaryContent),   themed(t.h2, p.primaryContent),
-                            themed(t.h3, p.primaryContent),   themed(t.h4, p.primaryContent),
-                            themed(t.body, p.primaryContent), themed(t.body, p.primaryContent),
+    d.textTheme = TextTheme{themed(t.h1, p.primaryContent),       themed(t.h2, p.primaryContent),
+                            themed(t.h3, p.primaryContent),       themed(t.h4, p.primaryContent),
+                            themed(t.body, p.primaryContent),     themed(t.body, p.primaryContent),
                             themed(t.bodySmall, p.primaryContent)};
     d.filledButtonFill = p.primaryAccent;
     d.filledButtonLabel = QColor(Qt::white);

@@ -59,7 +59,8 @@ void QentThemeManager::loadThemeMode()
     try {
         stored = QentStorage::instance().read(theme_keys::appThemeMode);
     } catch (const QentStorageException &e) {
-        QentLogger::load(u"QentThemeManager"_s).info(u"Theme mode not loaded: "_s + QString::fromUtf8(e.what()));
+        QentLogger::load(u"QentThemeManager"_s)
+            .info(u"Theme mode not loaded: "_s + QString::fromUtf8(e.what()));
         return;
     }
     const std::optional<ThemeModeOption> option = parseThemeModeOption(stored);

@@ -4,7 +4,6 @@
 #include "core/async/future.h"
 
 #include <QObject>
-
 #include <optional>
 
 namespace osvara::core {

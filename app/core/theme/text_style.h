@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::core {

@@ -29,16 +29,16 @@ struct NotificationBannerColors {
 NotificationBannerColors bannerColors(bool dark)
 {
     if (dark)
-        return {argb(0xF222242B), argb(0x24FFFFFF), argb(0x70000000), argb(0xFFF9F9FB), argb(0xFFE2E3E8),
-                argb(0xFFAAAEB9)};
-    return {argb(0xF5F7F7FA), argb(0x1A111318), argb(0x2E111318), argb(0xFF15161A), argb(0xFF3F434C),
-            argb(0xFF747986)};
+        return {argb(0xF222242B), argb(0x24FFFFFF), argb(0x70000000),
+                argb(0xFFF9F9FB), argb(0xFFE2E3E8), argb(0xFFAAAEB9)};
+    return {argb(0xF5F7F7FA), argb(0x1A111318), argb(0x2E111318),
+            argb(0xFF15161A), argb(0xFF3F434C), argb(0xFF747986)};
 }
-
 
 } // namespace
 
-SimpleSnackBarView QentToast::minimalView(const QColor &background, const QString &message, const QString &title)
+SimpleSnackBarView QentToast::minimalView(const QColor &background, const QString &message,
+                                          const QString &title)
 {
     SimpleSnackBarView v;
     v.titleText = SnackbarText{title, argb(0xFFF3F4F6), 12.5, 600, 1, {}, {}, {}};
@@ -93,7 +93,8 @@ SimpleSnackBarView QentToast::notificationView(const QString &title, const QStri
 {
     const NotificationBannerColors c = bannerColors(dark);
     SimpleSnackBarView v;
-    v.titleText = SnackbarText{title.trimmed(), c.title, 15, 700, 1, u"now"_s, c.now, u"osvara-notification-title"_s};
+    v.titleText =
+        SnackbarText{title.trimmed(), c.title, 15, 700, 1, u"now"_s, c.now, u"osvara-notification-title"_s};
     v.messageText = SnackbarText{withoutRepeatedTitle(title, message), c.message, 14, 400, 2, {}, {},
                                  u"osvara-notification-message"_s};
     v.icon = SnackbarIcon{AppAsset::url(AppAsset::appIcon()).toString(), 42, 10};
@@ -120,7 +121,8 @@ std::shared_ptr<SnackbarController> QentToast::showNotification(const QString &t
                                                                 std::function<void()> onTap)
 {
     SnackbarQueue &queue = SnackbarQueue::instance();
-    return queue.snackbar(notificationView(title, message, std::move(onTap), queue.overlayDark().value_or(true)));
+    return queue.snackbar(
+        notificationView(title, message, std::move(onTap), queue.overlayDark().value_or(true)));
 }
 
 SimpleSnackBarView QentToast::taskResultView(const QString &message, std::function<void()> onView)

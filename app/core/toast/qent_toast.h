@@ -5,7 +5,6 @@
 #include "core/toast/simple_snackbar_types.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +28,8 @@ public:
     static void showTaskResult(const QString &message, std::function<void()> onView);
 
     // The descriptions the operations hand to the queue (also for tests).
-    static SimpleSnackBarView minimalView(const QColor &background, const QString &message, const QString &title);
+    static SimpleSnackBarView minimalView(const QColor &background, const QString &message,
+                                          const QString &title);
     static SimpleSnackBarView notificationView(const QString &title, const QString &message,
                                                std::function<void()> onTap, bool dark);
     static SimpleSnackBarView taskResultView(const QString &message, std::function<void()> onView);

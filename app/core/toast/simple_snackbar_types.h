@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -59,8 +58,8 @@ public:
     QString text;
     QColor color;
     double pixelSize = 12;
-    int weight = 400;   // CSS-style weight: 400 regular, 600 semi-bold, 700 bold
-    int maxLines = 0;   // 0: no limit
+    int weight = 400; // CSS-style weight: 400 regular, 600 semi-bold, 700 bold
+    int maxLines = 0; // 0: no limit
     QString trailingText;
     QColor trailingColor;
     QString objectName;

@@ -16,7 +16,8 @@ class SnackbarQueue;
 class SnackbarController : public QObject {
     Q_OBJECT
     Q_PROPERTY(osvara::core::SimpleSnackBarView view READ view CONSTANT FINAL)
-    Q_PROPERTY(osvara::core::SimpleSnackBarTypes::SnackbarStatus status READ status NOTIFY statusChanged FINAL)
+    Q_PROPERTY(
+        osvara::core::SimpleSnackBarTypes::SnackbarStatus status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(bool inserted READ isInserted NOTIFY insertedChanged FINAL)
     // For the view: whether the toast is sliding in or shown, and whether it is sliding out.
     Q_PROPERTY(bool shown READ isShown NOTIFY statusChanged FINAL)

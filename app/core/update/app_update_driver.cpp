@@ -24,8 +24,7 @@ AppUpdateDriver &AppUpdateDriver::instance()
 
 AppUpdateDriver::AppUpdateDriver(VersionSource version, ServiceSource service)
     : _version(std::move(version)), _service(std::move(service)), _log(QentLogger::load(u"AppUpdateDriver"_s))
-{
-}
+{}
 
 Future<std::optional<AppUpdatePolicy>> AppUpdateDriver::updateAvailable()
 {

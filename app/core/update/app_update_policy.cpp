@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,7 +39,7 @@ std::optional<QString> policyText(const QJsonValue &value)
         const double d = value.toDouble();
         double whole = 0;
         text = (std::modf(d, &whole) == 0.0 && std::abs(d) < 1e15) ? QString::number(qint64(d))
-                                                                     : QString::number(d, 'g', 17);
+                                                                   : QString::number(d, 'g', 17);
         break;
     }
     case QJsonValue::String:
@@ -78,8 +77,8 @@ AppUpdatePolicy AppUpdatePolicy::fromJson(const QJsonObject &json)
 
 QString AppUpdatePolicy::signature() const
 {
-    return latestVersion + u':' + (forceUpdateRequired ? u"true"_s : u"false"_s) + u':'
-           + (enabled ? u"true"_s : u"false"_s);
+    return latestVersion + u':' + (forceUpdateRequired ? u"true"_s : u"false"_s) + u':' +
+           (enabled ? u"true"_s : u"false"_s);
 }
 
 bool shouldUpdate(const QString &running, const QString &latest)

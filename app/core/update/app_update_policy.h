@@ -2,7 +2,6 @@
 // AppUpdatePolicy: what the backend says about replacing the installed version.
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::core {

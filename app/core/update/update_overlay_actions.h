@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
-
 #include <functional>
 #include <optional>
 

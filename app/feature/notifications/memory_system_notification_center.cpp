@@ -2,7 +2,8 @@
 
 namespace osvara::notifications {
 
-void MemorySystemNotificationCenter::deliver(const QString &eventKey, const QString &title, const QString &body)
+void MemorySystemNotificationCenter::deliver(const QString &eventKey, const QString &title,
+                                             const QString &body)
 {
     _delivered.append({eventKey, title, body});
 }

@@ -15,8 +15,8 @@ core::Future<bool> NotificationCenterService::removeDelivered(const QString &eve
         ->invokeMethod(keys::notificationCenterChannel, keys::removeDeliveredMethod,
                        QVariantMap{{keys::eventKeyArgument, key}})
         .then(nullptr, [](const core::MethodResult &result) {
-            return result.kind == core::MethodResult::Kind::success && result.value.typeId() == QMetaType::Bool
-                   && result.value.toBool();
+            return result.kind == core::MethodResult::Kind::success &&
+                   result.value.typeId() == QMetaType::Bool && result.value.toBool();
         });
 }
 

@@ -38,8 +38,7 @@ NotificationCoordinator::NotificationCoordinator() : NotificationCoordinator(app
 
 NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
     : QObject(parent), _deps(std::move(dependencies)), _notificationCenter(_deps.channels)
-{
-}
+{}
 
 qint64 NotificationCoordinator::now() const
 {
@@ -70,14 +69,16 @@ bool NotificationCoordinator::isClaimed(const QString &key) const
     return _claimedKeys.contains(key.trimmed());
 }
 
-void NotificationCoordinator::trackBanner(const QString &key, std::shared_ptr<NotificationBannerHandle> banner)
+void NotificationCoordinator::trackBanner(const QString &key,
+                                          std::shared_ptr<NotificationBannerHandle> banner)
 {
     const QString k = key.trimmed();
     if (!k.isEmpty() && banner)
         _banners.insert(k, std::move(banner));
 }
 
-void NotificationCoordinator::bannerClosed(const QString &key, const std::shared_ptr<NotificationBannerHandle> &banner)
+void NotificationCoordinator::bannerClosed(const QString &key,
+                                           const std::shared_ptr<NotificationBannerHandle> &banner)
 {
     // Only the very banner that closed leaves; a newer one for the key stays.
     const QString k = key.trimmed();
@@ -141,7 +142,8 @@ bool NotificationCoordinator::hasCleanupTombstone(const QString &key) const
     return loadTombstones().value(key.trimmed(), 0) > now();
 }
 
-core::Future<core::Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs)
+core::Future<core::Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key,
+                                                                             qint64 lifetimeMs)
 {
     const QString k = key.trimmed();
     if (k.isEmpty())

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,9 +21,9 @@ class NotificationCoordinator : public QObject {
     Q_OBJECT
 public:
     struct Dependencies {
-        core::PlatformChannels *channels = nullptr; // the named channels to the host
+        core::PlatformChannels *channels = nullptr;            // the named channels to the host
         std::function<std::optional<QString>()> currentUserId; // the signed-in user's id, if any
-        std::function<qint64()> nowMs;                          // the clock, in ms since the epoch
+        std::function<qint64()> nowMs;                         // the clock, in ms since the epoch
     };
 
     // The application's: its channels from the locator, the session's user and the system clock.

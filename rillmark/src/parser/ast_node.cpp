@@ -12,13 +12,17 @@ QString counted(qsizetype n, QStringView singular, QStringView plural)
     return QString::number(n) + u' ' + (n == 1 ? singular : plural);
 }
 
-QString head(const AstNode &node, QStringView kind) { return kind + u'#' + QString::number(node.id()); }
+QString head(const AstNode &node, QStringView kind)
+{
+    return kind + u'#' + QString::number(node.id());
+}
 
 } // namespace
 
 QString DocumentNode::debugText() const
 {
-    return head(*this, u"Document") + u'(' + counted(qsizetype(children().size()), u"child", u"children") + u')';
+    return head(*this, u"Document") + u'(' + counted(qsizetype(children().size()), u"child", u"children") +
+           u')';
 }
 
 QString HeadingNode::debugText() const
@@ -34,39 +38,45 @@ void ParagraphNode::appendLine(const QString &line)
         _text += u'\n' + line;
 }
 
-QString ParagraphNode::debugText() const { return head(*this, u"Paragraph") + u'(' + debug::quoted(_text) + u')'; }
+QString ParagraphNode::debugText() const
+{
+    return head(*this, u"Paragraph") + u'(' + debug::quoted(_text) + u')';
+}
 
 QString CodeBlockNode::debugText() const
 {
-    return head(*this, u"CodeBlock") + u'(' + debug::quoted(_lang) + u", "_s
-        + counted(_lines.size(), u"line", u"lines") + u')';
+    return head(*this, u"CodeBlock") + u'(' + debug::quoted(_lang) + u", "_s +
+           counted(_lines.size(), u"line", u"lines") + u')';
 }
 
 QString BlockquoteNode::debugText() const
 {
-    return head(*this, u"Blockquote") + u"(depth "_s + QString::number(depth()) + u", "_s
-        + counted(qsizetype(children().size()), u"child", u"children") + u')';
+    return head(*this, u"Blockquote") + u"(depth "_s + QString::number(depth()) + u", "_s +
+           counted(qsizetype(children().size()), u"child", u"children") + u')';
 }
 
 QString ListNode::debugText() const
 {
-    return head(*this, u"List") + u'(' + (_ordered ? u"ol, "_s : u"ul, "_s)
-        + counted(qsizetype(_items.size()), u"item", u"items") + u')';
+    return head(*this, u"List") + u'(' + (_ordered ? u"ol, "_s : u"ul, "_s) +
+           counted(qsizetype(_items.size()), u"item", u"items") + u')';
 }
 
 QString ListItemNode::debugText() const
 {
     const QString box = _isTask ? (_isChecked ? u"[x] "_s : u"[ ] "_s) : QString();
-    return head(*this, u"ListItem") + u"(indent "_s + QString::number(_indent) + u", "_s + box
-        + QString::number(children().size()) + u" child)"_s;
+    return head(*this, u"ListItem") + u"(indent "_s + QString::number(_indent) + u", "_s + box +
+           QString::number(children().size()) + u" child)"_s;
 }
 
 QString TableNode::debugText() const
 {
-    return head(*this, u"Table") + u'(' + QString::number(_headers.size()) + u" cols, "_s
-        + counted(_rows.size(), u"row", u"rows") + u')';
+    return head(*this, u"Table") + u'(' + QString::number(_headers.size()) + u" cols, "_s +
+           counted(_rows.size(), u"row", u"rows") + u')';
 }
 
-QString HorizontalRuleNode::debugText() const { return head(*this, u"HorizontalRule"); }
+QString HorizontalRuleNode::debugText() const
+{
+    return head(*this, u"HorizontalRule");
+}
 
 } // namespace rillmark

@@ -14,7 +14,17 @@
 // nodes, the renderer only reads them.
 namespace rillmark {
 
-enum class NodeKind { Document, Heading, Paragraph, CodeBlock, Blockquote, List, ListItem, Table, HorizontalRule };
+enum class NodeKind {
+    Document,
+    Heading,
+    Paragraph,
+    CodeBlock,
+    Blockquote,
+    List,
+    ListItem,
+    Table,
+    HorizontalRule
+};
 
 class AstNode;
 using AstNodePtr = std::shared_ptr<AstNode>;
@@ -67,8 +77,7 @@ class HeadingNode final : public AstNode {
 public:
     HeadingNode(int id, int level, QString text)
         : AstNode(NodeKind::Heading, id, true), _level(level), _text(std::move(text))
-    {
-    }
+    {}
     int level() const { return _level; }
     const QString &text() const { return _text; }
     QString debugText() const override;
@@ -93,8 +102,7 @@ class CodeBlockNode final : public AstNode {
 public:
     CodeBlockNode(int id, std::optional<QString> lang)
         : AstNode(NodeKind::CodeBlock, id, false), _lang(std::move(lang))
-    {
-    }
+    {}
     const std::optional<QString> &lang() const { return _lang; }
     const QStringList &lines() const { return _lines; }
     QString content() const { return _lines.join(u'\n'); }
@@ -116,9 +124,9 @@ public:
 class ListItemNode final : public ContainerNode {
 public:
     ListItemNode(int id, int indent, bool isTask, bool isChecked)
-        : ContainerNode(NodeKind::ListItem, id, false), _indent(indent), _isTask(isTask), _isChecked(isChecked)
-    {
-    }
+        : ContainerNode(NodeKind::ListItem, id, false), _indent(indent), _isTask(isTask),
+          _isChecked(isChecked)
+    {}
     int indent() const { return _indent; }
     bool isTask() const { return _isTask; }
     bool isChecked() const { return _isChecked; }
@@ -134,8 +142,7 @@ class ListNode final : public AstNode {
 public:
     ListNode(int id, bool ordered, std::optional<int> number)
         : AstNode(NodeKind::List, id, false), _ordered(ordered), _number(number)
-    {
-    }
+    {}
     bool ordered() const { return _ordered; }
     const std::optional<int> &number() const { return _number; }
     const std::vector<std::shared_ptr<ListItemNode>> &items() const { return _items; }
@@ -151,9 +158,9 @@ private:
 class TableNode final : public AstNode {
 public:
     TableNode(int id, QStringList headers, QList<TableAlignment> alignments)
-        : AstNode(NodeKind::Table, id, false), _headers(std::move(headers)), _alignments(std::move(alignments))
-    {
-    }
+        : AstNode(NodeKind::Table, id, false), _headers(std::move(headers)),
+          _alignments(std::move(alignments))
+    {}
     const QStringList &headers() const { return _headers; }
     const QList<TableAlignment> &alignments() const { return _alignments; }
     const QList<QStringList> &rows() const { return _rows; }

@@ -18,7 +18,10 @@ QString alignmentList(const QList<TableAlignment> &alignments)
     return out + u']';
 }
 
-QString optionalNumber(const std::optional<int> &n) { return n ? QString::number(*n) : u"null"_s; }
+QString optionalNumber(const std::optional<int> &n)
+{
+    return n ? QString::number(*n) : u"null"_s;
+}
 
 } // namespace
 
@@ -30,19 +33,19 @@ QString toDebugString(const BlockToken &token)
         [](const auto &t) -> QString {
             using T = std::decay_t<decltype(t)>;
             if constexpr (std::is_same_v<T, HeadingToken>)
-                return u"HeadingToken(level: "_s + QString::number(t.level) + u", text: "_s + quoted(t.text)
-                    + u')';
+                return u"HeadingToken(level: "_s + QString::number(t.level) + u", text: "_s + quoted(t.text) +
+                       u')';
             else if constexpr (std::is_same_v<T, HorizontalRuleToken>)
                 return u"HorizontalRuleToken()"_s;
             else if constexpr (std::is_same_v<T, BlockquoteMarkerToken>)
                 return u"BlockquoteMarkerToken("_s + QString::number(t.depth) + u')';
             else if constexpr (std::is_same_v<T, ListMarkerToken>)
-                return u"ListMarkerToken(indent: "_s + QString::number(t.indent) + u", ordered: "_s
-                    + boolText(t.ordered) + u", number: "_s + optionalNumber(t.number) + u", isTask: "_s
-                    + boolText(t.isTask) + u", isChecked: "_s + boolText(t.isChecked) + u')';
+                return u"ListMarkerToken(indent: "_s + QString::number(t.indent) + u", ordered: "_s +
+                       boolText(t.ordered) + u", number: "_s + optionalNumber(t.number) + u", isTask: "_s +
+                       boolText(t.isTask) + u", isChecked: "_s + boolText(t.isChecked) + u')';
             else if constexpr (std::is_same_v<T, FenceOpenToken>)
-                return u"FenceOpenToken(char: "_s + quoted(t.fenceChar) + u", len: "_s + QString::number(t.len)
-                    + u", lang: "_s + quoted(t.lang) + u')';
+                return u"FenceOpenToken(char: "_s + quoted(t.fenceChar) + u", len: "_s +
+                       QString::number(t.len) + u", lang: "_s + quoted(t.lang) + u')';
             else if constexpr (std::is_same_v<T, FenceCloseToken>)
                 return u"FenceCloseToken()"_s;
             else if constexpr (std::is_same_v<T, CodeLineToken>)

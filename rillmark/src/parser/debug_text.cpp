@@ -18,7 +18,10 @@ QString quoted(const QString &s)
     return out;
 }
 
-QString quoted(const std::optional<QString> &s) { return s ? quoted(*s) : u"null"_s; }
+QString quoted(const std::optional<QString> &s)
+{
+    return s ? quoted(*s) : u"null"_s;
+}
 
 QString quotedList(const QStringList &items)
 {
@@ -32,6 +35,9 @@ QString quotedList(const QStringList &items)
     return out;
 }
 
-QString boolText(bool b) { return b ? u"true"_s : u"false"_s; }
+QString boolText(bool b)
+{
+    return b ? u"true"_s : u"false"_s;
+}
 
 } // namespace rillmark::debug

@@ -39,10 +39,10 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
 
     Tokenizer tokenizer;
     detail::RepairContext base = start.context;
-    qsizetype baseOffset = 0;   // where `base` ends, in the tail
-    qsizetype tailLine = 0;     // start of the current line in the tail
-    qsizetype retryAt = 0;      // after a failed candidate, the next try waits for twice the text
-    qsizetype lineStart = 0;    // start of the current line in the repaired text
+    qsizetype baseOffset = 0; // where `base` ends, in the tail
+    qsizetype tailLine = 0;   // start of the current line in the tail
+    qsizetype retryAt = 0;    // after a failed candidate, the next try waits for twice the text
+    qsizetype lineStart = 0;  // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
         _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
         lineStart = nl + 1;
@@ -50,7 +50,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
-        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size() || tailLine < retryAt)
+        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size() ||
+            tailLine < retryAt)
             continue;
         detail::RepairContext next = detail::advance(base, tail.mid(baseOffset, tailLine - baseOffset));
         if (!next.valid) {

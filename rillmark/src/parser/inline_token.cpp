@@ -23,8 +23,9 @@ QString toDebugString(const InlineToken &token)
             else if constexpr (std::is_same_v<T, CodeSpanToken>)
                 return u"CodeSpanToken("_s + quoted(t.code) + u')';
             else if constexpr (std::is_same_v<T, LinkToken>)
-                return u"LinkToken(text: "_s + quoted(t.text) + u", url: "_s + quoted(t.url) + u", title: "_s
-                    + quoted(t.title) + u", isImage: "_s + debug::boolText(t.isImage) + u')';
+                return u"LinkToken(text: "_s + quoted(t.text) + u", url: "_s + quoted(t.url) +
+                       u", title: "_s + quoted(t.title) + u", isImage: "_s + debug::boolText(t.isImage) +
+                       u')';
             else if constexpr (std::is_same_v<T, AutolinkToken>)
                 return u"AutolinkToken("_s + quoted(t.url) + u')';
             else

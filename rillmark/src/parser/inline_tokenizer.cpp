@@ -29,8 +29,23 @@ const QRegularExpression &autolinkRe()
 constexpr bool isEscapable(char16_t c)
 {
     switch (c) {
-    case u'\\': case u'`': case u'*': case u'_': case u'{': case u'}': case u'[': case u']':
-    case u'(': case u')': case u'#': case u'+': case u'-': case u'.': case u'!': case u'~': case u'|':
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'{':
+    case u'}':
+    case u'[':
+    case u']':
+    case u'(':
+    case u')':
+    case u'#':
+    case u'+':
+    case u'-':
+    case u'.':
+    case u'!':
+    case u'~':
+    case u'|':
         return true;
     default:
         return false;
@@ -54,7 +69,8 @@ public:
     qsizetype addressEnd(qsizetype from)
     {
         if (_addressStop.empty())
-            _addressStop = buildStops([](char16_t c) { return c == u')' || c == u' ' || c == u'\t' || c == u'"'; });
+            _addressStop =
+                buildStops([](char16_t c) { return c == u')' || c == u' ' || c == u'\t' || c == u'"'; });
         return _addressStop[size_t(from)];
     }
     qsizetype titleEnd(qsizetype from)
@@ -82,8 +98,7 @@ private:
             }
         }
     }
-    template <class Stop>
-    std::vector<qsizetype> buildStops(Stop isStop) const
+    template <class Stop> std::vector<qsizetype> buildStops(Stop isStop) const
     {
         const qsizetype n = _text.size();
         std::vector<qsizetype> stop(size_t(n) + 2, n);
@@ -117,7 +132,8 @@ qsizetype skipSpaces(QStringView text, qsizetype i)
     return i;
 }
 
-std::optional<LinkParseResult> tryParseLink(QStringView text, qsizetype start, bool isImage, LinkScanner &scan)
+std::optional<LinkParseResult> tryParseLink(QStringView text, qsizetype start, bool isImage,
+                                            LinkScanner &scan)
 {
     if (start >= text.size() || text[start] != u'[')
         return std::nullopt;
@@ -138,8 +154,8 @@ std::optional<LinkParseResult> tryParseLink(QStringView text, qsizetype start, b
     }
     if (i >= text.size() || text[i] != u')')
         return std::nullopt;
-    return LinkParseResult{LinkToken{text.mid(start + 1, close - start - 1).toString(), url.toString(), title, isImage},
-                           i + 1};
+    return LinkParseResult{
+        LinkToken{text.mid(start + 1, close - start - 1).toString(), url.toString(), title, isImage}, i + 1};
 }
 
 bool isAddressEnd(char16_t c)
@@ -259,8 +275,8 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             while (q < n && text[q] == c)
                 ++q;
             const qsizetype r = q - p;
-            if (c == u'_' && p > 0 && q < n && text::isInlineWordChar(text[p - 1].unicode())
-                && text::isInlineWordChar(text[q].unicode())) {
+            if (c == u'_' && p > 0 && q < n && text::isInlineWordChar(text[p - 1].unicode()) &&
+                text::isInlineWordChar(text[q].unicode())) {
                 buffer += text.mid(p, r);
                 p = q;
                 continue;

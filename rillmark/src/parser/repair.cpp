@@ -12,7 +12,10 @@ namespace {
 
 const QString kLinkEnding = u"]("_s + QStringView(kIncompleteLinkUrl) + u")"_s;
 
-bool odd(bool prefixOdd, int count) { return prefixOdd != (count % 2 == 1); }
+bool odd(bool prefixOdd, int count)
+{
+    return prefixOdd != (count % 2 == 1);
+}
 
 // One run of the handler pipeline over a tail, with the summary of the text before it. `reachesBack`
 // is set when the result depends on the prefix in a way the summary does not carry.
@@ -74,8 +77,8 @@ public:
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
-            ? !withinCode(t, first, _ctx.inCodeBlock)
-            : _ctx.comparisonGate == EscapeGate::escape;
+                                ? !withinCode(t, first, _ctx.inCodeBlock)
+                                : _ctx.comparisonGate == EscapeGate::escape;
         if (!escape || first < 0)
             return t;
         const qsizetype n = t.size();
@@ -93,7 +96,7 @@ public:
                 out += QStringView(t).mid(copied, gt - copied);
                 out += u'\\';
                 copied = gt;
-                }
+            }
             if (gt >= 0)
                 resumeFrom = comparisonEnd(t, gt);
             const qsizetype nl = t.indexOf(u'\n', resumeFrom);
@@ -174,7 +177,8 @@ public:
     {
         const qsizetype k = t.lastIndexOf(u"](");
         // Mended: brackets inside code are code, not links.
-        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) && !withinAnyCode(t, k, _ctx.inCodeBlock)) {
+        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
+            !withinAnyCode(t, k, _ctx.inCodeBlock)) {
             int depth = 0;
             qsizetype j = -1;
             for (qsizetype i = k; i >= 0; --i) {
@@ -261,14 +265,14 @@ public:
                 return t + u"__"_s;
         } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
-            if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t))
-                && odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+            if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
+                odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
                 return t + u"__"_s;
             return t;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock)
-            && odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
+            odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
             return t + u"_"_s;
         return t;
     }
@@ -365,15 +369,16 @@ public:
             const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
-            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock) : _ctx.doubleTilde.eligible;
+            const bool eligible =
+                s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock) : _ctx.doubleTilde.eligible;
             if (inCode || !content || !eligible)
                 return t;
             if (odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'~');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock)
-            && odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
+            odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
             return t + u"~"_s;
         return t;
     }
@@ -413,11 +418,20 @@ QString repairMarkdown(QStringView text, const RepairOptions &)
     return *detail::repairTail(text, empty);
 }
 
-bool isWithinCodeBlock(QStringView text, qsizetype position) { return detail::withinCode(text, position, false); }
+bool isWithinCodeBlock(QStringView text, qsizetype position)
+{
+    return detail::withinCode(text, position, false);
+}
 
-bool isWithinMathBlock(QStringView text, qsizetype position) { return detail::withinMath(text, position, {}); }
+bool isWithinMathBlock(QStringView text, qsizetype position)
+{
+    return detail::withinMath(text, position, {});
+}
 
-bool isWithinLinkOrImageUrl(QStringView text, qsizetype position) { return detail::withinLinkUrl(text, position); }
+bool isWithinLinkOrImageUrl(QStringView text, qsizetype position)
+{
+    return detail::withinLinkUrl(text, position);
+}
 
 qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLength)
 {

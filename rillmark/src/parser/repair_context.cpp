@@ -117,7 +117,8 @@ RepairContext advance(const RepairContext &p, QStringView d)
 
     if (d.contains(u'*')) {
         const qsizetype s = matchTripleStar(d);
-        c.tripleStar = s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock), base + s + 3} : LastMarker{};
+        c.tripleStar =
+            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock), base + s + 3} : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
         c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, math), base + z + 1};
     }
@@ -125,15 +126,15 @@ RepairContext advance(const RepairContext &p, QStringView d)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2};
     if (d.contains(u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2}
-                               : LastMarker{};
+        c.doubleUnder =
+            s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
         c.underscore = LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, math), base + z + 1};
     }
     if (d.contains(u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2}
-                               : LastMarker{};
+        c.doubleTilde =
+            s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
     }
     return c;
 }

@@ -5,7 +5,10 @@
 
 namespace rillmark::detail {
 
-bool isWordAt(QStringView t, qsizetype i) { return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode()); }
+bool isWordAt(QStringView t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
+}
 
 qsizetype countRun(QStringView t, qsizetype i, QChar c)
 {
@@ -63,7 +66,10 @@ bool withinInlineCode(QStringView t, qsizetype pos)
     return false;
 }
 
-bool hasUnclosedInlineCode(QStringView t) { return withinInlineCode(t, t.size() + 1); }
+bool hasUnclosedInlineCode(QStringView t)
+{
+    return withinInlineCode(t, t.size() + 1);
+}
 
 std::vector<bool> codeMask(QStringView t, bool flag)
 {
@@ -338,7 +344,10 @@ qsizetype matchDoubled(QStringView t, QChar c)
     return z >= 1 && t[z - 1] == c ? z - 1 : -1;
 }
 
-qsizetype matchSingle(QStringView t, QChar c) { return t.lastIndexOf(c); }
+qsizetype matchSingle(QStringView t, QChar c)
+{
+    return t.lastIndexOf(c);
+}
 
 qsizetype matchDoubledThenOne(QStringView t, QChar c)
 {
@@ -359,7 +368,10 @@ qsizetype tagCandidate(QStringView t)
     return -1;
 }
 
-bool tripleStarEligible(QStringView t, qsizetype s, bool code) { return !withinAnyCode(t, s, code) && !isRuleLine(t, s); }
+bool tripleStarEligible(QStringView t, qsizetype s, bool code)
+{
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s);
+}
 
 bool doubleMarkerEligible(QStringView t, qsizetype s, bool code)
 {
@@ -368,16 +380,19 @@ bool doubleMarkerEligible(QStringView t, qsizetype s, bool code)
 
 bool starEligible(QStringView t, qsizetype s, bool code, MathState math)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) && !(s > 0 && t[s - 1] == u'*')
-        && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
+           !(s > 0 && t[s - 1] == u'*') && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
 bool underscoreEligible(QStringView t, qsizetype s, bool code, MathState math)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) && !withinLinkUrl(t, s)
-        && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
+           !withinLinkUrl(t, s) && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code) { return !withinAnyCode(t, s, code) && !isWordAt(t, s - 1); }
+bool doubleTildeEligible(QStringView t, qsizetype s, bool code)
+{
+    return !withinAnyCode(t, s, code) && !isWordAt(t, s - 1);
+}
 
 } // namespace rillmark::detail

@@ -55,10 +55,10 @@ int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 
 // Starts of the handlers' "first match" of a marker run that ends the text's markers, or -1.
-qsizetype matchTripleStar(QStringView t);   // (\*\*\*)([^*]*?)$
-qsizetype matchDoubleStar(QStringView t);   // (\*\*)((?:[^*]|\*(?!\*))*)$
-qsizetype matchDoubled(QStringView t, QChar c); // (cc)([^c]*?)$ for "__" and "~~"
-qsizetype matchSingle(QStringView t, QChar c);  // (c)([^c]*?)$
+qsizetype matchTripleStar(QStringView t);              // (\*\*\*)([^*]*?)$
+qsizetype matchDoubleStar(QStringView t);              // (\*\*)((?:[^*]|\*(?!\*))*)$
+qsizetype matchDoubled(QStringView t, QChar c);        // (cc)([^c]*?)$ for "__" and "~~"
+qsizetype matchSingle(QStringView t, QChar c);         // (c)([^c]*?)$
 qsizetype matchDoubledThenOne(QStringView t, QChar c); // (cc)([^c]+)c$
 // First "<" + ASCII letter or "/" after the last ">", or -1.
 qsizetype tagCandidate(QStringView t);

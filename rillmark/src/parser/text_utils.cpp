@@ -18,7 +18,10 @@ QStringView trimmedEnd(QStringView s)
     return s.left(e);
 }
 
-QStringView trimmed(QStringView s) { return trimmedEnd(trimmedStart(s)); }
+QStringView trimmed(QStringView s)
+{
+    return trimmedEnd(trimmedStart(s));
+}
 
 bool isBlank(QStringView s)
 {

@@ -11,13 +11,23 @@ namespace rillmark::text {
 // Unicode space separators, line and paragraph separators and the byte-order mark.
 constexpr bool isWhite(char16_t c)
 {
-    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
 }
-inline bool isWhite(QChar c) { return isWhite(c.unicode()); }
+inline bool isWhite(QChar c)
+{
+    return isWhite(c.unicode());
+}
 
-constexpr bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-constexpr bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // A word character of the repair step: ASCII letter or digit, "_", or any unit at or above U+0080.
 constexpr bool isRepairWordChar(char16_t c)
@@ -26,7 +36,10 @@ constexpr bool isRepairWordChar(char16_t c)
 }
 
 // A word character of the inline tokenizer's underscore rule: as above, without "_".
-constexpr bool isInlineWordChar(char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c >= 0x80; }
+constexpr bool isInlineWordChar(char16_t c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || c >= 0x80;
+}
 
 QStringView trimmed(QStringView s);
 QStringView trimmedStart(QStringView s);

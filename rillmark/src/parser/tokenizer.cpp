@@ -10,7 +10,8 @@ namespace rillmark {
 namespace {
 
 // "\s" of the engine's patterns (PCRE's own \s is ASCII only).
-#define RM_WS u"[\\t-\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+#define RM_WS                                                                                                \
+    u"[\\t-\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
 
 const QRegularExpression &compiled(const QRegularExpression &re)
 {
@@ -149,7 +150,10 @@ QList<TableAlignment> parseAlignments(QStringView body)
     return out;
 }
 
-bool looksLikeTableRow(QStringView line) { return line.contains(u'|') && text::trimmed(line) != u"|"; }
+bool looksLikeTableRow(QStringView line)
+{
+    return line.contains(u'|') && text::trimmed(line) != u"|";
+}
 
 QStringList splitTableCells(QStringView line)
 {

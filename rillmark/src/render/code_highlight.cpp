@@ -6,11 +6,7 @@
 
 namespace rillmark {
 
-CodeHighlight::CodeHighlight(QObject *parent)
-    : QObject(parent)
-    , _html(plainRichText({}))
-{
-}
+CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent), _html(plainRichText({})) {}
 
 CodeHighlight::~CodeHighlight()
 {
@@ -79,10 +75,13 @@ void CodeHighlight::inputTouched()
     if (!_complete || _refreshQueued)
         return;
     _refreshQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        _refreshQueued = false;
-        refresh();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _refreshQueued = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void CodeHighlight::refresh()

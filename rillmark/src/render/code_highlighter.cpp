@@ -35,9 +35,7 @@ CodeHighlighter *CodeHighlighter::instance()
 }
 
 CodeHighlighter::CodeHighlighter(HighlightWorker::EngineFactory factory, QObject *parent)
-    : QObject(parent)
-    , _worker(new HighlightWorker(std::move(factory)))
-    , _cache(kCacheChars)
+    : QObject(parent), _worker(new HighlightWorker(std::move(factory))), _cache(kCacheChars)
 {
     _thread.setObjectName(u"rillmark-highlight"_s);
     _worker->moveToThread(&_thread);
@@ -69,7 +67,8 @@ std::optional<HighlightOutcome> CodeHighlighter::cached(const QString &language,
     return std::nullopt;
 }
 
-void CodeHighlighter::request(QObject *client, const QString &language, const QString &code, bool open, Callback done)
+void CodeHighlighter::request(QObject *client, const QString &language, const QString &code, bool open,
+                              Callback done)
 {
     Client &entry = _clients[client];
     entry.done = std::move(done);
@@ -105,7 +104,10 @@ void CodeHighlighter::send(const Job &job, QObject *client)
     _tickets.insert(ticket, Ticket{client, job});
     ++_jobsRun;
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, ticket, language = job.language, code = job.code] { worker->run(ticket, language, code); },
+        _worker,
+        [worker = _worker, ticket, language = job.language, code = job.code] {
+            worker->run(ticket, language, code);
+        },
         Qt::QueuedConnection);
 }
 

@@ -19,7 +19,8 @@ namespace rillmark {
 class CodeHighlighter : public QObject {
     Q_OBJECT
 public:
-    using Callback = std::function<void(const QString &language, const QString &code, const HighlightOutcome &outcome)>;
+    using Callback =
+        std::function<void(const QString &language, const QString &code, const HighlightOutcome &outcome)>;
     static constexpr int kFrameMs = 16;
 
     // The process-wide highlighter (owned by the application object).

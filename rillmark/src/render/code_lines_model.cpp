@@ -11,7 +11,8 @@ bool sameTextApartFromRuns(QStringView a, QStringView b)
 {
     qsizetype i = 0, j = 0;
     auto skipRuns = [](QStringView s, qsizetype &k) {
-        while (k < s.size() && s[k] == u'<' && (s.sliced(k).startsWith(u"<span") || s.sliced(k).startsWith(u"</span"))) {
+        while (k < s.size() && s[k] == u'<' &&
+               (s.sliced(k).startsWith(u"<span") || s.sliced(k).startsWith(u"</span"))) {
             const qsizetype close = s.indexOf(u'>', k);
             k = close < 0 ? s.size() : close + 1;
         }

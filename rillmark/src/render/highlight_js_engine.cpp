@@ -21,10 +21,7 @@ namespace rillmark {
 // is the one that is busy.
 class HighlightWatchdog {
 public:
-    explicit HighlightWatchdog(QJSEngine *engine)
-        : _engine(engine), _thread([this] { run(); })
-    {
-    }
+    explicit HighlightWatchdog(QJSEngine *engine) : _engine(engine), _thread([this] { run(); }) {}
     ~HighlightWatchdog()
     {
         {
@@ -112,7 +109,8 @@ bool HighlightJsEngine::loaded() const
     return _d->loaded;
 }
 
-std::variant<QString, HighlightFailure> HighlightJsEngine::highlightHtml(const QString &code, const QString &language)
+std::variant<QString, HighlightFailure> HighlightJsEngine::highlightHtml(const QString &code,
+                                                                         const QString &language)
 {
     if (!_d->loaded)
         return HighlightFailure::ScriptError;
@@ -134,7 +132,8 @@ std::variant<QString, HighlightFailure> HighlightJsEngine::highlightHtml(const Q
     return result.toString();
 }
 
-std::variant<HighlightSpans, HighlightFailure> HighlightJsEngine::highlight(const QString &code, const QString &language)
+std::variant<HighlightSpans, HighlightFailure> HighlightJsEngine::highlight(const QString &code,
+                                                                            const QString &language)
 {
     auto html = highlightHtml(code, language);
     if (const auto *failure = std::get_if<HighlightFailure>(&html))

@@ -25,7 +25,8 @@ public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 
     // `script` defines osvaraHighlight(code, language); by default the bundle built into the library.
-    explicit HighlightJsEngine(std::chrono::milliseconds timeout = kDefaultTimeout, const QString &script = bundledScript());
+    explicit HighlightJsEngine(std::chrono::milliseconds timeout = kDefaultTimeout,
+                               const QString &script = bundledScript());
     ~HighlightJsEngine();
     HighlightJsEngine(const HighlightJsEngine &) = delete;
     HighlightJsEngine &operator=(const HighlightJsEngine &) = delete;

@@ -1,7 +1,6 @@
 #include "render/highlight_markup.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +24,8 @@ struct Entity {
     QStringView text;
     QChar ch;
 };
-constexpr Entity kEntities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#x27;", u'\''}};
+constexpr Entity kEntities[] = {
+    {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#x27;", u'\''}};
 
 void apply(SyntaxStyle &into, const SyntaxStyle &style)
 {
@@ -125,7 +125,8 @@ std::optional<HighlightSpans> parseHighlightHtml(QStringView html, QStringView c
         return std::nullopt;
     // Runs whose scopes carry no name (a sub-language's wrapper only) need no span.
     spans.removeIf([](const HighlightSpan &s) {
-        return std::all_of(s.scopes.cbegin(), s.scopes.cend(), [](const QString &scope) { return scope.isEmpty(); });
+        return std::all_of(s.scopes.cbegin(), s.scopes.cend(),
+                           [](const QString &scope) { return scope.isEmpty(); });
     });
     return spans;
 }

@@ -2,8 +2,7 @@
 
 namespace rillmark {
 
-HighlightWorker::HighlightWorker(EngineFactory factory)
-    : _factory(std::move(factory))
+HighlightWorker::HighlightWorker(EngineFactory factory) : _factory(std::move(factory))
 {
     qRegisterMetaType<rillmark::HighlightOutcome>();
 }

@@ -39,8 +39,8 @@ const ParagraphNode *paragraphAt(const AstNodeList &blocks, size_t i)
 
 bool isCaption(const QString &line)
 {
-    return line.startsWith(u'[') || line.startsWith(u"Photo:") || line.startsWith(u"Image source")
-        || (line.startsWith(u'*') && !line.startsWith(u"**"));
+    return line.startsWith(u'[') || line.startsWith(u"Photo:") || line.startsWith(u"Image source") ||
+           (line.startsWith(u'*') && !line.startsWith(u"**"));
 }
 
 std::optional<std::pair<size_t, MarkdownImageGroupItem>> readImageItem(const AstNodeList &blocks, size_t i)

@@ -1,9 +1,8 @@
 #include "render/inline_html.h"
 
-#include "render/inline_object_source.h"
-
 #include "parser/inline_tokenizer.h"
 #include "parser/repair.h"
+#include "render/inline_object_source.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -23,7 +22,8 @@ QString colorCss(const QColor &c, double opacity = 1.0)
 {
     if (opacity >= 1.0 && c.alpha() == 255)
         return c.name(QColor::HexRgb);
-    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF() * opacity, 0, 'f', 3);
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF() * opacity, 0, 'f',
+                                                                                3);
 }
 
 struct Emphasis {
@@ -83,7 +83,8 @@ int appendAnimated(QString &out, QStringView run, const QString &css, const Inli
         if (space) {
             appendSpan(out, piece, css);
         } else {
-            const double f = std::clamp((reveal.elapsedMs - double(reveal.staggerMs) * wordIndex) / reveal.durationMs, 0.0, 1.0);
+            const double f = std::clamp(
+                (reveal.elapsedMs - double(reveal.staggerMs) * wordIndex) / reveal.durationMs, 0.0, 1.0);
             ++wordIndex;
             appendSpan(out, piece, css + u"color:"_s + colorCss(style.textColor, f) + u';');
         }
@@ -105,15 +106,20 @@ void appendObject(InlineHtml &out, const InlineObject &object, const QString &an
 {
     const int width = std::max(1, int(std::ceil(object.size.width())));
     const int height = std::max(1, int(std::ceil(object.size.height())));
-    out.html += u"<a href=\""_s + anchor.toHtmlEscaped() + u"\" style=\"text-decoration:none;\"><img src=\""_s
-        + object.source.toHtmlEscaped() + u"\" alt=\""_s + copyText.toHtmlEscaped() + u"\" width=\""_s
-        + QString::number(width) + u"\" height=\""_s + QString::number(height)
-        + u"\" style=\"vertical-align:middle;\"/></a>"_s;
-    out.objects << QVariantMap{{u"kind"_s, kind},       {u"anchor"_s, anchor}, {u"name"_s, object.accessibleName},
-                               {u"source"_s, object.source}, {u"width"_s, width}, {u"height"_s, height}};
+    out.html += u"<a href=\""_s + anchor.toHtmlEscaped() +
+                u"\" style=\"text-decoration:none;\"><img src=\""_s + object.source.toHtmlEscaped() +
+                u"\" alt=\""_s + copyText.toHtmlEscaped() + u"\" width=\""_s + QString::number(width) +
+                u"\" height=\""_s + QString::number(height) + u"\" style=\"vertical-align:middle;\"/></a>"_s;
+    out.objects << QVariantMap{{u"kind"_s, kind},
+                               {u"anchor"_s, anchor},
+                               {u"name"_s, object.accessibleName},
+                               {u"source"_s, object.source},
+                               {u"width"_s, width},
+                               {u"height"_s, height}};
 }
 
-void appendLink(QString &out, const QString &label, const QString &url, const Emphasis &em, const InlineStyle &style)
+void appendLink(QString &out, const QString &label, const QString &url, const Emphasis &em,
+                const InlineStyle &style)
 {
     const QString css = em.css() + u"color:"_s + colorCss(style.linkColor) + u";text-decoration:underline;"_s;
     // The engine's placeholder for a half-written address, or an address that does not parse, is drawn
@@ -122,8 +128,8 @@ void appendLink(QString &out, const QString &label, const QString &url, const Em
         appendSpan(out, label, css);
         return;
     }
-    out += u"<a href=\""_s + url.toHtmlEscaped() + u"\" style=\""_s + css + u"\">"_s + label.toHtmlEscaped()
-        + u"</a>"_s;
+    out += u"<a href=\""_s + url.toHtmlEscaped() + u"\" style=\""_s + css + u"\">"_s + label.toHtmlEscaped() +
+           u"</a>"_s;
 }
 
 } // namespace
@@ -166,8 +172,8 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
             offset = appendAnimated(result.html, t->text, em.css(), style, offset, wordIndex, reveal);
         } else if (const auto *c = std::get_if<CodeSpanToken>(&token)) {
             appendSpan(result.html, c->code,
-                       em.css() + u"font-family:monospace;background-color:"_s + colorCss(style.codeBackground)
-                           + u';');
+                       em.css() + u"font-family:monospace;background-color:"_s +
+                           colorCss(style.codeBackground) + u';');
             offset += int(c->code.size());
         } else if (std::holds_alternative<HardBreakToken>(token)) {
             result.html += u"<br/>"_s;
@@ -188,15 +194,18 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
             } else if (const auto image = objects ? objects->inlineImage(l->text, l->url) : std::nullopt) {
                 appendObject(result, *image, QStringView(kImageAnchorPrefix) + l->url, u"image"_s, l->text);
             } else {
-                const QString label = l->text.trimmed().isEmpty() ? (style.imagesAsLinks ? u"Image link"_s : u"Image"_s) : l->text.trimmed();
+                const QString label = l->text.trimmed().isEmpty()
+                                          ? (style.imagesAsLinks ? u"Image link"_s : u"Image"_s)
+                                          : l->text.trimmed();
                 // An image link that may not open is muted, not underlined and not tappable.
                 const bool opens = !style.imagesAsLinks || !objects || objects->imageLinkOpens(l->url);
                 const QColor color = style.imagesAsLinks && opens ? style.linkColor : style.mutedColor;
                 const QString css = em.css() + u"color:"_s + colorCss(color) + u';';
                 if (opens) {
                     const QString href = QStringView(kImageAnchorPrefix) + l->url;
-                    result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css
-                        + u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() + u"</a>"_s;
+                    result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css +
+                                   u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() +
+                                   u"</a>"_s;
                 } else {
                     appendSpan(result.html, QString(u"\U0001F5BC "_s + label), css);
                 }

@@ -55,8 +55,8 @@ QStringList splitRichTextLines(QStringView html, int linesPerPiece)
     for (qsizetype p = 0; p < pieces.size(); ++p) {
         const bool first = p == 0, last = p + 1 == pieces.size();
         const QString tag = first && last ? u"<pre>"_s
-                          : first         ? u"<pre style=\"margin-bottom:0px\">"_s
-                          : last          ? u"<pre style=\"margin-top:0px\">"_s
+                            : first       ? u"<pre style=\"margin-bottom:0px\">"_s
+                            : last        ? u"<pre style=\"margin-top:0px\">"_s
                                           : u"<pre style=\"margin-top:0px; margin-bottom:0px\">"_s;
         pieces[p] = tag + pieces[p] + u"</pre>"_s;
     }

@@ -1,13 +1,12 @@
 #include "render/rillmark_document.h"
-#include "render/same_content.h"
-
-#include <utility>
 
 #include "render/image_group.h"
+#include "render/same_content.h"
 #include "render/table_export.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +55,8 @@ const QString &inlineText(const AstNode &node)
 
 } // namespace
 
-RillmarkDocument::RillmarkDocument(QObject *parent) : QAbstractListModel(parent), _stream(std::make_unique<IncrementalStream>())
+RillmarkDocument::RillmarkDocument(QObject *parent)
+    : QAbstractListModel(parent), _stream(std::make_unique<IncrementalStream>())
 {
     _rebuildTimer.setSingleShot(true);
     _rebuildTimer.setInterval(0);
@@ -194,10 +194,10 @@ void RillmarkDocument::settingsTouched()
     scheduleRebuild();
 }
 
-#define RILLMARK_SETTER(name, field)                                                                                  \
-    if (field == value)                                                                                                \
-        return;                                                                                                        \
-    field = value;                                                                                                     \
+#define RILLMARK_SETTER(name, field)                                                                         \
+    if (field == value)                                                                                      \
+        return;                                                                                              \
+    field = value;                                                                                           \
     settingsTouched();
 
 void RillmarkDocument::setRepairUnfinished(bool value)
@@ -209,13 +209,34 @@ void RillmarkDocument::setRepairUnfinished(bool value)
     emit settingsChanged();
 }
 
-void RillmarkDocument::setAnimate(bool value) { RILLMARK_SETTER(animate, _animate) }
-void RillmarkDocument::setImageGroups(bool value) { RILLMARK_SETTER(imageGroups, _imageGroups) }
-void RillmarkDocument::setImagesAsLinks(bool value) { RILLMARK_SETTER(imagesAsLinks, _inline.imagesAsLinks) }
-void RillmarkDocument::setTextColor(const QColor &value) { RILLMARK_SETTER(textColor, _inline.textColor) }
-void RillmarkDocument::setLinkColor(const QColor &value) { RILLMARK_SETTER(linkColor, _inline.linkColor) }
-void RillmarkDocument::setCodeSpanBackground(const QColor &value) { RILLMARK_SETTER(codeSpanBackground, _inline.codeBackground) }
-void RillmarkDocument::setMutedColor(const QColor &value) { RILLMARK_SETTER(mutedColor, _inline.mutedColor) }
+void RillmarkDocument::setAnimate(bool value)
+{
+    RILLMARK_SETTER(animate, _animate)
+}
+void RillmarkDocument::setImageGroups(bool value)
+{
+    RILLMARK_SETTER(imageGroups, _imageGroups)
+}
+void RillmarkDocument::setImagesAsLinks(bool value)
+{
+    RILLMARK_SETTER(imagesAsLinks, _inline.imagesAsLinks)
+}
+void RillmarkDocument::setTextColor(const QColor &value)
+{
+    RILLMARK_SETTER(textColor, _inline.textColor)
+}
+void RillmarkDocument::setLinkColor(const QColor &value)
+{
+    RILLMARK_SETTER(linkColor, _inline.linkColor)
+}
+void RillmarkDocument::setCodeSpanBackground(const QColor &value)
+{
+    RILLMARK_SETTER(codeSpanBackground, _inline.codeBackground)
+}
+void RillmarkDocument::setMutedColor(const QColor &value)
+{
+    RILLMARK_SETTER(mutedColor, _inline.mutedColor)
+}
 #undef RILLMARK_SETTER
 
 void RillmarkDocument::setHeadingColor(const QColor &c)
@@ -307,7 +328,8 @@ void RillmarkDocument::rebuild()
             if (r.nodes.size() != 1 || !r.closed[0])
                 break;
             if (r.nodes[0] != children[stable]) {
-                // The completed parse makes new blocks: one drawn alike keeps its row and takes the new block.
+                // The completed parse makes new blocks: one drawn alike keeps its row and takes the new
+                // block.
                 if (!children[stable]->closed() || !sameContent(*r.nodes[0], *children[stable]))
                     break;
                 r.nodes[0] = children[stable];
@@ -325,7 +347,8 @@ void RillmarkDocument::rebuild()
         if (_imageGroups) {
             if (auto group = readImageGroup(children, i)) {
                 Entry e{gen + u":image-group:"_s + QString::number(i), {}, std::move(group), i};
-                e.nodes.assign(children.begin() + qsizetype(i), children.begin() + qsizetype(e.group->endIndex));
+                e.nodes.assign(children.begin() + qsizetype(i),
+                               children.begin() + qsizetype(e.group->endIndex));
                 i = e.group->endIndex;
                 entries.push_back(std::move(e));
                 continue;
@@ -333,12 +356,14 @@ void RillmarkDocument::rebuild()
         }
         // While streaming, a table row still being written (or a header row waiting for its separator)
         // stays out of view rather than flashing as raw pipes.
-        if (_streaming && i + 1 == children.size() && !children[i]->closed()
-            && children[i]->kind() == NodeKind::Paragraph
-            && static_cast<const ParagraphNode &>(*children[i]).text().trimmed().startsWith(u'|'))
+        if (_streaming && i + 1 == children.size() && !children[i]->closed() &&
+            children[i]->kind() == NodeKind::Paragraph &&
+            static_cast<const ParagraphNode &>(*children[i]).text().trimmed().startsWith(u'|'))
             break;
         entries.push_back({gen + u":block:"_s + QString::number(i) + u':' + kindName(children[i]->kind()),
-                           {children[i]}, std::nullopt, i});
+                           {children[i]},
+                           std::nullopt,
+                           i});
         ++i;
     }
 
@@ -364,8 +389,11 @@ void RillmarkDocument::rebuild()
                                      {u"url"_s, item.url.value_or(QString())},
                                      {u"caption"_s, item.caption.value_or(QString())}};
             const bool complete = e.group->allClosed && (e.group->endIndex < children.size() || !_streaming);
-            row.block = {{u"kind"_s, u"imageGroup"_s}, {u"key"_s, e.key}, {u"items"_s, items},
-                         {u"complete"_s, complete}, {u"closed"_s, e.group->allClosed}};
+            row.block = {{u"kind"_s, u"imageGroup"_s},
+                         {u"key"_s, e.key},
+                         {u"items"_s, items},
+                         {u"complete"_s, complete},
+                         {u"closed"_s, e.group->allClosed}};
         } else {
             row.block = buildTopLevel(row, *e.nodes.front(), e.index);
         }
@@ -374,7 +402,8 @@ void RillmarkDocument::rebuild()
 
     for (size_t j = stable; j < common; ++j) {
         Row &row = _rows[j];
-        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group && !(objectsDirty && row.hasObjects))
+        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group &&
+            !(objectsDirty && row.hasObjects))
             continue;
         if (!dirty && entries[j].group && rowUpToDate(row, entries[j].nodes)) {
             // A settled group still learns whether more blocks follow it.
@@ -422,7 +451,8 @@ QVariantMap RillmarkDocument::buildTopLevel(Row &row, const AstNode &node, size_
     return buildBlock(node, row.key);
 }
 
-QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal)
+QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QString &key, const QString &text,
+                                               Reveal *reveal)
 {
     QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
     if (node.kind() == NodeKind::Paragraph) {
@@ -446,7 +476,8 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
             if (text != reveal->lastText) {
                 if (text.startsWith(reveal->lastText)) {
                     reveal->prevContentLength = reveal->contentLength;
-                    reveal->durationMs = inlineRevealDurationMs(QStringView(text).sliced(reveal->lastText.size()));
+                    reveal->durationMs =
+                        inlineRevealDurationMs(QStringView(text).sliced(reveal->lastText.size()));
                     reveal->clock.start();
                     reveal->running = true;
                 } else {
@@ -478,12 +509,15 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
 {
     QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
     const QString gen = QString::number(_generation);
-    auto childKey = [&](const AstNode &child) -> QString { return gen + u':' + kindName(child.kind()) + u':' + QString::number(child.id()); };
+    auto childKey = [&](const AstNode &child) -> QString {
+        return gen + u':' + kindName(child.kind()) + u':' + QString::number(child.id());
+    };
     auto children = [&](const AstNodeList &list) {
         QVariantList out;
         for (const AstNodePtr &child : list) {
             if (child->kind() == NodeKind::Paragraph || child->kind() == NodeKind::Heading)
-                out << const_cast<RillmarkDocument *>(this)->buildInlineBlock(*child, childKey(*child), inlineText(*child), nullptr);
+                out << const_cast<RillmarkDocument *>(this)->buildInlineBlock(*child, childKey(*child),
+                                                                              inlineText(*child), nullptr);
             else
                 out << buildBlock(*child, childKey(*child));
         }
@@ -524,9 +558,8 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             else
                 marker = u"\u2022"_s;
             const QString itemKey = gen + u":list-item:"_s + QString::number(i);
-            items << QVariantMap{{u"key"_s, itemKey},
-                                 {u"marker"_s, marker},
-                                 {u"children"_s, children(item->children())}};
+            items << QVariantMap{
+                {u"key"_s, itemKey}, {u"marker"_s, marker}, {u"children"_s, children(item->children())}};
             ++i;
         }
         block.insert(u"kind"_s, u"list"_s);
@@ -566,8 +599,8 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         block.insert(u"alignments"_s, alignments);
         block.insert(u"columns"_s, int(n));
         block.insert(u"exports"_s, QVariantMap{{u"md"_s, tableDataToMarkdown(table)},
-                                                {u"csv"_s, tableDataToCSV(table)},
-                                                {u"tsv"_s, tableDataToTSV(table)}});
+                                               {u"csv"_s, tableDataToCSV(table)},
+                                               {u"tsv"_s, tableDataToTSV(table)}});
         break;
     }
     case NodeKind::ListItem:

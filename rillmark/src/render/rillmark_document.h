@@ -27,7 +27,8 @@ class RillmarkDocument : public QAbstractListModel {
     Q_PROPERTY(int generation READ generation NOTIFY generationChanged FINAL)
     Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
-    Q_PROPERTY(bool repairUnfinished READ repairUnfinished WRITE setRepairUnfinished NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(
+        bool repairUnfinished READ repairUnfinished WRITE setRepairUnfinished NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool imageGroups READ imageGroups WRITE setImageGroups NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool imagesAsLinks READ imagesAsLinks WRITE setImagesAsLinks NOTIFY settingsChanged FINAL)
@@ -35,12 +36,14 @@ class RillmarkDocument : public QAbstractListModel {
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY settingsChanged FINAL)
     // The colour a heading's new words fade in from (none: the text colour).
     Q_PROPERTY(QColor headingColor READ headingColor WRITE setHeadingColor NOTIFY settingsChanged FINAL)
-    Q_PROPERTY(QColor codeSpanBackground READ codeSpanBackground WRITE setCodeSpanBackground NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QColor codeSpanBackground READ codeSpanBackground WRITE setCodeSpanBackground NOTIFY
+                   settingsChanged FINAL)
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor codeColor READ codeColor WRITE setCodeColor NOTIFY settingsChanged FINAL)
     // The owner's chips and inline images; none keeps plain links and image links.
-    Q_PROPERTY(rillmark::InlineObjectSource *inlineObjects READ inlineObjects WRITE setInlineObjects NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(rillmark::InlineObjectSource *inlineObjects READ inlineObjects WRITE setInlineObjects NOTIFY
+                   settingsChanged FINAL)
 
 public:
     enum Role { BlockRole = Qt::UserRole + 1, KeyRole, KindRole };
@@ -134,7 +137,8 @@ private:
     void objectsTouched();
     QVariantMap buildTopLevel(Row &row, const AstNode &node, size_t index);
     QVariantMap buildBlock(const AstNode &node, const QString &key) const;
-    QVariantMap buildInlineBlock(const AstNode &node, const QString &key, const QString &text, Reveal *reveal);
+    QVariantMap buildInlineBlock(const AstNode &node, const QString &key, const QString &text,
+                                 Reveal *reveal);
     bool rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const;
     void tickReveals();
     // The inline style of a block: a heading's words fade in its own colour.

@@ -42,8 +42,8 @@ bool sameContent(const AstNode &a, const AstNode &b)
     case NodeKind::ListItem: {
         const auto &x = static_cast<const ListItemNode &>(a);
         const auto &y = static_cast<const ListItemNode &>(b);
-        return x.indent() == y.indent() && x.isTask() == y.isTask() && x.isChecked() == y.isChecked()
-            && sameChildren(x.children(), y.children());
+        return x.indent() == y.indent() && x.isTask() == y.isTask() && x.isChecked() == y.isChecked() &&
+               sameChildren(x.children(), y.children());
     }
     case NodeKind::List: {
         const auto &x = static_cast<const ListNode &>(a);

@@ -16,14 +16,17 @@ SyntaxTheme SyntaxTheme::atomOneDark()
     put({u"root"}, {QColor(0xAB, 0xB2, 0xBF), QColor(0x28, 0x2C, 0x34), false, false});
     put({u"comment", u"quote"}, {QColor(0x5C, 0x63, 0x70), std::nullopt, true, false});
     put({u"doctag", u"keyword", u"formula"}, {QColor(0xC6, 0x78, 0xDD), std::nullopt, false, false});
-    put({u"section", u"name", u"selector-tag", u"deletion", u"subst"}, {QColor(0xE0, 0x6C, 0x75), std::nullopt, false, false});
+    put({u"section", u"name", u"selector-tag", u"deletion", u"subst"},
+        {QColor(0xE0, 0x6C, 0x75), std::nullopt, false, false});
     put({u"literal"}, {QColor(0x56, 0xB6, 0xC2), std::nullopt, false, false});
-    put({u"string", u"regexp", u"addition", u"attribute", u"meta-string"}, {QColor(0x98, 0xC3, 0x79), std::nullopt, false, false});
+    put({u"string", u"regexp", u"addition", u"attribute", u"meta-string"},
+        {QColor(0x98, 0xC3, 0x79), std::nullopt, false, false});
     put({u"built_in", u"title.class_"}, {QColor(0xE6, 0xC0, 0x7B), std::nullopt, false, false});
     put({u"attr", u"variable", u"template-variable", u"type", u"selector-class", u"selector-attr",
          u"selector-pseudo", u"number"},
         {QColor(0xD1, 0x9A, 0x66), std::nullopt, false, false});
-    put({u"symbol", u"bullet", u"link", u"meta", u"selector-id", u"title"}, {QColor(0x61, 0xAE, 0xEE), std::nullopt, false, false});
+    put({u"symbol", u"bullet", u"link", u"meta", u"selector-id", u"title"},
+        {QColor(0x61, 0xAE, 0xEE), std::nullopt, false, false});
     put({u"emphasis"}, {std::nullopt, std::nullopt, true, false});
     put({u"strong"}, {std::nullopt, std::nullopt, false, true});
     return theme;

@@ -46,7 +46,8 @@ QString escapeCsv(const QString &cell)
     return u'"' + quoted + u'"';
 }
 
-QString separated(const TableNode &table, QChar separator, const std::function<QString(const QString &)> &escape)
+QString separated(const TableNode &table, QChar separator,
+                  const std::function<QString(const QString &)> &escape)
 {
     QString out;
     auto line = [&](const QStringList &cells) {

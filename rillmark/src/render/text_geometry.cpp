@@ -28,12 +28,9 @@ QTextOption::WrapMode wrapOf(int textWrapMode)
 } // namespace
 
 TextGeometry::TextGeometry(const QQuickItem &text)
-    : _source(text.property("text").toString()),
-      _font(text.property("font").value<QFont>()),
-      _width(text.width()),
-      _lineHeight(text.property("lineHeight").toReal()),
-      _wrapMode(text.property("wrapMode").toInt()),
-      _alignment(text.property("horizontalAlignment").toInt()),
+    : _source(text.property("text").toString()), _font(text.property("font").value<QFont>()),
+      _width(text.width()), _lineHeight(text.property("lineHeight").toReal()),
+      _wrapMode(text.property("wrapMode").toInt()), _alignment(text.property("horizontalAlignment").toInt()),
       _designMetrics(text.property("renderType").toInt() != 1), // Text.NativeRendering
       _doc(std::make_unique<QTextDocument>())
 {
@@ -61,8 +58,9 @@ TextGeometry::TextGeometry(const QQuickItem &text)
 
 bool TextGeometry::matches(const QQuickItem &text) const
 {
-    return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _width + 1)
-        && text.property("font").value<QFont>() == _font && text.property("horizontalAlignment").toInt() == _alignment;
+    return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _width + 1) &&
+           text.property("font").value<QFont>() == _font &&
+           text.property("horizontalAlignment").toInt() == _alignment;
 }
 
 int TextGeometry::length() const
@@ -83,7 +81,8 @@ QList<QRectF> TextGeometry::rects(int from, int to) const
     to = std::clamp(to, 0, length());
     if (from >= to)
         return out;
-    for (QTextBlock block = _doc->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    for (QTextBlock block = _doc->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout)
             continue;

@@ -12,8 +12,8 @@ class QQuickItem;
 namespace rillmark {
 
 // The layout of a rich-text Text item, rebuilt from its text, font, width, wrapping, line height and
-// horizontal alignment the way the item lays itself out, to map points to text positions and back while selecting. Made
-// only for the blocks a selection touches.
+// horizontal alignment the way the item lays itself out, to map points to text positions and back while
+// selecting. Made only for the blocks a selection touches.
 class TextGeometry {
 public:
     explicit TextGeometry(const QQuickItem &text);

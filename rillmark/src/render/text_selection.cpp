@@ -73,7 +73,8 @@ void TextSelection::collect()
         gather(_container, {});
     // Geometry of items that are gone or changed is dropped; the rest is kept for this drag.
     for (auto it = _geometry.begin(); it != _geometry.end();) {
-        const bool alive = std::any_of(_items.begin(), _items.end(), [&](const Entry &e) { return e.item == it->first; });
+        const bool alive =
+            std::any_of(_items.begin(), _items.end(), [&](const Entry &e) { return e.item == it->first; });
         it = alive && it->second->matches(*it->first) ? std::next(it) : _geometry.erase(it);
     }
 }

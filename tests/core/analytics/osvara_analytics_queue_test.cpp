@@ -1,6 +1,5 @@
-#include "core/analytics/osvara_analytics_queue.h"
-
 #include "core/analytics/analytics_keys.h"
+#include "core/analytics/osvara_analytics_queue.h"
 #include "core/device/platform_information.h"
 #include "core/platform/firebase_analytics.h"
 #include "core/platform/firebase_core.h"
@@ -8,11 +7,10 @@
 #include "dev_server.h"
 #include "wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -20,8 +18,7 @@ namespace keys = osvara::core::analytics_keys;
 
 namespace {
 
-template <typename T>
-T awaitFuture(const Future<T> &future)
+template <typename T> T awaitFuture(const Future<T> &future)
 {
     EXPECT_TRUE(osvara::test::waitFor([&] { return future.isFinished(); }, 10000));
     return future.result();
@@ -43,7 +40,8 @@ protected:
     {
         FirebaseCore::initializeApp();
         FirebaseAnalytics::setObserver([this](const FirebaseAnalyticsCall &c) { vendorCalls << c; });
-        PlatformInformation::setOverride([] { return std::optional<PlatformFacts>(PlatformInformation::macOSExample()); });
+        PlatformInformation::setOverride(
+            [] { return std::optional<PlatformFacts>(PlatformInformation::macOSExample()); });
         QentStorage::instance().close();
         ASSERT_TRUE(QentStorage::instance().initializeDataBase(dir.filePath(u"kv.sqlite"_s)));
     }
@@ -54,7 +52,8 @@ protected:
         QentStorage::instance().close();
     }
 
-    std::unique_ptr<OsvaraAnalyticsQueue> makeQueue(std::optional<QString> token = std::nullopt, QString baseUrl = {})
+    std::unique_ptr<OsvaraAnalyticsQueue> makeQueue(std::optional<QString> token = std::nullopt,
+                                                    QString baseUrl = {})
     {
         OsvaraAnalyticsQueue::Options options;
         options.token = [token] { return token; };
@@ -64,7 +63,9 @@ protected:
 
     QJsonArray stored() const
     {
-        return QJsonDocument::fromJson(QentStorage::instance().read(pendingKey()).value_or(QString()).toUtf8()).array();
+        return QJsonDocument::fromJson(
+                   QentStorage::instance().read(pendingKey()).value_or(QString()).toUtf8())
+            .array();
     }
 
     void seed(int count)
@@ -72,7 +73,8 @@ protected:
         QJsonArray records;
         for (int i = 0; i < count; ++i)
             records.append(QJsonObject{{u"eventId"_s, u"seed-%1"_s.arg(i)}, {u"name"_s, u"seeded"_s}});
-        QentStorage::instance().store(pendingKey(), QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
+        QentStorage::instance().store(
+            pendingKey(), QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
     }
 
     QTemporaryDir dir;
@@ -97,21 +99,29 @@ TEST_P(EventNameTest, NormalisesOrDrops)
 
 INSTANTIATE_TEST_SUITE_P(Names, EventNameTest,
                          ::testing::Values(NameCase{"  Onboarding_Step_VIEWED ", "onboarding_step_viewed"},
-                                           NameCase{"ab", "ab"}, NameCase{"a", nullptr}, NameCase{"1abc", nullptr},
-                                           NameCase{"has space", nullptr}, NameCase{"dash-name", nullptr},
-                                           NameCase{"abcdefghijabcdefghijabcdefghijabcdefghij", "abcdefghijabcdefghijabcdefghijabcdefghij"},
-                                           NameCase{"abcdefghijabcdefghijabcdefghijabcdefghijk", nullptr}, NameCase{"", nullptr}));
+                                           NameCase{"ab", "ab"}, NameCase{"a", nullptr},
+                                           NameCase{"1abc", nullptr}, NameCase{"has space", nullptr},
+                                           NameCase{"dash-name", nullptr},
+                                           NameCase{"abcdefghijabcdefghijabcdefghijabcdefghij",
+                                                    "abcdefghijabcdefghijabcdefghijabcdefghij"},
+                                           NameCase{"abcdefghijabcdefghijabcdefghijabcdefghijk", nullptr},
+                                           NameCase{"", nullptr}));
 
 TEST(AnalyticsParameters, CleansToTheAllowList)
 {
-    const QJsonObject cleaned = OsvaraAnalyticsQueue::safeParameters(
-        {{u"step_id"_s, u"  welcome "_s}, {u"goal_id"_s, QVariantList{1, 2}}, {u"result"_s, u"   "_s},
-         {u"email"_s, u"a@b.c"_s}});
+    const QJsonObject cleaned = OsvaraAnalyticsQueue::safeParameters({{u"step_id"_s, u"  welcome "_s},
+                                                                      {u"goal_id"_s, QVariantList{1, 2}},
+                                                                      {u"result"_s, u"   "_s},
+                                                                      {u"email"_s, u"a@b.c"_s}});
     EXPECT_EQ(cleaned, (QJsonObject{{u"step_id"_s, u"welcome"_s}}));
 
-    const QJsonObject kinds = OsvaraAnalyticsQueue::safeParameters(
-        {{u"step_index"_s, 3}, {u"elapsed_ms"_s, 12.5}, {u"entry_point"_s, true}, {u"reason"_s, QVariant()},
-         {u"catalog_version"_s, QVariantMap{{u"a"_s, 1}}}, {u"error_code"_s, QString(150, u'x')}});
+    const QJsonObject kinds =
+        OsvaraAnalyticsQueue::safeParameters({{u"step_index"_s, 3},
+                                              {u"elapsed_ms"_s, 12.5},
+                                              {u"entry_point"_s, true},
+                                              {u"reason"_s, QVariant()},
+                                              {u"catalog_version"_s, QVariantMap{{u"a"_s, 1}}},
+                                              {u"error_code"_s, QString(150, u'x')}});
     EXPECT_EQ(kinds.value(u"step_index"_s), 3);
     EXPECT_EQ(kinds.value(u"elapsed_ms"_s), 12.5);
     EXPECT_EQ(kinds.value(u"entry_point"_s), true);
@@ -140,9 +150,10 @@ TEST_F(AnalyticsTest, TrackRecordsTheEventAndTellsTheVendor)
 
     ASSERT_EQ(vendorCalls.size(), 1);
     EXPECT_EQ(vendorCalls.first().name, u"auth_started"_s);
-    EXPECT_EQ(vendorCalls.first().parameters,
-              (QJsonObject{{u"schema_version"_s, 3}, {u"platform"_s, u"macos"_s}, {u"flow_id"_s, *queue->flowId()},
-                           {u"auth_provider"_s, u"email"_s}}));
+    EXPECT_EQ(vendorCalls.first().parameters, (QJsonObject{{u"schema_version"_s, 3},
+                                                           {u"platform"_s, u"macos"_s},
+                                                           {u"flow_id"_s, *queue->flowId()},
+                                                           {u"auth_provider"_s, u"email"_s}}));
     EXPECT_TRUE(osvara::test::waitFor([&] { return stored().size() == 1; }));
 }
 
@@ -263,7 +274,10 @@ protected:
         AnalyticsTest::SetUp();
         server->post(u"/__control/reset"_s);
     }
-    QJsonArray batches() { return server->get(u"/__control/analytics/events"_s).value(u"batches"_s).toArray(); }
+    QJsonArray batches()
+    {
+        return server->get(u"/__control/analytics/events"_s).value(u"batches"_s).toArray();
+    }
     QString base() const { return server->url().toString(); }
 
     static osvara::test::DevServer *server;
@@ -291,7 +305,8 @@ TEST_F(AnalyticsOverHttp, SendsTheOldestFiftyAndSchedulesTheNextBatch)
     EXPECT_FALSE(queue->isFlushing());
 
     QList<int> delays;
-    QObject::connect(queue.get(), &OsvaraAnalyticsQueue::flushScheduled, queue.get(), [&delays](int ms) { delays << ms; });
+    QObject::connect(queue.get(), &OsvaraAnalyticsQueue::flushScheduled, queue.get(),
+                     [&delays](int ms) { delays << ms; });
     awaitFuture(queue->flush());
     awaitFuture(queue->flush());
     EXPECT_TRUE(queue->pending().isEmpty());
@@ -304,7 +319,8 @@ TEST_F(AnalyticsOverHttp, FailedBatchIsKeptAndRetried)
 {
     for (int status : {500, 401, 404}) {
         SCOPED_TRACE(status);
-        server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"POST"_s}, {u"path"_s, u"/analytics/events"_s},
+        server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"POST"_s},
+                                                       {u"path"_s, u"/analytics/events"_s},
                                                        {u"status"_s, status}});
         auto queue = makeQueue(u"tok-1"_s, base());
         awaitFuture(queue->track(u"retry_me"_s));

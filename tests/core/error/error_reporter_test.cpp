@@ -1,11 +1,9 @@
 #include "core/error/error_reporter.h"
-
 #include "core/exception/qent_app_exception.h"
 #include "fake_error_report_client.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -17,12 +15,15 @@ class ErrorReporterTest : public ::testing::Test {
 protected:
     ErrorReporterTest()
         : client(std::make_shared<FakeErrorReportClient>()),
-          reporter(std::make_shared<SenrtyClientReporter>(client, osvara::test::macInformation(), Environment::prod)),
+          reporter(std::make_shared<SenrtyClientReporter>(client, osvara::test::macInformation(),
+                                                          Environment::prod)),
           errors(reporter, std::chrono::seconds(10), [this] { return now; })
-    {
-    }
+    {}
 
-    ReportedError platformError(const char *message) { return ReportedError::plain(u"StateError"_s, QString::fromUtf8(message)); }
+    ReportedError platformError(const char *message)
+    {
+        return ReportedError::plain(u"StateError"_s, QString::fromUtf8(message));
+    }
 
     qint64 now = 1'700'000'000'000;
     std::shared_ptr<FakeErrorReportClient> client;
@@ -46,8 +47,8 @@ TEST_P(ThrottleTest, LetsOneReportThroughPerInterval)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, ThrottleTest,
-                         ::testing::Values(GapCase{0, 1}, GapCase{9000, 1}, GapCase{9999, 1}, GapCase{10000, 2},
-                                           GapCase{60000, 2}));
+                         ::testing::Values(GapCase{0, 1}, GapCase{9000, 1}, GapCase{9999, 1},
+                                           GapCase{10000, 2}, GapCase{60000, 2}));
 
 TEST_F(ErrorReporterTest, DroppedReportsDoNotExtendTheInterval)
 {

@@ -1,15 +1,13 @@
 #include "core/error/error_reporter.h"
 #include "core/error/http_error_report_client.h"
-
 #include "core/exception/qent_app_exception.h"
 #include "dev_server.h"
 #include "fake_error_report_client.h"
 #include "wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -30,7 +28,10 @@ protected:
     }
     void SetUp() override { server->post(u"/__control/reset"_s); }
 
-    SentryDsn dsn() const { return SentryDsn::parse(u"http://pubkey42@127.0.0.1:%1/42"_s.arg(server->port())).value(); }
+    SentryDsn dsn() const
+    {
+        return SentryDsn::parse(u"http://pubkey42@127.0.0.1:%1/42"_s.arg(server->port())).value();
+    }
     QJsonArray reports() { return server->get(u"/__control/error-reports"_s).value(u"reports"_s).toArray(); }
 
     static osvara::test::DevServer *server;
@@ -67,10 +68,12 @@ TEST_F(ErrorReportsOverHttp, EventArrivesAsAnEnvelopeWithTheDsnKey)
 
 TEST_F(ErrorReportsOverHttp, RejectedEnvelopeIsLoggedNotRaised)
 {
-    server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"POST"_s}, {u"path"_s, u"/api/42/envelope/"_s},
-                                                   {u"status"_s, 429}});
+    server->post(
+        u"/__control/fail"_s,
+        QJsonObject{{u"method"_s, u"POST"_s}, {u"path"_s, u"/api/42/envelope/"_s}, {u"status"_s, 429}});
     auto client = std::make_shared<HttpErrorReportClient>(dsn(), u"osvara-desktop/1.4.2"_s);
-    auto reporter = std::make_shared<SenrtyClientReporter>(client, osvara::test::macInformation(), Environment::prod);
+    auto reporter =
+        std::make_shared<SenrtyClientReporter>(client, osvara::test::macInformation(), Environment::prod);
     auto direct = reporter->report(ReportedError::plain(u"E"_s, u"m"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return direct.isFinished(); }));
     ASSERT_FALSE(direct.result());

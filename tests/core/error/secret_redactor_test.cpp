@@ -1,9 +1,8 @@
 #include "core/error/secret_redactor.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using osvara::core::SecretRedactor;
@@ -31,8 +30,7 @@ TEST_P(RedactTest, HidesCredentials)
 
 const RedactCase redactCases[] = {
     {"bearer", "Authorization: Bearer eyJhbGciOi.x-y_z", "Authorization: Bearer [redacted]"},
-    {"jwt_alone", "token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.sig_nature here",
-     "token [redacted] here"},
+    {"jwt_alone", "token eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.sig_nature here", "token [redacted] here"},
     {"query_token", "GET /socket.io/?token=s3cr3t&x=1", "GET /socket.io/?token=[redacted]&x=1"},
     {"json_password", R"({"password":"hunter22","name":"Ann"})", R"({"password":"[redacted]","name":"Ann"})"},
     {"refresh_token", "refresh_token: abcdef", "refresh_token: [redacted]"},

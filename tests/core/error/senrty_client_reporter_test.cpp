@@ -1,14 +1,12 @@
 #include "core/error/senrty_client_reporter.h"
-
 #include "core/exception/qent_app_exception.h"
 #include "core/http/http_types.h"
 #include "core/network/handle_error.h"
 #include "fake_error_report_client.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -24,9 +22,9 @@ QentAppException timeoutException()
     return QentAppException::handleError(error, u"billing.credit_balance"_s).error();
 }
 
-const QStringList deviceKeys = {u"appName"_s, u"appVersion"_s, u"buildNumber"_s, u"isPhysicalDevice"_s,
-                                u"packageName"_s, u"os"_s, u"deviceId"_s, u"brand"_s, u"model"_s,
-                                u"deviceVersion"_s, u"sdk"_s};
+const QStringList deviceKeys = {
+    u"appName"_s,  u"appVersion"_s, u"buildNumber"_s, u"isPhysicalDevice"_s, u"packageName"_s, u"os"_s,
+    u"deviceId"_s, u"brand"_s,      u"model"_s,       u"deviceVersion"_s,    u"sdk"_s};
 
 TEST(SenrtyClientReporter, ReportableExceptionCarriesItsTagsExtraAndFingerprint)
 {
@@ -52,7 +50,8 @@ TEST(SenrtyClientReporter, ReportableExceptionCarriesItsTagsExtraAndFingerprint)
     EXPECT_EQ(event.value(u"environment"_s), u"DEV"_s);
     EXPECT_EQ(event.value(u"release"_s), u"1.4.2"_s);
     EXPECT_EQ(event.value(u"user"_s).toObject().value(u"id"_s), u"5A1C2B3D-0000-4000-8000-00000000CAFE"_s);
-    const QJsonObject exception = event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
+    const QJsonObject exception =
+        event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
     EXPECT_EQ(exception.value(u"type"_s), u"QentAppException"_s);
     EXPECT_EQ(exception.value(u"value"_s), u"Please check your internet connection."_s);
 }
@@ -67,7 +66,8 @@ TEST(SenrtyClientReporter, PlainErrorHasDeviceTagsOnlyAndNoFingerprint)
     EXPECT_TRUE(event.value(u"extra"_s).toObject().isEmpty());
     EXPECT_FALSE(event.contains(u"fingerprint"_s));
     EXPECT_EQ(event.value(u"environment"_s), u"PROD"_s);
-    const QJsonObject exception = event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
+    const QJsonObject exception =
+        event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
     const QJsonArray frames = exception.value(u"stacktrace"_s).toObject().value(u"frames"_s).toArray();
     ASSERT_EQ(frames.size(), 2);
     EXPECT_EQ(frames.at(0).toObject().value(u"function"_s), u"outer"_s); // oldest first
@@ -99,7 +99,8 @@ TEST(SenrtyClientReporter, CrashIsAPlainExceptionReport)
     for (const char *absent : {"tags", "extra", "environment", "release", "user", "fingerprint"})
         EXPECT_FALSE(event.contains(QString::fromLatin1(absent))) << absent;
     EXPECT_EQ(event.value(u"level"_s), u"fatal"_s);
-    const QJsonObject exception = event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
+    const QJsonObject exception =
+        event.value(u"exception"_s).toObject().value(u"values"_s).toArray().at(0).toObject();
     EXPECT_EQ(exception.value(u"value"_s), u"Type Missing unavailable"_s);
     EXPECT_EQ(exception.value(u"mechanism"_s).toObject().value(u"handled"_s), false);
 }
@@ -107,7 +108,8 @@ TEST(SenrtyClientReporter, CrashIsAPlainExceptionReport)
 TEST(SenrtyClientReporter, SecretsNeverLeaveInTheEvent)
 {
     auto client = std::make_shared<FakeErrorReportClient>();
-    SenrtyClientReporter reporter(client, osvara::test::macInformation(), Environment::prod, {u"dsnkey123"_s});
+    SenrtyClientReporter reporter(client, osvara::test::macInformation(), Environment::prod,
+                                  {u"dsnkey123"_s});
     QentAppException e;
     e.message = u"refresh failed for Bearer abc.def.ghi with dsnkey123"_s;
     e.extra = {{u"refreshToken"_s, u"r-123"_s}, {u"note"_s, u"?token=zzz"_s}};

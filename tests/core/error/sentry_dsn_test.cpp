@@ -36,10 +36,12 @@ TEST_P(DsnTest, DerivesTheIngestionAddress)
 }
 
 const DsnCase dsnCases[] = {
-    {"hosted", "https://0123abcd@o12.ingest.example.io/4567", "https://o12.ingest.example.io/api/4567/envelope/", "0123abcd"},
+    {"hosted", "https://0123abcd@o12.ingest.example.io/4567",
+     "https://o12.ingest.example.io/api/4567/envelope/", "0123abcd"},
     {"with_secret_and_path", "https://pub:sec@reports.example.com/sub/path/9/",
      "https://reports.example.com/sub/path/api/9/envelope/", "pub"},
-    {"with_port", "https://k@reports.example.com:8443/3", "https://reports.example.com:8443/api/3/envelope/", "k"},
+    {"with_port", "https://k@reports.example.com:8443/3", "https://reports.example.com:8443/api/3/envelope/",
+     "k"},
     {"loopback_http", "http://key@127.0.0.1:48917/42", "http://127.0.0.1:48917/api/42/envelope/", "key"},
     {"localhost_http", "http://key@localhost:5000/1", "http://localhost:5000/api/1/envelope/", "key"},
     {"remote_http", "http://key@reports.example.com/42", nullptr, ""},

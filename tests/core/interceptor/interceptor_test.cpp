@@ -1,20 +1,18 @@
 // The shared client's interceptors against the stand-in backend: bearer token, one renewal for a
 // burst of refused requests, the friendly errors, the auth paths, content type and device headers.
-#include "core/interceptor/bearer_token_interceptor.h"
-#include "core/interceptor/content_type_interceptor.h"
-#include "core/interceptor/user_agent_interceptor.h"
-
 #include "core/device/platform_information.h"
 #include "core/device/qent_device_info.h"
 #include "core/http/http_client.h"
+#include "core/interceptor/bearer_token_interceptor.h"
+#include "core/interceptor/content_type_interceptor.h"
+#include "core/interceptor/user_agent_interceptor.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "dev_server.h"
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -55,8 +53,9 @@ protected:
     QJsonObject signIn(const QString &email = u"i@b.co"_s, bool storeAccess = true)
     {
         const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        test::settle(QentAuth::login(s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
-                                     storeAccess ? std::optional<QString>(s.value(u"accessToken"_s).toString()) : std::nullopt));
+        test::settle(QentAuth::login(
+            s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
+            storeAccess ? std::optional<QString>(s.value(u"accessToken"_s).toString()) : std::nullopt));
         return s;
     }
     QJsonArray requests(const QString &path)
@@ -108,7 +107,8 @@ TEST_F(InterceptorTest, SignedOutRequestGoesWithoutAuthorization)
 {
     const auto result = test::settle(client->get(u"/health"_s));
     ASSERT_TRUE(result.hasValue());
-    EXPECT_FALSE(requests(u"/health"_s)[0].toObject().value(u"headers"_s).toObject().contains(u"authorization"_s));
+    EXPECT_FALSE(
+        requests(u"/health"_s)[0].toObject().value(u"headers"_s).toObject().contains(u"authorization"_s));
     EXPECT_EQ(requests(session::kRefreshPath).size(), 0);
     EXPECT_EQ(JwtController::internal().jwtState(), JwtState::none);
 }
@@ -125,10 +125,11 @@ TEST_P(AuthPathTest, AuthPathsAreNeverRenewedFor)
     EXPECT_EQ(result.error().response->statusCode, 401);
     EXPECT_EQ(result.error().response->data.toObject().value(u"message"_s).toString(), u"Scripted failure"_s);
     EXPECT_EQ(requests(session::kRefreshPath).size(), 0); // no renewal of its own
-    EXPECT_EQ(requests(path).size(), 1);           // and no repeat
+    EXPECT_EQ(requests(path).size(), 1);                  // and no repeat
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AuthPathTest, ::testing::Values("/auth/google", "/auth/apple", "/AUTH/REFRESH"),
+INSTANTIATE_TEST_SUITE_P(Paths, AuthPathTest,
+                         ::testing::Values("/auth/google", "/auth/apple", "/AUTH/REFRESH"),
                          [](const auto &p) { return std::to_string(p.index); });
 
 TEST_F(InterceptorTest, ForbiddenIsRenewedForLikeUnauthorized)
@@ -161,11 +162,13 @@ TEST_F(InterceptorTest, RefusedRenewalOfATextPageGivesTheExpiredEnvelope)
 {
     signIn();
     server->post(u"/__control/auth/reject-refresh"_s, {{u"times"_s, 1}});
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/users/me"_s}, {u"status"_s, 401}, {u"body"_s, u"<html>no</html>"_s}});
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, u"/users/me"_s}, {u"status"_s, 401}, {u"body"_s, u"<html>no</html>"_s}});
     const auto result = test::settle(client->get(u"/users/me"_s));
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().response->data.toObject(),
-              (QJsonObject{{u"statusCode"_s, 401}, {u"message"_s, u"Your session has expired. Please sign in again."_s}}));
+              (QJsonObject{{u"statusCode"_s, 401},
+                           {u"message"_s, u"Your session has expired. Please sign in again."_s}}));
     EXPECT_EQ(JwtController::internal().jwtState(), JwtState::expired);
 }
 

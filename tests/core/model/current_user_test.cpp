@@ -1,9 +1,8 @@
 #include "core/model/current_user.h"
 #include "core/model/current_user_response.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -111,7 +110,8 @@ TEST(CurrentUser, NameSplitsWhenFirstAndLastAreMissing)
 
 TEST(CurrentUser, BoolFallbacks)
 {
-    for (const char *json : {R"({})", R"({"onboardingMemorySeedEnabled":null})", R"({"onboardingMemorySeedEnabled":"false"})"})
+    for (const char *json :
+         {R"({})", R"({"onboardingMemorySeedEnabled":null})", R"({"onboardingMemorySeedEnabled":"false"})"})
         EXPECT_TRUE(read(json).onboardingMemorySeedEnabled) << json;
     EXPECT_FALSE(read(R"({"onboardingCompleted":"true"})").onboardingCompleted);
     EXPECT_FALSE(read(R"({"onboardingCompleted":1})").onboardingCompleted);
@@ -191,12 +191,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullName,
                          ::testing::Values(NameCase{R"({"name":"  Ada Lovelace "})", "Ada Lovelace"},
                                            NameCase{R"({"name":"  ","lastname":" Smith "})", "Smith"},
                                            NameCase{R"({"firstname":"Ada","lastname":"L"})", "Ada L"},
-                                           NameCase{R"({"name":"","firstname":" ","lastname":""})", "Osvara User"},
+                                           NameCase{R"({"name":"","firstname":" ","lastname":""})",
+                                                    "Osvara User"},
                                            NameCase{R"({})", "Osvara User"}));
 
 TEST(CurrentUserResponse, RoundTripsTheEnvelope)
 {
-    auto r = CurrentUserResponse::fromJson(parse(R"({"statusCode":200,"message":"ok","data":{"_id":"u1"},"error":{"c":1}})"));
+    auto r = CurrentUserResponse::fromJson(
+        parse(R"({"statusCode":200,"message":"ok","data":{"_id":"u1"},"error":{"c":1}})"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->statusCode, 200);
     ASSERT_TRUE(r->data);

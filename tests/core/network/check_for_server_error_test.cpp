@@ -1,10 +1,8 @@
 #include "core/network/check_for_server_error.h"
-
 #include "core/network/error_toast.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -30,7 +28,6 @@ void PrintTo(const CheckCase &c, std::ostream *os)
 {
     *os << c.name;
 }
-
 
 class ErrorOccuredTest : public ::testing::TestWithParam<CheckCase> {
 protected:
@@ -62,11 +59,14 @@ TEST_P(ErrorOccuredTest, AnswersAndToasts)
 const CheckCase checkCases[] = {
     {"success", R"({"statusCode":201,"message":"ok"})", "", "", true, false, nullptr},
     {"success_ignores_messages", R"({"statusCode":200})", "e", "o", true, false, nullptr},
-    {"failure_shows_server_message", R"({"statusCode":400,"message":"Bad code"})", "", "", true, true, "Bad code"},
+    {"failure_shows_server_message", R"({"statusCode":400,"message":"Bad code"})", "", "", true, true,
+     "Bad code"},
     {"other_message_wins", R"({"statusCode":400,"message":"Bad code"})", "err", "other", true, true, "other"},
-    {"error_message_not_used_with_response", R"({"statusCode":400,"message":"Bad code"})", "err", "", true, true, "Bad code"},
+    {"error_message_not_used_with_response", R"({"statusCode":400,"message":"Bad code"})", "err", "", true,
+     true, "Bad code"},
     {"no_server_message_falls_back", R"({"statusCode":400})", "", "", true, true, "Please Try Again"},
-    {"non_text_message_falls_back", R"({"statusCode":400,"message":5})", "", "", true, true, "Please Try Again"},
+    {"non_text_message_falls_back", R"({"statusCode":400,"message":5})", "", "", true, true,
+     "Please Try Again"},
     {"missing_status_is_failure", R"({"message":"Hmm"})", "", "", true, true, "Hmm"},
     {"no_response_error_message", nullptr, "Could not load", "other", true, true, "Could not load"},
     {"no_response_fallback", nullptr, "", "", true, true, "Please Try Again"},

@@ -1,14 +1,12 @@
-#include "core/network/handle_error.h"
-
 #include "core/http/http_client.h"
+#include "core/network/handle_error.h"
 #include "dev_server.h"
 #include "wait.h"
-
-#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
@@ -40,18 +38,17 @@ HttpError makeError(HttpErrorKind kind, int status = 0, const QByteArray &body =
 struct ErrorCase {
     const char *name;
     HttpErrorKind kind;
-    int status;             // 0: no response
+    int status; // 0: no response
     const char *body;
-    bool completes;         // with the server's envelope
-    const char *message;    // envelope message, or the exception's message
-    const char *category;   // the exception's category
+    bool completes;       // with the server's envelope
+    const char *message;  // envelope message, or the exception's message
+    const char *category; // the exception's category
 };
 
 void PrintTo(const ErrorCase &c, std::ostream *os)
 {
     *os << c.name;
 }
-
 
 class HandleErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -83,10 +80,12 @@ TEST_P(HandleErrorTest, MapsTheFailure)
 }
 
 const ErrorCase errorCases[] = {
-    {"envelope_404", HttpErrorKind::badResponse, 404, R"({"statusCode":404,"message":"Not here"})", true, "Not here", ""},
-    {"envelope_without_message", HttpErrorKind::badResponse, 422, R"({"statusCode":422})", true, "Response received", ""},
-    {"server_fault_500", HttpErrorKind::badResponse, 500, R"({"statusCode":500,"message":"stack trace"})", false,
-     "sorry its our fault, please try again later.", "http_500"},
+    {"envelope_404", HttpErrorKind::badResponse, 404, R"({"statusCode":404,"message":"Not here"})", true,
+     "Not here", ""},
+    {"envelope_without_message", HttpErrorKind::badResponse, 422, R"({"statusCode":422})", true,
+     "Response received", ""},
+    {"server_fault_500", HttpErrorKind::badResponse, 500, R"({"statusCode":500,"message":"stack trace"})",
+     false, "sorry its our fault, please try again later.", "http_500"},
     {"text_status_code", HttpErrorKind::badResponse, 400, R"({"statusCode":"400","message":"x"})", false,
      "Error occured please try again", "invalid_response"},
     {"array_body", HttpErrorKind::badResponse, 400, R"([{"statusCode":400}])", false,
@@ -95,17 +94,22 @@ const ErrorCase errorCases[] = {
      "sorry its our fault, please try again later.", "http_502"},
     {"malformed_json", HttpErrorKind::badResponse, 400, R"({"statusCode":400,)", false,
      "sorry its our fault, please try again later.", "http_400"},
-    {"empty_body", HttpErrorKind::badResponse, 503, "", false,
-     "sorry its our fault, please try again later.", "http_503"},
-    {"connect_timeout", HttpErrorKind::connectionTimeout, 0, "", false, "Please check your internet connection.", "timeout"},
-    {"send_timeout", HttpErrorKind::sendTimeout, 0, "", false, "Stayed Long - Please check your network", "timeout"},
-    {"receive_timeout", HttpErrorKind::receiveTimeout, 0, "", false, "Stayed Long - Please check your network", "timeout"},
+    {"empty_body", HttpErrorKind::badResponse, 503, "", false, "sorry its our fault, please try again later.",
+     "http_503"},
+    {"connect_timeout", HttpErrorKind::connectionTimeout, 0, "", false,
+     "Please check your internet connection.", "timeout"},
+    {"send_timeout", HttpErrorKind::sendTimeout, 0, "", false, "Stayed Long - Please check your network",
+     "timeout"},
+    {"receive_timeout", HttpErrorKind::receiveTimeout, 0, "", false,
+     "Stayed Long - Please check your network", "timeout"},
     {"tls_failure", HttpErrorKind::badCertificate, 0, "", false, "Please Try again", "bad_certificate"},
     {"bad_response_no_status", HttpErrorKind::badResponse, 0, "", false,
      "sorry its our fault, please try again later.", "bad_response"},
     {"cancelled", HttpErrorKind::cancel, 0, "", false, "please try again", "cancelled"},
-    {"connection_error", HttpErrorKind::connectionError, 0, "", false, "Please check your internet connection.", "network"},
-    {"unknown", HttpErrorKind::unknown, 0, "", false, "Oops! Something went wrong, please try again later.", "unknown"},
+    {"connection_error", HttpErrorKind::connectionError, 0, "", false,
+     "Please check your internet connection.", "network"},
+    {"unknown", HttpErrorKind::unknown, 0, "", false, "Oops! Something went wrong, please try again later.",
+     "unknown"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandleErrorTest, ::testing::ValuesIn(errorCases),
@@ -121,7 +125,8 @@ TEST(HandleError, EndpointFallsBackToTheRequestPath)
 
 TEST(HandleError, InvalidEnvelopeKeepsOnlyTheGivenEndpoint)
 {
-    auto result = QentAppException::handleError(makeError(HttpErrorKind::badResponse, 400, R"({"statusCode":"x"})"));
+    auto result =
+        QentAppException::handleError(makeError(HttpErrorKind::badResponse, 400, R"({"statusCode":"x"})"));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().endpoint.isEmpty());
     EXPECT_EQ(result.error().statusCode, 400);
@@ -135,7 +140,8 @@ TEST(HandleError, BlankOperationAddsNothingToTheFingerprint)
 
 TEST(HandleError, OperationIsTrimmedInTheFingerprint)
 {
-    auto result = QentAppException::handleError(makeError(HttpErrorKind::badResponse, 500), u"  chat.send "_s);
+    auto result =
+        QentAppException::handleError(makeError(HttpErrorKind::badResponse, 500), u"  chat.send "_s);
     EXPECT_EQ(result.error().fingerprint,
               (QStringList{u"{{ default }}"_s, u"chat.send"_s, u"500"_s, u"http_500"_s}));
 }
@@ -209,16 +215,23 @@ TEST_F(HandleErrorOverHttp, ScriptedFailuresMapToTheirCategories)
         QString category;
     };
     const Case cases[] = {
-        {404, QJsonObject{{u"statusCode"_s, 404}, {u"message"_s, u"No such user"_s}}, true, u"No such user"_s, {}},
+        {404,
+         QJsonObject{{u"statusCode"_s, 404}, {u"message"_s, u"No such user"_s}},
+         true,
+         u"No such user"_s,
+         {}},
         {500, QJsonObject{{u"statusCode"_s, 500}, {u"message"_s, u"internal"_s}}, false,
          u"sorry its our fault, please try again later."_s, u"http_500"_s},
-        {400, QJsonObject{{u"statusCode"_s, u"400"_s}}, false, u"Error occured please try again"_s, u"invalid_response"_s},
+        {400, QJsonObject{{u"statusCode"_s, u"400"_s}}, false, u"Error occured please try again"_s,
+         u"invalid_response"_s},
         {409, QJsonArray{1, 2}, false, u"sorry its our fault, please try again later."_s, u"http_409"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
-        server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"GET"_s}, {u"path"_s, u"/users/me"_s},
-                                                       {u"status"_s, c.status}, {u"body"_s, c.body}});
+        server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"GET"_s},
+                                                       {u"path"_s, u"/users/me"_s},
+                                                       {u"status"_s, c.status},
+                                                       {u"body"_s, c.body}});
         auto result = fetch(get(u"/users/me"_s));
         ASSERT_EQ(result.hasValue(), c.completes);
         if (c.completes) {
@@ -233,8 +246,10 @@ TEST_F(HandleErrorOverHttp, ScriptedFailuresMapToTheirCategories)
 
 TEST_F(HandleErrorOverHttp, ReceiveTimeoutWithoutResponse)
 {
-    server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"GET"_s}, {u"path"_s, u"/slow"_s},
-                                                   {u"status"_s, 200}, {u"delayMs"_s, 3000}});
+    server->post(u"/__control/fail"_s, QJsonObject{{u"method"_s, u"GET"_s},
+                                                   {u"path"_s, u"/slow"_s},
+                                                   {u"status"_s, 200},
+                                                   {u"delayMs"_s, 3000}});
     HttpRequest r = get(u"/slow"_s);
     r.receiveTimeoutMs = 200;
     r.connectTimeoutMs = 200;

@@ -1,9 +1,8 @@
 #include "core/network/server_response.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using osvara::core::ServerResponse;
@@ -30,7 +29,6 @@ void PrintTo(const EnvelopeCase &c, std::ostream *os)
     *os << c.name;
 }
 
-
 class EnvelopeTest : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeTest, ReadsTheEnvelope)
@@ -49,17 +47,23 @@ TEST_P(EnvelopeTest, ReadsTheEnvelope)
 }
 
 const EnvelopeCase envelopeCases[] = {
-    {"ok", R"({"statusCode":200,"message":"Done","data":{"a":1},"error":"none"})", true, 200, true, "Done", "none"},
+    {"ok", R"({"statusCode":200,"message":"Done","data":{"a":1},"error":"none"})", true, 200, true, "Done",
+     "none"},
     {"lower_edge", R"({"statusCode":200})", true, 200, true, "Response received", " Please try again"},
     {"upper_edge", R"({"statusCode":299})", true, 299, true, "Response received", " Please try again"},
     {"just_above", R"({"statusCode":300})", true, 300, false, "Response received", " Please try again"},
     {"just_below", R"({"statusCode":199})", true, 199, false, "Response received", " Please try again"},
     {"missing_status", R"({"message":"hi"})", true, std::nullopt, false, "hi", " Please try again"},
-    {"null_status", R"({"statusCode":null})", true, std::nullopt, false, "Response received", " Please try again"},
-    {"numeric_message", R"({"statusCode":400,"message":42})", true, 400, false, "Response received", " Please try again"},
-    {"list_message", R"({"statusCode":400,"message":["a"]})", true, 400, false, "Response received", " Please try again"},
-    {"object_error", R"({"statusCode":400,"error":{"code":1}})", true, 400, false, "Response received", " Please try again"},
-    {"whole_real_status", R"({"statusCode":201.0})", true, 201, true, "Response received", " Please try again"},
+    {"null_status", R"({"statusCode":null})", true, std::nullopt, false, "Response received",
+     " Please try again"},
+    {"numeric_message", R"({"statusCode":400,"message":42})", true, 400, false, "Response received",
+     " Please try again"},
+    {"list_message", R"({"statusCode":400,"message":["a"]})", true, 400, false, "Response received",
+     " Please try again"},
+    {"object_error", R"({"statusCode":400,"error":{"code":1}})", true, 400, false, "Response received",
+     " Please try again"},
+    {"whole_real_status", R"({"statusCode":201.0})", true, 201, true, "Response received",
+     " Please try again"},
     {"text_status", R"({"statusCode":"200"})", false, std::nullopt, false, "", ""},
     {"fraction_status", R"({"statusCode":200.5})", false, std::nullopt, false, "", ""},
     {"bool_status", R"({"statusCode":true})", false, std::nullopt, false, "", ""},
@@ -94,8 +98,10 @@ TEST(ServerResponse, EqualityFollowsJsonMessageErrorAndStatus)
 TEST(ServerResponse, ServerMessageIsAbsentWhenTheEnvelopeHasNone)
 {
     EXPECT_EQ(ServerResponse::fromJson(parse(R"({"statusCode":400})"))->serverMessage(), std::nullopt);
-    EXPECT_EQ(ServerResponse::fromJson(parse(R"({"statusCode":400,"message":"  "})"))->serverMessage(), std::nullopt);
-    EXPECT_EQ(ServerResponse::fromJson(parse(R"({"statusCode":400,"message":"Nope"})"))->serverMessage(), u"Nope"_s);
+    EXPECT_EQ(ServerResponse::fromJson(parse(R"({"statusCode":400,"message":"  "})"))->serverMessage(),
+              std::nullopt);
+    EXPECT_EQ(ServerResponse::fromJson(parse(R"({"statusCode":400,"message":"Nope"})"))->serverMessage(),
+              u"Nope"_s);
 }
 
 TEST(ServerResponse, DefaultIsAnEmptyFailedEnvelope)

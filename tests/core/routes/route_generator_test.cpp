@@ -38,10 +38,14 @@ struct PageCase {
 TEST_F(RouteTableTest, PlainPagesAndSurfaces)
 {
     const PageCase cases[] = {
-        {"/", "SplashScreenPage", false},           {"/onboarding", "OnboardingScreen", false},
-        {"/onboarding/setup", "OnboardingSetupScreen", false}, {"/email-auth", "EmailAuthPage", false},
-        {"/integrations", "IntegrationPage", true}, {"/files", "FilesPage", false},
-        {"/runtime", "AdvancedRuntimePage", true},  {"/devices-sessions", "DeviceSessionsPage", true},
+        {"/", "SplashScreenPage", false},
+        {"/onboarding", "OnboardingScreen", false},
+        {"/onboarding/setup", "OnboardingSetupScreen", false},
+        {"/email-auth", "EmailAuthPage", false},
+        {"/integrations", "IntegrationPage", true},
+        {"/files", "FilesPage", false},
+        {"/runtime", "AdvancedRuntimePage", true},
+        {"/devices-sessions", "DeviceSessionsPage", true},
         {"/notification-settings", "NotificationSettingsPage", true},
         {"/contact-support", "ContactSupportPage", true},
     };
@@ -49,7 +53,8 @@ TEST_F(RouteTableTest, PlainPagesAndSurfaces)
         SCOPED_TRACE(c.name);
         for (bool desktop : {false, true}) {
             const RouteSettings s{QString::fromUtf8(c.name), u"ignored"_s};
-            const PageRoute r = desktop ? RouteGenerator::generateDesktopContentRoute(s) : RouteGenerator::generateRoute(s);
+            const PageRoute r =
+                desktop ? RouteGenerator::generateDesktopContentRoute(s) : RouteGenerator::generateRoute(s);
             EXPECT_EQ(r.page, QString::fromUtf8(c.page));
             EXPECT_EQ(r.inSurface, c.inSurface);
             EXPECT_EQ(r.settings.name, QString::fromUtf8(c.name));
@@ -101,7 +106,8 @@ TEST_F(RouteTableTest, ChatPageWhileSignedOutOpensSplashAndLeavesAWorkIntent)
 TEST_F(RouteTableTest, ChatPageWithAShellOnScreenIsATransparentBridge)
 {
     shellShown = true;
-    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}}});
+    const PageRoute r =
+        RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}}});
     EXPECT_FALSE(r.opaque);
     EXPECT_EQ(r.page, u"_ShellIntentBridge"_s);
     EXPECT_FALSE(pending.has_value());
@@ -139,7 +145,8 @@ TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
     RouteGenerator::generateRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(pending->destination, ShellDestination::scheduled);
     EXPECT_EQ(pending->scheduledTaskId, std::optional<QString>(u"t-9"_s));
-    const PageRoute taskPage = RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
+    const PageRoute taskPage =
+        RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(taskPage.settings.arguments.toString(), u"t-9"_s);
     EXPECT_EQ(taskPage.properties.value(u"runId"_s).toString(), u"r-2"_s);
 }

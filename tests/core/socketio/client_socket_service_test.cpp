@@ -1,16 +1,14 @@
 // The gateway client against the reference server.
-#include "core/socketio/client_socket_service.h"
-
 #include "core/error/error_reporter.h"
 #include "core/error/fake_error_report_client.h"
 #include "core/locator/service_locator.h"
+#include "core/socketio/client_socket_service.h"
 #include "gateway_test_support.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
-
-#include <numeric>
 #include <QTimer>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -36,8 +34,9 @@ protected:
     {
         const auto result = service.connect(u"device-1"_s, token, address());
         EXPECT_TRUE(settles(result));
-        return result.isFinished() ? result.result()
-                                   : ClientSocketService::ConnectResult(core::unexpected(SocketConnectError{}));
+        return result.isFinished()
+                   ? result.result()
+                   : ClientSocketService::ConnectResult(core::unexpected(SocketConnectError{}));
     }
 
     ClientSocketService::RequestResult requestNow(const QString &method, const QJsonObject &params = {},
@@ -55,7 +54,8 @@ protected:
 
 TEST_F(ClientSocketServiceTest, connectsWithTheHandshakeAndAnnouncesItself)
 {
-    const auto result = service.connect(u" device-1 "_s, u" "_s + acceptedToken + u"\n"_s, address() + u"/"_s);
+    const auto result =
+        service.connect(u" device-1 "_s, u" "_s + acceptedToken + u"\n"_s, address() + u"/"_s);
     ASSERT_TRUE(settles(result));
     ASSERT_TRUE(result.result().hasValue());
     EXPECT_EQ(service.connectionState(), State::connected);
@@ -66,10 +66,11 @@ TEST_F(ClientSocketServiceTest, connectsWithTheHandshakeAndAnnouncesItself)
                   acceptedToken));
     ASSERT_TRUE(waitFor([&] { return received().size() == 1; }));
     const QString announcement = received().at(0)[u"text"_s].toString();
-    EXPECT_TRUE(QRegularExpression(
-                    uR"(^\{"id":"mobile-connect-\d{13}","method":"connect","params":\{"clientId":"mobile-app"\}\}$)"_s)
-                    .match(announcement)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            uR"(^\{"id":"mobile-connect-\d{13}","method":"connect","params":\{"clientId":"mobile-app"\}\}$)"_s)
+            .match(announcement)
+            .hasMatch())
         << qPrintable(announcement);
 }
 
@@ -81,7 +82,8 @@ TEST_F(ClientSocketServiceTest, requestIsAnsweredByAcknowledgement)
     EXPECT_EQ(reply.value(), js(R"({"a":1})"));
 
     const QString body = received().last()[u"text"_s].toString();
-    EXPECT_TRUE(QRegularExpression(uR"(^\{"type":"req","id":"mobile-req-\d{16}","method":"echo","params":\{"a":1\}\}$)"_s)
+    EXPECT_TRUE(QRegularExpression(
+                    uR"(^\{"type":"req","id":"mobile-req-\d{16}","method":"echo","params":\{"a":1\}\}$)"_s)
                     .match(body)
                     .hasMatch())
         << qPrintable(body);
@@ -121,19 +123,20 @@ TEST_F(ClientSocketServiceTest, requestWithoutAcknowledgementTimesOutAfterEightS
 
 struct ReplyCase {
     const char *name;
-    const char *ack;      // the acknowledgement value the server sends
+    const char *ack; // the acknowledgement value the server sends
     bool ok;
-    const char *payload;  // the result when ok
-    const char *message;  // the failure message otherwise
-    const char *code;     // the failure code, nullptr for none
+    const char *payload; // the result when ok
+    const char *message; // the failure message otherwise
+    const char *code;    // the failure code, nullptr for none
 };
 
 const ReplyCase replyCases[] = {
-    {"errorWithMessageAndNumericCode", R"({"ok":false,"error":{"message":"Not allowed","code":42}})", false, nullptr,
-     "Not allowed", "42"},
-    {"errorWithTextCode", R"({"ok":false,"error":{"message":"Gone","code":"pack_missing"}})", false, nullptr, "Gone",
-     "pack_missing"},
-    {"errorWithoutMessage", R"({"ok":false,"error":{"code":"x"}})", false, nullptr, "Socket request failed", "x"},
+    {"errorWithMessageAndNumericCode", R"({"ok":false,"error":{"message":"Not allowed","code":42}})", false,
+     nullptr, "Not allowed", "42"},
+    {"errorWithTextCode", R"({"ok":false,"error":{"message":"Gone","code":"pack_missing"}})", false, nullptr,
+     "Gone", "pack_missing"},
+    {"errorWithoutMessage", R"({"ok":false,"error":{"code":"x"}})", false, nullptr, "Socket request failed",
+     "x"},
     {"errorNotAnObject", R"({"ok":false,"error":"bad"})", false, nullptr, "Socket request failed", nullptr},
     {"errorNumericMessage", R"({"ok":false,"error":{"message":7}})", false, nullptr, "7", nullptr},
     {"okFalseAlone", R"({"ok":false})", false, nullptr, "Socket request failed", nullptr},
@@ -177,7 +180,8 @@ TEST_F(ClientSocketServiceTest, typedFailuresAreReportedStateErrorsAreNot)
 
     EXPECT_TRUE(service.request(u"echo"_s).result().error().isStateError());
     ASSERT_TRUE(connectWith().hasValue());
-    control(u"reply"_s, R"({"method":"pack.enable","ack":{"ok":false,"error":{"message":"No credits","code":"E42"}}})");
+    control(u"reply"_s,
+            R"({"method":"pack.enable","ack":{"ok":false,"error":{"message":"No credits","code":"E42"}}})");
     EXPECT_FALSE(requestNow(u"pack.enable"_s).hasValue());
     control(u"withhold"_s, R"({"method":"slow"})");
     EXPECT_FALSE(requestNow(u"slow"_s, {}, std::chrono::milliseconds(300)).hasValue());
@@ -186,7 +190,8 @@ TEST_F(ClientSocketServiceTest, typedFailuresAreReportedStateErrorsAreNot)
     const QJsonObject serverError = client->events.at(0);
     EXPECT_EQ(serverError[u"tags"_s][u"socket.error_code"_s].toString(), u"E42"_s);
     EXPECT_EQ(serverError[u"tags"_s][u"operation"_s].toString(), u"socket.pack.enable"_s);
-    EXPECT_EQ(serverError[u"fingerprint"_s], js(R"(["{{ default }}","socket","pack.enable","server_error","E42"])"));
+    EXPECT_EQ(serverError[u"fingerprint"_s],
+              js(R"(["{{ default }}","socket","pack.enable","server_error","E42"])"));
     const QJsonObject timeout = client->events.at(1);
     EXPECT_EQ(timeout[u"extra"_s][u"timeoutMs"_s].toInt(), 300);
     EXPECT_EQ(timeout[u"tags"_s][u"error.category"_s].toString(), u"timeout"_s);
@@ -257,8 +262,10 @@ TEST_F(ClientSocketServiceTest, deadLinkIsNoticedWithoutPings)
 TEST_F(ClientSocketServiceTest, handlersSurviveReconnectsAndFireOncePerEvent)
 {
     QList<QJsonValue> got;
-    service.onSocketEvent(u"test:event"_s, &context, u"collect"_s, [&](const QJsonValue &v) { got.append(v); });
-    service.onSocketEvent(u"test:event"_s, &context, u"collect"_s, [&](const QJsonValue &v) { got.append(v); });
+    service.onSocketEvent(u"test:event"_s, &context, u"collect"_s,
+                          [&](const QJsonValue &v) { got.append(v); });
+    service.onSocketEvent(u"test:event"_s, &context, u"collect"_s,
+                          [&](const QJsonValue &v) { got.append(v); });
     ASSERT_TRUE(connectWith().hasValue());
     ASSERT_TRUE(connectWith().hasValue());
     ASSERT_TRUE(waitFor([&] { return connectedOnServer() == 1; }));
@@ -301,7 +308,8 @@ TEST_F(ClientSocketServiceTest, handlerOfADestroyedOwnerIsDropped)
     owner.reset();
     // A new owner at the same address registers anew rather than being taken for the old one.
     auto next = std::make_unique<QObject>();
-    service.onSocketEvent(u"test:event"_s, next.get(), u"h"_s, [&](const QJsonValue &v) { got.append(-v.toInt()); });
+    service.onSocketEvent(u"test:event"_s, next.get(), u"h"_s,
+                          [&](const QJsonValue &v) { got.append(-v.toInt()); });
     control(u"emit"_s, R"({"event":"test:event","data":5})");
     ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
     waitFor([] { return false; }, 100);
@@ -350,8 +358,8 @@ TEST_F(ClientSocketServiceTest, ownersReconnectLoopComesBackAfterAServerRestart)
     ASSERT_TRUE(waitFor([&] { return service.connectionState() != State::connected; }));
     waitFor([] { return false; }, 400); // a few failed attempts while the server is away
     ASSERT_TRUE(server.restart());
-    ASSERT_TRUE(waitFor([&] { return service.connectionState() == State::connected && connectedOnServer() == 1; },
-                        10000));
+    ASSERT_TRUE(waitFor(
+        [&] { return service.connectionState() == State::connected && connectedOnServer() == 1; }, 10000));
     control(u"emit"_s, R"({"event":"test:event","data":1})");
     ASSERT_TRUE(waitFor([&] { return deliveries >= 1; }));
     waitFor([] { return false; }, 200);
@@ -400,7 +408,8 @@ TEST_F(ShortConnectTimeoutTest, peerThatNeverAnswersTheUpgradeTimesTheConnectOut
     QList<State> seen;
     QObject::connect(&shortService, &ClientSocketService::connectionStateChanged, &context,
                      [&](State s) { seen.append(s); });
-    const auto pending = shortService.connect(u"d"_s, acceptedToken, u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+    const auto pending =
+        shortService.connect(u"d"_s, acceptedToken, u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
     ASSERT_TRUE(settles(pending));
     ASSERT_FALSE(pending.result().hasValue());
     EXPECT_EQ(pending.result().error().kind, SocketConnectError::Kind::timeout);

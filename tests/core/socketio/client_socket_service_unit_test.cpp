@@ -1,6 +1,5 @@
 // The gateway client's pure parts: address, handshake, error-report data, state names.
 #include "core/socketio/client_socket_service.h"
-
 #include "gateway_test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -23,28 +22,31 @@ TEST_P(AddressTest, normalizes)
               QString::fromLatin1(GetParam().normalized));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, AddressTest,
-                         ::testing::Values(
-                             AddressCase{"wssLosesPathAndSlash", "wss://api.example.com/gateway/", "https://api.example.com"},
-                             AddressCase{"wsLosesPath", "ws://10.0.0.2:3000/x", "http://10.0.0.2:3000"},
-                             AddressCase{"httpsKeepsPath", "https://api.example.com/v1/", "https://api.example.com/v1"},
-                             AddressCase{"httpsRootSlash", "https://api.example.com/", "https://api.example.com"},
-                             AddressCase{"httpUnchanged", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-                             AddressCase{"onlyOneSlashRemoved", "https://api.example.com/v1//", "https://api.example.com/v1/"}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressTest,
+    ::testing::Values(
+        AddressCase{"wssLosesPathAndSlash", "wss://api.example.com/gateway/", "https://api.example.com"},
+        AddressCase{"wsLosesPath", "ws://10.0.0.2:3000/x", "http://10.0.0.2:3000"},
+        AddressCase{"httpsKeepsPath", "https://api.example.com/v1/", "https://api.example.com/v1"},
+        AddressCase{"httpsRootSlash", "https://api.example.com/", "https://api.example.com"},
+        AddressCase{"httpUnchanged", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        AddressCase{"onlyOneSlashRemoved", "https://api.example.com/v1//", "https://api.example.com/v1/"}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST(GatewayHandshake, keysInOrderEmptyValuesLeftOut)
 {
-    EXPECT_EQ(ClientSocketService::authenticationJson(u"  tok  "_s, u" dev-1 "_s),
-              QByteArray(R"({"token":"tok","clientId":"mobile-app","deviceId":"dev-1","channels":["generic"]})"));
+    EXPECT_EQ(
+        ClientSocketService::authenticationJson(u"  tok  "_s, u" dev-1 "_s),
+        QByteArray(R"({"token":"tok","clientId":"mobile-app","deviceId":"dev-1","channels":["generic"]})"));
     EXPECT_EQ(ClientSocketService::authenticationJson(u""_s, u"   "_s),
               QByteArray(R"({"clientId":"mobile-app","channels":["generic"]})"));
 }
 
 TEST(SocketRequestException, timeoutReportData)
 {
-    const SocketRequestException e{u"timeline.sync"_s, u"mobile-req-1"_s, u"m"_s, u"timeout"_s,
-                                   std::chrono::milliseconds(8000), std::nullopt};
+    const SocketRequestException e{
+        u"timeline.sync"_s, u"mobile-req-1"_s, u"m"_s, u"timeout"_s, std::chrono::milliseconds(8000),
+        std::nullopt};
     EXPECT_EQ(e.sentryTags(), (QList<QPair<QString, QString>>{{u"handled"_s, u"true"_s},
                                                               {u"operation"_s, u"socket.timeline.sync"_s},
                                                               {u"socket.method"_s, u"timeline.sync"_s},
@@ -53,7 +55,8 @@ TEST(SocketRequestException, timeoutReportData)
                                                                        {u"requestId"_s, u"mobile-req-1"_s},
                                                                        {u"category"_s, u"timeout"_s},
                                                                        {u"timeoutMs"_s, qlonglong(8000)}}));
-    EXPECT_EQ(e.sentryFingerprint(), (QStringList{u"{{ default }}"_s, u"socket"_s, u"timeline.sync"_s, u"timeout"_s}));
+    EXPECT_EQ(e.sentryFingerprint(),
+              (QStringList{u"{{ default }}"_s, u"socket"_s, u"timeline.sync"_s, u"timeout"_s}));
 }
 
 TEST(SocketRequestException, serverErrorReportDataCarriesANonBlankCode)
@@ -101,7 +104,8 @@ TEST(ClientSocketService, unusableAddressFailsTheConnect)
         const auto result = service.connect(u"d"_s, u"t"_s, address);
         ASSERT_TRUE(test::settles(result));
         EXPECT_FALSE(result.result().hasValue());
-        EXPECT_EQ(states, (QList<SocketConnectionState>{SocketConnectionState::connecting, SocketConnectionState::error,
+        EXPECT_EQ(states, (QList<SocketConnectionState>{SocketConnectionState::connecting,
+                                                        SocketConnectionState::error,
                                                         SocketConnectionState::disconnected}));
     }
 }

@@ -4,11 +4,10 @@
 #include "dev_server.h"
 #include "wait.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 namespace osvara::test {
 
@@ -18,8 +17,7 @@ inline QJsonValue js(const char *text)
     return QJsonDocument::fromJson("[" + QByteArray(text) + "]").array().at(0);
 }
 
-template <typename T>
-bool settles(const core::Future<T> &future, int timeoutMs = 10000)
+template <typename T> bool settles(const core::Future<T> &future, int timeoutMs = 10000)
 {
     return waitFor([&] { return future.isFinished(); }, timeoutMs);
 }
@@ -36,8 +34,9 @@ protected:
     // Signs the test user in through the auth routes; the new access token.
     QString signIn()
     {
-        const QJsonObject tokens = server.post(QStringLiteral("/__control/auth/session"),
-                                               QJsonObject{{QStringLiteral("email"), QStringLiteral("gateway@example.com")}});
+        const QJsonObject tokens =
+            server.post(QStringLiteral("/__control/auth/session"),
+                        QJsonObject{{QStringLiteral("email"), QStringLiteral("gateway@example.com")}});
         refreshToken = tokens.value(QStringLiteral("refreshToken")).toString();
         return tokens.value(QStringLiteral("accessToken")).toString();
     }

@@ -1,6 +1,5 @@
 // Our Socket.IO client against the reference server.
 #include "core/socketio/socket_io_client.h"
-
 #include "gateway_test_support.h"
 
 #include <QSignalSpy>
@@ -102,7 +101,8 @@ TEST_F(SocketIoClientTest, refusedTokenEndsInConnectErrorWithTheServersData)
     QSignalSpy disconnected(client.get(), &SocketIoClient::disconnected);
     client->open();
     ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
-    EXPECT_EQ(refused.at(0).at(0).toJsonValue(), test::js(R"({"message":"Unauthorized","data":{"code":"unauthorized"}})"));
+    EXPECT_EQ(refused.at(0).at(0).toJsonValue(),
+              test::js(R"({"message":"Unauthorized","data":{"code":"unauthorized"}})"));
     EXPECT_EQ(client->phase(), SocketIoClient::Phase::closed);
     EXPECT_EQ(disconnected.count(), 0);
 }
@@ -117,7 +117,8 @@ TEST_F(SocketIoClientTest, unreachableServerEndsInConnectError)
     QSignalSpy refused(&client, &SocketIoClient::connectError);
     client.open();
     ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
-    EXPECT_EQ(refused.at(0).at(0).toJsonValue().toObject().value(u"message"_s).toString(), u"websocket error"_s);
+    EXPECT_EQ(refused.at(0).at(0).toJsonValue().toObject().value(u"message"_s).toString(),
+              u"websocket error"_s);
 }
 
 TEST_F(SocketIoClientTest, serverDisconnectFailsPendingAcksAtOnce)
@@ -159,22 +160,22 @@ TEST_F(SocketIoClientTest, badFramesAreDroppedAndTheLinkStaysUsable)
     client->on(u"baz"_s, [&](const QJsonArray &args) { events.append(args); });
     const QString oversize = u"42[\"test:event\",\""_s + QString(1000100, u'x') + u"\"]"_s;
     const QStringList frames{
-        u""_s,                                              // empty frame
-        u"9"_s,                                             // unknown Engine.IO type
-        u"47"_s,                                            // unknown Socket.IO type
-        u"42"_s,                                            // event without payload
-        u"42[]"_s,                                          // event without a name
-        uR"(42{"a":1})"_s,                                  // event payload of the wrong shape
-        uR"(42["test:event",)"_s,                           // broken JSON
-        uR"(43999[{"ok":true}])"_s,                         // ack for an unknown id
-        uR"(43[{"ok":true}])"_s,                            // ack without id
-        uR"(42/other,["test:event",1])"_s,                  // another namespace
-        uR"(42["connect"])"_s,                              // reserved name
-        uR"(451-["baz",{"_placeholder":true,"num":0}])"_s,  // binary event: refused
-        u"0{}"_s,                                           // a second open packet
-        u"3"_s,                                             // pong from the server
-        u"6"_s,                                             // noop
-        oversize,                                           // larger than maxPayload
+        u""_s,                                             // empty frame
+        u"9"_s,                                            // unknown Engine.IO type
+        u"47"_s,                                           // unknown Socket.IO type
+        u"42"_s,                                           // event without payload
+        u"42[]"_s,                                         // event without a name
+        uR"(42{"a":1})"_s,                                 // event payload of the wrong shape
+        uR"(42["test:event",)"_s,                          // broken JSON
+        uR"(43999[{"ok":true}])"_s,                        // ack for an unknown id
+        uR"(43[{"ok":true}])"_s,                           // ack without id
+        uR"(42/other,["test:event",1])"_s,                 // another namespace
+        uR"(42["connect"])"_s,                             // reserved name
+        uR"(451-["baz",{"_placeholder":true,"num":0}])"_s, // binary event: refused
+        u"0{}"_s,                                          // a second open packet
+        u"3"_s,                                            // pong from the server
+        u"6"_s,                                            // noop
+        oversize,                                          // larger than maxPayload
     };
     control(u"raw"_s, QJsonObject{{u"frames"_s, QJsonArray::fromStringList(frames)},
                                   // the attachment, then one that nobody announced
@@ -249,7 +250,8 @@ public:
         connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket *socket = _server.nextPendingConnection();
             socket->setParent(this);
-            connect(socket, &QWebSocket::disconnected, this, [this, socket] { closeCode = socket->closeCode(); });
+            connect(socket, &QWebSocket::disconnected, this,
+                    [this, socket] { closeCode = socket->closeCode(); });
             for (const QString &frame : _frames)
                 socket->sendTextMessage(frame);
         });
@@ -276,9 +278,10 @@ TEST(SocketIoClientProtocol, unreadableOpenPacketClosesCleanly)
 
 TEST(SocketIoClientProtocol, messagesBeforeTheOpenPacketAreDropped)
 {
-    ScriptedPeer peer({u"42[\"early\"]"_s, u"2"_s,
-                       uR"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000})"_s,
-                       uR"(40{"sid":"n"})"_s, uR"(42["late",1])"_s});
+    ScriptedPeer peer(
+        {u"42[\"early\"]"_s, u"2"_s,
+         uR"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000})"_s,
+         uR"(40{"sid":"n"})"_s, uR"(42["late",1])"_s});
     SocketIoClient client(SocketIoOptions{peer.url(), u"/socket.io"_s, {}});
     QStringList events;
     client.on(u"early"_s, [&](const QJsonArray &) { events << u"early"_s; });

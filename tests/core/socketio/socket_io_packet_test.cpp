@@ -3,11 +3,10 @@
 #include "core/socketio/json_text.h"
 #include "core/socketio/socket_io_packet.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::socketio;
@@ -53,7 +52,8 @@ using T = SocketIoPacketType;
 const DecodeCase decodeCases[] = {
     {"connect", "0", true, T::connect},
     {"connectAccepted", R"(0{"sid":"abc"})", true, T::connect, "/", std::nullopt, 0, R"({"sid":"abc"})"},
-    {"connectNamespace", R"(0/admin,{"sid":"x"})", true, T::connect, "/admin", std::nullopt, 0, R"({"sid":"x"})"},
+    {"connectNamespace", R"(0/admin,{"sid":"x"})", true, T::connect, "/admin", std::nullopt, 0,
+     R"({"sid":"x"})"},
     {"connectNamespaceNoComma", "0/admin", true, T::connect, "/admin"},
     {"connectWithList", R"(0["a"])", false},
     {"disconnect", "1", true, T::disconnect},
@@ -76,8 +76,8 @@ const DecodeCase decodeCases[] = {
     {"ackWithoutId", R"(3[{"ok":true}])", false},
     {"ackNotList", R"(312{"ok":true})", false},
     {"ackIdTooLong", "31234567890123456[]", false},
-    {"connectError", R"(4{"message":"Unauthorized","data":{"code":"x"}})", true, T::connectError, "/", std::nullopt,
-     0, R"({"message":"Unauthorized","data":{"code":"x"}})"},
+    {"connectError", R"(4{"message":"Unauthorized","data":{"code":"x"}})", true, T::connectError, "/",
+     std::nullopt, 0, R"({"message":"Unauthorized","data":{"code":"x"}})"},
     {"connectErrorText", R"(4"Invalid namespace")", true, T::connectError, "/", std::nullopt, 0,
      R"("Invalid namespace")"},
     {"connectErrorNothing", "4", false},
@@ -112,8 +112,9 @@ class SocketIoEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(SocketIoEncodeTest, encodes)
 {
     const EncodeCase &c = GetParam();
-    EXPECT_EQ(encodeSocketIoPacket(c.type, QString::fromLatin1(c.nsp), c.id, QByteArray(c.payload), c.attachments),
-              QByteArray(c.frame));
+    EXPECT_EQ(
+        encodeSocketIoPacket(c.type, QString::fromLatin1(c.nsp), c.id, QByteArray(c.payload), c.attachments),
+        QByteArray(c.frame));
 }
 
 const EncodeCase encodeCases[] = {
@@ -196,8 +197,13 @@ TEST(EngineIoCodec, readsTheOpenPacket)
 TEST(EngineIoCodec, refusesUnusableOpenPackets)
 {
     const char *bad[] = {
-        "", "[]", "not json", R"({"pingInterval":1,"pingTimeout":1})", R"({"sid":"s","pingInterval":"1","pingTimeout":1})",
-        R"({"sid":"s","pingInterval":0,"pingTimeout":1})", R"({"sid":"s","pingInterval":1,"pingTimeout":-5})",
+        "",
+        "[]",
+        "not json",
+        R"({"pingInterval":1,"pingTimeout":1})",
+        R"({"sid":"s","pingInterval":"1","pingTimeout":1})",
+        R"({"sid":"s","pingInterval":0,"pingTimeout":1})",
+        R"({"sid":"s","pingInterval":1,"pingTimeout":-5})",
         R"({"sid":"s","pingInterval":1e300,"pingTimeout":1})",
     };
     for (const char *text : bad)

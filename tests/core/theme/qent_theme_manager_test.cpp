@@ -1,11 +1,9 @@
 #include "core/storage/qent_storage.h"
 #include "core/theme/qent_theme_manager.h"
 #include "core/theme/theme_keys.h"
-
 #include "wait.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
@@ -56,7 +54,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QentStorage::instance().initializeDataBase(dir.filePath(QStringLiteral("kv.db"))).hasValue());
+        ASSERT_TRUE(
+            QentStorage::instance().initializeDataBase(dir.filePath(QStringLiteral("kv.db"))).hasValue());
         QentThemeManager::instance().resetForTest();
     }
     void TearDown() override

@@ -32,12 +32,13 @@ TEST_F(QentToastTest, MinimalToastsTitlesAndBackgrounds)
 {
     const std::vector<MinimalCase> cases = {
         {"error", [] { QentToast::showError(QStringLiteral("m")); }, "Error", 0xFF24191C},
-        {"error titled", [] { QentToast::showError(QStringLiteral("m"), QStringLiteral("Update unavailable")); },
+        {"error titled",
+         [] { QentToast::showError(QStringLiteral("m"), QStringLiteral("Update unavailable")); },
          "Update unavailable", 0xFF24191C},
         {"success", [] { QentToast::showSuccess(QStringLiteral("m")); }, "Success", 0xFF171C19},
         {"hint", [] { QentToast::showHint(QStringLiteral("m")); }, "Notice", 0xFF15191F},
-        {"hint titled", [] { QentToast::showHint(QStringLiteral("m"), QStringLiteral("Heads up")); }, "Heads up",
-         0xFF15191F},
+        {"hint titled", [] { QentToast::showHint(QStringLiteral("m"), QStringLiteral("Heads up")); },
+         "Heads up", 0xFF15191F},
     };
     for (const MinimalCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,5 @@
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
-
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +60,9 @@ TEST_F(SnackbarQueueTest, ToastsShowOneAfterAnotherInCallOrder)
     ASSERT_TRUE(waitFor([&] { return c->transition().isFinished(); }));
     // Each toast passes OPEN, CLOSING, CLOSED before the next one begins OPENING.
     std::vector<std::pair<int, SnackbarStatus>> expected = {
-        {0, SnackbarStatus::OPEN}, {0, SnackbarStatus::CLOSING}, {0, SnackbarStatus::CLOSED},
-        {1, SnackbarStatus::OPENING}, {1, SnackbarStatus::OPEN}, {1, SnackbarStatus::CLOSING},
-        {1, SnackbarStatus::CLOSED}, {2, SnackbarStatus::OPENING}, {2, SnackbarStatus::OPEN},
+        {0, SnackbarStatus::OPEN},    {0, SnackbarStatus::CLOSING}, {0, SnackbarStatus::CLOSED},
+        {1, SnackbarStatus::OPENING}, {1, SnackbarStatus::OPEN},    {1, SnackbarStatus::CLOSING},
+        {1, SnackbarStatus::CLOSED},  {2, SnackbarStatus::OPENING}, {2, SnackbarStatus::OPEN},
         {2, SnackbarStatus::CLOSING}, {2, SnackbarStatus::CLOSED}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(queue.current(), nullptr);
@@ -116,7 +115,8 @@ TEST_F(SnackbarQueueTest, SwipeIsRefusedWhileSlidingAndRemovesWithoutSlideOut)
     EXPECT_FALSE(a->acceptSwipe()); // opening: springs back
     ASSERT_TRUE(waitFor([&] { return a->status() == SnackbarStatus::OPEN; }));
     std::vector<SnackbarStatus> seen;
-    QObject::connect(a.get(), &SnackbarController::statusChanged, &overlay, [&] { seen.push_back(a->status()); });
+    QObject::connect(a.get(), &SnackbarController::statusChanged, &overlay,
+                     [&] { seen.push_back(a->status()); });
     EXPECT_TRUE(a->acceptSwipe());
     EXPECT_EQ(a->status(), SnackbarStatus::OPEN);
     ASSERT_TRUE(waitFor([&] { return a->transition().isFinished(); }));
@@ -179,13 +179,14 @@ TEST_P(SnackbarLayoutTest, RowPaddings)
     EXPECT_EQ(v.rowStyle(), c.row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SnackbarLayoutTest,
-                         ::testing::Values(LayoutCase{true, std::nullopt, false, 16, 13, 42, 4, 13, 1, RowStyle::icon},
-                                           LayoutCase{true, std::nullopt, false, 20, 13, 62, 4, 13, 1, RowStyle::icon},
-                                           LayoutCase{true, 60.0, false, 8, 12, 60, 4, 12, 0, RowStyle::icon},
-                                           LayoutCase{false, std::nullopt, true, 14, 10, 0, 14, 8, 4, RowStyle::action},
-                                           LayoutCase{false, std::nullopt, true, 14, 14, 0, 14, 8, 2, RowStyle::action},
-                                           LayoutCase{true, std::nullopt, true, 13, 26, 42, 4, 8, 14, RowStyle::all},
-                                           LayoutCase{false, std::nullopt, false, 13, 13, 0, 13, 13, 1, RowStyle::none}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnackbarLayoutTest,
+    ::testing::Values(LayoutCase{true, std::nullopt, false, 16, 13, 42, 4, 13, 1, RowStyle::icon},
+                      LayoutCase{true, std::nullopt, false, 20, 13, 62, 4, 13, 1, RowStyle::icon},
+                      LayoutCase{true, 60.0, false, 8, 12, 60, 4, 12, 0, RowStyle::icon},
+                      LayoutCase{false, std::nullopt, true, 14, 10, 0, 14, 8, 4, RowStyle::action},
+                      LayoutCase{false, std::nullopt, true, 14, 14, 0, 14, 8, 2, RowStyle::action},
+                      LayoutCase{true, std::nullopt, true, 13, 26, 42, 4, 8, 14, RowStyle::all},
+                      LayoutCase{false, std::nullopt, false, 13, 13, 0, 13, 13, 1, RowStyle::none}));
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "core/update/app_update_policy.h"
 
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
@@ -27,12 +26,13 @@ TEST_P(ShouldUpdateTest, ComparesDotSeparatedIntegers)
     EXPECT_EQ(shouldUpdate(QString::fromUtf8(c.running), QString::fromUtf8(c.latest)), c.newer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShouldUpdateTest,
-                         ::testing::Values(VersionCase{"1.9.0", "1.10", true}, VersionCase{"1.2", "1.2.0", false},
-                                           VersionCase{"2.0", "1.9.9", false}, VersionCase{"1.2", "1.3-beta", false},
-                                           VersionCase{"1.2.3", "1.2.3", false}, VersionCase{"1.2.3", "1.2.4", true},
-                                           VersionCase{"1.2", "1.2.0.1", true}, VersionCase{" 1 . 2 ", "1.3", true},
-                                           VersionCase{"x.y", "0.1", true}, VersionCase{"", "0", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShouldUpdateTest,
+    ::testing::Values(VersionCase{"1.9.0", "1.10", true}, VersionCase{"1.2", "1.2.0", false},
+                      VersionCase{"2.0", "1.9.9", false}, VersionCase{"1.2", "1.3-beta", false},
+                      VersionCase{"1.2.3", "1.2.3", false}, VersionCase{"1.2.3", "1.2.4", true},
+                      VersionCase{"1.2", "1.2.0.1", true}, VersionCase{" 1 . 2 ", "1.3", true},
+                      VersionCase{"x.y", "0.1", true}, VersionCase{"", "0", false}));
 
 QJsonObject obj(const char *json)
 {
@@ -63,7 +63,8 @@ TEST(AppUpdatePolicyTest, ReadsFieldsWithDefaults)
 TEST(AppUpdatePolicyTest, NumbersReadAsDecimalText)
 {
     EXPECT_EQ(AppUpdatePolicy::fromJson(obj(R"({"latestVersion":2})")).latestVersion, QStringLiteral("2"));
-    EXPECT_EQ(AppUpdatePolicy::fromJson(obj(R"({"latestVersion":1.5})")).latestVersion, QStringLiteral("1.5"));
+    EXPECT_EQ(AppUpdatePolicy::fromJson(obj(R"({"latestVersion":1.5})")).latestVersion,
+              QStringLiteral("1.5"));
     EXPECT_EQ(policyText(QJsonValue(true)), std::optional<QString>(QStringLiteral("true")));
     EXPECT_EQ(policyText(QJsonValue(QJsonValue::Null)), std::nullopt);
 }

@@ -1,12 +1,10 @@
 #include "core/update/app_update_driver.h"
 #include "core/update/app_update_service.h"
-
 #include "dev_server.h"
 #include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::core;
@@ -60,7 +58,8 @@ protected:
     }
     std::optional<AppUpdatePolicy> check(std::optional<QString> version)
     {
-        AppUpdateDriver driver([version] { return version; }, [this]() -> AppUpdateService & { return *service; });
+        AppUpdateDriver driver([version] { return version; },
+                               [this]() -> AppUpdateService & { return *service; });
         auto f = driver.updateAvailable();
         EXPECT_TRUE(waitFor([&] { return f.isFinished(); }, 10000));
         return f.isFinished() ? f.result() : std::nullopt;
@@ -68,7 +67,8 @@ protected:
     int policyRequests()
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(QStringLiteral("/__control/requests")).value(u"requests").toArray())
+        for (const QJsonValue &r :
+             server.get(QStringLiteral("/__control/requests")).value(u"requests").toArray())
             if (r.toObject().value(u"path").toString() == QStringLiteral("/app-update/policy"))
                 ++n;
         return n;
@@ -92,8 +92,11 @@ TEST_F(AppUpdateServiceTest, NoPolicyServedGivesNoUpdate)
 TEST_F(AppUpdateServiceTest, ForcedNewerPolicyIsAnswered)
 {
     server.post(QStringLiteral("/__control/update-policy"),
-                QJsonObject{{u"enabled"_s, true}, {u"updateAvailable"_s, true}, {u"forceUpdateRequired"_s, true},
-                            {u"latestVersion"_s, u"1.10"_s}, {u"storeUrl"_s, u"https://example.test/get"_s}});
+                QJsonObject{{u"enabled"_s, true},
+                            {u"updateAvailable"_s, true},
+                            {u"forceUpdateRequired"_s, true},
+                            {u"latestVersion"_s, u"1.10"_s},
+                            {u"storeUrl"_s, u"https://example.test/get"_s}});
     auto p = check(QStringLiteral(" 1.9.0 "));
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->latestVersion, QStringLiteral("1.10"));
@@ -126,8 +129,10 @@ TEST_F(AppUpdateServiceTest, PolicyRules)
     for (const RuleCase &c : cases) {
         SCOPED_TRACE(c.name);
         server.post(QStringLiteral("/__control/update-policy"),
-                    QJsonObject{{u"enabled"_s, c.enabled}, {u"updateAvailable"_s, c.available},
-                                {u"forceUpdateRequired"_s, c.forced}, {u"latestVersion"_s, QString::fromUtf8(c.latest)}});
+                    QJsonObject{{u"enabled"_s, c.enabled},
+                                {u"updateAvailable"_s, c.available},
+                                {u"forceUpdateRequired"_s, c.forced},
+                                {u"latestVersion"_s, QString::fromUtf8(c.latest)}});
         EXPECT_EQ(check(QStringLiteral("1.0.0")).has_value(), c.answered);
     }
 }
@@ -142,11 +147,13 @@ TEST_F(AppUpdateServiceTest, NoVersionAsksNothing)
 
 TEST_F(AppUpdateServiceTest, ServerFailureAndUnreachableGiveNone)
 {
-    server.post(QStringLiteral("/__control/update-policy"),
-                QJsonObject{{u"enabled"_s, true}, {u"updateAvailable"_s, true}, {u"forceUpdateRequired"_s, true},
-                            {u"latestVersion"_s, u"9"_s}});
-    server.post(QStringLiteral("/__control/fail"),
-                QJsonObject{{u"method"_s, u"GET"_s}, {u"path"_s, u"/app-update/policy"_s}, {u"status"_s, 503}});
+    server.post(QStringLiteral("/__control/update-policy"), QJsonObject{{u"enabled"_s, true},
+                                                                        {u"updateAvailable"_s, true},
+                                                                        {u"forceUpdateRequired"_s, true},
+                                                                        {u"latestVersion"_s, u"9"_s}});
+    server.post(
+        QStringLiteral("/__control/fail"),
+        QJsonObject{{u"method"_s, u"GET"_s}, {u"path"_s, u"/app-update/policy"_s}, {u"status"_s, 503}});
     EXPECT_EQ(fetch(QStringLiteral("1.0")), std::nullopt);
     server.stop();
     EXPECT_EQ(fetch(QStringLiteral("1.0")), std::nullopt);

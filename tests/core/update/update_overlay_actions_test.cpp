@@ -1,7 +1,6 @@
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 #include "core/update/update_overlay_actions.h"
-
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +128,8 @@ TEST_F(UpdateOverlayActionsTest, LaterIsRefusedWhenForcedAndOnlyOnceOtherwise)
     EXPECT_FALSE(forced->closing());
 
     auto optional = make(std::nullopt, false);
-    QObject::connect(optional.get(), &UpdateOverlayActions::closeRequested, &overlay, [&] { ++closeRequests; });
+    QObject::connect(optional.get(), &UpdateOverlayActions::closeRequested, &overlay,
+                     [&] { ++closeRequests; });
     QObject::connect(optional.get(), &UpdateOverlayActions::dismissed, &overlay, [&] { ++dismissals; });
     optional->later();
     optional->later(); // during the exit: nothing

@@ -103,7 +103,9 @@ TEST_P(DateFormatTest, UsesTheFullYear)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DateFormatTest,
-                         ::testing::Values(FormatCase{"en_US", "7/10/2024"}, FormatCase{"de_DE", "10.07.2024"},
-                                           FormatCase{"en_GB", "10/07/2024"}, FormatCase{"ja_JP", "2024/07/10"}));
+                         ::testing::Values(FormatCase{"en_US", "7/10/2024"},
+                                           FormatCase{"de_DE", "10.07.2024"},
+                                           FormatCase{"en_GB", "10/07/2024"},
+                                           FormatCase{"ja_JP", "2024/07/10"}));
 
 } // namespace

@@ -1,18 +1,16 @@
 // Clearing a delivered event: the key is claimed (no later banner), its banner closes, a 30-day
 // tombstone is stored for the user and the system's delivered notification is taken away.
+#include "core/storage/qent_storage.h"
 #include "feature/notifications/memory_system_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
 #include "feature/notifications/notification_center_service.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/notifications/notification_keys.h"
-
-#include "core/storage/qent_storage.h"
 #include "wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -27,7 +25,8 @@ class ClearDeliveredEvent : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        ASSERT_TRUE(
+            core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         center = std::make_shared<MemorySystemNotificationCenter>();
         NotificationCenterChannel::install(channels, center);
         NotificationCoordinator::Dependencies d;

@@ -24,7 +24,8 @@ QString corpus(const QString &name)
 }
 
 // Feeds `text` in random chunks of 1..maxChunk units and compares the trees after each chunk.
-::testing::AssertionResult sameTreesWhileStreaming(const QString &text, QRandomGenerator &random, int maxChunk)
+::testing::AssertionResult sameTreesWhileStreaming(const QString &text, QRandomGenerator &random,
+                                                   int maxChunk)
 {
     FullRebuildStream full;
     IncrementalStream incremental;
@@ -38,9 +39,10 @@ QString corpus(const QString &name)
         const QString expected = dumpTree(full.document());
         const QString actual = dumpTree(incremental.document());
         if (expected != actual)
-            return ::testing::AssertionFailure() << "after " << at << " units of «" << text.left(at).toStdString()
-                                                 << "»\nfull:\n" << expected.toStdString() << "incremental:\n"
-                                                 << actual.toStdString();
+            return ::testing::AssertionFailure()
+                   << "after " << at << " units of «" << text.left(at).toStdString() << "»\nfull:\n"
+                   << expected.toStdString() << "incremental:\n"
+                   << actual.toStdString();
     }
     full.finish();
     incremental.finish();
@@ -59,7 +61,8 @@ TEST_P(CorpusPrefixes, IncrementalEqualsFullRebuildForRandomPrefixes)
     for (int round = 0; round < 12; ++round) {
         const qsizetype length = round == 0 ? text.size() : 1 + random.bounded(int(text.size()));
         const qsizetype start = round % 3 == 2 ? random.bounded(int(text.size() - length + 1)) : 0;
-        ASSERT_TRUE(sameTreesWhileStreaming(text.mid(start, length), random, round % 2 ? 80 : 20)) << "round " << round;
+        ASSERT_TRUE(sameTreesWhileStreaming(text.mid(start, length), random, round % 2 ? 80 : 20))
+            << "round " << round;
     }
 }
 
@@ -69,10 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPrefixes, ::testing::Values("realistic.md
 QString randomMarkdown(QRandomGenerator &random, int length)
 {
     static const QStringList pieces = {
-        u"*"_s, u"**"_s, u"***"_s, u"_"_s, u"__"_s, u"~"_s, u"~~"_s, u"`"_s, u"``"_s, u"```"_s, u"$"_s, u"$$"_s,
-        u"["_s, u"]"_s, u"]("_s, u"("_s, u")"_s, u"!["_s, u"<"_s, u"<b"_s, u">"_s, u"> "_s, u"- "_s, u"1. "_s,
-        u"- >5"_s, u"|"_s, u"|---|"_s, u"# "_s, u"---"_s, u"-"_s, u"="_s, u"\\"_s, u"\n"_s, u"\n"_s, u"\n\n"_s,
-        u" "_s, u"  "_s, u"a"_s, u"word"_s, u"x~y"_s, u"😀"_s, u"\u00a0"_s, u"http://a.io"_s, u"[t](u)"_s};
+        u"*"_s,    u"**"_s,     u"***"_s,         u"_"_s,     u"__"_s,  u"~"_s,  u"~~"_s,   u"`"_s,
+        u"``"_s,   u"```"_s,    u"$"_s,           u"$$"_s,    u"["_s,   u"]"_s,  u"]("_s,   u"("_s,
+        u")"_s,    u"!["_s,     u"<"_s,           u"<b"_s,    u">"_s,   u"> "_s, u"- "_s,   u"1. "_s,
+        u"- >5"_s, u"|"_s,      u"|---|"_s,       u"# "_s,    u"---"_s, u"-"_s,  u"="_s,    u"\\"_s,
+        u"\n"_s,   u"\n"_s,     u"\n\n"_s,        u" "_s,     u"  "_s,  u"a"_s,  u"word"_s, u"x~y"_s,
+        u"😀"_s,    u"\u00a0"_s, u"http://a.io"_s, u"[t](u)"_s};
     QString out;
     while (out.size() < length)
         out += pieces[random.bounded(int(pieces.size()))];
@@ -97,7 +102,8 @@ TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
     for (const QString &seed : seeds) {
         QFile f(dir.filePath(seed));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll().mid(1)); // the first byte seeds the fuzzer's chunking
+        const QString text =
+            QString::fromUtf8(f.readAll().mid(1)); // the first byte seeds the fuzzer's chunking
         for (int maxChunk : {1, 5, 40})
             EXPECT_TRUE(sameTreesWhileStreaming(text, random, maxChunk)) << seed.toStdString();
     }

@@ -28,7 +28,8 @@ QString readFile(const QString &path)
 QStringList exampleNames()
 {
     QStringList names;
-    for (const QString &file : QDir(QStringLiteral(RILLMARK_EXAMPLES_DIR)).entryList({u"*.md"_s}, QDir::Files, QDir::Name))
+    for (const QString &file :
+         QDir(QStringLiteral(RILLMARK_EXAMPLES_DIR)).entryList({u"*.md"_s}, QDir::Files, QDir::Name))
         names.append(file.chopped(3));
     return names;
 }
@@ -62,6 +63,9 @@ TEST_P(ExampleFiles, TreeMatchesTheExpectedDebugText)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleFiles, ::testing::ValuesIn(exampleNames()),
                          [](const auto &caseInfo) { return caseInfo.param.toStdString(); });
 
-TEST(ExampleFilesPresent, AtLeastOneExample) { EXPECT_FALSE(exampleNames().isEmpty()); }
+TEST(ExampleFilesPresent, AtLeastOneExample)
+{
+    EXPECT_FALSE(exampleNames().isEmpty());
+}
 
 } // namespace

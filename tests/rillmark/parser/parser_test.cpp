@@ -42,21 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"blankSplits", u"a\n\nb\n"_s,
                  u"Document#0(2 children)\n  Paragraph#1(\"a\")\n  Paragraph#2(\"b\")\n"_s},
         TreeCase{"table", u"| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n"_s,
-                 u"Document#0(1 child)\n  Table#1(2 cols, 2 rows)\n    header [\"a\", \"b\"]\n    align [none, center]\n"
+                 u"Document#0(1 child)\n  Table#1(2 cols, 2 rows)\n    header [\"a\", \"b\"]\n    align "
+                 u"[none, center]\n"
                  u"    row [\"1\", \"2\"]\n    row [\"3\", \"4\"]\n"_s},
         TreeCase{"rowThenText", u"| a | b |\nmore\n"_s,
                  u"Document#0(1 child)\n  Paragraph#1(\"a | b\\nmore\")\n"_s},
         TreeCase{"textEndsTable", u"| a |\n|---|\ntext\n| b |\n"_s,
                  u"Document#0(2 children)\n  Table#1(1 cols, 0 rows)\n    header [\"a\"]\n    align [none]\n"
                  u"  Paragraph#2(\"text\\nb\")\n"_s},
-        TreeCase{"rowThenBlankOpen", u"| a |\n\n"_s, u"Document#0(1 child) [open]\n  Paragraph#1(\"a\")\n"_s, false},
+        TreeCase{"rowThenBlankOpen", u"| a |\n\n"_s, u"Document#0(1 child) [open]\n  Paragraph#1(\"a\")\n"_s,
+                 false},
         TreeCase{"listsByKind", u"- a\n- b\n1. c\n"_s,
                  u"Document#0(2 children)\n  List#1(ul, 2 items)\n    ListItem#2(indent 0, 1 child)\n"
                  u"      Paragraph#3(\"a\")\n    ListItem#4(indent 0, 1 child)\n      Paragraph#5(\"b\")\n"
                  u"  List#6(ol, 1 item)\n    ListItem#7(indent 0, 1 child)\n      Paragraph#8(\"c\")\n"_s},
-        TreeCase{"indentDoesNotNest", u"- a\n  - b\n"_s,
-                 u"Document#0(1 child)\n  List#1(ul, 2 items)\n    ListItem#2(indent 0, 1 child)\n"
-                 u"      Paragraph#3(\"a\")\n    ListItem#4(indent 2, 1 child)\n      Paragraph#5(\"b\")\n"_s},
+        TreeCase{
+            "indentDoesNotNest", u"- a\n  - b\n"_s,
+            u"Document#0(1 child)\n  List#1(ul, 2 items)\n    ListItem#2(indent 0, 1 child)\n"
+            u"      Paragraph#3(\"a\")\n    ListItem#4(indent 2, 1 child)\n      Paragraph#5(\"b\")\n"_s},
         TreeCase{"numberedAfterBlank", u"1. a\n\n2. b\n"_s,
                  u"Document#0(2 children)\n  List#1(ol, 1 item)\n    ListItem#2(indent 0, 1 child)\n"
                  u"      Paragraph#3(\"a\")\n  List#4(ol, 1 item)\n    ListItem#5(indent 0, 1 child)\n"
@@ -98,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Parser, StrayCodeTokensChangeNothing)
 {
     Parser parser;
-    parser.feed(BlockTokens{TextLineToken{u"a"_s}, CodeLineToken{u"x"_s}, FenceCloseToken{}, TextLineToken{u"b"_s}});
-    EXPECT_EQ(dumpTree(parser.document()), u"Document#0(1 child) [open]\n  Paragraph#1(\"a\\nb\") [open]\n"_s);
+    parser.feed(
+        BlockTokens{TextLineToken{u"a"_s}, CodeLineToken{u"x"_s}, FenceCloseToken{}, TextLineToken{u"b"_s}});
+    EXPECT_EQ(dumpTree(parser.document()),
+              u"Document#0(1 child) [open]\n  Paragraph#1(\"a\\nb\") [open]\n"_s);
 }
 
 TEST(Parser, ClosedNodesDoNotChangeWhenMoreArrives)

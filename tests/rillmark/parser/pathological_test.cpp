@@ -23,7 +23,8 @@ void inlineAll(const AstNode &node, qsizetype &tokens)
         tokens += InlineTokenizer::tokenize(static_cast<const ParagraphNode &>(node).text()).size();
     if (node.kind() == NodeKind::Heading)
         tokens += InlineTokenizer::tokenize(static_cast<const HeadingNode &>(node).text()).size();
-    if (node.kind() == NodeKind::Document || node.kind() == NodeKind::Blockquote || node.kind() == NodeKind::ListItem)
+    if (node.kind() == NodeKind::Document || node.kind() == NodeKind::Blockquote ||
+        node.kind() == NodeKind::ListItem)
         for (const AstNodePtr &child : static_cast<const ContainerNode &>(node).children())
             inlineAll(*child, tokens);
     if (node.kind() == NodeKind::List)
@@ -54,33 +55,39 @@ struct HostileCase {
     qsizetype chunk;
 };
 
-QString repeated(const QString &piece, int times) { return piece.repeated(times); }
+QString repeated(const QString &piece, int times)
+{
+    return piece.repeated(times);
+}
 
 class Pathological : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(Pathological, FinishesWithoutCrashing) { runEveryStage(GetParam().text, GetParam().chunk); }
+TEST_P(Pathological, FinishesWithoutCrashing)
+{
+    runEveryStage(GetParam().text, GetParam().chunk);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pathological,
-    ::testing::Values(
-        HostileCase{"tenThousandBackticks", repeated(u"`"_s, 10000), 1000},
-        HostileCase{"megabyteLine", repeated(u"word *a* [b](c) "_s, 65536), 1 << 18},
-        HostileCase{"megabyteOfBrackets", repeated(u"["_s, 1 << 20), 1 << 18},
-        HostileCase{"megabyteOfLinkStarts", repeated(u"[a](b"_s, 200000), 1 << 18},
-        HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18},
-        HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18},
-        HostileCase{"megabyteOfStars", repeated(u"*"_s, 1 << 20), 1 << 18},
-        HostileCase{"spacesBeforeHash", u"# x"_s + repeated(u" "_s, 1 << 20) + u"y"_s, 1 << 18},
-        HostileCase{"blankLines", repeated(u"\n"_s, 1 << 20) + u"- >5"_s, 1 << 18},
-        HostileCase{"deepQuotes", repeated(u">  "_s, 200000) + u"x\n"_s, 1 << 18},
-        HostileCase{"nestedQuoteLines", repeated(u"> > > > > a\n"_s, 20000), 4096},
-        HostileCase{"deepLists", repeated(u"  "_s, 1) + repeated(u"- "_s, 100000) + u"x\n"_s, 1 << 16},
-        HostileCase{"manyListLines", repeated(u"- a\n  - b\n    1. c\n"_s, 20000), 4096},
-        HostileCase{"unbalancedEverything", repeated(u"**_~~`$$[<(![*"_s, 50000), 1 << 16},
-        HostileCase{"mixedTicks", repeated(u"`` ` ``` "_s, 50000), 1 << 16},
-        HostileCase{"pipes", repeated(u"|"_s, 1 << 20), 1 << 18},
-        HostileCase{"tableRows", u"|a|b|\n|-|-|\n"_s + repeated(u"|1|2|\n"_s, 50000), 4096},
-        HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16}),
+    ::testing::Values(HostileCase{"tenThousandBackticks", repeated(u"`"_s, 10000), 1000},
+                      HostileCase{"megabyteLine", repeated(u"word *a* [b](c) "_s, 65536), 1 << 18},
+                      HostileCase{"megabyteOfBrackets", repeated(u"["_s, 1 << 20), 1 << 18},
+                      HostileCase{"megabyteOfLinkStarts", repeated(u"[a](b"_s, 200000), 1 << 18},
+                      HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18},
+                      HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18},
+                      HostileCase{"megabyteOfStars", repeated(u"*"_s, 1 << 20), 1 << 18},
+                      HostileCase{"spacesBeforeHash", u"# x"_s + repeated(u" "_s, 1 << 20) + u"y"_s, 1 << 18},
+                      HostileCase{"blankLines", repeated(u"\n"_s, 1 << 20) + u"- >5"_s, 1 << 18},
+                      HostileCase{"deepQuotes", repeated(u">  "_s, 200000) + u"x\n"_s, 1 << 18},
+                      HostileCase{"nestedQuoteLines", repeated(u"> > > > > a\n"_s, 20000), 4096},
+                      HostileCase{"deepLists", repeated(u"  "_s, 1) + repeated(u"- "_s, 100000) + u"x\n"_s,
+                                  1 << 16},
+                      HostileCase{"manyListLines", repeated(u"- a\n  - b\n    1. c\n"_s, 20000), 4096},
+                      HostileCase{"unbalancedEverything", repeated(u"**_~~`$$[<(![*"_s, 50000), 1 << 16},
+                      HostileCase{"mixedTicks", repeated(u"`` ` ``` "_s, 50000), 1 << 16},
+                      HostileCase{"pipes", repeated(u"|"_s, 1 << 20), 1 << 18},
+                      HostileCase{"tableRows", u"|a|b|\n|-|-|\n"_s + repeated(u"|1|2|\n"_s, 50000), 4096},
+                      HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Pathological, RandomBytesWithRandomChunks)

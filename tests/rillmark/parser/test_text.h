@@ -29,5 +29,8 @@ inline QString join(const InlineTokens &tokens)
 } // namespace rillmark::test
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
 QT_END_NAMESPACE

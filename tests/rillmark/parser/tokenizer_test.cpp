@@ -34,16 +34,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"crlf", u"x\r\n"_s, u"TextLineToken(\"x\")"_s},
         LineCase{"crAtEndKept", u"x\r"_s, u"TextLineToken(\"x\r\")"_s},
-        LineCase{"fence", u"```js\nlet a\n```\n"_s,
-                 u"FenceOpenToken(char: \"`\", len: 3, lang: \"js\")\nCodeLineToken(\"let a\")\nFenceCloseToken()"_s},
+        LineCase{
+            "fence", u"```js\nlet a\n```\n"_s,
+            u"FenceOpenToken(char: \"`\", len: 3, lang: \"js\")\nCodeLineToken(\"let a\")\nFenceCloseToken()"_s},
         LineCase{"fenceNoLang", u"```\n"_s, u"FenceOpenToken(char: \"`\", len: 3, lang: null)"_s},
         LineCase{"longFence", u"````\n```\n```` x\n````  \nafter\n"_s,
-                 u"FenceOpenToken(char: \"`\", len: 4, lang: null)\nCodeLineToken(\"```\")\nCodeLineToken(\"```` x\")\n"
+                 u"FenceOpenToken(char: \"`\", len: 4, lang: "
+                 u"null)\nCodeLineToken(\"```\")\nCodeLineToken(\"```` x\")\n"
                  u"FenceCloseToken()\nTextLineToken(\"after\")"_s},
-        LineCase{"fenceIndent", u"  ```\n    a\n b\n"_s,
-                 u"FenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"  a\")\nCodeLineToken(\"b\")"_s},
-        LineCase{"tildeNotClosedByBackticks", u"~~~\n```\n~~~\n"_s,
-                 u"FenceOpenToken(char: \"~\", len: 3, lang: null)\nCodeLineToken(\"```\")\nFenceCloseToken()"_s},
+        LineCase{
+            "fenceIndent", u"  ```\n    a\n b\n"_s,
+            u"FenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"  a\")\nCodeLineToken(\"b\")"_s},
+        LineCase{
+            "tildeNotClosedByBackticks", u"~~~\n```\n~~~\n"_s,
+            u"FenceOpenToken(char: \"~\", len: 3, lang: null)\nCodeLineToken(\"```\")\nFenceCloseToken()"_s},
         LineCase{"backtickInInfo", u"``` a`b\n"_s, u"TextLineToken(\"``` a`b\")"_s},
         LineCase{"blankInFenceIsCode", u"```\n\n"_s,
                  u"FenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"\")"_s},
@@ -60,27 +64,32 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"quoteAlone", u">\n"_s, u"BlockquoteMarkerToken(1)"_s},
         LineCase{"quoteNoSpace", u">text\n"_s, u"BlockquoteMarkerToken(1)\nTextLineToken(\"text\")"_s},
         LineCase{"quotedFence", u"> ```\n> x\n```\n"_s,
-                 u"BlockquoteMarkerToken(1)\nFenceOpenToken(char: \"`\", len: 3, lang: null)\nCodeLineToken(\"> x\")\n"
+                 u"BlockquoteMarkerToken(1)\nFenceOpenToken(char: \"`\", len: 3, lang: "
+                 u"null)\nCodeLineToken(\"> x\")\n"
                  u"FenceCloseToken()"_s},
         LineCase{"task", u"- [x] done\n"_s,
                  u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: true, isChecked: true)\n"
                  u"TextLineToken(\"done\")"_s},
-        LineCase{"boxWithoutSpace", u"- [ ]\n"_s,
-                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
-                 u"TextLineToken(\"[ ]\")"_s},
+        LineCase{
+            "boxWithoutSpace", u"- [ ]\n"_s,
+            u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+            u"TextLineToken(\"[ ]\")"_s},
         LineCase{"dashWord", u"-item\n"_s, u"TextLineToken(\"-item\")"_s},
-        LineCase{"dashSpace", u"- \n"_s,
-                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)"_s},
+        LineCase{
+            "dashSpace", u"- \n"_s,
+            u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)"_s},
         LineCase{"ordered", u"  3) item\n"_s,
                  u"ListMarkerToken(indent: 2, ordered: true, number: 3, isTask: false, isChecked: false)\n"
                  u"TextLineToken(\"item\")"_s},
-        LineCase{"tabIndent", u"\t- a\n"_s,
-                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
-                 u"TextLineToken(\"a\")"_s},
+        LineCase{
+            "tabIndent", u"\t- a\n"_s,
+            u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+            u"TextLineToken(\"a\")"_s},
         LineCase{"tenDigits", u"1234567890. x\n"_s, u"TextLineToken(\"1234567890. x\")"_s},
-        LineCase{"listContentNotReclassified", u"- ```js\n"_s,
-                 u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
-                 u"TextLineToken(\"```js\")"_s},
+        LineCase{
+            "listContentNotReclassified", u"- ```js\n"_s,
+            u"ListMarkerToken(indent: 0, ordered: false, number: null, isTask: false, isChecked: false)\n"
+            u"TextLineToken(\"```js\")"_s},
         LineCase{"row", u"| a | b |\na | b\n"_s,
                  u"TableRowToken([\"a\", \"b\"])\nTableRowToken([\"a\", \"b\"])"_s},
         LineCase{"separator", u"|:--|:-:|--:|-|\n"_s, u"TableSeparatorToken([left, center, right, none])"_s},
@@ -104,14 +113,16 @@ TEST(Tokenizer, LinesCompleteOnlyAtTheirNewline)
 TEST(Tokenizer, CompleteClassifiesTheUnterminatedLineAndLeavesTheFenceOpen)
 {
     Tokenizer tokenizer;
-    EXPECT_EQ(test::join(tokenizer.feed(u"```\nabc"_s)), u"FenceOpenToken(char: \"`\", len: 3, lang: null)"_s);
+    EXPECT_EQ(test::join(tokenizer.feed(u"```\nabc"_s)),
+              u"FenceOpenToken(char: \"`\", len: 3, lang: null)"_s);
     EXPECT_EQ(test::join(tokenizer.complete()), u"CodeLineToken(\"abc\")"_s);
     EXPECT_FALSE(tokenizer.atBlockBoundary());
 }
 
 TEST(Tokenizer, ChunkingDoesNotChangeTheTokens)
 {
-    const QString text = u"# H\n\n- a\n- [ ] b\n> q\n```py\nx = 1\n```\n| a | b |\n|---|---|\n| 1 | 2 |\ntext"_s;
+    const QString text =
+        u"# H\n\n- a\n- [ ] b\n> q\n```py\nx = 1\n```\n| a | b |\n|---|---|\n| 1 | 2 |\ntext"_s;
     const QString whole = tokensOf(text);
     for (int size : {1, 2, 3, 7}) {
         Tokenizer tokenizer;

@@ -24,7 +24,8 @@ QString tokensOf(const QString &text)
 
 TEST(Unicode, EmojiCombiningMarksAndCjkSurviveEveryStage)
 {
-    const QString text = u"# 見出し 😀\n\n- e\u0301t\u00e9 **😀 bold**\n| 表 | 😀 |\n|---|---|\n| 一 | e\u0301 |\n"_s;
+    const QString text =
+        u"# 見出し 😀\n\n- e\u0301t\u00e9 **😀 bold**\n| 表 | 😀 |\n|---|---|\n| 一 | e\u0301 |\n"_s;
     Tokenizer tokenizer;
     Parser parser;
     parser.feed(tokenizer.feed(text));

@@ -1,7 +1,6 @@
 #include "render/block_items_model.h"
 #include "render/code_lines_model.h"
 #include "render/rich_text_lines.h"
-
 #include "wait.h"
 
 #include <QSignalSpy>
@@ -66,16 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"short", u"<pre>a\nb</pre>"_s, 3, {u"<pre>a\nb</pre>"_s}},
         SplitCase{"empty", u"<pre></pre>"_s, 3, {u"<pre></pre>"_s}},
         SplitCase{"two", u"<pre>a\nb\nc</pre>"_s, 2, {kTop + u"a\nb</pre>"_s, kBottom + u"c</pre>"_s}},
-        SplitCase{"three", u"<pre>1\n2\n3</pre>"_s, 1,
+        SplitCase{"three",
+                  u"<pre>1\n2\n3</pre>"_s,
+                  1,
                   {kTop + u"1</pre>"_s, kMiddle + u"2</pre>"_s, kBottom + u"3</pre>"_s}},
         SplitCase{"run across the cut",
-                  u"<pre>x <span style=\"color:#5c6370\">/* a\nb */</span> y</pre>"_s, 1,
+                  u"<pre>x <span style=\"color:#5c6370\">/* a\nb */</span> y</pre>"_s,
+                  1,
                   {kTop + u"x <span style=\"color:#5c6370\">/* a</span></pre>"_s,
                    kBottom + u"<span style=\"color:#5c6370\">b */</span> y</pre>"_s}},
-        SplitCase{"nested runs", u"<span a><span b>p\nq</span>r</span>"_s, 1,
+        SplitCase{"nested runs",
+                  u"<span a><span b>p\nq</span>r</span>"_s,
+                  1,
                   {kTop + u"<span a><span b>p</span></span></pre>"_s,
                    kBottom + u"<span a><span b>q</span>r</span></pre>"_s}},
-        SplitCase{"escapes stay whole", u"<pre>a &lt; b\n&amp;</pre>"_s, 1,
+        SplitCase{"escapes stay whole",
+                  u"<pre>a &lt; b\n&amp;</pre>"_s,
+                  1,
                   {kTop + u"a &lt; b</pre>"_s, kBottom + u"&amp;</pre>"_s}}),
     [](const ::testing::TestParamInfo<SplitCase> &param) {
         std::string n = param.param.name;

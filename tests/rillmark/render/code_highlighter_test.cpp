@@ -38,15 +38,14 @@ class CodeHighlighterTest : public ::testing::Test {
 protected:
     CodeHighlighterTest()
         : highlighter([this] {
-            {
-                std::lock_guard lock(probe.mutex);
-                probe.threads << QThread::currentThread();
-            }
-            ++probe.engines;
-            return std::make_unique<HighlightJsEngine>(std::chrono::milliseconds(2000), kScript);
-        })
-    {
-    }
+              {
+                  std::lock_guard lock(probe.mutex);
+                  probe.threads << QThread::currentThread();
+              }
+              ++probe.engines;
+              return std::make_unique<HighlightJsEngine>(std::chrono::milliseconds(2000), kScript);
+          })
+    {}
 
     struct Answer {
         QString code;
@@ -54,7 +53,9 @@ protected:
     };
     CodeHighlighter::Callback record(QList<Answer> &into)
     {
-        return [&into](const QString &, const QString &code, const HighlightOutcome &o) { into.append({code, o}); };
+        return [&into](const QString &, const QString &code, const HighlightOutcome &o) {
+            into.append({code, o});
+        };
     }
 
     Probe probe;
@@ -68,7 +69,7 @@ TEST_F(CodeHighlighterTest, ClosedBlockIsHighlightedOnceOffTheUiThreadAndCached)
     QList<Answer> a, b;
     highlighter.request(&clientA, u"python"_s, u"x = 1"_s, false, record(a));
     highlighter.request(&clientB, u"python"_s, u"x = 1"_s, false, record(b)); // same text while in flight
-    EXPECT_TRUE(a.isEmpty()); // never on the caller's stack
+    EXPECT_TRUE(a.isEmpty());                                                 // never on the caller's stack
     ASSERT_TRUE(waitFor([&] { return a.size() == 1 && b.size() == 1; }));
     ASSERT_TRUE(a.first().outcome.spans);
     EXPECT_EQ(*a.first().outcome.spans, (HighlightSpans{{0, 5, {u"keyword"_s}}}));
@@ -102,8 +103,9 @@ TEST_P(CodeHighlighterPlain, FailureIsPlainTextAndCached)
     EXPECT_TRUE(highlighter.cached(QString::fromLatin1(GetParam().language), u"x"_s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CodeHighlighterPlain, ::testing::Values(
-    PlainCase{"klingon", HighlightFailure::UnknownLanguage}, PlainCase{"boom", HighlightFailure::ScriptError}));
+INSTANTIATE_TEST_SUITE_P(Cases, CodeHighlighterPlain,
+                         ::testing::Values(PlainCase{"klingon", HighlightFailure::UnknownLanguage},
+                                           PlainCase{"boom", HighlightFailure::ScriptError}));
 
 TEST_F(CodeHighlighterTest, OpenBlockSendsOnlyItsNewestTextOneAtATime)
 {

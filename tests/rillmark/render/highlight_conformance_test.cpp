@@ -22,13 +22,37 @@ struct Fixture {
 
 // Every claimed language, each with a fixture, then aliases over the same fixtures.
 constexpr Fixture kFixtures[] = {
-    {"python", "python.py"}, {"javascript", "javascript.js"}, {"typescript", "typescript.ts"}, {"c", "c.c"},
-    {"cpp", "cpp.cpp"}, {"java", "java.java"}, {"kotlin", "kotlin.kt"}, {"swift", "swift.swift"}, {"go", "go.go"},
-    {"rust", "rust.rs"}, {"bash", "bash.sh"}, {"shell", "shell.console"}, {"json", "json.json"},
-    {"yaml", "yaml.yaml"}, {"xml", "xml.html"}, {"css", "css.css"}, {"sql", "sql.sql"},
-    {"py", "python.py"}, {"js", "javascript.js"}, {"ts", "typescript.ts"}, {"c++", "cpp.cpp"}, {"h", "c.c"},
-    {"kt", "kotlin.kt"}, {"golang", "go.go"}, {"rs", "rust.rs"}, {"sh", "bash.sh"}, {"zsh", "bash.sh"},
-    {"console", "shell.console"}, {"yml", "yaml.yaml"}, {"html", "xml.html"}, {"Python", "python.py"},
+    {"python", "python.py"},
+    {"javascript", "javascript.js"},
+    {"typescript", "typescript.ts"},
+    {"c", "c.c"},
+    {"cpp", "cpp.cpp"},
+    {"java", "java.java"},
+    {"kotlin", "kotlin.kt"},
+    {"swift", "swift.swift"},
+    {"go", "go.go"},
+    {"rust", "rust.rs"},
+    {"bash", "bash.sh"},
+    {"shell", "shell.console"},
+    {"json", "json.json"},
+    {"yaml", "yaml.yaml"},
+    {"xml", "xml.html"},
+    {"css", "css.css"},
+    {"sql", "sql.sql"},
+    {"py", "python.py"},
+    {"js", "javascript.js"},
+    {"ts", "typescript.ts"},
+    {"c++", "cpp.cpp"},
+    {"h", "c.c"},
+    {"kt", "kotlin.kt"},
+    {"golang", "go.go"},
+    {"rs", "rust.rs"},
+    {"sh", "bash.sh"},
+    {"zsh", "bash.sh"},
+    {"console", "shell.console"},
+    {"yml", "yaml.yaml"},
+    {"html", "xml.html"},
+    {"Python", "python.py"},
 };
 
 QString fixturePath(const Fixture &f)
@@ -47,8 +71,9 @@ QString readFixture(const Fixture &f)
 QJsonValue nodeOutput(const Fixture &f)
 {
     QProcess node;
-    node.start(QStringLiteral(RILLMARK_NODE), {QStringLiteral(RILLMARK_HIGHLIGHT_REFERENCE), QStringLiteral(RILLMARK_HIGHLIGHT_DIR),
-                                               QString::fromLatin1(f.language), fixturePath(f)});
+    node.start(QStringLiteral(RILLMARK_NODE),
+               {QStringLiteral(RILLMARK_HIGHLIGHT_REFERENCE), QStringLiteral(RILLMARK_HIGHLIGHT_DIR),
+                QString::fromLatin1(f.language), fixturePath(f)});
     node.waitForFinished(60000);
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
     const QJsonArray output = QJsonDocument::fromJson(node.readAllStandardOutput()).array();
@@ -72,7 +97,8 @@ TEST_P(HighlightConformance, SameHtmlAsHighlightJsUnderNode)
     ASSERT_TRUE(expected.isString()) << f.language << ": Node does not know the language";
     const QString code = readFixture(f);
     const auto html = engine().highlightHtml(code, QString::fromLatin1(f.language));
-    ASSERT_TRUE(std::holds_alternative<QString>(html)) << f.language << ": failed with " << int(std::get<HighlightFailure>(html));
+    ASSERT_TRUE(std::holds_alternative<QString>(html))
+        << f.language << ": failed with " << int(std::get<HighlightFailure>(html));
     EXPECT_EQ(std::get<QString>(html).toStdString(), expected.toString().toStdString()) << f.language;
     // What the view draws reads back from it, with a good share of the code in runs.
     const auto spans = parseHighlightHtml(std::get<QString>(html), code);

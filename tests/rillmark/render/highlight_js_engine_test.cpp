@@ -36,31 +36,34 @@ TEST_P(HighlightTokens, MarksTheTokenWithItsScope)
     EXPECT_TRUE(found) << c.language << ": " << token.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HighlightTokens, ::testing::Values(
-    TokenCase{"python", u"def f(x):\n    return None  # done", u"def", "keyword"},
-    TokenCase{"python", u"def f(x):\n    return None  # done", u"# done", "comment"},
-    TokenCase{"python", u"def f(x):\n    return None  # done", u"f", "title.function_"},
-    TokenCase{"py", u"s = '''a\nb'''", u"'''a\nb'''", "string"},
-    TokenCase{"javascript", u"const n = 42; // x", u"42", "number"},
-    TokenCase{"ts", u"let a: string = `t`", u"string", "built_in"},
-    TokenCase{"c", u"/* c */ int main(void) {}", u"/* c */", "comment"},
-    TokenCase{"cpp", u"auto p = nullptr;", u"nullptr", "literal"},
-    TokenCase{"java", u"public class Foo {}", u"Foo", "title.class_"},
-    TokenCase{"kotlin", u"fun main() = println(\"x\")", u"\"x\"", "string"},
-    TokenCase{"swift", u"let x: Int = nil", u"nil", "literal"},
-    TokenCase{"go", u"func main() { fmt.Println(len(a)) }", u"len", "built_in"},
-    TokenCase{"rust", u"fn main() { println!(\"x\"); }", u"println!", "built_in"},
-    TokenCase{"bash", u"echo $HOME # home", u"$HOME", "variable"},
-    TokenCase{"json", u"{\"key\": true}", u"\"key\"", "attr"},
-    TokenCase{"yml", u"name: app\n# c", u"# c", "comment"},
-    TokenCase{"html", u"<div class=\"a\">x</div>", u"div", "name"},
-    TokenCase{"css", u".box { color: red; }", u"color", "attribute"},
-    TokenCase{"sql", u"SELECT * FROM t -- all", u"SELECT", "keyword"}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HighlightTokens,
+    ::testing::Values(TokenCase{"python", u"def f(x):\n    return None  # done", u"def", "keyword"},
+                      TokenCase{"python", u"def f(x):\n    return None  # done", u"# done", "comment"},
+                      TokenCase{"python", u"def f(x):\n    return None  # done", u"f", "title.function_"},
+                      TokenCase{"py", u"s = '''a\nb'''", u"'''a\nb'''", "string"},
+                      TokenCase{"javascript", u"const n = 42; // x", u"42", "number"},
+                      TokenCase{"ts", u"let a: string = `t`", u"string", "built_in"},
+                      TokenCase{"c", u"/* c */ int main(void) {}", u"/* c */", "comment"},
+                      TokenCase{"cpp", u"auto p = nullptr;", u"nullptr", "literal"},
+                      TokenCase{"java", u"public class Foo {}", u"Foo", "title.class_"},
+                      TokenCase{"kotlin", u"fun main() = println(\"x\")", u"\"x\"", "string"},
+                      TokenCase{"swift", u"let x: Int = nil", u"nil", "literal"},
+                      TokenCase{"go", u"func main() { fmt.Println(len(a)) }", u"len", "built_in"},
+                      TokenCase{"rust", u"fn main() { println!(\"x\"); }", u"println!", "built_in"},
+                      TokenCase{"bash", u"echo $HOME # home", u"$HOME", "variable"},
+                      TokenCase{"json", u"{\"key\": true}", u"\"key\"", "attr"},
+                      TokenCase{"yml", u"name: app\n# c", u"# c", "comment"},
+                      TokenCase{"html", u"<div class=\"a\">x</div>", u"div", "name"},
+                      TokenCase{"css", u".box { color: red; }", u"color", "attribute"},
+                      TokenCase{"sql", u"SELECT * FROM t -- all", u"SELECT", "keyword"}));
 
 TEST(HighlightJsEngine, UnknownLanguageIsNotGuessed)
 {
-    EXPECT_EQ(std::get<HighlightFailure>(bundled().highlight(u"def f(): pass"_s, u"klingon"_s)), HighlightFailure::UnknownLanguage);
-    EXPECT_EQ(std::get<HighlightFailure>(bundled().highlight(u"x"_s, QString())), HighlightFailure::UnknownLanguage);
+    EXPECT_EQ(std::get<HighlightFailure>(bundled().highlight(u"def f(): pass"_s, u"klingon"_s)),
+              HighlightFailure::UnknownLanguage);
+    EXPECT_EQ(std::get<HighlightFailure>(bundled().highlight(u"x"_s, QString())),
+              HighlightFailure::UnknownLanguage);
 }
 
 TEST(HighlightJsEngine, EmptyCodeGivesNoRuns)
@@ -94,12 +97,17 @@ TEST_P(HighlightFailures, FailsAndRecovers)
     EXPECT_TRUE(std::get<HighlightSpans>(second).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HighlightFailures, ::testing::Values(
-    FailureCase{"throws", u"function misbehave(code) { throw new Error('boom'); }", HighlightFailure::ScriptError},
-    FailureCase{"endless", u"function misbehave(code) { for (;;) {} }", HighlightFailure::TimedOut},
-    FailureCase{"foreign markup", u"function misbehave(code) { return '<img src=x>' + code; }", HighlightFailure::BadOutput},
-    FailureCase{"other text", u"function misbehave(code) { return code + code; }", HighlightFailure::BadOutput},
-    FailureCase{"not text", u"function misbehave(code) { return 42; }", HighlightFailure::BadOutput}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HighlightFailures,
+    ::testing::Values(
+        FailureCase{"throws", u"function misbehave(code) { throw new Error('boom'); }",
+                    HighlightFailure::ScriptError},
+        FailureCase{"endless", u"function misbehave(code) { for (;;) {} }", HighlightFailure::TimedOut},
+        FailureCase{"foreign markup", u"function misbehave(code) { return '<img src=x>' + code; }",
+                    HighlightFailure::BadOutput},
+        FailureCase{"other text", u"function misbehave(code) { return code + code; }",
+                    HighlightFailure::BadOutput},
+        FailureCase{"not text", u"function misbehave(code) { return 42; }", HighlightFailure::BadOutput}),
     [](const auto &param) {
         std::string name = param.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -110,7 +118,8 @@ TEST(HighlightJsEngine, ScriptThatDoesNotLoadFailsEveryCall)
 {
     HighlightJsEngine engine(std::chrono::milliseconds(200), u"this is not javascript ("_s);
     EXPECT_FALSE(engine.loaded());
-    EXPECT_EQ(std::get<HighlightFailure>(engine.highlight(u"x"_s, u"python"_s)), HighlightFailure::ScriptError);
+    EXPECT_EQ(std::get<HighlightFailure>(engine.highlight(u"x"_s, u"python"_s)),
+              HighlightFailure::ScriptError);
 }
 
 } // namespace

@@ -59,7 +59,8 @@ TEST(ImageGroup, NonHttpAddressAndTwoTrailingLinesAreNoItems)
 
 TEST(ImageGroup, OpenLastImageLeavesTheGroupUnsettled)
 {
-    const auto g = groupOf(u"![a](https://e.com/a.png)\n\n![b](https://e.com/b.png)\n\n![c](https://e.com/c.png)"_s, false);
+    const auto g = groupOf(
+        u"![a](https://e.com/a.png)\n\n![b](https://e.com/b.png)\n\n![c](https://e.com/c.png)"_s, false);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->items.size(), 3);
     EXPECT_FALSE(g->allClosed);

@@ -11,7 +11,8 @@ namespace {
 TEST(InlineHtml, EmphasisNestsAndASecondOpeningCloses)
 {
     const QString html = buildInlineHtml(u"***~~all~~*** **a **b"_s, {}).html;
-    EXPECT_TRUE(html.contains(u"font-weight:700;font-style:italic;text-decoration:line-through;\">all"_s)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"font-weight:700;font-style:italic;text-decoration:line-through;\">all"_s))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(u"<span style=\"font-weight:700;\">a </span>b"_s)) << html.toStdString();
 }
 
@@ -48,10 +49,12 @@ public:
 TEST(InlineHtml, ChipsAndInlineImagesArePicturesInsideTheirAnchors)
 {
     FakeObjects objects;
-    const InlineHtml out = buildInlineHtml(u"per [site](https://site.org/a) and [other](https://o.org) ![p](https://x/p.png)"_s,
-                                           {}, {}, &objects);
-    EXPECT_TRUE(out.html.contains(u"<a href=\"https://site.org/a\" style=\"text-decoration:none;\"><img src=\"image://chips/site\" "
-                                  "alt=\"site\" width=\"62\" height=\"18\" style=\"vertical-align:middle;\"/></a>"_s))
+    const InlineHtml out =
+        buildInlineHtml(u"per [site](https://site.org/a) and [other](https://o.org) ![p](https://x/p.png)"_s,
+                        {}, {}, &objects);
+    EXPECT_TRUE(out.html.contains(
+        u"<a href=\"https://site.org/a\" style=\"text-decoration:none;\"><img src=\"image://chips/site\" "
+        "alt=\"site\" width=\"62\" height=\"18\" style=\"vertical-align:middle;\"/></a>"_s))
         << out.html.toStdString();
     EXPECT_FALSE(out.html.contains(u">site<"_s));
     EXPECT_TRUE(out.html.contains(u">other</a>"_s)) << out.html.toStdString();
@@ -73,7 +76,8 @@ TEST(InlineHtml, ChipsAndInlineImagesArePicturesInsideTheirAnchors)
 TEST(InlineHtml, PlaceholderAndUnparsableLinksAreNeverOfferedAsChips)
 {
     FakeObjects objects;
-    buildInlineHtml(u"[site](rillmark:incomplete-link) [site](http://[bad) <https://auto.org>"_s, {}, {}, &objects);
+    buildInlineHtml(u"[site](rillmark:incomplete-link) [site](http://[bad) <https://auto.org>"_s, {}, {},
+                    &objects);
     EXPECT_TRUE(objects.asked.isEmpty()) << objects.asked.join(u", "_s).toStdString();
 }
 

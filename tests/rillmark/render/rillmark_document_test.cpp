@@ -21,7 +21,8 @@ TEST(RillmarkDocument, WholeTextIsCompletedAtOnce)
     RillmarkDocument doc;
     doc.setText(u"# Title\n\nSome **bold** text\n\n- a\n- b\n"_s);
     EXPECT_FALSE(doc.streaming());
-    EXPECT_EQ(keys(doc), (QStringList{u"1:block:0:HeadingNode"_s, u"1:block:1:ParagraphNode"_s, u"1:block:2:ListNode"_s}));
+    EXPECT_EQ(keys(doc), (QStringList{u"1:block:0:HeadingNode"_s, u"1:block:1:ParagraphNode"_s,
+                                      u"1:block:2:ListNode"_s}));
     for (int i = 0; i < doc.count(); ++i)
         EXPECT_TRUE(doc.blockAt(i).value(u"closed"_s).toBool());
     EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"font-weight:700;\">bold"_s));
@@ -74,8 +75,10 @@ TEST(RillmarkDocument, ClosedBlocksKeepTheirRowsWhileTheTailGrows)
 
 TEST(RillmarkDocument, CompletionLeavesRowsDrawnAlikeUntouchedAndUpdatesTheOthers)
 {
-    // The streamed tail was repaired ("**open" shows closed); the completed parse of the raw text differs there.
-    const QString text = u"# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n- two\n\n> quote\n\n```py\nx = 1\n```\n\nlast **open"_s;
+    // The streamed tail was repaired ("**open" shows closed); the completed parse of the raw text differs
+    // there.
+    const QString text =
+        u"# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n- two\n\n> quote\n\n```py\nx = 1\n```\n\nlast **open"_s;
     RillmarkDocument doc;
     for (qsizetype i = 0; i < text.size(); i += 7) {
         doc.append(text.mid(i, 7));
@@ -115,7 +118,8 @@ public:
     std::optional<rillmark::InlineObject> linkChip(const QString &text, const QUrl &) override
     {
         ++asked;
-        return rillmark::InlineObject{u"image://chips/"_s + text + u'/' + QString::number(version), {40, 18}, text};
+        return rillmark::InlineObject{
+            u"image://chips/"_s + text + u'/' + QString::number(version), {40, 18}, text};
     }
     int version = 1;
     int asked = 0;
@@ -126,7 +130,8 @@ TEST(RillmarkDocument, NewsOfInlineObjectsRebuildsOnlyTheRowsThatHoldThem)
     VersionedChips chips;
     RillmarkDocument doc;
     doc.setInlineObjects(&chips);
-    doc.setText(u"Plain words.\n\nPer [Site](https://site.test).\n\n- a [Other](https://other.test) item\n\n```py\nx = 1\n```\n"_s);
+    doc.setText(
+        u"Plain words.\n\nPer [Site](https://site.test).\n\n- a [Other](https://other.test) item\n\n```py\nx = 1\n```\n"_s);
     ASSERT_EQ(doc.count(), 4);
     EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"image://chips/Site/1"_s));
     EXPECT_EQ(doc.blockAt(1).value(u"objects"_s).toList().size(), 1);
@@ -143,8 +148,15 @@ TEST(RillmarkDocument, NewsOfInlineObjectsRebuildsOnlyTheRowsThatHoldThem)
     EXPECT_TRUE(doc.blockAt(1).value(u"html"_s).toString().contains(u"image://chips/Site/2"_s));
     const QVariantList items = doc.blockAt(2).value(u"items"_s).toList();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_TRUE(items[0].toMap().value(u"children"_s).toList().value(0).toMap().value(u"html"_s).toString().contains(
-        u"image://chips/Other/2"_s));
+    EXPECT_TRUE(items[0]
+                    .toMap()
+                    .value(u"children"_s)
+                    .toList()
+                    .value(0)
+                    .toMap()
+                    .value(u"html"_s)
+                    .toString()
+                    .contains(u"image://chips/Other/2"_s));
 }
 
 TEST(RillmarkDocument, RepairHidesAnUnfinishedBoldWhileStreaming)

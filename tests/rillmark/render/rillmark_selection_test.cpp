@@ -54,7 +54,8 @@ protected:
     void nextFrame()
     {
         bool drawn = false;
-        const auto connection = QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
+        const auto connection =
+            QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
         window().update();
         osvara::test::waitFor([&] { return drawn; }, 2000);
         QObject::disconnect(connection);
@@ -85,8 +86,8 @@ TEST_F(RillmarkSelection, DragAcrossTwoParagraphsThenCtrlCCopiesBothParts)
     const auto texts = all(u"blockText"_s);
     ASSERT_EQ(texts.size(), 3);
     // From the start of the first paragraph to the middle of the second.
-    drag(at(texts[0], 1, texts[0]->height() / 2), at(texts[1], texts[1]->implicitWidth() / 2,
-                                                          texts[1]->height() / 2));
+    drag(at(texts[0], 1, texts[0]->height() / 2),
+         at(texts[1], texts[1]->implicitWidth() / 2, texts[1]->height() / 2));
     ASSERT_TRUE(selection()->hasSelection());
     // Both paragraphs show their part (the second's made on the drag's last step), the third none.
     const auto marks = all(u"selectionMarks"_s);
@@ -110,7 +111,8 @@ TEST_F(RillmarkSelection, DraggingUpwardsSelectsTheSameTextAndAClickClearsIt)
     const auto texts = all(u"blockText"_s);
     ASSERT_EQ(texts.size(), 2);
     // From past the end of the second paragraph up to the start of the first.
-    drag(at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2), at(texts[0], 1, texts[0]->height() / 2));
+    drag(at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2),
+         at(texts[0], 1, texts[0]->height() / 2));
     EXPECT_EQ(selection()->selectedText(), u"One two three.\n\nFour five six."_s);
 
     QTest::mouseClick(&window(), Qt::LeftButton, {}, at(texts[0], 5, texts[0]->height() / 2));
@@ -122,7 +124,8 @@ TEST_F(RillmarkSelection, DraggingUpwardsSelectsTheSameTextAndAClickClearsIt)
 
 TEST_F(RillmarkSelection, ContextMenuSelectsAllBlocksAndCopiesThemJoinedByBlankLines)
 {
-    show(u"# Title\n\nSome *text*.\n\n- first item\n- second item\n\n> quoted\n\n```python\nx = 1\ny = 2\n```\n"_s);
+    show(
+        u"# Title\n\nSome *text*.\n\n- first item\n- second item\n\n> quoted\n\n```python\nx = 1\ny = 2\n```\n"_s);
     const auto texts = all(u"blockText"_s);
     ASSERT_FALSE(texts.isEmpty());
     QTest::mouseClick(&window(), Qt::RightButton, {}, at(texts[0], 4, texts[0]->height() / 2));
@@ -154,7 +157,10 @@ struct LinkCase {
     const char *textName;
 };
 
-void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RillmarkSelectionLinks : public RillmarkSelection, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -167,7 +173,8 @@ TEST_P(RillmarkSelectionLinks, AClickOnALinkOpensItAndSelectsNothing)
     QPoint link;
     for (qreal x = 0; x < text->width(); x += 2) {
         QString hit;
-        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, hit), Q_ARG(qreal, x), Q_ARG(qreal, text->height() / 2));
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, hit), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, text->height() / 2));
         if (!hit.isEmpty()) {
             link = at(text, x + 4, text->height() / 2);
             break;
@@ -181,7 +188,8 @@ TEST_P(RillmarkSelectionLinks, AClickOnALinkOpensItAndSelectsNothing)
 
 const LinkCase kLinkCases[] = {
     {"Paragraph", "See [the docs](https://example.com/docs) for more.\n", "blockText"},
-    {"TableCell", "| Why | Where |\n|--:|---|\n| see [the docs](https://example.com/docs) | home |\n", "tableCell"},
+    {"TableCell", "| Why | Where |\n|--:|---|\n| see [the docs](https://example.com/docs) | home |\n",
+     "tableCell"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, RillmarkSelectionLinks, ::testing::ValuesIn(kLinkCases),
@@ -192,7 +200,8 @@ TEST_F(RillmarkSelection, NothingIsSelectedWhenTheViewIsNotSelectable)
     show(u"One two three.\n\nFour five six.\n"_s, false);
     const auto texts = all(u"blockText"_s);
     ASSERT_EQ(texts.size(), 2);
-    drag(at(texts[0], 1, texts[0]->height() / 2), at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2));
+    drag(at(texts[0], 1, texts[0]->height() / 2),
+         at(texts[1], texts[1]->width() - 2, texts[1]->height() / 2));
     EXPECT_FALSE(selection()->hasSelection());
     EXPECT_TRUE(all(u"selectionMarks"_s).isEmpty());
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
@@ -236,7 +245,9 @@ TEST_F(RillmarkSelectionInAScroller, ADragSelectsInsteadOfScrollingAndOneViewSel
 
     auto *first = root->findChild<QQuickItem *>(u"first"_s);
     auto *second = root->findChild<QQuickItem *>(u"second"_s);
-    auto selectionOf = [](QQuickItem *view) { return qvariant_cast<rillmark::TextSelection *>(view->property("selection")); };
+    auto selectionOf = [](QQuickItem *view) {
+        return qvariant_cast<rillmark::TextSelection *>(view->property("selection"));
+    };
     auto textsOf = [](QQuickItem *view) {
         QList<QQuickItem *> out;
         std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
@@ -250,7 +261,8 @@ TEST_F(RillmarkSelectionInAScroller, ADragSelectsInsteadOfScrollingAndOneViewSel
     };
     // From the start of one text to the end of another, or from its end to the start of the other.
     auto drag = [this](QQuickItem *from, QQuickItem *to, bool fromStart) {
-        const QPoint a = from->mapToScene(QPointF(fromStart ? 1 : from->width() - 2, from->height() / 2)).toPoint();
+        const QPoint a =
+            from->mapToScene(QPointF(fromStart ? 1 : from->width() - 2, from->height() / 2)).toPoint();
         const QPoint b = to->mapToScene(QPointF(fromStart ? to->width() - 2 : 1, to->height() / 2)).toPoint();
         QTest::mousePress(&window(), Qt::LeftButton, {}, a);
         for (int step = 1; step <= 8; ++step)
@@ -285,7 +297,9 @@ TEST_F(RillmarkSelection, ATextReachedInOneStepDrawsItsPartAtOnce)
     show(u"Alpha bravo.\n\nCharlie delta.\n"_s);
     const auto texts = all(u"blockText"_s);
     ASSERT_EQ(texts.size(), 2);
-    auto inView = [this](QQuickItem *text, qreal x) { return _view->mapFromItem(text, QPointF(x, text->height() / 2)); };
+    auto inView = [this](QQuickItem *text, qreal x) {
+        return _view->mapFromItem(text, QPointF(x, text->height() / 2));
+    };
     selection()->begin(inView(texts[0], 1));
     selection()->extend(inView(texts[1], texts[1]->implicitWidth() / 2));
     const auto marks = all(u"selectionMarks"_s);
@@ -332,7 +346,10 @@ struct TableDragCase {
     int marked; // texts that show a selected part
 };
 
-void PrintTo(const TableDragCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TableDragCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RillmarkTableSelection : public RillmarkSelection, public ::testing::WithParamInterface<TableDragCase> {
 protected:
@@ -344,9 +361,9 @@ protected:
             return {};
         const qreal natural = text->implicitWidth();
         const int align = text->property("horizontalAlignment").toInt();
-        const qreal left = align == Qt::AlignRight ? text->width() - natural
-                         : align == Qt::AlignHCenter ? (text->width() - natural) / 2
-                                                     : 0;
+        const qreal left = align == Qt::AlignRight     ? text->width() - natural
+                           : align == Qt::AlignHCenter ? (text->width() - natural) / 2
+                                                       : 0;
         const qreal y = text->height() / 2;
         QQuickItem *table = all(u"tableBlock"_s).value(0);
         switch (s.along) {
@@ -411,10 +428,13 @@ TEST_F(RillmarkSelection, AWideTableScrollsByItsBarWithoutSelecting)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     // The bar's handle is sized once the table has been laid out.
-    ASSERT_TRUE(osvara::test::waitFor([&] {
-        nextFrame();
-        return bar->width() > 0 && bar->property("size").toReal() > 0 && bar->property("size").toReal() < 1;
-    }, 5000));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] {
+            nextFrame();
+            return bar->width() > 0 && bar->property("size").toReal() > 0 &&
+                   bar->property("size").toReal() < 1;
+        },
+        5000));
     const qreal handle = bar->property("size").toReal() * bar->width();
     drag(at(bar, handle / 2, bar->height() / 2), at(bar, handle / 2 + 120, bar->height() / 2));
     EXPECT_GT(scroller->property("contentX").toReal(), 0);
@@ -428,21 +448,83 @@ TEST_F(RillmarkSelection, AWideTableScrollsByItsBarWithoutSelecting)
 }
 
 const TableDragCase kTableDrags[] = {
-    {"FromAParagraphIntoTheSecondRow", kTableAnswer, 720, 0, {"blockText", 0, Along::Start}, {"tableCell", 2, Along::Middle},
-     "Intro paragraph here.\n\nName\tQty\tNote\npear\t3\t", "ripe", true, "", 7},
-    {"InsideOneCell", kTableAnswer, 720, 0, {"tableCell", 5, Along::Start}, {"tableCell", 5, Along::Middle},
-     "", "dried figs", true, "", 1},
-    {"UpFromTheLastParagraphIntoTheHeader", kTableAnswer, 720, 0, {"blockText", 1, Along::PastEnd},
-     {"tableHeaderCell", 1, Along::Middle}, "", "Qty", false,
-     "\tNote\npear\t3\tripe\nfig\t12\tdried figs\nkiwi\t\tsour\n\nClosing words.", 11},
-    {"FromACellToBeyondTheTable", kTableAnswer, 720, 0, {"tableCell", 0, Along::Middle}, {"tableCell", 3, Along::BeyondTable},
-     "", "pear", false, "\t3\tripe\nfig\t12\tdried figs", 6},
-    {"CellsScrolledOutOnTheLeftCount", kWideTable, 400, 296, {"blockText", 0, Along::Start}, {"tableCell", 8, Along::Middle},
-     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1\na2\tb2\tc2\t", "d2", true, "", 15},
-    {"CellsScrolledOutOnTheRightCount", kWideTable, 400, 0, {"tableCell", 6, Along::Start}, {"tableCell", 6, Along::BeyondTable},
-     "b2\tc2\td2\te2", nullptr, false, "", 4},
-    {"BesideTheTableIsTheRowsStart", kWideTable, 400, 296, {"blockText", 0, Along::Start}, {"tableCell", 5, Along::BeforeTable},
-     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1", nullptr, false, "", 11},
+    {"FromAParagraphIntoTheSecondRow",
+     kTableAnswer,
+     720,
+     0,
+     {"blockText", 0, Along::Start},
+     {"tableCell", 2, Along::Middle},
+     "Intro paragraph here.\n\nName\tQty\tNote\npear\t3\t",
+     "ripe",
+     true,
+     "",
+     7},
+    {"InsideOneCell",
+     kTableAnswer,
+     720,
+     0,
+     {"tableCell", 5, Along::Start},
+     {"tableCell", 5, Along::Middle},
+     "",
+     "dried figs",
+     true,
+     "",
+     1},
+    {"UpFromTheLastParagraphIntoTheHeader",
+     kTableAnswer,
+     720,
+     0,
+     {"blockText", 1, Along::PastEnd},
+     {"tableHeaderCell", 1, Along::Middle},
+     "",
+     "Qty",
+     false,
+     "\tNote\npear\t3\tripe\nfig\t12\tdried figs\nkiwi\t\tsour\n\nClosing words.",
+     11},
+    {"FromACellToBeyondTheTable",
+     kTableAnswer,
+     720,
+     0,
+     {"tableCell", 0, Along::Middle},
+     {"tableCell", 3, Along::BeyondTable},
+     "",
+     "pear",
+     false,
+     "\t3\tripe\nfig\t12\tdried figs",
+     6},
+    {"CellsScrolledOutOnTheLeftCount",
+     kWideTable,
+     400,
+     296,
+     {"blockText", 0, Along::Start},
+     {"tableCell", 8, Along::Middle},
+     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1\na2\tb2\tc2\t",
+     "d2",
+     true,
+     "",
+     15},
+    {"CellsScrolledOutOnTheRightCount",
+     kWideTable,
+     400,
+     0,
+     {"tableCell", 6, Along::Start},
+     {"tableCell", 6, Along::BeyondTable},
+     "b2\tc2\td2\te2",
+     nullptr,
+     false,
+     "",
+     4},
+    {"BesideTheTableIsTheRowsStart",
+     kWideTable,
+     400,
+     296,
+     {"blockText", 0, Along::Start},
+     {"tableCell", 5, Along::BeforeTable},
+     "Above the table.\n\nA\tB\tC\tD\tE\na1\tb1\tc1\td1\te1",
+     nullptr,
+     false,
+     "",
+     11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drags, RillmarkTableSelection, ::testing::ValuesIn(kTableDrags),

@@ -127,7 +127,8 @@ TEST_F(RillmarkView, CellsNameTheirChipsAsTheyComeAndGo)
     ASSERT_NE(root, nullptr);
     auto *view = find<QQuickItem>(u"view"_s);
     view->setProperty("inlineObjects", QVariant::fromValue<rillmark::InlineObjectSource *>(&chips));
-    view->setProperty("markdown", u"| Who | Said |\n|---|---|\n| per [site](https://site.example/a) | yes |\n"_s);
+    view->setProperty("markdown",
+                      u"| Who | Said |\n|---|---|\n| per [site](https://site.example/a) | yes |\n"_s);
     QCoreApplication::processEvents();
     auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
     auto chipsInCells = [&] {
@@ -153,7 +154,8 @@ TEST_F(RillmarkView, CellsNameTheirChipsAsTheyComeAndGo)
     QCoreApplication::processEvents();
     EXPECT_EQ(chipsInCells(), named);
     // Pressed, it goes to the view's link handling.
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(visualDescendants(all(u"tableCell"_s).value(0), u"inlineObject"_s).value(0));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(
+        visualDescendants(all(u"tableCell"_s).value(0), u"inlineObject"_s).value(0));
     ASSERT_NE(iface, nullptr);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(root->property("opened").toStringList(), QStringList{u"https://site.example/a"_s});
@@ -165,7 +167,8 @@ TEST_F(RillmarkView, PythonBlockIsHighlightedAndCopyTurnsIntoCopied)
     auto *code = all(u"codeText"_s).value(0);
     ASSERT_NE(code, nullptr);
     // Highlighted off the UI thread: plain text first, the coloured runs arrive later.
-    EXPECT_TRUE(osvara::test::waitFor([&] { return code->property("text").toString().contains(u"<span"_s); }));
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return code->property("text").toString().contains(u"<span"_s); }));
     const QString html = code->property("text").toString();
     EXPECT_TRUE(html.contains(u"color:#c678dd"_s)) << html.toStdString(); // keyword
     EXPECT_TRUE(html.contains(u"color:#98c379"_s));                       // string
@@ -176,7 +179,8 @@ TEST_F(RillmarkView, PythonBlockIsHighlightedAndCopyTurnsIntoCopied)
     EXPECT_EQ(copy->property("tip").toString(), u"Copy"_s);
     QTest::mouseClick(&window(), Qt::LeftButton, {}, copy->mapToScene(QPointF(16, 16)).toPoint());
     EXPECT_EQ(copy->property("tip").toString(), u"Copied"_s);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"def greet(name):\n    return \"hi \" + name  # say hi"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"def greet(name):\n    return \"hi \" + name  # say hi"_s);
 }
 
 TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
@@ -218,7 +222,9 @@ Rillmark {
     load(qml);
     auto *view = window().contentItem()->childItems().value(0);
     ASSERT_NE(view, nullptr);
-    view->setProperty("markdown", u"**Bridge**\n\n![bridge](https://example.com/a.png)\n\n![](https://example.com/b.png)\n\nAfter."_s);
+    view->setProperty(
+        "markdown",
+        u"**Bridge**\n\n![bridge](https://example.com/a.png)\n\n![](https://example.com/b.png)\n\nAfter."_s);
     QCoreApplication::processEvents();
     const auto groups = all(u"group"_s);
     ASSERT_EQ(groups.size(), 1);
@@ -241,9 +247,9 @@ struct LinePitchCase {
     const char *name;
     const char *markdown;
     const char *objectName;
-    int index;     // which of the items of that name
-    int lines;     // lines it holds
-    double pitch;  // expected distance from line to line
+    int index;    // which of the items of that name
+    int lines;    // lines it holds
+    double pitch; // expected distance from line to line
 };
 
 class RillmarkLinePitch : public RillmarkView, public ::testing::WithParamInterface<LinePitchCase> {};
@@ -277,12 +283,13 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkLinePitch, ::testing::ValuesIn(kLinePit
 // A long answer streamed in small pieces; pictures of it half-way and finished.
 TEST_F(RillmarkView, StreamedAnswerScreenshots)
 {
-    const QString answer = u"# Trip plan\n\nHere is a **short plan** with *a few* notes and `code`, plus a "
-                           "[link](https://example.com).\n\n## Steps\n\n1. Pack the **bags**\n2. Check the "
-                           "~~old~~ new tickets\n   - nested note\n\n> A quote with a list:\n> - first\n> - second\n\n"
-                           "```python\ndef pack(items):\n    return [i for i in items if i]  # keep truthy\n```\n\n"
-                           "| City | Days | Cost |\n|:--|:-:|--:|\n| Lisbon | 3 | 420 |\n| Porto | 2 | 260 |\n\n"
-                           "---\n\nThat is **all for now**, enjoy the trip."_s;
+    const QString answer =
+        u"# Trip plan\n\nHere is a **short plan** with *a few* notes and `code`, plus a "
+        "[link](https://example.com).\n\n## Steps\n\n1. Pack the **bags**\n2. Check the "
+        "~~old~~ new tickets\n   - nested note\n\n> A quote with a list:\n> - first\n> - second\n\n"
+        "```python\ndef pack(items):\n    return [i for i in items if i]  # keep truthy\n```\n\n"
+        "| City | Days | Cost |\n|:--|:-:|--:|\n| Lisbon | 3 | 420 |\n| Porto | 2 | 260 |\n\n"
+        "---\n\nThat is **all for now**, enjoy the trip."_s;
     for (bool dark : {true, false}) {
         QQuickItem *root = load(kView, {}, {760, 900});
         ASSERT_NE(root, nullptr);
@@ -327,7 +334,8 @@ TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
     EXPECT_TRUE(warmUp->property("active").toBool());
     QQuickItem *inside = qvariant_cast<QQuickItem *>(warmUp->property("item"));
     ASSERT_NE(inside, nullptr);
-    for (const QString &name : {u"codeBlock"_s, u"tableBlock"_s, u"listBlock"_s, u"quoteBlock"_s, u"tableCell"_s})
+    for (const QString &name :
+         {u"codeBlock"_s, u"tableBlock"_s, u"listBlock"_s, u"quoteBlock"_s, u"tableCell"_s})
         EXPECT_FALSE(visualDescendants(inside, name).isEmpty()) << name.toStdString();
     // Out of the window, and the view's column holds only the real block.
     EXPECT_LT(warmUp->mapToScene({0, 0}).x() + inside->width(), 0);

@@ -35,27 +35,22 @@ TEST_P(SameContent, ComparesKindIdAndContentThroughTheTree)
     EXPECT_TRUE(sameContent(*a, *firstBlock(QString::fromUtf8(c.a))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, SameContent, testing::Values(
-    Case{"# Title\n", "# Title\n", true},
-    Case{"# Title\n", "## Title\n", false},
-    Case{"# Title\n", "# Titles\n", false},
-    Case{"Some *text*\n", "Some *text*\n", true},
-    Case{"Some *text*\n", "Some *test*\n", false},
-    Case{"Text\n", "# Text\n", false},
-    Case{"```py\nx = 1\n```\n", "```py\nx = 1\n```\n", true},
-    Case{"```py\nx = 1\n```\n", "```js\nx = 1\n```\n", false},
-    Case{"```py\nx = 1\n```\n", "```py\nx = 2\n```\n", false},
-    Case{"- a\n- b\n", "- a\n- b\n", true},
-    Case{"- a\n- b\n", "- a\n- c\n", false},
-    Case{"- a\n- b\n", "1. a\n2. b\n", false},
-    Case{"- [x] a\n", "- [ ] a\n", false},
-    Case{"- a\n  - deep\n", "- a\n  - deeper\n", false},
-    Case{"> a\n> - b\n", "> a\n> - b\n", true},
-    Case{"> a\n> - b\n", "> a\n> - c\n", false},
-    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|--:|\n| 1 | 2 |\n", true},
-    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|---|\n| 1 | 2 |\n", false},
-    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|--:|\n| 1 | 3 |\n", false},
-    Case{"---\n", "---\n", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, SameContent,
+    testing::Values(Case{"# Title\n", "# Title\n", true}, Case{"# Title\n", "## Title\n", false},
+                    Case{"# Title\n", "# Titles\n", false}, Case{"Some *text*\n", "Some *text*\n", true},
+                    Case{"Some *text*\n", "Some *test*\n", false}, Case{"Text\n", "# Text\n", false},
+                    Case{"```py\nx = 1\n```\n", "```py\nx = 1\n```\n", true},
+                    Case{"```py\nx = 1\n```\n", "```js\nx = 1\n```\n", false},
+                    Case{"```py\nx = 1\n```\n", "```py\nx = 2\n```\n", false},
+                    Case{"- a\n- b\n", "- a\n- b\n", true}, Case{"- a\n- b\n", "- a\n- c\n", false},
+                    Case{"- a\n- b\n", "1. a\n2. b\n", false}, Case{"- [x] a\n", "- [ ] a\n", false},
+                    Case{"- a\n  - deep\n", "- a\n  - deeper\n", false},
+                    Case{"> a\n> - b\n", "> a\n> - b\n", true}, Case{"> a\n> - b\n", "> a\n> - c\n", false},
+                    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|--:|\n| 1 | 2 |\n", true},
+                    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|---|\n| 1 | 2 |\n", false},
+                    Case{"| a | b |\n|---|--:|\n| 1 | 2 |\n", "| a | b |\n|---|--:|\n| 1 | 3 |\n", false},
+                    Case{"---\n", "---\n", true}));
 
 TEST(SameContentIds, BlocksAtOtherPlacesDiffer)
 {

@@ -16,12 +16,12 @@ namespace {
 
 SecureStorageError errorOf(const QKeychain::Job *job)
 {
-    const QString why = job->errorString().isEmpty() ? u"The system keychain is not available"_s : job->errorString();
+    const QString why =
+        job->errorString().isEmpty() ? u"The system keychain is not available"_s : job->errorString();
     return SecureStorageError{why, true};
 }
 
-template <typename JobType>
-JobType *makeJob(const QString &service, const QString &key)
+template <typename JobType> JobType *makeJob(const QString &service, const QString &key)
 {
     auto *job = new JobType(service);
     job->setAutoDelete(true);
@@ -52,7 +52,8 @@ Future<Expected<std::optional<QString>, SecureStorageError>> KeychainSecureStora
     return promise.future();
 }
 
-Future<Expected<Done, SecureStorageError>> KeychainSecureStorage::write(const QString &key, const QString &value)
+Future<Expected<Done, SecureStorageError>> KeychainSecureStorage::write(const QString &key,
+                                                                        const QString &value)
 {
     using R = Expected<Done, SecureStorageError>;
     Promise<R> promise;

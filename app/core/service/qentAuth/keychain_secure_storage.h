@@ -12,8 +12,10 @@ class KeychainSecureStorage : public core::SecureStorage {
 public:
     explicit KeychainSecureStorage(QString service);
 
-    core::Future<core::Expected<std::optional<QString>, core::SecureStorageError>> read(const QString &key) override;
-    core::Future<core::Expected<core::Done, core::SecureStorageError>> write(const QString &key, const QString &value) override;
+    core::Future<core::Expected<std::optional<QString>, core::SecureStorageError>>
+    read(const QString &key) override;
+    core::Future<core::Expected<core::Done, core::SecureStorageError>> write(const QString &key,
+                                                                             const QString &value) override;
     core::Future<core::Expected<core::Done, core::SecureStorageError>> remove(const QString &key) override;
 
 private:

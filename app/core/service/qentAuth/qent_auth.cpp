@@ -199,15 +199,17 @@ Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QStrin
     Future<Done> accessStored = accessToken ? storeAccessToken(*accessToken) : Future<Done>::ready(Done{});
     const std::optional<QString> refresh = refreshToken;
     return accessStored
-        .then(nullptr, [refresh](const Done &) {
-            if (refresh && !refresh->trimmed().isEmpty())
-                return persistRefreshToken(refresh->trimmed());
-            return Future<bool>::ready(true);
-        })
+        .then(nullptr,
+              [refresh](const Done &) {
+                  if (refresh && !refresh->trimmed().isEmpty())
+                      return persistRefreshToken(refresh->trimmed());
+                  return Future<bool>::ready(true);
+              })
         .then(nullptr, [user](bool persisted) {
             if (!persisted)
                 keepUserInMemoryOnly();
-            QString id = jsonText(user.contains(u"id"_s) ? user.value(u"id"_s) : user.value(u"_id"_s)).trimmed();
+            QString id =
+                jsonText(user.contains(u"id"_s) ? user.value(u"id"_s) : user.value(u"_id"_s)).trimmed();
             if (state().analytics.identify)
                 state().analytics.identify(id);
             if (state().analytics.flush)
@@ -259,21 +261,25 @@ Future<Expected<Done, QString>> QentAuth::logout()
     QentMemoryCache::instance().remove(core::Env::token());
     QentMemoryCache::instance().remove(kRefreshTokenKey);
 
-    Future<Done> accessRemoved = secureStorage().remove(core::Env::token()).then(nullptr, [](const auto &removed) {
-        if (!removed) {
-            log().error(u"Could not delete access token from secure storage: "_s + removed.error().message);
-            reportKeychain(removed.error());
-        }
-    });
+    Future<Done> accessRemoved =
+        secureStorage().remove(core::Env::token()).then(nullptr, [](const auto &removed) {
+            if (!removed) {
+                log().error(u"Could not delete access token from secure storage: "_s +
+                            removed.error().message);
+                reportKeychain(removed.error());
+            }
+        });
     return accessRemoved
-        .then(nullptr, [](const Done &) {
-            return secureStorage().remove(kRefreshTokenKey).then(nullptr, [](const auto &removed) {
-                if (!removed) {
-                    log().error(u"Could not delete refresh token from secure storage: "_s + removed.error().message);
-                    reportKeychain(removed.error());
-                }
-            });
-        })
+        .then(nullptr,
+              [](const Done &) {
+                  return secureStorage().remove(kRefreshTokenKey).then(nullptr, [](const auto &removed) {
+                      if (!removed) {
+                          log().error(u"Could not delete refresh token from secure storage: "_s +
+                                      removed.error().message);
+                          reportKeychain(removed.error());
+                      }
+                  });
+              })
         .then(nullptr, [storageFailure](const Done &) -> R {
             if (storageFailure)
                 return core::unexpected(*storageFailure);
@@ -316,14 +322,17 @@ Future<Done> QentAuth::injectRefreshToken(const QString &refreshToken)
 Future<bool> QentAuth::persistRefreshToken(const QString &refreshToken)
 {
     QentMemoryCache::instance().set(kRefreshTokenKey, refreshToken);
-    return secureStorage().write(kRefreshTokenKey, refreshToken).then(nullptr, [refreshToken](const auto &written) {
-        if (!written) {
-            log().error(u"Could not persist refresh token in secure storage: "_s + written.error().message);
-            reportKeychain(written.error());
-        }
-        QentMemoryCache::instance().set(kRefreshTokenKey, refreshToken);
-        return written.hasValue();
-    });
+    return secureStorage()
+        .write(kRefreshTokenKey, refreshToken)
+        .then(nullptr, [refreshToken](const auto &written) {
+            if (!written) {
+                log().error(u"Could not persist refresh token in secure storage: "_s +
+                            written.error().message);
+                reportKeychain(written.error());
+            }
+            QentMemoryCache::instance().set(kRefreshTokenKey, refreshToken);
+            return written.hasValue();
+        });
 }
 
 void QentAuth::keepUserInMemoryOnly()
@@ -385,7 +394,8 @@ Future<std::optional<QString>> QentAuth::refreshAccessToken(const QString &baseU
             fail(AuthRefreshFailureReason::missingRefreshToken, isLoggeIn());
             return;
         }
-        std::shared_ptr<core::HttpClient> client(new core::HttpClient, [](core::HttpClient *c) { c->deleteLater(); });
+        std::shared_ptr<core::HttpClient> client(new core::HttpClient,
+                                                 [](core::HttpClient *c) { c->deleteLater(); });
         client->setBaseUrl(base);
         client->setTimeouts(timeoutMs, timeoutMs, timeoutMs);
         core::HttpRequest request;
@@ -396,49 +406,53 @@ Future<std::optional<QString>> QentAuth::refreshAccessToken(const QString &baseU
         for (const auto &header : deviceHeaders())
             request.setHeader(header.first, header.second);
 
-        client->fetch(request).onFinished(nullptr, [client, finish, fail, sent](const core::HttpResult &result) {
-            if (!result) {
-                const core::HttpError &error = result.error();
-                readRefreshToken().onFinished(nullptr, [error, finish, fail](const auto &storedRead) {
-                    const QString stored = storedRead ? storedRead.value().value_or(QString()).trimmed() : QString();
-                    const QString carried = carriedRefreshToken(error.request);
-                    if (!carried.isEmpty() && !stored.isEmpty() && carried != stored) {
-                        finish(token()); // another writer rotated the session meanwhile
-                        return;
-                    }
-                    const int status = error.response ? error.response->statusCode : 0;
-                    if (status == 401 || status == 403)
-                        fail(AuthRefreshFailureReason::rejected, true);
-                    else
-                        fail(AuthRefreshFailureReason::temporary, false);
-                });
-                return;
-            }
-            const QJsonValue data = result->data;
-            const QJsonObject body = data.isObject() ? data.toObject() : QJsonObject();
-            if (!data.isObject() && !data.isUndefined() && !data.isNull()) {
-                fail(AuthRefreshFailureReason::rejected, true); // a body that is not an object
-                return;
-            }
-            const auto parsed = RefreshTokenResponse::fromJson(body);
-            if (!parsed) {
-                log().error(parsed.error());
-                fail(AuthRefreshFailureReason::rejected, true);
-                return;
-            }
-            const RefreshTokenResponse reply = parsed.value();
-            readRefreshToken().onFinished(nullptr, [reply, sent, finish](const auto &storedRead) {
-                const QString stored = storedRead ? storedRead.value().value_or(QString()).trimmed() : QString();
-                if (!stored.isEmpty() && stored != sent) {
-                    finish(token()); // a sign-in stored newer tokens meanwhile
+        client->fetch(request).onFinished(
+            nullptr, [client, finish, fail, sent](const core::HttpResult &result) {
+                if (!result) {
+                    const core::HttpError &error = result.error();
+                    readRefreshToken().onFinished(nullptr, [error, finish, fail](const auto &storedRead) {
+                        const QString stored =
+                            storedRead ? storedRead.value().value_or(QString()).trimmed() : QString();
+                        const QString carried = carriedRefreshToken(error.request);
+                        if (!carried.isEmpty() && !stored.isEmpty() && carried != stored) {
+                            finish(token()); // another writer rotated the session meanwhile
+                            return;
+                        }
+                        const int status = error.response ? error.response->statusCode : 0;
+                        if (status == 401 || status == 403)
+                            fail(AuthRefreshFailureReason::rejected, true);
+                        else
+                            fail(AuthRefreshFailureReason::temporary, false);
+                    });
                     return;
                 }
-                refreshAuthTokens(reply.accessToken, reply.refreshToken).onFinished(nullptr, [reply, finish](const Done &) {
-                    const QString access = reply.accessToken.trimmed();
-                    finish(access.isEmpty() ? token() : std::optional<QString>(access));
+                const QJsonValue data = result->data;
+                const QJsonObject body = data.isObject() ? data.toObject() : QJsonObject();
+                if (!data.isObject() && !data.isUndefined() && !data.isNull()) {
+                    fail(AuthRefreshFailureReason::rejected, true); // a body that is not an object
+                    return;
+                }
+                const auto parsed = RefreshTokenResponse::fromJson(body);
+                if (!parsed) {
+                    log().error(parsed.error());
+                    fail(AuthRefreshFailureReason::rejected, true);
+                    return;
+                }
+                const RefreshTokenResponse reply = parsed.value();
+                readRefreshToken().onFinished(nullptr, [reply, sent, finish](const auto &storedRead) {
+                    const QString stored =
+                        storedRead ? storedRead.value().value_or(QString()).trimmed() : QString();
+                    if (!stored.isEmpty() && stored != sent) {
+                        finish(token()); // a sign-in stored newer tokens meanwhile
+                        return;
+                    }
+                    refreshAuthTokens(reply.accessToken, reply.refreshToken)
+                        .onFinished(nullptr, [reply, finish](const Done &) {
+                            const QString access = reply.accessToken.trimmed();
+                            finish(access.isEmpty() ? token() : std::optional<QString>(access));
+                        });
                 });
             });
-        });
     });
     return promise.future();
 }
@@ -452,8 +466,8 @@ HeaderList QentAuth::deviceHeaders()
     const auto &info = l.get<core::QentDeviceInfo>().information;
     if (!info)
         return headers;
-    headers.append({u"user-agent"_s, info->package.appName + u'/' + info->package.version + u" ("_s + info->device.os
-                                         + u"; "_s + info->device.model + u')'});
+    headers.append({u"user-agent"_s, info->package.appName + u'/' + info->package.version + u" ("_s +
+                                         info->device.os + u"; "_s + info->device.model + u')'});
     // Keys in the order of the device map (a JSON object would sort them).
     QStringList members;
     for (const auto &pair : info->toMap())

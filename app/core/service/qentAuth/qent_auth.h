@@ -13,7 +13,6 @@
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,7 +65,8 @@ public:
     // Renews the access token; concurrent callers share one request and one result.
     static core::Future<std::optional<QString>> refreshAccessToken(const QString &baseUrl);
     // Stores renewed tokens; a blank value keeps the stored one.
-    static core::Future<core::Done> refreshAuthTokens(const QString &accessToken, const QString &refreshToken);
+    static core::Future<core::Done> refreshAuthTokens(const QString &accessToken,
+                                                      const QString &refreshToken);
     static AuthRefreshFailureReason lastRefreshFailure();
 
     // "user-agent", "x-device-meta" and "x-device-id" built from QentDeviceInfo; empty when it holds none.

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -15,10 +14,14 @@ namespace osvara::session {
 QString authRefreshFailureReasonText(AuthRefreshFailureReason reason)
 {
     switch (reason) {
-    case AuthRefreshFailureReason::none: return u"AuthRefreshFailureReason.none"_s;
-    case AuthRefreshFailureReason::missingRefreshToken: return u"AuthRefreshFailureReason.missingRefreshToken"_s;
-    case AuthRefreshFailureReason::rejected: return u"AuthRefreshFailureReason.rejected"_s;
-    case AuthRefreshFailureReason::temporary: return u"AuthRefreshFailureReason.temporary"_s;
+    case AuthRefreshFailureReason::none:
+        return u"AuthRefreshFailureReason.none"_s;
+    case AuthRefreshFailureReason::missingRefreshToken:
+        return u"AuthRefreshFailureReason.missingRefreshToken"_s;
+    case AuthRefreshFailureReason::rejected:
+        return u"AuthRefreshFailureReason.rejected"_s;
+    case AuthRefreshFailureReason::temporary:
+        return u"AuthRefreshFailureReason.temporary"_s;
     }
     return {};
 }
@@ -41,7 +44,8 @@ QString jsonText(const QJsonValue &value)
     }
 }
 
-std::optional<QString> firstUsableText(const QJsonObject &top, const QJsonObject &nested, const QStringList &keys)
+std::optional<QString> firstUsableText(const QJsonObject &top, const QJsonObject &nested,
+                                       const QStringList &keys)
 {
     for (const QJsonObject *source : {&top, &nested}) {
         for (const QString &key : keys) {
@@ -58,8 +62,10 @@ core::Expected<RefreshTokenResponse, QString> RefreshTokenResponse::fromJson(con
     const QJsonObject nested = json.value(u"data"_s).toObject();
     const auto access = firstUsableText(json, nested, {u"accessToken"_s, u"access_token"_s, u"token"_s});
     const auto refresh = firstUsableText(json, nested, {u"refreshToken"_s, u"refresh_token"_s});
-    const auto accessExpiry = firstUsableText(json, nested, {u"accessTokenExpiresAt"_s, u"access_token_expires_at"_s});
-    const auto refreshExpiry = firstUsableText(json, nested, {u"refreshTokenExpiresAt"_s, u"refresh_token_expires_at"_s});
+    const auto accessExpiry =
+        firstUsableText(json, nested, {u"accessTokenExpiresAt"_s, u"access_token_expires_at"_s});
+    const auto refreshExpiry =
+        firstUsableText(json, nested, {u"refreshTokenExpiresAt"_s, u"refresh_token_expires_at"_s});
     if (!access || !refresh || !accessExpiry || !refreshExpiry)
         return core::unexpected(u"Invalid refresh response: expected access/refresh tokens and expiries"_s);
     RefreshTokenResponse r;

@@ -5,7 +5,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::session {
@@ -29,7 +28,8 @@ struct RefreshTokenResponse {
 
 // The first key of the list whose value, as text and trimmed, is not empty: top level first, then
 // the nested object. Numbers and booleans count in their text form.
-std::optional<QString> firstUsableText(const QJsonObject &top, const QJsonObject &nested, const QStringList &keys);
+std::optional<QString> firstUsableText(const QJsonObject &top, const QJsonObject &nested,
+                                       const QStringList &keys);
 // The value as text (numbers without a fraction as integers); empty for null, objects and lists.
 QString jsonText(const QJsonValue &value);
 

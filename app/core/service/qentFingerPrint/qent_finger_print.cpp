@@ -15,9 +15,12 @@ using core::Future;
 QString biometricAuthTypeName(BiometricAuthType type)
 {
     switch (type) {
-    case BiometricAuthType::login: return u"login"_s;
-    case BiometricAuthType::pin: return u"pin"_s;
-    case BiometricAuthType::general: return u"general"_s;
+    case BiometricAuthType::login:
+        return u"login"_s;
+    case BiometricAuthType::pin:
+        return u"pin"_s;
+    case BiometricAuthType::general:
+        return u"general"_s;
     }
     return {};
 }
@@ -25,9 +28,12 @@ QString biometricAuthTypeName(BiometricAuthType type)
 QString biometricAuthTypeLabel(BiometricAuthType type)
 {
     switch (type) {
-    case BiometricAuthType::login: return u"Login"_s;
-    case BiometricAuthType::pin: return u"Transaction"_s;
-    case BiometricAuthType::general: return u"General"_s;
+    case BiometricAuthType::login:
+        return u"Login"_s;
+    case BiometricAuthType::pin:
+        return u"Transaction"_s;
+    case BiometricAuthType::general:
+        return u"General"_s;
     }
     return {};
 }
@@ -35,11 +41,16 @@ QString biometricAuthTypeLabel(BiometricAuthType type)
 QString biometricKindText(BiometricKind kind)
 {
     switch (kind) {
-    case BiometricKind::face: return u"BiometricType.face"_s;
-    case BiometricKind::fingerprint: return u"BiometricType.fingerprint"_s;
-    case BiometricKind::iris: return u"BiometricType.iris"_s;
-    case BiometricKind::strong: return u"BiometricType.strong"_s;
-    case BiometricKind::weak: return u"BiometricType.weak"_s;
+    case BiometricKind::face:
+        return u"BiometricType.face"_s;
+    case BiometricKind::fingerprint:
+        return u"BiometricType.fingerprint"_s;
+    case BiometricKind::iris:
+        return u"BiometricType.iris"_s;
+    case BiometricKind::strong:
+        return u"BiometricType.strong"_s;
+    case BiometricKind::weak:
+        return u"BiometricType.weak"_s;
     }
     return {};
 }
@@ -50,9 +61,10 @@ QByteArray BiometricSettings::toJson() const
     for (BiometricKind k : supportedTypes)
         kinds.append(biometricKindText(k));
     // Keys in order: isEnabled, enabledAt, supportedTypes.
-    const QByteArray when = enabledAt ? '"' + enabledAt->toString(Qt::ISODateWithMs).toUtf8() + '"' : QByteArray("null");
-    return "{\"isEnabled\":" + QByteArray(isEnabled ? "true" : "false") + ",\"enabledAt\":" + when
-           + ",\"supportedTypes\":" + QJsonDocument(kinds).toJson(QJsonDocument::Compact) + '}';
+    const QByteArray when =
+        enabledAt ? '"' + enabledAt->toString(Qt::ISODateWithMs).toUtf8() + '"' : QByteArray("null");
+    return "{\"isEnabled\":" + QByteArray(isEnabled ? "true" : "false") + ",\"enabledAt\":" + when +
+           ",\"supportedTypes\":" + QJsonDocument(kinds).toJson(QJsonDocument::Compact) + '}';
 }
 
 BiometricSettings BiometricSettings::fromJson(const QJsonObject &json)
@@ -81,9 +93,9 @@ QString FingerprintStatus::toString() const
     for (BiometricKind k : availableBiometrics)
         kinds << biometricKindText(k);
     auto b = [](bool v) { return v ? u"true"_s : u"false"_s; };
-    return u"FingerprintStatus(isEnabled: "_s + b(isEnabled) + u", isAvailable: "_s + b(isAvailable)
-           + u", availableBiometrics: ["_s + kinds.join(u", "_s) + u"], hasStoredCredentials: "_s
-           + b(hasStoredCredentials) + u')';
+    return u"FingerprintStatus(isEnabled: "_s + b(isEnabled) + u", isAvailable: "_s + b(isAvailable) +
+           u", availableBiometrics: ["_s + kinds.join(u", "_s) + u"], hasStoredCredentials: "_s +
+           b(hasStoredCredentials) + u')';
 }
 
 QentFingerPrint &QentFingerPrint::instance()
@@ -93,9 +105,9 @@ QentFingerPrint &QentFingerPrint::instance()
 }
 
 QentFingerPrint::QentFingerPrint()
-    : _log(core::QentLogger::load(u"QentFingerPrint"_s)), _platform(std::make_shared<UnavailableLocalAuthentication>())
-{
-}
+    : _log(core::QentLogger::load(u"QentFingerPrint"_s)),
+      _platform(std::make_shared<UnavailableLocalAuthentication>())
+{}
 
 void QentFingerPrint::setLocalAuthentication(std::shared_ptr<LocalAuthentication> platform)
 {
@@ -163,17 +175,20 @@ Future<FingerprintResult> QentFingerPrint::enableBiometric()
                 return FingerprintResult::failure(u"Authentication failed"_s);
             try {
                 BiometricSettings s{true, QDateTime::currentDateTime(), kinds};
-                core::QentStorage::instance().store(settingsKey(BiometricAuthType::general), QString::fromUtf8(s.toJson()));
+                core::QentStorage::instance().store(settingsKey(BiometricAuthType::general),
+                                                    QString::fromUtf8(s.toJson()));
             } catch (const std::exception &e) {
                 log.error(u"[QentFingerPrint.enableBiometric] Error: "_s + QString::fromUtf8(e.what()));
-                return FingerprintResult::failure(u"Failed to enable general biometric: "_s + QString::fromUtf8(e.what()));
+                return FingerprintResult::failure(u"Failed to enable general biometric: "_s +
+                                                  QString::fromUtf8(e.what()));
             }
             log.info(u"[QentFingerPrint.enableBiometric] General biometric enabled successfully"_s);
             return FingerprintResult::success(u"General biometric authentication enabled successfully"_s);
         });
 }
 
-Future<FingerprintResult> QentFingerPrint::disableBiometric(BiometricAuthType type, bool clearStoredCredentials)
+Future<FingerprintResult> QentFingerPrint::disableBiometric(BiometricAuthType type,
+                                                            bool clearStoredCredentials)
 {
     const QString label = biometricAuthTypeLabel(type);
     const core::QentLogger log = _log;
@@ -190,14 +205,16 @@ Future<FingerprintResult> QentFingerPrint::disableBiometric(BiometricAuthType ty
     };
     if (!clearStoredCredentials)
         return Future<FingerprintResult>::ready(done());
-    return QentAuth::secureStorage().remove(credentialsKey(type)).then(nullptr, [log, label, done](const auto &removed) {
-        if (!removed) {
-            log.error(u"[QentFingerPrint.disableBiometric] Error: "_s + removed.error().message);
-            return FingerprintResult::failure(u"Failed to disable "_s + label.toLower() + u" biometric: "_s
-                                              + removed.error().message);
-        }
-        return done();
-    });
+    return QentAuth::secureStorage()
+        .remove(credentialsKey(type))
+        .then(nullptr, [log, label, done](const auto &removed) {
+            if (!removed) {
+                log.error(u"[QentFingerPrint.disableBiometric] Error: "_s + removed.error().message);
+                return FingerprintResult::failure(u"Failed to disable "_s + label.toLower() +
+                                                  u" biometric: "_s + removed.error().message);
+            }
+            return done();
+        });
 }
 
 Future<FingerprintResult> QentFingerPrint::disableAllBiometrics()
@@ -207,7 +224,8 @@ Future<FingerprintResult> QentFingerPrint::disableAllBiometrics()
         all.push_back(disableBiometric(t, true));
     return core::whenAll(all).then(nullptr, [](const std::vector<FingerprintResult> &results) {
         QStringList failed;
-        const BiometricAuthType order[] = {BiometricAuthType::login, BiometricAuthType::pin, BiometricAuthType::general};
+        const BiometricAuthType order[] = {BiometricAuthType::login, BiometricAuthType::pin,
+                                           BiometricAuthType::general};
         for (std::size_t i = 0; i < results.size(); ++i)
             if (!results[i].isSuccess)
                 failed << biometricAuthTypeLabel(order[i]);
@@ -223,7 +241,8 @@ Future<FingerprintAuthResult> QentFingerPrint::authenticateWithBiometric()
         return Future<FingerprintAuthResult>::ready(
             FingerprintResult::failure(u"General biometric authentication is not enabled"_s));
     if (!isBiometricAvailable())
-        return Future<FingerprintAuthResult>::ready(FingerprintResult::failure(u"Biometric authentication is not available"_s));
+        return Future<FingerprintAuthResult>::ready(
+            FingerprintResult::failure(u"Biometric authentication is not available"_s));
     const core::QentLogger log = _log;
     return _platform->authenticate(u"Authenticate with Face ID or fingerprint to continue"_s)
         .then(nullptr, [log](const core::Expected<bool, QString> &passed) {
@@ -241,14 +260,16 @@ Future<FingerprintAuthResult> QentFingerPrint::authenticateWithBiometric()
 Future<bool> QentFingerPrint::hasStoredCredentials()
 {
     const core::QentLogger log = _log;
-    return QentAuth::secureStorage().read(credentialsKey(BiometricAuthType::general)).then(nullptr, [log](const auto &read) {
-        if (!read) {
-            log.error(u"[QentFingerPrint.getStoredCredentials] Error: "_s + read.error().message);
-            return false;
-        }
-        return read.value() && !read.value()->trimmed().isEmpty()
-               && QJsonDocument::fromJson(read.value()->toUtf8()).isObject();
-    });
+    return QentAuth::secureStorage()
+        .read(credentialsKey(BiometricAuthType::general))
+        .then(nullptr, [log](const auto &read) {
+            if (!read) {
+                log.error(u"[QentFingerPrint.getStoredCredentials] Error: "_s + read.error().message);
+                return false;
+            }
+            return read.value() && !read.value()->trimmed().isEmpty() &&
+                   QJsonDocument::fromJson(read.value()->toUtf8()).isObject();
+        });
 }
 
 Future<FingerprintStatus> QentFingerPrint::getBiometricStatus()

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -55,7 +54,8 @@ public:
     QList<BiometricKind> getAvailableBiometrics();
     bool isBiometricEnabled();
     core::Future<FingerprintResult> enableBiometric();
-    core::Future<FingerprintResult> disableBiometric(BiometricAuthType type, bool clearStoredCredentials = true);
+    core::Future<FingerprintResult> disableBiometric(BiometricAuthType type,
+                                                     bool clearStoredCredentials = true);
     core::Future<FingerprintResult> disableAllBiometrics();
     core::Future<FingerprintAuthResult> authenticateWithBiometric();
     // Whether a credential record of the general scope is stored.

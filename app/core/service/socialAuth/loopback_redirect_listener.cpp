@@ -23,10 +23,11 @@ QHash<QString, QString> parametersOf(const QString &encoded)
 
 void answer(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &html)
 {
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-                  + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                    "Content-Length: "
-                  + QByteArray::number(html.size()) + "\r\n\r\n" + html);
+    socket->write(
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+        "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
+        "Content-Length: " +
+        QByteArray::number(html.size()) + "\r\n\r\n" + html);
     socket->disconnectFromHost();
 }
 

@@ -2,7 +2,6 @@
 // What an identity provider (Google or Apple) proved: handed to the backend to start a session.
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::session {

@@ -47,8 +47,9 @@ using Parameters = QHash<QString, QString>;
 using RedirectResult = core::Expected<Parameters, SignInFailure>;
 
 // Opens the authorisation page and waits for the redirect that carries the expected state.
-core::Future<RedirectResult> runBrowserStep(QObject *owner, SystemBrowser &browser, LoopbackRedirectListener *listener,
-                                            QUrl authorizeUrl, const QString &state, int timeoutMs,
+core::Future<RedirectResult> runBrowserStep(QObject *owner, SystemBrowser &browser,
+                                            LoopbackRedirectListener *listener, QUrl authorizeUrl,
+                                            const QString &state, int timeoutMs,
                                             const SignInFailure &unavailable, const SignInFailure &timedOut)
 {
     core::Promise<RedirectResult> promise;
@@ -61,7 +62,8 @@ core::Future<RedirectResult> runBrowserStep(QObject *owner, SystemBrowser &brows
         listener->deleteLater();
         promise.resolve(std::move(r));
     };
-    QObject::connect(timer, &QTimer::timeout, listener, [settle, timedOut] { settle(core::unexpected(timedOut)); });
+    QObject::connect(timer, &QTimer::timeout, listener,
+                     [settle, timedOut] { settle(core::unexpected(timedOut)); });
     QObject::connect(listener, &LoopbackRedirectListener::redirected, listener,
                      [settle, state](const Parameters &parameters) {
                          if (parameters.value(u"state"_s) != state)
@@ -111,8 +113,7 @@ ThirdPartySignInService &ThirdPartySignInService::instance()
 
 ThirdPartySignInService::ThirdPartySignInService()
     : _log(core::QentLogger::load(u"ThirdPartySignInService"_s)), _browser(std::make_shared<DesktopBrowser>())
-{
-}
+{}
 
 void ThirdPartySignInService::setConfig(SignInConfig config)
 {
@@ -129,7 +130,8 @@ void ThirdPartySignInService::setBrowser(std::shared_ptr<SystemBrowser> browser)
 QString ThirdPartySignInService::codeChallenge(const QString &verifier)
 {
     const QByteArray digest = QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QJsonObject ThirdPartySignInService::identityClaims(const QString &idToken)
@@ -148,7 +150,8 @@ std::optional<SignInFailure> ThirdPartySignInService::initializeGoogle()
     if (_googleInitialized)
         return std::nullopt;
     if (_config.googleClientId.trimmed().isEmpty())
-        return SignInFailure::plainFailure(u"Google sign-in on this computer needs its own OAuth client ID."_s);
+        return SignInFailure::plainFailure(
+            u"Google sign-in on this computer needs its own OAuth client ID."_s);
     _googleInitialized = true;
     return std::nullopt;
 }
@@ -160,8 +163,8 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
     auto *listener = new LoopbackRedirectListener(kGoogleCallbackPath, this);
     if (!listener->listen()) {
         listener->deleteLater();
-        return core::Future<CredentialResult>::ready(
-            core::unexpected(googleFailure(u"uiUnavailable"_s, u"No loopback port for the sign-in redirect"_s)));
+        return core::Future<CredentialResult>::ready(core::unexpected(
+            googleFailure(u"uiUnavailable"_s, u"No loopback port for the sign-in redirect"_s)));
     }
     const QString verifier = randomUrlSafe(48);
     const QString state = randomUrlSafe(24);
@@ -192,8 +195,10 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
             if (p.contains(u"error"_s)) {
                 const QString error = p.value(u"error"_s);
                 if (error == u"access_denied"_s)
-                    return core::Future<R>::ready(core::unexpected(googleFailure(u"canceled"_s, u"The user cancelled the sign-in"_s)));
-                return core::Future<R>::ready(core::unexpected(googleFailure(u"unknownError"_s, error, p.value(u"error_description"_s))));
+                    return core::Future<R>::ready(
+                        core::unexpected(googleFailure(u"canceled"_s, u"The user cancelled the sign-in"_s)));
+                return core::Future<R>::ready(core::unexpected(
+                    googleFailure(u"unknownError"_s, error, p.value(u"error_description"_s))));
             }
             if (!self)
                 return core::Future<R>::ready(core::unexpected(googleFailure(u"interrupted"_s)));
@@ -215,17 +220,20 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
                 network->deleteLater();
                 const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
                 if (reply->error() != QNetworkReply::NoError && body.isEmpty()) {
-                    exchanged.resolve(core::unexpected(googleFailure(u"unknownError"_s, reply->errorString())));
+                    exchanged.resolve(
+                        core::unexpected(googleFailure(u"unknownError"_s, reply->errorString())));
                     return;
                 }
                 if (body.contains(u"error"_s)) {
-                    exchanged.resolve(core::unexpected(googleFailure(u"unknownError"_s, body.value(u"error"_s).toString(),
-                                                                     body.value(u"error_description"_s).toString())));
+                    exchanged.resolve(
+                        core::unexpected(googleFailure(u"unknownError"_s, body.value(u"error"_s).toString(),
+                                                       body.value(u"error_description"_s).toString())));
                     return;
                 }
                 const QString idToken = body.value(u"id_token"_s).toString().trimmed();
                 if (idToken.isEmpty()) {
-                    exchanged.resolve(core::unexpected(SignInFailure::plainFailure(u"Google did not return an id token."_s)));
+                    exchanged.resolve(core::unexpected(
+                        SignInFailure::plainFailure(u"Google did not return an id token."_s)));
                     return;
                 }
                 const QJsonObject claims = identityClaims(idToken);
@@ -238,7 +246,8 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
                 if (claims.value(u"email"_s).isString())
                     credential.email = claims.value(u"email"_s).toString();
                 const QString displayName = claims.value(u"name"_s).toString();
-                const SplitName split = splitName(displayName.isEmpty() ? std::nullopt : std::optional<QString>(displayName));
+                const SplitName split =
+                    splitName(displayName.isEmpty() ? std::nullopt : std::optional<QString>(displayName));
                 credential.firstName = split.first;
                 credential.lastName = split.last;
                 exchanged.resolve(credential);
@@ -253,8 +262,8 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
         setConfig(SignInConfig::fromBuild());
     const QString serviceId = _config.appleServiceId.trimmed();
     if (!_config.appleEnabled || serviceId.isEmpty())
-        return core::Future<CredentialResult>::ready(
-            core::unexpected(SignInFailure::plainFailure(u"Apple sign-in is not available on this device."_s)));
+        return core::Future<CredentialResult>::ready(core::unexpected(
+            SignInFailure::plainFailure(u"Apple sign-in is not available on this device."_s)));
     auto *listener = new LoopbackRedirectListener(kAppleCallbackPath, this);
     if (!listener->listen()) {
         listener->deleteLater();
@@ -280,11 +289,13 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
             const Parameters &p = redirect.value();
             if (p.contains(u"error"_s)) {
                 const QString error = p.value(u"error"_s);
-                return core::unexpected(appleFailure(error == u"user_cancelled_authorize"_s ? u"canceled"_s : u"failed"_s, error));
+                return core::unexpected(appleFailure(
+                    error == u"user_cancelled_authorize"_s ? u"canceled"_s : u"failed"_s, error));
             }
             const QString idToken = p.value(u"id_token"_s).trimmed();
             if (idToken.isEmpty())
-                return core::unexpected(SignInFailure::plainFailure(u"Apple did not return an identity token."_s));
+                return core::unexpected(
+                    SignInFailure::plainFailure(u"Apple did not return an identity token."_s));
             SocialAuthCredential credential;
             credential.provider = u"apple"_s;
             credential.idToken = idToken;
@@ -293,7 +304,8 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
             // Apple sends the name only on the first sign-in, as a JSON text.
             const QJsonObject user = QJsonDocument::fromJson(p.value(u"user"_s).toUtf8()).object();
             const QJsonObject name = user.value(u"name"_s).toObject();
-            const QString email = user.value(u"email"_s).toString(identityClaims(idToken).value(u"email"_s).toString());
+            const QString email =
+                user.value(u"email"_s).toString(identityClaims(idToken).value(u"email"_s).toString());
             if (!email.isEmpty())
                 credential.email = email;
             if (!name.value(u"firstName"_s).toString().isEmpty())

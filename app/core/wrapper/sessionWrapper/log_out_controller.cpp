@@ -27,22 +27,23 @@ core::Future<core::Expected<bool, QString>> LogOutController::logOut()
             *failure = why;
     };
     return QentAuth::logout()
-        .then(nullptr, [note](const core::Expected<core::Done, QString> &session) {
-            if (!session)
-                note(session.error());
-            try {
-                core::QentStorage::instance().deleteAll();
-            } catch (const std::exception &e) {
-                note(QString::fromUtf8(e.what()));
-            }
-            try {
-                return core::eventOn(core::QentEventType::RouteHistoryEvent,
-                                     QVariantMap{{core::kScreenStorageKey, u"/onboarding"_s}});
-            } catch (const std::exception &e) {
-                note(QString::fromUtf8(e.what()));
-                return core::Future<core::Done>::ready(core::Done{});
-            }
-        })
+        .then(nullptr,
+              [note](const core::Expected<core::Done, QString> &session) {
+                  if (!session)
+                      note(session.error());
+                  try {
+                      core::QentStorage::instance().deleteAll();
+                  } catch (const std::exception &e) {
+                      note(QString::fromUtf8(e.what()));
+                  }
+                  try {
+                      return core::eventOn(core::QentEventType::RouteHistoryEvent,
+                                           QVariantMap{{core::kScreenStorageKey, u"/onboarding"_s}});
+                  } catch (const std::exception &e) {
+                      note(QString::fromUtf8(e.what()));
+                      return core::Future<core::Done>::ready(core::Done{});
+                  }
+              })
         .then(nullptr, [](const core::Done &) { return QentFingerPrint::instance().disableAllBiometrics(); })
         .then(nullptr, [note, failure](const FingerprintResult &biometrics) -> core::Expected<bool, QString> {
             if (!biometrics.isSuccess)

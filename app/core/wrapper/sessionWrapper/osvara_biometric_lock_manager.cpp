@@ -143,14 +143,16 @@ void OsvaraBiometricLockManager::authenticate()
         return;
     _authenticating = true;
     emit authenticatingChanged();
-    QentFingerPrint::instance().authenticateWithBiometric().onFinished(this, [this](const FingerprintAuthResult &r) {
-        if (r.isSuccess)
-            unlock();
-        else
-            core::QentToast::showError(r.message.isEmpty() ? u"Authentication failed. Please try again."_s : r.message);
-        _authenticating = false;
-        emit authenticatingChanged();
-    });
+    QentFingerPrint::instance().authenticateWithBiometric().onFinished(
+        this, [this](const FingerprintAuthResult &r) {
+            if (r.isSuccess)
+                unlock();
+            else
+                core::QentToast::showError(r.message.isEmpty() ? u"Authentication failed. Please try again."_s
+                                                               : r.message);
+            _authenticating = false;
+            emit authenticatingChanged();
+        });
 }
 
 } // namespace osvara::session

@@ -38,7 +38,8 @@ const LogoutParticipants &QentAppSession::participants()
     return stored();
 }
 
-core::Future<core::Done> QentAppSession::ignoreFailure(const std::function<core::Future<core::Done>()> &action)
+core::Future<core::Done>
+QentAppSession::ignoreFailure(const std::function<core::Future<core::Done>()> &action)
 {
     if (!action)
         return core::Future<core::Done>::ready(core::Done{});
@@ -55,16 +56,17 @@ core::Future<core::Expected<core::Done, QString>> QentAppSession::logOut(const Q
     guarded("journey clear", p.clearJourney);
     guarded("user scope reset", p.invalidateUserScope);
     (void)ignoreFailure(p.disableNotificationRegistration); // not waited for
-    return LogOutController::instance().logOut().then(nullptr, [p, route](const core::Expected<bool, QString> &done) {
-        guarded("navigation", [&] {
-            if (p.clearAllTo)
-                p.clearAllTo(route);
+    return LogOutController::instance().logOut().then(
+        nullptr, [p, route](const core::Expected<bool, QString> &done) {
+            guarded("navigation", [&] {
+                if (p.clearAllTo)
+                    p.clearAllTo(route);
+            });
+            (void)ignoreFailure(p.disconnectSocket); // not waited for
+            if (!done)
+                return core::Expected<core::Done, QString>(core::unexpected(done.error()));
+            return core::Expected<core::Done, QString>(core::Done{});
         });
-        (void)ignoreFailure(p.disconnectSocket); // not waited for
-        if (!done)
-            return core::Expected<core::Done, QString>(core::unexpected(done.error()));
-        return core::Expected<core::Done, QString>(core::Done{});
-    });
 }
 
 } // namespace osvara::session

@@ -19,9 +19,12 @@ std::optional<ApprovalDecision> approvalDecisionFromText(const QString &text)
 QString approvalDecisionText(ApprovalDecision decision)
 {
     switch (decision) {
-    case ApprovalDecision::allowOnce: return u"allow-once"_s;
-    case ApprovalDecision::allowAlways: return u"allow-always"_s;
-    case ApprovalDecision::deny: return u"deny"_s;
+    case ApprovalDecision::allowOnce:
+        return u"allow-once"_s;
+    case ApprovalDecision::allowAlways:
+        return u"allow-always"_s;
+    case ApprovalDecision::deny:
+        return u"deny"_s;
     }
     return {};
 }

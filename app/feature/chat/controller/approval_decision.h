@@ -2,7 +2,6 @@
 // The user's answer to an approval. Only the three known words are sent; anything else is
 // refused rather than taken as a permission.
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
-
 #include <algorithm>
 #include <optional>
 
@@ -100,7 +99,7 @@ QString mimeTypeForFileName(const QString &name)
 
 bool isTextLike(const QString &safeName, const QString &mimeType)
 {
-    static const QStringList text{u"txt"_s, u"json"_s, u"md"_s,  u"csv"_s,
+    static const QStringList text{u"txt"_s, u"json"_s, u"md"_s,   u"csv"_s,
                                   u"log"_s, u"xml"_s,  u"yaml"_s, u"yml"_s};
     return text.contains(extensionOf(safeName.toLower())) || mimeType.startsWith(u"text/"_s);
 }
@@ -118,7 +117,8 @@ QString previewCacheDirectory()
 
 QString cacheDirectoryFor(const QString &locator)
 {
-    const QByteArray digest = QCryptographicHash::hash(locator.trimmed().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(locator.trimmed().toUtf8(), QCryptographicHash::Sha256);
     return QDir(previewCacheDirectory()).filePath(QString::fromLatin1(digest.toHex()));
 }
 
@@ -128,10 +128,12 @@ void cleanOldCacheFiles(qint64 maxAgeSeconds)
     if (!QFileInfo::exists(root))
         return;
     QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         entries << it.next();
-    std::sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::sort(entries.begin(), entries.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     const QDateTime limit = QDateTime::currentDateTime().addSecs(-maxAgeSeconds);
     for (const QString &path : entries) {
         const QFileInfo info(path);

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -15,7 +14,8 @@ class AttachmentPlatform {
 public:
     virtual ~AttachmentPlatform() = default;
     // The chosen path, or none when the user dismissed the dialog.
-    virtual core::Future<std::optional<QString>> chooseSaveFile(const QString &title, const QString &proposedName) = 0;
+    virtual core::Future<std::optional<QString>> chooseSaveFile(const QString &title,
+                                                                const QString &proposedName) = 0;
     virtual core::Future<std::optional<QString>> chooseFolder() = 0;
     // Hands the local files on; true once done.
     virtual core::Future<bool> share(const QStringList &files) = 0;
@@ -29,7 +29,8 @@ public:
     using ChooseFolder = std::function<core::Future<std::optional<QString>>()>;
 
     void setDialogs(ChooseFile chooseFile, ChooseFolder chooseFolder);
-    core::Future<std::optional<QString>> chooseSaveFile(const QString &title, const QString &proposedName) override;
+    core::Future<std::optional<QString>> chooseSaveFile(const QString &title,
+                                                        const QString &proposedName) override;
     core::Future<std::optional<QString>> chooseFolder() override;
     core::Future<bool> share(const QStringList &files) override;
 

@@ -41,14 +41,17 @@ AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<Attac
                                                            ResolverProvider resolver, QObject *parent)
     : QObject(parent), _platform(std::move(platform)), _resolver(std::move(resolver)),
       _network(new QNetworkAccessManager(this))
-{
-}
+{}
 
 AttachmentPreviewCoordinator &AttachmentPreviewCoordinator::instance()
 {
     static auto *coordinator = new AttachmentPreviewCoordinator(
         std::make_shared<DesktopAttachmentPlatform>(),
-        [] { return core::locator().isRegistered<AttachmentAccessResolver>() ? &core::locator().get<AttachmentAccessResolver>() : nullptr; },
+        [] {
+            return core::locator().isRegistered<AttachmentAccessResolver>()
+                       ? &core::locator().get<AttachmentAccessResolver>()
+                       : nullptr;
+        },
         QCoreApplication::instance());
     return *coordinator;
 }
@@ -70,7 +73,7 @@ bool AttachmentPreviewCoordinator::isAllowedLocalPath(const QString &path) const
 }
 
 core::Future<std::optional<QString>> AttachmentPreviewCoordinator::prepareLocalFile(const QString &locator,
-                                                                                   const QString &safeName)
+                                                                                    const QString &safeName)
 {
     const QString key = locator.trimmed();
     if (!af::isRemoteOrPrivate(key)) {
@@ -84,12 +87,13 @@ core::Future<std::optional<QString>> AttachmentPreviewCoordinator::prepareLocalF
     auto running = downloadToCache(key, safeName);
     _downloadsInFlight.insert(key, running);
     QPointer<AttachmentPreviewCoordinator> self(this);
-    running.onFinished(this, [self, key](const std::optional<QString> &) { self->_downloadsInFlight.remove(key); });
+    running.onFinished(this,
+                       [self, key](const std::optional<QString> &) { self->_downloadsInFlight.remove(key); });
     return running;
 }
 
 core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCache(const QString &locator,
-                                                                                  const QString &name)
+                                                                                   const QString &name)
 {
     af::cleanOldCacheFiles();
     const QString dir = af::cacheDirectoryFor(locator);
@@ -118,8 +122,9 @@ core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCac
     return done.future();
 }
 
-void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const QString &address, const QString &target,
-                                                  int attempt, core::Promise<std::optional<QString>> done)
+void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const QString &address,
+                                                  const QString &target, int attempt,
+                                                  core::Promise<std::optional<QString>> done)
 {
     const QString part = target + u".part"_s;
     QFile::remove(part);
@@ -163,60 +168,63 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
         file->write(chunk);
     });
     QPointer<AttachmentPreviewCoordinator> self(this);
-    connect(reply, &QNetworkReply::finished, this,
-            [self, reply, file, total, failure, locator, address, target, part, attempt, done] {
-                reply->deleteLater();
-                file->close();
-                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                const bool isPrivate = locator.startsWith(af::privateScheme);
-                if (*failure == u"too large"_s) {
-                    QFile::remove(part);
-                    return done.resolve(std::nullopt); // never retried
-                }
-                QString error = *failure;
-                if (error.isEmpty() && reply->error() == QNetworkReply::NoError && status == 200) {
-                    if (*total == 0 || (declared > 0 && *total != declared))
-                        error = u"Incomplete attachment download"_s;
-                    else {
-                        QFile::remove(target);
-                        if (QFile::rename(part, target))
-                            return done.resolve(target);
-                        error = u"Could not keep the download"_s;
-                    }
-                }
-                bool retry = true;
-                if (error.isEmpty() && status != 0 && status != 200) {
-                    // an answer other than 200; a 200 whose body broke off is a failed attempt by error
-                    retry = status == 408 || status == 425 || status == 429 || status >= 500
-                            || (isPrivate && (status == 401 || status == 403));
-                } else {
-                    if (error.isEmpty())
-                        error = reply->errorString();
-                    log().debug(u"Attachment download attempt "_s + QString::number(attempt) + u" failed: "_s + error);
-                }
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [self, reply, file, total, failure, locator, address, target, part, attempt, done] {
+            reply->deleteLater();
+            file->close();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            const bool isPrivate = locator.startsWith(af::privateScheme);
+            if (*failure == u"too large"_s) {
                 QFile::remove(part);
-                if (!self || !retry || attempt >= maxAttempts)
-                    return done.resolve(std::nullopt);
-                auto next = [self, locator, target, attempt, done](const QString &nextAddress) {
-                    QTimer::singleShot(200 * attempt, self, [self, locator, nextAddress, target, attempt, done] {
-                        self->downloadRemote(locator, nextAddress, target, attempt + 1, done);
-                    });
-                };
-                AttachmentAccessResolver *resolver = isPrivate && self->_resolver ? self->_resolver() : nullptr;
-                if (!resolver)
-                    return next(address);
-                resolver->invalidate(locator);
-                resolver->resolve(locator, true).onFinished(self, [address, next](const std::optional<QString> &fresh) {
+                return done.resolve(std::nullopt); // never retried
+            }
+            QString error = *failure;
+            if (error.isEmpty() && reply->error() == QNetworkReply::NoError && status == 200) {
+                if (*total == 0 || (declared > 0 && *total != declared))
+                    error = u"Incomplete attachment download"_s;
+                else {
+                    QFile::remove(target);
+                    if (QFile::rename(part, target))
+                        return done.resolve(target);
+                    error = u"Could not keep the download"_s;
+                }
+            }
+            bool retry = true;
+            if (error.isEmpty() && status != 0 && status != 200) {
+                // an answer other than 200; a 200 whose body broke off is a failed attempt by error
+                retry = status == 408 || status == 425 || status == 429 || status >= 500 ||
+                        (isPrivate && (status == 401 || status == 403));
+            } else {
+                if (error.isEmpty())
+                    error = reply->errorString();
+                log().debug(u"Attachment download attempt "_s + QString::number(attempt) + u" failed: "_s +
+                            error);
+            }
+            QFile::remove(part);
+            if (!self || !retry || attempt >= maxAttempts)
+                return done.resolve(std::nullopt);
+            auto next = [self, locator, target, attempt, done](const QString &nextAddress) {
+                QTimer::singleShot(200 * attempt, self, [self, locator, nextAddress, target, attempt, done] {
+                    self->downloadRemote(locator, nextAddress, target, attempt + 1, done);
+                });
+            };
+            AttachmentAccessResolver *resolver = isPrivate && self->_resolver ? self->_resolver() : nullptr;
+            if (!resolver)
+                return next(address);
+            resolver->invalidate(locator);
+            resolver->resolve(locator, true)
+                .onFinished(self, [address, next](const std::optional<QString> &fresh) {
                     const QString a = fresh.value_or(QString()).trimmed();
                     next(a.isEmpty() ? address : a);
                 });
-            });
+        });
 }
 
 core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context, const QString &locator,
-                                                              const std::optional<QString> &fileName,
-                                                              const std::optional<QString> &mimeType)
+                                                               const std::optional<QString> &fileName,
+                                                               const std::optional<QString> &mimeType)
 {
     core::Promise<core::Done> done;
     const std::optional<QString> name = fileName ? fileName : af::fileNameOf(locator);
@@ -228,43 +236,47 @@ core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context,
     const QString safe = af::safeFileName(*name);
     QPointer<QObject> view(context);
     QPointer<AttachmentPreviewCoordinator> self(this);
-    prepareLocalFile(locator, safe).onFinished(this, [self, view, safe, mimeType, locator, done](const std::optional<QString> &file) {
-        if (!view)
-            return done.resolve(core::Done{});
-        if (!file) {
-            core::QentToast::showError(u"Preview unavailable. Try again."_s);
-            return done.resolve(core::Done{});
-        }
-        if (af::isTextLike(safe, mimeType.value_or(QString()))) {
-            QFile f(*file);
-            QString text;
-            if (f.open(QIODevice::ReadOnly))
-                text = QString::fromUtf8(f.readAll());
-            if (safe.endsWith(u".json"_s, Qt::CaseInsensitive)) {
-                QJsonParseError error;
-                const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-                if (error.error == QJsonParseError::NoError) {
-                    // Qt indents by four spaces; the preview indents by two
-                    QStringList lines = QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).split(u'\n');
-                    for (QString &line : lines) {
-                        qsizetype lead = 0;
-                        while (lead < line.size() && line.at(lead) == u' ')
-                            ++lead;
-                        line.remove(0, lead / 2);
-                    }
-                    text = lines.join(u'\n').trimmed();
-                }
+    prepareLocalFile(locator, safe)
+        .onFinished(this, [self, view, safe, mimeType, locator, done](const std::optional<QString> &file) {
+            if (!view)
+                return done.resolve(core::Done{});
+            if (!file) {
+                core::QentToast::showError(u"Preview unavailable. Try again."_s);
+                return done.resolve(core::Done{});
             }
-            emit self->textPreviewReady(safe, text, *file);
-        } else {
-            emit self->unsupportedPreview(safe, mimeType.value_or(af::mimeTypeForFileName(safe)), locator);
-        }
-        done.resolve(core::Done{});
-    });
+            if (af::isTextLike(safe, mimeType.value_or(QString()))) {
+                QFile f(*file);
+                QString text;
+                if (f.open(QIODevice::ReadOnly))
+                    text = QString::fromUtf8(f.readAll());
+                if (safe.endsWith(u".json"_s, Qt::CaseInsensitive)) {
+                    QJsonParseError error;
+                    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+                    if (error.error == QJsonParseError::NoError) {
+                        // Qt indents by four spaces; the preview indents by two
+                        QStringList lines =
+                            QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).split(u'\n');
+                        for (QString &line : lines) {
+                            qsizetype lead = 0;
+                            while (lead < line.size() && line.at(lead) == u' ')
+                                ++lead;
+                            line.remove(0, lead / 2);
+                        }
+                        text = lines.join(u'\n').trimmed();
+                    }
+                }
+                emit self->textPreviewReady(safe, text, *file);
+            } else {
+                emit self->unsupportedPreview(safe, mimeType.value_or(af::mimeTypeForFileName(safe)),
+                                              locator);
+            }
+            done.resolve(core::Done{});
+        });
     return done.future();
 }
 
-core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator, const std::optional<QString> &fileName)
+core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator,
+                                                      const std::optional<QString> &fileName)
 {
     core::Promise<bool> done;
     const std::optional<QString> name = fileName ? fileName : af::fileNameOf(locator);
@@ -324,12 +336,13 @@ AttachmentPreviewCoordinator::filesFor(const QStringList &locators)
         }
         const QString locator = pending->takeFirst();
         const QString safe = names->takeFirst();
-        self->prepareLocalFile(locator, safe).onFinished(self, [out, safe, step](const std::optional<QString> &file) {
-            if (file)
-                out->append(Prepared{*file, safe});
-            if (*step)
-                (*step)();
-        });
+        self->prepareLocalFile(locator, safe)
+            .onFinished(self, [out, safe, step](const std::optional<QString> &file) {
+                if (file)
+                    out->append(Prepared{*file, safe});
+                if (*step)
+                    (*step)();
+            });
     };
     (*step)();
     return done.future();
@@ -354,42 +367,44 @@ core::Future<AttachmentBatchSaveResult> AttachmentPreviewCoordinator::saveMany(Q
     }
     QPointer<QObject> view(context);
     QPointer<AttachmentPreviewCoordinator> self(this);
-    filesFor(distinct).onFinished(this, [self, view, total, done](const std::optional<QList<Prepared>> &prepared) {
-        if (!prepared) {
-            log().debug(u"Attachment batch save failed: a file name cannot be decoded"_s);
-            core::QentToast::showError(u"Could not save these files. Try again."_s);
-            return done.resolve({total, 0, total, false});
-        }
-        const QList<Prepared> &files = *prepared;
-        if (!view)
-            return done.resolve({total, 0, total, true});
-        if (files.isEmpty()) {
-            core::QentToast::showError(u"Could not prepare these files."_s);
-            return done.resolve({total, 0, total, false});
-        }
-        self->_platform->chooseFolder().onFinished(self, [files, total, done](const std::optional<QString> &folder) {
-            const QString dir = folder.value_or(QString()).trimmed();
-            if (dir.isEmpty())
-                return done.resolve({total, 0, total, true});
-            int saved = 0;
-            for (const Prepared &p : files) {
-                const QString target = af::availableDestination(dir, p.name);
-                if (QFile::copy(p.file, target))
-                    ++saved;
-                else
-                    log().debug(u"Could not save "_s + p.name + u": the copy failed"_s);
-            }
-            const AttachmentBatchSaveResult result{total, saved, total - saved, false};
-            if (saved == total)
-                core::QentToast::showSuccess(QString::number(saved) + u" files saved"_s);
-            else if (saved > 0)
-                core::QentToast::showError(QString::number(saved) + u" saved \u00b7 "_s + QString::number(total - saved)
-                                     + u" failed. Try again."_s);
-            else
+    filesFor(distinct).onFinished(
+        this, [self, view, total, done](const std::optional<QList<Prepared>> &prepared) {
+            if (!prepared) {
+                log().debug(u"Attachment batch save failed: a file name cannot be decoded"_s);
                 core::QentToast::showError(u"Could not save these files. Try again."_s);
-            done.resolve(result);
+                return done.resolve({total, 0, total, false});
+            }
+            const QList<Prepared> &files = *prepared;
+            if (!view)
+                return done.resolve({total, 0, total, true});
+            if (files.isEmpty()) {
+                core::QentToast::showError(u"Could not prepare these files."_s);
+                return done.resolve({total, 0, total, false});
+            }
+            self->_platform->chooseFolder().onFinished(
+                self, [files, total, done](const std::optional<QString> &folder) {
+                    const QString dir = folder.value_or(QString()).trimmed();
+                    if (dir.isEmpty())
+                        return done.resolve({total, 0, total, true});
+                    int saved = 0;
+                    for (const Prepared &p : files) {
+                        const QString target = af::availableDestination(dir, p.name);
+                        if (QFile::copy(p.file, target))
+                            ++saved;
+                        else
+                            log().debug(u"Could not save "_s + p.name + u": the copy failed"_s);
+                    }
+                    const AttachmentBatchSaveResult result{total, saved, total - saved, false};
+                    if (saved == total)
+                        core::QentToast::showSuccess(QString::number(saved) + u" files saved"_s);
+                    else if (saved > 0)
+                        core::QentToast::showError(QString::number(saved) + u" saved \u00b7 "_s +
+                                                   QString::number(total - saved) + u" failed. Try again."_s);
+                    else
+                        core::QentToast::showError(u"Could not save these files. Try again."_s);
+                    done.resolve(result);
+                });
         });
-    });
     return done.future();
 }
 

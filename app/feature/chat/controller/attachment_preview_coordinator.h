@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,7 +49,8 @@ public:
     // The local file of a locator, or none.
     core::Future<std::optional<QString>> prepareLocalFile(const QString &locator, const QString &safeName);
 
-    core::Future<core::Done> preview(QObject *context, const QString &locator, const std::optional<QString> &fileName,
+    core::Future<core::Done> preview(QObject *context, const QString &locator,
+                                     const std::optional<QString> &fileName,
                                      const std::optional<QString> &mimeType);
     core::Future<bool> save(const QString &locator, const std::optional<QString> &fileName = std::nullopt);
     core::Future<AttachmentBatchSaveResult> saveMany(QObject *context, const QStringList &locators);

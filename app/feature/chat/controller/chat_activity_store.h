@@ -9,7 +9,10 @@ class ChatActivityStore {
 public:
     explicit ChatActivityStore(ChatSessionCollections &collections) : _c(collections) {}
 
-    bool hasActivity(const QString &conversationId) const { return _c.activityByConversation.contains(conversationId); }
+    bool hasActivity(const QString &conversationId) const
+    {
+        return _c.activityByConversation.contains(conversationId);
+    }
     QList<ChatMessage> activity(const QString &conversationId) const
     {
         return _c.activityByConversation.value(conversationId);
@@ -18,7 +21,10 @@ public:
     {
         _c.activityByConversation.insert(conversationId, rows);
     }
-    bool hasStatus(const QString &conversationId) const { return _c.statusByConversation.contains(conversationId); }
+    bool hasStatus(const QString &conversationId) const
+    {
+        return _c.statusByConversation.contains(conversationId);
+    }
     // The held status, or the default one.
     ChatConversationStatus status(const QString &conversationId) const
     {

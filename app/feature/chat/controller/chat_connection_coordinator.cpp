@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QPointer>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -47,8 +46,8 @@ QList<ChatMessage> sortByCursorOrder(const QList<ChatMessage> &rows)
         if (key.isEmpty())
             key = row.clientMessageId.value_or(QString()).trimmed();
         if (key.isEmpty())
-            key = (row.createdAt ? row.createdAt->toIso8601() : QString()) + u'|' + row.sender.jsonValue() + u'|'
-                  + row.content.text;
+            key = (row.createdAt ? row.createdAt->toIso8601() : QString()) + u'|' + row.sender.jsonValue() +
+                  u'|' + row.content.text;
         if (!byKey.contains(key))
             order.append(key);
         byKey.insert(key, row);
@@ -103,16 +102,20 @@ ChatConnectionCoordinator::ChatConnectionCoordinator(core::QentLogger logger, Fe
                                                      FetchApprovals fetchApprovals, ErrorCheck errorOccured,
                                                      Shared shared, QObject *parent)
     : QObject(parent), _logger(std::move(logger)), _fetchHistory(std::move(fetchHistory)),
-      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)), _shared(std::move(shared))
-{
-}
+      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)),
+      _shared(std::move(shared))
+{}
 
-ChatConnectionCoordinator *ChatConnectionCoordinator::create(core::QentLogger logger, MessageNetworkService *service,
-                                                             ErrorCheck errorOccured, Shared shared, QObject *parent)
+ChatConnectionCoordinator *ChatConnectionCoordinator::create(core::QentLogger logger,
+                                                             MessageNetworkService *service,
+                                                             ErrorCheck errorOccured, Shared shared,
+                                                             QObject *parent)
 {
     return new ChatConnectionCoordinator(
         std::move(logger),
-        [service](const QString &c, const std::optional<QString> &k, int n) { return service->getMessages(c, k, n); },
+        [service](const QString &c, const std::optional<QString> &k, int n) {
+            return service->getMessages(c, k, n);
+        },
         [service](const QString &c) { return service->getConversationApprovals(c); }, std::move(errorOccured),
         std::move(shared), parent);
 }
@@ -172,8 +175,8 @@ std::optional<QString> ChatConnectionCoordinator::extractLatestCursor(const QJso
         QString id = trimmedText(row.value(u"id"_s));
         if (!row.contains(u"id"_s) || row.value(u"id"_s).isNull())
             id = trimmedText(row.value(u"_id"_s));
-        if (!bestTime || time->microsecondsSinceEpoch > bestTime->microsecondsSinceEpoch
-            || (time->microsecondsSinceEpoch == bestTime->microsecondsSinceEpoch && id > bestId)) {
+        if (!bestTime || time->microsecondsSinceEpoch > bestTime->microsecondsSinceEpoch ||
+            (time->microsecondsSinceEpoch == bestTime->microsecondsSinceEpoch && id > bestId)) {
             bestTime = time;
             bestId = id;
         }
@@ -203,21 +206,20 @@ QList<PendingApproval> ChatConnectionCoordinator::extractPendingApprovals(const 
             continue;
         const QString summary = trimmedText(item.value(u"summary"_s));
         const ChatDateTime createdAt = parseDate(item.value(u"createdAt"_s)).value_or(now);
-        const ChatDateTime expiresAt = parseDate(item.value(u"expiresAt"_s))
-                                           .value_or(ChatDateTime{createdAt.microsecondsSinceEpoch + 120'000'000,
-                                                                  createdAt.isUtc});
+        const ChatDateTime expiresAt =
+            parseDate(item.value(u"expiresAt"_s))
+                .value_or(ChatDateTime{createdAt.microsecondsSinceEpoch + 120'000'000, createdAt.isUtc});
         if (now.microsecondsSinceEpoch >= expiresAt.microsecondsSinceEpoch)
             continue;
-        out.append(PendingApproval{id, summary.isEmpty() ? u"Approval required"_s : summary, conversationId, createdAt,
-                                   expiresAt, false});
+        out.append(PendingApproval{id, summary.isEmpty() ? u"Approval required"_s : summary, conversationId,
+                                   createdAt, expiresAt, false});
     }
     return out;
 }
 
-core::Future<OlderHistoryLoadResult> ChatConnectionCoordinator::loadMessages(const QString &conversationId,
-                                                                             bool appendOlder,
-                                                                             const std::optional<QString> &cursor,
-                                                                             bool forceRefresh, int limit)
+core::Future<OlderHistoryLoadResult>
+ChatConnectionCoordinator::loadMessages(const QString &conversationId, bool appendOlder,
+                                        const std::optional<QString> &cursor, bool forceRefresh, int limit)
 {
     using Result = OlderHistoryLoadResult;
     auto &sets = *_shared.collections;
@@ -226,9 +228,9 @@ core::Future<OlderHistoryLoadResult> ChatConnectionCoordinator::loadMessages(con
         return core::Future<Result>::ready(Result::ignored());
     if (appendOlder && sets.historyExhaustedConversations.contains(c))
         return core::Future<Result>::ready(Result::exhausted());
-    if (!appendOlder && !forceRefresh && sets.historyLoadedConversations.contains(c)
-        && sets.messagesByConversation.contains(c)
-        && _shared.readState().conversationId().value_or(QString()).trimmed() == c) {
+    if (!appendOlder && !forceRefresh && sets.historyLoadedConversations.contains(c) &&
+        sets.messagesByConversation.contains(c) &&
+        _shared.readState().conversationId().value_or(QString()).trimmed() == c) {
         // the cached rows show while the server is asked
         ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(c);
@@ -247,19 +249,20 @@ core::Future<OlderHistoryLoadResult> ChatConnectionCoordinator::loadMessages(con
     batch->limit = limit;
     core::Promise<Result> done;
     QPointer<ChatConnectionCoordinator> self(this);
-    batch->result.future().onFinished(this, [self, c, appendOlder, done](const std::optional<QJsonObject> &payload) {
-        Result result = Result::failed();
-        if (payload) {
-            self->applyMessagesResponse(c, appendOlder, *payload, false);
+    batch->result.future().onFinished(
+        this, [self, c, appendOlder, done](const std::optional<QJsonObject> &payload) {
+            Result result = Result::failed();
+            if (payload) {
+                self->applyMessagesResponse(c, appendOlder, *payload, false);
+                if (!appendOlder)
+                    self->loadConversationApprovals(c);
+                result = extractNextCursor(*payload) ? Result::loaded() : Result::exhausted();
+            }
+            self->_shared.collections->historyLoadingConversations.remove(c);
             if (!appendOlder)
-                self->loadConversationApprovals(c);
-            result = extractNextCursor(*payload) ? Result::loaded() : Result::exhausted();
-        }
-        self->_shared.collections->historyLoadingConversations.remove(c);
-        if (!appendOlder)
-            self->_shared.setLoadingMessages(false);
-        done.resolve(result);
-    });
+                self->_shared.setLoadingMessages(false);
+            done.resolve(result);
+        });
     fetchBatchStep(batch);
     return done.future();
 }
@@ -279,7 +282,8 @@ void ChatConnectionCoordinator::fetchBatchStep(std::shared_ptr<Batch> batch)
             QString error;
             const auto page = readRows(body, &error);
             if (!page) {
-                self->_logger.warning(u"History loading failed for "_s + batch->conversationId + u": "_s + error);
+                self->_logger.warning(u"History loading failed for "_s + batch->conversationId + u": "_s +
+                                      error);
                 return batch->result.resolve(std::nullopt);
             }
             batch->rows.append(page->data);
@@ -300,21 +304,23 @@ void ChatConnectionCoordinator::fetchBatchStep(std::shared_ptr<Batch> batch)
             }
             batch->requests += 1;
             if (batch->raw.size() >= maxStagedRows) {
-                self->_logger.warning(u"Refusing to reveal incomplete history for "_s + batch->conversationId
-                                      + u" after "_s + QString::number(batch->raw.size()) + u" staged rows."_s);
+                self->_logger.warning(u"Refusing to reveal incomplete history for "_s +
+                                      batch->conversationId + u" after "_s +
+                                      QString::number(batch->raw.size()) + u" staged rows."_s);
                 return batch->result.resolve(std::nullopt);
             }
             if (batch->requests >= maxBatchRequests) {
-                self->_logger.warning(u"Refusing to reveal incomplete history for "_s + batch->conversationId
-                                      + u" after "_s + QString::number(maxBatchRequests) + u" fallback requests."_s);
+                self->_logger.warning(u"Refusing to reveal incomplete history for "_s +
+                                      batch->conversationId + u" after "_s +
+                                      QString::number(maxBatchRequests) + u" fallback requests."_s);
                 return batch->result.resolve(std::nullopt);
             }
             self->fetchBatchStep(batch);
         });
 }
 
-void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool older, const QJsonObject &payload,
-                                                      bool mergeWithExisting)
+void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool older,
+                                                      const QJsonObject &payload, bool mergeWithExisting)
 {
     auto &sets = *_shared.collections;
     QString error;
@@ -383,21 +389,23 @@ core::Future<bool> ChatConnectionCoordinator::syncLatestMessages(const QString &
     const bool merge = !cursor.value_or(QString()).trimmed().isEmpty();
     core::Promise<bool> done;
     QPointer<ChatConnectionCoordinator> self(this);
-    send(c, 30, cursor).onFinished(this, [self, c, merge, done](const session::ClientSocketService::RequestResult &r) {
-        if (!r || !r.value().isObject() || !r.value().toObject().value(u"timeline"_s).isArray())
-            return done.resolve(false);
-        const QJsonObject reply = r.value().toObject();
-        QJsonObject staged{{u"statusCode"_s, 200},
-                           {u"message"_s, u"Socket sync received"_s},
-                           {u"data"_s, reply.value(u"timeline"_s)}};
-        staged.insert(u"nextCursor"_s, reply.value(u"nextCursor"_s).isUndefined() ? QJsonValue()
-                                                                                     : reply.value(u"nextCursor"_s));
-        staged.insert(u"latestCursor"_s, reply.value(u"latestCursor"_s).isUndefined()
-                                             ? QJsonValue()
-                                             : reply.value(u"latestCursor"_s));
-        self->applyMessagesResponse(c, false, staged, merge);
-        done.resolve(true);
-    });
+    send(c, 30, cursor)
+        .onFinished(this, [self, c, merge, done](const session::ClientSocketService::RequestResult &r) {
+            if (!r || !r.value().isObject() || !r.value().toObject().value(u"timeline"_s).isArray())
+                return done.resolve(false);
+            const QJsonObject reply = r.value().toObject();
+            QJsonObject staged{{u"statusCode"_s, 200},
+                               {u"message"_s, u"Socket sync received"_s},
+                               {u"data"_s, reply.value(u"timeline"_s)}};
+            staged.insert(u"nextCursor"_s, reply.value(u"nextCursor"_s).isUndefined()
+                                               ? QJsonValue()
+                                               : reply.value(u"nextCursor"_s));
+            staged.insert(u"latestCursor"_s, reply.value(u"latestCursor"_s).isUndefined()
+                                                 ? QJsonValue()
+                                                 : reply.value(u"latestCursor"_s));
+            self->applyMessagesResponse(c, false, staged, merge);
+            done.resolve(true);
+        });
     return done.future();
 }
 

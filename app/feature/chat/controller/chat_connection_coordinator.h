@@ -15,7 +15,6 @@
 
 #include <QJsonObject>
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -46,11 +45,13 @@ public:
         std::function<ChatDateTime()> now = &ChatDateTime::now;
     };
 
-    ChatConnectionCoordinator(core::QentLogger logger, FetchHistory fetchHistory, FetchApprovals fetchApprovals,
-                              ErrorCheck errorOccured, Shared shared, QObject *parent = nullptr);
+    ChatConnectionCoordinator(core::QentLogger logger, FetchHistory fetchHistory,
+                              FetchApprovals fetchApprovals, ErrorCheck errorOccured, Shared shared,
+                              QObject *parent = nullptr);
     // Over the chat REST service.
     static ChatConnectionCoordinator *create(core::QentLogger logger, MessageNetworkService *service,
-                                             ErrorCheck errorOccured, Shared shared, QObject *parent = nullptr);
+                                             ErrorCheck errorOccured, Shared shared,
+                                             QObject *parent = nullptr);
 
     core::Future<OlderHistoryLoadResult> loadMessages(const QString &conversationId, bool appendOlder,
                                                       const std::optional<QString> &cursor, bool forceRefresh,
@@ -63,8 +64,8 @@ public:
     static bool isHiddenTimelineMessage(const ChatMessage &row);
     static std::optional<QString> extractNextCursor(const QJsonObject &payload);
     static std::optional<QString> extractLatestCursor(const QJsonObject &payload);
-    static QList<PendingApproval> extractPendingApprovals(const QJsonObject &body, const QString &conversationId,
-                                                          const ChatDateTime &now);
+    static QList<PendingApproval>
+    extractPendingApprovals(const QJsonObject &body, const QString &conversationId, const ChatDateTime &now);
 
 private:
     struct Batch;

@@ -39,8 +39,9 @@ QString jsonText(const QJsonValue &v)
 
 const QList<QString> &handledEvents()
 {
-    static const QList<QString> events{keys::eventMessageCreated, keys::eventMessageUpdated, keys::eventTimelineEvent,
-                                       keys::eventRuntimeStatus,  keys::eventAssistantStream, keys::eventActivitySnapshot};
+    static const QList<QString> events{keys::eventMessageCreated,  keys::eventMessageUpdated,
+                                       keys::eventTimelineEvent,   keys::eventRuntimeStatus,
+                                       keys::eventAssistantStream, keys::eventActivitySnapshot};
     return events;
 }
 
@@ -58,8 +59,7 @@ struct ResumePass {
 
 ChatConnectionLifecycleCoordinator::ChatConnectionLifecycleCoordinator(Deps deps, QObject *parent)
     : QObject(parent), _d(std::move(deps))
-{
-}
+{}
 
 ChatConnectionLifecycleCoordinator::~ChatConnectionLifecycleCoordinator()
 {
@@ -89,9 +89,8 @@ void ChatConnectionLifecycleCoordinator::bind()
                                   &ChatConnectionLifecycleCoordinator::handleActivitySnapshot};
     for (qsizetype i = 0; i < handledEvents().size(); ++i) {
         const Handler h = handlers.at(i);
-        _d.socket->onSocketEvent(handledEvents().at(i), this, handlerName, [this, h](const QJsonValue &data) {
-            (this->*h)(data);
-        });
+        _d.socket->onSocketEvent(handledEvents().at(i), this, handlerName,
+                                 [this, h](const QJsonValue &data) { (this->*h)(data); });
     }
     ensureReconnectLoop();
 }
@@ -133,7 +132,9 @@ core::Future<bool> ChatConnectionLifecycleCoordinator::tryConnect(const QString 
     core::Promise<bool> done;
     const QString deviceId = normalized(_d.deviceId ? _d.deviceId() : std::nullopt).value_or(QString());
     _d.socket->connect(deviceId, token, _d.address)
-        .onFinished(this, [done](const session::ClientSocketService::ConnectResult &r) { done.resolve(r.hasValue()); });
+        .onFinished(this, [done](const session::ClientSocketService::ConnectResult &r) {
+            done.resolve(r.hasValue());
+        });
     return done.future();
 }
 
@@ -188,8 +189,8 @@ void ChatConnectionLifecycleCoordinator::reconnectTick()
 {
     _reconnectTimer = 0;
     const auto state = _d.socket->connectionState();
-    const bool up = state == SocketConnectionState::connected || state == SocketConnectionState::connecting
-                    || state == SocketConnectionState::reconnecting;
+    const bool up = state == SocketConnectionState::connected || state == SocketConnectionState::connecting ||
+                    state == SocketConnectionState::reconnecting;
     ensureReconnectLoop(); // periodic: the next tick in 2 seconds
     if (up || _connectAttempt)
         return;
@@ -247,11 +248,13 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFro
             if (c.isEmpty())
                 return done.resolve(core::Done{});
             auto reload = [self, c, finish] {
-                self->_d.reloadHistory(c).onFinished(self, [c, finish](const OlderHistoryLoadResult &) { finish(c); });
+                self->_d.reloadHistory(c).onFinished(
+                    self, [c, finish](const OlderHistoryLoadResult &) { finish(c); });
             };
             if (!self->_d.readState().isConnected())
                 return reload();
-            self->_d.history->syncLatestMessages(c, self->_d.cursors->getLatestSyncCursor(c), self->syncSender())
+            self->_d.history
+                ->syncLatestMessages(c, self->_d.cursors->getLatestSyncCursor(c), self->syncSender())
                 .onFinished(self, [c, reload, finish](const bool &synced) {
                     if (synced)
                         finish(c);
@@ -274,8 +277,8 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::resumeTrackedConver
     _d.socket->request(keys::timelineResume, QJsonObject{{u"limit"_s, resumeLimit}})
         .onFinished(this, [self, pass](const session::ClientSocketService::RequestResult &reply) {
             // a gateway error, a time-out or a closed socket ends the pass quietly
-            if (!reply || !reply.value().isObject()
-                || !reply.value().toObject().value(u"conversations"_s).isArray())
+            if (!reply || !reply.value().isObject() ||
+                !reply.value().toObject().value(u"conversations"_s).isArray())
                 return pass->done.resolve(core::Done{});
             pass->entries = reply.value().toObject().value(u"conversations"_s).toArray();
             pass->current = self->openConversation();
@@ -310,7 +313,9 @@ void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> 
         if (pass->synced >= maxResumeSyncs)
             break;
         QPointer<ChatConnectionLifecycleCoordinator> self(this);
-        _d.history->syncLatestMessages(id, cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor), syncSender())
+        _d.history
+            ->syncLatestMessages(id, cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor),
+                                 syncSender())
             .onFinished(this, [self, pass, id, entryValue](const bool &ok) {
                 if (ok) {
                     self->_d.runtime.restoreConversationActivity(entryValue);
@@ -329,13 +334,15 @@ void ChatConnectionLifecycleCoordinator::handleAppResumed()
 {
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
     if (_d.socket->connectionState() != SocketConnectionState::connected) {
-        connectIfPossible().onFinished(this, [self](const core::Done &) { self->syncCurrentSocketGeneration(); });
+        connectIfPossible().onFinished(this,
+                                       [self](const core::Done &) { self->syncCurrentSocketGeneration(); });
         return;
     }
     syncCurrentSocketGeneration();
 }
 
-void ChatConnectionLifecycleCoordinator::setInflightConversationId(const std::optional<QString> &conversationId)
+void ChatConnectionLifecycleCoordinator::setInflightConversationId(
+    const std::optional<QString> &conversationId)
 {
     _inflightConversationId = conversationId;
     scheduleStalledTurnSync();
@@ -402,18 +409,17 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
     const bool streaming = json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
     _d.store->upsertMessage(row);
     const QString c = row.conversationId.value_or(QString()).trimmed();
-    if (row.status == MessageStatus::failed && row.errorDetails
-        && row.errorDetails->type.trimmed().toLower() == u"low_credits"_s && !c.isEmpty()) {
+    if (row.status == MessageStatus::failed && row.errorDetails &&
+        row.errorDetails->type.trimmed().toLower() == u"low_credits"_s && !c.isEmpty()) {
         _d.runtime.completeConversationRuntimeState(c);
         _d.runtime.clearThinkingBuffer(c);
         if (c == inflight())
             setInflightConversationId(std::nullopt);
     }
     _d.cursors->trackTimelineCursor(row.conversationId.value_or(QString()), row.createdAt, row.id);
-    if (row.sender == MessageSender::agent && !streaming && !_d.runtime.hasActiveWork(c)
-        && _d.runtime.isCompletedAssistantResponse(row)
-        && _d.runtime.hasCompletedAssistantResponseAfterLatestUser(
-            _d.store->getMessagesForConversation(c))) {
+    if (row.sender == MessageSender::agent && !streaming && !_d.runtime.hasActiveWork(c) &&
+        _d.runtime.isCompletedAssistantResponse(row) &&
+        _d.runtime.hasCompletedAssistantResponseAfterLatestUser(_d.store->getMessagesForConversation(c))) {
         _d.runtime.completeConversationRuntimeState(c);
         if (c == inflight())
             setInflightConversationId(std::nullopt);
@@ -458,7 +464,8 @@ void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue 
     if (!payload)
         return;
     _d.runtime.applyAssistantStreamSnapshot(*payload);
-    recordConversationActivity(json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
+    recordConversationActivity(
+        json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
 }
 
 void ChatConnectionLifecycleCoordinator::handleActivitySnapshot(const QJsonValue &data)

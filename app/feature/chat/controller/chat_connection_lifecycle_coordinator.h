@@ -14,7 +14,6 @@
 
 #include <QJsonValue>
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -53,7 +52,8 @@ public:
         std::function<void(session::SocketConnectionState)> onConnectionStateChanged;
         std::function<ChatState()> readState;
         std::function<core::Future<core::Done>()> loadConversations;
-        std::function<core::Future<OlderHistoryLoadResult>(const QString &)> reloadHistory; // forceRefresh set
+        std::function<core::Future<OlderHistoryLoadResult>(const QString &)>
+            reloadHistory; // forceRefresh set
         ChatConnectionCoordinator *history = nullptr;
         ChatCursorAckManager *cursors = nullptr;
         ChatSessionStateStore *store = nullptr;

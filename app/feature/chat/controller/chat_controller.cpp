@@ -29,17 +29,17 @@ ChatController::ChatController(Services services, QObject *parent)
     _tracker = std::make_unique<NotificationResponseTracker>(_scheduler);
     _cursors = std::make_unique<ChatCursorAckManager>([this] { return _state.isConnected(); },
                                                       gatewayRequestThrough(_services.socket), _scheduler);
-    _conversationManager = std::make_unique<ChatConversationManager>(
-        [this] { return _state.conversations().toList(); },
-        [this](const QList<Conversation> &list) {
-            ChatState::Changes c;
-            c.conversations = list;
-            publishState(_state.copyWith(c));
-        });
+    _conversationManager =
+        std::make_unique<ChatConversationManager>([this] { return _state.conversations().toList(); },
+                                                  [this](const QList<Conversation> &list) {
+                                                      ChatState::Changes c;
+                                                      c.conversations = list;
+                                                      publishState(_state.copyWith(c));
+                                                  });
     _store = std::make_unique<ChatSessionStateStore>(
         _collections, [this] { return _state; }, [this](const ChatState &s) { publishState(s); }, _scheduler);
-    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler,
-                                                             [this](const ChatMessage &m) { _store->upsertMessage(m); });
+    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(
+        *_store, _scheduler, [this](const ChatMessage &m) { _store->upsertMessage(m); });
     ChatTimelineEventHandler::Callbacks cb;
     cb.isStopped = [this](const QString &c) { return _runtime->isStopped(c); };
     cb.isCancelledWork = [this](const QString &w) { return _runtime->isCancelledWork(w); };
@@ -49,8 +49,9 @@ ChatController::ChatController(Services services, QObject *parent)
     cb.interruptWork = [this](const QString &c) { _runtime->interruptWork(c); };
     cb.startTyping = [this](const QString &c, const QString &l) { _runtime->startTyping(c, l); };
     cb.stopTyping = [this](const QString &c) { _runtime->stopTyping(c); };
-    cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
-                              const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
+    cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
+                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
+                              ProcessingActivitySource source) {
         _runtime->setProcessing(label, source, c, processing, thinking, icon);
     };
     cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
@@ -61,16 +62,19 @@ ChatController::ChatController(Services services, QObject *parent)
                                         const std::optional<ChatDateTime> &e) {
         _store->registerPendingApproval(a, c, e, s);
     };
-    cb.removePendingApproval = [this](const QString &a, const QString &c) { _store->removePendingApproval(a, c); };
-    cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) { _store->markPendingApprovalExpired(a, c); };
+    cb.removePendingApproval = [this](const QString &a, const QString &c) {
+        _store->removePendingApproval(a, c);
+    };
+    cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
+        _store->markPendingApprovalExpired(a, c);
+    };
     _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, cb);
 
     const auto errorOccured = [](const std::optional<core::ServerResponse> &r) {
         return core::CheckForServerError::errorOccured(r);
     };
-    _messageCoordinator =
-        std::make_unique<ChatMessageCoordinator>(ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads),
-                                                 errorOccured);
+    _messageCoordinator = std::make_unique<ChatMessageCoordinator>(
+        ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads), errorOccured);
 
     ChatConnectionCoordinator::Shared history;
     history.collections = &_collections;
@@ -84,8 +88,8 @@ ChatController::ChatController(Services services, QObject *parent)
         replaceState(_state.copyWith(c));
     };
     history.processor = &_store->processor();
-    _connectionCoordinator.reset(ChatConnectionCoordinator::create(core::QentLogger::load(u"ChatConnectionCoordinator"_s),
-                                                                   _services.messages, errorOccured, history));
+    _connectionCoordinator.reset(ChatConnectionCoordinator::create(
+        core::QentLogger::load(u"ChatConnectionCoordinator"_s), _services.messages, errorOccured, history));
 
     ChatConversationCoordinator::Shared list;
     list.manager = _conversationManager.get();
@@ -118,22 +122,32 @@ ChatController::ChatController(Services services, QObject *parent)
     deps.store = _store.get();
     deps.scheduler = &_scheduler;
     auto &r = deps.runtime;
-    r.applyAssistantStreamSnapshot = [this](const JsonValue &p) { _runtime->applyAssistantStreamSnapshot(p); };
+    r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
+        _runtime->applyAssistantStreamSnapshot(p);
+    };
     r.restoreConversationActivity = [this](const JsonValue &e) { _runtime->restoreConversationActivity(e); };
-    r.reconcileConversationRuntimeState = [this](const QString &c) { _runtime->reconcileConversationRuntimeState(c); };
-    r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p, const QString &s) {
+    r.reconcileConversationRuntimeState = [this](const QString &c) {
+        _runtime->reconcileConversationRuntimeState(c);
+    };
+    r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
+                                         const QString &s) {
         _runtime->applyRuntimePrepareStatus(c, m, p, s);
     };
     r.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
-    r.completeConversationRuntimeState = [this](const QString &c) { _runtime->completeConversationRuntimeState(c); };
+    r.completeConversationRuntimeState = [this](const QString &c) {
+        _runtime->completeConversationRuntimeState(c);
+    };
     r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
         _runtime->completeConversationRuntimeStateIfFinalAvailable(c);
     };
-    r.markConversationTurnCompleted = [this](const QString &c) { _runtime->markConversationTurnCompleted(c); };
+    r.markConversationTurnCompleted = [this](const QString &c) {
+        _runtime->markConversationTurnCompleted(c);
+    };
     r.handleTimelineEvent = [this](const JsonValue &d) { _events->handleTimelineEvent(d); };
     r.clearThinkingBuffer = [this](const QString &c) { _events->clearThinkingBuffer(c); };
     r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
-    r.hasCompletedAssistantResponseAfterLatestUser = &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
+    r.hasCompletedAssistantResponseAfterLatestUser =
+        &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
     _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
 
     _lifecycle->bind();
@@ -180,14 +194,15 @@ void ChatController::logAnswerProgress()
     const ChatMessage *answer = nullptr;
     const auto activity = _state.activityMessages();
     for (const ChatMessage &m : activity)
-        if (m.rowKind.value_or(QString()).trimmed() == u"activity.assistant.streaming"_s && !m.content.text.isEmpty())
+        if (m.rowKind.value_or(QString()).trimmed() == u"activity.assistant.streaming"_s &&
+            !m.content.text.isEmpty())
             answer = &m;
     const auto rows = _state.getMessages();
     if (!answer) {
         for (qsizetype i = rows.size() - 1; i >= 0 && rows.at(i).sender != MessageSender::user; --i) {
             const ChatMessage &row = rows.at(i);
-            const bool notice = (row.type && *row.type == MessageType::notify)
-                                || row.rowKind.value_or(QString()).trimmed().startsWith(u"transcript.tool"_s);
+            const bool notice = (row.type && *row.type == MessageType::notify) ||
+                                row.rowKind.value_or(QString()).trimmed().startsWith(u"transcript.tool"_s);
             if (!notice && !row.content.text.isEmpty()) {
                 answer = &rows.at(i);
                 break;
@@ -197,20 +212,23 @@ void ChatController::logAnswerProgress()
     if (!answer)
         return;
     const ChatMessage &m = *answer;
-    const bool streaming = m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(u"activity."_s);
+    const bool streaming =
+        m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(u"activity."_s);
     const QString revision = m.streamRevision ? QString::number(*m.streamRevision) : u"-"_s;
-    const QString mark = m.id + u'|' + revision + u'|' + QString::number(m.content.text.size())
-                         + (streaming ? u"|s"_s : u""_s);
+    const QString mark = m.id + u'|' + revision + u'|' + QString::number(m.content.text.size()) +
+                         (streaming ? u"|s"_s : u""_s);
     if (mark == _loggedAnswer)
         return;
     _loggedAnswer = mark;
-    _log.info(u"answer %1 in %2: revision %3, %4 characters%5"_s.arg(m.id, trimmedOf(m.conversationId), revision)
-                  .arg(m.content.text.size())
-                  .arg(streaming ? u", streaming"_s : u", settled"_s));
+    _log.info(
+        u"answer %1 in %2: revision %3, %4 characters%5"_s.arg(m.id, trimmedOf(m.conversationId), revision)
+            .arg(m.content.text.size())
+            .arg(streaming ? u", streaming"_s : u", settled"_s));
 }
 
 core::Future<OlderHistoryLoadResult> ChatController::loadMessages(const QString &conversationId, int limit,
-                                                                  bool appendOlder, const std::optional<QString> &cursor,
+                                                                  bool appendOlder,
+                                                                  const std::optional<QString> &cursor,
                                                                   bool forceRefresh)
 {
     core::Promise<OlderHistoryLoadResult> done;
@@ -244,8 +262,8 @@ core::Future<OlderHistoryLoadResult> ChatController::loadMoreMessages(int limit)
 bool ChatController::canLoadMoreMessages(const std::optional<QString> &conversationId) const
 {
     const QString c = trimmedOf(conversationId ? conversationId : _state.conversationId());
-    if (c.isEmpty() || _collections.historyLoadingConversations.contains(c)
-        || _collections.historyExhaustedConversations.contains(c))
+    if (c.isEmpty() || _collections.historyLoadingConversations.contains(c) ||
+        _collections.historyExhaustedConversations.contains(c))
         return false;
     return !trimmedOf(_collections.olderHistoryCursors.value(c)).isEmpty();
 }
@@ -338,15 +356,16 @@ void ChatController::remapConversationId(const std::optional<QString> &oldId, co
     _store->remapConversationId(oldId, newId);
 }
 
-core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
-                                                            const std::optional<QString> &conversationId,
-                                                            const JsonObject &metadata, const QStringList &attachmentPaths,
-                                                            const QList<ChatAttachmentPayloadDto> &inboundAttachments)
+core::Future<SendMessageResult>
+ChatController::sendMessage(const QString &text, const std::optional<QString> &conversationId,
+                            const JsonObject &metadata, const QStringList &attachmentPaths,
+                            const QList<ChatAttachmentPayloadDto> &inboundAttachments)
 {
     const QString key = trimmedOf(conversationId);
-    _log.info(u"send to %1: %2 characters, %3 attachments"_s.arg(key.isEmpty() ? u"a new conversation"_s : key)
-                  .arg(text.trimmed().size())
-                  .arg(attachmentPaths.size() + inboundAttachments.size()));
+    _log.info(
+        u"send to %1: %2 characters, %3 attachments"_s.arg(key.isEmpty() ? u"a new conversation"_s : key)
+            .arg(text.trimmed().size())
+            .arg(attachmentPaths.size() + inboundAttachments.size()));
     _runtime->resumeConversation(key);
     const int sequence = ++_sendSequence;
     _latestSendByConversation.insert(key, sequence);
@@ -364,7 +383,9 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
                               ProcessingActivitySource source) {
         _runtime->setProcessing(label, source, c, processing, thinking, icon);
     };
-    cb.startTyping = [this](const std::optional<QString> &c, const QString &label) { _runtime->startTyping(c, label); };
+    cb.startTyping = [this](const std::optional<QString> &c, const QString &label) {
+        _runtime->startTyping(c, label);
+    };
     cb.updateMessageStatus = [this](const QString &id, MessageStatus s, const std::optional<QString> &c) {
         _store->updateMessageStatus(id, s, c);
     };
@@ -386,14 +407,13 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
             }
             if (result.ok) {
                 const QString finalId = server.isEmpty() ? key : server;
-                if (self->_latestSendByConversation.value(key) == sequence && result.clientMessageId
-                    && !finalId.isEmpty() && activeConversations(self->_state).contains(finalId))
+                if (self->_latestSendByConversation.value(key) == sequence && result.clientMessageId &&
+                    !finalId.isEmpty() && activeConversations(self->_state).contains(finalId))
                     self->_tracker->accepted(finalId, *result.clientMessageId);
             }
             if (result.ok)
-                self->_log.info(u"send accepted in %1"_s.arg(trimmedOf(result.conversationId).isEmpty()
-                                                                 ? key
-                                                                 : trimmedOf(result.conversationId)));
+                self->_log.info(u"send accepted in %1"_s.arg(
+                    trimmedOf(result.conversationId).isEmpty() ? key : trimmedOf(result.conversationId)));
             else
                 self->_log.warning(u"send to %1 failed"_s.arg(key));
             done.resolve(result);
@@ -402,13 +422,15 @@ core::Future<SendMessageResult> ChatController::sendMessage(const QString &text,
 }
 
 core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
-ChatController::uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+ChatController::uploadAttachmentPaths(const QStringList &paths,
+                                      const ChatUploadService::CancelTokens &cancelTokens,
                                       ChatUploadService::Progress progress,
                                       ChatUploadService::StateReport onAttachmentUploadState,
                                       const QHash<QString, QString> &resumeMultipartUploadIds)
 {
     return _messageCoordinator->uploadAttachmentPaths(paths, cancelTokens, std::move(progress),
-                                                      std::move(onAttachmentUploadState), resumeMultipartUploadIds);
+                                                      std::move(onAttachmentUploadState),
+                                                      resumeMultipartUploadIds);
 }
 
 core::Future<bool> ChatController::stopAgent()
@@ -437,17 +459,18 @@ core::Future<bool> ChatController::resolveApproval(const QString &approvalId, co
     const std::optional<QString> c = _state.conversationId();
     core::Promise<bool> done;
     QPointer<ChatController> self(this);
-    _messageCoordinator->resolveApproval(approvalId, c, decision).onFinished(this, [self, approvalId, c, done](const bool &ok) {
-        if (!ok || self->_disposed)
-            return done.resolve(ok);
-        // The request went out with the trimmed id; the banner is found by the same one.
-        self->_store->removePendingApproval(approvalId.trimmed(), c);
-        // A notification still shown for this approval is dealt with now.
-        if (!self->_services.clearDeliveredEvent)
-            return done.resolve(true);
-        self->_services.clearDeliveredEvent(u"action:"_s + approvalId.trimmed())
-            .onFinished(self, [done](const core::Done &) { done.resolve(true); });
-    });
+    _messageCoordinator->resolveApproval(approvalId, c, decision)
+        .onFinished(this, [self, approvalId, c, done](const bool &ok) {
+            if (!ok || self->_disposed)
+                return done.resolve(ok);
+            // The request went out with the trimmed id; the banner is found by the same one.
+            self->_store->removePendingApproval(approvalId.trimmed(), c);
+            // A notification still shown for this approval is dealt with now.
+            if (!self->_services.clearDeliveredEvent)
+                return done.resolve(true);
+            self->_services.clearDeliveredEvent(u"action:"_s + approvalId.trimmed())
+                .onFinished(self, [done](const core::Done &) { done.resolve(true); });
+        });
     return done.future();
 }
 
@@ -456,7 +479,8 @@ void ChatController::dismissPendingApproval(const QString &approvalId, const QSt
     _store->removePendingApproval(approvalId, conversationId);
 }
 
-core::Future<core::Expected<bool, core::QentAppException>> ChatController::deleteSingleMessage(const ChatMessage &message)
+core::Future<core::Expected<bool, core::QentAppException>>
+ChatController::deleteSingleMessage(const ChatMessage &message)
 {
     using Result = core::Expected<bool, core::QentAppException>;
     core::Promise<Result> done;

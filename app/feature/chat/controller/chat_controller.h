@@ -17,7 +17,6 @@
 #include "feature/chat/controller/qt_chat_scheduler.h"
 
 #include <QObject>
-
 #include <memory>
 #include <vector>
 
@@ -71,17 +70,20 @@ public:
     void remapConversationListId(const QString &oldId, const QString &newId);
     ChatConversationCoordinator &conversations() { return *_conversationCoordinator; }
 
-    core::Future<SendMessageResult> sendMessage(const QString &text, const std::optional<QString> &conversationId,
-                                                const JsonObject &metadata, const QStringList &attachmentPaths = {},
-                                                const QList<ChatAttachmentPayloadDto> &inboundAttachments = {});
+    core::Future<SendMessageResult>
+    sendMessage(const QString &text, const std::optional<QString> &conversationId, const JsonObject &metadata,
+                const QStringList &attachmentPaths = {},
+                const QList<ChatAttachmentPayloadDto> &inboundAttachments = {});
     core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
     uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
-                          ChatUploadService::Progress progress, ChatUploadService::StateReport onAttachmentUploadState = {},
+                          ChatUploadService::Progress progress,
+                          ChatUploadService::StateReport onAttachmentUploadState = {},
                           const QHash<QString, QString> &resumeMultipartUploadIds = {});
     core::Future<bool> stopAgent();
     core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision);
     void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
-    core::Future<core::Expected<bool, core::QentAppException>> deleteSingleMessage(const ChatMessage &message);
+    core::Future<core::Expected<bool, core::QentAppException>>
+    deleteSingleMessage(const ChatMessage &message);
 
     ChatConnectionLifecycleCoordinator &lifecycle() { return *_lifecycle; }
     ChatCursorAckManager &cursors() { return *_cursors; }

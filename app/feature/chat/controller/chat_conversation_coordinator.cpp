@@ -41,21 +41,24 @@ ChatConversationCoordinator::Rest ChatConversationCoordinator::Rest::over(Messag
     Rest r;
     r.getConversations = [s](const std::optional<QString> &cursor) { return s->getConversations(cursor); };
     r.getConversationFolders = [s] { return s->getConversationFolders(); };
-    r.renameConversation = [s](const QString &id, const QString &title) { return s->renameConversation(id, title); };
+    r.renameConversation = [s](const QString &id, const QString &title) {
+        return s->renameConversation(id, title);
+    };
     r.moveConversation = [s](const QString &id, const std::optional<QString> &folder) {
         return s->moveConversationToFolder(id, folder);
     };
     r.deleteConversation = [s](const QString &id) { return s->deleteConversation(id); };
     r.createFolder = [s](const QString &name) { return s->createConversationFolder(name); };
-    r.renameFolder = [s](const QString &id, const QString &name) { return s->renameConversationFolder(id, name); };
+    r.renameFolder = [s](const QString &id, const QString &name) {
+        return s->renameConversationFolder(id, name);
+    };
     r.deleteFolder = [s](const QString &id) { return s->deleteConversationFolder(id); };
     return r;
 }
 
 ChatConversationCoordinator::ChatConversationCoordinator(Rest rest, Shared shared, QObject *parent)
     : QObject(parent), _rest(std::move(rest)), _shared(std::move(shared))
-{
-}
+{}
 
 void ChatConversationCoordinator::publishList(const QList<Conversation> &conversations,
                                               const QList<ConversationFolder> &folders)
@@ -118,8 +121,9 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
         _shared.publishState(state.copyWith(loading));
     }
     auto conversations = _rest.getConversations(appendOlder ? _conversationsCursor : std::nullopt);
-    auto folders = appendOlder ? core::Future<RestResult>::ready(RestResult(std::optional<core::ServerResponse>()))
-                               : _rest.getConversationFolders();
+    auto folders = appendOlder
+                       ? core::Future<RestResult>::ready(RestResult(std::optional<core::ServerResponse>()))
+                       : _rest.getConversationFolders();
     core::Promise<core::Done> done;
     QPointer<ChatConversationCoordinator> self(this);
     core::whenAll(std::vector<core::Future<RestResult>>{conversations, folders})
@@ -127,8 +131,8 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
             const RestResult &list = replies.at(0);
             const RestResult &folderReply = replies.at(1);
             const bool transport = !list || (!appendOlder && !folderReply);
-            if (!transport && !self->_shared.errorOccured(list.value())
-                && (appendOlder || !self->_shared.errorOccured(folderReply.value()))) {
+            if (!transport && !self->_shared.errorOccured(list.value()) &&
+                (appendOlder || !self->_shared.errorOccured(folderReply.value()))) {
                 const QJsonObject raw = list.value()->json();
                 const QList<Conversation> page = conversationsOf(raw.value(u"data"_s));
                 const ChatState now = self->_shared.readState();
@@ -139,13 +143,14 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
                 QJsonValue next = raw.value(u"nextCursor"_s);
                 if (next.isUndefined() && raw.value(u"data"_s).isObject())
                     next = raw.value(u"data"_s).toObject().value(u"nextCursor"_s);
-                const QString cursor = next.isString() ? next.toString()
+                const QString cursor = next.isString()   ? next.toString()
                                        : next.isDouble() ? QString::number(qint64(next.toDouble()))
                                                          : QString();
                 self->_conversationsCursor = cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor);
                 self->_hasReachedConversationsEnd = cursor.isEmpty();
                 const QList<Conversation> current(now.conversations().begin(), now.conversations().end());
-                self->publishList(appendOlder ? ChatConversationManager::mergePage(current, page) : page, folderList);
+                self->publishList(appendOlder ? ChatConversationManager::mergePage(current, page) : page,
+                                  folderList);
                 if (!appendOlder)
                     self->writeCache(raw, folderReply.value()->json());
             }
@@ -174,7 +179,8 @@ core::Future<bool> ChatConversationCoordinator::edit(core::Future<RestResult> re
     return done.future();
 }
 
-core::Future<bool> ChatConversationCoordinator::renameConversation(const QString &conversationId, const QString &title)
+core::Future<bool> ChatConversationCoordinator::renameConversation(const QString &conversationId,
+                                                                   const QString &title)
 {
     const QString id = conversationId.trimmed();
     const QString name = title.trimmed();
@@ -192,8 +198,9 @@ core::Future<bool> ChatConversationCoordinator::renameConversation(const QString
     });
 }
 
-core::Future<bool> ChatConversationCoordinator::moveConversationToFolder(const QString &conversationId,
-                                                                         const std::optional<QString> &folderId)
+core::Future<bool>
+ChatConversationCoordinator::moveConversationToFolder(const QString &conversationId,
+                                                      const std::optional<QString> &folderId)
 {
     const QString id = conversationId.trimmed();
     const QString folder = folderId.value_or(QString()).trimmed();
@@ -266,7 +273,8 @@ core::Future<bool> ChatConversationCoordinator::createConversationFolder(const Q
     });
 }
 
-core::Future<bool> ChatConversationCoordinator::renameConversationFolder(const QString &folderId, const QString &name)
+core::Future<bool> ChatConversationCoordinator::renameConversationFolder(const QString &folderId,
+                                                                         const QString &name)
 {
     const QString id = folderId.trimmed();
     const QString n = name.trimmed();

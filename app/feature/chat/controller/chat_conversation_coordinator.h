@@ -10,7 +10,6 @@
 #include "feature/chat/model/network/message_network_service.h"
 
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -24,7 +23,8 @@ public:
         std::function<core::Future<RestResult>(const std::optional<QString> &)> getConversations;
         std::function<core::Future<RestResult>()> getConversationFolders;
         std::function<core::Future<RestResult>(const QString &, const QString &)> renameConversation;
-        std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &)> moveConversation;
+        std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &)>
+            moveConversation;
         std::function<core::Future<RestResult>(const QString &)> deleteConversation;
         std::function<core::Future<RestResult>(const QString &)> createFolder;
         std::function<core::Future<RestResult>(const QString &, const QString &)> renameFolder;
@@ -46,7 +46,8 @@ public:
     core::Future<core::Done> loadConversations(bool appendOlder = false);
     core::Future<core::Done> loadMoreConversations() { return loadConversations(true); }
     core::Future<bool> renameConversation(const QString &conversationId, const QString &title);
-    core::Future<bool> moveConversationToFolder(const QString &conversationId, const std::optional<QString> &folderId);
+    core::Future<bool> moveConversationToFolder(const QString &conversationId,
+                                                const std::optional<QString> &folderId);
     core::Future<bool> deleteConversation(const QString &conversationId);
     core::Future<bool> createConversationFolder(const QString &name);
     core::Future<bool> renameConversationFolder(const QString &folderId, const QString &name);

@@ -3,7 +3,6 @@
 #include "feature/chat/model/json_text.h"
 
 #include <QJsonArray>
-
 #include <algorithm>
 
 namespace osvara::chat {
@@ -33,38 +32,41 @@ qint64 startOf1970Local()
 
 } // namespace
 
-ChatConversationManager::ChatConversationManager(ReadConversations read, PublishConversations publish, Clock clock)
+ChatConversationManager::ChatConversationManager(ReadConversations read, PublishConversations publish,
+                                                 Clock clock)
     : _read(std::move(read)), _publish(std::move(publish)), _clock(std::move(clock))
-{
-}
+{}
 
 QList<Conversation> ChatConversationManager::sortedConversations(QList<Conversation> conversations)
 {
-    std::stable_sort(conversations.begin(), conversations.end(), [](const Conversation &a, const Conversation &b) {
-        const auto ka = sortKey(a);
-        const auto kb = sortKey(b);
-        if (ka && kb && *ka != *kb)
-            return *ka > *kb;
-        if (ka.has_value() != kb.has_value())
-            return ka.has_value();
-        const bool wa = a.channel == MessageChannel::whatsapp;
-        const bool wb = b.channel == MessageChannel::whatsapp;
-        return wa && !wb;
-    });
+    std::stable_sort(conversations.begin(), conversations.end(),
+                     [](const Conversation &a, const Conversation &b) {
+                         const auto ka = sortKey(a);
+                         const auto kb = sortKey(b);
+                         if (ka && kb && *ka != *kb)
+                             return *ka > *kb;
+                         if (ka.has_value() != kb.has_value())
+                             return ka.has_value();
+                         const bool wa = a.channel == MessageChannel::whatsapp;
+                         const bool wb = b.channel == MessageChannel::whatsapp;
+                         return wa && !wb;
+                     });
     return conversations;
 }
 
 QList<ConversationFolder> ChatConversationManager::sortedFolders(QList<ConversationFolder> folders)
 {
     const qint64 epoch = startOf1970Local();
-    std::stable_sort(folders.begin(), folders.end(), [epoch](const ConversationFolder &a, const ConversationFolder &b) {
-        const int byName = a.name.value_or(QString()).toLower().compare(b.name.value_or(QString()).toLower());
-        if (byName != 0)
-            return byName < 0;
-        const qint64 ta = a.createdAt ? a.createdAt->microsecondsSinceEpoch : epoch;
-        const qint64 tb = b.createdAt ? b.createdAt->microsecondsSinceEpoch : epoch;
-        return ta < tb;
-    });
+    std::stable_sort(
+        folders.begin(), folders.end(), [epoch](const ConversationFolder &a, const ConversationFolder &b) {
+            const int byName =
+                a.name.value_or(QString()).toLower().compare(b.name.value_or(QString()).toLower());
+            if (byName != 0)
+                return byName < 0;
+            const qint64 ta = a.createdAt ? a.createdAt->microsecondsSinceEpoch : epoch;
+            const qint64 tb = b.createdAt ? b.createdAt->microsecondsSinceEpoch : epoch;
+            return ta < tb;
+        });
     return folders;
 }
 
@@ -116,7 +118,8 @@ void ChatConversationManager::optimisticUpsertConversation(const QString &conver
     const std::optional<QString> previewOrNone = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     QList<Conversation> list = _read();
     Conversation entry;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == id; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == id; });
     if (it == list.end()) {
         entry.id = id;
         entry.folderId = folderId;
@@ -166,7 +169,8 @@ void ChatConversationManager::remapConversationListId(const QString &oldId, cons
     if (!folder.isEmpty())
         _pendingConversationFolders.insert(n, folder);
     QList<Conversation> list = _read();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == o; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == o; });
     if (it == list.end())
         return;
     Conversation entry = *it;
@@ -192,7 +196,8 @@ void ChatConversationManager::carryPendingConversationFolder(const QString &oldI
     moveConversationLocallyToFolder(n, folder);
 }
 
-void ChatConversationManager::moveConversationLocallyToFolder(const QString &conversationId, const QString &folderId)
+void ChatConversationManager::moveConversationLocallyToFolder(const QString &conversationId,
+                                                              const QString &folderId)
 {
     const QString id = conversationId.trimmed();
     const QString folder = folderId.trimmed();

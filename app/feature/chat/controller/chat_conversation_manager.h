@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -24,7 +23,8 @@ public:
     using PublishConversations = std::function<void(const QList<Conversation> &)>;
     using Clock = std::function<ChatDateTime()>;
 
-    ChatConversationManager(ReadConversations read, PublishConversations publish, Clock clock = &ChatDateTime::now);
+    ChatConversationManager(ReadConversations read, PublishConversations publish,
+                            Clock clock = &ChatDateTime::now);
 
     // Newest first by updatedAt, else lastActivityAt, else createdAt; undated last; on a tie a
     // WhatsApp conversation first. Stable for entries that compare equal.

@@ -4,7 +4,6 @@
 #include "feature/chat/controller/nullable_patch.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -8,16 +8,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-
 #include <algorithm>
 
 namespace osvara::chat {
 
 ChatCursorAckManager::ChatCursorAckManager(std::function<bool()> isConnected, GatewayRequest request,
                                            ChatScheduler &scheduler, QObject *parent)
-    : QObject(parent), _isConnected(std::move(isConnected)), _request(std::move(request)), _scheduler(scheduler)
-{
-}
+    : QObject(parent), _isConnected(std::move(isConnected)), _request(std::move(request)),
+      _scheduler(scheduler)
+{}
 
 ChatCursorAckManager::~ChatCursorAckManager()
 {
@@ -59,7 +58,8 @@ QString ChatCursorAckManager::latestOf(const QString &conversationId) const
 }
 
 void ChatCursorAckManager::trackTimelineCursor(const QString &conversationId,
-                                               const std::optional<ChatDateTime> &createdAt, const QString &id)
+                                               const std::optional<ChatDateTime> &createdAt,
+                                               const QString &id)
 {
     const QString c = conversationId.trimmed();
     const QString i = id.trimmed();
@@ -132,20 +132,21 @@ core::Future<core::Done> ChatCursorAckManager::flushPendingAcks()
     core::Promise<core::Done> done;
     QPointer<ChatCursorAckManager> self(this);
     _request(keys::timelineAck, QJsonObject{{QStringLiteral("acks"), acks}})
-        .onFinished(nullptr, [self, snapshot, done](const session::ClientSocketService::RequestResult &result) {
-            if (self && result.hasValue()) {
-                for (const auto &[c, k] : snapshot) {
-                    for (qsizetype i = 0; i < self->_pendingAcks.size(); ++i) {
-                        if (self->_pendingAcks.at(i).first == c) {
-                            if (self->_pendingAcks.at(i).second == k)
-                                self->_pendingAcks.removeAt(i);
-                            break;
+        .onFinished(nullptr,
+                    [self, snapshot, done](const session::ClientSocketService::RequestResult &result) {
+                        if (self && result.hasValue()) {
+                            for (const auto &[c, k] : snapshot) {
+                                for (qsizetype i = 0; i < self->_pendingAcks.size(); ++i) {
+                                    if (self->_pendingAcks.at(i).first == c) {
+                                        if (self->_pendingAcks.at(i).second == k)
+                                            self->_pendingAcks.removeAt(i);
+                                        break;
+                                    }
+                                }
+                            }
                         }
-                    }
-                }
-            }
-            done.resolve(core::Done{}); // a failed request keeps every entry pending
-        });
+                        done.resolve(core::Done{}); // a failed request keeps every entry pending
+                    });
     return done.future();
 }
 
@@ -212,9 +213,9 @@ void ChatCursorAckManager::persistNow()
             object.insert(key, value);
     }
     try {
-        core::QentStorage::instance().store(keys::storageLatestCursors,
-                                            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
-                                            true);
+        core::QentStorage::instance().store(
+            keys::storageLatestCursors,
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), true);
     } catch (...) {
         // storage closed (signed out or shutting down): nothing to keep
     }

@@ -23,7 +23,8 @@ QString textOf(const QJsonValue &v)
 
 } // namespace
 
-ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkService *s, ChatUploadService *uploads)
+ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkService *s,
+                                                                ChatUploadService *uploads)
 {
     Rest r;
     r.send = [s](const SendMessageRequest &request) { return s->sendMessage(request); };
@@ -38,26 +39,31 @@ ChatMessageCoordinator::Rest ChatMessageCoordinator::Rest::over(MessageNetworkSe
                              ChatUploadService::Progress progress, ChatUploadService::StateReport state,
                              const QHash<QString, QString> &resume) {
             if (!service)
-                return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(core::unexpected(
-                    UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
-            return service->uploadInboundAttachments(paths, tokens, std::move(progress), std::move(state), resume);
+                return core::Future<ChatUploadService::Result>::ready(
+                    ChatUploadService::Result(core::unexpected(
+                        UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
+            return service->uploadInboundAttachments(paths, tokens, std::move(progress), std::move(state),
+                                                     resume);
         };
     }
     return r;
 }
 
 core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
-ChatMessageCoordinator::uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
+ChatMessageCoordinator::uploadAttachmentPaths(const QStringList &paths,
+                                              const ChatUploadService::CancelTokens &cancelTokens,
                                               ChatUploadService::Progress progress,
                                               ChatUploadService::StateReport onAttachmentUploadState,
                                               const QHash<QString, QString> &resumeMultipartUploadIds)
 {
     using Result = core::Expected<UploadedAttachments, UploadFailure>;
     if (!_rest.upload)
-        return core::Future<Result>::ready(
-            Result(core::unexpected(UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
+        return core::Future<Result>::ready(Result(
+            core::unexpected(UploadFailure{LocalFileError{QString(), u"Uploads are not available"_s}})));
     core::Promise<Result> done;
-    _rest.upload(paths, cancelTokens, std::move(progress), std::move(onAttachmentUploadState), resumeMultipartUploadIds)
+    _rest
+        .upload(paths, cancelTokens, std::move(progress), std::move(onAttachmentUploadState),
+                resumeMultipartUploadIds)
         .onFinished(this, [paths, done](const ChatUploadService::Result &uploaded) {
             if (!uploaded)
                 return done.resolve(Result(core::unexpected(uploaded.error())));
@@ -70,9 +76,10 @@ ChatMessageCoordinator::uploadAttachmentPaths(const QStringList &paths, const Ch
     return done.future();
 }
 
-ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, std::function<qint64()> nowMs,
-                                               QObject *parent)
-    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)), _nowMs(std::move(nowMs))
+ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured,
+                                               std::function<qint64()> nowMs, QObject *parent)
+    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)),
+      _nowMs(std::move(nowMs))
 {
     if (!_nowMs)
         _nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -86,7 +93,8 @@ QString ChatMessageCoordinator::normalizeDecision(const QString &decision)
     return u"allow-once"_s;
 }
 
-std::optional<QString> ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerResponse &response)
+std::optional<QString>
+ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerResponse &response)
 {
     if (response.data().isObject()) {
         const QJsonObject data = response.data().toObject();
@@ -148,18 +156,19 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
 
     core::Promise<SendMessageResult> done;
     const ErrorCheck check = _errorOccured;
-    _rest.send(request).onFinished(this, [check, callbacks, conversationId, tempId, done](const RestResult &reply) {
-        const auto fail = [&] {
-            // the row stays, failed, in the conversation it was sent to
-            callbacks.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
-            callbacks.setProcessing(conversationId, false, false, std::nullopt, std::nullopt,
-                                    ProcessingActivitySource::fallback);
-            done.resolve({});
-        };
-        if (!reply || check(reply.value()) || !reply.value())
-            return fail(); // a transport failure fails the same way, without a toast
-        done.resolve({true, conversationIdFromSendResponse(*reply.value()), tempId});
-    });
+    _rest.send(request).onFinished(
+        this, [check, callbacks, conversationId, tempId, done](const RestResult &reply) {
+            const auto fail = [&] {
+                // the row stays, failed, in the conversation it was sent to
+                callbacks.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
+                callbacks.setProcessing(conversationId, false, false, std::nullopt, std::nullopt,
+                                        ProcessingActivitySource::fallback);
+                done.resolve({});
+            };
+            if (!reply || check(reply.value()) || !reply.value())
+                return fail(); // a transport failure fails the same way, without a toast
+            done.resolve({true, conversationIdFromSendResponse(*reply.value()), tempId});
+        });
     return done.future();
 }
 
@@ -189,7 +198,8 @@ core::Future<bool> ChatMessageCoordinator::resolveApproval(const QString &approv
     return done.future();
 }
 
-core::Future<core::Expected<bool, core::QentAppException>> ChatMessageCoordinator::deleteMessage(const QString &messageId)
+core::Future<core::Expected<bool, core::QentAppException>>
+ChatMessageCoordinator::deleteMessage(const QString &messageId)
 {
     using Result = core::Expected<bool, core::QentAppException>;
     const QString id = messageId.trimmed();

@@ -12,7 +12,6 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -31,7 +30,8 @@ public:
     struct Rest {
         std::function<core::Future<RestResult>(const SendMessageRequest &)> send;
         std::function<core::Future<RestResult>(const QString &)> stop;
-        std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &, const QString &)>
+        std::function<core::Future<RestResult>(const QString &, const std::optional<QString> &,
+                                               const QString &)>
             resolveApproval;
         std::function<core::Future<RestResult>(const QString &)> deleteMessage;
         // The upload pipeline's uploadInboundAttachments; absent where nothing uploads.
@@ -49,7 +49,8 @@ public:
                            ProcessingActivitySource source)>
             setProcessing;
         std::function<void(const std::optional<QString> &conversationId, const QString &label)> startTyping;
-        std::function<void(const QString &messageId, MessageStatus status, const std::optional<QString> &conversationId)>
+        std::function<void(const QString &messageId, MessageStatus status,
+                           const std::optional<QString> &conversationId)>
             updateMessageStatus;
     };
     using ErrorCheck = std::function<bool(const std::optional<core::ServerResponse> &)>;
@@ -64,13 +65,14 @@ public:
                                                 const JsonObject &metadata, const SendCallbacks &callbacks,
                                                 const QString &userId);
     core::Future<bool> stopAgent(const QString &conversationId);
-    core::Future<bool> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
-                                       const QString &decision);
+    core::Future<bool> resolveApproval(const QString &approvalId,
+                                       const std::optional<QString> &conversationId, const QString &decision);
     // Uploaded attachments by local path: the i-th path gets the i-th payload while both last.
     using UploadedAttachments = QHash<QString, ChatAttachmentPayloadDto>;
     core::Future<core::Expected<UploadedAttachments, UploadFailure>>
     uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,
-                          ChatUploadService::Progress progress, ChatUploadService::StateReport onAttachmentUploadState = {},
+                          ChatUploadService::Progress progress,
+                          ChatUploadService::StateReport onAttachmentUploadState = {},
                           const QHash<QString, QString> &resumeMultipartUploadIds = {});
     // The server accepted the delete; a transport failure answers the exception.
     core::Future<core::Expected<bool, core::QentAppException>> deleteMessage(const QString &messageId);

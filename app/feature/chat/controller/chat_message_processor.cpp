@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QSet>
-
 #include <algorithm>
 #include <vector>
 
@@ -183,8 +182,8 @@ QString ChatMessageProcessor::fallbackMessageKey(const ChatMessage &row, qsizety
     const QString type = row.type ? row.type->jsonValue() : u"unknown-type"_s;
     const QString created = row.createdAt ? row.createdAt->toIso8601() : u"no-created-at"_s;
     const size_t hash = qHash(row.content.text.trimmed(), size_t(0));
-    return QString::number(index) + u'|' + row.sender.jsonValue() + u'|' + type + u'|' + created + u'|'
-        + QString::number(quint64(hash), 16);
+    return QString::number(index) + u'|' + row.sender.jsonValue() + u'|' + type + u'|' + created + u'|' +
+           QString::number(quint64(hash), 16);
 }
 
 ChatMessage ChatMessageProcessor::mergeToolLifecycleVariant(const ChatMessage &started,
@@ -203,7 +202,8 @@ ChatMessage ChatMessageProcessor::mergeToolLifecycleVariant(const ChatMessage &s
     return result;
 }
 
-ChatMessage ChatMessageProcessor::preferredVariant(const ChatMessage &existing, const ChatMessage &incoming) const
+ChatMessage ChatMessageProcessor::preferredVariant(const ChatMessage &existing,
+                                                   const ChatMessage &incoming) const
 {
     const QString existingPart = partIdOf(existing);
     if (!existingPart.isEmpty() && existingPart == partIdOf(incoming)) {
@@ -225,10 +225,12 @@ ChatMessage ChatMessageProcessor::preferredVariant(const ChatMessage &existing, 
     return incoming;
 }
 
-ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existing, const ChatMessage &incoming) const
+ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existing,
+                                                       const ChatMessage &incoming) const
 {
     ChatMessage result = preferredVariant(existing, incoming);
-    if (result.sender == MessageSender::user && !hasSelectedMiniApps(result) && hasSelectedMiniApps(existing)) {
+    if (result.sender == MessageSender::user && !hasSelectedMiniApps(result) &&
+        hasSelectedMiniApps(existing)) {
         JsonObject metadata = result.content.metadata;
         metadata.insert(u"selectedMiniapps"_s, selectedMiniAppsMetadata(existing));
         result.content = result.content.copyWith(metadata);
@@ -246,7 +248,8 @@ ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existi
     if (const auto v = firstOf({&incoming.agentMessageId, &existing.agentMessageId}))
         result.agentMessageId = v;
     const ChatMessage preferred = result;
-    if (const auto v = firstOf({&preferred.agentRuntimeEpoch, &existing.agentRuntimeEpoch, &incoming.agentRuntimeEpoch}))
+    if (const auto v =
+            firstOf({&preferred.agentRuntimeEpoch, &existing.agentRuntimeEpoch, &incoming.agentRuntimeEpoch}))
         result.agentRuntimeEpoch = v;
     if (!result.agentEventSeq)
         result.agentEventSeq = existing.agentEventSeq ? existing.agentEventSeq : incoming.agentEventSeq;
@@ -403,8 +406,8 @@ void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMess
                 found = i;
     }
     const QString clientId = trimmed(incoming.clientMessageId);
-    if (found < 0 && options.allowOptimisticReplacement && incoming.sender == MessageSender::user
-        && !clientId.isEmpty()) {
+    if (found < 0 && options.allowOptimisticReplacement && incoming.sender == MessageSender::user &&
+        !clientId.isEmpty()) {
         for (qsizetype i = list.size() - 1; i >= 0 && found < 0; --i)
             if (list.at(i).sender == MessageSender::user && list.at(i).id.trimmed() == clientId)
                 found = i;
@@ -486,7 +489,8 @@ QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<C
     return sortUniqueMessages(older + held);
 }
 
-bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activityRow, const ChatMessage &row) const
+bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activityRow,
+                                                       const ChatMessage &row) const
 {
     const QString partId = partIdOf(row);
     if (!partId.isEmpty())
@@ -507,8 +511,9 @@ bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activi
     return true;
 }
 
-QList<ChatMessage> ChatMessageProcessor::dropSupersededActivityMessages(const QList<ChatMessage> &activityRows,
-                                                                        const ChatMessage &row) const
+QList<ChatMessage>
+ChatMessageProcessor::dropSupersededActivityMessages(const QList<ChatMessage> &activityRows,
+                                                     const ChatMessage &row) const
 {
     QList<ChatMessage> result;
     result.reserve(activityRows.size());
@@ -518,7 +523,8 @@ QList<ChatMessage> ChatMessageProcessor::dropSupersededActivityMessages(const QL
     return result;
 }
 
-bool ChatMessageProcessor::shouldPromoteVisibleActivity(const ChatMessage &activityRow, const ChatMessage &row) const
+bool ChatMessageProcessor::shouldPromoteVisibleActivity(const ChatMessage &activityRow,
+                                                        const ChatMessage &row) const
 {
     if (activityRow.sender != MessageSender::agent || isThinkingLike(activityRow))
         return false;

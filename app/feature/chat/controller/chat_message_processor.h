@@ -31,14 +31,16 @@ public:
         return mergeRealtimeMessage(rows, incoming, MergeOptions{});
     }
     ChatMessage mergeMessageVariants(const ChatMessage &existing, const ChatMessage &incoming) const;
-    QList<ChatMessage> mergeLatestMessages(const QList<ChatMessage> &held, const QList<ChatMessage> &latest) const;
+    QList<ChatMessage> mergeLatestMessages(const QList<ChatMessage> &held,
+                                           const QList<ChatMessage> &latest) const;
     QList<ChatMessage> mergeOlderHistoryMessages(const QList<ChatMessage> &held,
                                                  const QList<ChatMessage> &older) const;
     QList<ChatMessage> dropSupersededActivityMessages(const QList<ChatMessage> &activityRows,
                                                       const ChatMessage &row) const;
     QList<ChatMessage> promotableActivityMessages(const QList<ChatMessage> &activityRows,
                                                   const ChatMessage &row) const;
-    ChatMessage withActivityRenderIdentity(const ChatMessage &row, const QList<ChatMessage> &activityRows) const;
+    ChatMessage withActivityRenderIdentity(const ChatMessage &row,
+                                           const QList<ChatMessage> &activityRows) const;
     // Whether both lists hold the same rows in the same order (shared lists compare at once).
     static bool sameMessageSequence(const QList<ChatMessage> &a, const QList<ChatMessage> &b);
 

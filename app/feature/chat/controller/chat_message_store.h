@@ -9,7 +9,10 @@ class ChatMessageStore {
 public:
     explicit ChatMessageStore(ChatSessionCollections &collections) : _c(collections) {}
 
-    bool hasMessages(const QString &conversationId) const { return _c.messagesByConversation.contains(conversationId); }
+    bool hasMessages(const QString &conversationId) const
+    {
+        return _c.messagesByConversation.contains(conversationId);
+    }
     QList<ChatMessage> messages(const QString &conversationId) const
     {
         return _c.messagesByConversation.value(conversationId);

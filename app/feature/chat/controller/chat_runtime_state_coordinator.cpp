@@ -5,7 +5,6 @@
 #include "feature/chat/model/json_read.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -90,11 +89,11 @@ std::optional<MessageType> typeForAttachments(const QList<ChatAttachmentPayloadD
 
 } // namespace
 
-ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler,
+ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store,
+                                                         ChatScheduler &scheduler,
                                                          UpsertMessage upsertMessage)
     : _store(store), _scheduler(scheduler), _upsertMessage(std::move(upsertMessage))
-{
-}
+{}
 
 ChatRuntimeStateCoordinator::~ChatRuntimeStateCoordinator()
 {
@@ -117,7 +116,8 @@ std::optional<QString> ChatRuntimeStateCoordinator::resolvedActivityLabel(const 
     return std::nullopt;
 }
 
-std::optional<ActivityIcon> ChatRuntimeStateCoordinator::resolvedActivityIcon(const QString &conversationId) const
+std::optional<ActivityIcon>
+ChatRuntimeStateCoordinator::resolvedActivityIcon(const QString &conversationId) const
 {
     const auto it = _iconSlots.constFind(conversationId);
     if (it == _iconSlots.cend())
@@ -137,16 +137,19 @@ void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
     _completedTurns.remove(id);
 }
 
-void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &label, ProcessingActivitySource source,
-                                                const std::optional<QString> &conversationId, bool isProcessing,
-                                                bool isThinking, const std::optional<ActivityIcon> &activityIcon)
+void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &label,
+                                                ProcessingActivitySource source,
+                                                const std::optional<QString> &conversationId,
+                                                bool isProcessing, bool isThinking,
+                                                const std::optional<ActivityIcon> &activityIcon)
 {
     const QString id = resolve(conversationId);
     if (!isProcessing) {
         _activeTurns.remove(id);
         _labelSlots.remove(id);
         _iconSlots.remove(id);
-        _store.updateConversationStatus(id, [](const ChatConversationStatus &) { return ChatConversationStatus{}; });
+        _store.updateConversationStatus(
+            id, [](const ChatConversationStatus &) { return ChatConversationStatus{}; });
         return;
     }
     if (_stoppedConversationIds.contains(id))
@@ -173,7 +176,8 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
     });
 }
 
-void ChatRuntimeStateCoordinator::startTyping(const std::optional<QString> &conversationId, const QString &label)
+void ChatRuntimeStateCoordinator::startTyping(const std::optional<QString> &conversationId,
+                                              const QString &label)
 {
     const QString id = resolve(conversationId);
     if (_stoppedConversationIds.contains(id))
@@ -268,8 +272,8 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
         return false;
     if (!row.type || *row.type == MessageType::thinking || isInProgressToolMessage(row))
         return false;
-    const bool hasBody = !row.content.text.trimmed().isEmpty() || !row.content.attachments.isEmpty()
-        || !row.content.attachmentItems.isEmpty();
+    const bool hasBody = !row.content.text.trimmed().isEmpty() || !row.content.attachments.isEmpty() ||
+                         !row.content.attachmentItems.isEmpty();
     if (!hasBody || lowerTrimmed(row.rowKind) == u"transcript.tool.completed"_s)
         return false;
     if (lowerTrimmed(row.phase) != u"final_answer"_s)
@@ -302,14 +306,15 @@ bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(c
     return false;
 }
 
-bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(const QList<ChatMessage> &rows) const
+bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(
+    const QList<ChatMessage> &rows) const
 {
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         const ChatMessage &row = rows.at(i);
         if (row.sender != MessageSender::user)
             continue;
-        return row.status && *row.status == MessageStatus::failed && row.errorDetails
-            && row.errorDetails->type.trimmed().toLower() == u"low_credits"_s;
+        return row.status && *row.status == MessageStatus::failed && row.errorDetails &&
+               row.errorDetails->type.trimmed().toLower() == u"low_credits"_s;
     }
     return false;
 }
@@ -327,7 +332,8 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
         _store.setActivityMessages(id, activity, false);
 }
 
-void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailable(const QString &conversationId)
+void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailable(
+    const QString &conversationId)
 {
     const QString id = conversationId.trimmed();
     if (!id.isEmpty() && hasCompletedAssistantResponseAfterLatestUser(_store.getMessagesForConversation(id)))
@@ -385,8 +391,8 @@ void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversation
     if (id.isEmpty() || work.isEmpty() || _cancelledWorkIds.contains(work))
         return;
     const QString normalizedState = state.trimmed().toLower();
-    const bool terminal = normalizedState == u"completed"_s || normalizedState == u"failed"_s
-        || normalizedState == u"cancelled"_s;
+    const bool terminal = normalizedState == u"completed"_s || normalizedState == u"failed"_s ||
+                          normalizedState == u"cancelled"_s;
     if (terminal) {
         if (normalizedState == u"cancelled"_s)
             rememberCancelledWork(work);
@@ -412,12 +418,14 @@ void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversation
         setProcessing(std::nullopt, ProcessingActivitySource::runtime, id, true, false, std::nullopt);
     } else {
         setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
-                      normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows : ActivityIcon::stars);
+                      normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows
+                                                           : ActivityIcon::stars);
     }
 }
 
-void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conversationId, const QString &message,
-                                                            const QString &phase, const QString &step)
+void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conversationId,
+                                                            const QString &message, const QString &phase,
+                                                            const QString &step)
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
@@ -434,7 +442,8 @@ void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conve
         clearProcessingActivitySource(ProcessingActivitySource::runtime, id);
     } else {
         startTyping(id, label);
-        setProcessing(label, ProcessingActivitySource::runtime, id, true, false, ActivityIcon::circlingArrows);
+        setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
+                      ActivityIcon::circlingArrows);
     }
 }
 
@@ -504,7 +513,8 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
         return;
 
     qint64 last = -1;
-    if (const auto stored = _store.findMessageById(conversationId, messageId); stored && stored->streamRevision)
+    if (const auto stored = _store.findMessageById(conversationId, messageId);
+        stored && stored->streamRevision)
         last = *stored->streamRevision;
     if (const auto it = _streamPartRevisions.constFind(partId); it != _streamPartRevisions.cend())
         last = *it;
@@ -621,8 +631,8 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     if (showsLiveWork && lastLive) {
         const QString text = lastLive->content.text.trimmed();
         const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
-        setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true, false,
-                      tool ? ActivityIcon::command : ActivityIcon::stars);
+        setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true,
+                      false, tool ? ActivityIcon::command : ActivityIcon::stars);
     }
 }
 
@@ -640,11 +650,11 @@ void ChatRuntimeStateCoordinator::retainSnapshotIdentitiesAfterWork(const QStrin
         if (it.value() != conversationId)
             continue;
         const QString part = it.key();
-        if (const auto timer = _streamPartRetentionTimers.constFind(part); timer != _streamPartRetentionTimers.cend())
+        if (const auto timer = _streamPartRetentionTimers.constFind(part);
+            timer != _streamPartRetentionTimers.cend())
             _scheduler.cancel(*timer);
-        _streamPartRetentionTimers.insert(part, _scheduler.start(streamRetentionMs, [this, part] {
-            forgetStreamPart(part);
-        }));
+        _streamPartRetentionTimers.insert(
+            part, _scheduler.start(streamRetentionMs, [this, part] { forgetStreamPart(part); }));
     }
 }
 

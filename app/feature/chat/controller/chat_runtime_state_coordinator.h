@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-
 #include <array>
 #include <functional>
 #include <optional>
@@ -21,7 +20,8 @@ class ChatRuntimeStateCoordinator {
 public:
     using UpsertMessage = std::function<void(const ChatMessage &)>;
 
-    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler, UpsertMessage upsertMessage);
+    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler,
+                                UpsertMessage upsertMessage);
     ~ChatRuntimeStateCoordinator();
 
     // Processing and typing; an empty conversation id means the open conversation.
@@ -30,7 +30,8 @@ public:
                        const std::optional<ActivityIcon> &activityIcon = std::nullopt);
     void startTyping(const std::optional<QString> &conversationId, const QString &label);
     void stopTyping(const std::optional<QString> &conversationId);
-    void clearProcessingActivitySource(ProcessingActivitySource source, const std::optional<QString> &conversationId);
+    void clearProcessingActivitySource(ProcessingActivitySource source,
+                                       const std::optional<QString> &conversationId);
     void beginTurn(const QString &conversationId);
 
     // Queries.
@@ -53,8 +54,8 @@ public:
     // Work and runtime events.
     void applyWorkLifecycle(const QString &conversationId, const QString &message, const QString &phase,
                             const QString &state, const QString &workId);
-    void applyRuntimePrepareStatus(const QString &conversationId, const QString &message, const QString &phase,
-                                   const QString &step);
+    void applyRuntimePrepareStatus(const QString &conversationId, const QString &message,
+                                   const QString &phase, const QString &step);
 
     // Stopping.
     void beginStopping(const QString &conversationId);
@@ -65,7 +66,10 @@ public:
     void applyAssistantStreamSnapshot(const JsonValue &payload);
     void restoreConversationActivity(const JsonValue &entry);
     // The insertion order of a stream part (0 when it has none).
-    qint64 streamInsertionOrder(const QString &streamPartId) const { return _streamPartInsertionOrders.value(streamPartId); }
+    qint64 streamInsertionOrder(const QString &streamPartId) const
+    {
+        return _streamPartInsertionOrders.value(streamPartId);
+    }
 
     void remapConversation(const QString &oldId, const QString &newId);
     void dispose();

@@ -4,7 +4,6 @@
 #include "feature/chat/model/chat_date_time.h"
 
 #include <QtGlobal>
-
 #include <functional>
 
 namespace osvara::chat {

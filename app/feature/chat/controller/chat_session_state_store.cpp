@@ -39,8 +39,7 @@ ChatSessionStateStore::ChatSessionStateStore(ChatSessionCollections &collections
     : _collections(collections), _messageStore(collections), _activityStore(collections),
       _approvalStore(collections), _readState(std::move(readState)), _publishState(std::move(publishState)),
       _clock(clock)
-{
-}
+{}
 
 QString ChatSessionStateStore::resolveConversationId(const std::optional<QString> &conversationId) const
 {
@@ -112,9 +111,8 @@ QString ChatSessionStateStore::rowConversation(const ChatMessage &row, const Cha
     return row.sender == MessageSender::user ? trimmed(state.conversationId()) : QString();
 }
 
-QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(const QString &conversationId,
-                                                                           const QList<ChatMessage> &transcript,
-                                                                           const QList<ChatMessage> &activity)
+QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(
+    const QString &conversationId, const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity)
 {
     if (activity.isEmpty())
         return {};
@@ -159,8 +157,9 @@ void ChatSessionStateStore::writeConversationState(const QString &conversationId
                                                    const std::optional<QList<ChatMessage>> &activity)
 {
     // A transcript this store already ordered is passed back shared and need not be sorted again.
-    const bool unchanged = !conversationId.isEmpty() && _messageStore.hasMessages(conversationId)
-        && transcript.isSharedWith(_collections.messagesByConversation[conversationId]) && !transcript.isEmpty();
+    const bool unchanged = !conversationId.isEmpty() && _messageStore.hasMessages(conversationId) &&
+                           transcript.isSharedWith(_collections.messagesByConversation[conversationId]) &&
+                           !transcript.isEmpty();
     const QList<ChatMessage> ordered = unchanged ? transcript : _processor.sortUniqueMessages(transcript);
     const QList<ChatMessage> rows = activity ? *activity : getActivityForConversation(conversationId);
     const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(conversationId, ordered, rows);
@@ -212,7 +211,8 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
             return;
     } else {
         const ChatMessage variant = _processor.mergeMessageVariants(target.at(found), row);
-        if (variant == target.at(found) && (!activityRow || activity.size() == getActivityForConversation(conversation).size()))
+        if (variant == target.at(found) &&
+            (!activityRow || activity.size() == getActivityForConversation(conversation).size()))
             return;
         merged = target;
         merged[found] = variant;
@@ -223,9 +223,10 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
         writeConversationState(conversation, state, transcript, merged);
         return;
     }
-    const QList<ChatMessage> nextTranscript
-        = _processor.sortUniqueMessages(merged + _processor.promotableActivityMessages(activity, row));
-    writeConversationState(conversation, state, nextTranscript, _processor.dropSupersededActivityMessages(activity, row));
+    const QList<ChatMessage> nextTranscript =
+        _processor.sortUniqueMessages(merged + _processor.promotableActivityMessages(activity, row));
+    writeConversationState(conversation, state, nextTranscript,
+                           _processor.dropSupersededActivityMessages(activity, row));
 }
 
 void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
@@ -250,8 +251,8 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
         return;
     }
     const ChatMessage row = _processor.withActivityRenderIdentity(incoming, activity);
-    const QList<ChatMessage> base
-        = _processor.sortUniqueMessages(transcript + _processor.promotableActivityMessages(activity, row));
+    const QList<ChatMessage> base =
+        _processor.sortUniqueMessages(transcript + _processor.promotableActivityMessages(activity, row));
     writeConversationState(conversation, state, _processor.mergeRealtimeMessage(base, row, options),
                            _processor.dropSupersededActivityMessages(activity, row));
 }
@@ -292,7 +293,8 @@ void ChatSessionStateStore::setActivityMessages(const QString &conversationId, c
     if (id.isEmpty())
         return;
     const ChatState state = _readState();
-    const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(id, _messageStore.messages(id), rows);
+    const QList<ChatMessage> filtered =
+        activityWithoutTranscriptStreams(id, _messageStore.messages(id), rows);
     _activityStore.setActivity(id, filtered);
     if (!preserveRuntimeState) {
         ChatConversationStatus::Changes reset;
@@ -332,7 +334,8 @@ void ChatSessionStateStore::clearActivityMessages(const QString &conversationId)
     publishIfChanged(state, state.copyWith(changes));
 }
 
-void ChatSessionStateStore::removeActivityStreamPart(const QString &conversationId, const QString &streamPartId)
+void ChatSessionStateStore::removeActivityStreamPart(const QString &conversationId,
+                                                     const QString &streamPartId)
 {
     const QString id = conversationId.trimmed();
     const QString part = streamPartId.trimmed();
@@ -340,15 +343,16 @@ void ChatSessionStateStore::removeActivityStreamPart(const QString &conversation
         return;
     const ChatState state = _readState();
     QList<ChatMessage> activity = getActivityForConversation(id);
-    const qsizetype removed
-        = activity.removeIf([&](const ChatMessage &row) { return trimmed(row.agentStreamPartId) == part; });
+    const qsizetype removed =
+        activity.removeIf([&](const ChatMessage &row) { return trimmed(row.agentStreamPartId) == part; });
     if (removed == 0)
         return;
     writeConversationState(id, state, getMessagesForConversation(id), activity);
 }
 
 void ChatSessionStateStore::updateConversationStatus(
-    const QString &conversationId, const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update)
+    const QString &conversationId,
+    const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update)
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
@@ -371,12 +375,13 @@ void ChatSessionStateStore::applyConversationStatus(const QString &conversationI
     const QString id = conversationId.trimmed();
     const ChatState state = _readState();
     ChatState::Changes changes = statusChanges(_activityStore.status(id));
-    changes.activityMessages = _activityStore.hasActivity(id) ? _activityStore.activity(id)
-                                                              : state.activityMessages().toList();
+    changes.activityMessages =
+        _activityStore.hasActivity(id) ? _activityStore.activity(id) : state.activityMessages().toList();
     publishIfChanged(state, state.copyWith(changes));
 }
 
-QList<PendingApproval> ChatSessionStateStore::approvalsFor(const QString &conversationId, const ChatState &state) const
+QList<PendingApproval> ChatSessionStateStore::approvalsFor(const QString &conversationId,
+                                                           const ChatState &state) const
 {
     if (_approvalStore.hasApprovals(conversationId))
         return _approvalStore.approvals(conversationId);
@@ -404,7 +409,8 @@ void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, c
     if (id.isEmpty())
         return;
     const ChatDateTime now = _clock.now();
-    const ChatDateTime expiry = expiresAt.value_or(ChatDateTime{now.microsecondsSinceEpoch + 120'000'000, false});
+    const ChatDateTime expiry =
+        expiresAt.value_or(ChatDateTime{now.microsecondsSinceEpoch + 120'000'000, false});
     if (expiry.microsecondsSinceEpoch <= now.microsecondsSinceEpoch)
         return;
     const ChatState state = _readState();
@@ -422,13 +428,14 @@ void ChatSessionStateStore::removePendingApproval(const QString &approvalId,
         return;
     const ChatState state = _readState();
     QList<PendingApproval> approvals = approvalsFor(id, state);
-    if (approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; }) == 0
-        && _approvalStore.hasApprovals(id))
+    if (approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; }) == 0 &&
+        _approvalStore.hasApprovals(id))
         return;
     writeApprovals(id, state, approvals);
 }
 
-void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId, const QString &conversationId)
+void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId,
+                                                       const QString &conversationId)
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
@@ -458,8 +465,8 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
         (_processor.isActivityMessage(row) ? activityFromTranscript : transcript).append(row);
     if (!held.isEmpty())
         transcript = _processor.mergeLatestMessages(held, transcript);
-    const QList<ChatMessage> activity
-        = _processor.sortActivityMessages(_activityStore.activity(id) + activityFromTranscript);
+    const QList<ChatMessage> activity =
+        _processor.sortActivityMessages(_activityStore.activity(id) + activityFromTranscript);
     _messageStore.setMessages(id, transcript);
     _activityStore.setActivity(id, activity);
     ChatState::Changes changes;
@@ -482,11 +489,14 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
     const bool wasOpen = !open.isEmpty() && open == from;
     if (!from.isEmpty() && from != to) {
         QList<ChatMessage> transcript = _messageStore.hasMessages(from) ? _messageStore.messages(from)
-            : wasOpen ? state.getMessages().toList() : QList<ChatMessage>();
+                                        : wasOpen                       ? state.getMessages().toList()
+                                                                        : QList<ChatMessage>();
         QList<ChatMessage> activity = _activityStore.hasActivity(from) ? _activityStore.activity(from)
-            : wasOpen ? state.activityMessages().toList() : QList<ChatMessage>();
+                                      : wasOpen                        ? state.activityMessages().toList()
+                                                                       : QList<ChatMessage>();
         QList<PendingApproval> approvals = _approvalStore.hasApprovals(from) ? _approvalStore.approvals(from)
-            : wasOpen ? state.pendingApprovals().toList() : QList<PendingApproval>();
+                                           : wasOpen ? state.pendingApprovals().toList()
+                                                     : QList<PendingApproval>();
         const auto moveRows = [&](QList<ChatMessage> &rows) {
             for (ChatMessage &row : rows)
                 if (trimmed(row.conversationId) == from)

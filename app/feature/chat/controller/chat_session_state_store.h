@@ -41,18 +41,21 @@ public:
     void updateMessageStatus(const QString &messageId, MessageStatus status,
                              const std::optional<QString> &conversationId = std::nullopt);
     void deleteMessage(const QString &messageId);
-    void setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows, bool preserveRuntimeState);
+    void setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows,
+                             bool preserveRuntimeState);
     void clearActivityMessages(const QString &conversationId);
     void removeActivityStreamPart(const QString &conversationId, const QString &streamPartId);
 
     // Status.
-    void updateConversationStatus(const QString &conversationId,
-                                  const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update);
+    void updateConversationStatus(
+        const QString &conversationId,
+        const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update);
     void applyConversationStatus(const QString &conversationId);
 
     // Approvals.
     void registerPendingApproval(const QString &approvalId, const QString &conversationId,
-                                 const std::optional<ChatDateTime> &expiresAt, const std::optional<QString> &summary);
+                                 const std::optional<ChatDateTime> &expiresAt,
+                                 const std::optional<QString> &summary);
     void removePendingApproval(const QString &approvalId, const std::optional<QString> &conversationId = {});
     void markPendingApprovalExpired(const QString &approvalId, const QString &conversationId);
 
@@ -72,7 +75,8 @@ private:
     QString rowConversation(const ChatMessage &row, const ChatState &state) const;
     void publishIfChanged(const ChatState &before, const ChatState &next);
     QList<PendingApproval> approvalsFor(const QString &conversationId, const ChatState &state) const;
-    void writeApprovals(const QString &conversationId, const ChatState &state, const QList<PendingApproval> &approvals);
+    void writeApprovals(const QString &conversationId, const ChatState &state,
+                        const QList<PendingApproval> &approvals);
 
     ChatSessionCollections &_collections;
     ChatMessageStore _messageStore;

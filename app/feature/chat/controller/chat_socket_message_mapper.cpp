@@ -1,9 +1,8 @@
 #include "feature/chat/controller/chat_socket_message_mapper.h"
 
-#include "feature/chat/model/message_mapper.h"
-
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/json_read.h"
+#include "feature/chat/model/message_mapper.h"
 #include "feature/chat/model/message_normalizers.h"
 #include "feature/chat/model/unique_time_id.h"
 
@@ -12,7 +11,6 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-
 
 std::optional<qint64> decimalInteger(const JsonValue &value)
 {
@@ -68,11 +66,28 @@ std::optional<JsonObject> ChatSocketMessageMapper::extractPayload(const JsonValu
     if (!inner.isMap())
         return envelope;
     JsonObject flat = inner.toMap();
-    static const QStringList routed{
-        u"id"_s, u"conversationId"_s, u"createdAt"_s, u"timestamp"_s, u"kind"_s, u"type"_s, u"sender"_s,
-        u"role"_s, u"agentType"_s, u"clientMessageId"_s, u"agentMessageId"_s, u"responseId"_s,
-        u"agentStreamId"_s, u"agentStreamPartId"_s, u"streamRevision"_s, u"streamStartedAt"_s, u"rowKind"_s,
-        u"durability"_s, u"phase"_s, u"agentRuntimeEpoch"_s, u"agentEventSeq"_s, u"metadata"_s};
+    static const QStringList routed{u"id"_s,
+                                    u"conversationId"_s,
+                                    u"createdAt"_s,
+                                    u"timestamp"_s,
+                                    u"kind"_s,
+                                    u"type"_s,
+                                    u"sender"_s,
+                                    u"role"_s,
+                                    u"agentType"_s,
+                                    u"clientMessageId"_s,
+                                    u"agentMessageId"_s,
+                                    u"responseId"_s,
+                                    u"agentStreamId"_s,
+                                    u"agentStreamPartId"_s,
+                                    u"streamRevision"_s,
+                                    u"streamStartedAt"_s,
+                                    u"rowKind"_s,
+                                    u"durability"_s,
+                                    u"phase"_s,
+                                    u"agentRuntimeEpoch"_s,
+                                    u"agentEventSeq"_s,
+                                    u"metadata"_s};
     for (const QString &key : routed)
         if (!flat.contains(key) && envelope.contains(key))
             flat.insert(key, envelope.value(key));
@@ -109,9 +124,6 @@ MessageSender ChatSocketMessageMapper::inferSender(const JsonObject &data)
     return MessageSender::agent;
 }
 
-
-
-
 std::optional<QString> ChatSocketMessageMapper::rowKindFromData(const JsonObject &data)
 {
     const QString kind = json::textOrEmpty(data.value(u"rowKind"_s)).trimmed();
@@ -128,7 +140,8 @@ std::optional<QString> ChatSocketMessageMapper::durabilityFromData(const JsonObj
     return durability.isEmpty() ? std::nullopt : std::optional<QString>(durability);
 }
 
-JsonObject ChatSocketMessageMapper::metadataFromData(const JsonObject &data, const JsonObject &contentMetadata)
+JsonObject ChatSocketMessageMapper::metadataFromData(const JsonObject &data,
+                                                     const JsonObject &contentMetadata)
 {
     JsonObject metadata = contentMetadata;
     if (!MessageMapper::isToolNotifyMessage(data))

@@ -14,7 +14,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -51,7 +50,10 @@ public:
     // Read-only copies of the lists; each call hands out a new one.
     FixedList<ChatMessage> getMessages() const { return FixedList<ChatMessage>(_messages); }
     FixedList<ChatMessage> activityMessages() const { return FixedList<ChatMessage>(_activityMessages); }
-    FixedList<PendingApproval> pendingApprovals() const { return FixedList<PendingApproval>(_pendingApprovals); }
+    FixedList<PendingApproval> pendingApprovals() const
+    {
+        return FixedList<PendingApproval>(_pendingApprovals);
+    }
     FixedList<Conversation> conversations() const { return FixedList<Conversation>(_conversations); }
     FixedList<ConversationFolder> folders() const { return FixedList<ConversationFolder>(_folders); }
     FixedList<QString> processingConversationIds() const

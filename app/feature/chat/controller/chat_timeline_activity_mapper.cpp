@@ -42,28 +42,44 @@ JsonObject mapOf(const JsonObject &p, const JsonObject &r, const QString &key)
 
 std::optional<ActivityIcon> ChatTimelineActivityMapper::iconForActivity(const QString &name)
 {
-    if (name == u"build"_s) return ActivityIcon::hammer;
-    if (name == u"check"_s) return ActivityIcon::checkCircle;
-    if (name == u"test"_s) return ActivityIcon::command;
-    if (name == u"search"_s) return ActivityIcon::magnifier;
-    if (name == u"folder"_s) return ActivityIcon::folder;
-    if (name == u"document"_s) return ActivityIcon::document;
-    if (name == u"publish"_s) return ActivityIcon::uploadCircle;
-    if (name == u"send"_s) return ActivityIcon::paperPlane;
-    if (name == u"command"_s) return ActivityIcon::command;
+    if (name == u"build"_s)
+        return ActivityIcon::hammer;
+    if (name == u"check"_s)
+        return ActivityIcon::checkCircle;
+    if (name == u"test"_s)
+        return ActivityIcon::command;
+    if (name == u"search"_s)
+        return ActivityIcon::magnifier;
+    if (name == u"folder"_s)
+        return ActivityIcon::folder;
+    if (name == u"document"_s)
+        return ActivityIcon::document;
+    if (name == u"publish"_s)
+        return ActivityIcon::uploadCircle;
+    if (name == u"send"_s)
+        return ActivityIcon::paperPlane;
+    if (name == u"command"_s)
+        return ActivityIcon::command;
     return std::nullopt;
 }
 
 ActivityIcon ChatTimelineActivityMapper::iconForToolName(const QString &lowerName)
 {
     switch (groupOf(lowerName)) {
-    case ToolGroup::read: return ActivityIcon::document;
-    case ToolGroup::list: return ActivityIcon::folder;
-    case ToolGroup::search: return ActivityIcon::magnifier;
-    case ToolGroup::edit: return ActivityIcon::pencil;
-    case ToolGroup::command: return ActivityIcon::command;
-    case ToolGroup::web: return ActivityIcon::globe;
-    case ToolGroup::other: return ActivityIcon::stars;
+    case ToolGroup::read:
+        return ActivityIcon::document;
+    case ToolGroup::list:
+        return ActivityIcon::folder;
+    case ToolGroup::search:
+        return ActivityIcon::magnifier;
+    case ToolGroup::edit:
+        return ActivityIcon::pencil;
+    case ToolGroup::command:
+        return ActivityIcon::command;
+    case ToolGroup::web:
+        return ActivityIcon::globe;
+    case ToolGroup::other:
+        return ActivityIcon::stars;
     }
     return ActivityIcon::stars;
 }
@@ -78,8 +94,8 @@ QString ChatTimelineActivityMapper::leaf(const QString &path)
 QString ChatTimelineActivityMapper::fallbackLabelForTool(const QString &lowerName, const QString &eventType,
                                                          const JsonObject &args)
 {
-    const bool done = eventType == u"tool.execution.completed"_s || eventType == u"tool.user.notify"_s
-        || eventType == u"tool.user.scheduled_result"_s;
+    const bool done = eventType == u"tool.execution.completed"_s || eventType == u"tool.user.notify"_s ||
+                      eventType == u"tool.user.scheduled_result"_s;
     const QString suffix = done ? u" done."_s : u"..."_s;
     switch (groupOf(lowerName)) {
     case ToolGroup::read: {
@@ -116,8 +132,8 @@ TimelineToolActivity ChatTimelineActivityMapper::toolActivity(const TimelineEven
     const JsonObject &p = event.payload;
     const JsonObject &r = event.rawPayload;
     const JsonObject activity = mapOf(p, r, u"activity"_s);
-    QString label = json::firstNonEmpty({p.value(u"userMessage"_s), r.value(u"userMessage"_s),
-                                         p.value(u"message"_s), r.value(u"message"_s)});
+    QString label = json::firstNonEmpty(
+        {p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"message"_s), r.value(u"message"_s)});
     const JsonObject tool = mapOf(p, r, u"tool"_s);
     const auto scalar = [](const JsonValue &v) { return v.isMap() || v.isArray() ? JsonValue() : v; };
     const QString name = json::firstNonEmpty({scalar(p.value(u"toolName"_s)), scalar(r.value(u"toolName"_s)),
@@ -144,10 +160,11 @@ QString ChatTimelineActivityMapper::approvalSummaryFromEvent(const TimelineEvent
 {
     const JsonObject &p = event.payload;
     const JsonObject &r = event.rawPayload;
-    const QString summary = json::firstNonEmpty(
-        {p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"description"_s), r.value(u"description"_s),
-         p.value(u"summary"_s), r.value(u"summary"_s), p.value(u"message"_s), r.value(u"message"_s),
-         p.value(u"prompt"_s), r.value(u"prompt"_s), p.value(u"command"_s), r.value(u"command"_s)});
+    const QString summary =
+        json::firstNonEmpty({p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"description"_s),
+                             r.value(u"description"_s), p.value(u"summary"_s), r.value(u"summary"_s),
+                             p.value(u"message"_s), r.value(u"message"_s), p.value(u"prompt"_s),
+                             r.value(u"prompt"_s), p.value(u"command"_s), r.value(u"command"_s)});
     if (!summary.isEmpty())
         return summary;
     const QString tool = json::firstNonEmpty(
@@ -157,7 +174,8 @@ QString ChatTimelineActivityMapper::approvalSummaryFromEvent(const TimelineEvent
     return u"I need your approval to use "_s + tool + u'.';
 }
 
-std::optional<ChatDateTime> ChatTimelineActivityMapper::approvalExpiresAtFromEvent(const TimelineEventPayload &event)
+std::optional<ChatDateTime>
+ChatTimelineActivityMapper::approvalExpiresAtFromEvent(const TimelineEventPayload &event)
 {
     JsonValue value = event.payload.value(u"expiresAt"_s);
     if (value.isUndefined() || value.isNull())

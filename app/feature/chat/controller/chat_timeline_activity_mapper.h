@@ -17,7 +17,8 @@ public:
 
     static std::optional<ActivityIcon> iconForActivity(const QString &name);
     static ActivityIcon iconForToolName(const QString &lowerName);
-    static QString fallbackLabelForTool(const QString &lowerName, const QString &eventType, const JsonObject &args);
+    static QString fallbackLabelForTool(const QString &lowerName, const QString &eventType,
+                                        const JsonObject &args);
     static QString leaf(const QString &path);
 };
 

@@ -16,8 +16,7 @@ const QString workingLabel = u"Working..."_s;
 
 ChatTimelineEventHandler::ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks)
     : _scheduler(scheduler), _cb(std::move(callbacks))
-{
-}
+{}
 
 ChatTimelineEventHandler::~ChatTimelineEventHandler()
 {
@@ -68,18 +67,20 @@ void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
     } else if (t == u"assistant.text.delta"_s || t == u"assistant.message_update.text_end"_s) {
         return;
     } else if (t.startsWith(u"tool."_s)) {
-        if (!t.startsWith(u"tool.user."_s) && !TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(event))
+        if (!t.startsWith(u"tool.user."_s) &&
+            !TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(event))
             handleTool(event);
     } else if (t == u"approval.requested"_s) {
         handleApprovalRequested(event);
     } else if (t == u"approval.resolved"_s) {
         handleApprovalResolved(event);
     } else if (t == u"agent.started"_s || t == u"turn.started"_s) {
-        _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+        _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars,
+                          ProcessingActivitySource::fallback);
     } else if (t == u"compaction_start"_s || t == u"system.agent.compaction_start"_s) {
         handleCompactionStart(c);
-    } else if (t == u"compaction_end"_s || t == u"compaction_failed"_s || t == u"system.agent.compaction_end"_s
-               || t == u"system.agent.compaction_failed"_s) {
+    } else if (t == u"compaction_end"_s || t == u"compaction_failed"_s ||
+               t == u"system.agent.compaction_end"_s || t == u"system.agent.compaction_failed"_s) {
         endCompaction(c);
         _cb.clearProcessingActivitySource(c, ProcessingActivitySource::compaction);
     } else if (t == u"agent.completed"_s || t == u"turn.completed"_s) {
@@ -98,16 +99,16 @@ void ChatTimelineEventHandler::handleWork(const TimelineEventPayload &event)
     const QString phase = json::textForm(p.value(u"phase"_s)).value_or(u"model"_s);
     const QString message = json::textOrEmpty(p.value(u"message"_s));
     _cb.applyWorkLifecycle(event.conversationId, workId, state, phase, message);
-    if (_cb.isStopped(event.conversationId)
-        && (event.type == u"work.cancelled"_s || stateText == std::optional<QString>(u"cancelled"_s)))
+    if (_cb.isStopped(event.conversationId) &&
+        (event.type == u"work.cancelled"_s || stateText == std::optional<QString>(u"cancelled"_s)))
         clearConversationBuffers(event.conversationId);
 }
 
 QString ChatTimelineEventHandler::newThinkingId(const QString &conversationId, const QString &eventId,
                                                 const std::optional<QString> &messageId) const
 {
-    const QString conversation = conversationId.isEmpty() ? QString::number(_scheduler.nowMilliseconds())
-                                                          : conversationId;
+    const QString conversation =
+        conversationId.isEmpty() ? QString::number(_scheduler.nowMilliseconds()) : conversationId;
     return TimelinePayloadDecoder::firstNonEmpty(
         {messageId, eventId,
          u"thinking-"_s + conversation + u'-' + QString::number(_scheduler.nowMicroseconds())});
@@ -252,7 +253,8 @@ void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
     }
     row.id = eventId;
     row.createdAt = start.value_or(eventTime);
-    row.rowKind = TimelinePayloadDecoder::isToolStarted(t) ? u"activity.tool.started"_s : u"activity.tool.progress"_s;
+    row.rowKind =
+        TimelinePayloadDecoder::isToolStarted(t) ? u"activity.tool.started"_s : u"activity.tool.progress"_s;
     row.durability = u"activity"_s;
     _cb.upsertMessage(row);
     _cb.setProcessing(c, true, false, activity.label, activity.icon, ProcessingActivitySource::tool);
@@ -263,7 +265,8 @@ void ChatTimelineEventHandler::handleApprovalRequested(const TimelineEventPayloa
     const QString id = ChatTimelineActivityMapper::approvalIdFromEvent(event);
     if (id.isEmpty())
         return;
-    _cb.registerPendingApproval(id, event.conversationId, ChatTimelineActivityMapper::approvalSummaryFromEvent(event),
+    _cb.registerPendingApproval(id, event.conversationId,
+                                ChatTimelineActivityMapper::approvalSummaryFromEvent(event),
                                 ChatTimelineActivityMapper::approvalExpiresAtFromEvent(event));
     _cb.setProcessing(event.conversationId, true, false, u"Approval required"_s, ActivityIcon::shieldCheck,
                       ProcessingActivitySource::fallback);
@@ -299,8 +302,8 @@ void ChatTimelineEventHandler::handleCompactionStart(const QString &conversation
     _compactionTimers.insert(conversationId, _scheduler.start(compactionLabelDelayMs, [this, conversationId] {
         _compactionTimers.remove(conversationId);
         if (_compactingConversations.contains(conversationId))
-            _cb.setProcessing(conversationId, true, false, u"Compacting context..."_s, ActivityIcon::circlingArrows,
-                              ProcessingActivitySource::compaction);
+            _cb.setProcessing(conversationId, true, false, u"Compacting context..."_s,
+                              ActivityIcon::circlingArrows, ProcessingActivitySource::compaction);
     }));
 }
 
@@ -332,7 +335,8 @@ void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &even
         return;
     ChatMessage row = baseRow(c);
     const QString message = json::textOrEmpty(event.payload.value(u"userMessage"_s)).trimmed();
-    row.content.text = message.isEmpty() ? u"Connection to your workspace was interrupted. Please retry."_s : message;
+    row.content.text =
+        message.isEmpty() ? u"Connection to your workspace was interrupted. Please retry."_s : message;
     row.id = event.id.isEmpty() ? u"interrupt-"_s + c + u'-' + QString::number(_scheduler.nowMilliseconds())
                                 : event.id;
     row.type = MessageType::notify;

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-
 #include <functional>
 #include <optional>
 
@@ -30,7 +29,8 @@ public:
         std::function<void(const QString &conversationId, const QString &label)> startTyping;
         std::function<void(const QString &conversationId)> stopTyping;
         std::function<void(const QString &conversationId, bool isProcessing, bool isThinking,
-                           const std::optional<QString> &activityLabel, const std::optional<ActivityIcon> &activityIcon,
+                           const std::optional<QString> &activityLabel,
+                           const std::optional<ActivityIcon> &activityIcon,
                            ProcessingActivitySource activitySource)>
             setProcessing;
         std::function<void(const QString &conversationId, ProcessingActivitySource activitySource)>
@@ -40,7 +40,8 @@ public:
                            const std::optional<ChatDateTime> &expiresAt)>
             registerPendingApproval;
         std::function<void(const QString &approvalId, const QString &conversationId)> removePendingApproval;
-        std::function<void(const QString &approvalId, const QString &conversationId)> markPendingApprovalExpired;
+        std::function<void(const QString &approvalId, const QString &conversationId)>
+            markPendingApprovalExpired;
     };
 
     ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks);
@@ -71,7 +72,8 @@ private:
     void endCompaction(const QString &conversationId);
     void handleTurnCompleted(const QString &conversationId);
     void handleTurnFailed(const TimelineEventPayload &event);
-    void flushThinking(const QString &conversationId, const QString &eventId, const std::optional<QString> &messageId);
+    void flushThinking(const QString &conversationId, const QString &eventId,
+                       const std::optional<QString> &messageId);
     QString newThinkingId(const QString &conversationId, const QString &eventId,
                           const std::optional<QString> &messageId) const;
     ChatMessage baseRow(const QString &conversationId) const;

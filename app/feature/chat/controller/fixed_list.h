@@ -6,8 +6,7 @@
 
 namespace osvara::chat {
 
-template <typename T>
-class FixedList {
+template <typename T> class FixedList {
 public:
     using value_type = T;
     using const_iterator = typename QList<T>::const_iterator;

@@ -5,7 +5,6 @@
 #include "core/socketio/client_socket_service.h"
 
 #include <QJsonObject>
-
 #include <functional>
 
 namespace osvara::chat {
@@ -16,7 +15,9 @@ using GatewayRequest = std::function<core::Future<session::ClientSocketService::
 // Requests through the given socket service with its default time-out.
 inline GatewayRequest gatewayRequestThrough(session::ClientSocketService *socket)
 {
-    return [socket](const QString &method, const QJsonObject &params) { return socket->request(method, params); };
+    return [socket](const QString &method, const QJsonObject &params) {
+        return socket->request(method, params);
+    };
 }
 
 } // namespace osvara::chat

@@ -14,8 +14,7 @@ QString toString(MediaPlaybackKind kind)
 
 MediaPlaybackCoordinator::MediaPlaybackCoordinator(SessionProvider provider, QObject *parent)
     : QObject(parent), _provider(std::move(provider))
-{
-}
+{}
 
 MediaPlaybackCoordinator &MediaPlaybackCoordinator::instance()
 {

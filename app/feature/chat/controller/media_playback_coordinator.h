@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 namespace osvara::chat {

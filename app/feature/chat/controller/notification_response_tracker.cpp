@@ -4,8 +4,7 @@ namespace osvara::chat {
 
 NotificationResponseTracker::NotificationResponseTracker(ChatScheduler &scheduler, QObject *parent)
     : QObject(parent), _scheduler(scheduler)
-{
-}
+{}
 
 NotificationResponseTracker::~NotificationResponseTracker()
 {
@@ -49,7 +48,8 @@ void NotificationResponseTracker::retainActive(const QSet<QString> &activeConver
             remove(id);
 }
 
-std::optional<NotificationResponseWork> NotificationResponseTracker::eligible(const QString &conversationId) const
+std::optional<NotificationResponseWork>
+NotificationResponseTracker::eligible(const QString &conversationId) const
 {
     const auto it = _work.constFind(conversationId);
     if (it == _work.cend())

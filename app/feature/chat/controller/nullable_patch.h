@@ -5,11 +5,9 @@
 
 namespace osvara::chat {
 
-template <typename T>
-using NullablePatch = std::optional<std::optional<T>>;
+template <typename T> using NullablePatch = std::optional<std::optional<T>>;
 
-template <typename T>
-constexpr NullablePatch<T> clearValue()
+template <typename T> constexpr NullablePatch<T> clearValue()
 {
     return std::optional<T>{};
 }

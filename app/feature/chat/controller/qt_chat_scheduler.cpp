@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QTimer>
-
 #include <chrono>
 
 namespace osvara::chat {

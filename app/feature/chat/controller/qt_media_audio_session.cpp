@@ -5,7 +5,8 @@
 
 namespace osvara::chat {
 
-QtMediaAudioSession::QtMediaAudioSession(QObject *parent) : MediaAudioSession(parent), _devices(new QMediaDevices(this))
+QtMediaAudioSession::QtMediaAudioSession(QObject *parent)
+    : MediaAudioSession(parent), _devices(new QMediaDevices(this))
 {
     _outputCount = QMediaDevices::audioOutputs().size();
     connect(_devices, &QMediaDevices::audioOutputsChanged, this, &QtMediaAudioSession::outputsChanged);

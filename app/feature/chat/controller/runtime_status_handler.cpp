@@ -35,7 +35,8 @@ bool RuntimeStatusHandler::shouldIgnorePrepareStatus(const QSet<QString> &comple
     return true;
 }
 
-QString RuntimeStatusHandler::runtimeStatusLabel(const QString &message, const QString &phase, const QString &step)
+QString RuntimeStatusHandler::runtimeStatusLabel(const QString &message, const QString &phase,
+                                                 const QString &step)
 {
     const QString text = message.trimmed();
     if (!text.isEmpty())

@@ -4,7 +4,6 @@
 #include "feature/chat/model/scheduled_reply_context.h"
 
 #include <QObject>
-
 #include <optional>
 
 namespace osvara::chat {

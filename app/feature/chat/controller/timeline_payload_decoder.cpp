@@ -126,7 +126,8 @@ bool TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(const TimelineEve
     if (!event.type.trimmed().toLower().startsWith(u"tool.execution."_s))
         return false;
     const QString name = toolNameFromEvent(event).toLower();
-    return name == u"message_notify_user"_s || name == u"user_message_notify"_s || name.contains(u"notify_user"_s);
+    return name == u"message_notify_user"_s || name == u"user_message_notify"_s ||
+           name.contains(u"notify_user"_s);
 }
 
 bool TimelinePayloadDecoder::isToolStarted(const QString &type)

@@ -4,7 +4,6 @@
 #include "feature/chat/model/timeline_event_payload.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

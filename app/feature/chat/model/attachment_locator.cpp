@@ -45,8 +45,9 @@ QString encodeUriComponent(const QString &text)
     out.reserve(bytes.size());
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        const bool keep = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-'
-            || b == '_' || b == '.' || b == '!' || b == '~' || b == '*' || b == '\'' || b == '(' || b == ')';
+        const bool keep = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+                          b == '-' || b == '_' || b == '.' || b == '!' || b == '~' || b == '*' || b == '\'' ||
+                          b == '(' || b == ')';
         if (keep) {
             out.append(QLatin1Char(char(b)));
         } else {
@@ -63,7 +64,8 @@ QString attachmentLocator(const ChatAttachmentPayloadDto &attachment)
     const QString id = presentTrimmed(attachment.attachmentId);
     const QString fileName = presentTrimmed(attachment.fileName);
     if (!id.isEmpty())
-        return keys::attachmentScheme + id + u'/' + encodeUriComponent(fileName.isEmpty() ? u"attachment"_s : fileName);
+        return keys::attachmentScheme + id + u'/' +
+               encodeUriComponent(fileName.isEmpty() ? u"attachment"_s : fileName);
     if (const QString url = presentTrimmed(attachment.url); !url.isEmpty())
         return url;
     if (const QString path = presentTrimmed(attachment.path); !path.isEmpty())
@@ -94,7 +96,8 @@ bool isPlayableMedia(const ChatAttachmentPayloadDto &attachment)
 {
     if (!attachment.processingStatus)
         return true;
-    return *attachment.processingStatus == u"ready"_s && !presentTrimmed(attachment.playbackAttachmentId).isEmpty();
+    return *attachment.processingStatus == u"ready"_s &&
+           !presentTrimmed(attachment.playbackAttachmentId).isEmpty();
 }
 
 QString mediaPlaybackLocator(const ChatAttachmentPayloadDto &attachment)

@@ -7,12 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"preparing"_s,
-        u"uploading"_s,
-        u"finalizing"_s,
-        u"ready"_s,
-        u"failed"_s};
+    static const QString names[] = {u"preparing"_s, u"uploading"_s, u"finalizing"_s, u"ready"_s, u"failed"_s};
     return names[index];
 }
 } // namespace

@@ -2,7 +2,6 @@
 // AttachmentUploadStage: the stage of a composer attachment.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

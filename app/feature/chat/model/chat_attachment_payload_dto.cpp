@@ -46,21 +46,41 @@ const TextField textFields[] = {
     {u"originalAttachmentId", &Dto::originalAttachmentId},
 };
 const IntField intFields[] = {
-    {u"size", &Dto::size},
-    {u"collectionSize", &Dto::collectionSize},
-    {u"position", &Dto::position},
-    {u"durationMs", &Dto::durationMs},
-    {u"width", &Dto::width},
-    {u"height", &Dto::height},
+    {u"size", &Dto::size},         {u"collectionSize", &Dto::collectionSize},
+    {u"position", &Dto::position}, {u"durationMs", &Dto::durationMs},
+    {u"width", &Dto::width},       {u"height", &Dto::height},
 };
 
 // Keys in the record's own order, for the writer.
 const char16_t *const keyOrder[] = {
-    u"attachmentId", u"kind", u"url", u"path", u"mimeType", u"fileName", u"size", u"sha256", u"role",
-    u"caption", u"collectionId", u"collectionName", u"collectionSize", u"position", u"presentationRole",
-    u"durationMs", u"width", u"height", u"hasAudio", u"posterAttachmentId", u"playbackAttachmentId",
-    u"waveformPeaks", u"processingStatus", u"processingFailureCode", u"container", u"videoCodec",
-    u"audioCodec", u"originalAttachmentId",
+    u"attachmentId",
+    u"kind",
+    u"url",
+    u"path",
+    u"mimeType",
+    u"fileName",
+    u"size",
+    u"sha256",
+    u"role",
+    u"caption",
+    u"collectionId",
+    u"collectionName",
+    u"collectionSize",
+    u"position",
+    u"presentationRole",
+    u"durationMs",
+    u"width",
+    u"height",
+    u"hasAudio",
+    u"posterAttachmentId",
+    u"playbackAttachmentId",
+    u"waveformPeaks",
+    u"processingStatus",
+    u"processingFailureCode",
+    u"container",
+    u"videoCodec",
+    u"audioCodec",
+    u"originalAttachmentId",
 };
 
 QString key(const char16_t *k)

@@ -155,8 +155,9 @@ QString ChatDateTime::toIso8601() const
         y = (year < 0 ? u"-"_s : QString()) + QString::number(qAbs(year)).rightJustified(4, u'0');
     else
         y = (year < 0 ? u"-"_s : u"+"_s) + QString::number(qAbs(year)).rightJustified(6, u'0');
-    QString out = y + u'-' + twoDigits(d.month) + u'-' + twoDigits(d.day) + u'T' + twoDigits(t.hour()) + u':'
-        + twoDigits(t.minute()) + u':' + twoDigits(t.second()) + u'.' + QString::number(t.msec()).rightJustified(3, u'0');
+    QString out = y + u'-' + twoDigits(d.month) + u'-' + twoDigits(d.day) + u'T' + twoDigits(t.hour()) +
+                  u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second()) + u'.' +
+                  QString::number(t.msec()).rightJustified(3, u'0');
     if (micros != 0)
         out += QString::number(micros).rightJustified(3, u'0');
     if (isUtc)

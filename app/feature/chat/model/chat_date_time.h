@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -49,8 +49,7 @@ std::optional<qint64> integerTextOf(const JsonValue &v)
     return text ? json::parseIntegerText(*text) : std::nullopt;
 }
 
-template <typename T>
-JsonValue orNull(const std::optional<T> &v)
+template <typename T> JsonValue orNull(const std::optional<T> &v)
 {
     if (!v)
         return JsonValue(nullptr);
@@ -64,9 +63,9 @@ JsonValue orNull(const std::optional<T> &v)
         return JsonValue(v->toJson());
 }
 
-#define OSVARA_TRY(var, expr)                                                                                          \
-    auto var = (expr);                                                                                                 \
-    if (!var)                                                                                                          \
+#define OSVARA_TRY(var, expr)                                                                                \
+    auto var = (expr);                                                                                       \
+    if (!var)                                                                                                \
         return core::unexpected(var.error());
 
 } // namespace
@@ -121,7 +120,8 @@ ParseResult<ChatMessage> ChatMessage::fromJson(const JsonObject &row)
     m.toolName = MessageMapper::toolNameFromJson(row);
     m.rowKind = MessageMapper::rowKindFromJson(row);
     m.durability = MessageMapper::durabilityFromJson(row);
-    m.isStreaming = row.value(u"isStreaming"_s).isTrue() || json::lowerTrimmed(row.value(u"status"_s)) == u"streaming"_s;
+    m.isStreaming =
+        row.value(u"isStreaming"_s).isTrue() || json::lowerTrimmed(row.value(u"status"_s)) == u"streaming"_s;
     OSVARA_TRY(version, json::strictInteger(row, u"__v"_s));
     m.documentVersion = *version;
     if (const JsonValue details = row.value(u"errorDetails"_s); details.isMap())

@@ -14,7 +14,6 @@
 #include "feature/chat/model/message_type.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -37,7 +37,8 @@ ChatMessageErrorDetails ChatMessageErrorDetails::fromJson(const JsonObject &json
     d.action = json::textOrEmpty(json.value(u"action"_s));
     d.provider = json::textForm(json.value(u"provider"_s));
     const JsonValue status = json.value(u"upstreamStatusCode"_s);
-    d.upstreamStatusCode = status.isInteger() ? std::optional<qint64>(status.toInteger()) : integerFromTextForm(status);
+    d.upstreamStatusCode =
+        status.isInteger() ? std::optional<qint64>(status.toInteger()) : integerFromTextForm(status);
     d.upstreamErrorCode = json::textForm(json.value(u"upstreamErrorCode"_s));
     d.code = json::textForm(json.value(u"code"_s));
     const JsonValue credits = json.value(u"availableCreditsAtFailure"_s);

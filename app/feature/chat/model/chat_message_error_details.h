@@ -3,7 +3,6 @@
 #include "feature/chat/model/json_value.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

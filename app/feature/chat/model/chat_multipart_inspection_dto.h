@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -16,7 +15,7 @@ struct ChatMultipartInspectionDto {
     QString status = defaultStatus(); // "uploaded" and "completing" are acted on
     qint64 partSize = 0;
     qint64 partCount = 0;
-    QList<ChatMultipartPartDto> parts{}; // already received
+    QList<ChatMultipartPartDto> parts{};                  // already received
     std::optional<ChatAttachmentPayloadDto> attachment{}; // the finished attachment
 
     static QString defaultStatus(); // "initiated"

@@ -10,7 +10,8 @@ ChatMultipartPartDto ChatMultipartPartDto::fromJson(const JsonObject &json)
 {
     return {json::optionalInteger(json.value(u"partNumber"_s)).value_or(0),
             json::optionalInteger(json.value(u"size"_s)).value_or(0),
-            json::optionalText(json.value(u"uploadUrl"_s)).value_or(QString()), json::optionalText(json.value(u"etag"_s))};
+            json::optionalText(json.value(u"uploadUrl"_s)).value_or(QString()),
+            json::optionalText(json.value(u"etag"_s))};
 }
 
 } // namespace osvara::chat

@@ -15,7 +15,8 @@ ChatPresignedUploadDto ChatPresignedUploadDto::fromJson(const JsonObject &json)
             dto.headers.append({json::textOrEmpty(it.key()), json::textForm(it.value()).value_or(u"null"_s)});
     }
     const JsonValue attachment = json.value(u"attachment"_s);
-    dto.attachment = ChatAttachmentPayloadDto::fromJson(attachment.isMap() ? attachment.toMap() : JsonObject());
+    dto.attachment =
+        ChatAttachmentPayloadDto::fromJson(attachment.isMap() ? attachment.toMap() : JsonObject());
     dto.uploadUrl = json::trimmedText(json.value(u"uploadUrl"_s)).value_or(QString());
     return dto;
 }

@@ -10,9 +10,9 @@
 namespace osvara::chat {
 
 struct ChatPresignedUploadDto {
-    QString uploadUrl{};                     // where to send the bytes
+    QString uploadUrl{};                      // where to send the bytes
     QList<QPair<QString, QString>> headers{}; // to send with them, in the server's order
-    ChatAttachmentPayloadDto attachment{};   // what the file becomes once uploaded
+    ChatAttachmentPayloadDto attachment{};    // what the file becomes once uploaded
 
     // Never fails: header values become text (null -> "null", numbers their digits); a missing
     // "attachment" gives a record with every field none.

@@ -6,7 +6,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 namespace osvara::chat {

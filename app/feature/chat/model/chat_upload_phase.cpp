@@ -7,10 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"preparing"_s,
-        u"uploading"_s,
-        u"finalizing"_s};
+    static const QString names[] = {u"preparing"_s, u"uploading"_s, u"finalizing"_s};
     return names[index];
 }
 } // namespace

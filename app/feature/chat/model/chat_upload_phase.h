@@ -2,7 +2,6 @@
 // ChatUploadPhase: the phase the upload pipeline reports.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

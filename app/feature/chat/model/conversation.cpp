@@ -32,8 +32,7 @@ ParseResult<std::optional<ChatDateTime>> dateFrom(const JsonValue &v, const QStr
     return std::optional<ChatDateTime>(date);
 }
 
-template <typename T>
-JsonValue orNull(const std::optional<T> &v)
+template <typename T> JsonValue orNull(const std::optional<T> &v)
 {
     if (!v)
         return JsonValue(nullptr);
@@ -47,9 +46,9 @@ JsonValue orNull(const std::optional<T> &v)
 
 } // namespace
 
-#define OSVARA_TRY(var, expr)                                                                                          \
-    auto var = (expr);                                                                                                 \
-    if (!var)                                                                                                          \
+#define OSVARA_TRY(var, expr)                                                                                \
+    auto var = (expr);                                                                                       \
+    if (!var)                                                                                                \
         return core::unexpected(var.error());
 
 ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
@@ -58,9 +57,11 @@ ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
     c.id = json::textForm(firstPresent(json, {u"id"_s, u"_id"_s}));
     c.folderId = json::textForm(json.value(u"folderId"_s));
     c.journeyGoalId = json::textForm(json.value(u"journeyGoalId"_s));
-    c.conversationName = extractPreviewText(firstPresent(json, {u"conversationName"_s, u"name"_s, u"title"_s}));
-    c.firstMessage = extractPreviewText(firstPresent(
-        json, {u"firstUserMessage"_s, u"firstMessage"_s, u"preview"_s, u"conversationPreview"_s, u"summary"_s}));
+    c.conversationName =
+        extractPreviewText(firstPresent(json, {u"conversationName"_s, u"name"_s, u"title"_s}));
+    c.firstMessage =
+        extractPreviewText(firstPresent(json, {u"firstUserMessage"_s, u"firstMessage"_s, u"preview"_s,
+                                               u"conversationPreview"_s, u"summary"_s}));
     OSVARA_TRY(userId, json::strictText(json, u"userId"_s));
     c.userId = *userId;
     c.lastMessage = extractPreviewText(
@@ -77,7 +78,8 @@ ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
     c.status = *status;
     OSVARA_TRY(messageCount, json::strictInteger(json, u"messageCount"_s));
     c.messageCount = *messageCount;
-    OSVARA_TRY(lastActivityAt, dateFrom(firstPresent(json, {u"lastMessageAt"_s, u"lastActivityAt"_s}), u"lastActivityAt"_s, false));
+    OSVARA_TRY(lastActivityAt, dateFrom(firstPresent(json, {u"lastMessageAt"_s, u"lastActivityAt"_s}),
+                                        u"lastActivityAt"_s, false));
     c.lastActivityAt = *lastActivityAt;
     OSVARA_TRY(createdAt, dateFrom(json.value(u"createdAt"_s), u"createdAt"_s, true));
     c.createdAt = *createdAt;

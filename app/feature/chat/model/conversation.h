@@ -5,7 +5,6 @@
 #include "feature/chat/model/message_channel.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -14,7 +13,7 @@ struct ConversationsResponse {
     std::optional<qint64> statusCode{};
     std::optional<QString> message{};
     QList<Conversation> data{}; // empty when the reply has no list
-    JsonValue error{}; // as it came (undefined when absent)
+    JsonValue error{};          // as it came (undefined when absent)
 
     // Fails when "statusCode" is not an integer, "message" not a text, "data" not a list of
     // objects, or any entry fails.

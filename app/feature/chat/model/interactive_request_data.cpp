@@ -52,7 +52,8 @@ JsonObject InteractiveRequestData::toJson() const
 
 bool InteractiveRequestData::isSupported() const
 {
-    return version == 1 && catalogId == supportedCatalogId() && !requestId.isEmpty() && a2uiMessages.size() == 3;
+    return version == 1 && catalogId == supportedCatalogId() && !requestId.isEmpty() &&
+           a2uiMessages.size() == 3;
 }
 
 } // namespace osvara::chat

@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QVarLengthArray>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -293,11 +292,17 @@ private:
         char32_t cp = 0;
         char32_t min = 0;
         if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2; cp = b0 & 0x1F; min = 0x80;
+            len = 2;
+            cp = b0 & 0x1F;
+            min = 0x80;
         } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3; cp = b0 & 0x0F; min = 0x800;
+            len = 3;
+            cp = b0 & 0x0F;
+            min = 0x800;
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4; cp = b0 & 0x07; min = 0x10000;
+            len = 4;
+            cp = b0 & 0x07;
+            min = 0x10000;
         } else {
             return fail("invalid UTF-8");
         }
@@ -367,14 +372,30 @@ private:
                 return fail("unexpected end of text");
             const char e = *_p++;
             switch (e) {
-            case '"': s->append('"'); break;
-            case '\\': s->append('\\'); break;
-            case '/': s->append('/'); break;
-            case 'b': s->append('\b'); break;
-            case 'f': s->append('\f'); break;
-            case 'n': s->append('\n'); break;
-            case 'r': s->append('\r'); break;
-            case 't': s->append('\t'); break;
+            case '"':
+                s->append('"');
+                break;
+            case '\\':
+                s->append('\\');
+                break;
+            case '/':
+                s->append('/');
+                break;
+            case 'b':
+                s->append('\b');
+                break;
+            case 'f':
+                s->append('\f');
+                break;
+            case 'n':
+                s->append('\n');
+                break;
+            case 'r':
+                s->append('\r');
+                break;
+            case 't':
+                s->append('\t');
+                break;
             case 'u': {
                 char16_t unit = 0;
                 if (!hex4(&unit))
@@ -392,7 +413,8 @@ private:
                         else
                             _p = save; // not a pair: the next escape is read on its own
                     }
-                    appendCodePoint(s, paired ? QChar::surrogateToUcs4(unit, low) : char32_t(QChar::ReplacementCharacter));
+                    appendCodePoint(s, paired ? QChar::surrogateToUcs4(unit, low)
+                                              : char32_t(QChar::ReplacementCharacter));
                 } else if (QChar::isLowSurrogate(unit)) {
                     appendCodePoint(s, QChar::ReplacementCharacter);
                 } else {
@@ -478,13 +500,27 @@ void writeString(QByteArray &out, const QString &s)
     for (const QChar ch : s) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case u'"': out.append("\\\""); break;
-        case u'\\': out.append("\\\\"); break;
-        case u'\n': out.append("\\n"); break;
-        case u'\r': out.append("\\r"); break;
-        case u'\t': out.append("\\t"); break;
-        case u'\b': out.append("\\b"); break;
-        case u'\f': out.append("\\f"); break;
+        case u'"':
+            out.append("\\\"");
+            break;
+        case u'\\':
+            out.append("\\\\");
+            break;
+        case u'\n':
+            out.append("\\n");
+            break;
+        case u'\r':
+            out.append("\\r");
+            break;
+        case u'\t':
+            out.append("\\t");
+            break;
+        case u'\b':
+            out.append("\\b");
+            break;
+        case u'\f':
+            out.append("\\f");
+            break;
         default:
             if (c < 0x20 || ch.isSurrogate()) {
                 char buf[8];
@@ -543,7 +579,8 @@ void write(QByteArray &out, const QCborValue &v)
             if (!first)
                 out.append(',');
             first = false;
-            writeString(out, it.key().isString() ? it.key().toString() : QString::fromUtf8(JsonText::serialize(it.key())));
+            writeString(out, it.key().isString() ? it.key().toString()
+                                                 : QString::fromUtf8(JsonText::serialize(it.key())));
             out.append(':');
             write(out, it.value());
         }

@@ -21,8 +21,7 @@ struct FormatError {
     bool operator==(const FormatError &) const = default;
 };
 
-template <typename T>
-using ParseResult = core::Expected<T, FormatError>;
+template <typename T> using ParseResult = core::Expected<T, FormatError>;
 
 inline core::Unexpected<FormatError> formatError(const QString &message)
 {

@@ -7,9 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"websocket"_s,
-        u"whatsapp"_s};
+    static const QString names[] = {u"websocket"_s, u"whatsapp"_s};
     return names[index];
 }
 } // namespace

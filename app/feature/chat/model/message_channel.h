@@ -2,7 +2,6 @@
 // MessageChannel: the channel a message came through.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -126,8 +126,9 @@ JsonObject MessageContent::toJson() const
     return out;
 }
 
-MessageContent MessageContent::copyWith(const JsonObject &newMetadata, const std::optional<QStringList> &newAttachments,
-                                        const std::optional<QList<ChatAttachmentPayloadDto>> &newAttachmentItems) const
+MessageContent
+MessageContent::copyWith(const JsonObject &newMetadata, const std::optional<QStringList> &newAttachments,
+                         const std::optional<QList<ChatAttachmentPayloadDto>> &newAttachmentItems) const
 {
     MessageContent next = *this;
     next.metadata = newMetadata;

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -33,8 +32,9 @@ struct MessageContent {
     JsonObject toJson() const;
 
     // Replaces the metadata always, the lists only when given.
-    MessageContent copyWith(const JsonObject &newMetadata, const std::optional<QStringList> &newAttachments = {},
-                            const std::optional<QList<ChatAttachmentPayloadDto>> &newAttachmentItems = {}) const;
+    MessageContent
+    copyWith(const JsonObject &newMetadata, const std::optional<QStringList> &newAttachments = {},
+             const std::optional<QList<ChatAttachmentPayloadDto>> &newAttachmentItems = {}) const;
 
     // The text of content blocks: "text" and "thinking" blocks joined, with a space only where
     // the neighbouring characters call for one.

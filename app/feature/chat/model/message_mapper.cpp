@@ -100,8 +100,9 @@ MessageContent contentFromTimelineEvent(const JsonObject &row)
          e.payload.value(u"description"_s), e.raw.value(u"description"_s),
          JsonValue(MessageMapper::fallbackTimelineEventLabel(row))});
     content.metadata.insert(u"eventType"_s, json::textOrEmpty(row.value(u"type"_s)).trimmed());
-    const QString approvalId = MessageMapper::firstNonEmpty({e.payload.value(u"approvalId"_s), e.raw.value(u"approvalId"_s),
-                                                             e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
+    const QString approvalId =
+        MessageMapper::firstNonEmpty({e.payload.value(u"approvalId"_s), e.raw.value(u"approvalId"_s),
+                                      e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
     if (!approvalId.isEmpty())
         content.metadata.insert(u"approvalId"_s, approvalId);
     if (const QString callId = callIdOf(e); !callId.isEmpty())
@@ -125,8 +126,8 @@ QString MessageMapper::firstNonEmpty(std::initializer_list<JsonValue> values)
 
 bool MessageMapper::isToolNotifyMessage(const JsonObject &row)
 {
-    return json::lowerTrimmed(row.value(u"agentType"_s)) == u"tool_notify"_s
-        || json::lowerTrimmed(row.value(u"rowKind"_s)) == u"transcript.tool.completed"_s;
+    return json::lowerTrimmed(row.value(u"agentType"_s)) == u"tool_notify"_s ||
+           json::lowerTrimmed(row.value(u"rowKind"_s)) == u"transcript.tool.completed"_s;
 }
 
 QString MessageMapper::stableToolTimelineEventId(const JsonObject &row)
@@ -182,8 +183,9 @@ std::optional<MessageTrigger> MessageMapper::triggerFromJson(const JsonObject &r
 
 bool MessageMapper::containsScheduledResultEnvelope(const JsonObject &row)
 {
-    if (json::lowerTrimmed(row.value(u"sender"_s)) == u"user"_s || json::lowerTrimmed(row.value(u"role"_s)) == u"user"_s
-        || json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
+    if (json::lowerTrimmed(row.value(u"sender"_s)) == u"user"_s ||
+        json::lowerTrimmed(row.value(u"role"_s)) == u"user"_s ||
+        json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
         return false;
     if (json::textOrEmpty(row.value(u"text"_s)).contains(keys::scheduledResultMarker))
         return true;
@@ -215,7 +217,8 @@ MessageType MessageMapper::typeFromRowFields(const JsonObject &row)
     const QString agentType = json::lowerTrimmed(row.value(u"agentType"_s));
     if (agentType == u"assistant_thinking"_s)
         return MessageType::thinking;
-    if (agentType == u"notify_summary"_s || agentType == u"tool_notify"_s || agentType == u"scheduled_result"_s)
+    if (agentType == u"notify_summary"_s || agentType == u"tool_notify"_s ||
+        agentType == u"scheduled_result"_s)
         return MessageType::notify;
     if (agentType == u"compaction_summary"_s)
         return MessageType::compaction;
@@ -352,9 +355,11 @@ ParseResult<MessageContent> MessageMapper::contentFromJson(const JsonObject &row
     if (isToolNotifyMessage(row)) {
         if (!metadata.contains(u"eventType"_s))
             metadata.insert(u"eventType"_s, u"tool.execution.completed"_s);
-        if (const auto name = toolNameFromJson(row); name && !json::isBlank(*name) && !metadata.contains(u"toolName"_s))
+        if (const auto name = toolNameFromJson(row);
+            name && !json::isBlank(*name) && !metadata.contains(u"toolName"_s))
             metadata.insert(u"toolName"_s, *name);
-        if (const auto id = toolCallIdFromJson(row); id && !json::isBlank(*id) && !metadata.contains(u"toolCallId"_s))
+        if (const auto id = toolCallIdFromJson(row);
+            id && !json::isBlank(*id) && !metadata.contains(u"toolCallId"_s))
             metadata.insert(u"toolCallId"_s, *id);
     }
     return content.copyWith(metadata, dedupeAttachmentLocators(locators),

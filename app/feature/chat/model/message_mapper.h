@@ -9,7 +9,6 @@
 #include "feature/chat/model/message_type.h"
 
 #include <QString>
-
 #include <initializer_list>
 #include <optional>
 

@@ -48,7 +48,8 @@ JsonObject MessageMetadata::toJson() const
     JsonObject out;
     out.insert(u"timestamp"_s, orNull(timestamp));
     out.insert(u"whatsappMessageId"_s, orNull(whatsappMessageId));
-    out.insert(u"whatsappContact"_s, whatsappContact ? JsonValue(whatsappContact->toJson()) : JsonValue(nullptr));
+    out.insert(u"whatsappContact"_s,
+               whatsappContact ? JsonValue(whatsappContact->toJson()) : JsonValue(nullptr));
     out.insert(u"scheduledTaskId"_s, orNull(scheduledTaskId));
     out.insert(u"scheduledRunId"_s, orNull(scheduledRunId));
     out.insert(u"scheduledBlockerKind"_s, orNull(scheduledBlockerKind));

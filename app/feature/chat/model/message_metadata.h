@@ -5,7 +5,6 @@
 #include "feature/chat/model/whatsapp_contact.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -7,9 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"agent"_s,
-        u"user"_s};
+    static const QString names[] = {u"agent"_s, u"user"_s};
     return names[index];
 }
 } // namespace

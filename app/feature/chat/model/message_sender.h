@@ -2,7 +2,6 @@
 // MessageSender: who speaks: the assistant side (assistant, tools, system events) or the user.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

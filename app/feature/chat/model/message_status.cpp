@@ -7,11 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"sent"_s,
-        u"delivered"_s,
-        u"failed"_s,
-        u"cancelled"_s};
+    static const QString names[] = {u"sent"_s, u"delivered"_s, u"failed"_s, u"cancelled"_s};
     return names[index];
 }
 } // namespace

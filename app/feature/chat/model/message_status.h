@@ -2,7 +2,6 @@
 // MessageStatus: the delivery state of a row.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

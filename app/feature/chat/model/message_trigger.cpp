@@ -7,9 +7,7 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"agentResponse"_s,
-        u"userMessage"_s};
+    static const QString names[] = {u"agentResponse"_s, u"userMessage"_s};
     return names[index];
 }
 } // namespace

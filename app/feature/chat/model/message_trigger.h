@@ -2,7 +2,6 @@
 // MessageTrigger: what produced a row: the assistant or a user's message.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

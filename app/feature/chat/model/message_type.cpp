@@ -7,15 +7,8 @@ namespace osvara::chat {
 namespace {
 const QString &memberName(int index)
 {
-    static const QString names[] = {
-        u"text"_s,
-        u"thinking"_s,
-        u"notify"_s,
-        u"compaction"_s,
-        u"image"_s,
-        u"video"_s,
-        u"audio"_s,
-        u"file"_s};
+    static const QString names[] = {u"text"_s,  u"thinking"_s, u"notify"_s, u"compaction"_s,
+                                    u"image"_s, u"video"_s,    u"audio"_s,  u"file"_s};
     return names[index];
 }
 } // namespace

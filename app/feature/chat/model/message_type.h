@@ -2,7 +2,6 @@
 // MessageType: what kind of row a chat message is.
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -2,7 +2,8 @@
 
 namespace osvara::chat {
 
-PendingComposerAttachment PendingComposerAttachment::copyWith(bool newIsUploading, const std::optional<QString> &newError,
+PendingComposerAttachment PendingComposerAttachment::copyWith(bool newIsUploading,
+                                                              const std::optional<QString> &newError,
                                                               bool newRetryable, const Changes &changes) const
 {
     PendingComposerAttachment next = *this;
@@ -20,7 +21,8 @@ PendingComposerAttachment PendingComposerAttachment::copyWith(bool newIsUploadin
     return next;
 }
 
-PendingComposerAttachment PendingComposerAttachment::copyWith(bool newIsUploading, const std::optional<QString> &newError,
+PendingComposerAttachment PendingComposerAttachment::copyWith(bool newIsUploading,
+                                                              const std::optional<QString> &newError,
                                                               bool newRetryable) const
 {
     return copyWith(newIsUploading, newError, newRetryable, Changes{});

@@ -4,7 +4,6 @@
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -19,7 +18,7 @@ struct PickedFile {
 struct PendingComposerAttachment {
     PickedFile file{};
     bool isUploading = false;
-    double uploadProgress = 0; // 0..1
+    double uploadProgress = 0;                                    // 0..1
     std::optional<ChatAttachmentPayloadDto> uploadedAttachment{}; // none: not ready to send
     std::optional<QString> error{};
     bool retryable = false;
@@ -35,8 +34,8 @@ struct PendingComposerAttachment {
     };
 
     // isUploading, error (none clears it) and retryable always replace; file is always kept.
-    PendingComposerAttachment copyWith(bool newIsUploading, const std::optional<QString> &newError, bool newRetryable,
-                                       const Changes &changes) const;
+    PendingComposerAttachment copyWith(bool newIsUploading, const std::optional<QString> &newError,
+                                       bool newRetryable, const Changes &changes) const;
     PendingComposerAttachment copyWith(bool newIsUploading, const std::optional<QString> &newError,
                                        bool newRetryable) const;
 

@@ -18,7 +18,8 @@ std::optional<QString> extract(const JsonValue &value, int depth)
     }
     if (value.isMap()) {
         const JsonObject object = value.toMap();
-        for (const QString &key : {u"text"_s, u"message"_s, u"preview"_s, u"summary"_s, u"title"_s, u"content"_s}) {
+        for (const QString &key :
+             {u"text"_s, u"message"_s, u"preview"_s, u"summary"_s, u"title"_s, u"content"_s}) {
             if (auto text = extract(object.value(key), depth + 1))
                 return text;
         }

@@ -18,7 +18,8 @@ std::optional<JsonObject> routeObjectAsJson(const QVariant &object)
         return QCborMap::fromJsonObject(object.toJsonObject());
     if (type == QMetaType::fromType<QJsonValue>()) {
         const QJsonValue v = object.toJsonValue();
-        return v.isObject() ? std::optional<JsonObject>(QCborMap::fromJsonObject(v.toObject())) : std::nullopt;
+        return v.isObject() ? std::optional<JsonObject>(QCborMap::fromJsonObject(v.toObject()))
+                            : std::nullopt;
     }
     if (type == QMetaType::fromType<QVariantMap>())
         return QCborMap::fromVariantMap(object.toMap());

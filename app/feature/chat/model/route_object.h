@@ -3,7 +3,6 @@
 #include "feature/chat/model/json_value.h"
 
 #include <QVariant>
-
 #include <optional>
 
 namespace osvara::chat {

@@ -26,8 +26,8 @@ std::optional<ScheduledReplyContext> ScheduledReplyContext::fromObject(const Jso
     const QString blockerKind = json::textOrEmpty(json.value(u"blockerKind"_s)).trimmed();
     if (taskId.isEmpty() || runId.isEmpty() || blockerKind.isEmpty())
         return std::nullopt;
-    return ScheduledReplyContext{taskId, runId, json::textForm(json.value(u"taskName"_s)).value_or(u"scheduled task"_s),
-                                 blockerKind};
+    return ScheduledReplyContext{
+        taskId, runId, json::textForm(json.value(u"taskName"_s)).value_or(u"scheduled task"_s), blockerKind};
 }
 
 JsonObject ScheduledReplyContext::messageMetadata() const

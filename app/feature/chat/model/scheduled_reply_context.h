@@ -5,7 +5,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -13,7 +12,7 @@ namespace osvara::chat {
 struct ScheduledReplyContext {
     QString scheduledTaskId{};
     QString scheduledRunId{};
-    QString taskName{}; // shown to the user
+    QString taskName{};    // shown to the user
     QString blockerKind{}; // for example "input_required"
 
     // A record is itself; a JSON object needs non-blank "taskId", "runId" and "blockerKind"

@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-SelectedMiniApp SelectedMiniApp::fromServicePack(const QString &id, const QString &name, const QString &logoUrl,
-                                                 const QStringList &providerLogoUrls)
+SelectedMiniApp SelectedMiniApp::fromServicePack(const QString &id, const QString &name,
+                                                 const QString &logoUrl, const QStringList &providerLogoUrls)
 {
     SelectedMiniApp app;
     app.packId = id.trimmed();

@@ -17,8 +17,7 @@ struct SelectedMiniApp {
     static SelectedMiniApp fromServicePack(const QString &id, const QString &name, const QString &logoUrl,
                                            const QStringList &providerLogoUrls);
     // Any pack record with public id, name, logoUrl and providers[].logoUrl.
-    template <typename Pack>
-    static SelectedMiniApp fromServicePack(const Pack &pack)
+    template <typename Pack> static SelectedMiniApp fromServicePack(const Pack &pack)
     {
         QStringList providerLogos;
         for (const auto &provider : pack.providers)

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -20,7 +19,7 @@ struct SendMessageRequest {
     QString channel = channelValue();
     QString channelType = channelTypeValue();
     QList<ChatAttachmentPayloadDto> attachments{}; // already uploaded
-    JsonObject meta{}; // "selectedMiniapps" and a scheduled reply's entries
+    JsonObject meta{};                             // "selectedMiniapps" and a scheduled reply's entries
 
     static QString channelValue();     // "mobile"
     static QString channelTypeValue(); // "websocket"

@@ -4,7 +4,6 @@
 #include "feature/chat/model/json_value.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

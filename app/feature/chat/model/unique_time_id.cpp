@@ -1,7 +1,6 @@
 #include "feature/chat/model/unique_time_id.h"
 
 #include <QDateTime>
-
 #include <atomic>
 
 namespace osvara::chat {

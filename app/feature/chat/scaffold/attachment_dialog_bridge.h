@@ -8,7 +8,6 @@
 #include <QQmlParserStatus>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
 #include <optional>
 
 namespace osvara::chat {

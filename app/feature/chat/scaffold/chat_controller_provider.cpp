@@ -4,8 +4,7 @@ namespace osvara::chat {
 
 ChatControllerProvider::ChatControllerProvider(Factory factory, QObject *parent)
     : QObject(parent), _factory(std::move(factory))
-{
-}
+{}
 
 ChatControllerProvider::~ChatControllerProvider()
 {

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
 #include <functional>
 #include <memory>
 

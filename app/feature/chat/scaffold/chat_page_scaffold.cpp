@@ -1,8 +1,7 @@
 #include "feature/chat/scaffold/chat_page_scaffold.h"
 
-#include "feature/chat/model/attachment_locator.h"
-
 #include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/model/attachment_locator.h"
 
 #include <QFileInfo>
 
@@ -33,10 +32,12 @@ QString statusLineOf(const ChatState &s, bool uploading)
         return s.isReconnecting() ? u"Connecting…"_s : u"Offline, trying again"_s;
     if (uploading)
         return u"Uploading attachments…"_s;
-    if (const QString label = trimmedOf(s.activityLabel()); !label.isEmpty() && (s.isAgentProcessing() || s.isTyping()))
+    if (const QString label = trimmedOf(s.activityLabel());
+        !label.isEmpty() && (s.isAgentProcessing() || s.isTyping()))
         return label;
     if (s.isTyping())
-        return trimmedOf(s.typingMessage()).isEmpty() ? u"Osvara is thinking..."_s : trimmedOf(s.typingMessage());
+        return trimmedOf(s.typingMessage()).isEmpty() ? u"Osvara is thinking..."_s
+                                                      : trimmedOf(s.typingMessage());
     if (s.isThinking())
         return u"Osvara is thinking..."_s;
     if (s.isAgentProcessing())
@@ -58,12 +59,10 @@ QString displayName(const QString &locator, const std::optional<QString> &name)
 } // namespace
 
 ChatPageScaffold::ChatPageScaffold(QObject *parent)
-    : QObject(parent),
-      _conversations({"conversationId", "title", "isOpen", "isBusy"}),
+    : QObject(parent), _conversations({"conversationId", "title", "isOpen", "isBusy"}),
       _rows({"rowId", "isUser", "isNotice", "text", "isStreaming", "failed", "attachments"}),
       _approvals({"approvalId", "summary", "expired"})
-{
-}
+{}
 
 ChatPageScaffold::~ChatPageScaffold()
 {
@@ -101,7 +100,8 @@ void ChatPageScaffold::attach()
     _controller = _provider->controller();
     if (!_controller)
         return;
-    _stateConnection = connect(_controller, &ChatController::stateChanged, this, &ChatPageScaffold::onStateChanged);
+    _stateConnection =
+        connect(_controller, &ChatController::stateChanged, this, &ChatPageScaffold::onStateChanged);
     onStateChanged();
     // The sidebar's first load: the stored list shows at once, the server's follows.
     _controller->loadConversations();
@@ -162,26 +162,29 @@ void ChatPageScaffold::onStateChanged()
             if (locator.isEmpty())
                 locator = attachmentLocator(a);
             if (!locator.isEmpty())
-                attachments.append(QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, a.fileName)}});
+                attachments.append(
+                    QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, a.fileName)}});
         }
         for (const QString &locator : m.content.attachments) {
             if (!locator.trimmed().isEmpty() && m.content.attachmentItems.isEmpty())
-                attachments.append(QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, {})}});
+                attachments.append(
+                    QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, {})}});
         }
-        rows.append({key,
-                     {{u"rowId"_s, key},
-                      {u"isUser"_s, m.sender == MessageSender::user},
-                      {u"isNotice"_s, m.sender != MessageSender::user && m.type && *m.type == MessageType::notify},
-                      {u"text"_s, m.content.text},
-                      {u"isStreaming"_s, m.isStreaming},
-                      {u"failed"_s, m.status && *m.status == MessageStatus::failed},
-                      {u"attachments"_s, attachments}}});
+        rows.append(
+            {key,
+             {{u"rowId"_s, key},
+              {u"isUser"_s, m.sender == MessageSender::user},
+              {u"isNotice"_s, m.sender != MessageSender::user && m.type && *m.type == MessageType::notify},
+              {u"text"_s, m.content.text},
+              {u"isStreaming"_s, m.isStreaming},
+              {u"failed"_s, m.status && *m.status == MessageStatus::failed},
+              {u"attachments"_s, attachments}}});
     }
     // The answer being streamed lives among the activity rows until it is promoted.
     for (const ChatMessage &m : s.activityMessages()) {
         const QString key = m.id.trimmed();
-        if (m.rowKind.value_or(QString()).trimmed() != u"activity.assistant.streaming"_s || key.isEmpty()
-            || m.content.text.isEmpty() || seen.contains(key))
+        if (m.rowKind.value_or(QString()).trimmed() != u"activity.assistant.streaming"_s || key.isEmpty() ||
+            m.content.text.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
         rows.append({key,
@@ -197,13 +200,14 @@ void ChatPageScaffold::onStateChanged()
 
     QList<KeyedListModel::Row> approvals;
     for (const PendingApproval &a : s.pendingApprovals())
-        approvals.append({a.id, {{u"approvalId"_s, a.id}, {u"summary"_s, a.summary}, {u"expired"_s, a.expired}}});
+        approvals.append(
+            {a.id, {{u"approvalId"_s, a.id}, {u"summary"_s, a.summary}, {u"expired"_s, a.expired}}});
     _approvals.sync(approvals);
 
     const QString status = statusLineOf(s, _uploading);
     const bool isBusy = s.isAgentProcessing() || s.isTyping() || s.isThinking();
-    if (open == _conversationId && status == _statusLine && s.isConnected() == _isConnected && isBusy == _isBusy
-        && s.isLoadingConversations() == _isLoadingConversations)
+    if (open == _conversationId && status == _statusLine && s.isConnected() == _isConnected &&
+        isBusy == _isBusy && s.isLoadingConversations() == _isLoadingConversations)
         return;
     _conversationId = open;
     _statusLine = status;
@@ -242,7 +246,8 @@ bool ChatPageScaffold::send(const QString &text)
         return false;
     // As the composer does: a new chat gets a local id and a list entry before the request.
     const bool createdHere = _controller->isNewConversation();
-    const QString id = createdHere ? _controller->createConversationId() : trimmedOf(_controller->state().conversationId());
+    const QString id =
+        createdHere ? _controller->createConversationId() : trimmedOf(_controller->state().conversationId());
     _controller->optimisticUpsertConversation(id, text.trimmed());
     const QStringList paths = _attachmentPaths;
     _attachmentPaths.clear();
@@ -255,28 +260,28 @@ bool ChatPageScaffold::send(const QString &text)
     onStateChanged();
     emit changed();
     QPointer<ChatPageScaffold> self(this);
-    _controller
-        ->uploadAttachmentPaths(paths, {}, [](const QString &, double) {})
-        .onFinished(this, [self, text, id, createdHere, paths](
-                              const core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure> &r) {
-            self->_uploading = false;
-            if (!r) {
-                if (createdHere && self->_controller)
-                    self->_controller->removeConversationById(id);
-                self->_attachmentPaths = paths;
-                self->onStateChanged();
-                emit self->changed();
-                emit self->sendFailed(text);
-                return;
-            }
-            QList<ChatAttachmentPayloadDto> uploaded;
-            for (const QString &p : paths)
-                if (r.value().contains(p))
-                    uploaded << r.value().value(p);
-            self->onStateChanged();
-            emit self->changed();
-            self->sendNow(text, id, createdHere, paths, uploaded);
-        });
+    _controller->uploadAttachmentPaths(paths, {}, [](const QString &, double) {})
+        .onFinished(this,
+                    [self, text, id, createdHere, paths](
+                        const core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure> &r) {
+                        self->_uploading = false;
+                        if (!r) {
+                            if (createdHere && self->_controller)
+                                self->_controller->removeConversationById(id);
+                            self->_attachmentPaths = paths;
+                            self->onStateChanged();
+                            emit self->changed();
+                            emit self->sendFailed(text);
+                            return;
+                        }
+                        QList<ChatAttachmentPayloadDto> uploaded;
+                        for (const QString &p : paths)
+                            if (r.value().contains(p))
+                                uploaded << r.value().value(p);
+                        self->onStateChanged();
+                        emit self->changed();
+                        self->sendNow(text, id, createdHere, paths, uploaded);
+                    });
     return true;
 }
 
@@ -347,8 +352,8 @@ void ChatPageScaffold::removeAttachment(const QString &path)
 
 void ChatPageScaffold::saveAttachment(const QString &locator, const QString &fileName)
 {
-    AttachmentPreviewCoordinator::instance().save(locator, fileName.trimmed().isEmpty() ? std::nullopt
-                                                                                        : std::optional<QString>(fileName));
+    AttachmentPreviewCoordinator::instance().save(
+        locator, fileName.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(fileName));
 }
 
 } // namespace osvara::chat

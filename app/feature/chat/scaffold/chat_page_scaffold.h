@@ -19,7 +19,8 @@ class ChatPageScaffold : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(osvara::chat::ChatControllerProvider *provider READ provider WRITE setProvider NOTIFY providerChanged FINAL)
+    Q_PROPERTY(osvara::chat::ChatControllerProvider *provider READ provider WRITE setProvider NOTIFY
+                   providerChanged FINAL)
     Q_PROPERTY(osvara::chat::KeyedListModel *conversations READ conversations CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::KeyedListModel *rows READ rows CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::KeyedListModel *approvals READ approvals CONSTANT FINAL)
@@ -76,8 +77,8 @@ private:
     void attach();
     void detach();
     void onStateChanged();
-    void sendNow(const QString &text, const QString &conversationId, bool createdHere, const QStringList &paths,
-                 const QList<ChatAttachmentPayloadDto> &uploaded);
+    void sendNow(const QString &text, const QString &conversationId, bool createdHere,
+                 const QStringList &paths, const QList<ChatAttachmentPayloadDto> &uploaded);
 
     QPointer<ChatControllerProvider> _provider;
     QPointer<ChatController> _controller;

@@ -40,19 +40,22 @@ QImage ChatInlineImageProvider::requestImage(const QString &id, QSize *size, con
     QImage image;
     if (kind == u"chip") {
         const QString icon = decoded(query.queryItemValue(u"i"_s));
-        image = InlineObjectPainter::paintSourceChip(decoded(query.queryItemValue(u"l"_s)),
-                                                     state.startsWith(u"ready") ? cache.image(icon) : QImage(), ratio);
+        image = InlineObjectPainter::paintSourceChip(
+            decoded(query.queryItemValue(u"l"_s)), state.startsWith(u"ready") ? cache.image(icon) : QImage(),
+            ratio);
     } else if (kind == u"broken") {
         const QColor color(u'#' + query.queryItemValue(u"c"_s));
-        image = InlineObjectPainter::paintBrokenImageIcon(std::clamp(query.queryItemValue(u"z"_s).toDouble(), 1.0, 256.0),
-                                                          color.isValid() ? color : QColor(0x92, 0x9A, 0xA7), ratio);
+        image = InlineObjectPainter::paintBrokenImageIcon(
+            std::clamp(query.queryItemValue(u"z"_s).toDouble(), 1.0, 256.0),
+            color.isValid() ? color : QColor(0x92, 0x9A, 0xA7), ratio);
     } else if (kind == u"image") {
         const QString url = decoded(query.queryItemValue(u"u"_s));
         const QSizeF box(std::clamp(query.queryItemValue(u"w"_s).toDouble(), 1.0, 4096.0),
                          std::clamp(query.queryItemValue(u"h"_s).toDouble(), 1.0, 4096.0));
         const QImage loaded = state == u"ready" ? cache.image(url) : QImage();
         // A ready image that the cache has since let go is loaded again; the view hears when it lands.
-        const bool reloading = state == u"ready" && loaded.isNull() && cache.request(url) == RemoteImageCache::State::Loading;
+        const bool reloading =
+            state == u"ready" && loaded.isNull() && cache.request(url) == RemoteImageCache::State::Loading;
         if (!loaded.isNull())
             image = InlineObjectPainter::paintInlineImage(loaded, box, ratio);
         else if (state == u"loading" || reloading)

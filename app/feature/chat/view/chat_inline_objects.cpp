@@ -15,7 +15,8 @@ namespace {
 
 QString encoded(const QString &value)
 {
-    return QString::fromLatin1(value.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        value.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString source(const QString &kind, const QList<std::pair<QString, QString>> &items)
@@ -23,8 +24,8 @@ QString source(const QString &kind, const QList<std::pair<QString, QString>> &it
     QUrlQuery query;
     for (const auto &[key, value] : items)
         query.addQueryItem(key, value);
-    return u"image://"_s + QLatin1String(ChatInlineObjects::providerId) + u'/' + kind + u'?'
-        + query.toString(QUrl::FullyEncoded);
+    return u"image://"_s + QLatin1String(ChatInlineObjects::providerId) + u'/' + kind + u'?' +
+           query.toString(QUrl::FullyEncoded);
 }
 
 QString ratioText()
@@ -109,7 +110,8 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::linkChip(const QString 
         return std::nullopt;
     const QString label = text.trimmed();
     const auto cell = hold(url.toString());
-    const QString iconUrl = cell && cell->value() ? cell->value()->iconUrl.value_or(QString()).trimmed() : QString();
+    const QString iconUrl =
+        cell && cell->value() ? cell->value()->iconUrl.value_or(QString()).trimmed() : QString();
     QString iconState = u"none"_s;
     if (!iconUrl.isEmpty()) {
         watchImage(iconUrl);
@@ -117,8 +119,8 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::linkChip(const QString 
         const auto state = cache.request(iconUrl);
         iconState = (state == RemoteImageCache::State::Ready     ? u"ready"_s
                      : state == RemoteImageCache::State::Loading ? u"loading"_s
-                                                                 : u"failed"_s)
-            + QString::number(cache.version(iconUrl));
+                                                                 : u"failed"_s) +
+                    QString::number(cache.version(iconUrl));
     }
     auto size = _chipSizes.constFind(label);
     if (size == _chipSizes.cend())

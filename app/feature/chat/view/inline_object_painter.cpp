@@ -19,7 +19,8 @@ constexpr double kChipGap = 4;
 
 QImage canvas(const QSizeF &size, double ratio)
 {
-    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))),
+                       std::max(1, int(std::ceil(size.height() * ratio))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
@@ -102,8 +103,8 @@ QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &
         const QSizeF source = icon.size();
         const double scale = std::max(square.width() / source.width(), square.height() / source.height());
         const QSizeF shown(square.width() / scale, square.height() / scale);
-        const QRectF crop((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2, shown.width(),
-                          shown.height());
+        const QRectF crop((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2,
+                          shown.width(), shown.height());
         QPainterPath clip;
         clip.addRoundedRect(square, 5, 5);
         p.save();
@@ -114,7 +115,8 @@ QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &
 
     p.setFont(chipFont());
     p.setPen(QColor(0xB9, 0xBD, 0xC8));
-    const QRectF text(square.right() + kChipGap, 0, pill.right() - kChipMarginX - square.right() - kChipGap, size.height());
+    const QRectF text(square.right() + kChipGap, 0, pill.right() - kChipMarginX - square.right() - kChipGap,
+                      size.height());
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
     return image;
 }
@@ -123,7 +125,8 @@ QSizeF InlineObjectPainter::inlineImageSize(const QSize &natural)
 {
     if (natural.width() <= 0 || natural.height() <= 0)
         return {inlineImageWidth, inlineImageMaxHeight};
-    const double scale = std::min(inlineImageWidth / natural.width(), inlineImageMaxHeight / natural.height());
+    const double scale =
+        std::min(inlineImageWidth / natural.width(), inlineImageMaxHeight / natural.height());
     return {inlineImageWidth, std::max(1.0, std::round(natural.height() * scale))};
 }
 
@@ -181,7 +184,8 @@ QImage InlineObjectPainter::paintImageUnavailable(const QSizeF &box, double rati
     drawBrokenImage(p, QRectF(box.width() / 2 - 12, top, 24, 24), muted);
     p.setFont(font);
     p.setPen(muted);
-    p.drawText(QRectF(0, top + 30, box.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, u"Image unavailable"_s);
+    p.drawText(QRectF(0, top + 30, box.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop,
+               u"Image unavailable"_s);
     return image;
 }
 

@@ -1,8 +1,7 @@
 #include "feature/chat/view/markdown_text.h"
 
-#include "feature/chat/view/markdown_sanitizer.h"
-
 #include "feature/chat/model/link/link_metadata.h"
+#include "feature/chat/view/markdown_sanitizer.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -94,7 +93,8 @@ QList<StandaloneLinkBlock> extractStandaloneLinkBlocks(const QString &text)
     }
     static const QRegularExpression source(uR"(^\s*(?:[-*]\s+)?Source:\s*(.+?)\s*$)"_s,
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression link(uR"(^\s*Link:\s*(https?://\S+)\s*$)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression link(uR"(^\s*Link:\s*(https?://\S+)\s*$)"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bare(uR"(^\s*(?:Link:\s*)?(https?://\S+)\s*$)"_s,
                                          QRegularExpression::CaseInsensitiveOption);
     QList<StandaloneLinkBlock> out;
@@ -145,7 +145,8 @@ QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
     while (it.hasNext()) {
         const auto m = it.next();
         const qsizetype start = m.capturedStart();
-        if (std::any_of(spans.begin(), spans.end(), [&](const auto &s) { return s.first <= start && start < s.second; }))
+        if (std::any_of(spans.begin(), spans.end(),
+                        [&](const auto &s) { return s.first <= start && start < s.second; }))
             continue;
         QString address = m.captured(0);
         address.remove(trailing);
@@ -154,7 +155,8 @@ QList<LinkPreviewTarget> extractLinkPreviewTargets(const QString &text)
             continue;
         candidates.append({start, QString(), false, *url});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) { return a.start < b.start; });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.start < b.start; });
     QList<LinkPreviewTarget> out;
     QSet<QString> seen;
     for (const Candidate &c : candidates) {

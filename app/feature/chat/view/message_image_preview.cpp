@@ -23,8 +23,7 @@ MessageImagePreview::Actions &actions()
     return a;
 }
 
-template <typename T>
-core::Future<core::Done> done(const core::Future<T> &future)
+template <typename T> core::Future<core::Done> done(const core::Future<T> &future)
 {
     return future.then(nullptr, [](const T &) { return core::Done{}; });
 }
@@ -38,7 +37,8 @@ void MessageImagePreview::setActions(Actions a)
     actions() = std::move(a);
 }
 
-QObject *MessageImagePreview::showMessageImagePreview(QQuickItem *context, const QStringList &images, int index)
+QObject *MessageImagePreview::showMessageImagePreview(QQuickItem *context, const QStringList &images,
+                                                      int index)
 {
     if (images.isEmpty() || !context || !context->window())
         return nullptr;
@@ -51,10 +51,11 @@ QObject *MessageImagePreview::showMessageImagePreview(QQuickItem *context, const
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Osvara/Chat/ImageGalleryDialog.qml"_s));
     const int start = std::clamp(index, 0, int(images.size()) - 1);
     QObject *dialog = component.isReady()
-        ? component.createWithInitialProperties(
-              {{u"images"_s, images}, {u"initialIndex"_s, start}, {u"parent"_s, QVariant::fromValue(host)}},
-              engine->rootContext())
-        : nullptr;
+                          ? component.createWithInitialProperties({{u"images"_s, images},
+                                                                   {u"initialIndex"_s, start},
+                                                                   {u"parent"_s, QVariant::fromValue(host)}},
+                                                                  engine->rootContext())
+                          : nullptr;
     if (!dialog) {
         core::QentLogger::load(u"MessageImagePreview"_s)
             .error(u"The image preview could not be built: "_s + component.errorString());
@@ -86,7 +87,8 @@ void MessageImagePreview::runBusy(QObject *dialog, const std::function<core::Fut
 void MessageImagePreview::save(QObject *dialog, const QString &source)
 {
     runBusy(dialog, [source] {
-        return actions().save ? actions().save(source) : done(AttachmentPreviewCoordinator::instance().save(source));
+        return actions().save ? actions().save(source)
+                              : done(AttachmentPreviewCoordinator::instance().save(source));
     });
 }
 
@@ -103,8 +105,9 @@ void MessageImagePreview::shareMany(QObject *dialog, const QStringList &sources)
 {
     QPointer<QObject> context(dialog);
     runBusy(dialog, [context, sources] {
-        return actions().shareMany ? actions().shareMany(context, sources)
-                                   : done(AttachmentPreviewCoordinator::instance().shareMany(context, sources));
+        return actions().shareMany
+                   ? actions().shareMany(context, sources)
+                   : done(AttachmentPreviewCoordinator::instance().shareMany(context, sources));
     });
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 MessageMarkdownController::UrlOpener &urlOpener()
 {
-    static MessageMarkdownController::UrlOpener opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static MessageMarkdownController::UrlOpener opener = [](const QUrl &url) {
+        QDesktopServices::openUrl(url);
+    };
     return opener;
 }
 
@@ -61,7 +63,8 @@ MessageMarkdownController::~MessageMarkdownController()
 
 void MessageMarkdownController::setUrlOpener(UrlOpener opener)
 {
-    urlOpener() = opener ? std::move(opener) : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
+    urlOpener() =
+        opener ? std::move(opener) : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
 }
 
 void MessageMarkdownController::componentComplete()
@@ -79,22 +82,34 @@ void MessageMarkdownController::componentComplete()
     emit outputChanged();
 }
 
-#define MARKDOWN_SETTER(field)                                                                                         \
-    if (field == value)                                                                                                \
-        return;                                                                                                        \
-    field = value;                                                                                                     \
-    emit inputChanged();                                                                                               \
+#define MARKDOWN_SETTER(field)                                                                               \
+    if (field == value)                                                                                      \
+        return;                                                                                              \
+    field = value;                                                                                           \
+    emit inputChanged();                                                                                     \
     scheduleApply();
 
-void MessageMarkdownController::setText(const QString &value) { MARKDOWN_SETTER(_text) }
-void MessageMarkdownController::setIsStreaming(bool value) { MARKDOWN_SETTER(_isStreaming) }
+void MessageMarkdownController::setText(const QString &value)
+{
+    MARKDOWN_SETTER(_text)
+}
+void MessageMarkdownController::setIsStreaming(bool value)
+{
+    MARKDOWN_SETTER(_isStreaming)
+}
 void MessageMarkdownController::setIsUserContent(bool value)
 {
     _inlineObjects.setUserContent(value);
     MARKDOWN_SETTER(_isUserContent)
 }
-void MessageMarkdownController::setShowLinkPreviews(bool value) { MARKDOWN_SETTER(_showLinkPreviews) }
-void MessageMarkdownController::setShowRichLinks(bool value) { MARKDOWN_SETTER(_showRichLinks) }
+void MessageMarkdownController::setShowLinkPreviews(bool value)
+{
+    MARKDOWN_SETTER(_showLinkPreviews)
+}
+void MessageMarkdownController::setShowRichLinks(bool value)
+{
+    MARKDOWN_SETTER(_showRichLinks)
+}
 void MessageMarkdownController::setRenderImages(bool value)
 {
     _inlineObjects.setRenderImages(value);
@@ -174,7 +189,8 @@ void MessageMarkdownController::computeLayout()
     QVariantList segments;
     QVariantList sources;
     if (!_isStreaming && _richLinksReady) {
-        const auto targets = _showLinkPreviews ? extractLinkPreviewTargets(_displayText) : QList<LinkPreviewTarget>();
+        const auto targets =
+            _showLinkPreviews ? extractLinkPreviewTargets(_displayText) : QList<LinkPreviewTarget>();
         if (!targets.isEmpty()) {
             layout = u"sources"_s;
             for (const LinkPreviewTarget &t : targets)
@@ -188,8 +204,10 @@ void MessageMarkdownController::computeLayout()
                     const QString before = trimEnd(_displayText.mid(cursor, b.start - cursor));
                     if (!before.isEmpty())
                         segments << QVariantMap{{u"kind"_s, u"markdown"_s}, {u"text"_s, before}};
-                    segments << QVariantMap{{u"kind"_s, u"link"_s}, {u"url"_s, b.url},
-                                            {u"label"_s, b.label.value_or(QString())}, {u"indent"_s, b.indent}};
+                    segments << QVariantMap{{u"kind"_s, u"link"_s},
+                                            {u"url"_s, b.url},
+                                            {u"label"_s, b.label.value_or(QString())},
+                                            {u"indent"_s, b.indent}};
                     cursor = b.end;
                 }
                 const QString rest = trimStart(_displayText.mid(cursor));

@@ -25,7 +25,8 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool isUserContent READ isUserContent WRITE setIsUserContent NOTIFY inputChanged FINAL)
-    Q_PROPERTY(bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
+    Q_PROPERTY(
+        bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool showRichLinks READ showRichLinks WRITE setShowRichLinks NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool renderImages READ renderImages WRITE setRenderImages NOTIFY inputChanged FINAL)
     Q_PROPERTY(rillmark::RillmarkDocument *document READ document CONSTANT FINAL)

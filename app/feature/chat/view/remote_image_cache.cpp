@@ -13,8 +13,7 @@ namespace osvara::chat {
 
 RemoteImageCache::RemoteImageCache(QObject *parent)
     : QObject(parent), _ownNetwork(new QNetworkAccessManager(this)), _network(_ownNetwork)
-{
-}
+{}
 
 void RemoteImageCache::setNetwork(QNetworkAccessManager *network)
 {

@@ -1,12 +1,10 @@
 // The system keychain store: on a machine with a Secret Service a value goes in, reads back and is
 // removed; without one, every call is an "unavailable" error and a read is never "nothing stored".
 #include "core/service/qentAuth/keychain_secure_storage.h"
-
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QUuid>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;

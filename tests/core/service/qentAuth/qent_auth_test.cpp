@@ -1,17 +1,15 @@
 // The session facade against the stand-in backend: single-flight renewal, failure reasons,
 // the guard against outdated replies, storage of tokens and user, and a locked keychain.
-#include "core/service/qentAuth/qent_auth.h"
-
 #include "core/device/platform_information.h"
 #include "core/device/qent_device_info.h"
+#include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "dev_server.h"
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -75,7 +73,8 @@ TEST_F(QentAuthTest, ConcurrentRenewalsShareOneRequestAndOneResult)
     EXPECT_EQ(QentAuth::token(), a);
     EXPECT_EQ(count(session::kRefreshPath), 1);
     // The rotated refresh token is stored in both homes.
-    EXPECT_NE(env->keychain->values().value(session::kRefreshTokenKey), s.value(u"refreshToken"_s).toString());
+    EXPECT_NE(env->keychain->values().value(session::kRefreshTokenKey),
+              s.value(u"refreshToken"_s).toString());
     EXPECT_EQ(env->keychain->values().value(session::kRefreshTokenKey), QentAuth::refreshTokenValue());
     EXPECT_EQ(QentAuth::lastRefreshFailure(), AuthRefreshFailureReason::none);
 }
@@ -116,8 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Failures, QentAuthTemporaryTest, ::testing::Values(0, 1
 TEST_F(QentAuthTest, UnreadableReplyIsRejected)
 {
     signIn();
-    server->post(u"/__control/fail"_s, {{u"path"_s, session::kRefreshPath}, {u"status"_s, 200},
-                                        {u"body"_s, QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"accessToken"_s, u"a"_s}, {u"refreshToken"_s, u"r"_s}}}}}});
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, session::kRefreshPath},
+                  {u"status"_s, 200},
+                  {u"body"_s, QJsonObject{{u"statusCode"_s, 200},
+                                          {u"data"_s, QJsonObject{{u"accessToken"_s, u"a"_s},
+                                                                  {u"refreshToken"_s, u"r"_s}}}}}});
     EXPECT_FALSE(test::settle(QentAuth::refreshAccessToken(base())).has_value());
     EXPECT_EQ(QentAuth::lastRefreshFailure(), AuthRefreshFailureReason::rejected);
     EXPECT_EQ(JwtController::internal().jwtState(), JwtState::expired);
@@ -186,8 +189,11 @@ TEST_F(QentAuthTest, CachedUserIsReadFromAMirrorHoldingJsonText)
 TEST_F(QentAuthTest, CachedUserReadsAsTheCurrentUserRecord)
 {
     // The sign-in form of the user, with its nulls, is a session; a record of the wrong kinds is not.
-    test::SessionEnv::cacheUser({{u"id"_s, u"u1"_s}, {u"email"_s, QJsonValue::Null}, {u"firstname"_s, QJsonValue::Null},
-                                 {u"lastname"_s, QJsonValue::Null}, {u"onboardingCompleted"_s, true}});
+    test::SessionEnv::cacheUser({{u"id"_s, u"u1"_s},
+                                 {u"email"_s, QJsonValue::Null},
+                                 {u"firstname"_s, QJsonValue::Null},
+                                 {u"lastname"_s, QJsonValue::Null},
+                                 {u"onboardingCompleted"_s, true}});
     ASSERT_TRUE(QentAuth::curentUser().has_value());
     EXPECT_EQ(QentAuth::curentUser()->id, u"u1"_s);
     EXPECT_TRUE(QentAuth::curentUser()->onboardingCompleted);
@@ -219,7 +225,8 @@ TEST_F(QentAuthTest, LogoutWithoutUserStillClearsBothTokens)
 TEST_F(QentAuthTest, LockedKeychainKeepsTheSessionInMemoryAndSaysSo)
 {
     env->keychain->setUnavailable(true);
-    QSignalSpy notice(&session::SessionNotices::instance(), &session::SessionNotices::keychainUnavailableChanged);
+    QSignalSpy notice(&session::SessionNotices::instance(),
+                      &session::SessionNotices::keychainUnavailableChanged);
     const QJsonObject s = signIn();
     EXPECT_EQ(notice.count(), 1);
     EXPECT_EQ(QentAuth::token(), s.value(u"accessToken"_s).toString());
@@ -280,7 +287,8 @@ TEST_F(QentAuthTest, DeviceHeadersFollowTheDeviceInformation)
     ASSERT_EQ(headers.size(), 3);
     EXPECT_EQ(headers[0], qMakePair(u"user-agent"_s, u"Osvara/1.2.3 (Linux; x86_64-pc)"_s));
     EXPECT_EQ(headers[1].first, u"x-device-meta"_s);
-    EXPECT_TRUE(headers[1].second.startsWith(u"{\"appName\":\"Osvara\",\"appVersion\":\"1.2.3\""_s)) << qPrintable(headers[1].second);
+    EXPECT_TRUE(headers[1].second.startsWith(u"{\"appName\":\"Osvara\",\"appVersion\":\"1.2.3\""_s))
+        << qPrintable(headers[1].second);
     EXPECT_EQ(headers[2], qMakePair(u"x-device-id"_s, u"dev-1"_s));
 }
 

@@ -1,8 +1,7 @@
 #include "core/service/qentAuth/refresh_token_response.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using osvara::session::RefreshTokenResponse;
@@ -37,25 +36,47 @@ TEST_P(RefreshReplyTest, ReadsEachFieldFromTopThenData)
     EXPECT_EQ(r->refreshToken, QString::fromUtf8(c.refresh));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, RefreshReplyTest, ::testing::Values(
-    ReplyCase{"all under data", R"({"data":{"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"}})", true, "a", "r"},
-    ReplyCase{"token on top, refresh_token in data", R"({"token":" a ","accessTokenExpiresAt":"x","data":{"refresh_token":"r","refresh_token_expires_at":"y"}})", true, "a", "r"},
-    ReplyCase{"blank top value falls to data", R"({"accessToken":"  ","data":{"access_token":"b","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"}})", true, "b", "r"},
-    ReplyCase{"numeric token as text", R"({"accessToken":12,"refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})", true, "12", "r"},
-    ReplyCase{"no access expiry", R"({"accessToken":"a","refreshToken":"r","refreshTokenExpiresAt":"y"})", false, "", ""},
-    ReplyCase{"data is a list", R"({"data":[1],"accessToken":"a"})", false, "", ""},
-    ReplyCase{"empty", R"({})", false, "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefreshReplyTest,
+    ::testing::Values(
+        ReplyCase{
+            "all under data",
+            R"({"data":{"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"}})",
+            true, "a", "r"},
+        ReplyCase{
+            "token on top, refresh_token in data",
+            R"({"token":" a ","accessTokenExpiresAt":"x","data":{"refresh_token":"r","refresh_token_expires_at":"y"}})",
+            true, "a", "r"},
+        ReplyCase{
+            "blank top value falls to data",
+            R"({"accessToken":"  ","data":{"access_token":"b","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"}})",
+            true, "b", "r"},
+        ReplyCase{
+            "numeric token as text",
+            R"({"accessToken":12,"refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})",
+            true, "12", "r"},
+        ReplyCase{"no access expiry", R"({"accessToken":"a","refreshToken":"r","refreshTokenExpiresAt":"y"})",
+                  false, "", ""},
+        ReplyCase{"data is a list", R"({"data":[1],"accessToken":"a"})", false, "", ""},
+        ReplyCase{"empty", R"({})", false, "", ""}),
     [](const auto &p) { return std::to_string(p.index); });
 
 TEST(RefreshTokenResponseTest, WritesKeysInOrderAndOptionalOnesOnlyWhenPresent)
 {
-    auto r = RefreshTokenResponse::fromJson(parse(R"({"statusCode":200,"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
+    auto r = RefreshTokenResponse::fromJson(parse(
+        R"({"statusCode":200,"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
     ASSERT_TRUE(r.hasValue());
     EXPECT_EQ(r->statusCode, 200);
-    EXPECT_EQ(r->toJson(), QByteArray(R"({"statusCode":200,"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
+    EXPECT_EQ(
+        r->toJson(),
+        QByteArray(
+            R"({"statusCode":200,"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
     auto noStatus = r.value();
     noStatus.statusCode.reset();
-    EXPECT_EQ(noStatus.toJson(), QByteArray(R"({"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
+    EXPECT_EQ(
+        noStatus.toJson(),
+        QByteArray(
+            R"({"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":"x","refreshTokenExpiresAt":"y"})"));
 }
 
 } // namespace

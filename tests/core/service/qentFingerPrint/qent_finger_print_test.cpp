@@ -1,10 +1,8 @@
 #include "core/service/qentFingerPrint/qent_finger_print.h"
-
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -62,7 +60,8 @@ TEST_F(QentFingerPrintTest, ThisMachineHasNoBiometricsAndEnablingWritesNothing)
 TEST_F(QentFingerPrintTest, EnablingNeedsEnrolmentAndAPassedPrompt)
 {
     fake->enrolled.clear();
-    EXPECT_EQ(test::settle(service().enableBiometric()).message, u"No biometric methods are enrolled on this device"_s);
+    EXPECT_EQ(test::settle(service().enableBiometric()).message,
+              u"No biometric methods are enrolled on this device"_s);
     fake->enrolled = {BiometricKind::face};
     fake->passes = false;
     EXPECT_EQ(test::settle(service().enableBiometric()).message, u"Authentication failed"_s);
@@ -85,7 +84,8 @@ TEST_F(QentFingerPrintTest, AuthenticatingWhileOffPromptsNothing)
 TEST_F(QentFingerPrintTest, SettingsReadLenientlyAndBrokenTextMeansOff)
 {
     const auto s = session::BiometricSettings::fromJson(
-        QJsonDocument::fromJson(R"({"isEnabled":true,"supportedTypes":["BiometricType.face","nonsense"]})").object());
+        QJsonDocument::fromJson(R"({"isEnabled":true,"supportedTypes":["BiometricType.face","nonsense"]})")
+            .object());
     EXPECT_EQ(s.supportedTypes, (QList<BiometricKind>{BiometricKind::face, BiometricKind::fingerprint}));
     core::QentStorage::instance().store(QentFingerPrint::settingsKey(BiometricAuthType::general), u"{nope"_s);
     EXPECT_FALSE(service().isBiometricEnabled());
@@ -108,7 +108,9 @@ TEST_F(QentFingerPrintTest, DisablingAllRemovesSettingsAndCredentialsOfEveryScop
 TEST_F(QentFingerPrintTest, StatusTextForLogs)
 {
     const auto status = test::settle(service().getBiometricStatus());
-    EXPECT_EQ(status.toString(), u"FingerprintStatus(isEnabled: false, isAvailable: true, availableBiometrics: [BiometricType.fingerprint], hasStoredCredentials: false)"_s);
+    EXPECT_EQ(
+        status.toString(),
+        u"FingerprintStatus(isEnabled: false, isAvailable: true, availableBiometrics: [BiometricType.fingerprint], hasStoredCredentials: false)"_s);
 }
 
 } // namespace

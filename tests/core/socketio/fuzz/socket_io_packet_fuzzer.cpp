@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto packet = decodeSocketIoPacket(frame);
     if (packet) {
-        const QByteArray again =
-            encodeSocketIoPacket(packet->type, packet->nsp, packet->id, jsonText(packet->data), packet->attachments);
+        const QByteArray again = encodeSocketIoPacket(packet->type, packet->nsp, packet->id,
+                                                      jsonText(packet->data), packet->attachments);
         const auto decoded = decodeSocketIoPacket(again);
         if (!decoded || !(*decoded == *packet))
             std::abort();

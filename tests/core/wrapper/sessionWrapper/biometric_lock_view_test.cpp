@@ -1,17 +1,15 @@
 // The biometric app lock through the real module, offscreen: when it locks, the one lock screen,
 // unlocking with a fake sensor, and the rule that a lock this machine cannot lift is switched off.
-#include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
-
 #include "core/navigation/navigator_key.h"
 #include "core/service/qentFingerPrint/qent_finger_print.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
+#include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "qml_test.h"
 #include "session_env.h"
 
-#include <gtest/gtest.h>
-
 #include <QQmlEngineExtensionPlugin>
+#include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Osvara_SessionPlugin)
 
@@ -27,7 +25,10 @@ class FakeSensor : public session::LocalAuthentication {
 public:
     bool canCheckBiometrics() override { return available; }
     bool isDeviceSupported() override { return available; }
-    QList<session::BiometricKind> availableBiometrics() override { return {session::BiometricKind::fingerprint}; }
+    QList<session::BiometricKind> availableBiometrics() override
+    {
+        return {session::BiometricKind::fingerprint};
+    }
     core::Future<core::Expected<bool, QString>> authenticate(const QString &) override
     {
         ++prompts;
@@ -57,15 +58,17 @@ protected:
         QCoreApplication::processEvents();
         core::SnackbarQueue::instance().reset();
         core::SnackbarQueue::instance().detachOverlay(&toastLayer);
-        QentFingerPrint::instance().setLocalAuthentication(std::make_shared<session::UnavailableLocalAuthentication>());
+        QentFingerPrint::instance().setLocalAuthentication(
+            std::make_shared<session::UnavailableLocalAuthentication>());
         QmlTest::TearDown();
         env.reset();
     }
     static OsvaraBiometricLockManager &manager() { return OsvaraBiometricLockManager::instance(); }
     static void enableLock()
     {
-        core::QentStorage::instance().store(QentFingerPrint::settingsKey(BiometricAuthType::general),
-                                            u"{\"isEnabled\":true,\"enabledAt\":null,\"supportedTypes\":[]}"_s);
+        core::QentStorage::instance().store(
+            QentFingerPrint::settingsKey(BiometricAuthType::general),
+            u"{\"isEnabled\":true,\"enabledAt\":null,\"supportedTypes\":[]}"_s);
     }
     int overlays()
     {

@@ -1,7 +1,5 @@
 // Session expiry end to end against the stand-in backend: a refused renewal gives one notice and
 // one full logout; logout runs every step even when one fails.
-#include "core/wrapper/sessionWrapper/session_wrapper.h"
-
 #include "core/events/qent_event.h"
 #include "core/http/http_client.h"
 #include "core/interceptor/bearer_token_interceptor.h"
@@ -12,6 +10,7 @@
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
+#include "core/wrapper/sessionWrapper/session_wrapper.h"
 #include "dev_server.h"
 #include "session_env.h"
 
@@ -53,7 +52,9 @@ protected:
             ++disconnects;
             return core::Future<core::Done>::ready(core::Done{});
         };
-        p.disableNotificationRegistration = []() -> core::Future<core::Done> { throw std::runtime_error("offline"); };
+        p.disableNotificationRegistration = []() -> core::Future<core::Done> {
+            throw std::runtime_error("offline");
+        };
         QentAppSession::setParticipants(p);
     }
     void TearDown() override
@@ -81,7 +82,8 @@ protected:
     void expectSignedOut()
     {
         EXPECT_FALSE(QentAuth::isLoggeIn());
-        EXPECT_TRUE(env->keychain->values().isEmpty()) << env->keychain->values().keys().join(u',').toStdString();
+        EXPECT_TRUE(env->keychain->values().isEmpty())
+            << env->keychain->values().keys().join(u',').toStdString();
         EXPECT_FALSE(QentAuth::token().has_value());
         QStringList keys = core::QentStorage::instance().keys();
         keys.sort();
@@ -106,9 +108,11 @@ TEST_F(SessionWrapperTest, RefusedRenewalGivesOneNoticeAndAFullLogout)
     signIn();
     core::QentStorage::instance().store(u"catalog_link.pending"_s, u"x"_s); // kept across logout
     core::QentStorage::instance().store(u"chat_sidebar_conversations_v1"_s, u"[]"_s);
-    core::QentStorage::instance().store(session::QentFingerPrint::settingsKey(session::BiometricAuthType::general),
-                                        u"{\"isEnabled\":true}"_s);
-    (void)env->keychain->write(session::QentFingerPrint::credentialsKey(session::BiometricAuthType::general), u"{}"_s);
+    core::QentStorage::instance().store(
+        session::QentFingerPrint::settingsKey(session::BiometricAuthType::general),
+        u"{\"isEnabled\":true}"_s);
+    (void)env->keychain->write(session::QentFingerPrint::credentialsKey(session::BiometricAuthType::general),
+                               u"{}"_s);
     server->post(u"/__control/auth/expire-access"_s);
     server->post(u"/__control/auth/reject-refresh"_s, {{u"times"_s, 5}});
 

@@ -1,10 +1,8 @@
 #include "feature/chat/controller/chat_message_processor.h"
-
 #include "row_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +28,8 @@ TEST(ChatMessageProcessorTest, HigherRevisionWinsWhateverArrivesFirst)
 TEST(ChatMessageProcessorTest, EqualRevisionTranscriptBeatsActivityElseLaterWins)
 {
     const ChatMessage activity = Row(u"m"_s).part(u"p"_s).revision(2).durability(u"activity"_s).text(u"a"_s);
-    const ChatMessage transcript = Row(u"m"_s).part(u"p"_s).revision(2).durability(u"transcript"_s).text(u"t"_s);
+    const ChatMessage transcript =
+        Row(u"m"_s).part(u"p"_s).revision(2).durability(u"transcript"_s).text(u"t"_s);
     EXPECT_EQ(processor.sortUniqueMessages({transcript, activity}).at(0).content.text, u"t"_s);
     EXPECT_EQ(processor.sortUniqueMessages({activity, transcript}).at(0).content.text, u"t"_s);
     const ChatMessage again = Row(u"m"_s).part(u"p"_s).revision(2).durability(u"transcript"_s).text(u"t2"_s);
@@ -58,8 +57,8 @@ TEST(ChatMessageProcessorTest, ServerCopyReplacesTheOptimisticRowOnlyWhenAllowed
 
 TEST(ChatMessageProcessorTest, ToolStartAndEndMergeWithDuration)
 {
-    const ChatMessage started = Row(u"t"_s).time(10).meta(u"eventType"_s, u"tool.execution.started"_s)
-                                    .meta(u"toolName"_s, u"grep"_s);
+    const ChatMessage started =
+        Row(u"t"_s).time(10).meta(u"eventType"_s, u"tool.execution.started"_s).meta(u"toolName"_s, u"grep"_s);
     ChatMessage completed = Row(u"t"_s).time(13).meta(u"eventType"_s, u"tool.execution.completed"_s);
     completed.createdAt->microsecondsSinceEpoch += 250'900; // 3.2509 s later
     const auto out = processor.sortUniqueMessages({started, completed});
@@ -92,7 +91,8 @@ TEST(ChatMessageProcessorTest, MixedEpochsGiveOneTotalOrder)
     const ChatMessage b = Row(u"b"_s).epoch(u"e1"_s, 4).time(3);
     const ChatMessage c = Row(u"c"_s).epoch(u"e2"_s, 1).time(2);
     QList<ChatMessage> rows{a, b, c};
-    std::sort(rows.begin(), rows.end(), [](const ChatMessage &x, const ChatMessage &y) { return x.id < y.id; });
+    std::sort(rows.begin(), rows.end(),
+              [](const ChatMessage &x, const ChatMessage &y) { return x.id < y.id; });
     QStringList first;
     do {
         const QStringList ids = idsOf(processor.sortUniqueMessages(rows));
@@ -109,7 +109,8 @@ TEST(ChatMessageProcessorTest, ConsistentInputKeepsThePairwiseOrder)
 {
     // Epoch times already follow the sequence: dealing changes nothing and time rules across.
     const QList<ChatMessage> rows{Row(u"x"_s).epoch(u"e1"_s, 2).time(4), Row(u"y"_s).time(3),
-                                  Row(u"z"_s).epoch(u"e1"_s, 1).time(1), Row(u"w"_s).epoch(u"e2"_s, 5).time(2)};
+                                  Row(u"z"_s).epoch(u"e1"_s, 1).time(1),
+                                  Row(u"w"_s).epoch(u"e2"_s, 5).time(2)};
     EXPECT_EQ(idsOf(processor.sortUniqueMessages(rows)), (QStringList{u"z"_s, u"w"_s, u"y"_s, u"x"_s}));
 }
 
@@ -151,7 +152,8 @@ TEST_P(IsActivityTest, Classifies)
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsActivityTest,
     testing::Values(
-        ActivityCase{"commentary without part", Row(u"a"_s).phase(u"commentary"_s).durability(u"transcript"_s), true},
+        ActivityCase{"commentary without part",
+                     Row(u"a"_s).phase(u"commentary"_s).durability(u"transcript"_s), true},
         ActivityCase{"commentary with part and transcript",
                      Row(u"a"_s).phase(u"commentary"_s).durability(u"transcript"_s).part(u"p"_s), false},
         ActivityCase{"final answer", Row(u"a"_s).phase(u"final_answer"_s).durability(u"activity"_s), false},
@@ -177,12 +179,21 @@ TEST(ChatMessageProcessorTest, ThinkingRowsNeverStayInTheActivityList)
 
 TEST(ChatMessageProcessorTest, NewToolPhaseReplacesTheOldOne)
 {
-    const ChatMessage a = Row(u"call-A"_s).durability(u"activity"_s).toolCall(u"c1"_s)
-                              .meta(u"activityPhaseId"_s, u"A"_s).time(1);
-    const ChatMessage other = Row(u"call-2"_s).durability(u"activity"_s).toolCall(u"c2"_s)
-                                  .meta(u"activityPhaseId"_s, u"A"_s).time(1);
-    const ChatMessage b = Row(u"call-B"_s).durability(u"activity"_s).toolCall(u"c1"_s)
-                              .meta(u"activityPhaseId"_s, u"B"_s).time(2);
+    const ChatMessage a = Row(u"call-A"_s)
+                              .durability(u"activity"_s)
+                              .toolCall(u"c1"_s)
+                              .meta(u"activityPhaseId"_s, u"A"_s)
+                              .time(1);
+    const ChatMessage other = Row(u"call-2"_s)
+                                  .durability(u"activity"_s)
+                                  .toolCall(u"c2"_s)
+                                  .meta(u"activityPhaseId"_s, u"A"_s)
+                                  .time(1);
+    const ChatMessage b = Row(u"call-B"_s)
+                              .durability(u"activity"_s)
+                              .toolCall(u"c1"_s)
+                              .meta(u"activityPhaseId"_s, u"B"_s)
+                              .time(2);
     ChatMessageProcessor::MergeOptions activity;
     activity.collapseTranscriptVariants = false;
     EXPECT_EQ(idsOf(processor.mergeRealtimeMessage({a, other}, b, activity)),
@@ -191,8 +202,11 @@ TEST(ChatMessageProcessorTest, NewToolPhaseReplacesTheOldOne)
 
 TEST(ChatMessageProcessorTest, StreamedFinalAnswerIsPromotedUnlessRepeated)
 {
-    const ChatMessage streamed = Row(u"s"_s).agentMessage(u"am"_s).phase(u"final_answer"_s)
-                                     .kind(u"activity.assistant.streaming"_s).text(u"Partial answer"_s);
+    const ChatMessage streamed = Row(u"s"_s)
+                                     .agentMessage(u"am"_s)
+                                     .phase(u"final_answer"_s)
+                                     .kind(u"activity.assistant.streaming"_s)
+                                     .text(u"Partial answer"_s);
     const ChatMessage other = Row(u"f"_s).agentMessage(u"am"_s).text(u"Something else"_s);
     const auto promoted = processor.promotableActivityMessages({streamed}, other);
     ASSERT_EQ(promoted.size(), 1);
@@ -205,7 +219,8 @@ TEST(ChatMessageProcessorTest, StreamedFinalAnswerIsPromotedUnlessRepeated)
 
 TEST(ChatMessageProcessorTest, RenderIdentityTakesTheActivityClientId)
 {
-    const ChatMessage streaming = Row(u"m"_s).part(u"p"_s).clientId(u"p"_s).durability(u"activity"_s).streaming();
+    const ChatMessage streaming =
+        Row(u"m"_s).part(u"p"_s).clientId(u"p"_s).durability(u"activity"_s).streaming();
     const ChatMessage final = Row(u"m"_s).part(u"p"_s).durability(u"transcript"_s);
     EXPECT_EQ(processor.withActivityRenderIdentity(final, {streaming}).clientMessageId, u"p"_s);
     const ChatMessage own = Row(u"m"_s).part(u"p"_s).clientId(u"own"_s);
@@ -214,8 +229,8 @@ TEST(ChatMessageProcessorTest, RenderIdentityTakesTheActivityClientId)
 
 TEST(ChatMessageProcessorTest, SelectedAgentsSurviveAServerCopy)
 {
-    const ChatMessage optimistic = Row(u"temp-1"_s).user().clientId(u"temp-1"_s)
-                                       .meta(u"selectedMiniApps"_s, JsonArray{u"pack-1"_s});
+    const ChatMessage optimistic =
+        Row(u"temp-1"_s).user().clientId(u"temp-1"_s).meta(u"selectedMiniApps"_s, JsonArray{u"pack-1"_s});
     const ChatMessage server = Row(u"temp-1"_s).user();
     const ChatMessage merged = processor.mergeMessageVariants(optimistic, server);
     EXPECT_EQ(merged.content.metadata.value(u"selectedMiniapps"_s).toArray(), JsonArray{u"pack-1"_s});
@@ -247,7 +262,9 @@ namespace {
 
 TEST(ChatMessageProcessorTest, NoticeOfAFailedTurnStaysInTheTranscript)
 {
-    const ChatMessage notice = Row(u"x"_s).kind(u"transcript.assistant"_s).durability(u"transcript"_s)
+    const ChatMessage notice = Row(u"x"_s)
+                                   .kind(u"transcript.assistant"_s)
+                                   .durability(u"transcript"_s)
                                    .meta(u"eventType"_s, u"agent.failed"_s);
     EXPECT_FALSE(processor.isActivityMessage(notice));
 }

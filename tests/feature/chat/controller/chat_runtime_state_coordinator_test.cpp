@@ -1,5 +1,4 @@
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
-
 #include "row_builder.h"
 #include "runtime_harness.h"
 
@@ -18,8 +17,8 @@ TEST(ChatRuntimeStateCoordinatorTest, LabelsResolveBySource)
     h.open(u"c"_s);
     h.runtime.setProcessing(u"Working..."_s, ProcessingActivitySource::fallback, u"c"_s, true, false,
                             ActivityIcon::stars);
-    h.runtime.setProcessing(u"  Reading \n  plan.md... "_s, ProcessingActivitySource::tool, u"c"_s, true, false,
-                            ActivityIcon::document);
+    h.runtime.setProcessing(u"  Reading \n  plan.md... "_s, ProcessingActivitySource::tool, u"c"_s, true,
+                            false, ActivityIcon::document);
     EXPECT_EQ(h.state.activityLabel(), u"Reading plan.md..."_s);
     h.runtime.clearProcessingActivitySource(ProcessingActivitySource::tool, u"c"_s);
     EXPECT_EQ(h.state.activityLabel(), u"Working..."_s);
@@ -32,10 +31,13 @@ TEST(ChatRuntimeStateCoordinatorTest, ClearWithoutTurnKeepsTheIcon)
 {
     RuntimeHarness h;
     h.open(u"c"_s);
-    h.runtime.setProcessing(u"Tool"_s, ProcessingActivitySource::tool, u"c"_s, true, false, ActivityIcon::hammer);
-    h.runtime.setProcessing(u"x"_s, ProcessingActivitySource::fallback, u"c"_s, true, false, ActivityIcon::stars);
+    h.runtime.setProcessing(u"Tool"_s, ProcessingActivitySource::tool, u"c"_s, true, false,
+                            ActivityIcon::hammer);
+    h.runtime.setProcessing(u"x"_s, ProcessingActivitySource::fallback, u"c"_s, true, false,
+                            ActivityIcon::stars);
     h.runtime.completeConversationRuntimeState(u"c"_s);
-    h.runtime.setProcessing(u"Tool"_s, ProcessingActivitySource::tool, u"c"_s, true, false, ActivityIcon::hammer);
+    h.runtime.setProcessing(u"Tool"_s, ProcessingActivitySource::tool, u"c"_s, true, false,
+                            ActivityIcon::hammer);
     h.runtime.setProcessing(std::nullopt, ProcessingActivitySource::fallback, u"other"_s, false, false);
     // A turn that was switched off elsewhere: the active mark goes with processing off.
     EXPECT_TRUE(h.runtime.hasActiveTurn(u"c"_s));
@@ -88,7 +90,8 @@ TEST(ChatRuntimeStateCoordinatorTest, CancelledWorkMemoryIsBounded)
 {
     RuntimeHarness h;
     for (int i = 0; i <= ChatRuntimeStateCoordinator::cancelledWorkLimit; ++i)
-        h.runtime.applyWorkLifecycle(u"c"_s, {}, u"model"_s, u"cancelled"_s, QString(u"w"_s + QString::number(i)));
+        h.runtime.applyWorkLifecycle(u"c"_s, {}, u"model"_s, u"cancelled"_s,
+                                     QString(u"w"_s + QString::number(i)));
     EXPECT_FALSE(h.runtime.isCancelledWork(u"w0"_s));
     EXPECT_TRUE(h.runtime.isCancelledWork(u"w1"_s));
 }
@@ -124,13 +127,19 @@ TEST(ChatRuntimeStateCoordinatorTest, StreamSnapshots)
     RuntimeHarness h;
     h.open(u"c"_s);
     const auto snapshot = [&](int revision, const QString &state, const JsonArray &attachments = {}) {
-        h.runtime.applyAssistantStreamSnapshot(JsonObject{
-            {u"conversationId"_s, u"c"_s}, {u"streamPartId"_s, u"p"_s}, {u"messageId"_s, u"m"_s},
-            {u"revision"_s, revision}, {u"state"_s, state}, {u"text"_s, QString(u"r"_s + QString::number(revision))},
-            {u"attachments"_s, JsonValue(attachments)}, {u"streamStartedAt"_s, qint64(0)}});
+        h.runtime.applyAssistantStreamSnapshot(
+            JsonObject{{u"conversationId"_s, u"c"_s},
+                       {u"streamPartId"_s, u"p"_s},
+                       {u"messageId"_s, u"m"_s},
+                       {u"revision"_s, revision},
+                       {u"state"_s, state},
+                       {u"text"_s, QString(u"r"_s + QString::number(revision))},
+                       {u"attachments"_s, JsonValue(attachments)},
+                       {u"streamStartedAt"_s, qint64(0)}});
     };
-    snapshot(1, u"open"_s, JsonArray{JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"i"_s}},
-                                     JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"j"_s}}});
+    snapshot(1, u"open"_s,
+             JsonArray{JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"i"_s}},
+                       JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"j"_s}}});
     ASSERT_EQ(h.state.activityMessages().size(), 1);
     const ChatMessage row = h.state.activityMessages().at(0);
     EXPECT_TRUE(row.isStreaming);

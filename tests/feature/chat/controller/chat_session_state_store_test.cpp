@@ -1,5 +1,4 @@
 #include "feature/chat/controller/chat_session_state_store.h"
-
 #include "row_builder.h"
 #include "session_harness.h"
 
@@ -52,13 +51,26 @@ TEST(ChatSessionStateStoreTest, TranscriptRowDropsTheActivityRowOfItsPart)
 {
     SessionHarness h;
     h.open(u"c"_s);
-    h.store.upsertMessage(Row(u"m"_s).conversation(u"c"_s).part(u"p"_s).revision(1).clientId(u"p"_s)
-                              .kind(u"activity.assistant.streaming"_s).durability(u"activity"_s).streaming()
-                              .text(u"Hel"_s).time(1));
+    h.store.upsertMessage(Row(u"m"_s)
+                              .conversation(u"c"_s)
+                              .part(u"p"_s)
+                              .revision(1)
+                              .clientId(u"p"_s)
+                              .kind(u"activity.assistant.streaming"_s)
+                              .durability(u"activity"_s)
+                              .streaming()
+                              .text(u"Hel"_s)
+                              .time(1));
     EXPECT_EQ(h.state.activityMessages().size(), 1);
     EXPECT_TRUE(h.state.getMessages().isEmpty());
-    h.store.upsertMessage(Row(u"m"_s).conversation(u"c"_s).part(u"p"_s).revision(2)
-                              .kind(u"transcript.assistant"_s).durability(u"transcript"_s).text(u"Hello"_s).time(1));
+    h.store.upsertMessage(Row(u"m"_s)
+                              .conversation(u"c"_s)
+                              .part(u"p"_s)
+                              .revision(2)
+                              .kind(u"transcript.assistant"_s)
+                              .durability(u"transcript"_s)
+                              .text(u"Hello"_s)
+                              .time(1));
     EXPECT_TRUE(h.state.activityMessages().isEmpty());
     ASSERT_EQ(h.state.getMessages().size(), 1);
     EXPECT_EQ(h.state.getMessages().at(0).content.text, u"Hello"_s);
@@ -122,7 +134,8 @@ TEST(ChatSessionStateStoreTest, ApprovalsExpireByDefaultAndMoveToTheEnd)
     h.store.registerPendingApproval(u"a1"_s, u"c"_s, std::nullopt, u"Run it?"_s);
     ASSERT_EQ(h.state.pendingApprovals().size(), 2);
     EXPECT_EQ(h.state.pendingApprovals().at(1).id, u"a1"_s);
-    h.store.registerPendingApproval(u"late"_s, u"c"_s, ChatDateTime{h.clock.nowMicroseconds() - 1, false}, {});
+    h.store.registerPendingApproval(u"late"_s, u"c"_s, ChatDateTime{h.clock.nowMicroseconds() - 1, false},
+                                    {});
     EXPECT_EQ(h.state.pendingApprovals().size(), 2);
     h.store.markPendingApprovalExpired(u"a2"_s, u"c"_s);
     EXPECT_TRUE(h.state.pendingApprovals().at(0).expired);

@@ -25,7 +25,8 @@ TEST(ChatSocketMessageMapperTest, EnvelopeRules)
     const JsonObject routed{{u"conversationId"_s, u"env"_s}, {u"payload"_s, JsonObject{{u"_id"_s, u"m"_s}}}};
     EXPECT_EQ(map(routed).conversationId, u"env"_s);
     const JsonObject nullKept{{u"conversationId"_s, u"env"_s},
-                              {u"payload"_s, JsonObject{{u"_id"_s, u"m"_s}, {u"conversationId"_s, JsonValue(nullptr)},
+                              {u"payload"_s, JsonObject{{u"_id"_s, u"m"_s},
+                                                        {u"conversationId"_s, JsonValue(nullptr)},
                                                         {u"conversation_id"_s, u"snake"_s}}}};
     EXPECT_EQ(map(nullKept).conversationId, u"snake"_s);
 }
@@ -44,8 +45,8 @@ TEST(ChatSocketMessageMapperTest, IdlessRowsGetDistinctIdsAndNoInventedTime)
 
 TEST(ChatSocketMessageMapperTest, PhaseFeedbackStatus)
 {
-    const ChatMessage row = map(JsonObject{{u"phase"_s, u"  FINAL_ANSWER "_s}, {u"feedback"_s, u"GOOD"_s},
-                                           {u"status"_s, u"streaming"_s}});
+    const ChatMessage row = map(JsonObject{
+        {u"phase"_s, u"  FINAL_ANSWER "_s}, {u"feedback"_s, u"GOOD"_s}, {u"status"_s, u"streaming"_s}});
     EXPECT_EQ(row.phase, u"final_answer"_s);
     EXPECT_EQ(row.feedback, u"good"_s);
     EXPECT_TRUE(row.isStreaming);
@@ -63,15 +64,15 @@ TEST(ChatSocketMessageMapperTest, AttachmentsGetStableLocators)
                                 JsonObject{{u"fileName"_s, u"  loose.txt "_s}},
                                 JsonObject{{u"attachmentId"_s, u"a1"_s}, {u"fileName"_s, u"my plan.pdf"_s}}};
     const ChatMessage row = map(JsonObject{{u"attachments"_s, attachments}});
-    EXPECT_EQ(row.content.attachments,
-              (QStringList{u"osvara-attachment://a1/my%20plan.pdf"_s, u"osvara-attachment://a2/attachment"_s,
-                           u"loose.txt"_s}));
+    EXPECT_EQ(row.content.attachments, (QStringList{u"osvara-attachment://a1/my%20plan.pdf"_s,
+                                                    u"osvara-attachment://a2/attachment"_s, u"loose.txt"_s}));
     EXPECT_EQ(row.content.attachmentItems.size(), 3);
 }
 
 TEST(ChatSocketMessageMapperTest, ToolNotifyAndScheduledResults)
 {
-    const ChatMessage tool = map(JsonObject{{u"agentType"_s, u"tool_notify"_s}, {u"toolName"_s, u" grep "_s}});
+    const ChatMessage tool =
+        map(JsonObject{{u"agentType"_s, u"tool_notify"_s}, {u"toolName"_s, u" grep "_s}});
     EXPECT_EQ(tool.rowKind, u"transcript.tool.completed"_s);
     EXPECT_EQ(tool.durability, u"transcript"_s);
     EXPECT_EQ(tool.type, MessageType::notify);

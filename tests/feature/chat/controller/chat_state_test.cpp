@@ -1,10 +1,8 @@
 #include "feature/chat/controller/chat_state.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
-
 #include "row_builder.h"
 
 #include <gtest/gtest.h>
-
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -15,7 +13,10 @@ namespace {
 
 // A read-only list offers no way to change it: no assignment through at() or [], no append.
 template <typename L>
-concept CanAppend = requires(L list, ChatMessage row) { list.append(row); };
+concept CanAppend = requires(L list, ChatMessage row)
+{
+    list.append(row);
+};
 static_assert(!CanAppend<FixedList<ChatMessage>>);
 static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<FixedList<ChatMessage>>()[0])>>);
 
@@ -29,8 +30,8 @@ TEST(ChatStateTest, NewStateIsEmptyAndFollowsTheSocket)
     EXPECT_TRUE(state.conversations().isEmpty());
     EXPECT_TRUE(state.folders().isEmpty());
     EXPECT_FALSE(state.conversationId().has_value());
-    EXPECT_FALSE(state.isTyping() || state.isLoadingMessages() || state.isAgentProcessing() || state.isThinking()
-                 || state.isLoadingConversations());
+    EXPECT_FALSE(state.isTyping() || state.isLoadingMessages() || state.isAgentProcessing() ||
+                 state.isThinking() || state.isLoadingConversations());
     EXPECT_TRUE(state.isConnected());
     EXPECT_FALSE(state.isReconnecting());
     EXPECT_TRUE(ChatState::initial(false, true).isReconnecting());
@@ -111,8 +112,10 @@ TEST(ScheduledReplyContextProviderTest, EqualContextAnnouncesNothing)
 {
     osvara::chat::ScheduledReplyContextProvider provider;
     int changes = 0;
-    QObject::connect(&provider, &osvara::chat::ScheduledReplyContextProvider::changed, &provider, [&] { ++changes; });
-    const osvara::chat::ScheduledReplyContext context{u"t1"_s, u"r1"_s, u"Daily digest"_s, u"input_required"_s};
+    QObject::connect(&provider, &osvara::chat::ScheduledReplyContextProvider::changed, &provider,
+                     [&] { ++changes; });
+    const osvara::chat::ScheduledReplyContext context{u"t1"_s, u"r1"_s, u"Daily digest"_s,
+                                                      u"input_required"_s};
     provider.set(context);
     provider.set(context);
     EXPECT_EQ(changes, 1);

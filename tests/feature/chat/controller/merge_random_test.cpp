@@ -1,11 +1,9 @@
 // Shuffled, duplicated and re-delivered rows reach the same state every time.
 #include "feature/chat/controller/chat_session_state_store.h"
-
 #include "row_builder.h"
 #include "session_harness.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +32,10 @@ QList<ChatMessage> scenario(std::mt19937 &rng)
     for (int p = 0; p < 8; ++p) {
         for (int r = 1; r <= 4; ++r) {
             Row part(u"s"_s + QString::number(p));
-            part.conversation(u"c"_s).part(u"part-"_s + QString::number(p)).revision(r).time(500 + p)
+            part.conversation(u"c"_s)
+                .part(u"part-"_s + QString::number(p))
+                .revision(r)
+                .time(500 + p)
                 .text(u"stream "_s + QString::number(p) + u" rev "_s + QString::number(r));
             if (r == 4)
                 part.kind(u"transcript.assistant"_s).durability(u"transcript"_s);
@@ -45,11 +46,19 @@ QList<ChatMessage> scenario(std::mt19937 &rng)
     }
     for (int t = 0; t < 5; ++t) {
         const QString call = u"call"_s + QString::number(t);
-        rows.append(Row(u"tool-"_s + call).conversation(u"c"_s).toolCall(call).time(700 + t)
-                        .kind(u"activity.tool.started"_s).durability(u"activity"_s)
+        rows.append(Row(u"tool-"_s + call)
+                        .conversation(u"c"_s)
+                        .toolCall(call)
+                        .time(700 + t)
+                        .kind(u"activity.tool.started"_s)
+                        .durability(u"activity"_s)
                         .meta(u"eventType"_s, u"tool.execution.started"_s));
-        rows.append(Row(u"tool-completed-tool-"_s + call).conversation(u"c"_s).toolCall(call).time(710 + t)
-                        .kind(u"transcript.tool.completed"_s).durability(u"transcript"_s)
+        rows.append(Row(u"tool-completed-tool-"_s + call)
+                        .conversation(u"c"_s)
+                        .toolCall(call)
+                        .time(710 + t)
+                        .kind(u"transcript.tool.completed"_s)
+                        .durability(u"transcript"_s)
                         .meta(u"eventType"_s, u"tool.execution.completed"_s));
     }
     return rows;

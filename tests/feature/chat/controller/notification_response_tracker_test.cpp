@@ -1,6 +1,5 @@
-#include "feature/chat/controller/notification_response_tracker.h"
-
 #include "fake_chat_scheduler.h"
+#include "feature/chat/controller/notification_response_tracker.h"
 
 #include <gtest/gtest.h>
 

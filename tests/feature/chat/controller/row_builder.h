@@ -14,23 +14,92 @@ inline ChatDateTime at(qint64 seconds)
 struct Row {
     ChatMessage m;
     explicit Row(const QString &id) { m.id = id; }
-    Row &conversation(const QString &c) { m.conversationId = c; return *this; }
-    Row &user() { m.sender = MessageSender::user; return *this; }
-    Row &text(const QString &t) { m.content.text = t; return *this; }
-    Row &time(qint64 seconds) { m.createdAt = at(seconds); return *this; }
-    Row &part(const QString &p) { m.agentStreamPartId = p; return *this; }
-    Row &revision(qint64 r) { m.streamRevision = r; return *this; }
-    Row &epoch(const QString &e, qint64 seq) { m.agentRuntimeEpoch = e; m.agentEventSeq = seq; return *this; }
-    Row &insertion(qint64 o) { m.streamInsertionOrder = o; return *this; }
-    Row &kind(const QString &k) { m.rowKind = k; return *this; }
-    Row &durability(const QString &d) { m.durability = d; return *this; }
-    Row &phase(const QString &p) { m.phase = p; return *this; }
-    Row &clientId(const QString &c) { m.clientMessageId = c; return *this; }
-    Row &agentMessage(const QString &a) { m.agentMessageId = a; return *this; }
-    Row &toolCall(const QString &c) { m.toolCallId = c; return *this; }
-    Row &type(MessageType t) { m.type = t; return *this; }
-    Row &streaming() { m.isStreaming = true; return *this; }
-    Row &meta(const QString &key, const JsonValue &value) { m.content.metadata.insert(key, value); return *this; }
+    Row &conversation(const QString &c)
+    {
+        m.conversationId = c;
+        return *this;
+    }
+    Row &user()
+    {
+        m.sender = MessageSender::user;
+        return *this;
+    }
+    Row &text(const QString &t)
+    {
+        m.content.text = t;
+        return *this;
+    }
+    Row &time(qint64 seconds)
+    {
+        m.createdAt = at(seconds);
+        return *this;
+    }
+    Row &part(const QString &p)
+    {
+        m.agentStreamPartId = p;
+        return *this;
+    }
+    Row &revision(qint64 r)
+    {
+        m.streamRevision = r;
+        return *this;
+    }
+    Row &epoch(const QString &e, qint64 seq)
+    {
+        m.agentRuntimeEpoch = e;
+        m.agentEventSeq = seq;
+        return *this;
+    }
+    Row &insertion(qint64 o)
+    {
+        m.streamInsertionOrder = o;
+        return *this;
+    }
+    Row &kind(const QString &k)
+    {
+        m.rowKind = k;
+        return *this;
+    }
+    Row &durability(const QString &d)
+    {
+        m.durability = d;
+        return *this;
+    }
+    Row &phase(const QString &p)
+    {
+        m.phase = p;
+        return *this;
+    }
+    Row &clientId(const QString &c)
+    {
+        m.clientMessageId = c;
+        return *this;
+    }
+    Row &agentMessage(const QString &a)
+    {
+        m.agentMessageId = a;
+        return *this;
+    }
+    Row &toolCall(const QString &c)
+    {
+        m.toolCallId = c;
+        return *this;
+    }
+    Row &type(MessageType t)
+    {
+        m.type = t;
+        return *this;
+    }
+    Row &streaming()
+    {
+        m.isStreaming = true;
+        return *this;
+    }
+    Row &meta(const QString &key, const JsonValue &value)
+    {
+        m.content.metadata.insert(key, value);
+        return *this;
+    }
     operator ChatMessage() const { return m; }
 };
 

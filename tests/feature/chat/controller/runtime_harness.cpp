@@ -4,7 +4,6 @@
 #include "feature/chat/model/json_text.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -57,8 +56,9 @@ ChatTimelineEventHandler::Callbacks RuntimeHarness::callbacks()
     cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
     cb.startTyping = [this](const QString &c, const QString &label) { runtime.startTyping(c, label); };
     cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
-    cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
-                              const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
+    cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
+                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
+                              ProcessingActivitySource source) {
         runtime.setProcessing(label, source, c, processing, thinking, icon);
     };
     cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource source) {
@@ -69,7 +69,9 @@ ChatTimelineEventHandler::Callbacks RuntimeHarness::callbacks()
                                         const std::optional<ChatDateTime> &expiresAt) {
         store.registerPendingApproval(id, c, expiresAt, summary);
     };
-    cb.removePendingApproval = [this](const QString &id, const QString &c) { store.removePendingApproval(id, c); };
+    cb.removePendingApproval = [this](const QString &id, const QString &c) {
+        store.removePendingApproval(id, c);
+    };
     cb.markPendingApprovalExpired = [this](const QString &id, const QString &c) {
         store.markPendingApprovalExpired(id, c);
     };
@@ -81,8 +83,8 @@ void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
     if (event == u"timeline:event.created"_s) {
         handler.handleTimelineEvent(data);
         const auto decoded = TimelineEventPayload::fromDynamic(data);
-        if (decoded && (decoded->type == u"agent.completed"_s || decoded->type == u"turn.completed"_s)
-            && !runtime.hasActiveWork(decoded->conversationId)) {
+        if (decoded && (decoded->type == u"agent.completed"_s || decoded->type == u"turn.completed"_s) &&
+            !runtime.hasActiveWork(decoded->conversationId)) {
             runtime.markConversationTurnCompleted(decoded->conversationId);
             runtime.completeConversationRuntimeStateIfFinalAvailable(decoded->conversationId);
         }
@@ -145,7 +147,8 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
             return;
         const JsonValue want = e.value(k);
         if (want.isNull()) {
-            EXPECT_FALSE(actual.has_value()) << at << ": " << k.toStdString() << " = " << actual.value_or(QString()).toStdString();
+            EXPECT_FALSE(actual.has_value())
+                << at << ": " << k.toStdString() << " = " << actual.value_or(QString()).toStdString();
         } else {
             EXPECT_EQ(actual.value_or(u"<none>"_s), want.toString()) << at << ": " << k.toStdString();
         }
@@ -175,7 +178,8 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
         EXPECT_EQ(actual, texts(e.value(u"approvals"_s))) << at << ": approvals";
     }
     if (e.contains(u"processing"_s)) {
-        EXPECT_EQ(state.processingConversationIds().toList(), texts(e.value(u"processing"_s))) << at << ": processing";
+        EXPECT_EQ(state.processingConversationIds().toList(), texts(e.value(u"processing"_s)))
+            << at << ": processing";
     }
     if (e.contains(u"stored"_s)) {
         const JsonObject stored = e.value(u"stored"_s).toMap();

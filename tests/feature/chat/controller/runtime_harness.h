@@ -5,7 +5,6 @@
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_socket_message_mapper.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
-
 #include "session_harness.h"
 
 #include <QString>
@@ -13,7 +12,8 @@
 namespace osvara::chat::test {
 
 struct RuntimeHarness : SessionHarness {
-    ChatRuntimeStateCoordinator runtime{store, clock, [this](const ChatMessage &row) { store.upsertMessage(row); }};
+    ChatRuntimeStateCoordinator runtime{store, clock,
+                                        [this](const ChatMessage &row) { store.upsertMessage(row); }};
     ChatTimelineEventHandler handler{clock, callbacks()};
 
     ChatTimelineEventHandler::Callbacks callbacks();

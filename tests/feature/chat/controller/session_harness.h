@@ -1,8 +1,7 @@
 #pragma once
 // A stand-in for the controller's publishing step: holds the state and counts publications.
-#include "feature/chat/controller/chat_session_state_store.h"
-
 #include "fake_chat_scheduler.h"
+#include "feature/chat/controller/chat_session_state_store.h"
 
 namespace osvara::chat::test {
 

@@ -1,6 +1,5 @@
-#include "feature/chat/controller/chat_timeline_event_handler.h"
-
 #include "fake_chat_scheduler.h"
+#include "feature/chat/controller/chat_timeline_event_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +24,17 @@ struct Recorder {
         cb.isStopped = [this](const QString &) { return stopped; };
         cb.isCancelledWork = [](const QString &w) { return w == u"cancelled-work"_s; };
         cb.applyWorkLifecycle = [this](const QString &, const QString &w, const QString &s, const QString &p,
-                                       const QString &) { calls.append(u"work "_s + w + u' ' + s + u' ' + p); };
+                                       const QString &) {
+            calls.append(u"work "_s + w + u' ' + s + u' ' + p);
+        };
         cb.hasActiveWork = [this](const QString &) { return activeWork; };
         cb.interruptWork = [this](const QString &) { calls.append(u"interrupt"_s); };
         cb.startTyping = [this](const QString &, const QString &l) { calls.append(u"typing "_s + l); };
         cb.stopTyping = [this](const QString &) { calls.append(u"stopTyping"_s); };
         cb.setProcessing = [this](const QString &, bool on, bool, const std::optional<QString> &label,
                                   const std::optional<ActivityIcon> &, ProcessingActivitySource source) {
-            calls.append(u"processing "_s + (on ? u"on "_s : u"off "_s) + label.value_or(u"-"_s) + u' '
-                         + processingActivitySourceText(source));
+            calls.append(u"processing "_s + (on ? u"on "_s : u"off "_s) + label.value_or(u"-"_s) + u' ' +
+                         processingActivitySourceText(source));
         };
         cb.clearProcessingActivitySource = [this](const QString &, ProcessingActivitySource source) {
             calls.append(u"clear "_s + processingActivitySourceText(source));
@@ -43,8 +44,12 @@ struct Recorder {
                                             const std::optional<ChatDateTime> &) {
             calls.append(u"approval "_s + id + u' ' + summary);
         };
-        cb.removePendingApproval = [this](const QString &id, const QString &) { calls.append(u"remove "_s + id); };
-        cb.markPendingApprovalExpired = [this](const QString &id, const QString &) { calls.append(u"expire "_s + id); };
+        cb.removePendingApproval = [this](const QString &id, const QString &) {
+            calls.append(u"remove "_s + id);
+        };
+        cb.markPendingApprovalExpired = [this](const QString &id, const QString &) {
+            calls.append(u"expire "_s + id);
+        };
         return cb;
     }
 
@@ -127,7 +132,8 @@ TEST(TimelineEventHandlerTest, DisposeLeavesNoTimers)
     Recorder r;
     r.delta(u"d"_s, u"x"_s);
     r.event(u"c"_s, u"compaction_start"_s);
-    r.event(u"a"_s, u"approval.resolved"_s, JsonObject{{u"approvalId"_s, u"a1"_s}, {u"outcome"_s, u"expired"_s}});
+    r.event(u"a"_s, u"approval.resolved"_s,
+            JsonObject{{u"approvalId"_s, u"a1"_s}, {u"outcome"_s, u"expired"_s}});
     EXPECT_EQ(r.clock.pendingTimers(), 3u);
     r.handler.dispose();
     EXPECT_EQ(r.clock.pendingTimers(), 0u);

@@ -38,7 +38,8 @@ TEST(TimelinePayloadDecoderTest, LifecycleAndEventIds)
     const auto noCall = eventOf(u"tool.x.started"_s, {}, {}, u"ev1"_s);
     EXPECT_EQ(TimelinePayloadDecoder::toolLifecycleId(noCall), u"ev1"_s);
     EXPECT_EQ(TimelinePayloadDecoder::toolEventId(noCall), u"ev1"_s);
-    EXPECT_EQ(TimelinePayloadDecoder::toolEventId(eventOf(u"tool.x.started"_s, {})), u"tool-K-tool.x.started"_s);
+    EXPECT_EQ(TimelinePayloadDecoder::toolEventId(eventOf(u"tool.x.started"_s, {})),
+              u"tool-K-tool.x.started"_s);
 }
 
 TEST(TimelinePayloadDecoderTest, Sequences)
@@ -57,8 +58,10 @@ TEST(TimelinePayloadDecoderTest, Sequences)
 TEST(TimelinePayloadDecoderTest, NotifyUserTools)
 {
     const JsonObject name{{u"toolName"_s, u"MESSAGE_NOTIFY_USER"_s}};
-    EXPECT_TRUE(TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(eventOf(u"tool.execution.completed"_s, name)));
-    EXPECT_FALSE(TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(eventOf(u"tool.call.completed"_s, name)));
+    EXPECT_TRUE(TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(
+        eventOf(u"tool.execution.completed"_s, name)));
+    EXPECT_FALSE(
+        TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(eventOf(u"tool.call.completed"_s, name)));
 }
 
 TEST(RuntimeStatusHandlerTest, FilterAndLabels)
@@ -96,37 +99,61 @@ TEST_P(ToolActivityTest, LabelAndIcon)
 const JsonObject windowsPath{{u"toolName"_s, u"Read_File"_s},
                              {u"args"_s, JsonObject{{u"path"_s, u"C:\\work\\plan.md"_s}}}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToolActivityTest,
-    testing::Values(
-        LabelCase{"read running", u"tool.execution.started"_s, windowsPath, u"Reading plan.md..."_s, ActivityIcon::document},
-        LabelCase{"read done", u"tool.execution.completed"_s, windowsPath, u"Reading plan.md done."_s, ActivityIcon::document},
-        LabelCase{"grep pattern", u"tool.execution.started"_s,
-                  {{u"toolName"_s, u"grep"_s}, {u"args"_s, JsonObject{{u"pattern"_s, u"TODO"_s}}}},
-                  u"Searching \"TODO\"..."_s, ActivityIcon::magnifier},
-        LabelCase{"grep bare", u"tool.execution.started"_s, {{u"toolName"_s, u"grep"_s}}, u"Searching files..."_s,
-                  ActivityIcon::magnifier},
-        LabelCase{"preview", u"tool.execution.started"_s, {{u"toolName"_s, u"preview"_s}}, u"Reading files..."_s,
-                  ActivityIcon::document},
-        LabelCase{"ls", u"tool.execution.started"_s, {{u"toolName"_s, u"ls"_s}}, u"Listing files..."_s, ActivityIcon::folder},
-        LabelCase{"tools", u"tool.execution.started"_s, {{u"toolName"_s, u"tools"_s}}, u"Working..."_s, ActivityIcon::stars},
-        LabelCase{"message wins, activity icon wins", u"tool.execution.started"_s,
-                  {{u"toolName"_s, u"exec"_s}, {u"userMessage"_s, u"Deploying"_s},
-                   {u"activity"_s, JsonObject{{u"icon"_s, u"publish"_s}}}},
-                  u"Deploying"_s, ActivityIcon::uploadCircle},
-        LabelCase{"failed counts as running", u"tool.execution.failed"_s, {{u"toolName"_s, u"run_command"_s}},
-                  u"Running command..."_s, ActivityIcon::command}),
-    [](const testing::TestParamInfo<LabelCase> &param) {
-        std::string name = param.param.name;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ToolActivityTest,
+                         testing::Values(LabelCase{"read running", u"tool.execution.started"_s, windowsPath,
+                                                   u"Reading plan.md..."_s, ActivityIcon::document},
+                                         LabelCase{"read done", u"tool.execution.completed"_s, windowsPath,
+                                                   u"Reading plan.md done."_s, ActivityIcon::document},
+                                         LabelCase{"grep pattern",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"grep"_s},
+                                                    {u"args"_s, JsonObject{{u"pattern"_s, u"TODO"_s}}}},
+                                                   u"Searching \"TODO\"..."_s,
+                                                   ActivityIcon::magnifier},
+                                         LabelCase{"grep bare",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"grep"_s}},
+                                                   u"Searching files..."_s,
+                                                   ActivityIcon::magnifier},
+                                         LabelCase{"preview",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"preview"_s}},
+                                                   u"Reading files..."_s,
+                                                   ActivityIcon::document},
+                                         LabelCase{"ls",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"ls"_s}},
+                                                   u"Listing files..."_s,
+                                                   ActivityIcon::folder},
+                                         LabelCase{"tools",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"tools"_s}},
+                                                   u"Working..."_s,
+                                                   ActivityIcon::stars},
+                                         LabelCase{"message wins, activity icon wins",
+                                                   u"tool.execution.started"_s,
+                                                   {{u"toolName"_s, u"exec"_s},
+                                                    {u"userMessage"_s, u"Deploying"_s},
+                                                    {u"activity"_s, JsonObject{{u"icon"_s, u"publish"_s}}}},
+                                                   u"Deploying"_s,
+                                                   ActivityIcon::uploadCircle},
+                                         LabelCase{"failed counts as running",
+                                                   u"tool.execution.failed"_s,
+                                                   {{u"toolName"_s, u"run_command"_s}},
+                                                   u"Running command..."_s,
+                                                   ActivityIcon::command}),
+                         [](const testing::TestParamInfo<LabelCase> &param) {
+                             std::string name = param.param.name;
+                             for (char &ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(ChatTimelineActivityMapperTest, Approvals)
 {
-    EXPECT_EQ(ChatTimelineActivityMapper::approvalSummaryFromEvent(eventOf(u"approval.requested"_s, {{u"tool"_s, u"exec"_s}})),
+    EXPECT_EQ(ChatTimelineActivityMapper::approvalSummaryFromEvent(
+                  eventOf(u"approval.requested"_s, {{u"tool"_s, u"exec"_s}})),
               u"I need your approval to use exec."_s);
     EXPECT_EQ(ChatTimelineActivityMapper::approvalSummaryFromEvent(eventOf(u"approval.requested"_s, {})),
               u"I need your approval to continue."_s);
@@ -137,7 +164,8 @@ TEST(ChatTimelineActivityMapperTest, Approvals)
     EXPECT_EQ(ms->millisecondsSinceEpoch(), 1'700'000'000'000);
     EXPECT_TRUE(ChatTimelineActivityMapper::approvalExpiresAtFromEvent(
         eventOf(u"a"_s, {{u"expiresAt"_s, u"2026-12-15T10:00:00Z"_s}})));
-    EXPECT_FALSE(ChatTimelineActivityMapper::approvalExpiresAtFromEvent(eventOf(u"a"_s, {{u"expiresAt"_s, u""_s}})));
+    EXPECT_FALSE(
+        ChatTimelineActivityMapper::approvalExpiresAtFromEvent(eventOf(u"a"_s, {{u"expiresAt"_s, u""_s}})));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Event scripts replayed through the mapping, the event handler, the runtime coordinator and the
 // session store, with a fake clock; each step checks the published state.
-#include "runtime_harness.h"
 #include "row_builder.h"
+#include "runtime_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,19 @@ TEST_P(TimelineReplayTest, GivesTheExpectedStates)
     h.play(QString::fromUtf8(GetParam()) + u".json"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, TimelineReplayTest,
-                         testing::Values("timeline_event_created_full_turn", "timeline_event_created_stop",
-                                         "timeline_event_created_approval", "timeline_event_created_compaction",
-                                         "timeline_runtime_status_failure", "timeline_message_created_background",
-                                         "timeline_event_created_bad_input", "timeline_activity_snapshot_live"));
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TimelineReplayTest,
+    testing::Values("timeline_event_created_full_turn", "timeline_event_created_stop",
+                    "timeline_event_created_approval", "timeline_event_created_compaction",
+                    "timeline_runtime_status_failure", "timeline_message_created_background",
+                    "timeline_event_created_bad_input", "timeline_activity_snapshot_live"));
 
 TEST(TimelineReplayTest, AnEqualEventPublishesNothing)
 {
     RuntimeHarness h;
     h.open(u"c1"_s);
-    const JsonObject event{{u"id"_s, u"e1"_s}, {u"conversationId"_s, u"c1"_s}, {u"type"_s, u"turn.started"_s}};
+    const JsonObject event{
+        {u"id"_s, u"e1"_s}, {u"conversationId"_s, u"c1"_s}, {u"type"_s, u"turn.started"_s}};
     h.deliver(u"timeline:event.created"_s, event);
     const int publishes = h.publishes;
     h.deliver(u"timeline:event.created"_s, event);
@@ -45,22 +47,28 @@ TEST(TimelineReplayTest, TenThousandEvents)
         const int kind = i % 4;
         if (kind == 0) {
             h.deliver(u"timeline:message.created"_s,
-                      JsonObject{{u"_id"_s, QString(u"m"_s + QString::number(i))}, {u"conversationId"_s, u"c1"_s},
-                                 {u"text"_s, u"row"_s}, {u"createdAt"_s, qint64(1'760'000'000'000) + i}});
+                      JsonObject{{u"_id"_s, QString(u"m"_s + QString::number(i))},
+                                 {u"conversationId"_s, u"c1"_s},
+                                 {u"text"_s, u"row"_s},
+                                 {u"createdAt"_s, qint64(1'760'000'000'000) + i}});
         } else if (kind == 1) {
             h.deliver(u"timeline:assistant.stream"_s,
-                      JsonObject{{u"conversationId"_s, u"c1"_s}, {u"streamPartId"_s, u"p"_s},
-                                 {u"messageId"_s, u"a"_s}, {u"revision"_s, (i * 7919) % 5000},
-                                 {u"state"_s, u"open"_s}, {u"text"_s, QString(u"rev"_s + QString::number((i * 7919) % 5000))}});
+                      JsonObject{{u"conversationId"_s, u"c1"_s},
+                                 {u"streamPartId"_s, u"p"_s},
+                                 {u"messageId"_s, u"a"_s},
+                                 {u"revision"_s, (i * 7919) % 5000},
+                                 {u"state"_s, u"open"_s},
+                                 {u"text"_s, QString(u"rev"_s + QString::number((i * 7919) % 5000))}});
         } else if (kind == 2) {
             h.deliver(u"timeline:event.created"_s,
-                      JsonObject{{u"id"_s, QString(u"t"_s + QString::number(i))}, {u"conversationId"_s, u"c1"_s},
+                      JsonObject{{u"id"_s, QString(u"t"_s + QString::number(i))},
+                                 {u"conversationId"_s, u"c1"_s},
                                  {u"type"_s, u"assistant.message_update.thinking_delta"_s},
                                  {u"payload"_s, JsonObject{{u"delta"_s, u"x"_s}}}});
         } else {
-            h.deliver(u"timeline:event.created"_s,
-                      JsonObject{{u"id"_s, QString(u"u"_s + QString::number(i))}, {u"conversationId"_s, u"c1"_s},
-                                 {u"type"_s, u"unknown.kind"_s}});
+            h.deliver(u"timeline:event.created"_s, JsonObject{{u"id"_s, QString(u"u"_s + QString::number(i))},
+                                                              {u"conversationId"_s, u"c1"_s},
+                                                              {u"type"_s, u"unknown.kind"_s}});
         }
         if (i % 100 == 0)
             h.clock.advance(60);

@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/message_normalizers.h"
 
@@ -91,11 +90,12 @@ TEST_P(StreamRevision, ReadsIntegerTextsOnly)
     EXPECT_EQ(read(json.c_str()).streamRevision, GetParam().expected) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StreamRevision,
-                         ::testing::Values(IntegerTextCase{R"("7")", 7}, IntegerTextCase{"7", 7},
-                                           IntegerTextCase{R"("7.5")", std::nullopt}, IntegerTextCase{"7.0", std::nullopt},
-                                           IntegerTextCase{"true", std::nullopt}, IntegerTextCase{"null", std::nullopt},
-                                           IntegerTextCase{R"("0x10")", 16}, IntegerTextCase{"[7]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamRevision,
+    ::testing::Values(IntegerTextCase{R"("7")", 7}, IntegerTextCase{"7", 7},
+                      IntegerTextCase{R"("7.5")", std::nullopt}, IntegerTextCase{"7.0", std::nullopt},
+                      IntegerTextCase{"true", std::nullopt}, IntegerTextCase{"null", std::nullopt},
+                      IntegerTextCase{R"("0x10")", 16}, IntegerTextCase{"[7]", std::nullopt}));
 
 TEST(ChatMessage, PhaseAndFeedbackNormalisers)
 {
@@ -123,28 +123,32 @@ TEST_P(ChatMessageFailures, FailTheWholeRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChatMessageFailures,
-    ::testing::Values(FailingRow{"userId number", R"({"userId":5})"}, FailingRow{"channel object", R"({"channel":{}})"},
-                      FailingRow{"status bool", R"({"status":true})"}, FailingRow{"whatsapp id list", R"({"whatsappMessageId":[]})"},
+    ::testing::Values(FailingRow{"userId number", R"({"userId":5})"},
+                      FailingRow{"channel object", R"({"channel":{}})"},
+                      FailingRow{"status bool", R"({"status":true})"},
+                      FailingRow{"whatsapp id list", R"({"whatsappMessageId":[]})"},
                       FailingRow{"metadata text", R"({"metadata":"x"})"},
                       FailingRow{"metadata timestamp number", R"({"metadata":{"timestamp":1}})"},
                       FailingRow{"metadata contact text", R"({"metadata":{"whatsappContact":"x"}})"},
-                      FailingRow{"metadata contact phone number", R"({"metadata":{"whatsappContact":{"phone":1}}})"},
+                      FailingRow{"metadata contact phone number",
+                                 R"({"metadata":{"whatsappContact":{"phone":1}}})"},
                       FailingRow{"createdAt number", R"({"createdAt":1714979289000})"},
                       FailingRow{"createdAt unreadable", R"({"createdAt":"yesterday"})"},
-                      FailingRow{"updatedAt bool", R"({"updatedAt":false})"}, FailingRow{"__v text", R"({"__v":"1"})"},
-                      FailingRow{"__v real", R"({"__v":1.0})"},
+                      FailingRow{"updatedAt bool", R"({"updatedAt":false})"},
+                      FailingRow{"__v text", R"({"__v":"1"})"}, FailingRow{"__v real", R"({"__v":1.0})"},
                       FailingRow{"streamStartedAt beyond range", R"({"streamStartedAt":8640000000000001})"},
                       FailingRow{"streamStartedAt huge real", R"({"streamStartedAt":1e300})"},
                       FailingRow{"streamStartedAt infinite", R"({"streamStartedAt":1e999})"},
                       FailingRow{"content metadata text", R"({"content":{"metadata":"x"}})"},
-                      FailingRow{"content token usage real", R"({"content":{"metadata":{"tokenUsage":{"promptTokens":1.5}}}})"}));
+                      FailingRow{"content token usage real",
+                                 R"({"content":{"metadata":{"tokenUsage":{"promptTokens":1.5}}}})"}));
 
 TEST(ChatMessage, NullsReadAsAbsent)
 {
     const ChatMessage m = read(R"({"_id":"a","userId":null,"channel":null,"status":null,"metadata":null,
                                    "createdAt":null,"__v":null,"errorDetails":"x","streamStartedAt":null})");
-    EXPECT_FALSE(m.userId || m.channel || m.status || m.metadata || m.createdAt || m.documentVersion || m.errorDetails
-                 || m.streamStartedAt);
+    EXPECT_FALSE(m.userId || m.channel || m.status || m.metadata || m.createdAt || m.documentVersion ||
+                 m.errorDetails || m.streamStartedAt);
 }
 
 TEST(ChatMessage, StreamStartedAtReadsMillisecondsAsLocalTimeAndTextsLeniently)
@@ -160,7 +164,8 @@ TEST(ChatMessage, StreamStartedAtReadsMillisecondsAsLocalTimeAndTextsLeniently)
 
 TEST(ChatMessage, UnknownEnumerationValuesGiveAbsentFields)
 {
-    const ChatMessage m = read(R"({"_id":"a","channel":"sms","status":"read","trigger":"cron","sender":"bot"})");
+    const ChatMessage m =
+        read(R"({"_id":"a","channel":"sms","status":"read","trigger":"cron","sender":"bot"})");
     EXPECT_FALSE(m.channel.has_value());
     EXPECT_FALSE(m.status.has_value());
     EXPECT_FALSE(m.trigger.has_value());
@@ -169,19 +174,22 @@ TEST(ChatMessage, UnknownEnumerationValuesGiveAbsentFields)
 
 TEST(ChatMessage, ErrorDetailsAreLenient)
 {
-    const ChatMessage m = read(R"({"_id":"a","errorDetails":{"upstreamStatusCode":"502","availableCreditsAtFailure":12.7,
+    const ChatMessage m =
+        read(R"({"_id":"a","errorDetails":{"upstreamStatusCode":"502","availableCreditsAtFailure":12.7,
                                    "provider":7}})");
     ASSERT_TRUE(m.errorDetails.has_value());
     EXPECT_EQ(m.errorDetails->upstreamStatusCode, 502);
     EXPECT_EQ(m.errorDetails->availableCreditsAtFailure, 12);
     EXPECT_EQ(m.errorDetails->provider, u"7"_s);
-    EXPECT_TRUE(m.errorDetails->type.isEmpty() && m.errorDetails->title.isEmpty() && m.errorDetails->message.isEmpty()
-                && m.errorDetails->action.isEmpty());
-    const ChatMessageErrorDetails negative = ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":-3.9,
+    EXPECT_TRUE(m.errorDetails->type.isEmpty() && m.errorDetails->title.isEmpty() &&
+                m.errorDetails->message.isEmpty() && m.errorDetails->action.isEmpty());
+    const ChatMessageErrorDetails negative =
+        ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":-3.9,
                                                                                         "upstreamStatusCode":502.0})"));
     EXPECT_EQ(negative.availableCreditsAtFailure, -3);
     EXPECT_EQ(negative.upstreamStatusCode, std::nullopt);
-    EXPECT_EQ(ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":1e300})")).availableCreditsAtFailure,
+    EXPECT_EQ(ChatMessageErrorDetails::fromJson(obj(R"({"availableCreditsAtFailure":1e300})"))
+                  .availableCreditsAtFailure,
               std::nullopt);
     EXPECT_EQ(compact(ChatMessageErrorDetails{}.toJson()),
               uR"({"type":"","title":"","message":"","action":"","provider":null,"upstreamStatusCode":null,)"
@@ -209,19 +217,21 @@ TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
 TEST(ChatMessage, WritesEveryKeyInOrderWithNulls)
 {
     ChatMessage m{.id = u"a"_s, .sender = MessageSender::user};
-    EXPECT_EQ(compact(m.toJson()),
-              uR"({"_id":"a","conversationId":null,"userId":null,"sender":"user","type":null,"agentType":null,)"
-              uR"("channel":null,"content":{"text":"","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,)"
-              uR"("finishReason":null,"modelName":null},"status":null,"trigger":null,"whatsappMessageId":null,"metadata":null,)"
-              uR"("createdAt":null,"updatedAt":null,"phase":null,"feedback":null,"clientMessageId":null,"agentMessageId":null,)"
-              uR"("responseId":null,"agentStreamId":null,"agentStreamPartId":null,"streamRevision":null,"streamStartedAt":null,)"
-              uR"("streamInsertionOrder":null,"agentRuntimeEpoch":null,"agentEventSeq":null,"toolCallId":null,"toolName":null,)"
-              uR"("rowKind":null,"durability":null,"isStreaming":false,"__v":null,"errorDetails":null})"_s);
+    EXPECT_EQ(
+        compact(m.toJson()),
+        uR"({"_id":"a","conversationId":null,"userId":null,"sender":"user","type":null,"agentType":null,)"
+        uR"("channel":null,"content":{"text":"","attachments":[],"attachmentItems":[],"metadata":{},"tokenUsage":null,)"
+        uR"("finishReason":null,"modelName":null},"status":null,"trigger":null,"whatsappMessageId":null,"metadata":null,)"
+        uR"("createdAt":null,"updatedAt":null,"phase":null,"feedback":null,"clientMessageId":null,"agentMessageId":null,)"
+        uR"("responseId":null,"agentStreamId":null,"agentStreamPartId":null,"streamRevision":null,"streamStartedAt":null,)"
+        uR"("streamInsertionOrder":null,"agentRuntimeEpoch":null,"agentEventSeq":null,"toolCallId":null,"toolName":null,)"
+        uR"("rowKind":null,"durability":null,"isStreaming":false,"__v":null,"errorDetails":null})"_s);
 }
 
 TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
 {
-    const ChatMessage m = read(R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
+    const ChatMessage m =
+        read(R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
                                    "createdAt":"2024-05-06T07:08:09.000001Z","metadata":{"scheduledRunId":"r"},"__v":3})");
     const JsonObject out = m.toJson();
     EXPECT_EQ(out.value(u"type"_s).toString(), u"audio"_s);
@@ -235,10 +245,13 @@ TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
 
 TEST(ChatMessage, CopyWithKeepsWhatIsNotGiven)
 {
-    const ChatMessage m = read(R"({"_id":"a","conversationId":"c","status":"sent","isStreaming":true,"toolName":"t"})");
+    const ChatMessage m =
+        read(R"({"_id":"a","conversationId":"c","status":"sent","isStreaming":true,"toolName":"t"})");
     const ChatMessage kept = m.copyWith({.conversationId = std::nullopt});
     EXPECT_EQ(kept, m);
-    const ChatMessage next = m.copyWith({.agentEventSeq = 4, .conversationId = u"d"_s, .isStreaming = false,
+    const ChatMessage next = m.copyWith({.agentEventSeq = 4,
+                                         .conversationId = u"d"_s,
+                                         .isStreaming = false,
                                          .status = MessageStatus::failed});
     EXPECT_EQ(next.conversationId, u"d"_s);
     EXPECT_FALSE(next.isStreaming);

@@ -2,11 +2,9 @@
 // Helpers of the chat record tests: JSON from literal text and readable QString failures.
 #include "feature/chat/model/json_text.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QString>
-
+#include <gtest/gtest.h>
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/conversation.h"
 #include "feature/chat/model/conversation_folder.h"
 #include "feature/chat/model/conversations_response.h"
@@ -21,17 +20,22 @@ TEST_P(PreviewRule, FindsOneLineOfText)
     EXPECT_EQ(extractPreviewText(parseJson(GetParam().json)), GetParam().text) << GetParam().json;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PreviewRule,
-    ::testing::Values(PreviewCase{"null", std::nullopt}, PreviewCase{R"("  a  ")", u"a"_s}, PreviewCase{R"("   ")", std::nullopt},
-                      PreviewCase{"5", std::nullopt}, PreviewCase{"true", std::nullopt},
-                      PreviewCase{R"({"text":" t "})", u"t"_s}, PreviewCase{R"({"text":"","message":"m"})", u"m"_s},
-                      PreviewCase{R"({"preview":"p","summary":"s"})", u"p"_s}, PreviewCase{R"({"title":"x","summary":"s"})", u"s"_s},
-                      PreviewCase{R"({"content":"c"})", u"c"_s}, PreviewCase{R"({"content":{"text":"inner"}})", u"inner"_s},
-                      PreviewCase{R"({"content":{"body":"no"}})", std::nullopt},
-                      PreviewCase{R"([{"content":{"text":"deep"}}])", u"deep"_s},
-                      PreviewCase{R"([{}, 3, "  ", ["", {"message":"m2"}]])", u"m2"_s},
-                      PreviewCase{R"([{}, 3, "  "])", std::nullopt}, PreviewCase{R"({"text":5,"title":"t"})", u"t"_s}));
+INSTANTIATE_TEST_SUITE_P(Table, PreviewRule,
+                         ::testing::Values(PreviewCase{"null", std::nullopt},
+                                           PreviewCase{R"("  a  ")", u"a"_s},
+                                           PreviewCase{R"("   ")", std::nullopt},
+                                           PreviewCase{"5", std::nullopt}, PreviewCase{"true", std::nullopt},
+                                           PreviewCase{R"({"text":" t "})", u"t"_s},
+                                           PreviewCase{R"({"text":"","message":"m"})", u"m"_s},
+                                           PreviewCase{R"({"preview":"p","summary":"s"})", u"p"_s},
+                                           PreviewCase{R"({"title":"x","summary":"s"})", u"s"_s},
+                                           PreviewCase{R"({"content":"c"})", u"c"_s},
+                                           PreviewCase{R"({"content":{"text":"inner"}})", u"inner"_s},
+                                           PreviewCase{R"({"content":{"body":"no"}})", std::nullopt},
+                                           PreviewCase{R"([{"content":{"text":"deep"}}])", u"deep"_s},
+                                           PreviewCase{R"([{}, 3, "  ", ["", {"message":"m2"}]])", u"m2"_s},
+                                           PreviewCase{R"([{}, 3, "  "])", std::nullopt},
+                                           PreviewCase{R"({"text":5,"title":"t"})", u"t"_s}));
 
 TEST(PreviewRule, StopsAtTheNestingLimit)
 {
@@ -100,7 +104,8 @@ TEST_P(ConversationFailures, FailTheEntry)
 INSTANTIATE_TEST_SUITE_P(Table, ConversationFailures,
                          ::testing::Values(FailingConversation{R"({"messageCount":"3"})"},
                                            FailingConversation{R"({"messageCount":3.0})"},
-                                           FailingConversation{R"({"userId":1})"}, FailingConversation{R"({"status":[]})"},
+                                           FailingConversation{R"({"userId":1})"},
+                                           FailingConversation{R"({"status":[]})"},
                                            FailingConversation{R"({"channelType":1,"channel":"websocket"})"},
                                            FailingConversation{R"({"createdAt":1714979289000})"},
                                            FailingConversation{R"({"updatedAt":"later"})"},
@@ -111,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConversationFailures,
 TEST(Conversation, FirstNonNullAliasWins)
 {
     const auto c = Conversation::fromJson(obj(R"({"conversationName":"","title":"t","lastMessageAt":null,
-        "lastActivityAt":"2024-05-06T07:08:09Z","channelType":"whatsapp","channel":"websocket","name":null})")).value();
+        "lastActivityAt":"2024-05-06T07:08:09Z","channelType":"whatsapp","channel":"websocket","name":null})"))
+                       .value();
     EXPECT_EQ(c.conversationName, std::nullopt);
     EXPECT_EQ(c.lastActivityAt->isUtc, true);
     EXPECT_EQ(c.channel, MessageChannel::whatsapp);
@@ -159,5 +165,6 @@ TEST(ConversationsResponse, EnvelopeRules)
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"statusCode":"200"})")).hasValue());
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"message":1})")).hasValue());
     const auto withError = ConversationsResponse::fromJson(obj(R"({"error":{"code":7}})")).value();
-    EXPECT_EQ(compact(withError.toJson()), uR"({"statusCode":null,"message":null,"data":[],"error":{"code":7}})"_s);
+    EXPECT_EQ(compact(withError.toJson()),
+              uR"({"statusCode":null,"message":null,"data":[],"error":{"code":7}})"_s);
 }

@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "fuzz/read_all_records.h"
 
 #include <QDir>
@@ -28,9 +27,11 @@ TEST(ChatModelFuzzCorpus, HostileInputsNeverCrash)
     for (int i = 0; i < 20000; ++i)
         wide += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
     wide += "\"_id\":\"x\"}";
-    const QByteArray huge = "{\"_id\":\"" + QByteArray(8 << 20, 'a') + "\",\"content\":\"" + QByteArray(1 << 20, 'b') + "\"}";
-    for (const QByteArray &text : {deep, wide, huge, QByteArray("{\"content\":[{\"type\":\"text\",\"text\":\"\xff\"}]}"),
-                                   QByteArray("{\"size\":-1,\"partNumber\":-5,\"waveformPeaks\":[-1e308]}"),
-                                   QByteArray("{\"streamStartedAt\":-1e999}"), QByteArray("\"\\udfff\\ud800\"")})
+    const QByteArray huge =
+        "{\"_id\":\"" + QByteArray(8 << 20, 'a') + "\",\"content\":\"" + QByteArray(1 << 20, 'b') + "\"}";
+    for (const QByteArray &text :
+         {deep, wide, huge, QByteArray("{\"content\":[{\"type\":\"text\",\"text\":\"\xff\"}]}"),
+          QByteArray("{\"size\":-1,\"partNumber\":-5,\"waveformPeaks\":[-1e308]}"),
+          QByteArray("{\"streamStartedAt\":-1e999}"), QByteArray("\"\\udfff\\ud800\"")})
         EXPECT_TRUE(fuzz::readAllRecords(text));
 }

@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/messages_response.h"
 #include "feature/chat/model/timeline_event_payload.h"
 
@@ -38,13 +37,15 @@ TEST(MessagesResponse, ReadsAHistoryPage)
 
 TEST(MessagesResponse, OneBadRowFailsThePage)
 {
-    EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},{"_id":"b","__v":"1"}]})")).hasValue());
+    EXPECT_FALSE(
+        MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},{"_id":"b","__v":"1"}]})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},"b"]})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"data":{"_id":"a"}})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"statusCode":200.5})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"message":false})")).hasValue());
     EXPECT_TRUE(MessagesResponse::fromJson(obj(R"({"data":null})"))->data.isEmpty());
-    EXPECT_EQ(compact(MessagesResponse{}.toJson()), uR"({"statusCode":null,"message":null,"data":[],"error":null})"_s);
+    EXPECT_EQ(compact(MessagesResponse{}.toJson()),
+              uR"({"statusCode":null,"message":null,"data":[],"error":null})"_s);
 }
 
 TEST(TimelineEventPayload, ReadsTheEventFixture)

@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/interactive_request_data.h"
 
 using namespace osvara::chat;
@@ -10,7 +9,8 @@ TEST(InteractiveRequest, EmptyObjectReadsAllDefaults)
 {
     const auto r = InteractiveRequestData::fromJson(JsonObject());
     EXPECT_EQ(r.version, 0);
-    EXPECT_TRUE(r.requestId.isEmpty() && r.catalogId.isEmpty() && r.status.isEmpty() && r.fallbackText.isEmpty());
+    EXPECT_TRUE(r.requestId.isEmpty() && r.catalogId.isEmpty() && r.status.isEmpty() &&
+                r.fallbackText.isEmpty());
     EXPECT_TRUE(r.form.title.isEmpty());
     EXPECT_FALSE(r.form.body.has_value());
     EXPECT_TRUE(r.form.fields.isEmpty());
@@ -19,8 +19,9 @@ TEST(InteractiveRequest, EmptyObjectReadsAllDefaults)
     EXPECT_TRUE(r.a2uiMessages.isEmpty());
     EXPECT_FALSE(r.response.has_value());
     EXPECT_FALSE(r.isSupported());
-    EXPECT_EQ(compact(r.toJson()), uR"({"version":0,"requestId":"","catalogId":"","status":"","form":{"title":"","fields":[],)"
-                                   uR"("submitLabel":"Continue","allowDecline":true},"a2uiMessages":[],"fallbackText":""})"_s);
+    EXPECT_EQ(compact(r.toJson()),
+              uR"({"version":0,"requestId":"","catalogId":"","status":"","form":{"title":"","fields":[],)"
+              uR"("submitLabel":"Continue","allowDecline":true},"a2uiMessages":[],"fallbackText":""})"_s);
 }
 
 struct SupportCase {
@@ -33,26 +34,38 @@ class SupportRule : public ::testing::TestWithParam<SupportCase> {};
 
 TEST_P(SupportRule, NeedsVersionCatalogIdAndThreeMessages)
 {
-    EXPECT_EQ(InteractiveRequestData::fromJson(obj(GetParam().json)).isSupported(), GetParam().supported) << GetParam().name;
+    EXPECT_EQ(InteractiveRequestData::fromJson(obj(GetParam().json)).isSupported(), GetParam().supported)
+        << GetParam().name;
 }
 
 #define OK_CATALOG R"("catalogId":"osvara://interactive-input/v1")"
 INSTANTIATE_TEST_SUITE_P(
     Table, SupportRule,
     ::testing::Values(
-        SupportCase{"all four", R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", true},
-        SupportCase{"version as text", R"({"version":" 1 ",)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", true},
+        SupportCase{"all four",
+                    R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", true},
+        SupportCase{"version as text",
+                    R"({"version":" 1 ",)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", true},
         SupportCase{"three objects and a text",
                     R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},"x",{},{}]})", true},
-        SupportCase{"version real", R"({"version":1.0,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", false},
-        SupportCase{"version 2", R"({"version":2,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", false},
-        SupportCase{"four messages", R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{},{}]})", false},
-        SupportCase{"two messages", R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{}]})", false},
-        SupportCase{"blank request id", R"({"version":1,)" OK_CATALOG R"(,"requestId":"  ","a2uiMessages":[{},{},{}]})", false},
-        SupportCase{"catalog case", R"({"version":1,"catalogId":"OSVARA://interactive-input/v1","requestId":"r",)"
-                                    R"("a2uiMessages":[{},{},{}]})", false},
-        SupportCase{"catalog padded (trimmed)", R"({"version":1,"catalogId":" osvara://interactive-input/v1 ","requestId":"r",)"
-                                                R"("a2uiMessages":[{},{},{}]})", true}));
+        SupportCase{"version real",
+                    R"({"version":1.0,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", false},
+        SupportCase{"version 2",
+                    R"({"version":2,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{}]})", false},
+        SupportCase{"four messages",
+                    R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{},{},{}]})", false},
+        SupportCase{"two messages",
+                    R"({"version":1,)" OK_CATALOG R"(,"requestId":"r","a2uiMessages":[{},{}]})", false},
+        SupportCase{"blank request id",
+                    R"({"version":1,)" OK_CATALOG R"(,"requestId":"  ","a2uiMessages":[{},{},{}]})", false},
+        SupportCase{"catalog case",
+                    R"({"version":1,"catalogId":"OSVARA://interactive-input/v1","requestId":"r",)"
+                    R"("a2uiMessages":[{},{},{}]})",
+                    false},
+        SupportCase{"catalog padded (trimmed)",
+                    R"({"version":1,"catalogId":" osvara://interactive-input/v1 ","requestId":"r",)"
+                    R"("a2uiMessages":[{},{},{}]})",
+                    true}));
 
 TEST(InteractiveRequest, ReadsStatusFallbackAndResponse)
 {
@@ -89,7 +102,8 @@ TEST(InteractiveRequest, FieldFileCountsFollowRequired)
     EXPECT_FALSE(optional.required);
     EXPECT_EQ(optional.minFiles, 0);
     EXPECT_EQ(optional.maxFiles, 1);
-    const auto counted = InteractiveFieldData::fromJson(obj(R"({"type":"attachment","minFiles":" 2 ","maxFiles":5.0})"));
+    const auto counted =
+        InteractiveFieldData::fromJson(obj(R"({"type":"attachment","minFiles":" 2 ","maxFiles":5.0})"));
     EXPECT_EQ(counted.minFiles, 2);
     EXPECT_EQ(counted.maxFiles, 1);
     EXPECT_EQ(compact(counted.toJson()),
@@ -98,7 +112,8 @@ TEST(InteractiveRequest, FieldFileCountsFollowRequired)
 
 TEST(InteractiveRequest, FieldReadsAndWritesOptionalParts)
 {
-    const auto f = InteractiveFieldData::fromJson(obj(R"({"id":" q ","label":"L","type":"short_text","helpText":" h ",
+    const auto f =
+        InteractiveFieldData::fromJson(obj(R"({"id":" q ","label":"L","type":"short_text","helpText":" h ",
         "placeholder":"","options":[{"label":" A ","value":1},"skip"],"defaultValue":"d","min":"3","max":2.5,
         "accept":[" .PDF ",null,3],"capture":"user","minFiles":3})"));
     EXPECT_EQ(f.id, u"q"_s);
@@ -109,17 +124,20 @@ TEST(InteractiveRequest, FieldReadsAndWritesOptionalParts)
     EXPECT_FALSE(f.min.has_value());
     ASSERT_TRUE(f.max.has_value());
     EXPECT_EQ(f.accept, (QStringList{u" .PDF "_s, u"null"_s, u"3"_s}));
-    EXPECT_EQ(compact(f.toJson()),
-              uR"({"id":"q","label":"L","type":"short_text","required":false,"helpText":"h","options":[{"label":"A","value":"1"}],)"
-              uR"("defaultValue":"d","max":2.5,"accept":[" .PDF ","null","3"],"capture":"user"})"_s);
+    EXPECT_EQ(
+        compact(f.toJson()),
+        uR"({"id":"q","label":"L","type":"short_text","required":false,"helpText":"h","options":[{"label":"A","value":"1"}],)"
+        uR"("defaultValue":"d","max":2.5,"accept":[" .PDF ","null","3"],"capture":"user"})"_s);
     const auto ints = InteractiveFieldData::fromJson(obj(R"({"type":"number","min":3,"max":3.0})"));
-    EXPECT_EQ(compact(ints.toJson()), uR"({"id":"","label":"","type":"number","required":false,"min":3,"max":3.0})"_s);
+    EXPECT_EQ(compact(ints.toJson()),
+              uR"({"id":"","label":"","type":"number","required":false,"min":3,"max":3.0})"_s);
     EXPECT_FALSE(InteractiveFieldData{}.toJson().contains(u"options"_s));
 }
 
 TEST(InteractiveRequest, RoundTripsThroughItsOwnJson)
 {
-    const auto r = InteractiveRequestData::fromJson(obj(R"({"version":1,"requestId":"r","catalogId":"c","status":"pending",
+    const auto r = InteractiveRequestData::fromJson(
+        obj(R"({"version":1,"requestId":"r","catalogId":"c","status":"pending",
         "form":{"title":"T","body":"B","submitLabel":"Send","allowDecline":false,
                 "fields":[{"id":"a","label":"A","type":"multi_choice","required":true,"options":[{"label":"x","value":"y"}]}]},
         "a2uiMessages":[{"k":1}],"fallbackText":"f","response":{"values":{}}})"));

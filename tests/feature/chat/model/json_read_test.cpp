@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/json_read.h"
 
 using namespace osvara::chat;
@@ -15,16 +14,19 @@ class TextForm : public ::testing::TestWithParam<TextFormCase> {};
 
 TEST_P(TextForm, FollowsTheReadingConventions)
 {
-    const JsonObject o = GetParam().json ? obj((std::string(R"({"v":)") + GetParam().json + "}").c_str()) : JsonObject();
+    const JsonObject o =
+        GetParam().json ? obj((std::string(R"({"v":)") + GetParam().json + "}").c_str()) : JsonObject();
     EXPECT_EQ(json::textForm(o.value(u"v"_s)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextForm,
-                         ::testing::Values(TextFormCase{nullptr, std::nullopt}, TextFormCase{"null", std::nullopt},
+                         ::testing::Values(TextFormCase{nullptr, std::nullopt},
+                                           TextFormCase{"null", std::nullopt},
                                            TextFormCase{R"(" a ")", u" a "_s}, TextFormCase{"-42", u"-42"_s},
                                            TextFormCase{"3.0", u"3.0"_s}, TextFormCase{"2.5", u"2.5"_s},
                                            TextFormCase{"true", u"true"_s}, TextFormCase{"false", u"false"_s},
-                                           TextFormCase{"[1]", u"[1]"_s}, TextFormCase{R"({"a":1})", uR"({"a":1})"_s}));
+                                           TextFormCase{"[1]", u"[1]"_s},
+                                           TextFormCase{R"({"a":1})", uR"({"a":1})"_s}));
 
 struct IntegerCase {
     QString text;
@@ -40,10 +42,12 @@ TEST_P(IntegerText, ReadsSignedDecimalAndHex)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IntegerText,
-    ::testing::Values(IntegerCase{u"7"_s, 7}, IntegerCase{u" 7 "_s, 7}, IntegerCase{u"+7"_s, 7}, IntegerCase{u"-7"_s, -7},
-                      IntegerCase{u"0x1F"_s, 31}, IntegerCase{u"-0x10"_s, -16}, IntegerCase{u"7.5"_s, std::nullopt},
-                      IntegerCase{u"7.0"_s, std::nullopt}, IntegerCase{u""_s, std::nullopt}, IntegerCase{u"-"_s, std::nullopt},
-                      IntegerCase{u"0x"_s, std::nullopt}, IntegerCase{u"1e3"_s, std::nullopt}, IntegerCase{u"12a"_s, std::nullopt},
+    ::testing::Values(IntegerCase{u"7"_s, 7}, IntegerCase{u" 7 "_s, 7}, IntegerCase{u"+7"_s, 7},
+                      IntegerCase{u"-7"_s, -7}, IntegerCase{u"0x1F"_s, 31}, IntegerCase{u"-0x10"_s, -16},
+                      IntegerCase{u"7.5"_s, std::nullopt}, IntegerCase{u"7.0"_s, std::nullopt},
+                      IntegerCase{u""_s, std::nullopt}, IntegerCase{u"-"_s, std::nullopt},
+                      IntegerCase{u"0x"_s, std::nullopt}, IntegerCase{u"1e3"_s, std::nullopt},
+                      IntegerCase{u"12a"_s, std::nullopt},
                       IntegerCase{u"9223372036854775807"_s, std::numeric_limits<qint64>::max()},
                       IntegerCase{u"-9223372036854775808"_s, std::numeric_limits<qint64>::min()},
                       IntegerCase{u"9223372036854775808"_s, std::nullopt},
@@ -72,7 +76,8 @@ TEST(JsonRead, StrictReadersRejectOtherKindsButAcceptNull)
 TEST(JsonRead, FirstNonEmptySkipsBlankAndAbsentValues)
 {
     const JsonObject o = obj(R"({"a":"  ","b":null,"c":0,"d":"x"})");
-    EXPECT_EQ(json::firstNonEmpty({o.value(u"a"_s), o.value(u"b"_s), o.value(u"zz"_s), o.value(u"c"_s), o.value(u"d"_s)}),
+    EXPECT_EQ(json::firstNonEmpty(
+                  {o.value(u"a"_s), o.value(u"b"_s), o.value(u"zz"_s), o.value(u"c"_s), o.value(u"d"_s)}),
               u"0"_s);
     EXPECT_EQ(json::firstNonEmpty({o.value(u"a"_s), o.value(u"b"_s)}), QString());
 }

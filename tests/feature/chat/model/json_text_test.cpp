@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/json_text.h"
 
@@ -9,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 TEST(JsonText, KeepsIntegersApartFromReals)
 {
-    const JsonObject o = obj(R"({"i":3,"r":3.0,"e":1e3,"big":12345678901234567890,"neg":-9223372036854775808})");
+    const JsonObject o =
+        obj(R"({"i":3,"r":3.0,"e":1e3,"big":12345678901234567890,"neg":-9223372036854775808})");
     EXPECT_TRUE(o.value(u"i"_s).isInteger());
     EXPECT_TRUE(o.value(u"r"_s).isDouble());
     EXPECT_TRUE(o.value(u"e"_s).isDouble());
@@ -17,12 +17,14 @@ TEST(JsonText, KeepsIntegersApartFromReals)
     EXPECT_EQ(o.value(u"neg"_s).toInteger(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(json::textForm(o.value(u"r"_s)), u"3.0"_s);
     EXPECT_EQ(json::textForm(o.value(u"e"_s)), u"1000.0"_s);
-    EXPECT_EQ(compact(o), uR"({"i":3,"r":3.0,"e":1000.0,"big":12345678901234567000.0,"neg":-9223372036854775808})"_s);
+    EXPECT_EQ(compact(o),
+              uR"({"i":3,"r":3.0,"e":1000.0,"big":12345678901234567000.0,"neg":-9223372036854775808})"_s);
 }
 
 TEST(JsonText, KeepsKeyOrderAndFirstOfRepeatedKeys)
 {
-    EXPECT_EQ(compact(obj(R"({"z":1,"a":2,"z":3,"m":{"b":1,"a":2}})")), uR"({"z":1,"a":2,"m":{"b":1,"a":2}})"_s);
+    EXPECT_EQ(compact(obj(R"({"z":1,"a":2,"z":3,"m":{"b":1,"a":2}})")),
+              uR"({"z":1,"a":2,"m":{"b":1,"a":2}})"_s);
 }
 
 struct RealCase {
@@ -38,11 +40,12 @@ TEST_P(RealText, MatchesTheShortestForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RealText,
-                         ::testing::Values(RealCase{3.0, "3.0"}, RealCase{12.7, "12.7"}, RealCase{-0.5, "-0.5"},
-                                           RealCase{0.1, "0.1"}, RealCase{1e20, "100000000000000000000.0"},
-                                           RealCase{1e21, "1e+21"}, RealCase{1.5e-7, "1.5e-7"},
-                                           RealCase{0.000001, "0.000001"}, RealCase{123456.789, "123456.789"},
-                                           RealCase{0.0, "0.0"}, RealCase{-0.0, "-0.0"},
+                         ::testing::Values(RealCase{3.0, "3.0"}, RealCase{12.7, "12.7"},
+                                           RealCase{-0.5, "-0.5"}, RealCase{0.1, "0.1"},
+                                           RealCase{1e20, "100000000000000000000.0"}, RealCase{1e21, "1e+21"},
+                                           RealCase{1.5e-7, "1.5e-7"}, RealCase{0.000001, "0.000001"},
+                                           RealCase{123456.789, "123456.789"}, RealCase{0.0, "0.0"},
+                                           RealCase{-0.0, "-0.0"},
                                            RealCase{std::numeric_limits<double>::infinity(), "Infinity"}));
 
 struct BadJson {
@@ -63,14 +66,16 @@ TEST_P(RejectsBadJson, WithAnError)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RejectsBadJson,
-    ::testing::Values(BadJson{"empty", ""}, BadJson{"trailing", "{} x"}, BadJson{"invalid utf-8", "\"\xff\xfe\""},
-                      BadJson{"overlong utf-8", "\"\xc0\xaf\""}, BadJson{"encoded surrogate", "\"\xed\xa0\x80\""},
+    ::testing::Values(BadJson{"empty", ""}, BadJson{"trailing", "{} x"},
+                      BadJson{"invalid utf-8", "\"\xff\xfe\""}, BadJson{"overlong utf-8", "\"\xc0\xaf\""},
+                      BadJson{"encoded surrogate", "\"\xed\xa0\x80\""},
                       BadJson{"truncated utf-8", "\"\xe2\x82\""}, BadJson{"control char", "\"a\nb\""},
-                      BadJson{"too deep", QByteArray(JsonText::maxDepth + 1, '[') + QByteArray(JsonText::maxDepth + 1, ']')},
+                      BadJson{"too deep", QByteArray(JsonText::maxDepth + 1, '[') +
+                                              QByteArray(JsonText::maxDepth + 1, ']')},
                       BadJson{"very deep", QByteArray(200000, '[')}, BadJson{"leading zero", "01"},
-                      BadJson{"bare minus", "-"}, BadJson{"bad escape", "\"\\x\""}, BadJson{"short unicode", "\"\\u12\""},
-                      BadJson{"unterminated", "{\"a\":\"b"}, BadJson{"single quotes", "{'a':1}"},
-                      BadJson{"NaN", "NaN"}));
+                      BadJson{"bare minus", "-"}, BadJson{"bad escape", "\"\\x\""},
+                      BadJson{"short unicode", "\"\\u12\""}, BadJson{"unterminated", "{\"a\":\"b"},
+                      BadJson{"single quotes", "{'a':1}"}, BadJson{"NaN", "NaN"}));
 
 TEST(JsonText, AcceptsTheDeepestAllowedNesting)
 {
@@ -80,7 +85,8 @@ TEST(JsonText, AcceptsTheDeepestAllowedNesting)
 
 TEST(JsonText, ReadsLoneSurrogatesAsReplacementCharacters)
 {
-    const JsonObject o = obj(R"({"lone":"a\ud800b","low":"\udc00","pair":"\ud83d\ude00","twoHigh":"\ud800\ud83d\ude00"})");
+    const JsonObject o =
+        obj(R"({"lone":"a\ud800b","low":"\udc00","pair":"\ud83d\ude00","twoHigh":"\ud800\ud83d\ude00"})");
     EXPECT_EQ(o.value(u"lone"_s).toString(), u"a\uFFFDb"_s);
     EXPECT_EQ(o.value(u"low"_s).toString(), u"\uFFFD"_s);
     EXPECT_EQ(o.value(u"pair"_s).toString(), QString::fromUtf8("\xF0\x9F\x98\x80"));

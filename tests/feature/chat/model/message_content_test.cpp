@@ -1,5 +1,4 @@
 #include "chat_model_test_support.h"
-
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/message_content.h"
 
@@ -28,20 +27,25 @@ INSTANTIATE_TEST_SUITE_P(
         BlocksCase{R"([{"type":"text","text":"50"},{"type":"text","text":"%"}])", u"50%"_s},
         BlocksCase{R"([{"type":"thinking","thinking":"Let me check"},{"type":"text","text":"Done."}])",
                    u"Let me check Done."_s},
-        BlocksCase{R"([{"type":"text","text":null},{"type":"image","text":"no"},"loose",5,{"type":"text","text":" a "}])",
-                   u"a"_s},
+        BlocksCase{
+            R"([{"type":"text","text":null},{"type":"image","text":"no"},"loose",5,{"type":"text","text":" a "}])",
+            u"a"_s},
         BlocksCase{R"([])", u""_s},
-        BlocksCase{R"([{"type":"text","text":"\u201cquote"},{"type":"text","text":"end\u201d"}])", u"\u201cquote end\u201d"_s},
-        BlocksCase{R"([{"type":"text","text":"a-"},{"type":"text","text":"b"},{"type":"text","text":"c"},{"type":"text","text":"?"}])",
-                   u"a-b c?"_s},
-        BlocksCase{R"([{"type":"text","text":"   "},{"type":"text","text":"x"},{"type":"text","text":7}])", u"x 7"_s}));
+        BlocksCase{R"([{"type":"text","text":"\u201cquote"},{"type":"text","text":"end\u201d"}])",
+                   u"\u201cquote end\u201d"_s},
+        BlocksCase{
+            R"([{"type":"text","text":"a-"},{"type":"text","text":"b"},{"type":"text","text":"c"},{"type":"text","text":"?"}])",
+            u"a-b c?"_s},
+        BlocksCase{R"([{"type":"text","text":"   "},{"type":"text","text":"x"},{"type":"text","text":7}])",
+                   u"x 7"_s}));
 
 TEST(MessageContent, FromAnyKeepsTextsAndFallsBackToTheRow)
 {
     const JsonObject row = obj(R"({"message":"from message","summary":"s"})");
     EXPECT_EQ(MessageContent::fromAny(JsonValue(u"  spaced  "_s), row).value().text, u"  spaced  "_s);
     EXPECT_EQ(MessageContent::fromAny(JsonValue(5), row).value().text, u"from message"_s);
-    EXPECT_EQ(MessageContent::fromAny(JsonValue(), obj(R"({"text":3.0,"message":"m"})")).value().text, u"3.0"_s);
+    EXPECT_EQ(MessageContent::fromAny(JsonValue(), obj(R"({"text":3.0,"message":"m"})")).value().text,
+              u"3.0"_s);
     EXPECT_EQ(MessageContent::fromAny(JsonValue(nullptr), JsonObject()).value().text, QString());
     const auto fromList = MessageContent::fromAny(parseJson(R"([{"type":"text","text":"hi"}])"), row).value();
     EXPECT_EQ(fromList.text, u"hi"_s);
@@ -80,11 +84,12 @@ TEST_P(ContentFailures, FailTheWholeContent)
     EXPECT_FALSE(MessageContent::fromJson(obj(GetParam().json)).hasValue()) << GetParam().json;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ContentFailures,
-                         ::testing::Values(BadContent{R"({"metadata":"x"})"}, BadContent{R"({"metadata":[]})"},
-                                           BadContent{R"({"metadata":{"tokenUsage":5}})"},
-                                           BadContent{R"({"metadata":{"tokenUsage":{"totalTokens":12.0}}})"},
-                                           BadContent{R"({"metadata":{"tokenUsage":{"promptTokens":"12"}}})"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContentFailures,
+    ::testing::Values(BadContent{R"({"metadata":"x"})"}, BadContent{R"({"metadata":[]})"},
+                      BadContent{R"({"metadata":{"tokenUsage":5}})"},
+                      BadContent{R"({"metadata":{"tokenUsage":{"totalTokens":12.0}}})"},
+                      BadContent{R"({"metadata":{"tokenUsage":{"promptTokens":"12"}}})"}));
 
 TEST(MessageContent, NullMetadataAndTokenUsageAreAbsent)
 {
@@ -102,10 +107,11 @@ TEST(MessageContent, WritesTheClientForm)
     c.attachments = {u"osvara-attachment://a/b"_s};
     c.attachmentItems = {ChatAttachmentPayloadDto{.attachmentId = u"a"_s, .fileName = u"b"_s}};
     c.tokenUsage = TokenUsage{.promptTokens = 1};
-    EXPECT_EQ(compact(c.toJson()),
-              uR"({"text":"t","attachments":["osvara-attachment://a/b"],"attachmentItems":[{"attachmentId":"a","fileName":"b"}],)"
-              uR"("metadata":{},"tokenUsage":{"promptTokens":1,"completionTokens":null,"totalTokens":null},)"
-              uR"("finishReason":null,"modelName":null})"_s);
+    EXPECT_EQ(
+        compact(c.toJson()),
+        uR"({"text":"t","attachments":["osvara-attachment://a/b"],"attachmentItems":[{"attachmentId":"a","fileName":"b"}],)"
+        uR"("metadata":{},"tokenUsage":{"promptTokens":1,"completionTokens":null,"totalTokens":null},)"
+        uR"("finishReason":null,"modelName":null})"_s);
 }
 
 TEST(MessageContent, CopyWithReplacesMetadataAndKeepsListsUnlessGiven)
@@ -136,20 +142,21 @@ TEST_P(Locators, NameTheAttachment)
 INSTANTIATE_TEST_SUITE_P(
     Table, Locators,
     ::testing::Values(
-        LocatorCase{{.attachmentId = u"a1"_s, .fileName = u"My File.pdf"_s}, u"osvara-attachment://a1/My%20File.pdf"_s},
+        LocatorCase{{.attachmentId = u"a1"_s, .fileName = u"My File.pdf"_s},
+                    u"osvara-attachment://a1/My%20File.pdf"_s},
         LocatorCase{{.attachmentId = u" a1 "_s}, u"osvara-attachment://a1/attachment"_s},
         LocatorCase{{.attachmentId = u"a1"_s, .fileName = u"   "_s}, u"osvara-attachment://a1/attachment"_s},
         LocatorCase{{.attachmentId = u"a"_s, .fileName = u"résumé (1)!~*'.txt"_s},
                     u"osvara-attachment://a/r%C3%A9sum%C3%A9%20(1)!~*'.txt"_s},
         LocatorCase{{.attachmentId = u"a"_s, .fileName = u"a/b?c#d&e=f+g%h"_s},
                     u"osvara-attachment://a/a%2Fb%3Fc%23d%26e%3Df%2Bg%25h"_s},
-        LocatorCase{{.attachmentId = u"a"_s, .fileName = u"x"_s + QChar(0xD800) + u"y"_s}, u"osvara-attachment://a/x%EF%BF%BDy"_s},
+        LocatorCase{{.attachmentId = u"a"_s, .fileName = u"x"_s + QChar(0xD800) + u"y"_s},
+                    u"osvara-attachment://a/x%EF%BF%BDy"_s},
         LocatorCase{{.attachmentId = u"a"_s, .fileName = QString::fromUtf8("\xF0\x9F\x98\x80")},
                     u"osvara-attachment://a/%F0%9F%98%80"_s},
         LocatorCase{{.attachmentId = u" "_s, .url = u" https://u "_s, .path = u"/p"_s}, u"https://u"_s},
         LocatorCase{{.path = u" /p "_s, .fileName = u"f"_s}, u"/p"_s},
-        LocatorCase{{.fileName = u" f "_s}, u"f"_s},
-        LocatorCase{{}, u""_s}));
+        LocatorCase{{.fileName = u" f "_s}, u"f"_s}, LocatorCase{{}, u""_s}));
 
 TEST(AttachmentLocators, DedupeTrimsDropsBlanksAndKeepsFirstOccurrence)
 {

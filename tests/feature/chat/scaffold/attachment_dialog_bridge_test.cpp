@@ -1,12 +1,10 @@
 // The page's dialogs answer the attachment save flow: a request reaches the page as a signal, the
 // page's answer completes it, and once the page is gone the platform answers "dismissed" again.
-#include "feature/chat/scaffold/attachment_dialog_bridge.h"
-
 #include "feature/chat/controller/attachment_platform.h"
+#include "feature/chat/scaffold/attachment_dialog_bridge.h"
 #include "wait.h"
 
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;

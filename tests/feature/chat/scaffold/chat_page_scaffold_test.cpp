@@ -1,18 +1,15 @@
 // The page's logic against a private stand-in backend: a send from a new chat lists the server's
 // conversation, shows the user's row and the answer while it streams, and a refused send hands
 // its text back and takes the local entry away again.
+#include "feature/chat/controller/connected/connected_controller_fixture.h"
 #include "feature/chat/scaffold/chat_controller_provider.h"
 #include "feature/chat/scaffold/chat_page_scaffold.h"
-
-#include "feature/chat/controller/connected/connected_controller_fixture.h"
-
 #include "wait.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -51,8 +48,8 @@ protected:
     {
         for (int i = 0; i < page.rows()->count(); ++i) {
             const QVariantMap r = page.rows()->get(i);
-            if (r.value(u"isUser"_s).toBool() == user && r.value(u"text"_s).toString().contains(needle)
-                && (!streaming || r.value(u"isStreaming"_s).toBool()))
+            if (r.value(u"isUser"_s).toBool() == user && r.value(u"text"_s).toString().contains(needle) &&
+                (!streaming || r.value(u"isStreaming"_s).toBool()))
                 return true;
         }
         return false;
@@ -77,9 +74,13 @@ TEST_F(ChatPageScaffoldTest, ASendFromANewChatListsTheServersConversationAndFoll
         },
         30000));
     EXPECT_TRUE(sawStreaming);
-    ASSERT_TRUE(test::waitFor([&] { return page.conversations()->count() == 1
-                                           && page.conversations()->get(0).value(u"conversationId"_s).toString()
-                                                  == page.conversationId(); }, 10000));
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            return page.conversations()->count() == 1 &&
+                   page.conversations()->get(0).value(u"conversationId"_s).toString() ==
+                       page.conversationId();
+        },
+        10000));
     EXPECT_TRUE(page.conversationId().startsWith(u"conv-"_s));
     EXPECT_EQ(page.conversations()->get(0).value(u"isOpen"_s).toBool(), true);
 
@@ -94,7 +95,8 @@ TEST_F(ChatPageScaffoldTest, ASendFromANewChatListsTheServersConversationAndFoll
 TEST_F(ChatPageScaffoldTest, ARefusedSendHandsItsTextBackAndDropsTheLocalEntry)
 {
     ASSERT_TRUE(test::waitFor([&] { return page.isConnected(); }, 10000));
-    server.post(u"/__control/fail"_s, {{u"method"_s, u"POST"_s}, {u"path"_s, u"/messages"_s}, {u"status"_s, 500}});
+    server.post(u"/__control/fail"_s,
+                {{u"method"_s, u"POST"_s}, {u"path"_s, u"/messages"_s}, {u"status"_s, 500}});
     QSignalSpy failed(&page, &ChatPageScaffold::sendFailed);
     ASSERT_TRUE(page.send(u"hello there"_s));
     ASSERT_TRUE(failed.wait(10000));
@@ -139,9 +141,9 @@ TEST_F(ChatPageScaffoldTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     bool userRowWithFile = false;
     for (int i = 0; i < page.rows()->count(); ++i) {
         const QVariantMap r = page.rows()->get(i);
-        userRowWithFile = userRowWithFile
-                          || (r.value(u"isUser"_s).toBool() && !r.value(u"failed"_s).toBool()
-                              && !r.value(u"attachments"_s).toList().isEmpty());
+        userRowWithFile =
+            userRowWithFile || (r.value(u"isUser"_s).toBool() && !r.value(u"failed"_s).toBool() &&
+                                !r.value(u"attachments"_s).toList().isEmpty());
     }
     EXPECT_TRUE(userRowWithFile);
 
@@ -165,7 +167,8 @@ TEST_F(ChatPageScaffoldTest, AttachedFilesAreUploadedAndSentWithTheMessage)
             return !stored.isEmpty();
         },
         15000));
-    EXPECT_TRUE(stored.value(u"locator"_s).toString().startsWith(u"osvara-attachment://"_s)) << stored.value(u"locator"_s).toString().toStdString();
+    EXPECT_TRUE(stored.value(u"locator"_s).toString().startsWith(u"osvara-attachment://"_s))
+        << stored.value(u"locator"_s).toString().toStdString();
     EXPECT_EQ(stored.value(u"name"_s).toString(), u"notes.txt"_s);
 }
 

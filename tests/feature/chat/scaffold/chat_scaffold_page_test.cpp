@@ -1,10 +1,9 @@
 // The interim chat page loads without QML warnings over a seeded controller and shows the
 // conversation list, the open conversation's rows, its approval and the status line.
-#include "feature/chat/scaffold/chat_controller_provider.h"
-#include "feature/chat/scaffold/chat_page_scaffold.h"
-
 #include "core/http/http_client.h"
 #include "core/storage/qent_storage.h"
+#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/chat/scaffold/chat_page_scaffold.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -22,7 +21,8 @@ protected:
     {
         QmlTest::SetUp();
         expectLogLine(u"Error fetching conversation"_s); // the failed fetches from the address below
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        ASSERT_TRUE(
+            core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(u"http://127.0.0.1:9"_s); // nothing answers: the page works from the seeded state
         service = std::make_unique<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
@@ -92,7 +92,8 @@ TEST_F(ChatScaffoldPageTest, LoadsOverASeededControllerWithoutWarnings)
     EXPECT_EQ(scaffold->approvals()->count(), 1);
     EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Offline, trying again"_s);
-    ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     screenshot(u"chat_scaffold_page.png"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

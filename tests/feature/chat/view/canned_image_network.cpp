@@ -10,7 +10,8 @@ namespace {
 
 class CannedReply : public QNetworkReply {
 public:
-    CannedReply(const QNetworkRequest &request, QByteArray body, QObject *parent) : QNetworkReply(parent), _body(std::move(body))
+    CannedReply(const QNetworkRequest &request, QByteArray body, QObject *parent)
+        : QNetworkReply(parent), _body(std::move(body))
     {
         setRequest(request);
         setUrl(request.url());
@@ -52,7 +53,8 @@ private:
 QNetworkReply *CannedImageNetwork::createRequest(Operation, const QNetworkRequest &request, QIODevice *)
 {
     ++requests;
-    QImage image(request.url().toString().contains(u"wide") ? QSize(400, 100) : QSize(64, 48), QImage::Format_RGB32);
+    QImage image(request.url().toString().contains(u"wide") ? QSize(400, 100) : QSize(64, 48),
+                 QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray png;
     QBuffer buffer(&png);

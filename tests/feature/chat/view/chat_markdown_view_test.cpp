@@ -1,3 +1,4 @@
+#include "canned_image_network.h"
 #include "core/locator/service_locator.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
@@ -6,15 +7,13 @@
 #include "feature/chat/view/message_image_preview.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "feature/chat/view/remote_image_cache.h"
-#include "canned_image_network.h"
 #include "qml_test.h"
 #include "wait.h"
-
-#include <QQmlNetworkAccessManagerFactory>
 
 #include <QAccessible>
 #include <QDir>
 #include <QPainter>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QQuickImageProvider>
 #include <QTest>
 #include <functional>
@@ -50,7 +49,10 @@ Rectangle {
 
 class CannedNetworkFactory : public QQmlNetworkAccessManagerFactory {
 public:
-    QNetworkAccessManager *create(QObject *parent) override { return new osvara::test::CannedImageNetwork(parent); }
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        return new osvara::test::CannedImageNetwork(parent);
+    }
 };
 
 class ChatMarkdownView : public osvara::test::QmlTest {
@@ -103,7 +105,8 @@ protected:
 class IconRepository : public osvara::chat::LinkMetadataRepository {
 public:
     IconRepository() : LinkMetadataRepository(nullptr) {}
-    osvara::core::Future<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>> resolve(const QStringList &links) override
+    osvara::core::Future<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>>
+    resolve(const QStringList &links) override
     {
         QList<osvara::chat::LinkMetadata> items;
         for (const QString &l : links)
@@ -122,7 +125,7 @@ TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
     osvara::chat::MessageMarkdownController::setUrlOpener([&](const QUrl &u) { opened << u; });
     load(kAnswer);
     content()->setProperty("text", u"[The Daily Planet News](https://dailyplanet.example/story) reported it; "
-                                    "[click here](https://dailyplanet.example/more) for more."_s);
+                                   "[click here](https://dailyplanet.example/more) for more."_s);
     settle();
     const QStringList html = htmlOfBlocks();
     ASSERT_EQ(html.size(), 1);
@@ -138,7 +141,8 @@ TEST_F(ChatMarkdownView, CitationBecomesAnInlineChipAndClickHereStaysALink)
     // The pill sits at the start of the line, past its inset of 3: a click there opens the citation.
     QQuickItem *text = all(u"blockText"_s).value(0);
     const QSizeF pill = osvara::chat::InlineObjectPainter::sourceChipSize(u"The Daily Planet News"_s);
-    click(text, {osvara::chat::InlineObjectPainter::chipInset + pill.width() / 2, text->property("lineCount").toInt() == 1 ? text->height() / 2 : 12});
+    click(text, {osvara::chat::InlineObjectPainter::chipInset + pill.width() / 2,
+                 text->property("lineCount").toInt() == 1 ? text->height() / 2 : 12});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(u"https://dailyplanet.example/story"_s));
     EXPECT_TRUE(screenshot(screenshotPath(u"chat-source-chip"_s)));
@@ -163,9 +167,13 @@ struct CellObjectCase {
     const char *opens; // the address handed to the opener; none: the image preview opens
 };
 
-void PrintTo(const CellObjectCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CellObjectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class ChatMarkdownCellObjects : public ChatMarkdownView, public ::testing::WithParamInterface<CellObjectCase> {};
+class ChatMarkdownCellObjects : public ChatMarkdownView,
+                                public ::testing::WithParamInterface<CellObjectCase> {};
 
 TEST_P(ChatMarkdownCellObjects, AnObjectInACellHasItsNameRoleAndPressAction)
 {
@@ -201,9 +209,12 @@ TEST_P(ChatMarkdownCellObjects, AnObjectInACellHasItsNameRoleAndPressAction)
 }
 
 const CellObjectCase kCellObjects[] = {
-    {"ChipInABodyCell", "| Story | Seen |\n|---|---|\n| [The Daily Planet News](https://dailyplanet.example/story) | today |\n",
-     "tableCell", "Open source: The Daily Planet News", QAccessible::Link, "https://dailyplanet.example/story"},
-    {"ChipInAHeaderCell", "| Per [The Daily Planet](https://dailyplanet.example/a) | Seen |\n|---|---|\n| x | today |\n",
+    {"ChipInABodyCell",
+     "| Story | Seen |\n|---|---|\n| [The Daily Planet News](https://dailyplanet.example/story) | today |\n",
+     "tableCell", "Open source: The Daily Planet News", QAccessible::Link,
+     "https://dailyplanet.example/story"},
+    {"ChipInAHeaderCell",
+     "| Per [The Daily Planet](https://dailyplanet.example/a) | Seen |\n|---|---|\n| x | today |\n",
      "tableHeaderCell", "Open source: The Daily Planet", QAccessible::Link, "https://dailyplanet.example/a"},
     {"ImageInACell", "| Picture | Note |\n|---|---|\n| ![wide](https://pics.test/wide.png) | green |\n",
      "tableCell", "Open image: wide", QAccessible::Button, nullptr},
@@ -301,7 +312,7 @@ TEST_F(ChatMarkdownView, GalleryOpensThePreviewAtTheTappedImage)
 {
     load(kAnswer);
     content()->setProperty("text", u"![a](https://example.com/a.png)\n\n![b](https://example.com/b.png)\n\n"
-                                    "![c](https://example.com/c.png)"_s);
+                                   "![c](https://example.com/c.png)"_s);
     settle();
     QQuickItem *second = all(u"gallery-image-1"_s).value(0);
     ASSERT_NE(second, nullptr);
@@ -321,15 +332,17 @@ TEST_F(ChatMarkdownView, RepeatedImageOpensAtItsFirstOccurrence)
 {
     load(kAnswer);
     content()->setProperty("text", u"See ![one](https://x.test/1.png) and ![two](https://x.test/2.png) "
-                                    "and again ![one](https://x.test/1.png)."_s);
+                                   "and again ![one](https://x.test/1.png)."_s);
     settle();
     auto *rillmark = all(u"markdownStatic"_s).value(0);
     ASSERT_NE(rillmark, nullptr);
-    QMetaObject::invokeMethod(rillmark, "activate", Q_ARG(QVariant, u"rillmark-image:https://x.test/1.png"_s));
+    QMetaObject::invokeMethod(rillmark, "activate",
+                              Q_ARG(QVariant, u"rillmark-image:https://x.test/1.png"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
     EXPECT_EQ(dialog()->property("count").toInt(), 3);
     EXPECT_EQ(dialog()->property("currentIndex").toInt(), 0);
-    const QVariantList previews = window().contentItem()->childItems().value(0)->property("previews").toList();
+    const QVariantList previews =
+        window().contentItem()->childItems().value(0)->property("previews").toList();
     ASSERT_EQ(previews.size(), 1);
     EXPECT_EQ(previews[0].toMap()[u"urls"_s].toStringList(),
               (QStringList{u"https://x.test/1.png"_s, u"https://x.test/2.png"_s, u"https://x.test/1.png"_s}));
@@ -380,7 +393,8 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
 TEST_F(ChatMarkdownView, OneImagePreviewHasNoStripAndNoSelect)
 {
     QQuickItem *root = load(kAnswer);
-    QObject *preview = osvara::chat::MessageImagePreview::showMessageImagePreview(root, {u"https://x.test/1.png"_s}, -1);
+    QObject *preview =
+        osvara::chat::MessageImagePreview::showMessageImagePreview(root, {u"https://x.test/1.png"_s}, -1);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->property("positionText").toString(), u"1 of 1"_s);
     EXPECT_FALSE(preview->findChild<QQuickItem *>(u"previewThumbnails"_s)->isVisible());
@@ -510,7 +524,7 @@ TEST_F(ChatMarkdownView, ImageRunBecomesAGallery)
 {
     load(kAnswer);
     content()->setProperty("text", u"![a](https://example.com/a.png)\n\n![b](https://example.com/b.png)\n\n"
-                                    "![c](https://example.com/c.png)"_s);
+                                   "![c](https://example.com/c.png)"_s);
     settle();
     auto *gallery = all(u"markdown-image-gallery"_s).value(0);
     ASSERT_NE(gallery, nullptr);
@@ -547,7 +561,8 @@ struct UserImageLinkCase {
     bool safe;
 };
 
-class ChatUserImageLinks : public ChatMarkdownView, public ::testing::WithParamInterface<UserImageLinkCase> {};
+class ChatUserImageLinks : public ChatMarkdownView,
+                           public ::testing::WithParamInterface<UserImageLinkCase> {};
 
 TEST_P(ChatUserImageLinks, OnlyASafeAddressIsALinkThatOpens)
 {
@@ -607,7 +622,8 @@ TEST_F(ChatMarkdownView, GalleryItemWithoutAddressShowsTheUnavailableTile)
     EXPECT_TRUE(tile->isVisible());
     const auto icons = visualDescendants(tile, u"brokenImageIcon"_s);
     ASSERT_EQ(icons.size(), 1);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return icons[0]->property("status").toInt() == 1; }, 2000)); // Image.Ready
+    ASSERT_TRUE(osvara::test::waitFor([&] { return icons[0]->property("status").toInt() == 1; },
+                                      2000)); // Image.Ready
     click(card, {20, 20});
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
@@ -617,7 +633,8 @@ TEST_F(ChatMarkdownView, GalleryItemWithoutAddressShowsTheUnavailableTile)
 TEST_F(ChatMarkdownView, GalleryCaptionIsMarkdownInTheAnswersBodyStyle)
 {
     load(kAnswer);
-    content()->setProperty("text", u"![a](https://example.com/a.png)\nPhoto: by **Ann**\n\n![b](https://example.com/b.png)"_s);
+    content()->setProperty(
+        "text", u"![a](https://example.com/a.png)\nPhoto: by **Ann**\n\n![b](https://example.com/b.png)"_s);
     settle();
     const auto captions = all(u"galleryCaption"_s);
     ASSERT_EQ(captions.size(), 2);
@@ -635,12 +652,13 @@ TEST_F(ChatMarkdownView, GalleryCaptionIsMarkdownInTheAnswersBodyStyle)
 // A streamed answer half-way and finished, in both themes.
 TEST_F(ChatMarkdownView, StreamedAnswerScreenshots)
 {
-    const QString answer = u"## Weekend in Lisbon\n\nA **relaxed** plan with *good food* and a bit of `history`.\n\n"
-                           "1. Walk up to the **castle**\n2. Tram 28 to Graça\n3. Dinner in Alfama\n\n"
-                           "> Tip: book the castle online.\n> - skip the queue\n> - go early\n\n"
-                           "```bash\ncurl -s https://example.com/tickets | jq '.[] | .price'  # prices\n```\n\n"
-                           "| Place | Hours | Price |\n|:--|:-:|--:|\n| Castle | 9–21 | €15 |\n| Tram 28 | all day | €3 |\n\n"
-                           "More at [the guide](https://example.com/guide). Enjoy **the trip**!"_s;
+    const QString answer =
+        u"## Weekend in Lisbon\n\nA **relaxed** plan with *good food* and a bit of `history`.\n\n"
+        "1. Walk up to the **castle**\n2. Tram 28 to Graça\n3. Dinner in Alfama\n\n"
+        "> Tip: book the castle online.\n> - skip the queue\n> - go early\n\n"
+        "```bash\ncurl -s https://example.com/tickets | jq '.[] | .price'  # prices\n```\n\n"
+        "| Place | Hours | Price |\n|:--|:-:|--:|\n| Castle | 9–21 | €15 |\n| Tram 28 | all day | €3 |\n\n"
+        "More at [the guide](https://example.com/guide). Enjoy **the trip**!"_s;
     for (bool dark : {true, false}) {
         QQuickItem *root = load(kAnswer, {}, {760, 1000});
         ASSERT_NE(root, nullptr);

@@ -21,9 +21,10 @@ TEST_P(InlineImageSize, FitsInsideTheInlineBox)
     EXPECT_EQ(InlineObjectPainter::inlineImageSize(GetParam().natural), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InlineImageSize, ::testing::Values(
-    SizeCase{{400, 100}, {180, 45}}, SizeCase{{100, 400}, {180, 160}}, SizeCase{{90, 40}, {180, 80}},
-    SizeCase{{180, 160}, {180, 160}}, SizeCase{{0, 0}, {180, 160}}));
+INSTANTIATE_TEST_SUITE_P(Cases, InlineImageSize,
+                         ::testing::Values(SizeCase{{400, 100}, {180, 45}}, SizeCase{{100, 400}, {180, 160}},
+                                           SizeCase{{90, 40}, {180, 80}}, SizeCase{{180, 160}, {180, 160}},
+                                           SizeCase{{0, 0}, {180, 160}}));
 
 TEST(InlineObjectPainter, TallImageIsDrawnLeftAlignedInsideItsBox)
 {
@@ -92,8 +93,9 @@ TEST_P(BrokenImageIcon, IsDrawnAtItsEdgeInItsColour)
     EXPECT_GT(inked, int(c.edge * c.ratio));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenImageIcon, ::testing::Values(
-    BrokenIconCase{24, 1, QColor(0x92, 0x9A, 0xA7)}, BrokenIconCase{24, 2, QColor(0x92, 0x9A, 0xA7)},
-    BrokenIconCase{42, 1, QColor(Qt::white)}));
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenImageIcon,
+                         ::testing::Values(BrokenIconCase{24, 1, QColor(0x92, 0x9A, 0xA7)},
+                                           BrokenIconCase{24, 2, QColor(0x92, 0x9A, 0xA7)},
+                                           BrokenIconCase{42, 1, QColor(Qt::white)}));
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "feature/chat/view/message_markdown_controller.h"
-
 #include "wait.h"
 
 #include <QSignalSpy>

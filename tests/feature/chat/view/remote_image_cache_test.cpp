@@ -1,6 +1,5 @@
-#include "feature/chat/view/remote_image_cache.h"
-
 #include "canned_image_network.h"
+#include "feature/chat/view/remote_image_cache.h"
 #include "wait.h"
 
 #include <QSignalSpy>
@@ -21,7 +20,8 @@ protected:
 TEST_F(ImageCache, OnlyWebAddressesAreFetchedAndEachOnce)
 {
     auto &cache = RemoteImageCache::instance();
-    for (const QString &url : {u"file:///etc/passwd"_s, u"data:image/png;base64,AAAA"_s, u"relative.png"_s, u"https:///nohost.png"_s})
+    for (const QString &url : {u"file:///etc/passwd"_s, u"data:image/png;base64,AAAA"_s, u"relative.png"_s,
+                               u"https:///nohost.png"_s})
         EXPECT_EQ(cache.request(url), RemoteImageCache::State::Failed) << url.toStdString();
     EXPECT_EQ(network.requests, 0);
 

@@ -26,8 +26,7 @@ private:
     double _radius = 0.0;
 };
 
-template <Numeric T>
-T sum(const std::vector<T> &values)
+template <Numeric T> T sum(const std::vector<T> &values)
 {
     T total{};
     for (const auto &v : values)

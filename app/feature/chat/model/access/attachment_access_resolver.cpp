@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -18,8 +17,7 @@ namespace osvara::chat {
 
 AttachmentAccessResolver::AttachmentAccessResolver(std::shared_ptr<HttpClient> client, QObject *parent)
     : QObject(parent), _client(std::move(client)), _clock([] { return QDateTime::currentDateTime(); })
-{
-}
+{}
 
 std::optional<QString> AttachmentAccessResolver::attachmentId(const QString &locator)
 {
@@ -102,8 +100,8 @@ bool AttachmentAccessResolver::isRetryableAccessError(const HttpError &error)
 {
     const int status = error.response ? error.response->statusCode : 0;
     if (status > 0)
-        return status == 400 || status == 404 || status == 408 || status == 409 || status == 425 || status == 429
-            || status >= 500;
+        return status == 400 || status == 404 || status == 408 || status == 409 || status == 425 ||
+               status == 429 || status >= 500;
     switch (error.kind) {
     case HttpErrorKind::connectionError:
     case HttpErrorKind::connectionTimeout:
@@ -134,7 +132,8 @@ int lifetimeOf(const QJsonValue &value)
         if (!ok)
             seconds = 0;
     }
-    return seconds > 0 && seconds < (1LL << 31) ? int(seconds) : AttachmentAccessResolver::defaultLifetimeSeconds;
+    return seconds > 0 && seconds < (1LL << 31) ? int(seconds)
+                                                : AttachmentAccessResolver::defaultLifetimeSeconds;
 }
 
 QString textOf(const QJsonValue &value)
@@ -163,7 +162,8 @@ void AttachmentAccessResolver::attempt(const QString &id, int number, Promise<Ac
             promise.resolve(std::nullopt);
             return;
         }
-        QTimer::singleShot(number * retryStepMs, self, [self, id, number, promise] { self->attempt(id, number + 1, promise); });
+        QTimer::singleShot(number * retryStepMs, self,
+                           [self, id, number, promise] { self->attempt(id, number + 1, promise); });
     };
     const QString path = netkeys::uploadAttachments + u'/' + *segment + u"/access"_s;
     _client->get(path).onFinished(nullptr, [self, number, promise, retryLater](const HttpResult &result) {
@@ -188,13 +188,15 @@ void AttachmentAccessResolver::attempt(const QString &id, int number, Promise<Ac
             return;
         }
         const QJsonObject body = decoded.toObject();
-        const QJsonObject payload = body.value(u"data"_s).isObject() ? body.value(u"data"_s).toObject() : body;
+        const QJsonObject payload =
+            body.value(u"data"_s).isObject() ? body.value(u"data"_s).toObject() : body;
         const QString url = textOf(payload.value(u"url"_s));
         if (url.isEmpty()) {
             promise.resolve(std::nullopt);
             return;
         }
-        promise.resolve(AttachmentAccessResult{url, self->_clock().addSecs(lifetimeOf(payload.value(u"expiresIn"_s)))});
+        promise.resolve(
+            AttachmentAccessResult{url, self->_clock().addSecs(lifetimeOf(payload.value(u"expiresIn"_s)))});
     });
 }
 

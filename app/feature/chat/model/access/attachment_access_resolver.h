@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-
 #include <functional>
 #include <memory>
 #include <optional>

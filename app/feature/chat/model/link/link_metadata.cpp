@@ -28,8 +28,9 @@ LinkMetadata LinkMetadata::fromJson(const QJsonObject &json, const QString &base
     const QString icon = trimmedText(json.value(u"iconUrl"_s));
     if (!icon.isEmpty()) {
         const QUrl iconUrl(icon, QUrl::TolerantMode);
-        m.iconUrl = iconUrl.isRelative() ? QUrl(baseUrl, QUrl::TolerantMode).resolved(iconUrl).toString(QUrl::FullyEncoded)
-                                         : iconUrl.toString(QUrl::FullyEncoded);
+        m.iconUrl = iconUrl.isRelative()
+                        ? QUrl(baseUrl, QUrl::TolerantMode).resolved(iconUrl).toString(QUrl::FullyEncoded)
+                        : iconUrl.toString(QUrl::FullyEncoded);
     }
     return m;
 }

@@ -3,7 +3,6 @@
 // of a web link that keys them.
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 namespace osvara::chat {

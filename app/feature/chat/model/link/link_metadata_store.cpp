@@ -3,7 +3,6 @@
 #include "feature/chat/model/link/link_metadata_repository.h"
 
 #include <QPointer>
-
 #include <algorithm>
 
 namespace osvara::chat {
@@ -97,24 +96,25 @@ void LinkMetadataStore::flush()
     if (!_pending.isEmpty())
         _flushTimer.start();
     QPointer<LinkMetadataStore> self(this);
-    _repository->resolve(batch).onFinished(nullptr, [self, batch](const RestOutcome<QList<LinkMetadata>> &answer) {
-        if (!self)
-            return;
-        if (answer) {
-            QHash<QString, LinkMetadata> byKey;
-            for (const LinkMetadata &item : answer.value())
-                byKey.insert(normalizeLinkUrl(item.url).value_or(item.url), item);
-            for (const QString &key : batch) {
-                const auto item = byKey.constFind(key);
-                const auto cell = self->_cells.constFind(key);
-                if (item != byKey.cend() && cell != self->_cells.cend())
-                    (*cell)->setValue(*item);
+    _repository->resolve(batch).onFinished(
+        nullptr, [self, batch](const RestOutcome<QList<LinkMetadata>> &answer) {
+            if (!self)
+                return;
+            if (answer) {
+                QHash<QString, LinkMetadata> byKey;
+                for (const LinkMetadata &item : answer.value())
+                    byKey.insert(normalizeLinkUrl(item.url).value_or(item.url), item);
+                for (const QString &key : batch) {
+                    const auto item = byKey.constFind(key);
+                    const auto cell = self->_cells.constFind(key);
+                    if (item != byKey.cend() && cell != self->_cells.cend())
+                        (*cell)->setValue(*item);
+                }
             }
-        }
-        // A failed lookup leaves the links empty; a later request sends them again.
-        for (const QString &key : batch)
-            self->_inFlight.remove(key);
-    });
+            // A failed lookup leaves the links empty; a later request sends them again.
+            for (const QString &key : batch)
+                self->_inFlight.remove(key);
+        });
 }
 
 void LinkMetadataStore::pruneIfNeeded()

@@ -1,8 +1,8 @@
 #include "feature/chat/model/network/message_network_repository.h"
 
+#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/network/chat_network_keys.h"
 #include "feature/chat/model/network/path_segment.h"
-#include "feature/chat/model/json_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +28,7 @@ RestFailure refusedPath(const QString &endpoint)
     return f;
 }
 
-template <typename T>
-Future<RestOutcome<T>> refused(const QString &endpoint)
+template <typename T> Future<RestOutcome<T>> refused(const QString &endpoint)
 {
     return Future<RestOutcome<T>>::ready(unexpected(refusedPath(endpoint)));
 }
@@ -96,7 +95,9 @@ QJsonObject sendMessageBody(const std::optional<QString> &conversationId, const 
     return body;
 }
 
-MessageNetworkRepository::MessageNetworkRepository(std::shared_ptr<HttpClient> client) : _client(std::move(client)) {}
+MessageNetworkRepository::MessageNetworkRepository(std::shared_ptr<HttpClient> client)
+    : _client(std::move(client))
+{}
 
 Future<HttpResult> MessageNetworkRepository::send(HttpRequest request)
 {
@@ -118,10 +119,12 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getConversationFolders()
 
 Future<EnvelopeOutcome> MessageNetworkRepository::createConversationFolder(const QString &name)
 {
-    return asEnvelope(send(jsonRequest("POST", netkeys::conversationFolders, QJsonObject{{u"name"_s, name}})));
+    return asEnvelope(
+        send(jsonRequest("POST", netkeys::conversationFolders, QJsonObject{{u"name"_s, name}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const QString &folderId, const QString &name)
+Future<EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const QString &folderId,
+                                                                           const QString &name)
 {
     const auto path = joinPath(netkeys::conversationFolders, {folderId, u"rename"_s});
     if (!path)
@@ -137,17 +140,20 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversationFolder(const
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::moveConversationToFolder(const QString &conversationId,
-                                                                          const std::optional<QString> &folderId)
+Future<EnvelopeOutcome>
+MessageNetworkRepository::moveConversationToFolder(const QString &conversationId,
+                                                   const std::optional<QString> &folderId)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"move"_s});
     if (!path)
         return refused<std::optional<ServerResponse>>(netkeys::conversations);
-    const QJsonValue folder = blank(folderId) ? QJsonValue(QJsonValue::Null) : QJsonValue(folderId->trimmed());
+    const QJsonValue folder =
+        blank(folderId) ? QJsonValue(QJsonValue::Null) : QJsonValue(folderId->trimmed());
     return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"folderId"_s, folder}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QString &conversationId, const QString &title)
+Future<EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QString &conversationId,
+                                                                     const QString &title)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"rename"_s});
     if (!path)
@@ -172,7 +178,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::stopConversation(const QString
 }
 
 Future<EnvelopeOutcome> MessageNetworkRepository::getMessages(const QString &conversationId,
-                                                             const std::optional<QString> &cursor, int limit)
+                                                              const std::optional<QString> &cursor, int limit)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"history"_s});
     if (!path)
@@ -180,7 +186,9 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getMessages(const QString &con
     HttpRequest r = jsonRequest("GET", *path);
     r.query.addQueryItem(netkeys::limit, QString::number(limit));
     rest::applyCursor(r.query, cursor);
-    return send(std::move(r)).then(nullptr, [](const HttpResult &result) { return rest::historyEnvelope(result); });
+    return send(std::move(r)).then(nullptr, [](const HttpResult &result) {
+        return rest::historyEnvelope(result);
+    });
 }
 
 Future<EnvelopeOutcome> MessageNetworkRepository::getConversationApprovals(const QString &conversationId)
@@ -191,9 +199,8 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getConversationApprovals(const
     return asEnvelope(send(jsonRequest("GET", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::resolveApproval(const QString &approvalId,
-                                                                 const std::optional<QString> &conversationId,
-                                                                 const QString &decision)
+Future<EnvelopeOutcome> MessageNetworkRepository::resolveApproval(
+    const QString &approvalId, const std::optional<QString> &conversationId, const QString &decision)
 {
     const auto path = joinPath(netkeys::approvals, {approvalId, u"resolve"_s});
     if (!path)
@@ -222,16 +229,17 @@ Future<RestOutcome<JsonObject>> MessageNetworkRepository::getUploadConstraints()
     return asReplyData(send(jsonRequest("GET", netkeys::uploadConstraints)));
 }
 
-Future<RestOutcome<std::optional<JsonObject>>> MessageNetworkRepository::presignUploads(const JsonArray &files)
+Future<RestOutcome<std::optional<JsonObject>>>
+MessageNetworkRepository::presignUploads(const JsonArray &files)
 {
     JsonObject body;
     body.insert(u"files"_s, files);
-    return send(orderedRequest("POST", netkeys::uploadPresign, body)).then(nullptr, [](const HttpResult &result) {
-        return rest::bodyRecord(result);
-    });
+    return send(orderedRequest("POST", netkeys::uploadPresign, body))
+        .then(nullptr, [](const HttpResult &result) { return rest::bodyRecord(result); });
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::initiateMultipartUpload(const JsonObject &fileWithKind)
+Future<RestOutcome<JsonObject>>
+MessageNetworkRepository::initiateMultipartUpload(const JsonObject &fileWithKind)
 {
     JsonObject body;
     body.insert(u"file"_s, fileWithKind);
@@ -246,7 +254,8 @@ Future<RestOutcome<JsonObject>> MessageNetworkRepository::inspectMultipartUpload
     return asReplyData(send(jsonRequest("GET", *path)));
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId, qint64 partNumber)
+Future<RestOutcome<JsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId,
+                                                                            qint64 partNumber)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"parts"_s, QString::number(partNumber)});
     if (!path)
@@ -255,8 +264,8 @@ Future<RestOutcome<JsonObject>> MessageNetworkRepository::signMultipartPart(cons
 }
 
 Future<RestOutcome<JsonObject>> MessageNetworkRepository::completeMultipartUpload(const QString &uploadId,
-                                                                                 const QString &sha256,
-                                                                                 const JsonArray &parts)
+                                                                                  const QString &sha256,
+                                                                                  const JsonArray &parts)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"complete"_s});
     if (!path)
@@ -283,8 +292,9 @@ std::shared_ptr<QHttpMultiPart> dictationForm(const QString &clientRequestId, co
     idPart.setBody(clientRequestId.toUtf8());
     form->append(idPart);
     QHttpPart audio;
-    audio.setHeader(QNetworkRequest::ContentDispositionHeader,
-                    QString(u"form-data; name=\"audio\"; filename=\""_s + netkeys::dictationFileName + u"\""_s));
+    audio.setHeader(
+        QNetworkRequest::ContentDispositionHeader,
+        QString(u"form-data; name=\"audio\"; filename=\""_s + netkeys::dictationFileName + u"\""_s));
     audio.setHeader(QNetworkRequest::ContentTypeHeader, u"application/octet-stream"_s);
     audio.setBodyDevice(file.get());
     file->setParent(form.get());
@@ -295,7 +305,8 @@ std::shared_ptr<QHttpMultiPart> dictationForm(const QString &clientRequestId, co
 
 } // namespace
 
-Future<EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString &clientRequestId, const QString &filePath)
+Future<EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString &clientRequestId,
+                                                                  const QString &filePath)
 {
     // The form is built once the file's length is known; a missing file sends nothing.
     const QFileInfo info(filePath);
@@ -333,7 +344,8 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getModelStrengthOptions()
 
 Future<EnvelopeOutcome> MessageNetworkRepository::updateModelStrength(const QString &strength)
 {
-    return asEnvelope(send(jsonRequest("PATCH", netkeys::modelStrength, QJsonObject{{u"modelStrength"_s, strength}})));
+    return asEnvelope(
+        send(jsonRequest("PATCH", netkeys::modelStrength, QJsonObject{{u"modelStrength"_s, strength}})));
 }
 
 Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTasks(const std::optional<QString> &cursor)
@@ -351,8 +363,9 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTask(const QString
     return asEnvelope(send(jsonRequest("GET", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &verb, const QStringList &subPath,
-                                                             const QJsonObject &body)
+Future<EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &verb,
+                                                              const QStringList &subPath,
+                                                              const QJsonObject &body)
 {
     const auto path = joinPath(netkeys::tasks, subPath);
     if (!path)
@@ -365,7 +378,8 @@ Future<EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const QJso
     return taskRequest("POST", {}, body);
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId, const QJsonObject &body)
+Future<EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId,
+                                                                      const QJsonObject &body)
 {
     return taskRequest("PATCH", {taskId}, body);
 }
@@ -378,7 +392,8 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QStr
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::scheduledTaskAction(const QString &taskId, const QString &action)
+Future<EnvelopeOutcome> MessageNetworkRepository::scheduledTaskAction(const QString &taskId,
+                                                                      const QString &action)
 {
     return taskRequest("POST", {taskId, action}, QJsonObject());
 }
@@ -389,7 +404,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::ensureScheduledTaskConversatio
 }
 
 Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTaskRuns(const QString &taskId,
-                                                                      const std::optional<QString> &cursor)
+                                                                       const std::optional<QString> &cursor)
 {
     const auto path = joinPath(netkeys::tasks, {taskId, u"runs"_s});
     if (!path)
@@ -400,12 +415,13 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTaskRuns(const QSt
 }
 
 Future<EnvelopeOutcome> MessageNetworkRepository::approveScheduledTaskCheckpoint(const QString &taskId,
-                                                                                const QString &runId)
+                                                                                 const QString &runId)
 {
     return taskRequest("POST", {taskId, u"runs"_s, runId, u"approve"_s}, QJsonObject());
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::cancelScheduledTaskRun(const QString &taskId, const QString &runId)
+Future<EnvelopeOutcome> MessageNetworkRepository::cancelScheduledTaskRun(const QString &taskId,
+                                                                         const QString &runId)
 {
     return taskRequest("POST", {taskId, u"runs"_s, runId, u"cancel"_s}, QJsonObject());
 }

@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 
@@ -34,15 +33,16 @@ public:
     core::Future<EnvelopeOutcome> renameConversationFolder(const QString &folderId, const QString &name);
     core::Future<EnvelopeOutcome> deleteConversationFolder(const QString &folderId);
     core::Future<EnvelopeOutcome> moveConversationToFolder(const QString &conversationId,
-                                                          const std::optional<QString> &folderId);
+                                                           const std::optional<QString> &folderId);
     core::Future<EnvelopeOutcome> renameConversation(const QString &conversationId, const QString &title);
     core::Future<EnvelopeOutcome> deleteConversation(const QString &conversationId);
     core::Future<EnvelopeOutcome> stopConversation(const QString &conversationId);
-    core::Future<EnvelopeOutcome> getMessages(const QString &conversationId, const std::optional<QString> &cursor,
-                                             int limit);
+    core::Future<EnvelopeOutcome> getMessages(const QString &conversationId,
+                                              const std::optional<QString> &cursor, int limit);
     core::Future<EnvelopeOutcome> getConversationApprovals(const QString &conversationId);
-    core::Future<EnvelopeOutcome> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
-                                                 const QString &decision);
+    core::Future<EnvelopeOutcome> resolveApproval(const QString &approvalId,
+                                                  const std::optional<QString> &conversationId,
+                                                  const QString &decision);
     core::Future<EnvelopeOutcome> sendMessageBody(const QJsonObject &body);
     core::Future<EnvelopeOutcome> deleteMessage(const QString &messageId);
 
@@ -54,8 +54,8 @@ public:
     core::Future<RestOutcome<JsonObject>> initiateMultipartUpload(const JsonObject &fileWithKind);
     core::Future<RestOutcome<JsonObject>> inspectMultipartUpload(const QString &uploadId);
     core::Future<RestOutcome<JsonObject>> signMultipartPart(const QString &uploadId, qint64 partNumber);
-    core::Future<RestOutcome<JsonObject>> completeMultipartUpload(const QString &uploadId, const QString &sha256,
-                                                                 const JsonArray &parts);
+    core::Future<RestOutcome<JsonObject>>
+    completeMultipartUpload(const QString &uploadId, const QString &sha256, const JsonArray &parts);
 
     // Dictation: a multipart form with "clientRequestId" and the file streamed as "audio".
     core::Future<EnvelopeOutcome> transcribeAudio(const QString &clientRequestId, const QString &filePath);
@@ -74,7 +74,8 @@ public:
     core::Future<EnvelopeOutcome> deleteScheduledTask(const QString &taskId);
     core::Future<EnvelopeOutcome> scheduledTaskAction(const QString &taskId, const QString &action);
     core::Future<EnvelopeOutcome> ensureScheduledTaskConversation(const QString &taskId);
-    core::Future<EnvelopeOutcome> getScheduledTaskRuns(const QString &taskId, const std::optional<QString> &cursor);
+    core::Future<EnvelopeOutcome> getScheduledTaskRuns(const QString &taskId,
+                                                       const std::optional<QString> &cursor);
     core::Future<EnvelopeOutcome> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId);
     core::Future<EnvelopeOutcome> cancelScheduledTaskRun(const QString &taskId, const QString &runId);
     core::Future<EnvelopeOutcome> getTaskRunFeed(const std::optional<QString> &cursor);
@@ -82,7 +83,8 @@ public:
 
 private:
     core::Future<core::HttpResult> send(core::HttpRequest request);
-    core::Future<EnvelopeOutcome> taskRequest(const QByteArray &verb, const QStringList &subPath, const QJsonObject &body);
+    core::Future<EnvelopeOutcome> taskRequest(const QByteArray &verb, const QStringList &subPath,
+                                              const QJsonObject &body);
 
     std::shared_ptr<core::HttpClient> _client;
 };

@@ -19,10 +19,10 @@ QString errorLine(const QString &prefix)
 
 } // namespace
 
-MessageNetworkService::MessageNetworkService(QentLogger logger, std::shared_ptr<MessageNetworkRepository> repository)
+MessageNetworkService::MessageNetworkService(QentLogger logger,
+                                             std::shared_ptr<MessageNetworkRepository> repository)
     : _logger(std::move(logger)), _repository(std::move(repository))
-{
-}
+{}
 
 Future<RestResult> MessageNetworkService::guarded(Future<EnvelopeOutcome> call, Guard guard) const
 {
@@ -60,38 +60,47 @@ Future<RestResult> MessageNetworkService::getConversationFolders()
 {
     _logger.info(arrow + u"fetching conversation folders"_s);
     return guarded(_repository->getConversationFolders(),
-                   {errorLine(u"fetching conversation folders"_s), u"conversation_folders.list"_s, u"/conversation-folders"_s});
+                   {errorLine(u"fetching conversation folders"_s), u"conversation_folders.list"_s,
+                    u"/conversation-folders"_s});
 }
 
 Future<RestResult> MessageNetworkService::createConversationFolder(const QString &name)
 {
     _logger.info(arrow + u"creating conversation folder: "_s + name);
-    return guarded(_repository->createConversationFolder(name), {errorLine(u"creating conversation folder"_s)});
+    return guarded(_repository->createConversationFolder(name),
+                   {errorLine(u"creating conversation folder"_s)});
 }
 
-Future<RestResult> MessageNetworkService::renameConversationFolder(const QString &folderId, const QString &name)
+Future<RestResult> MessageNetworkService::renameConversationFolder(const QString &folderId,
+                                                                   const QString &name)
 {
     _logger.info(arrow + u"renaming conversation folder: "_s + folderId);
-    return guarded(_repository->renameConversationFolder(folderId, name), {errorLine(u"renaming conversation folder"_s)});
+    return guarded(_repository->renameConversationFolder(folderId, name),
+                   {errorLine(u"renaming conversation folder"_s)});
 }
 
 Future<RestResult> MessageNetworkService::deleteConversationFolder(const QString &folderId)
 {
     _logger.info(arrow + u"deleting conversation folder: "_s + folderId);
-    return guarded(_repository->deleteConversationFolder(folderId), {errorLine(u"deleting conversation folder"_s)});
+    return guarded(_repository->deleteConversationFolder(folderId),
+                   {errorLine(u"deleting conversation folder"_s)});
 }
 
 Future<RestResult> MessageNetworkService::moveConversationToFolder(const QString &conversationId,
-                                                                  const std::optional<QString> &folderId)
+                                                                   const std::optional<QString> &folderId)
 {
-    _logger.info(arrow + u"moving conversation: "_s + conversationId + u" to folder: "_s + folderId.value_or(u"none"_s));
-    return guarded(_repository->moveConversationToFolder(conversationId, folderId), {errorLine(u"moving conversation"_s)});
+    _logger.info(arrow + u"moving conversation: "_s + conversationId + u" to folder: "_s +
+                 folderId.value_or(u"none"_s));
+    return guarded(_repository->moveConversationToFolder(conversationId, folderId),
+                   {errorLine(u"moving conversation"_s)});
 }
 
-Future<RestResult> MessageNetworkService::renameConversation(const QString &conversationId, const QString &title)
+Future<RestResult> MessageNetworkService::renameConversation(const QString &conversationId,
+                                                             const QString &title)
 {
     _logger.info(arrow + u"renaming conversation: "_s + conversationId);
-    return guarded(_repository->renameConversation(conversationId, title), {errorLine(u"renaming conversation"_s)});
+    return guarded(_repository->renameConversation(conversationId, title),
+                   {errorLine(u"renaming conversation"_s)});
 }
 
 Future<RestResult> MessageNetworkService::deleteConversation(const QString &conversationId)
@@ -106,29 +115,34 @@ Future<RestResult> MessageNetworkService::stopConversation(const QString &conver
     return guarded(_repository->stopConversation(conversationId), {errorLine(u"stopping conversation"_s)});
 }
 
-Future<RestResult> MessageNetworkService::getMessages(const QString &conversationId, const std::optional<QString> &cursor,
-                                                     int limit)
+Future<RestResult> MessageNetworkService::getMessages(const QString &conversationId,
+                                                      const std::optional<QString> &cursor, int limit)
 {
-    _logger.info(arrow + u"fetching Messages for conversation: "_s + conversationId + u", page: 1, limit: "_s
-                 + QString::number(limit) + u", cursor: "_s + cursor.value_or(u"null"_s));
-    return guarded(_repository->getMessages(conversationId, cursor, limit), {errorLine(u"fetching messages"_s)});
+    _logger.info(arrow + u"fetching Messages for conversation: "_s + conversationId +
+                 u", page: 1, limit: "_s + QString::number(limit) + u", cursor: "_s +
+                 cursor.value_or(u"null"_s));
+    return guarded(_repository->getMessages(conversationId, cursor, limit),
+                   {errorLine(u"fetching messages"_s)});
 }
 
 Future<RestResult> MessageNetworkService::getConversationApprovals(const QString &conversationId)
 {
     _logger.info(arrow + u"fetching approvals for conversation: "_s + conversationId);
-    return guarded(_repository->getConversationApprovals(conversationId), {errorLine(u"fetching approvals"_s)});
+    return guarded(_repository->getConversationApprovals(conversationId),
+                   {errorLine(u"fetching approvals"_s)});
 }
 
 Future<RestResult> MessageNetworkService::resolveApproval(const QString &approvalId,
-                                                         const std::optional<QString> &conversationId,
-                                                         const QString &decision)
+                                                          const std::optional<QString> &conversationId,
+                                                          const QString &decision)
 {
     _logger.info(arrow + u"resolving approval: "_s + approvalId + u" with decision: "_s + decision);
-    return guarded(_repository->resolveApproval(approvalId, conversationId, decision), {errorLine(u"resolving approval"_s)});
+    return guarded(_repository->resolveApproval(approvalId, conversationId, decision),
+                   {errorLine(u"resolving approval"_s)});
 }
 
-Future<RestResult> MessageNetworkService::sendMessageBody(const QString &conversationIdForLog, const QJsonObject &body)
+Future<RestResult> MessageNetworkService::sendMessageBody(const QString &conversationIdForLog,
+                                                          const QJsonObject &body)
 {
     _logger.info(arrow + u"sending Message to conversation: "_s + conversationIdForLog);
     return guarded(_repository->sendMessageBody(body), {errorLine(u"sending message"_s)});
@@ -140,8 +154,8 @@ Future<RestResult> MessageNetworkService::sendMessage(const SendMessageRequest &
     for (const ChatAttachmentPayloadDto &a : request.attachments)
         attachments.append(JsonText::toQJsonValue(a.toJson()));
     const QJsonObject meta = JsonText::toQJsonValue(request.meta).toObject();
-    const QJsonObject body = chat::sendMessageBody(request.conversationId, request.clientMessageId, request.folderId,
-                                                   request.content.text, attachments, meta);
+    const QJsonObject body = chat::sendMessageBody(request.conversationId, request.clientMessageId,
+                                                   request.folderId, request.content.text, attachments, meta);
     return sendMessageBody(request.conversationId.value_or(QString()), body);
 }
 
@@ -151,21 +165,24 @@ Future<RestResult> MessageNetworkService::deleteMessage(const QString &messageId
     return guarded(_repository->deleteMessage(messageId), {errorLine(u"deleting message"_s)});
 }
 
-Future<RestResult> MessageNetworkService::transcribeAudio(const QString &clientRequestId, const QString &filePath)
+Future<RestResult> MessageNetworkService::transcribeAudio(const QString &clientRequestId,
+                                                          const QString &filePath)
 {
     const QentLogger logger = _logger;
-    return _repository->transcribeAudio(clientRequestId, filePath).then(nullptr, [logger](const EnvelopeOutcome &outcome) -> RestResult {
-        if (outcome)
-            return outcome.value();
-        const RestFailure &failure = outcome.error();
-        if (!failure.httpError)
-            return unexpected(failure.other);
-        logger.error(u"Voice transcription request failed: "_s + categoryForTransportError(*failure.httpError));
-        auto mapped = QentAppException::handleError(*failure.httpError);
-        if (!mapped)
-            return unexpected(mapped.error());
-        return std::optional<ServerResponse>(mapped.value());
-    });
+    return _repository->transcribeAudio(clientRequestId, filePath)
+        .then(nullptr, [logger](const EnvelopeOutcome &outcome) -> RestResult {
+            if (outcome)
+                return outcome.value();
+            const RestFailure &failure = outcome.error();
+            if (!failure.httpError)
+                return unexpected(failure.other);
+            logger.error(u"Voice transcription request failed: "_s +
+                         categoryForTransportError(*failure.httpError));
+            auto mapped = QentAppException::handleError(*failure.httpError);
+            if (!mapped)
+                return unexpected(mapped.error());
+            return std::optional<ServerResponse>(mapped.value());
+        });
 }
 
 Future<RestResult> MessageNetworkService::getProfile()
@@ -178,7 +195,8 @@ Future<RestResult> MessageNetworkService::getCreditBalance()
 {
     _logger.info(arrow + u"fetching credit balance"_s);
     return guarded(_repository->getCreditBalance(),
-                   {errorLine(u"fetching credit balance"_s), u"billing.credit_balance"_s, u"/billing/credits/balance"_s});
+                   {errorLine(u"fetching credit balance"_s), u"billing.credit_balance"_s,
+                    u"/billing/credits/balance"_s});
 }
 
 Future<RestResult> MessageNetworkService::getModelStrengthOptions()
@@ -230,12 +248,14 @@ Future<RestResult> MessageNetworkService::ensureScheduledTaskConversation(const 
     return scheduledTaskRequest(_repository->ensureScheduledTaskConversation(taskId));
 }
 
-Future<RestResult> MessageNetworkService::getScheduledTaskRuns(const QString &taskId, const std::optional<QString> &cursor)
+Future<RestResult> MessageNetworkService::getScheduledTaskRuns(const QString &taskId,
+                                                               const std::optional<QString> &cursor)
 {
     return scheduledTaskRequest(_repository->getScheduledTaskRuns(taskId, cursor));
 }
 
-Future<RestResult> MessageNetworkService::approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId)
+Future<RestResult> MessageNetworkService::approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                         const QString &runId)
 {
     return scheduledTaskRequest(_repository->approveScheduledTaskCheckpoint(taskId, runId));
 }
@@ -257,8 +277,7 @@ Future<RestResult> MessageNetworkService::markTaskRunViewed(const QString &runId
 
 namespace {
 
-template <typename T>
-RestOutcome<T> failed(const RestFailure &f)
+template <typename T> RestOutcome<T> failed(const RestFailure &f)
 {
     return unexpected(f);
 }
@@ -268,104 +287,113 @@ RestOutcome<T> failed(const RestFailure &f)
 Future<RestOutcome<ChatUploadConstraintsDto>> MessageNetworkService::getUploadConstraints()
 {
     const QentLogger logger = _logger;
-    return _repository->getUploadConstraints().then(nullptr, [logger](const RestOutcome<JsonObject> &data)
-                                                                 -> RestOutcome<ChatUploadConstraintsDto> {
-        if (!data) {
-            if (data.error().httpError)
-                logger.error(errorLine(u"fetching upload constraints"_s) + data.error().httpError->message);
-            return failed<ChatUploadConstraintsDto>(data.error());
-        }
-        auto read = ChatUploadConstraintsDto::fromJson(data.value());
-        if (!read)
-            return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadConstraints));
-        return read.value();
-    });
+    return _repository->getUploadConstraints().then(
+        nullptr, [logger](const RestOutcome<JsonObject> &data) -> RestOutcome<ChatUploadConstraintsDto> {
+            if (!data) {
+                if (data.error().httpError)
+                    logger.error(errorLine(u"fetching upload constraints"_s) +
+                                 data.error().httpError->message);
+                return failed<ChatUploadConstraintsDto>(data.error());
+            }
+            auto read = ChatUploadConstraintsDto::fromJson(data.value());
+            if (!read)
+                return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadConstraints));
+            return read.value();
+        });
 }
 
-Future<RestOutcome<QList<ChatPresignedUploadDto>>> MessageNetworkService::presignUploads(const QList<ChatUploadFileDto> &files)
+Future<RestOutcome<QList<ChatPresignedUploadDto>>>
+MessageNetworkService::presignUploads(const QList<ChatUploadFileDto> &files)
 {
     _logger.info(arrow + u"preparing presigned uploads ("_s + QString::number(files.size()) + u")"_s);
     JsonArray list;
     for (const ChatUploadFileDto &f : files)
         list.append(f.toJson());
     const QentLogger logger = _logger;
-    return _repository->presignUploads(list).then(nullptr, [logger](const RestOutcome<std::optional<JsonObject>> &reply)
-                                                              -> RestOutcome<QList<ChatPresignedUploadDto>> {
-        if (!reply) {
-            const RestFailure &failure = reply.error();
-            if (!failure.httpError)
-                return failed<QList<ChatPresignedUploadDto>>(failure);
-            logger.error(errorLine(u"presigning uploads"_s) + failure.httpError->message);
-            auto mapped = QentAppException::handleError(*failure.httpError);
-            RestFailure out;
-            if (!mapped) {
-                out.other = mapped.error();
+    return _repository->presignUploads(list).then(
+        nullptr,
+        [logger](const RestOutcome<std::optional<JsonObject>> &reply)
+            -> RestOutcome<QList<ChatPresignedUploadDto>> {
+            if (!reply) {
+                const RestFailure &failure = reply.error();
+                if (!failure.httpError)
+                    return failed<QList<ChatPresignedUploadDto>>(failure);
+                logger.error(errorLine(u"presigning uploads"_s) + failure.httpError->message);
+                auto mapped = QentAppException::handleError(*failure.httpError);
+                RestFailure out;
+                if (!mapped) {
+                    out.other = mapped.error();
+                    return unexpected(out);
+                }
+                out.other.message = mapped.value().serverMessage().value_or(mapped.value().error());
+                out.other.operation = u"attachment.presign"_s;
+                out.other.endpoint = failure.httpError->request.path;
+                if (failure.httpError->response && failure.httpError->response->statusCode > 0)
+                    out.other.statusCode = failure.httpError->response->statusCode;
+                out.other.category = u"upload"_s;
                 return unexpected(out);
             }
-            out.other.message = mapped.value().serverMessage().value_or(mapped.value().error());
-            out.other.operation = u"attachment.presign"_s;
-            out.other.endpoint = failure.httpError->request.path;
-            if (failure.httpError->response && failure.httpError->response->statusCode > 0)
-                out.other.statusCode = failure.httpError->response->statusCode;
-            out.other.category = u"upload"_s;
-            return unexpected(out);
-        }
-        QList<ChatPresignedUploadDto> uploads;
-        if (!reply.value())
+            QList<ChatPresignedUploadDto> uploads;
+            if (!reply.value())
+                return uploads;
+            const JsonObject &body = *reply.value();
+            const JsonValue data = body.value(u"data"_s);
+            const JsonValue entries =
+                data.isMap() ? data.toMap().value(u"uploads"_s) : body.value(u"uploads"_s);
+            if (entries.isUndefined() || entries.isNull())
+                return uploads;
+            if (!entries.isArray())
+                return unexpected(
+                    RestFailure::invalid(u"\"uploads\" is not a list"_s, netkeys::uploadPresign));
+            for (const JsonValue &item : entries.toArray()) {
+                if (item.isMap())
+                    uploads.append(ChatPresignedUploadDto::fromJson(item.toMap()));
+            }
             return uploads;
-        const JsonObject &body = *reply.value();
-        const JsonValue data = body.value(u"data"_s);
-        const JsonValue entries = data.isMap() ? data.toMap().value(u"uploads"_s) : body.value(u"uploads"_s);
-        if (entries.isUndefined() || entries.isNull())
-            return uploads;
-        if (!entries.isArray())
-            return unexpected(RestFailure::invalid(u"\"uploads\" is not a list"_s, netkeys::uploadPresign));
-        for (const JsonValue &item : entries.toArray()) {
-            if (item.isMap())
-                uploads.append(ChatPresignedUploadDto::fromJson(item.toMap()));
-        }
-        return uploads;
-    });
+        });
 }
 
-Future<RestOutcome<ChatMultipartUploadDto>> MessageNetworkService::initiateMultipartUpload(const ChatUploadFileDto &file,
-                                                                                          const QString &kind)
+Future<RestOutcome<ChatMultipartUploadDto>>
+MessageNetworkService::initiateMultipartUpload(const ChatUploadFileDto &file, const QString &kind)
 {
     JsonObject withKind = file.toJson();
     withKind.insert(u"kind"_s, kind);
-    return _repository->initiateMultipartUpload(withKind).then(nullptr, [](const RestOutcome<JsonObject> &data)
-                                                                            -> RestOutcome<ChatMultipartUploadDto> {
-        if (!data)
-            return failed<ChatMultipartUploadDto>(data.error());
-        return ChatMultipartUploadDto::fromJson(data.value());
-    });
+    return _repository->initiateMultipartUpload(withKind).then(
+        nullptr, [](const RestOutcome<JsonObject> &data) -> RestOutcome<ChatMultipartUploadDto> {
+            if (!data)
+                return failed<ChatMultipartUploadDto>(data.error());
+            return ChatMultipartUploadDto::fromJson(data.value());
+        });
 }
 
-Future<RestOutcome<ChatMultipartInspectionDto>> MessageNetworkService::inspectMultipartUpload(const QString &uploadId)
+Future<RestOutcome<ChatMultipartInspectionDto>>
+MessageNetworkService::inspectMultipartUpload(const QString &uploadId)
 {
-    return _repository->inspectMultipartUpload(uploadId).then(nullptr, [](const RestOutcome<JsonObject> &data)
-                                                                           -> RestOutcome<ChatMultipartInspectionDto> {
-        if (!data)
-            return failed<ChatMultipartInspectionDto>(data.error());
-        auto read = ChatMultipartInspectionDto::fromJson(data.value());
-        if (!read)
-            return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadMultipart));
-        return read.value();
-    });
+    return _repository->inspectMultipartUpload(uploadId).then(
+        nullptr, [](const RestOutcome<JsonObject> &data) -> RestOutcome<ChatMultipartInspectionDto> {
+            if (!data)
+                return failed<ChatMultipartInspectionDto>(data.error());
+            auto read = ChatMultipartInspectionDto::fromJson(data.value());
+            if (!read)
+                return unexpected(RestFailure::invalid(read.error().message, netkeys::uploadMultipart));
+            return read.value();
+        });
 }
 
-Future<RestOutcome<ChatMultipartPartDto>> MessageNetworkService::signMultipartPart(const QString &uploadId, qint64 partNumber)
+Future<RestOutcome<ChatMultipartPartDto>> MessageNetworkService::signMultipartPart(const QString &uploadId,
+                                                                                   qint64 partNumber)
 {
-    return _repository->signMultipartPart(uploadId, partNumber).then(nullptr, [](const RestOutcome<JsonObject> &data)
-                                                                                  -> RestOutcome<ChatMultipartPartDto> {
-        if (!data)
-            return failed<ChatMultipartPartDto>(data.error());
-        return ChatMultipartPartDto::fromJson(data.value());
-    });
+    return _repository->signMultipartPart(uploadId, partNumber)
+        .then(nullptr, [](const RestOutcome<JsonObject> &data) -> RestOutcome<ChatMultipartPartDto> {
+            if (!data)
+                return failed<ChatMultipartPartDto>(data.error());
+            return ChatMultipartPartDto::fromJson(data.value());
+        });
 }
 
-Future<RestOutcome<ChatAttachmentPayloadDto>> MessageNetworkService::completeMultipartUpload(
-    const QString &uploadId, const QString &sha256, const QList<ChatMultipartPartDto> &parts)
+Future<RestOutcome<ChatAttachmentPayloadDto>>
+MessageNetworkService::completeMultipartUpload(const QString &uploadId, const QString &sha256,
+                                               const QList<ChatMultipartPartDto> &parts)
 {
     JsonArray list;
     for (const ChatMultipartPartDto &p : parts) {

@@ -17,7 +17,6 @@
 #include "feature/chat/model/send_message_request.h"
 
 #include <QList>
-
 #include <memory>
 #include <optional>
 
@@ -37,14 +36,16 @@ public:
     core::Future<RestResult> createConversationFolder(const QString &name);
     core::Future<RestResult> renameConversationFolder(const QString &folderId, const QString &name);
     core::Future<RestResult> deleteConversationFolder(const QString &folderId);
-    core::Future<RestResult> moveConversationToFolder(const QString &conversationId, const std::optional<QString> &folderId);
+    core::Future<RestResult> moveConversationToFolder(const QString &conversationId,
+                                                      const std::optional<QString> &folderId);
     core::Future<RestResult> renameConversation(const QString &conversationId, const QString &title);
     core::Future<RestResult> deleteConversation(const QString &conversationId);
     core::Future<RestResult> stopConversation(const QString &conversationId);
-    core::Future<RestResult> getMessages(const QString &conversationId, const std::optional<QString> &cursor = std::nullopt,
-                                         int limit = 30);
+    core::Future<RestResult> getMessages(const QString &conversationId,
+                                         const std::optional<QString> &cursor = std::nullopt, int limit = 30);
     core::Future<RestResult> getConversationApprovals(const QString &conversationId);
-    core::Future<RestResult> resolveApproval(const QString &approvalId, const std::optional<QString> &conversationId,
+    core::Future<RestResult> resolveApproval(const QString &approvalId,
+                                             const std::optional<QString> &conversationId,
                                              const QString &decision);
     core::Future<RestResult> sendMessageBody(const QString &conversationIdForLog, const QJsonObject &body);
     core::Future<RestResult> sendMessage(const SendMessageRequest &request);
@@ -54,14 +55,16 @@ public:
     // presign turns an HTTP failure into QentAppException (category "upload", with the server's
     // message when it sent one); the multipart calls neither log nor map.
     core::Future<RestOutcome<ChatUploadConstraintsDto>> getUploadConstraints();
-    core::Future<RestOutcome<QList<ChatPresignedUploadDto>>> presignUploads(const QList<ChatUploadFileDto> &files);
+    core::Future<RestOutcome<QList<ChatPresignedUploadDto>>>
+    presignUploads(const QList<ChatUploadFileDto> &files);
     core::Future<RestOutcome<ChatMultipartUploadDto>> initiateMultipartUpload(const ChatUploadFileDto &file,
-                                                                             const QString &kind);
+                                                                              const QString &kind);
     core::Future<RestOutcome<ChatMultipartInspectionDto>> inspectMultipartUpload(const QString &uploadId);
-    core::Future<RestOutcome<ChatMultipartPartDto>> signMultipartPart(const QString &uploadId, qint64 partNumber);
-    core::Future<RestOutcome<ChatAttachmentPayloadDto>> completeMultipartUpload(const QString &uploadId,
-                                                                               const QString &sha256,
-                                                                               const QList<ChatMultipartPartDto> &parts);
+    core::Future<RestOutcome<ChatMultipartPartDto>> signMultipartPart(const QString &uploadId,
+                                                                      qint64 partNumber);
+    core::Future<RestOutcome<ChatAttachmentPayloadDto>>
+    completeMultipartUpload(const QString &uploadId, const QString &sha256,
+                            const QList<ChatMultipartPartDto> &parts);
 
     core::Future<RestResult> transcribeAudio(const QString &clientRequestId, const QString &filePath);
 
@@ -77,7 +80,8 @@ public:
     core::Future<RestResult> deleteScheduledTask(const QString &taskId);
     core::Future<RestResult> scheduledTaskAction(const QString &taskId, const QString &action);
     core::Future<RestResult> ensureScheduledTaskConversation(const QString &taskId);
-    core::Future<RestResult> getScheduledTaskRuns(const QString &taskId, const std::optional<QString> &cursor = std::nullopt);
+    core::Future<RestResult> getScheduledTaskRuns(const QString &taskId,
+                                                  const std::optional<QString> &cursor = std::nullopt);
     core::Future<RestResult> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId);
     core::Future<RestResult> cancelScheduledTaskRun(const QString &taskId, const QString &runId);
     core::Future<RestResult> getTaskRunFeed(const std::optional<QString> &cursor = std::nullopt);
@@ -86,9 +90,9 @@ public:
 private:
     struct Guard {
         Guard(QString prefix, QString op = {}, QString ep = {}, bool atInfo = false)
-            : errorPrefix(std::move(prefix)), operation(std::move(op)), endpoint(std::move(ep)), errorAtInfo(atInfo)
-        {
-        }
+            : errorPrefix(std::move(prefix)), operation(std::move(op)), endpoint(std::move(ep)),
+              errorAtInfo(atInfo)
+        {}
         QString errorPrefix;
         QString operation;
         QString endpoint;

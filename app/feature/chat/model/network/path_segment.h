@@ -2,7 +2,6 @@
 // Ids from outside (route arguments, notifications, links) go into request paths as one segment.
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace osvara::chat {

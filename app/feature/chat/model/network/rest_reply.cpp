@@ -62,8 +62,7 @@ EnvelopeOutcome toEnvelope(const std::optional<QJsonObject> &body, const QString
     return std::optional<ServerResponse>(read.value());
 }
 
-template <typename Shape>
-EnvelopeOutcome shaped(const HttpResult &result, Shape shape)
+template <typename Shape> EnvelopeOutcome shaped(const HttpResult &result, Shape shape)
 {
     if (!result)
         return unexpected(RestFailure::http(result.error()));
@@ -79,7 +78,8 @@ EnvelopeOutcome shaped(const HttpResult &result, Shape shape)
 
 EnvelopeOutcome envelope(const HttpResult &result)
 {
-    return shaped(result, [](const QJsonObject &body, const QString &endpoint) { return toEnvelope(body, endpoint); });
+    return shaped(
+        result, [](const QJsonObject &body, const QString &endpoint) { return toEnvelope(body, endpoint); });
 }
 
 QJsonObject flattenList(QJsonObject body, const QString &listKey, const QStringList &liftKeys)
@@ -97,7 +97,8 @@ QJsonObject flattenList(QJsonObject body, const QString &listKey, const QStringL
     return body;
 }
 
-EnvelopeOutcome flattenedEnvelope(const HttpResult &result, const QString &listKey, const QStringList &liftKeys)
+EnvelopeOutcome flattenedEnvelope(const HttpResult &result, const QString &listKey,
+                                  const QStringList &liftKeys)
 {
     return shaped(result, [&](const QJsonObject &body, const QString &endpoint) {
         return toEnvelope(flattenList(body, listKey, liftKeys), endpoint);
@@ -121,7 +122,8 @@ Expected<QJsonObject, QString> flattenHistory(QJsonObject body)
         return unexpected(u"\"timeline\" is not a list"_s);
     }
     body.insert(u"data"_s, rows);
-    body.insert(u"nextCursor"_s, inner.contains(u"nextCursor"_s) ? inner.value(u"nextCursor"_s) : QJsonValue(QJsonValue::Null));
+    body.insert(u"nextCursor"_s, inner.contains(u"nextCursor"_s) ? inner.value(u"nextCursor"_s)
+                                                                 : QJsonValue(QJsonValue::Null));
     return body;
 }
 

@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrlQuery>
-
 #include <optional>
 
 namespace osvara::chat {
@@ -25,8 +24,7 @@ struct RestFailure {
     static RestFailure invalid(const QString &reason, const QString &endpoint);
 };
 
-template <typename T>
-using RestOutcome = core::Expected<T, RestFailure>;
+template <typename T> using RestOutcome = core::Expected<T, RestFailure>;
 // An envelope, or none when the reply had no body.
 using EnvelopeOutcome = RestOutcome<std::optional<core::ServerResponse>>;
 
@@ -48,7 +46,8 @@ EnvelopeOutcome envelope(const core::HttpResult &result);
 // A list reply: when "data" is an object whose listKey holds a list, "data" becomes that list and
 // each of liftKeys moves to the top level (null when absent). Otherwise the body is unchanged.
 QJsonObject flattenList(QJsonObject body, const QString &listKey, const QStringList &liftKeys);
-EnvelopeOutcome flattenedEnvelope(const core::HttpResult &result, const QString &listKey, const QStringList &liftKeys);
+EnvelopeOutcome flattenedEnvelope(const core::HttpResult &result, const QString &listKey,
+                                  const QStringList &liftKeys);
 
 // A history reply: when "data" is an object, "data" becomes its "timeline" rows that are objects
 // (absent or null: none) and "nextCursor" is lifted. A "timeline" that is not a list fails.

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -30,8 +29,7 @@ QString UploadFailure::message() const
 
 namespace {
 
-template <typename T>
-using Outcome = Expected<T, UploadFailure>;
+template <typename T> using Outcome = Expected<T, UploadFailure>;
 
 UploadFailure failWith(const QString &message, bool retryable, std::optional<QString> uploadId = std::nullopt)
 {
@@ -78,8 +76,8 @@ int statusOf(const HttpError &error)
 
 bool isTimeout(HttpErrorKind kind)
 {
-    return kind == HttpErrorKind::connectionTimeout || kind == HttpErrorKind::sendTimeout
-        || kind == HttpErrorKind::receiveTimeout;
+    return kind == HttpErrorKind::connectionTimeout || kind == HttpErrorKind::sendTimeout ||
+           kind == HttpErrorKind::receiveTimeout;
 }
 
 // True when the file's length on disk is no longer the one announced.
@@ -106,7 +104,8 @@ ChatUploadService::ChatUploadService(std::shared_ptr<MessageNetworkService> serv
 
 // --- failure mapping ---
 
-ChatUploadException ChatUploadService::uploadException(const HttpError &error, const std::optional<QString> &uploadId,
+ChatUploadException ChatUploadService::uploadException(const HttpError &error,
+                                                       const std::optional<QString> &uploadId,
                                                        const QString &kind)
 {
     const int status = statusOf(error);
@@ -121,12 +120,13 @@ ChatUploadException ChatUploadService::uploadException(const HttpError &error, c
         message = u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s;
     else
         message = u"The server could not finish the upload. Try again."_s;
-    const bool retryable = isTimeout(error.kind) || error.kind == HttpErrorKind::connectionError || status == 409
-                        || status >= 500;
+    const bool retryable = isTimeout(error.kind) || error.kind == HttpErrorKind::connectionError ||
+                           status == 409 || status >= 500;
     return {message, retryable, uploadId};
 }
 
-ChatUploadException ChatUploadService::uploadException(const RestFailure &failure, const std::optional<QString> &uploadId,
+ChatUploadException ChatUploadService::uploadException(const RestFailure &failure,
+                                                       const std::optional<QString> &uploadId,
                                                        const QString &kind)
 {
     if (failure.httpError)
@@ -135,7 +135,8 @@ ChatUploadException ChatUploadService::uploadException(const RestFailure &failur
     if (e.category == rest::invalidResponseCategory || e.category == rest::invalidRequestCategory)
         return {u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s, true, uploadId};
     const QString trimmed = e.message.trimmed();
-    const bool retryable = e.category == u"timeout"_s || e.category == u"network"_s || e.statusCode.value_or(0) >= 500;
+    const bool retryable =
+        e.category == u"timeout"_s || e.category == u"network"_s || e.statusCode.value_or(0) >= 500;
     return {trimmed.isEmpty() ? u"The upload could not be started."_s : trimmed, retryable, uploadId};
 }
 
@@ -147,22 +148,23 @@ Future<ChatUploadConstraintsDto> ChatUploadService::getConstraints()
     if (_constraints && _constraintsValidUntil > now)
         return Future<ChatUploadConstraintsDto>::ready(*_constraints);
     QPointer<ChatUploadService> self(this);
-    return _service->getUploadConstraints().then(nullptr, [self, now](const RestOutcome<ChatUploadConstraintsDto> &read) {
-        const bool usable = read && !read.value().allowedExtensions.isEmpty();
-        const ChatUploadConstraintsDto chosen = usable ? read.value() : upload::defaultConstraints();
-        if (self) {
-            self->_constraints = chosen;
-            self->_constraintsValidUntil = now.addSecs(usable ? upload::serverConstraintsTtlSeconds
-                                                              : upload::defaultConstraintsTtlSeconds);
-        }
-        return chosen;
-    });
+    return _service->getUploadConstraints().then(
+        nullptr, [self, now](const RestOutcome<ChatUploadConstraintsDto> &read) {
+            const bool usable = read && !read.value().allowedExtensions.isEmpty();
+            const ChatUploadConstraintsDto chosen = usable ? read.value() : upload::defaultConstraints();
+            if (self) {
+                self->_constraints = chosen;
+                self->_constraintsValidUntil = now.addSecs(usable ? upload::serverConstraintsTtlSeconds
+                                                                  : upload::defaultConstraintsTtlSeconds);
+            }
+            return chosen;
+        });
 }
 
 // --- preparing ---
 
 Future<Expected<QString, LocalFileError>> ChatUploadService::hashFile(const QString &path, qint64 length,
-                                                                     std::function<void(double)> onFraction)
+                                                                      std::function<void(double)> onFraction)
 {
     struct Hashing {
         QFile file;
@@ -186,8 +188,8 @@ Future<Expected<QString, LocalFileError>> ChatUploadService::hashFile(const QStr
         const QByteArray chunk = state->file.read(hashChunkBytes);
         if (chunk.isEmpty()) {
             if (state->read != length || state->file.error() != QFileDevice::NoError)
-                state->promise.resolve(unexpected(LocalFileError{path, u"The file changed while it was being read: "_s
-                                                                           + upload::fileNameOf(path)}));
+                state->promise.resolve(unexpected(LocalFileError{
+                    path, u"The file changed while it was being read: "_s + upload::fileNameOf(path)}));
             else
                 state->promise.resolve(QString::fromLatin1(state->hash.result().toHex()));
             return;
@@ -210,9 +212,9 @@ Future<Expected<QString, LocalFileError>> ChatUploadService::hashFile(const QStr
     return future;
 }
 
-Future<ChatUploadService::PrepareResult> ChatUploadService::prepare(const QString &path,
-                                                                    const ChatUploadConstraintsDto &constraints,
-                                                                    std::optional<QString> resumeId, StateReport report)
+Future<ChatUploadService::PrepareResult>
+ChatUploadService::prepare(const QString &path, const ChatUploadConstraintsDto &constraints,
+                           std::optional<QString> resumeId, StateReport report)
 {
     const QString name = upload::fileNameOf(path);
     const QString extension = upload::extensionOf(path);
@@ -220,38 +222,43 @@ Future<ChatUploadService::PrepareResult> ChatUploadService::prepare(const QStrin
         return Future<PrepareResult>::ready(unexpected(failWith(u"Unsupported file type: "_s + name, false)));
     const QFileInfo info(path);
     if (!info.isFile())
-        return Future<PrepareResult>::ready(unexpected(localFailure(path, u"The file could not be read: "_s)));
+        return Future<PrepareResult>::ready(
+            unexpected(localFailure(path, u"The file could not be read: "_s)));
     const qint64 length = info.size();
     if (length > constraints.maxFileBytes)
-        return Future<PrepareResult>::ready(unexpected(failWith(
-            u"File too large (max "_s + QString::number(constraints.maxFileBytes / 1048576) + u"MB): "_s + name, false)));
+        return Future<PrepareResult>::ready(
+            unexpected(failWith(u"File too large (max "_s +
+                                    QString::number(constraints.maxFileBytes / 1048576) + u"MB): "_s + name,
+                                false)));
     const QString mimeType = upload::inferMimeType(path);
     if (report)
         report(path, ChatUploadPhase::preparing, 0.0, resumeId);
-    return hashFile(path, length, [report, path, resumeId](double fraction) {
-               if (report)
-                   report(path, ChatUploadPhase::preparing, fraction, resumeId);
-           })
-        .then(nullptr, [path, name, length, mimeType](const Expected<QString, LocalFileError> &digest) -> PrepareResult {
-            if (!digest)
-                return unexpected(UploadFailure{digest.error()});
-            PreparedUploadFile prepared;
-            prepared.file.fileName = name;
-            prepared.file.size = length;
-            prepared.file.mimeType = mimeType;
-            prepared.file.sha256 = digest.value();
-            prepared.kind = upload::kindForMimeType(mimeType);
-            prepared.path = path;
-            return prepared;
-        });
+    return hashFile(path, length,
+                    [report, path, resumeId](double fraction) {
+                        if (report)
+                            report(path, ChatUploadPhase::preparing, fraction, resumeId);
+                    })
+        .then(
+            nullptr,
+            [path, name, length, mimeType](const Expected<QString, LocalFileError> &digest) -> PrepareResult {
+                if (!digest)
+                    return unexpected(UploadFailure{digest.error()});
+                PreparedUploadFile prepared;
+                prepared.file.fileName = name;
+                prepared.file.size = length;
+                prepared.file.mimeType = mimeType;
+                prepared.file.sha256 = digest.value();
+                prepared.kind = upload::kindForMimeType(mimeType);
+                prepared.path = path;
+                return prepared;
+            });
 }
 
 // --- single upload ---
 
-Future<Expected<Done, UploadFailure>> ChatUploadService::putFileWithProgress(const PreparedUploadFile &file,
-                                                                             const ChatPresignedUploadDto &presigned,
-                                                                             std::shared_ptr<CancelToken> cancelToken,
-                                                                             std::function<void(double)> onFraction)
+Future<Expected<Done, UploadFailure>> ChatUploadService::putFileWithProgress(
+    const PreparedUploadFile &file, const ChatPresignedUploadDto &presigned,
+    std::shared_ptr<CancelToken> cancelToken, std::function<void(double)> onFraction)
 {
     using R = Expected<Done, UploadFailure>;
     const QUrl address(presigned.uploadUrl, QUrl::StrictMode);
@@ -288,7 +295,8 @@ Future<Expected<Done, UploadFailure>> ChatUploadService::putFileWithProgress(con
             return unexpected(localFailure(file.path, u"The file changed while it was being uploaded: "_s));
         if (e.response) {
             const int status = e.response->statusCode > 0 ? e.response->statusCode : 500;
-            return unexpected(failWith(u"Server rejected the upload ("_s + QString::number(status) + u")"_s, true));
+            return unexpected(
+                failWith(u"Server rejected the upload ("_s + QString::number(status) + u")"_s, true));
         }
         return unexpected(failWith(u"Network issue while uploading"_s, true));
     });
@@ -330,11 +338,10 @@ bool goesMultipart(const PreparedUploadFile &f)
 
 } // namespace
 
-Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(const QStringList &paths,
-                                                                              const CancelTokens &cancelTokens,
-                                                                              Progress progress,
-                                                                              StateReport onAttachmentUploadState,
-                                                                              const QHash<QString, QString> &resumeIds)
+Future<ChatUploadService::Result>
+ChatUploadService::uploadInboundAttachments(const QStringList &paths, const CancelTokens &cancelTokens,
+                                            Progress progress, StateReport onAttachmentUploadState,
+                                            const QHash<QString, QString> &resumeIds)
 {
     auto call = std::make_shared<UploadRun>();
     call->paths = paths;
@@ -365,29 +372,33 @@ Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(co
                 return;
             }
             const ChatPresignedUploadDto presigned = run->presigned.value(path);
-            self->putFileWithProgress(file, presigned, run->token(path), [weak, path](double f) {
-                    if (auto r = weak.lock())
-                        r->progress(path, f);
-                })
-                .onFinished(nullptr, [run, index, path, presigned](const Expected<Done, UploadFailure> &done) {
-                    if (!done) {
-                        run->fail(done.error());
-                        return;
-                    }
-                    run->progress(path, 1.0);
-                    run->results.append(presigned.attachment);
-                    run->uploadFrom(index + 1);
-                });
+            self->putFileWithProgress(file, presigned, run->token(path),
+                                      [weak, path](double f) {
+                                          if (auto r = weak.lock())
+                                              r->progress(path, f);
+                                      })
+                .onFinished(nullptr,
+                            [run, index, path, presigned](const Expected<Done, UploadFailure> &done) {
+                                if (!done) {
+                                    run->fail(done.error());
+                                    return;
+                                }
+                                run->progress(path, 1.0);
+                                run->results.append(presigned.attachment);
+                                run->uploadFrom(index + 1);
+                            });
             return;
         }
-        auto phase = [weak, path](ChatUploadPhase p, std::optional<double> fraction, const QString &uploadId) {
+        auto phase = [weak, path](ChatUploadPhase p, std::optional<double> fraction,
+                                  const QString &uploadId) {
             auto r = weak.lock();
             if (!r)
                 return;
             if (fraction)
                 r->progress(path, *fraction);
             if (r->report)
-                r->report(path, p, fraction, uploadId.isEmpty() ? std::nullopt : std::optional<QString>(uploadId));
+                r->report(path, p, fraction,
+                          uploadId.isEmpty() ? std::nullopt : std::optional<QString>(uploadId));
         };
         self->uploadMultipart(file, run->token(path), phase, run->resumeId(path))
             .onFinished(nullptr, [run, index, path](const Outcome<ChatAttachmentPayloadDto> &attachment) {
@@ -458,7 +469,9 @@ Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(co
     getConstraints().onFinished(nullptr, [call](const ChatUploadConstraintsDto &constraints) {
         call->constraints = constraints;
         if (call->paths.size() > constraints.maxFiles) {
-            call->fail(failWith(u"You can attach up to "_s + QString::number(constraints.maxFiles) + u" files at once"_s, false));
+            call->fail(failWith(u"You can attach up to "_s + QString::number(constraints.maxFiles) +
+                                    u" files at once"_s,
+                                false));
             return;
         }
         call->prepareFrom(0);
@@ -468,71 +481,80 @@ Future<ChatUploadService::Result> ChatUploadService::uploadInboundAttachments(co
 
 // --- multipart ---
 
-Future<Outcome<ChatMultipartPartDto>> ChatUploadService::uploadMultipartPart(const PreparedUploadFile &file,
-                                                                            const ChatMultipartUploadDto &plan,
-                                                                            qint64 partNumber,
-                                                                            std::shared_ptr<CancelToken> cancelToken,
-                                                                            std::function<void(qint64)> partProgress)
+Future<Outcome<ChatMultipartPartDto>>
+ChatUploadService::uploadMultipartPart(const PreparedUploadFile &file, const ChatMultipartUploadDto &plan,
+                                       qint64 partNumber, std::shared_ptr<CancelToken> cancelToken,
+                                       std::function<void(qint64)> partProgress)
 {
     using R = Outcome<ChatMultipartPartDto>;
     QPointer<ChatUploadService> self(this);
     const QString uploadId = plan.uploadId;
     const QString kind = file.kind;
     return _service->signMultipartPart(uploadId, partNumber)
-        .then(nullptr, [self, file, plan, partNumber, cancelToken, partProgress, uploadId,
-                        kind](const RestOutcome<ChatMultipartPartDto> &signedPart) -> Future<R> {
-            if (!signedPart)
-                return Future<R>::ready(unexpected(UploadFailure{uploadException(signedPart.error(), uploadId, kind)}));
-            if (!self)
-                return Future<R>();
-            const ChatMultipartPartDto part = signedPart.value();
-            const QUrl address(part.uploadUrl, QUrl::StrictMode);
-            if (!address.isValid() || address.scheme().isEmpty())
-                return Future<R>::ready(unexpected(failWith(u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s,
-                                                            true, uploadId)));
-            const qint64 offset = plan.partSize * (partNumber - 1);
-            const QString path = file.path;
-            const qint64 size = part.size;
-            {
-                FileRangeDevice probe(path, offset, size);
-                if (!probe.openRange())
-                    return Future<R>::ready(unexpected(localFailure(path, u"The file changed while it was being uploaded: "_s)));
-            }
-            HttpRequest r;
-            r.method = "PUT";
-            r.path = part.uploadUrl;
-            r.setHeader(u"content-length"_s, QString::number(size));
-            r.cancelToken = cancelToken;
-            r.bodyFactory = [path, offset, size]() -> std::shared_ptr<QIODevice> {
-                auto device = std::make_shared<FileRangeDevice>(path, offset, size);
-                if (!device->openRange())
-                    return nullptr;
-                return device;
-            };
-            r.onSendProgress = [partProgress](qint64 sent, qint64) { partProgress(sent); };
-            return self->_storage.fetch(std::move(r)).then(nullptr, [file, partNumber, size, partProgress, uploadId,
-                                                                     kind](const HttpResult &result) -> R {
-                if (!result) {
-                    const HttpError &e = result.error();
-                    if (e.kind == HttpErrorKind::cancel)
-                        return unexpected(UploadFailure{e});
-                    if (fileChanged(file))
-                        return unexpected(localFailure(file.path, u"The file changed while it was being uploaded: "_s));
-                    return unexpected(UploadFailure{uploadException(e, uploadId, kind)});
+        .then(
+            nullptr,
+            [self, file, plan, partNumber, cancelToken, partProgress, uploadId,
+             kind](const RestOutcome<ChatMultipartPartDto> &signedPart) -> Future<R> {
+                if (!signedPart)
+                    return Future<R>::ready(
+                        unexpected(UploadFailure{uploadException(signedPart.error(), uploadId, kind)}));
+                if (!self)
+                    return Future<R>();
+                const ChatMultipartPartDto part = signedPart.value();
+                const QUrl address(part.uploadUrl, QUrl::StrictMode);
+                if (!address.isValid() || address.scheme().isEmpty())
+                    return Future<R>::ready(unexpected(failWith(
+                        u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s, true, uploadId)));
+                const qint64 offset = plan.partSize * (partNumber - 1);
+                const QString path = file.path;
+                const qint64 size = part.size;
+                {
+                    FileRangeDevice probe(path, offset, size);
+                    if (!probe.openRange())
+                        return Future<R>::ready(unexpected(
+                            localFailure(path, u"The file changed while it was being uploaded: "_s)));
                 }
-                const QString etag = result->header(u"etag"_s).trimmed();
-                if (etag.isEmpty())
-                    return unexpected(failWith(u"Upload part receipt is missing"_s, true, uploadId));
-                if (severalTags(etag))
-                    return unexpected(failWith(u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s, true, uploadId));
-                partProgress(size);
-                ChatMultipartPartDto done;
-                done.partNumber = partNumber;
-                done.size = size;
-                done.etag = etag;
-                return done;
+                HttpRequest r;
+                r.method = "PUT";
+                r.path = part.uploadUrl;
+                r.setHeader(u"content-length"_s, QString::number(size));
+                r.cancelToken = cancelToken;
+                r.bodyFactory = [path, offset, size]() -> std::shared_ptr<QIODevice> {
+                    auto device = std::make_shared<FileRangeDevice>(path, offset, size);
+                    if (!device->openRange())
+                        return nullptr;
+                    return device;
+                };
+                r.onSendProgress = [partProgress](qint64 sent, qint64) { partProgress(sent); };
+                return self->_storage.fetch(std::move(r))
+                    .then(nullptr,
+                          [file, partNumber, size, partProgress, uploadId,
+                           kind](const HttpResult &result) -> R {
+                              if (!result) {
+                                  const HttpError &e = result.error();
+                                  if (e.kind == HttpErrorKind::cancel)
+                                      return unexpected(UploadFailure{e});
+                                  if (fileChanged(file))
+                                      return unexpected(localFailure(
+                                          file.path, u"The file changed while it was being uploaded: "_s));
+                                  return unexpected(UploadFailure{uploadException(e, uploadId, kind)});
+                              }
+                              const QString etag = result->header(u"etag"_s).trimmed();
+                              if (etag.isEmpty())
+                                  return unexpected(
+                                      failWith(u"Upload part receipt is missing"_s, true, uploadId));
+                              if (severalTags(etag))
+                                  return unexpected(failWith(u"The "_s + upload::kindNoun(kind) +
+                                                                 u" could not be uploaded."_s,
+                                                             true, uploadId));
+                              partProgress(size);
+                              ChatMultipartPartDto done;
+                              done.partNumber = partNumber;
+                              done.size = size;
+                              done.etag = etag;
+                              return done;
+                          });
             });
-        });
 }
 
 namespace {
@@ -575,15 +597,15 @@ bool usablePlan(const ChatMultipartUploadDto &plan)
 
 } // namespace
 
-Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(const PreparedUploadFile &file,
-                                                                            std::shared_ptr<CancelToken> cancelToken,
-                                                                            PhaseReport report,
-                                                                            const std::optional<QString> &resumeId)
+Future<Outcome<ChatAttachmentPayloadDto>>
+ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_ptr<CancelToken> cancelToken,
+                                   PhaseReport report, const std::optional<QString> &resumeId)
 {
     auto job = std::make_shared<MultipartRun>();
     job->file = file;
     job->token = std::move(cancelToken);
-    job->report = report ? std::move(report) : PhaseReport([](ChatUploadPhase, std::optional<double>, const QString &) {});
+    job->report = report ? std::move(report)
+                         : PhaseReport([](ChatUploadPhase, std::optional<double>, const QString &) {});
     const bool resuming = resumeId && !resumeId->isEmpty();
     job->carried = resuming ? resumeId : std::nullopt;
     const std::weak_ptr<MultipartRun> weak = job;
@@ -623,31 +645,34 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
             return;
         }
         std::vector<Future<Outcome<ChatMultipartPartDto>>> group;
-        const qsizetype end = std::min<qsizetype>(start + upload::multipartParallelParts, run->missing.size());
+        const qsizetype end =
+            std::min<qsizetype>(start + upload::multipartParallelParts, run->missing.size());
         for (qsizetype i = start; i < end; ++i) {
             const qint64 n = run->missing.at(i);
-            group.push_back(self->uploadMultipartPart(run->file, run->plan, n, run->token, [weak, n](qint64 sent) {
-                if (auto r = weak.lock()) {
-                    // The transport may report (0, 0) once it is done; bytes sent never go back.
-                    r->tally[n] = std::max(r->tally[n], sent);
-                    r->reportProgress();
-                }
-            }));
+            group.push_back(
+                self->uploadMultipartPart(run->file, run->plan, n, run->token, [weak, n](qint64 sent) {
+                    if (auto r = weak.lock()) {
+                        // The transport may report (0, 0) once it is done; bytes sent never go back.
+                        r->tally[n] = std::max(r->tally[n], sent);
+                        r->reportProgress();
+                    }
+                }));
         }
-        whenAll(std::move(group)).onFinished(nullptr, [run, end](const std::vector<Outcome<ChatMultipartPartDto>> &settled) {
-            std::optional<UploadFailure> first;
-            for (const auto &part : settled) {
-                if (part)
-                    run->done[part.value().partNumber] = part.value();
-                else if (!first)
-                    first = part.error();
-            }
-            if (first) {
-                run->fail(*first);
-                return;
-            }
-            run->sendGroup(end);
-        });
+        whenAll(std::move(group))
+            .onFinished(nullptr, [run, end](const std::vector<Outcome<ChatMultipartPartDto>> &settled) {
+                std::optional<UploadFailure> first;
+                for (const auto &part : settled) {
+                    if (part)
+                        run->done[part.value().partNumber] = part.value();
+                    else if (!first)
+                        first = part.error();
+                }
+                if (first) {
+                    run->fail(*first);
+                    return;
+                }
+                run->sendGroup(end);
+            });
     };
 
     // With the plan and the inspection in hand: rebuild the done parts and send the rest.
@@ -689,7 +714,8 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
                     return;
                 }
                 self->_service->inspectMultipartUpload(run->plan.uploadId)
-                    .onFinished(nullptr, [run, kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
+                    .onFinished(nullptr, [run,
+                                          kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
                         if (!inspection) {
                             run->fail(UploadFailure{uploadException(inspection.error(), run->carried, kind)});
                             return;
@@ -698,8 +724,8 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
                     });
             });
     } else {
-        _service->inspectMultipartUpload(*resumeId)
-            .onFinished(nullptr, [run = job, kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
+        _service->inspectMultipartUpload(*resumeId).onFinished(
+            nullptr, [run = job, kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
                 if (!inspection) {
                     run->fail(UploadFailure{uploadException(inspection.error(), run->carried, kind)});
                     return;
@@ -710,7 +736,8 @@ Future<Outcome<ChatAttachmentPayloadDto>> ChatUploadService::uploadMultipart(con
                     return;
                 }
                 if (i.status == u"completing"_s) {
-                    run->fail(failWith(capitalized(upload::kindNoun(kind)) + u" is still finalizing. Try again shortly."_s,
+                    run->fail(failWith(capitalized(upload::kindNoun(kind)) +
+                                           u" is still finalizing. Try again shortly."_s,
                                        true, run->carried));
                     return;
                 }

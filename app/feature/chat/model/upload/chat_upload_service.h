@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,12 +38,13 @@ class ChatUploadService : public QObject {
     Q_OBJECT
 public:
     using Progress = std::function<void(const QString &path, double fraction)>;
-    using StateReport = std::function<void(const QString &path, ChatUploadPhase phase, std::optional<double> fraction,
-                                           std::optional<QString> uploadId)>;
+    using StateReport = std::function<void(const QString &path, ChatUploadPhase phase,
+                                           std::optional<double> fraction, std::optional<QString> uploadId)>;
     using CancelTokens = QHash<QString, std::shared_ptr<core::CancelToken>>;
     using Result = core::Expected<QList<ChatAttachmentPayloadDto>, UploadFailure>;
     // What the multipart steps report: phase, fraction or none, upload id.
-    using PhaseReport = std::function<void(ChatUploadPhase phase, std::optional<double> fraction, const QString &uploadId)>;
+    using PhaseReport =
+        std::function<void(ChatUploadPhase phase, std::optional<double> fraction, const QString &uploadId)>;
 
     // Bytes hashed per event-loop turn.
     static constexpr qint64 hashChunkBytes = 1 << 20;
@@ -52,9 +52,10 @@ public:
     explicit ChatUploadService(std::shared_ptr<MessageNetworkService> service, QObject *parent = nullptr);
 
     // One attachment per path, in the paths' order, or the first failure. `progress` is required.
-    core::Future<Result> uploadInboundAttachments(const QStringList &paths, const CancelTokens &cancelTokens,
-                                                  Progress progress, StateReport onAttachmentUploadState = {},
-                                                  const QHash<QString, QString> &resumeMultipartUploadIds = {});
+    core::Future<Result>
+    uploadInboundAttachments(const QStringList &paths, const CancelTokens &cancelTokens, Progress progress,
+                             StateReport onAttachmentUploadState = {},
+                             const QHash<QString, QString> &resumeMultipartUploadIds = {});
 
     // The constraints in force; never fails (defaults when the server's cannot be had).
     core::Future<ChatUploadConstraintsDto> getConstraints();
@@ -66,17 +67,18 @@ public:
 
     // The multipart steps, public for the pipeline's own tests.
     core::Future<core::Expected<ChatAttachmentPayloadDto, UploadFailure>>
-    uploadMultipart(const PreparedUploadFile &file, std::shared_ptr<core::CancelToken> cancelToken, PhaseReport report,
-                    const std::optional<QString> &resumeId);
+    uploadMultipart(const PreparedUploadFile &file, std::shared_ptr<core::CancelToken> cancelToken,
+                    PhaseReport report, const std::optional<QString> &resumeId);
     core::Future<core::Expected<ChatMultipartPartDto, UploadFailure>>
     uploadMultipartPart(const PreparedUploadFile &file, const ChatMultipartUploadDto &plan, qint64 partNumber,
-                        std::shared_ptr<core::CancelToken> cancelToken, std::function<void(qint64 sent)> partProgress);
+                        std::shared_ptr<core::CancelToken> cancelToken,
+                        std::function<void(qint64 sent)> partProgress);
 
     // Maps a failed backend call to the user's failure; `kind` names the file in the texts.
-    static ChatUploadException uploadException(const RestFailure &failure, const std::optional<QString> &uploadId,
-                                               const QString &kind);
-    static ChatUploadException uploadException(const core::HttpError &error, const std::optional<QString> &uploadId,
-                                               const QString &kind);
+    static ChatUploadException uploadException(const RestFailure &failure,
+                                               const std::optional<QString> &uploadId, const QString &kind);
+    static ChatUploadException uploadException(const core::HttpError &error,
+                                               const std::optional<QString> &uploadId, const QString &kind);
 
 private:
     using PrepareResult = core::Expected<PreparedUploadFile, UploadFailure>;
@@ -86,7 +88,8 @@ private:
                                                                    std::function<void(double)> onFraction);
     core::Future<core::Expected<core::Done, UploadFailure>>
     putFileWithProgress(const PreparedUploadFile &file, const ChatPresignedUploadDto &presigned,
-                        std::shared_ptr<core::CancelToken> cancelToken, std::function<void(double)> onFraction);
+                        std::shared_ptr<core::CancelToken> cancelToken,
+                        std::function<void(double)> onFraction);
 
     std::shared_ptr<MessageNetworkService> _service;
     core::HttpClient _storage;

@@ -6,8 +6,7 @@ namespace osvara::chat {
 
 FileRangeDevice::FileRangeDevice(const QString &path, qint64 offset, qint64 length, QObject *parent)
     : QIODevice(parent), _file(path), _offset(offset), _length(length)
-{
-}
+{}
 
 bool FileRangeDevice::openRange()
 {

@@ -6,7 +6,6 @@
 #include "feature/chat/model/upload/chat_upload_exception.h"
 
 #include <QString>
-
 #include <variant>
 
 namespace osvara::chat {

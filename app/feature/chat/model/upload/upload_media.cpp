@@ -12,11 +12,12 @@ ChatUploadConstraintsDto defaultConstraints()
     ChatUploadConstraintsDto c;
     c.maxFiles = 4;
     c.maxFileBytes = 262144000;
-    c.allowedExtensions = {u"png"_s, u"jpg"_s, u"jpeg"_s, u"jfif"_s, u"webp"_s, u"gif"_s, u"heic"_s, u"heif"_s,
-                           u"tif"_s, u"tiff"_s, u"bmp"_s, u"svg"_s, u"pdf"_s, u"docx"_s, u"pptx"_s, u"xls"_s,
-                           u"xlsx"_s, u"txt"_s, u"md"_s, u"html"_s, u"htm"_s, u"csv"_s, u"tsv"_s, u"json"_s,
-                           u"yaml"_s, u"yml"_s, u"mp3"_s, u"wav"_s, u"m4a"_s, u"aac"_s, u"flac"_s, u"ogg"_s,
-                           u"opus"_s, u"mp4"_s, u"mov"_s, u"webm"_s, u"mkv"_s};
+    c.allowedExtensions = {u"png"_s,  u"jpg"_s, u"jpeg"_s, u"jfif"_s, u"webp"_s, u"gif"_s,  u"heic"_s,
+                           u"heif"_s, u"tif"_s, u"tiff"_s, u"bmp"_s,  u"svg"_s,  u"pdf"_s,  u"docx"_s,
+                           u"pptx"_s, u"xls"_s, u"xlsx"_s, u"txt"_s,  u"md"_s,   u"html"_s, u"htm"_s,
+                           u"csv"_s,  u"tsv"_s, u"json"_s, u"yaml"_s, u"yml"_s,  u"mp3"_s,  u"wav"_s,
+                           u"m4a"_s,  u"aac"_s, u"flac"_s, u"ogg"_s,  u"opus"_s, u"mp4"_s,  u"mov"_s,
+                           u"webm"_s, u"mkv"_s};
     return c;
 }
 

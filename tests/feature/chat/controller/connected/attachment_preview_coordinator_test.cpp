@@ -1,7 +1,6 @@
-#include "feature/chat/controller/attachment_preview_coordinator.h"
-
-#include "feature/chat/controller/attachment_file_names.h"
 #include "dev_server.h"
+#include "feature/chat/controller/attachment_file_names.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "wait.h"
 
 #include <QDir>
@@ -9,7 +8,6 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -34,7 +32,8 @@ TEST_P(FileNames, OfferedNameOfALocator)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileNames,
                          ::testing::Values(NameCase{"https://x.test/files/report.pdf?x=1", "report.pdf"},
-                                           NameCase{"osvara-attachment://att-1/My%2520File.txt", "My File.txt"},
+                                           NameCase{"osvara-attachment://att-1/My%2520File.txt",
+                                                    "My File.txt"},
                                            NameCase{"osvara-attachment://att-1", "att-1"},
                                            NameCase{"https://x.test/a/100%25", "<none>"},
                                            NameCase{" /tmp/dir/notes.md ", "notes.md"}));
@@ -191,7 +190,8 @@ TEST_F(AttachmentCoordinatorTest, ANameThatCannotBeDecodedFailsTheWholeBatch)
     coordinator.allowLocalFile(a);
     platform->folder = _out.path();
     const QString undecodable = u"https://x.test/a/100%25"_s;
-    EXPECT_EQ(test::await(coordinator.saveMany(&view, {a, undecodable})), (AttachmentBatchSaveResult{2, 0, 2, false}));
+    EXPECT_EQ(test::await(coordinator.saveMany(&view, {a, undecodable})),
+              (AttachmentBatchSaveResult{2, 0, 2, false}));
     EXPECT_FALSE(QFileInfo::exists(_out.filePath(u"a.txt"_s)));
     EXPECT_FALSE(test::await(coordinator.shareMany(&view, {a, undecodable})));
     EXPECT_TRUE(platform->shared.isEmpty());
@@ -215,7 +215,8 @@ TEST_P(Downloads, RetryOnlyWhatCanRecover)
     const DownloadCase &c = GetParam();
     test::DevServer server;
     ASSERT_TRUE(server.start());
-    QJsonObject rule{{u"method"_s, u"GET"_s}, {u"path"_s, u"/health"_s}, {u"status"_s, c.status}, {u"times"_s, c.times}};
+    QJsonObject rule{
+        {u"method"_s, u"GET"_s}, {u"path"_s, u"/health"_s}, {u"status"_s, c.status}, {u"times"_s, c.times}};
     if (c.shortBody)
         rule.insert(u"shortBody"_s, true);
     server.post(u"/__control/fail"_s, rule);
@@ -243,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Downloads,
                                            DownloadCase{"RequestTimeout", 408, false, 1, 2, true},
                                            DownloadCase{"BodyEndsEarly", 200, true, 1, 2, true},
                                            DownloadCase{"BodyEndsEarlyEveryTime", 200, true, 3, 3, false}),
-                         [](const ::testing::TestParamInfo<DownloadCase> &p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<DownloadCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "feature/chat/controller/chat_connection_coordinator.h"
-
 #include "wait.h"
 
 #include <QJsonArray>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -26,7 +24,9 @@ QJsonObject row(const QString &id, const char *sender, int minute, const char *t
 QJsonObject approvalNotice(const QString &id, int minute)
 {
     QJsonObject r = row(id, "agent", minute, "notify");
-    r.insert(u"content"_s, QJsonObject{{u"text"_s, id}, {u"metadata"_s, QJsonObject{{u"eventType"_s, u"approval.requested"_s}}}});
+    r.insert(u"content"_s,
+             QJsonObject{{u"text"_s, id},
+                         {u"metadata"_s, QJsonObject{{u"eventType"_s, u"approval.requested"_s}}}});
     return r;
 }
 
@@ -65,7 +65,8 @@ protected:
             },
             [this](const QString &) {
                 ++approvalRequests;
-                return core::Future<RestResult>::ready(RestResult(std::optional<core::ServerResponse>(approvals)));
+                return core::Future<RestResult>::ready(
+                    RestResult(std::optional<core::ServerResponse>(approvals)));
             },
             [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
     }
@@ -152,7 +153,8 @@ TEST_F(HistoryLoadingTest, EmptyFirstPageWithoutCursorIsExhausted)
 
 TEST_F(HistoryLoadingTest, BlankIdOrRunningLoadIsIgnoredAndExhaustedOlderLoadAsksNothing)
 {
-    EXPECT_EQ(test::await(coordinator->loadMessages(u"  "_s, false, {}, false)), OlderHistoryLoadResult::ignored());
+    EXPECT_EQ(test::await(coordinator->loadMessages(u"  "_s, false, {}, false)),
+              OlderHistoryLoadResult::ignored());
     collections.historyLoadingConversations.insert(u"c"_s);
     EXPECT_EQ(load(), OlderHistoryLoadResult::ignored());
     collections.historyLoadingConversations.clear();
@@ -163,7 +165,8 @@ TEST_F(HistoryLoadingTest, BlankIdOrRunningLoadIsIgnoredAndExhaustedOlderLoadAsk
 
 TEST_F(HistoryLoadingTest, FailedResponseFails)
 {
-    pages = {core::ServerResponse::fromJson(QJsonObject{{u"statusCode"_s, 500}, {u"message"_s, u"boom"_s}}).value()};
+    pages = {core::ServerResponse::fromJson(QJsonObject{{u"statusCode"_s, 500}, {u"message"_s, u"boom"_s}})
+                 .value()};
     EXPECT_EQ(load(), OlderHistoryLoadResult::failed());
     EXPECT_FALSE(collections.historyLoadingConversations.contains(u"c"_s));
 }
@@ -173,15 +176,17 @@ TEST_F(HistoryLoadingTest, OpenConversationIsPublishedWithItsApprovals)
     ChatState::Changes open;
     open.conversationId = std::optional<QString>(u"c"_s);
     state = state.copyWith(open);
-    const QString future = ChatDateTime::fromMillisecondsSinceEpoch(ChatDateTime::now().millisecondsSinceEpoch() + 60000, true)
-                               ->toIso8601();
-    approvals = core::ServerResponse::fromJson(
-                    QJsonObject{{u"statusCode"_s, 200},
-                                {u"data"_s, QJsonObject{{u"pendingApprovals"_s,
-                                                         QJsonArray{QJsonObject{{u"id"_s, u"ap1"_s},
-                                                                                {u"summary"_s, u" "_s},
-                                                                                {u"expiresAt"_s, future}}}}}}})
-                    .value();
+    const QString future =
+        ChatDateTime::fromMillisecondsSinceEpoch(ChatDateTime::now().millisecondsSinceEpoch() + 60000, true)
+            ->toIso8601();
+    approvals =
+        core::ServerResponse::fromJson(
+            QJsonObject{{u"statusCode"_s, 200},
+                        {u"data"_s, QJsonObject{{u"pendingApprovals"_s,
+                                                 QJsonArray{QJsonObject{{u"id"_s, u"ap1"_s},
+                                                                        {u"summary"_s, u" "_s},
+                                                                        {u"expiresAt"_s, future}}}}}}})
+            .value();
     pages = {page({row(u"u0"_s, "user", 0)}, {})};
     load();
     ASSERT_TRUE(test::waitFor([&] { return state.pendingApprovals().size() == 1; }));
@@ -200,21 +205,28 @@ TEST_P(ApprovalExpiry, WithoutExpiryLastsTwoMinutes)
 {
     const ChatDateTime now = *ChatDateTime::parse(u"2026-01-01T00:10:00.000Z");
     const ChatDateTime created{now.microsecondsSinceEpoch - qint64(GetParam().ageSeconds) * 1'000'000, true};
-    const QJsonObject body{{u"pendingApprovals"_s,
-                            QJsonArray{QJsonObject{{u"id"_s, u"a"_s}, {u"createdAt"_s, created.toIso8601()}}}}};
-    EXPECT_EQ(ChatConnectionCoordinator::extractPendingApprovals(body, u"c"_s, now).size(), GetParam().listed ? 1 : 0);
+    const QJsonObject body{
+        {u"pendingApprovals"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"a"_s}, {u"createdAt"_s, created.toIso8601()}}}}};
+    EXPECT_EQ(ChatConnectionCoordinator::extractPendingApprovals(body, u"c"_s, now).size(),
+              GetParam().listed ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ApprovalExpiry, ::testing::Values(ApprovalAgeCase{119, true}, ApprovalAgeCase{120, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ApprovalExpiry,
+                         ::testing::Values(ApprovalAgeCase{119, true}, ApprovalAgeCase{120, false}));
 
 TEST(LatestCursor, FromRowsSkipsUnparsableTimesAndPrefersGreaterIdOnTies)
 {
-    const QJsonObject payload{{u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"b"_s}, {u"createdAt"_s, u"2026-01-01T00:00:00Z"_s}},
-                                                    QJsonObject{{u"id"_s, u"z"_s}, {u"createdAt"_s, u"not a date"_s}},
-                                                    QJsonObject{{u"_id"_s, u"c"_s}, {u"createdAt"_s, u"2026-01-01T00:00:00Z"_s}}}}};
+    const QJsonObject payload{
+        {u"data"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"b"_s}, {u"createdAt"_s, u"2026-01-01T00:00:00Z"_s}},
+                    QJsonObject{{u"id"_s, u"z"_s}, {u"createdAt"_s, u"not a date"_s}},
+                    QJsonObject{{u"_id"_s, u"c"_s}, {u"createdAt"_s, u"2026-01-01T00:00:00Z"_s}}}}};
     EXPECT_EQ(ChatConnectionCoordinator::extractLatestCursor(payload), u"2026-01-01T00:00:00.000Z|c"_s);
-    EXPECT_EQ(ChatConnectionCoordinator::extractLatestCursor(QJsonObject{{u"latestCursor"_s, u" k "_s}}), u"k"_s);
-    EXPECT_FALSE(ChatConnectionCoordinator::extractLatestCursor(QJsonObject{{u"data"_s, QJsonArray{}}}).has_value());
+    EXPECT_EQ(ChatConnectionCoordinator::extractLatestCursor(QJsonObject{{u"latestCursor"_s, u" k "_s}}),
+              u"k"_s);
+    EXPECT_FALSE(
+        ChatConnectionCoordinator::extractLatestCursor(QJsonObject{{u"data"_s, QJsonArray{}}}).has_value());
 }
 
 TEST_F(HistoryLoadingTest, SyncReplyWithoutLatestCursorClearsIt)

@@ -2,21 +2,19 @@
 // clears its delivered notification, and a restarted controller shows the stored conversation list
 // before the server has answered.
 #include "connected_controller_fixture.h"
-#include "feature/notifications/memory_system_notification_center.h"
-#include "feature/notifications/notification_center_channel.h"
-#include "feature/notifications/notification_coordinator.h"
-
 #include "core/http/http_client.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "feature/notifications/memory_system_notification_center.h"
+#include "feature/notifications/notification_center_channel.h"
+#include "feature/notifications/notification_coordinator.h"
 #include "wait.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -86,7 +84,8 @@ TEST_F(ChatControllerAppTest, AResolvedApprovalClearsItsDeliveredNotification)
     center->deliver(key, u"Approval required"_s, u"Run the fare calculator"_s);
     center->deliver(u"action:other"_s, u"Approval required"_s, u"Another"_s);
 
-    EXPECT_TRUE(test::await(controller.resolveApproval(u"  "_s + approvalId + u" "_s, u"allow-once"_s), 10000));
+    EXPECT_TRUE(
+        test::await(controller.resolveApproval(u"  "_s + approvalId + u" "_s, u"allow-once"_s), 10000));
 
     EXPECT_TRUE(controller.state().pendingApprovals().isEmpty());
     EXPECT_EQ(clearedKeys, QStringList{key});
@@ -122,8 +121,9 @@ TEST_F(ChatControllerAppTest, ARestartedControllerShowsTheStoredListBeforeTheSer
         first.dispose();
     }
     // The list reply is held back; the stored copy must show without it.
-    server.post(u"/__control/fail"_s, {{u"method"_s, u"GET"_s}, {u"path"_s, u"/conversations"_s},
-                                       {u"delayMs"_s, 3000}, {u"times"_s, 3}});
+    server.post(
+        u"/__control/fail"_s,
+        {{u"method"_s, u"GET"_s}, {u"path"_s, u"/conversations"_s}, {u"delayMs"_s, 3000}, {u"times"_s, 3}});
     ChatController second(services());
     EXPECT_TRUE(second.state().conversations().isEmpty());
     auto load = second.loadConversations();
@@ -142,8 +142,11 @@ TEST_F(ChatControllerAppTest, AReturnToTheForegroundCatchesUpWithoutANewConnect)
     ChatController controller(services());
     int connects = 0;
     QObject::connect(&socket, &session::ClientSocketService::connectionStateChanged, &controller,
-                     [&](session::SocketConnectionState s) { connects += s == session::SocketConnectionState::connecting; });
-    ASSERT_TRUE(test::waitFor([&] { return controller.state().isConnected() && listRequests() == 1; }, 10000));
+                     [&](session::SocketConnectionState s) {
+                         connects += s == session::SocketConnectionState::connecting;
+                     });
+    ASSERT_TRUE(
+        test::waitFor([&] { return controller.state().isConnected() && listRequests() == 1; }, 10000));
     const int connectsBefore = connects;
 
     lifecycle.report(Qt::ApplicationInactive);
@@ -180,9 +183,11 @@ TEST_F(ChatControllerAppTest, TheLogShowsTheOpeningTheSendAndTheAnswerGrowingWit
     const QtMessageHandler previous = qInstallMessageHandler(captureChatLog);
     ChatController controller(services());
     ASSERT_TRUE(test::waitFor([&] { return controller.state().isConnected(); }, 10000));
-    const auto sent = test::await(controller.sendMessage(u"secret plans for the fares"_s, std::nullopt, {}), 10000);
+    const auto sent =
+        test::await(controller.sendMessage(u"secret plans for the fares"_s, std::nullopt, {}), 10000);
     ASSERT_TRUE(sent.ok);
-    const bool settled = test::waitFor([&] { return capturedLines().filter(u", settled"_s).filter(u"answer answer-"_s).size() > 0; }, 30000);
+    const bool settled = test::waitFor(
+        [&] { return capturedLines().filter(u", settled"_s).filter(u"answer answer-"_s).size() > 0; }, 30000);
     if (!settled) {
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
@@ -195,7 +200,8 @@ TEST_F(ChatControllerAppTest, TheLogShowsTheOpeningTheSendAndTheAnswerGrowingWit
     QLoggingCategory::setFilterRules(QString());
 
     const QStringList lines = capturedLines();
-    EXPECT_EQ(lines.filter(u"send to a new conversation: 26 characters, 0 attachments"_s).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(u"send to a new conversation: 26 characters, 0 attachments"_s).size(), 1)
+        << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.filter(u"send accepted in "_s + *sent.conversationId).size(), 1);
     EXPECT_EQ(lines.filter(u"open conversation "_s + *sent.conversationId).size(), 1);
     // the answer is seen growing: several revisions while it streams, then settled

@@ -26,8 +26,8 @@ TEST_F(ChatControllerTest, SendFollowsTheStreamedAnswerIntoTheOpenConversation)
     ASSERT_TRUE(test::waitFor(
         [&] {
             for (const auto &m : controller.state().getMessages())
-                if (m.sender == MessageSender::agent && m.content.text.contains(u"```python"_s)
-                    && m.content.text.contains(u"| Option |"_s))
+                if (m.sender == MessageSender::agent && m.content.text.contains(u"```python"_s) &&
+                    m.content.text.contains(u"| Option |"_s))
                     return true;
             return false;
         },
@@ -77,7 +77,8 @@ TEST_P(ActiveConversations, BusyOnesAndTheOpenOneWhileItWorks)
     changes.isThinking = c.thinking;
     changes.isTyping = c.typing;
     changes.processingConversationIds = c.busy;
-    const QSet<QString> got = ChatController::activeConversations(ChatState::initial(true, false).copyWith(changes));
+    const QSet<QString> got =
+        ChatController::activeConversations(ChatState::initial(true, false).copyWith(changes));
     EXPECT_EQ(got, QSet<QString>(c.active.begin(), c.active.end()));
 }
 

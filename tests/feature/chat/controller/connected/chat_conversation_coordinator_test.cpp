@@ -1,12 +1,10 @@
-#include "feature/chat/controller/chat_conversation_coordinator.h"
-
 #include "core/storage/qent_storage.h"
+#include "feature/chat/controller/chat_conversation_coordinator.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
 #include "wait.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -29,7 +27,8 @@ class ConversationListTest : public ::testing::Test {
 protected:
     ConversationListTest()
     {
-        EXPECT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        EXPECT_TRUE(
+            core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         core::QentStorage::instance().deleteKey(keys::storageSidebarConversations, true);
         ChatConversationCoordinator::Rest rest;
         rest.getConversations = [this](const std::optional<QString> &cursor) {
@@ -40,7 +39,9 @@ protected:
             ++folderRequests;
             return core::Future<RestResult>::ready(reply(folders));
         };
-        rest.createFolder = [this](const QString &) { return core::Future<RestResult>::ready(reply(created)); };
+        rest.createFolder = [this](const QString &) {
+            return core::Future<RestResult>::ready(reply(created));
+        };
         rest.deleteFolder = [](const QString &) {
             return core::Future<RestResult>::ready(reply(QJsonObject{{u"statusCode"_s, 200}}));
         };
@@ -49,7 +50,9 @@ protected:
         };
         ChatConversationCoordinator::Shared shared;
         shared.manager = &manager;
-        shared.errorOccured = [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); };
+        shared.errorOccured = [](const std::optional<core::ServerResponse> &r) {
+            return !r || !r->isSuccess();
+        };
         shared.readState = [this] { return state; };
         shared.publishState = [this](const ChatState &s) {
             state = s;
@@ -72,15 +75,13 @@ protected:
     QTemporaryDir _dir;
     ChatState state = ChatState::initial(true, false);
     ChatSessionCollections collections;
-    ChatConversationManager manager{[this] {
-                                        return QList<Conversation>(state.conversations().begin(),
-                                                                   state.conversations().end());
-                                    },
-                                    [this](const QList<Conversation> &l) {
-                                        ChatState::Changes c;
-                                        c.conversations = l;
-                                        state = state.copyWith(c);
-                                    }};
+    ChatConversationManager manager{
+        [this] { return QList<Conversation>(state.conversations().begin(), state.conversations().end()); },
+        [this](const QList<Conversation> &l) {
+            ChatState::Changes c;
+            c.conversations = l;
+            state = state.copyWith(c);
+        }};
     QHash<QString, QJsonObject> pages;
     QJsonObject folders{{u"statusCode"_s, 200},
                         {u"data"_s, QJsonArray{QJsonObject{{u"id"_s, u"f1"_s}, {u"name"_s, u"beta"_s}},
@@ -95,9 +96,11 @@ protected:
 TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
-                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s), conv(u"b"_s, u"2026-01-02T00:00:00Z"_s)}},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s),
+                                            conv(u"b"_s, u"2026-01-02T00:00:00Z"_s)}},
                      {u"nextCursor"_s, u"2"_s}};
-    pages[u"2"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"c"_s, u"2025-12-01T00:00:00Z"_s)}}};
+    pages[u"2"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"c"_s, u"2025-12-01T00:00:00Z"_s)}}};
     test::await(coordinator->loadConversations());
     EXPECT_EQ(listed(), (QStringList{u"b"_s, u"a"_s}));
     ASSERT_EQ(state.folders().size(), 2);
@@ -112,7 +115,8 @@ TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
 
 TEST_F(ConversationListTest, CachedListShowsAtOnceWithoutTheLoadingFlag)
 {
-    pages[u"-"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
     test::await(coordinator->loadConversations());
     // a new start: the list comes from the stored copy before the backend answers
     ChatState fresh = ChatState::initial(true, false);
@@ -126,7 +130,8 @@ TEST_F(ConversationListTest, CachedListShowsAtOnceWithoutTheLoadingFlag)
 
 TEST_F(ConversationListTest, FolderWithoutObjectInReplyReloadsAndDeletingOneKeepsItsConversations)
 {
-    pages[u"-"_s] = {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
     created = {{u"statusCode"_s, 201}, {u"data"_s, QJsonObject{}}};
     EXPECT_TRUE(test::await(coordinator->createConversationFolder(u" New "_s)));
     ASSERT_TRUE(test::waitFor([&] { return folderRequests == 1; }));

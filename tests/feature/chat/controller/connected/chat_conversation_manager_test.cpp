@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::chat;
@@ -23,7 +22,8 @@ ChatDateTime at(const char *iso)
     return *ChatDateTime::parse(QString::fromUtf8(iso));
 }
 
-Conversation conv(const char *id, std::optional<ChatDateTime> updated = {}, MessageChannel channel = MessageChannel::websocket)
+Conversation conv(const char *id, std::optional<ChatDateTime> updated = {},
+                  MessageChannel channel = MessageChannel::websocket)
 {
     Conversation c;
     c.id = QString::fromUtf8(id);
@@ -57,7 +57,8 @@ TEST(ConversationOrder, UpdatedAtWinsOverLastActivity)
 {
     Conversation a = conv("a", at("2026-01-01T00:00:00Z"));
     a.lastActivityAt = at("2026-06-01T00:00:00Z");
-    const auto sorted = ChatConversationManager::sortedConversations({a, conv("b", at("2026-02-01T00:00:00Z"))});
+    const auto sorted =
+        ChatConversationManager::sortedConversations({a, conv("b", at("2026-02-01T00:00:00Z"))});
     EXPECT_EQ(ids(sorted), (L({"b", "a"})));
 }
 
@@ -86,7 +87,8 @@ TEST(ConversationFolders, ParsedFromAListOnly)
     const auto folders = ChatConversationManager::parseConversationFolders(list);
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders.at(1).id, QStringLiteral("f2"));
-    EXPECT_TRUE(ChatConversationManager::parseConversationFolders(QJsonObject{{u"folders"_s, list}}).isEmpty());
+    EXPECT_TRUE(
+        ChatConversationManager::parseConversationFolders(QJsonObject{{u"folders"_s, list}}).isEmpty());
 }
 
 TEST(ConversationPages, PageEntryReplacesInPlaceThenSorts)

@@ -1,14 +1,12 @@
-#include "feature/chat/controller/chat_cursor_ack_manager.h"
-
-#include "fake_gateway.h"
-#include "core/storage/qent_storage.h"
 #include "../fake_chat_scheduler.h"
+#include "core/storage/qent_storage.h"
+#include "fake_gateway.h"
+#include "feature/chat/controller/chat_cursor_ack_manager.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara::chat;
@@ -25,14 +23,17 @@ class CursorAckManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QentStorage::instance().initializeDataBase(_dir.filePath(QStringLiteral("kv.sqlite"))).hasValue());
+        ASSERT_TRUE(QentStorage::instance()
+                        .initializeDataBase(_dir.filePath(QStringLiteral("kv.sqlite")))
+                        .hasValue());
         QentStorage::instance().deleteKey(keys::storageLatestCursors, true);
     }
 
     ChatCursorAckManager &manager()
     {
         if (!_manager)
-            _manager = std::make_unique<ChatCursorAckManager>([this] { return connected; }, gateway.request(), scheduler);
+            _manager = std::make_unique<ChatCursorAckManager>([this] { return connected; }, gateway.request(),
+                                                              scheduler);
         return *_manager;
     }
 
@@ -41,7 +42,8 @@ protected:
     {
         QStringList out;
         for (const auto &v : gateway.at(i).params.value(QStringLiteral("acks")).toArray())
-            out << v[QStringLiteral("conversationId")].toString() + QLatin1Char('=') + v[QStringLiteral("cursor")].toString();
+            out << v[QStringLiteral("conversationId")].toString() + QLatin1Char('=') +
+                       v[QStringLiteral("cursor")].toString();
         return out;
     }
 
@@ -77,7 +79,8 @@ TEST_F(CursorAckManagerTest, OlderEventNeverMovesTheAckBack)
 {
     manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:10.000Z"), QStringLiteral("new"));
     manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:01.000Z"), QStringLiteral("old"));
-    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")), QStringLiteral("2026-01-01T00:00:10.000Z|new"));
+    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")),
+              QStringLiteral("2026-01-01T00:00:10.000Z|new"));
     scheduler.advance(800);
     ASSERT_EQ(gateway.count(), 1);
     EXPECT_EQ(acksOf(0), QStringList{QStringLiteral("c=2026-01-01T00:00:10.000Z|new")});
@@ -87,7 +90,8 @@ TEST_F(CursorAckManagerTest, EqualTimesKeepTheGreaterId)
 {
     manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("b"));
     manager().trackTimelineCursor(QStringLiteral("c"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
-    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")), QStringLiteral("2026-01-01T00:00:00.000Z|b"));
+    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("c")),
+              QStringLiteral("2026-01-01T00:00:00.000Z|b"));
 }
 
 TEST_F(CursorAckManagerTest, FailedOrDisconnectedFlushKeepsEntriesPending)
@@ -180,9 +184,11 @@ TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
     manager().remapCursor(QStringLiteral("temp"), QStringLiteral("new"));
     EXPECT_FALSE(manager().getLatestSyncCursor(QStringLiteral("new")).has_value());
 
-    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
     manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
-    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("conv-9")), QStringLiteral("2026-01-01T00:00:00.000Z|a"));
+    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("conv-9")),
+              QStringLiteral("2026-01-01T00:00:00.000Z|a"));
     EXPECT_FALSE(manager().latestCursors().contains(QStringLiteral("chat-1")));
     ASSERT_EQ(manager().pendingAcks().size(), 1);
     EXPECT_EQ(manager().pendingAcks().at(0).first, QStringLiteral("conv-9"));
@@ -190,9 +196,12 @@ TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
 
 TEST_F(CursorAckManagerTest, RemapOntoAWaitingIdKeepsItsPlaceInTheBatch)
 {
-    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("a"));
-    manager().trackTimelineCursor(QStringLiteral("other"), at("2026-01-01T00:00:00.000Z"), QStringLiteral("b"));
-    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"), QStringLiteral("c"));
+    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("a"));
+    manager().trackTimelineCursor(QStringLiteral("other"), at("2026-01-01T00:00:00.000Z"),
+                                  QStringLiteral("b"));
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"),
+                                  QStringLiteral("c"));
     manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
     scheduler.advance(800);
     ASSERT_EQ(gateway.count(), 1);

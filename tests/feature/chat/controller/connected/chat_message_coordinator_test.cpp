@@ -1,10 +1,8 @@
 #include "feature/chat/controller/chat_message_coordinator.h"
-
 #include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -31,7 +29,9 @@ protected:
             decisions << d;
             return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
         };
-        rest.stop = [](const QString &) { return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}})); };
+        rest.stop = [](const QString &) {
+            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+        };
         rest.deleteMessage = [this](const QString &) {
             ++deletes;
             return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
@@ -40,25 +40,29 @@ protected:
             rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
             [] { return qint64(1700000000123); });
         callbacks.addMessage = [this](const ChatMessage &m) { rows.append(m); };
-        callbacks.setProcessing = [this](const std::optional<QString> &, bool processing, bool, const std::optional<QString> &,
-                                         const std::optional<ActivityIcon> &, ProcessingActivitySource) {
-            processingStates.append(processing);
-        };
+        callbacks.setProcessing = [this](const std::optional<QString> &, bool processing, bool,
+                                         const std::optional<QString> &, const std::optional<ActivityIcon> &,
+                                         ProcessingActivitySource) { processingStates.append(processing); };
         callbacks.startTyping = [](const std::optional<QString> &, const QString &) {};
-        callbacks.updateMessageStatus = [this](const QString &id, MessageStatus s, const std::optional<QString> &c) {
-            statusUpdates << id + u'|' + c.value_or(u"-"_s) + u'|' + (s == MessageStatus::failed ? u"failed"_s : u"other"_s);
+        callbacks.updateMessageStatus = [this](const QString &id, MessageStatus s,
+                                               const std::optional<QString> &c) {
+            statusUpdates << id + u'|' + c.value_or(u"-"_s) + u'|' +
+                                 (s == MessageStatus::failed ? u"failed"_s : u"other"_s);
         };
     }
 
-    SendMessageResult send(const QString &text, const QStringList &paths = {}, std::optional<QString> c = u"conv-1"_s)
+    SendMessageResult send(const QString &text, const QStringList &paths = {},
+                           std::optional<QString> c = u"conv-1"_s)
     {
-        return test::await(coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, callbacks, u"user-1"_s));
+        return test::await(
+            coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, callbacks, u"user-1"_s));
     }
 
     std::unique_ptr<ChatMessageCoordinator> coordinator;
     ChatMessageCoordinator::SendCallbacks callbacks;
-    RestResult sendReply = reply({{u"statusCode"_s, 201},
-                                  {u"data"_s, QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u" conv-9 "_s}}}}}});
+    RestResult sendReply =
+        reply({{u"statusCode"_s, 201},
+               {u"data"_s, QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u" conv-9 "_s}}}}}});
     QList<SendMessageRequest> sent;
     QList<ChatMessage> rows;
     QList<bool> processingStates;
@@ -132,7 +136,8 @@ class SendResponseIds : public ::testing::TestWithParam<IdCase> {};
 TEST_P(SendResponseIds, FirstMatchWins)
 {
     const auto body = QJsonDocument::fromJson(GetParam().json).object();
-    const auto id = ChatMessageCoordinator::conversationIdFromSendResponse(core::ServerResponse::fromJson(body).value());
+    const auto id =
+        ChatMessageCoordinator::conversationIdFromSendResponse(core::ServerResponse::fromJson(body).value());
     EXPECT_EQ(id.value_or(QString()), QString::fromUtf8(GetParam().id));
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // A signed-in user on a private stand-in backend, and the services a connected chat controller needs.
-#include "feature/chat/controller/chat_controller.h"
-
 #include "core/http/http_client.h"
 #include "core/logging/qent_logger.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "feature/chat/controller/chat_controller.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace osvara::chat::test_support {
@@ -22,7 +20,8 @@ protected:
     {
         using namespace Qt::StringLiterals;
         qputenv("OSVARA_ASSISTANT_STEP_MS", "30");
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        ASSERT_TRUE(
+            core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         ASSERT_TRUE(server.start());
         const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, _email}});
         token = s.value(u"accessToken"_s).toString();

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QList>
-
 #include <memory>
 
 namespace osvara::chat::test {
@@ -32,9 +31,12 @@ struct FakeGateway {
         session::SocketRequestError error;
         error.message = QStringLiteral("scripted");
         if (!stateError)
-            error.exception = session::SocketRequestException{(*calls)[i].method, QStringLiteral("1"),
+            error.exception = session::SocketRequestException{(*calls)[i].method,
+                                                              QStringLiteral("1"),
                                                               QStringLiteral("scripted"),
-                                                              QStringLiteral("server_error"), {}, {}};
+                                                              QStringLiteral("server_error"),
+                                                              {},
+                                                              {}};
         (*calls)[i].reply.resolve(core::unexpected(error));
     }
     qsizetype count() const { return calls->size(); }

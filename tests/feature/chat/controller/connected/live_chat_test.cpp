@@ -1,9 +1,8 @@
 // End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
 // that is restarted, refuses a token, and outlives the client.
-#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
-
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
@@ -13,7 +12,6 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -25,7 +23,8 @@ namespace {
 
 // The runtime pieces of one client session, wired to one devserver.
 struct LiveChat {
-    explicit LiveChat(test::DevServer &backend, QString accessToken) : server(backend), token(std::move(accessToken))
+    explicit LiveChat(test::DevServer &backend, QString accessToken)
+        : server(backend), token(std::move(accessToken))
     {
         ChatConnectionCoordinator::Shared shared;
         shared.collections = &collections;
@@ -38,10 +37,12 @@ struct LiveChat {
         history = std::make_unique<ChatConnectionCoordinator>(
             core::QentLogger::load(u"ChatConnectionCoordinator"_s),
             [](const QString &, const std::optional<QString> &, int) {
-                return core::Future<RestResult>::ready(RestResult(core::unexpected(core::QentAppException{})));
+                return core::Future<RestResult>::ready(
+                    RestResult(core::unexpected(core::QentAppException{})));
             },
             [](const QString &) {
-                return core::Future<RestResult>::ready(RestResult(core::unexpected(core::QentAppException{})));
+                return core::Future<RestResult>::ready(
+                    RestResult(core::unexpected(core::QentAppException{})));
             },
             [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
 
@@ -58,7 +59,8 @@ struct LiveChat {
         deps.onConnectionStateChanged = [this](SocketConnectionState s) {
             ChatState::Changes c;
             c.isConnected = s == SocketConnectionState::connected;
-            c.isReconnecting = s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
+            c.isReconnecting =
+                s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
             state = state.copyWith(c);
         };
         deps.readState = [this] { return state; };
@@ -78,13 +80,20 @@ struct LiveChat {
             ++streamSnapshots;
             runtime.applyAssistantStreamSnapshot(p);
         };
-        r.restoreConversationActivity = [this](const JsonValue &e) { runtime.restoreConversationActivity(e); };
-        r.reconcileConversationRuntimeState = [this](const QString &c) { runtime.reconcileConversationRuntimeState(c); };
-        r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p, const QString &s) {
+        r.restoreConversationActivity = [this](const JsonValue &e) {
+            runtime.restoreConversationActivity(e);
+        };
+        r.reconcileConversationRuntimeState = [this](const QString &c) {
+            runtime.reconcileConversationRuntimeState(c);
+        };
+        r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
+                                             const QString &s) {
             runtime.applyRuntimePrepareStatus(c, m, p, s);
         };
         r.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-        r.completeConversationRuntimeState = [this](const QString &c) { runtime.completeConversationRuntimeState(c); };
+        r.completeConversationRuntimeState = [this](const QString &c) {
+            runtime.completeConversationRuntimeState(c);
+        };
         r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
             runtime.completeConversationRuntimeStateIfFinalAvailable(c);
         };
@@ -111,7 +120,8 @@ struct LiveChat {
 
     static QString issueToken(test::DevServer &server)
     {
-        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, u"live@example.com"_s}});
+        const QJsonObject s =
+            server.post(u"/__control/auth/session"_s, {{u"email"_s, u"live@example.com"_s}});
         const QString direct = s.value(u"accessToken"_s).toString();
         return direct.isEmpty() ? s.value(u"data"_s).toObject().value(u"accessToken"_s).toString() : direct;
     }
@@ -122,7 +132,10 @@ struct LiveChat {
         lifecycle->connectIfPossible();
     }
 
-    bool connected() const { return socket.connectionState() == SocketConnectionState::connected && state.isConnected(); }
+    bool connected() const
+    {
+        return socket.connectionState() == SocketConnectionState::connected && state.isConnected();
+    }
 
     QStringList transcriptIds(const QString &c) const
     {
@@ -137,16 +150,18 @@ struct LiveChat {
     int refreshes = 0;
     int streamSnapshots = 0;
     int turnsCompleted = 0;
-    int listLoads = 0; // catch-ups started: each begins with the list
+    int listLoads = 0;                                 // catch-ups started: each begins with the list
     std::optional<core::Promise<core::Done>> listLoad; // when set, the list loads only when the test says
     QtChatScheduler scheduler;
     ChatSessionCollections collections;
     ChatState state = ChatState::initial(false, false);
-    ChatSessionStateStore store{collections, [this] { return state; }, [this](const ChatState &s) { state = s; },
-                                scheduler};
+    ChatSessionStateStore store{collections, [this] { return state; },
+                                [this](const ChatState &s) { state = s; }, scheduler};
     session::ClientSocketService socket;
-    ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket), scheduler};
-    ChatRuntimeStateCoordinator runtime{store, scheduler, [this](const ChatMessage &m) { store.upsertMessage(m); }};
+    ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket),
+                                 scheduler};
+    ChatRuntimeStateCoordinator runtime{store, scheduler,
+                                        [this](const ChatMessage &m) { store.upsertMessage(m); }};
     ChatTimelineEventHandler events{scheduler, handlerCallbacks()};
     std::unique_ptr<ChatConnectionCoordinator> history;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> lifecycle;
@@ -162,7 +177,8 @@ struct LiveChat {
         cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
         cb.startTyping = [this](const QString &c, const QString &l) { runtime.startTyping(c, l); };
         cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
-        cb.setProcessing = [this](const QString &c, bool processing, bool thinking, const std::optional<QString> &label,
+        cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
+                                  const std::optional<QString> &label,
                                   const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
             runtime.setProcessing(label, source, c, processing, thinking, icon);
         };
@@ -174,7 +190,9 @@ struct LiveChat {
                                             const std::optional<ChatDateTime> &e) {
             store.registerPendingApproval(a, c, e, s);
         };
-        cb.removePendingApproval = [this](const QString &a, const QString &c) { store.removePendingApproval(a, c); };
+        cb.removePendingApproval = [this](const QString &a, const QString &c) {
+            store.removePendingApproval(a, c);
+        };
         cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
             store.markPendingApprovalExpired(a, c);
         };
@@ -187,7 +205,8 @@ protected:
     void SetUp() override
     {
         qputenv("OSVARA_ASSISTANT_STEP_MS", "120");
-        ASSERT_TRUE(core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
+        ASSERT_TRUE(
+            core::QentStorage::instance().initializeDataBase(_dir.filePath(u"kv.sqlite"_s)).hasValue());
         ASSERT_TRUE(server.start());
     }
 
@@ -196,10 +215,18 @@ protected:
     {
         const QJsonObject reply =
             server.post(u"/messages"_s, {{u"text"_s, text}, {u"clientMessageId"_s, u"temp-1"_s}});
-        return reply.value(u"data"_s).toObject().value(u"conversation"_s).toObject().value(u"id"_s).toString();
+        return reply.value(u"data"_s)
+            .toObject()
+            .value(u"conversation"_s)
+            .toObject()
+            .value(u"id"_s)
+            .toString();
     }
 
-    QJsonObject serverState(const QString &c) { return server.get(u"/__control/assistant/state?conversationId="_s + c); }
+    QJsonObject serverState(const QString &c)
+    {
+        return server.get(u"/__control/assistant/state?conversationId="_s + c);
+    }
 
     QStringList serverIds(const QString &c)
     {
@@ -235,7 +262,8 @@ TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
     ASSERT_FALSE(c.isEmpty());
     chat.store.addConversation(c);
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000)) << "no reconnect after restart " << i;
+        ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000))
+            << "no reconnect after restart " << i;
         settle(400);
         ASSERT_TRUE(server.restart()) << "restart " << i;
     }
@@ -257,8 +285,9 @@ TEST_F(LiveChatTest, RejectedTokenDuringReconnectRefreshesOnceAndComesBack)
     LiveChat chat(server, LiveChat::issueToken(server));
     chat.start();
     ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
-    server.post(u"/__control/gateway/reject-next"_s,
-                {{u"message"_s, u"Unauthorized"_s}, {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}});
+    server.post(
+        u"/__control/gateway/reject-next"_s,
+        {{u"message"_s, u"Unauthorized"_s}, {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}});
     server.post(u"/__control/gateway/disconnect"_s);
     ASSERT_TRUE(test::waitFor([&] { return !chat.connected(); }, 10000));
     ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000));
@@ -294,7 +323,8 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
         ASSERT_TRUE(test::waitFor([&] { return first.connected(); }, 10000));
         c = send(u"a long answer please"_s);
         first.store.addConversation(c);
-        ASSERT_TRUE(test::waitFor([&] { return first.transcriptIds(c).size() >= 2; }, 20000)); // user row and a tool
+        ASSERT_TRUE(
+            test::waitFor([&] { return first.transcriptIds(c).size() >= 2; }, 20000)); // user row and a tool
         storedCursor = first.cursors.getLatestSyncCursor(c).value_or(QString());
         ASSERT_FALSE(storedCursor.isEmpty());
     } // quit: the waiting cursor persistence is written on dispose
@@ -311,7 +341,8 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     QStringList expected;
     for (const auto &r : serverState(c).value(u"rows"_s).toArray()) {
         const QJsonObject rowJson = r.toObject();
-        const QString cursor = rowJson.value(u"createdAt"_s).toString() + u'|' + rowJson.value(u"id"_s).toString();
+        const QString cursor =
+            rowJson.value(u"createdAt"_s).toString() + u'|' + rowJson.value(u"id"_s).toString();
         if (timeline_cursor::isAfter(cursor, storedCursor))
             expected << rowJson.value(u"id"_s).toString();
     }
@@ -325,8 +356,8 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     bool syncedFromCursor = false;
     for (const auto &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
         const QJsonObject body = r.toObject().value(u"body"_s).toObject();
-        if (body.value(u"method"_s).toString() == u"timeline.sync"_s
-            && body.value(u"params"_s).toObject().value(u"cursor"_s).toString() == storedCursor)
+        if (body.value(u"method"_s).toString() == u"timeline.sync"_s &&
+            body.value(u"params"_s).toObject().value(u"cursor"_s).toString() == storedCursor)
             syncedFromCursor = true;
     }
     EXPECT_TRUE(syncedFromCursor);

@@ -1,5 +1,4 @@
 #include "feature/chat/controller/media_playback_coordinator.h"
-
 #include "wait.h"
 
 #include <gtest/gtest.h>

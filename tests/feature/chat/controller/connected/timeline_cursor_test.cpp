@@ -40,7 +40,8 @@ TEST(TimelineCursor, MakesTimeBarId)
 {
     const auto t = ChatDateTime::parse(u"2026-03-04T05:06:07.123456Z");
     ASSERT_TRUE(t.has_value());
-    EXPECT_EQ(timeline_cursor::make(*t, QStringLiteral("row-1")), QStringLiteral("2026-03-04T05:06:07.123456Z|row-1"));
+    EXPECT_EQ(timeline_cursor::make(*t, QStringLiteral("row-1")),
+              QStringLiteral("2026-03-04T05:06:07.123456Z|row-1"));
 }
 
 } // namespace

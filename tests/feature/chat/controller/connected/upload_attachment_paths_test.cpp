@@ -1,7 +1,6 @@
 // Uploading the composer's files pairs the i-th path with the i-th uploaded payload while both
 // last; a failure of the pipeline comes back unchanged.
 #include "feature/chat/controller/chat_message_coordinator.h"
-
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +38,16 @@ TEST_P(UploadAttachmentPaths, PairsPathsWithPayloadsByIndex)
         uploaded << payload(u"att-%1"_s.arg(i));
     QStringList handed;
     ChatMessageCoordinator::Rest rest;
-    rest.upload = [&](const QStringList &p, const ChatUploadService::CancelTokens &, ChatUploadService::Progress,
-                      ChatUploadService::StateReport, const QHash<QString, QString> &) {
+    rest.upload = [&](const QStringList &p, const ChatUploadService::CancelTokens &,
+                      ChatUploadService::Progress, ChatUploadService::StateReport,
+                      const QHash<QString, QString> &) {
         handed = p;
         return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(uploaded));
     };
-    ChatMessageCoordinator coordinator(rest, [](const std::optional<core::ServerResponse> &) { return false; });
-    const auto result = test::await(coordinator.uploadAttachmentPaths(paths, {}, [](const QString &, double) {}));
+    ChatMessageCoordinator coordinator(rest,
+                                       [](const std::optional<core::ServerResponse> &) { return false; });
+    const auto result =
+        test::await(coordinator.uploadAttachmentPaths(paths, {}, [](const QString &, double) {}));
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(handed, paths);
     EXPECT_EQ(result.value().size(), GetParam().mapped);
@@ -54,20 +56,24 @@ TEST_P(UploadAttachmentPaths, PairsPathsWithPayloadsByIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UploadAttachmentPaths,
-                         ::testing::Values(PairingCase{"fewerPayloads", 3, 2, 2}, PairingCase{"fewerPaths", 2, 3, 2},
-                                           PairingCase{"equal", 2, 2, 2}, PairingCase{"none", 0, 0, 0}),
+                         ::testing::Values(PairingCase{"fewerPayloads", 3, 2, 2},
+                                           PairingCase{"fewerPaths", 2, 3, 2}, PairingCase{"equal", 2, 2, 2},
+                                           PairingCase{"none", 0, 0, 0}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 TEST(UploadAttachmentPathsFailure, ThePipelinesFailureComesBackUnchanged)
 {
     ChatMessageCoordinator::Rest rest;
-    rest.upload = [](const QStringList &, const ChatUploadService::CancelTokens &, ChatUploadService::Progress,
-                     ChatUploadService::StateReport, const QHash<QString, QString> &) {
-        return core::Future<ChatUploadService::Result>::ready(
-            ChatUploadService::Result(core::unexpected(UploadFailure{LocalFileError{u"/tmp/a"_s, u"gone"_s}})));
+    rest.upload = [](const QStringList &, const ChatUploadService::CancelTokens &,
+                     ChatUploadService::Progress, ChatUploadService::StateReport,
+                     const QHash<QString, QString> &) {
+        return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(
+            core::unexpected(UploadFailure{LocalFileError{u"/tmp/a"_s, u"gone"_s}})));
     };
-    ChatMessageCoordinator coordinator(rest, [](const std::optional<core::ServerResponse> &) { return false; });
-    const auto result = test::await(coordinator.uploadAttachmentPaths({u"/tmp/a"_s}, {}, [](const QString &, double) {}));
+    ChatMessageCoordinator coordinator(rest,
+                                       [](const std::optional<core::ServerResponse> &) { return false; });
+    const auto result =
+        test::await(coordinator.uploadAttachmentPaths({u"/tmp/a"_s}, {}, [](const QString &, double) {}));
     ASSERT_FALSE(result.hasValue());
     ASSERT_NE(result.error().localFile(), nullptr);
     EXPECT_EQ(result.error().localFile()->path, u"/tmp/a"_s);

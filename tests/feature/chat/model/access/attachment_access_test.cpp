@@ -1,12 +1,10 @@
 // Attachment access against the stand-in backend: pass-through, one request per attachment,
 // the retry ladder, lifetimes and the expiry margin.
 #include "dev_server.h"
+#include "feature/chat/model/access/attachment_access_resolver.h"
 #include "wait.h"
 
-#include "feature/chat/model/access/attachment_access_resolver.h"
-
 #include <QJsonArray>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -56,12 +54,15 @@ protected:
 
 TEST_F(AttachmentAccess, OtherTextsPassThroughTrimmed)
 {
-    EXPECT_EQ(await(resolver.resolve(u"  https://cdn.test/a.png "_s)), std::optional<QString>(u"https://cdn.test/a.png"_s));
+    EXPECT_EQ(await(resolver.resolve(u"  https://cdn.test/a.png "_s)),
+              std::optional<QString>(u"https://cdn.test/a.png"_s));
     EXPECT_EQ(await(resolver.resolve(u"/home/me/a.png"_s)), std::optional<QString>(u"/home/me/a.png"_s));
     EXPECT_EQ(await(resolver.resolve(u"   "_s)), std::nullopt);
-    EXPECT_EQ(await(resolver.resolve(u"osvara-attachment:///name"_s)), std::optional<QString>(u"osvara-attachment:///name"_s));
+    EXPECT_EQ(await(resolver.resolve(u"osvara-attachment:///name"_s)),
+              std::optional<QString>(u"osvara-attachment:///name"_s));
     resolver.invalidate(u"https://cdn.test/a.png"_s); // ignored
-    EXPECT_EQ(AttachmentAccessResolver::attachmentId(u"osvara-attachment://AbC-1/photo.png"_s), std::optional<QString>(u"abc-1"_s));
+    EXPECT_EQ(AttachmentAccessResolver::attachmentId(u"osvara-attachment://AbC-1/photo.png"_s),
+              std::optional<QString>(u"abc-1"_s));
 }
 
 TEST_F(AttachmentAccess, TheThreeFormsShareOneRequestAndOneEntry)
@@ -74,7 +75,8 @@ TEST_F(AttachmentAccess, TheThreeFormsShareOneRequestAndOneEntry)
     EXPECT_EQ(await(b), await(a));
     EXPECT_EQ(await(c), await(a));
     EXPECT_EQ(accessRequests(u"att-7"_s), 1);
-    EXPECT_EQ(resolver.cachedUrl(u"osvara-attachment://att-7/x"_s), std::optional<QString>(u"https://dl.test/att-7"_s));
+    EXPECT_EQ(resolver.cachedUrl(u"osvara-attachment://att-7/x"_s),
+              std::optional<QString>(u"https://dl.test/att-7"_s));
     (void)await(resolver.resolve(u"osvara-attachment://att-7/x"_s));
     EXPECT_EQ(accessRequests(u"att-7"_s), 1);
     // A forced refresh drops a usable entry and asks again.
@@ -108,9 +110,11 @@ TEST_P(Lifetimes, ExpiryAndTheThirtySecondMargin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Lifetimes,
-                         ::testing::Values(LifetimeCase{"number", 120, 120}, LifetimeCase{"text", u" 120 "_s, 120},
+                         ::testing::Values(LifetimeCase{"number", 120, 120},
+                                           LifetimeCase{"text", u" 120 "_s, 120},
                                            LifetimeCase{"real", 59.9, 59}, LifetimeCase{"zero", 0, 3600},
-                                           LifetimeCase{"negative", -5, 3600}, LifetimeCase{"real text", u"59.9"_s, 3600},
+                                           LifetimeCase{"negative", -5, 3600},
+                                           LifetimeCase{"real text", u"59.9"_s, 3600},
                                            LifetimeCase{"absent", QJsonValue(QJsonValue::Undefined), 3600}),
                          [](const auto &p) { return std::to_string(p.index); });
 
@@ -124,22 +128,25 @@ class Ladder : public AttachmentAccess, public ::testing::WithParamInterface<Lad
 TEST_P(Ladder, RetriesTransientStatusesThreeTimesInAll)
 {
     grant(u"lad"_s, {{u"url"_s, u"https://dl.test/lad"_s}});
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/uploads/attachments/lad/access"_s}, {u"status"_s, GetParam().status},
-                                         {u"times"_s, 5}});
+    server->post(u"/__control/fail"_s, {{u"path"_s, u"/uploads/attachments/lad/access"_s},
+                                        {u"status"_s, GetParam().status},
+                                        {u"times"_s, 5}});
     EXPECT_EQ(await(resolver.resolve(u"osvara-attachment://lad/a"_s)), std::nullopt);
     EXPECT_EQ(accessRequests(u"lad"_s), GetParam().attempts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ladder,
-                         ::testing::Values(LadderCase{404, 3}, LadderCase{429, 3}, LadderCase{503, 3}, LadderCase{401, 1},
-                                           LadderCase{403, 1}),
+                         ::testing::Values(LadderCase{404, 3}, LadderCase{429, 3}, LadderCase{503, 3},
+                                           LadderCase{401, 1}, LadderCase{403, 1}),
                          [](const auto &p) { return std::to_string(p.param.status); });
 
 TEST_F(AttachmentAccess, ATransientFailureThenSuccessIsCached)
 {
     grant(u"flaky"_s, {{u"url"_s, u"https://dl.test/flaky"_s}});
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/uploads/attachments/flaky/access"_s}, {u"status"_s, 503}});
-    EXPECT_EQ(await(resolver.resolve(u"osvara-attachment://flaky/a"_s)), std::optional<QString>(u"https://dl.test/flaky"_s));
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, u"/uploads/attachments/flaky/access"_s}, {u"status"_s, 503}});
+    EXPECT_EQ(await(resolver.resolve(u"osvara-attachment://flaky/a"_s)),
+              std::optional<QString>(u"https://dl.test/flaky"_s));
     EXPECT_EQ(accessRequests(u"flaky"_s), 2);
 }
 
@@ -156,11 +163,13 @@ TEST_F(AttachmentAccess, MissingUrlGivesNoneAfterOneAttempt)
 TEST_F(AttachmentAccess, InvalidateDoesNotCancelTheRequestInFlight)
 {
     grant(u"slow"_s, {{u"url"_s, u"https://dl.test/slow"_s}});
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/uploads/attachments/slow/access"_s}, {u"delayMs"_s, 300}});
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, u"/uploads/attachments/slow/access"_s}, {u"delayMs"_s, 300}});
     auto pending = resolver.resolve(u"osvara-attachment://slow/a"_s);
     resolver.invalidate(u"osvara-attachment://slow/a"_s);
     EXPECT_EQ(await(pending), std::optional<QString>(u"https://dl.test/slow"_s));
-    EXPECT_EQ(resolver.cachedUrl(u"osvara-attachment://slow/b"_s), std::optional<QString>(u"https://dl.test/slow"_s));
+    EXPECT_EQ(resolver.cachedUrl(u"osvara-attachment://slow/b"_s),
+              std::optional<QString>(u"https://dl.test/slow"_s));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 // Link normalisation, the batched lookup and the store's cells, counts and pruning.
 #include "dev_server.h"
-#include "wait.h"
-
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +24,18 @@ TEST_P(Normalize, CanonicalFormOrNone)
     EXPECT_EQ(normalizeLinkUrl(GetParam().input), GetParam().expected) << GetParam().input.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Normalize,
-    ::testing::Values(NormCase{u"  HTTPS://Example.COM:443/a/B?q=1#frag "_s, u"https://example.com/a/B?q=1"_s},
-                      NormCase{u"http://example.com:80"_s, u"http://example.com/"_s},
-                      NormCase{u"http://example.com:8080/x"_s, u"http://example.com:8080/x"_s},
-                      NormCase{u"https://example.com"_s, u"https://example.com/"_s},
-                      NormCase{u"ftp://example.com/file"_s, std::nullopt},
-                      NormCase{u"mailto:someone@example.com"_s, std::nullopt},
-                      NormCase{u"/relative/path"_s, std::nullopt},
-                      NormCase{u"https://user:pw@example.com/"_s, std::nullopt},
-                      NormCase{u"not a url"_s, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, Normalize,
+                         ::testing::Values(NormCase{u"  HTTPS://Example.COM:443/a/B?q=1#frag "_s,
+                                                    u"https://example.com/a/B?q=1"_s},
+                                           NormCase{u"http://example.com:80"_s, u"http://example.com/"_s},
+                                           NormCase{u"http://example.com:8080/x"_s,
+                                                    u"http://example.com:8080/x"_s},
+                                           NormCase{u"https://example.com"_s, u"https://example.com/"_s},
+                                           NormCase{u"ftp://example.com/file"_s, std::nullopt},
+                                           NormCase{u"mailto:someone@example.com"_s, std::nullopt},
+                                           NormCase{u"/relative/path"_s, std::nullopt},
+                                           NormCase{u"https://user:pw@example.com/"_s, std::nullopt},
+                                           NormCase{u"not a url"_s, std::nullopt}));
 
 // A repository that records batches and answers when the test says so.
 class FakeRepository : public LinkMetadataRepository {
@@ -139,13 +139,15 @@ TEST_F(LinkRepositoryDevServer, ItemsAreReadAndIconsResolvedAgainstTheBackend)
     ASSERT_TRUE(result.hasValue());
     ASSERT_EQ(result.value().size(), 1);
     EXPECT_EQ(result.value().first().title, u"Title of a.test"_s);
-    EXPECT_EQ(result.value().first().iconUrl, std::optional<QString>(server.url(u"/icons/a.test.png"_s).toString()));
+    EXPECT_EQ(result.value().first().iconUrl,
+              std::optional<QString>(server.url(u"/icons/a.test.png"_s).toString()));
     EXPECT_TRUE(test::await(repository.resolve({})).value().isEmpty());
 }
 
 TEST(LinkMetadataRecord, EmptyIconGivesNoneAndAbsoluteStays)
 {
-    const auto a = LinkMetadata::fromJson({{u"url"_s, u" https://a/ "_s}, {u"iconUrl"_s, u" "_s}}, u"http://b.test"_s);
+    const auto a =
+        LinkMetadata::fromJson({{u"url"_s, u" https://a/ "_s}, {u"iconUrl"_s, u" "_s}}, u"http://b.test"_s);
     EXPECT_EQ(a.url, u"https://a/"_s);
     EXPECT_FALSE(a.iconUrl.has_value());
     const auto b = LinkMetadata::fromJson({{u"iconUrl"_s, u"https://cdn.test/i.png"_s}}, u"http://b.test"_s);

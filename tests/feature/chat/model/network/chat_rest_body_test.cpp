@@ -1,12 +1,10 @@
 // Request bodies, queries, paths and reply shaping of the chat REST client, at the transport seam.
 #include "fake_transport.h"
-#include "wait.h"
-
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/network/path_segment.h"
+#include "wait.h"
 
 #include <QJsonArray>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -20,7 +18,8 @@ namespace {
 class ChatRestTest : public ::testing::Test {
 protected:
     test::FakeClient fake;
-    std::shared_ptr<MessageNetworkRepository> repository = std::make_shared<MessageNetworkRepository>(fake.client);
+    std::shared_ptr<MessageNetworkRepository> repository =
+        std::make_shared<MessageNetworkRepository>(fake.client);
     MessageNetworkService service{core::QentLogger::load(u"MessageService"_s), repository};
 
     QString lastQuery() const { return fake.transport->requests.back().query.toString(QUrl::FullyEncoded); }
@@ -47,13 +46,16 @@ TEST_P(CursorRule, CursorIsSentTrimmedOnlyWhenNotBlank)
     (void)await(service.getConversations(c.cursor));
     EXPECT_EQ(lastQuery(), c.expectedQuery);
     (void)await(service.getScheduledTasks(c.cursor));
-    EXPECT_EQ(lastQuery(), QString(c.expectedQuery).remove(u"limit=30"_s).remove(QRegularExpression(u"^&"_s)));
+    EXPECT_EQ(lastQuery(),
+              QString(c.expectedQuery).remove(u"limit=30"_s).remove(QRegularExpression(u"^&"_s)));
     (void)await(service.getTaskRunFeed(c.cursor));
-    EXPECT_EQ(lastQuery(), QString(c.expectedQuery).remove(u"limit=30"_s).remove(QRegularExpression(u"^&"_s)));
+    EXPECT_EQ(lastQuery(),
+              QString(c.expectedQuery).remove(u"limit=30"_s).remove(QRegularExpression(u"^&"_s)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CursorRule,
-                         ::testing::Values(CursorCase{std::nullopt, u"limit=30"_s}, CursorCase{u""_s, u"limit=30"_s},
+                         ::testing::Values(CursorCase{std::nullopt, u"limit=30"_s},
+                                           CursorCase{u""_s, u"limit=30"_s},
                                            CursorCase{u"   "_s, u"limit=30"_s},
                                            CursorCase{u"  c-2 "_s, u"limit=30&cursor=c-2"_s},
                                            // A base64 cursor keeps its "+", and a literal "%" stays literal.
@@ -86,21 +88,35 @@ class SendBody : public ::testing::TestWithParam<SendCase> {};
 TEST_P(SendBody, KeysInOrderUnderTheirConditions)
 {
     const SendCase &c = GetParam();
-    const QJsonObject body = sendMessageBody(c.conversationId, c.clientMessageId, c.folderId, c.text, c.attachments, c.meta);
+    const QJsonObject body =
+        sendMessageBody(c.conversationId, c.clientMessageId, c.folderId, c.text, c.attachments, c.meta);
     EXPECT_EQ(body, parse(c.expected)) << c.name << ": " << QJsonDocument(body).toJson().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendBody,
     ::testing::Values(
-        SendCase{"full", u" conv-1 "_s, u" temp-1 "_s, u" f-1 "_s, u"  hello  "_s,
-                 QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-1"_s}}}, QJsonObject{{u"k"_s, 1}},
-                 R"({"conversationId":" conv-1 ","clientMessageId":" temp-1 ","folderId":" f-1 ","channel":"mobile",
+        SendCase{
+            "full", u" conv-1 "_s, u" temp-1 "_s, u" f-1 "_s, u"  hello  "_s,
+            QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-1"_s}}}, QJsonObject{{u"k"_s, 1}},
+            R"({"conversationId":" conv-1 ","clientMessageId":" temp-1 ","folderId":" f-1 ","channel":"mobile",
                      "channelType":"websocket","text":"hello","attachments":[{"attachmentId":"a-1"}],"meta":{"k":1}})"},
-        SendCase{"new conversation, attachments only", u"   "_s, u"temp-2"_s, std::nullopt, u"   "_s,
-                 QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-2"_s}}}, {},
-                 R"({"clientMessageId":"temp-2","channel":"mobile","channelType":"websocket","attachments":[{"attachmentId":"a-2"}]})"},
-        SendCase{"blank client id and folder, empty meta", std::nullopt, u"  "_s, u""_s, u"x"_s, {}, {},
+        SendCase{
+            "new conversation, attachments only",
+            u"   "_s,
+            u"temp-2"_s,
+            std::nullopt,
+            u"   "_s,
+            QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-2"_s}}},
+            {},
+            R"({"clientMessageId":"temp-2","channel":"mobile","channelType":"websocket","attachments":[{"attachmentId":"a-2"}]})"},
+        SendCase{"blank client id and folder, empty meta",
+                 std::nullopt,
+                 u"  "_s,
+                 u""_s,
+                 u"x"_s,
+                 {},
+                 {},
                  R"({"channel":"mobile","channelType":"websocket","text":"x"})"}),
     [](const auto &p) { return std::to_string(p.index); });
 
@@ -158,48 +174,64 @@ TEST_P(Routes, VerbPathAndBody)
 INSTANTIATE_TEST_SUITE_P(
     Table, Routes,
     ::testing::Values(
-        RouteCase{"folders", [](auto &s) { return s.getConversationFolders(); }, "GET", u"/conversation-folders"_s, nullptr},
+        RouteCase{"folders", [](auto &s) { return s.getConversationFolders(); }, "GET",
+                  u"/conversation-folders"_s, nullptr},
         RouteCase{"create folder", [](auto &s) { return s.createConversationFolder(u"Work"_s); }, "POST",
                   u"/conversation-folders"_s, R"({"name":"Work"})"},
-        RouteCase{"rename folder", [](auto &s) { return s.renameConversationFolder(u"f 1"_s, u"New"_s); }, "POST",
-                  u"/conversation-folders/f%201/rename"_s, R"({"name":"New"})"},
+        RouteCase{"rename folder", [](auto &s) { return s.renameConversationFolder(u"f 1"_s, u"New"_s); },
+                  "POST", u"/conversation-folders/f%201/rename"_s, R"({"name":"New"})"},
         RouteCase{"delete folder", [](auto &s) { return s.deleteConversationFolder(u"f-1"_s); }, "DELETE",
                   u"/conversation-folders/f-1"_s, nullptr},
-        RouteCase{"rename conversation", [](auto &s) { return s.renameConversation(u"c-1"_s, u"T"_s); }, "POST",
-                  u"/conversations/c-1/rename"_s, R"({"title":"T"})"},
+        RouteCase{"rename conversation", [](auto &s) { return s.renameConversation(u"c-1"_s, u"T"_s); },
+                  "POST", u"/conversations/c-1/rename"_s, R"({"title":"T"})"},
         RouteCase{"delete conversation", [](auto &s) { return s.deleteConversation(u"c-1"_s); }, "DELETE",
                   u"/conversations/c-1"_s, nullptr},
-        RouteCase{"stop", [](auto &s) { return s.stopConversation(u"c-1"_s); }, "POST", u"/conversations/c-1/stop"_s, "{}"},
+        RouteCase{"stop", [](auto &s) { return s.stopConversation(u"c-1"_s); }, "POST",
+                  u"/conversations/c-1/stop"_s, "{}"},
         RouteCase{"approvals", [](auto &s) { return s.getConversationApprovals(u"c-1"_s); }, "GET",
                   u"/conversations/c-1/approvals"_s, nullptr},
-        RouteCase{"delete message", [](auto &s) { return s.deleteMessage(u"m-1"_s); }, "DELETE", u"/messages/m-1"_s, nullptr},
+        RouteCase{"delete message", [](auto &s) { return s.deleteMessage(u"m-1"_s); }, "DELETE",
+                  u"/messages/m-1"_s, nullptr},
         RouteCase{"profile", [](auto &s) { return s.getProfile(); }, "GET", u"/users/me"_s, nullptr},
-        RouteCase{"balance", [](auto &s) { return s.getCreditBalance(); }, "GET", u"/billing/credits/balance"_s, nullptr},
+        RouteCase{"balance", [](auto &s) { return s.getCreditBalance(); }, "GET",
+                  u"/billing/credits/balance"_s, nullptr},
         RouteCase{"strength options", [](auto &s) { return s.getModelStrengthOptions(); }, "GET",
                   u"/billing/model-strength/options"_s, nullptr},
-        RouteCase{"strength", [](auto &s) { return s.updateModelStrength(u"high"_s); }, "PATCH", u"/billing/model-strength"_s,
-                  R"({"modelStrength":"high"})"},
-        RouteCase{"task", [](auto &s) { return s.getScheduledTask(u"t-1"_s); }, "GET", u"/tasks/t-1"_s, nullptr},
-        RouteCase{"create task", [](auto &s) { return s.createScheduledTask(QJsonObject{{u"name"_s, u"n"_s}}); }, "POST",
-                  u"/tasks"_s, R"({"name":"n"})"},
-        RouteCase{"update task", [](auto &s) { return s.updateScheduledTask(u"t-1"_s, QJsonObject{{u"a"_s, 1}}); }, "PATCH",
-                  u"/tasks/t-1"_s, R"({"a":1})"},
-        RouteCase{"delete task", [](auto &s) { return s.deleteScheduledTask(u"t-1"_s); }, "DELETE", u"/tasks/t-1"_s, nullptr},
-        RouteCase{"pause", [](auto &s) { return s.scheduledTaskAction(u"t-1"_s, u"pause"_s); }, "POST", u"/tasks/t-1/pause"_s, "{}"},
-        RouteCase{"task conversation", [](auto &s) { return s.ensureScheduledTaskConversation(u"t-1"_s); }, "POST",
-                  u"/tasks/t-1/conversation"_s, "{}"},
-        RouteCase{"runs", [](auto &s) { return s.getScheduledTaskRuns(u"t-1"_s); }, "GET", u"/tasks/t-1/runs"_s, nullptr},
-        RouteCase{"approve", [](auto &s) { return s.approveScheduledTaskCheckpoint(u"t-1"_s, u"r-1"_s); }, "POST",
-                  u"/tasks/t-1/runs/r-1/approve"_s, "{}"},
+        RouteCase{"strength", [](auto &s) { return s.updateModelStrength(u"high"_s); }, "PATCH",
+                  u"/billing/model-strength"_s, R"({"modelStrength":"high"})"},
+        RouteCase{"task", [](auto &s) { return s.getScheduledTask(u"t-1"_s); }, "GET", u"/tasks/t-1"_s,
+                  nullptr},
+        RouteCase{"create task",
+                  [](auto &s) {
+                      return s.createScheduledTask(QJsonObject{{u"name"_s, u"n"_s}});
+                  },
+                  "POST", u"/tasks"_s, R"({"name":"n"})"},
+        RouteCase{"update task",
+                  [](auto &s) {
+                      return s.updateScheduledTask(u"t-1"_s, QJsonObject{{u"a"_s, 1}});
+                  },
+                  "PATCH", u"/tasks/t-1"_s, R"({"a":1})"},
+        RouteCase{"delete task", [](auto &s) { return s.deleteScheduledTask(u"t-1"_s); }, "DELETE",
+                  u"/tasks/t-1"_s, nullptr},
+        RouteCase{"pause", [](auto &s) { return s.scheduledTaskAction(u"t-1"_s, u"pause"_s); }, "POST",
+                  u"/tasks/t-1/pause"_s, "{}"},
+        RouteCase{"task conversation", [](auto &s) { return s.ensureScheduledTaskConversation(u"t-1"_s); },
+                  "POST", u"/tasks/t-1/conversation"_s, "{}"},
+        RouteCase{"runs", [](auto &s) { return s.getScheduledTaskRuns(u"t-1"_s); }, "GET",
+                  u"/tasks/t-1/runs"_s, nullptr},
+        RouteCase{"approve", [](auto &s) { return s.approveScheduledTaskCheckpoint(u"t-1"_s, u"r-1"_s); },
+                  "POST", u"/tasks/t-1/runs/r-1/approve"_s, "{}"},
         RouteCase{"cancel", [](auto &s) { return s.cancelScheduledTaskRun(u"t-1"_s, u"r-1"_s); }, "POST",
                   u"/tasks/t-1/runs/r-1/cancel"_s, "{}"},
-        RouteCase{"viewed", [](auto &s) { return s.markTaskRunViewed(u"r-1"_s); }, "POST", u"/task-runs/r-1/viewed"_s, "{}"},
+        RouteCase{"viewed", [](auto &s) { return s.markTaskRunViewed(u"r-1"_s); }, "POST",
+                  u"/task-runs/r-1/viewed"_s, "{}"},
         // Ids from outside stay one segment.
         RouteCase{"slash id", [](auto &s) { return s.deleteConversation(u"c/../../users/me"_s); }, "DELETE",
                   u"/conversations/c%2F..%2F..%2Fusers%2Fme"_s, nullptr},
         RouteCase{"query id", [](auto &s) { return s.getMessages(u"c?limit=1#x"_s); }, "GET",
                   u"/conversations/c%3Flimit%3D1%23x/history"_s, nullptr},
-        RouteCase{"percent id", [](auto &s) { return s.deleteMessage(u"m%2F1"_s); }, "DELETE", u"/messages/m%252F1"_s, nullptr}),
+        RouteCase{"percent id", [](auto &s) { return s.deleteMessage(u"m%2F1"_s); }, "DELETE",
+                  u"/messages/m%252F1"_s, nullptr}),
     [](const auto &p) { return std::to_string(p.index); });
 
 TEST_F(ChatRestTest, DotSegmentIdsAreRefusedWithoutARequest)
@@ -248,22 +280,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"conversations", conversations,
                   R"({"statusCode":200,"x":1,"data":{"conversations":[{"id":"a"}],"nextCursor":"n2"}})",
                   R"({"statusCode":200,"x":1,"data":[{"id":"a"}],"nextCursor":"n2"})"},
-        ShapeCase{"conversations without cursor", conversations, R"({"statusCode":200,"data":{"conversations":[]}})",
+        ShapeCase{"conversations without cursor", conversations,
+                  R"({"statusCode":200,"data":{"conversations":[]}})",
                   R"({"statusCode":200,"data":[],"nextCursor":null})"},
         ShapeCase{"conversations without list", conversations, R"({"statusCode":200,"data":{"items":[1]}})",
                   R"({"statusCode":200,"data":{"items":[1]}})"},
-        ShapeCase{"folders", folders, R"({"statusCode":200,"data":{"folders":[{"id":"f"}],"nextCursor":"z"}})",
+        ShapeCase{"folders", folders,
+                  R"({"statusCode":200,"data":{"folders":[{"id":"f"}],"nextCursor":"z"}})",
                   R"({"statusCode":200,"data":[{"id":"f"}]})"},
-        ShapeCase{"history", history,
-                  R"({"statusCode":200,"latestCursor":"L","data":{"timeline":[{"id":1},"x",2,{"id":2}],"nextCursor":"h2"}})",
-                  R"({"statusCode":200,"latestCursor":"L","data":[{"id":1},{"id":2}],"nextCursor":"h2"})"},
+        ShapeCase{
+            "history", history,
+            R"({"statusCode":200,"latestCursor":"L","data":{"timeline":[{"id":1},"x",2,{"id":2}],"nextCursor":"h2"}})",
+            R"({"statusCode":200,"latestCursor":"L","data":[{"id":1},{"id":2}],"nextCursor":"h2"})"},
         ShapeCase{"history without timeline", history, R"({"statusCode":200,"data":{}})",
                   R"({"statusCode":200,"data":[],"nextCursor":null})"},
         ShapeCase{"history data not an object", history, R"({"statusCode":200,"data":[{"id":1}]})",
                   R"({"statusCode":200,"data":[{"id":1}]})"},
         ShapeCase{"tasks", tasks, R"({"statusCode":200,"data":{"tasks":[{"id":"t"}],"nextCursor":null}})",
                   R"({"statusCode":200,"data":[{"id":"t"}],"nextCursor":null})"},
-        ShapeCase{"run feed", feed, R"({"statusCode":200,"data":{"runs":[],"nextCursor":"r","unreadCount":3}})",
+        ShapeCase{"run feed", feed,
+                  R"({"statusCode":200,"data":{"runs":[],"nextCursor":"r","unreadCount":3}})",
                   R"({"statusCode":200,"data":[],"nextCursor":"r","unreadCount":3})"},
         ShapeCase{"run feed without runs", feed, R"({"statusCode":200,"data":{"unreadCount":3}})",
                   R"({"statusCode":200,"data":{"unreadCount":3}})"}),
@@ -271,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChatRestTest, HistoryWhoseTimelineIsNotAListFails)
 {
-    fake.transport->replies.push_back(CannedReply{200, R"({"statusCode":200,"data":{"timeline":"rows"}})", {}});
+    fake.transport->replies.push_back(
+        CannedReply{200, R"({"statusCode":200,"data":{"timeline":"rows"}})", {}});
     const RestResult result = await(service.getMessages(u"c"_s));
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().category, u"invalid_response"_s);
@@ -287,7 +324,8 @@ TEST_F(ChatRestTest, EmptyBodyGivesNone)
 
 TEST_F(ChatRestTest, FailuresBecomeTheServersEnvelopeOrTheException)
 {
-    fake.transport->replies.push_back(CannedReply::json(422, {{u"statusCode"_s, 422}, {u"message"_s, u"Name taken"_s}}));
+    fake.transport->replies.push_back(
+        CannedReply::json(422, {{u"statusCode"_s, 422}, {u"message"_s, u"Name taken"_s}}));
     RestResult result = await(service.createConversationFolder(u"a"_s));
     ASSERT_TRUE(result.hasValue());
     ASSERT_TRUE(result.value().has_value());
@@ -301,7 +339,8 @@ TEST_F(ChatRestTest, FailuresBecomeTheServersEnvelopeOrTheException)
     EXPECT_EQ(result.error().operation, u"conversation_folders.list"_s);
     EXPECT_EQ(result.error().endpoint, u"/conversation-folders"_s);
 
-    fake.transport->replies.push_back(CannedReply::json(500, {{u"statusCode"_s, 500}, {u"message"_s, u"trace"_s}}));
+    fake.transport->replies.push_back(
+        CannedReply::json(500, {{u"statusCode"_s, 500}, {u"message"_s, u"trace"_s}}));
     result = await(service.getCreditBalance());
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().operation, u"billing.credit_balance"_s);

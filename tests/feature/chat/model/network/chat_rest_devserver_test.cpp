@@ -1,14 +1,12 @@
 // The chat REST client against the stand-in backend: round trips, ids that try to leave their
 // segment, scripted failures, and the streamed dictation form repeated after a 401.
 #include "dev_server.h"
-#include "wait.h"
-
 #include "feature/chat/model/network/message_network_service.h"
+#include "wait.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -25,7 +23,8 @@ public:
     int repeats = 0;
     void onError(core::HttpError error, core::ErrorHandler handler) override
     {
-        if (!error.response || error.response->statusCode != 401 || error.request.extra.contains(u"repeated"_s)) {
+        if (!error.response || error.response->statusCode != 401 ||
+            error.request.extra.contains(u"repeated"_s)) {
             handler.next(std::move(error));
             return;
         }
@@ -65,7 +64,8 @@ protected:
     }
     static inline test::DevServer *server = nullptr;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
-    MessageNetworkService service{core::QentLogger::load(u"MessageService"_s), std::make_shared<MessageNetworkRepository>(client)};
+    MessageNetworkService service{core::QentLogger::load(u"MessageService"_s),
+                                  std::make_shared<MessageNetworkRepository>(client)};
 
     core::ServerResponse ok(const RestResult &result)
     {
@@ -84,8 +84,9 @@ TEST_F(ChatRestDevServer, SendListPageAndDelete)
     const QString conversationId = sent.data()[u"conversation"_s][u"id"_s].toString();
     ASSERT_FALSE(conversationId.isEmpty());
     for (int i = 0; i < 3; ++i)
-        ok(await(service.sendMessageBody(conversationId, sendMessageBody(conversationId, u"temp"_s, std::nullopt,
-                                                                          u"more %1"_s.arg(i), {}, {}))));
+        ok(await(
+            service.sendMessageBody(conversationId, sendMessageBody(conversationId, u"temp"_s, std::nullopt,
+                                                                    u"more %1"_s.arg(i), {}, {}))));
     const auto list = ok(await(service.getConversations()));
     ASSERT_TRUE(list.data().isArray());
     EXPECT_EQ(list.data().toArray().first()[u"id"_s].toString(), conversationId);
@@ -96,7 +97,8 @@ TEST_F(ChatRestDevServer, SendListPageAndDelete)
     ASSERT_FALSE(next.isEmpty());
     const auto page2 = ok(await(service.getMessages(conversationId, u" "_s + next + u" "_s, 3)));
     ASSERT_EQ(page2.data().toArray().size(), 1);
-    EXPECT_EQ(page2.data().toArray().first()[u"content"_s][u"text"_s].toString(), u" first message "_s.trimmed());
+    EXPECT_EQ(page2.data().toArray().first()[u"content"_s][u"text"_s].toString(),
+              u" first message "_s.trimmed());
 
     const auto folder = ok(await(service.createConversationFolder(u"Work"_s)));
     const QString folderId = folder.data()[u"folder"_s][u"id"_s].toString();
@@ -113,10 +115,12 @@ TEST_F(ChatRestDevServer, SendListPageAndDelete)
 
 TEST_F(ChatRestDevServer, AnIdCannotReachAnotherEndpoint)
 {
-    const auto sent = ok(await(service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"x"_s, {}, {}))));
+    const auto sent = ok(await(
+        service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"x"_s, {}, {}))));
     const QString id = sent.data()[u"conversation"_s][u"id"_s].toString();
     // Without encoding these would rename or delete the real conversation or hit the folder list.
-    for (const QString &evil : QStringList{QString(id + u"/rename"_s), u"../conversation-folders"_s, QString(id + u"?x=1"_s)}) {
+    for (const QString &evil :
+         QStringList{QString(id + u"/rename"_s), u"../conversation-folders"_s, QString(id + u"?x=1"_s)}) {
         const RestResult r = await(service.deleteConversation(evil));
         ASSERT_TRUE(r.hasValue());
         ASSERT_TRUE(r.value().has_value());
@@ -133,7 +137,8 @@ TEST_F(ChatRestDevServer, ScriptedFailures)
     EXPECT_EQ(r.value()->statusCode(), 503);
     EXPECT_FALSE(r.value()->isSuccess());
 
-    server->post(u"/__control/fail"_s, {{u"path"_s, u"/conversations"_s}, {u"status"_s, 200}, {u"shortBody"_s, true}});
+    server->post(u"/__control/fail"_s,
+                 {{u"path"_s, u"/conversations"_s}, {u"status"_s, 200}, {u"shortBody"_s, true}});
     r = await(service.getConversations());
     ASSERT_FALSE(r.hasValue()); // a cut reply is not an envelope
     EXPECT_FALSE(r.error().category.isEmpty());
@@ -153,7 +158,8 @@ TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     auto repeat = std::make_shared<RepeatOn401>(server->url().toString());
     client->addInterceptor(repeat);
     server->post(u"/__control/fail"_s, {{u"path"_s, u"/transcriptions"_s}, {u"status"_s, 401}});
@@ -197,7 +203,8 @@ TEST_F(ChatRestDevServer, TheMultipartTypeAlwaysCarriesItsBoundary)
 
 TEST_F(ChatRestDevServer, ConversationsSurviveARestart)
 {
-    const auto sent = ok(await(service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"keep me"_s, {}, {}))));
+    const auto sent = ok(await(service.sendMessageBody(
+        {}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, u"keep me"_s, {}, {}))));
     const QString id = sent.data()[u"conversation"_s][u"id"_s].toString();
     ASSERT_TRUE(server->restart());
     client->setBaseUrl(server->url().toString());

@@ -1,9 +1,8 @@
 // The upload calls of the chat REST client at the transport seam: ordered bodies, time-outs and
 // the reading of their replies into records.
 #include "fake_transport.h"
-#include "wait.h"
-
 #include "feature/chat/model/network/message_network_service.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,10 @@ protected:
     test::FakeClient fake;
     MessageNetworkService service{core::QentLogger::load(u"MessageService"_s),
                                   std::make_shared<MessageNetworkRepository>(fake.client)};
-    void reply(int status, const char *body) { fake.transport->replies.push_back(CannedReply{status, QByteArray(body), {}}); }
+    void reply(int status, const char *body)
+    {
+        fake.transport->replies.push_back(CannedReply{status, QByteArray(body), {}});
+    }
     QByteArray lastRawBody() const { return fake.transport->requests.back().rawBody; }
 };
 
@@ -29,8 +31,10 @@ TEST_F(ChatRestUploads, InitiateAddsTheKindAfterTheFilesOwnKeys)
     reply(201, R"({"statusCode":201,"data":{"uploadId":"u-1","partSize":8388608,"partCount":2}})");
     const ChatUploadFileDto file{u"clip.mov"_s, 9000000, u"video/quicktime"_s, u"ab12"_s};
     const auto plan = await(service.initiateMultipartUpload(file, u"video"_s));
-    EXPECT_EQ(lastRawBody(),
-              QByteArray(R"({"file":{"fileName":"clip.mov","size":9000000,"mimeType":"video/quicktime","sha256":"ab12","kind":"video"}})"));
+    EXPECT_EQ(
+        lastRawBody(),
+        QByteArray(
+            R"({"file":{"fileName":"clip.mov","size":9000000,"mimeType":"video/quicktime","sha256":"ab12","kind":"video"}})"));
     EXPECT_EQ(fake.transport->lastPath(), u"/uploads/multipart"_s);
     ASSERT_TRUE(plan.hasValue());
     EXPECT_EQ(plan.value(), (ChatMultipartUploadDto{u"u-1"_s, 8388608, 2}));
@@ -46,7 +50,10 @@ TEST_F(ChatRestUploads, CompleteSendsSortedPartsWithTheLongReceiveTimeout)
     EXPECT_EQ(r.path, u"/uploads/multipart/u%2F1/complete"_s);
     EXPECT_EQ(r.receiveTimeoutMs, 300000);
     EXPECT_EQ(r.sendTimeoutMs, 0); // the client's own
-    EXPECT_EQ(lastRawBody(), QByteArray(R"({"sha256":"ff00","parts":[{"partNumber":1,"etag":"\"e1\""},{"partNumber":2,"etag":null}]})"));
+    EXPECT_EQ(
+        lastRawBody(),
+        QByteArray(
+            R"({"sha256":"ff00","parts":[{"partNumber":1,"etag":"\"e1\""},{"partNumber":2,"etag":null}]})"));
     // No "attachment" in the reply: a record read from an empty object.
     ASSERT_TRUE(attachment.hasValue());
     EXPECT_EQ(attachment.value(), ChatAttachmentPayloadDto{});
@@ -54,7 +61,9 @@ TEST_F(ChatRestUploads, CompleteSendsSortedPartsWithTheLongReceiveTimeout)
 
 TEST_F(ChatRestUploads, RecordsReadAlikeNestedOrAtTheTop)
 {
-    reply(200, R"({"statusCode":200,"data":{"uploadId":"u","status":"completing","parts":[{"partNumber":"2","etag":"x"},"junk"]}})");
+    reply(
+        200,
+        R"({"statusCode":200,"data":{"uploadId":"u","status":"completing","parts":[{"partNumber":"2","etag":"x"},"junk"]}})");
     reply(200, R"({"uploadId":"u","status":"completing","parts":[{"partNumber":"2","etag":"x"},"junk"]})");
     const auto nested = await(service.inspectMultipartUpload(u"u"_s));
     const auto top = await(service.inspectMultipartUpload(u"u"_s));
@@ -82,8 +91,10 @@ class PresignReplies : public ChatRestUploads, public ::testing::WithParamInterf
 TEST_P(PresignReplies, ReadsTheUploadsList)
 {
     reply(200, GetParam().reply);
-    const auto uploads = await(service.presignUploads({ChatUploadFileDto{u"a.png"_s, 1, u"image/png"_s, {}}}));
-    EXPECT_EQ(lastRawBody(), QByteArray(R"({"files":[{"fileName":"a.png","size":1,"mimeType":"image/png"}]})"));
+    const auto uploads =
+        await(service.presignUploads({ChatUploadFileDto{u"a.png"_s, 1, u"image/png"_s, {}}}));
+    EXPECT_EQ(lastRawBody(),
+              QByteArray(R"({"files":[{"fileName":"a.png","size":1,"mimeType":"image/png"}]})"));
     if (GetParam().count < 0) {
         EXPECT_FALSE(uploads.hasValue()) << GetParam().name;
         return;
@@ -94,15 +105,18 @@ TEST_P(PresignReplies, ReadsTheUploadsList)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PresignReplies,
-    ::testing::Values(PresignCase{"no body", "", 0}, PresignCase{"no uploads", R"({"statusCode":200,"data":{}})", 0},
+    ::testing::Values(PresignCase{"no body", "", 0},
+                      PresignCase{"no uploads", R"({"statusCode":200,"data":{}})", 0},
                       PresignCase{"top level", R"({"uploads":[{"uploadUrl":"http://s/1"}]})", 1},
-                      PresignCase{"mixed entries", R"({"data":{"uploads":[{"uploadUrl":"a"},3,"x",{"uploadUrl":"b"}]}})", 2},
+                      PresignCase{"mixed entries",
+                                  R"({"data":{"uploads":[{"uploadUrl":"a"},3,"x",{"uploadUrl":"b"}]}})", 2},
                       PresignCase{"not a list", R"({"data":{"uploads":"nope"}})", -1}),
     [](const auto &p) { return std::to_string(p.index); });
 
 TEST_F(ChatRestUploads, PresignFailureCarriesTheServersMessageAsAnUploadFailure)
 {
-    fake.transport->replies.push_back(CannedReply::json(413, {{u"statusCode"_s, 413}, {u"message"_s, u"Too big"_s}}));
+    fake.transport->replies.push_back(
+        CannedReply::json(413, {{u"statusCode"_s, 413}, {u"message"_s, u"Too big"_s}}));
     const auto failed = await(service.presignUploads({ChatUploadFileDto{u"a.png"_s, 1, u"image/png"_s, {}}}));
     ASSERT_FALSE(failed.hasValue());
     EXPECT_FALSE(failed.error().httpError.has_value());

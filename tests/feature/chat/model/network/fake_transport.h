@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <deque>
 #include <memory>
 #include <vector>
@@ -32,7 +31,8 @@ public:
     void onRequest(core::HttpRequest request, core::RequestHandler handler) override
     {
         requests.push_back(request);
-        CannedReply reply = replies.empty() ? CannedReply::json(200, {{QStringLiteral("statusCode"), 200}}) : replies.front();
+        CannedReply reply =
+            replies.empty() ? CannedReply::json(200, {{QStringLiteral("statusCode"), 200}}) : replies.front();
         if (!replies.empty())
             replies.pop_front();
         core::HttpResponse response;
@@ -51,8 +51,9 @@ public:
             handler.resolve(std::move(response));
             return;
         }
-        handler.reject(core::HttpError{core::HttpErrorKind::badResponse, QStringLiteral("status %1").arg(reply.status),
-                                       std::move(response), request});
+        handler.reject(core::HttpError{core::HttpErrorKind::badResponse,
+                                       QStringLiteral("status %1").arg(reply.status), std::move(response),
+                                       request});
     }
 
     QJsonObject lastBody() const

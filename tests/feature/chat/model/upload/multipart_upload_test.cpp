@@ -1,8 +1,7 @@
 // The resumable multipart upload against the stand-in backend: a 300 MB file within a bounded
 // memory budget, resuming from the parts already held, and the failures of parts and plans.
-#include "upload_test_support.h"
-
 #include "feature/chat/model/network/fake_transport.h"
+#include "upload_test_support.h"
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -36,13 +35,15 @@ protected:
 TEST_F(MultipartUpload, ThreeHundredMegabytesStreamWithinTheMemoryBudget)
 {
     // The backend's limit for this account is above the default 250 MB.
-    server->post(u"/__control/uploads/constraints"_s, {{u"maxFiles"_s, 4}, {u"maxFileBytes"_s, 400LL * 1024 * 1024},
+    server->post(u"/__control/uploads/constraints"_s, {{u"maxFiles"_s, 4},
+                                                       {u"maxFileBytes"_s, 400LL * 1024 * 1024},
                                                        {u"allowedExtensions"_s, QJsonArray{u"mp4"_s}}});
     const QString path = makeFile(dir, u"long.mp4"_s, 300LL * 1024 * 1024);
     const qint64 baseline = test::residentBytes();
     qint64 peak = baseline;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, &sampler, [&peak] { peak = std::max(peak, test::residentBytes()); });
+    QObject::connect(&sampler, &QTimer::timeout, &sampler,
+                     [&peak] { peak = std::max(peak, test::residentBytes()); });
     sampler.start(20);
     onState = [&peak](const test::StateEvent &) { peak = std::max(peak, test::residentBytes()); };
     const auto result = upload({path}, {}, {}, 280000);
@@ -54,8 +55,8 @@ TEST_F(MultipartUpload, ThreeHundredMegabytesStreamWithinTheMemoryBudget)
     EXPECT_TRUE(result.value().first().attachmentId.has_value());
     EXPECT_EQ(partsSent().size(), 38);
     const qint64 growth = peak - baseline;
-    std::printf("multipart 300 MB: baseline %lld KiB, peak %lld KiB, growth %lld KiB\n", baseline / 1024, peak / 1024,
-                growth / 1024);
+    std::printf("multipart 300 MB: baseline %lld KiB, peak %lld KiB, growth %lld KiB\n", baseline / 1024,
+                peak / 1024, growth / 1024);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine, so resident size says nothing of the budget.
     (void)growth;
@@ -76,7 +77,10 @@ TEST_F(MultipartUpload, AResumeSendsOnlyTheMissingParts)
     const qint64 size = 4 * part + 1000; // five parts
     const QString path = makeFile(dir, u"talk.m4a"_s, size);
     // The second part fails; the first and third of its group arrive; the next group never starts.
-    fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 503}, {u"text"_s, u"SlowDown"_s}});
+    fail({{u"method"_s, u"PUT"_s},
+          {u"path"_s, u"/__storage/part/2/*"_s},
+          {u"status"_s, 503},
+          {u"text"_s, u"SlowDown"_s}});
     const auto first = upload({path});
     const ChatUploadException &e = uploadError(first);
     EXPECT_TRUE(e.retryable);
@@ -117,19 +121,28 @@ TEST_F(MultipartUpload, AResumeSendsOnlyTheMissingParts)
 TEST_F(MultipartUpload, PartFailures)
 {
     const QString path = makeFile(dir, u"clip.mov"_s, 2 * part + 10);
-    fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 200}, {u"text"_s, u""_s}});
+    fail({{u"method"_s, u"PUT"_s},
+          {u"path"_s, u"/__storage/part/2/*"_s},
+          {u"status"_s, 200},
+          {u"text"_s, u""_s}});
     auto r = upload({path});
     EXPECT_EQ(uploadError(r).message, u"Upload part receipt is missing"_s);
     EXPECT_TRUE(uploadError(r).retryable);
     ASSERT_TRUE(uploadError(r).multipartUploadId.has_value());
     const QString id = *uploadError(r).multipartUploadId;
 
-    fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 409}, {u"text"_s, u"Conflict"_s}});
+    fail({{u"method"_s, u"PUT"_s},
+          {u"path"_s, u"/__storage/part/2/*"_s},
+          {u"status"_s, 409},
+          {u"text"_s, u"Conflict"_s}});
     r = upload({path}, {{path, id}});
     EXPECT_TRUE(uploadError(r).retryable);
     EXPECT_EQ(uploadError(r).multipartUploadId, std::optional<QString>(id)); // the retry keeps the known id
 
-    fail({{u"method"_s, u"PUT"_s}, {u"path"_s, u"/__storage/part/2/*"_s}, {u"status"_s, 403}, {u"text"_s, u"AccessDenied"_s}});
+    fail({{u"method"_s, u"PUT"_s},
+          {u"path"_s, u"/__storage/part/2/*"_s},
+          {u"status"_s, 403},
+          {u"text"_s, u"AccessDenied"_s}});
     r = upload({path}, {{path, id}});
     EXPECT_EQ(uploadError(r).message, u"The video could not be uploaded."_s);
     EXPECT_FALSE(uploadError(r).retryable);
@@ -155,11 +168,14 @@ TEST_F(MultipartUpload, BackendStatesAndUnusablePlans)
     EXPECT_TRUE(uploadError(r).retryable);
     EXPECT_EQ(uploadError(r).multipartUploadId, std::optional<QString>(id));
 
-    for (const QJsonObject &plan : {QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, 5242880}, {u"partCount"_s, 2}},
-                                    QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 0}},
-                                    QJsonObject{{u"uploadId"_s, u""_s}, {u"partSize"_s, part}, {u"partCount"_s, 2}}}) {
+    for (const QJsonObject &plan :
+         {QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, 5242880}, {u"partCount"_s, 2}},
+          QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 0}},
+          QJsonObject{{u"uploadId"_s, u""_s}, {u"partSize"_s, part}, {u"partCount"_s, 2}}}) {
         server->post(u"/__control/reset"_s);
-        fail({{u"method"_s, u"POST"_s}, {u"path"_s, u"/uploads/multipart"_s}, {u"status"_s, 201},
+        fail({{u"method"_s, u"POST"_s},
+              {u"path"_s, u"/uploads/multipart"_s},
+              {u"status"_s, 201},
               {u"body"_s, QJsonObject{{u"statusCode"_s, 201}, {u"data"_s, plan}}}});
         r = upload({path});
         EXPECT_EQ(uploadError(r).message, u"Invalid multipart upload plan"_s);
@@ -178,12 +194,16 @@ TEST(MultipartIncomplete, ARetryAfterAnIncompleteUploadKeepsItsId)
 {
     // The backend lists a part beyond the plan: the count cannot match.
     test::FakeClient fake;
-    auto service = std::make_shared<MessageNetworkService>(core::QentLogger::load(u"MessageService"_s),
-                                                           std::make_shared<MessageNetworkRepository>(fake.client));
+    auto service = std::make_shared<MessageNetworkService>(
+        core::QentLogger::load(u"MessageService"_s), std::make_shared<MessageNetworkRepository>(fake.client));
     ChatUploadService uploads(service);
-    fake.transport->replies.push_back(test::CannedReply{200, R"({"statusCode":200,"data":{"uploadId":"up-4","status":"initiated",
-        "partSize":8388608,"partCount":1,"parts":[{"partNumber":1,"size":10,"etag":"a"},{"partNumber":2,"size":1,"etag":"b"}]}})", {}});
-    PreparedUploadFile file{ChatUploadFileDto{u"a.mov"_s, 11, u"video/quicktime"_s, u"00"_s}, u"video"_s, u"/nowhere/a.mov"_s};
+    fake.transport->replies.push_back(
+        test::CannedReply{200,
+                          R"({"statusCode":200,"data":{"uploadId":"up-4","status":"initiated",
+        "partSize":8388608,"partCount":1,"parts":[{"partNumber":1,"size":10,"etag":"a"},{"partNumber":2,"size":1,"etag":"b"}]}})",
+                          {}});
+    PreparedUploadFile file{ChatUploadFileDto{u"a.mov"_s, 11, u"video/quicktime"_s, u"00"_s}, u"video"_s,
+                            u"/nowhere/a.mov"_s};
     const auto result = test::await(uploads.uploadMultipart(file, nullptr, {}, u"up-4"_s));
     ASSERT_FALSE(result.hasValue());
     ASSERT_NE(result.error().upload(), nullptr);

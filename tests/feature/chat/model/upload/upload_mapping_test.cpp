@@ -3,7 +3,6 @@
 #include "feature/chat/model/upload/upload_media.h"
 
 #include <QJsonObject>
-
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -47,20 +46,29 @@ TEST_P(HttpMapping, MessageAndRetryable)
 using K = core::HttpErrorKind;
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpMapping,
-    ::testing::Values(
-        HttpCase{"send timeout", httpError(K::sendTimeout), u"video"_s,
-                 u"The upload took too long. Check your connection and retry."_s, true},
-        HttpCase{"connection", httpError(K::connectionError), u"video"_s, u"The upload lost its network connection."_s, true},
-        HttpCase{"403 video", httpError(K::badResponse, 403, u"Forbidden"_s), u"video"_s, u"The video could not be uploaded."_s, false},
-        // An audio failure names audio, not video.
-        HttpCase{"403 audio", httpError(K::badResponse, 403), u"audio"_s, u"The audio could not be uploaded."_s, false},
-        HttpCase{"409", httpError(K::badResponse, 409), u"video"_s, u"The video could not be uploaded."_s, true},
-        HttpCase{"503", httpError(K::badResponse, 503), u"audio"_s, u"The server could not finish the upload. Try again."_s, true},
-        HttpCase{"server message", httpError(K::badResponse, 400, QJsonObject{{u"message"_s, u"  Too many parts "_s}}),
-                 u"video"_s, u"Too many parts"_s, false},
-        HttpCase{"nested message", httpError(K::badResponse, 502, QJsonObject{{u"data"_s, QJsonObject{{u"message"_s, u"Busy"_s}}}}),
-                 u"video"_s, u"Busy"_s, true},
-        HttpCase{"cancelled", httpError(K::cancel), u"video"_s, u"The video could not be uploaded."_s, false}),
+    ::testing::Values(HttpCase{"send timeout", httpError(K::sendTimeout), u"video"_s,
+                               u"The upload took too long. Check your connection and retry."_s, true},
+                      HttpCase{"connection", httpError(K::connectionError), u"video"_s,
+                               u"The upload lost its network connection."_s, true},
+                      HttpCase{"403 video", httpError(K::badResponse, 403, u"Forbidden"_s), u"video"_s,
+                               u"The video could not be uploaded."_s, false},
+                      // An audio failure names audio, not video.
+                      HttpCase{"403 audio", httpError(K::badResponse, 403), u"audio"_s,
+                               u"The audio could not be uploaded."_s, false},
+                      HttpCase{"409", httpError(K::badResponse, 409), u"video"_s,
+                               u"The video could not be uploaded."_s, true},
+                      HttpCase{"503", httpError(K::badResponse, 503), u"audio"_s,
+                               u"The server could not finish the upload. Try again."_s, true},
+                      HttpCase{
+                          "server message",
+                          httpError(K::badResponse, 400, QJsonObject{{u"message"_s, u"  Too many parts "_s}}),
+                          u"video"_s, u"Too many parts"_s, false},
+                      HttpCase{"nested message",
+                               httpError(K::badResponse, 502,
+                                         QJsonObject{{u"data"_s, QJsonObject{{u"message"_s, u"Busy"_s}}}}),
+                               u"video"_s, u"Busy"_s, true},
+                      HttpCase{"cancelled", httpError(K::cancel), u"video"_s,
+                               u"The video could not be uploaded."_s, false}),
     [](const auto &p) { return std::to_string(p.index); });
 
 TEST(UploadMapping, ApplicationExceptions)
@@ -81,7 +89,8 @@ TEST(UploadMapping, ApplicationExceptions)
     EXPECT_TRUE(e.retryable);
     EXPECT_EQ(e.multipartUploadId, std::optional<QString>(u"m"_s));
     // An unreadable reply is the unexpected case: retryable, named by the file's kind.
-    e = ChatUploadService::uploadException(RestFailure::invalid(u"x"_s, u"/p"_s), std::nullopt, u"document"_s);
+    e = ChatUploadService::uploadException(RestFailure::invalid(u"x"_s, u"/p"_s), std::nullopt,
+                                           u"document"_s);
     EXPECT_EQ(e.message, u"The document could not be uploaded."_s);
     EXPECT_TRUE(e.retryable);
 }
@@ -89,8 +98,10 @@ TEST(UploadMapping, ApplicationExceptions)
 TEST(UploadMapping, ReportFields)
 {
     const ChatUploadException transient{u"m"_s, true, u"up-9"_s};
-    EXPECT_EQ(transient.sentryTags().last(), (QPair<QString, QString>{u"error.category"_s, u"transient_upload"_s}));
-    EXPECT_EQ(transient.sentryFingerprint(), (QStringList{u"{{ default }}"_s, u"attachment_upload"_s, u"retryable"_s}));
+    EXPECT_EQ(transient.sentryTags().last(),
+              (QPair<QString, QString>{u"error.category"_s, u"transient_upload"_s}));
+    EXPECT_EQ(transient.sentryFingerprint(),
+              (QStringList{u"{{ default }}"_s, u"attachment_upload"_s, u"retryable"_s}));
     EXPECT_EQ(transient.sentryExtra().value(u"multipartUploadId"_s).toString(), u"up-9"_s);
     const ChatUploadException terminal{u"m"_s, false, std::nullopt};
     EXPECT_EQ(terminal.sentryTags().last().second, u"upload_rejected"_s);
@@ -121,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MediaCase{u"/a/Voice.M4A"_s, u"audio/mp4"_s, u"audio"_s, u"m4a"_s},
                       MediaCase{u"/a/clip.mov"_s, u"video/quicktime"_s, u"video"_s, u"mov"_s},
                       MediaCase{u"/a/REPORT.PDF"_s, u"application/pdf"_s, u"document"_s, u"pdf"_s},
-                      MediaCase{u"/a/book.xlsx"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s,
+                      MediaCase{u"/a/book.xlsx"_s,
+                                u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s,
                                 u"document"_s, u"xlsx"_s},
                       MediaCase{u"/a/pic.tiff"_s, u"image/tiff"_s, u"image"_s, u"tiff"_s},
                       MediaCase{u"/a/archive.zip"_s, u"application/octet-stream"_s, u"document"_s, u"zip"_s},

@@ -1,7 +1,6 @@
 // The upload pipeline against the stand-in backend: validation, routing, single PUTs, failures.
-#include "upload_test_support.h"
-
 #include "feature/chat/model/upload/upload_media.h"
+#include "upload_test_support.h"
 
 #include <QCryptographicHash>
 
@@ -19,7 +18,10 @@ protected:
         EXPECT_FALSE(r.hasValue());
         return r.hasValue() ? QString() : r.error().message();
     }
-    bool retryable(const ChatUploadService::Result &r) { return !r.hasValue() && r.error().upload() && r.error().upload()->retryable; }
+    bool retryable(const ChatUploadService::Result &r)
+    {
+        return !r.hasValue() && r.error().upload() && r.error().upload()->retryable;
+    }
 };
 
 TEST_F(UploadPipeline, ValidationFailsBeforeAnyTransfer)
@@ -92,7 +94,11 @@ TEST_F(UploadPipeline, PresignMismatchStorageRejectionAndCancel)
     const QString b = makeFile(dir, u"b.png"_s, 1000);
     fail({{u"path"_s, u"/uploads/presign"_s},
           {u"status"_s, 200},
-          {u"body"_s, QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, QJsonObject{{u"uploads"_s, QJsonArray{QJsonObject{{u"uploadUrl"_s, u"http://127.0.0.1:1/x"_s}}}}}}}}});
+          {u"body"_s,
+           QJsonObject{{u"statusCode"_s, 200},
+                       {u"data"_s,
+                        QJsonObject{{u"uploads"_s, QJsonArray{QJsonObject{
+                                                       {u"uploadUrl"_s, u"http://127.0.0.1:1/x"_s}}}}}}}}});
     const auto mismatch = upload({a, b});
     EXPECT_EQ(message(mismatch), u"Upload plan mismatch from server"_s);
     EXPECT_FALSE(retryable(mismatch));
@@ -143,14 +149,16 @@ TEST_F(UploadPipeline, ConstraintsAreCachedAndFallBackToDefaults)
 {
     QDateTime now = QDateTime::currentDateTime();
     uploads.setClock([&now] { return now; });
-    server->post(u"/__control/uploads/constraints"_s, {{u"maxFiles"_s, 1}, {u"allowedExtensions"_s, QJsonArray{u"txt"_s}}});
+    server->post(u"/__control/uploads/constraints"_s,
+                 {{u"maxFiles"_s, 1}, {u"allowedExtensions"_s, QJsonArray{u"txt"_s}}});
     EXPECT_EQ(test::await(uploads.getConstraints()).maxFiles, 1);
     now = now.addSecs(899);
     EXPECT_EQ(test::await(uploads.getConstraints()).maxFiles, 1);
     EXPECT_EQ(seen(u"/uploads/constraints"_s).size(), 1);
     // Expired; the server now lists no extensions: defaults for 120 seconds.
     now = now.addSecs(2);
-    server->post(u"/__control/uploads/constraints"_s, {{u"maxFiles"_s, 2}, {u"allowedExtensions"_s, QJsonArray{}}});
+    server->post(u"/__control/uploads/constraints"_s,
+                 {{u"maxFiles"_s, 2}, {u"allowedExtensions"_s, QJsonArray{}}});
     EXPECT_EQ(test::await(uploads.getConstraints()), chat::upload::defaultConstraints());
     now = now.addSecs(119);
     (void)test::await(uploads.getConstraints());

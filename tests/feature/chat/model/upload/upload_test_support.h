@@ -1,19 +1,16 @@
 #pragma once
 // A pipeline against a private stand-in backend, files made on the fly, and the process's memory.
 #include "dev_server.h"
-#include "wait.h"
-
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
+#include "wait.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstring>
-
 #include <gtest/gtest.h>
 
 namespace osvara::test {
@@ -80,14 +77,20 @@ protected:
         client->setBaseUrl(server->url().toString());
     }
 
-    chat::ChatUploadService::Result upload(const QStringList &paths, const QHash<QString, QString> &resume = {},
-                                           const chat::ChatUploadService::CancelTokens &tokens = {}, int timeoutMs = 60000)
+    chat::ChatUploadService::Result upload(const QStringList &paths,
+                                           const QHash<QString, QString> &resume = {},
+                                           const chat::ChatUploadService::CancelTokens &tokens = {},
+                                           int timeoutMs = 60000)
     {
         progress.clear();
         states.clear();
         return await(uploads.uploadInboundAttachments(
-                         paths, tokens, [this](const QString &p, double f) { progress.append({p, f}); },
-                         [this](const QString &p, chat::ChatUploadPhase ph, std::optional<double> f, std::optional<QString> id) {
+                         paths, tokens,
+                         [this](const QString &p, double f) {
+                             progress.append({p, f});
+                         },
+                         [this](const QString &p, chat::ChatUploadPhase ph, std::optional<double> f,
+                                std::optional<QString> id) {
                              states.append({p, ph, f, id});
                              if (onState)
                                  onState(states.last());
@@ -100,7 +103,8 @@ protected:
     QList<QPair<QString, QString>> seen(const QString &prefix = {})
     {
         QList<QPair<QString, QString>> out;
-        const QJsonArray all = server->get(QStringLiteral("/__control/requests")).value(QStringLiteral("requests")).toArray();
+        const QJsonArray all =
+            server->get(QStringLiteral("/__control/requests")).value(QStringLiteral("requests")).toArray();
         for (const auto &r : all) {
             const QString path = r[QStringLiteral("path")].toString();
             if (path.startsWith(prefix))
@@ -114,7 +118,8 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<chat::MessageNetworkService> service = std::make_shared<chat::MessageNetworkService>(
-        core::QentLogger::load(QStringLiteral("MessageService")), std::make_shared<chat::MessageNetworkRepository>(client));
+        core::QentLogger::load(QStringLiteral("MessageService")),
+        std::make_shared<chat::MessageNetworkRepository>(client));
     chat::ChatUploadService uploads{service};
     QList<QPair<QString, double>> progress;
     QList<StateEvent> states;
