@@ -70,6 +70,10 @@ Future<Done> Application::start(const BootOptions &options)
             Constant::setHost(Env::hostDev());
         else if (env.value() == Environment::prod)
             Constant::setHost(Env::hostprod());
+        if (const auto refused = Env::hostRefusal(Constant::host(), Env::isDevelopmentBuild())) {
+            fail(*refused);
+            return Future<Done>::ready(Done{});
+        }
         _steps << u"host"_s;
         // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process.
         if (!locator().isRegistered<ErrorReporter>())

@@ -15,6 +15,7 @@ const modules = [
   require('./uploads'),
   require('./account'),
   require('./updates'),
+  require('./echo'),
 ];
 
 function registerAll(router, state, io) {

@@ -7,6 +7,7 @@
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,9 +98,12 @@ core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCac
 {
     af::cleanOldCacheFiles();
     const QString dir = af::cacheDirectoryFor(locator);
-    QDir().mkpath(dir);
+    if (!af::makePrivateCacheDirectory(dir)) {
+        log().warning(u"Attachment cache unavailable: its folder is missing or not private"_s);
+        return core::Future<std::optional<QString>>::ready(std::nullopt);
+    }
     const QString target = QDir(dir).filePath(name);
-    if (QFileInfo(target).size() >= 1)
+    if (af::isTrustedCachedFile(target))
         return core::Future<std::optional<QString>>::ready(target);
     core::Promise<std::optional<QString>> done;
     QPointer<AttachmentPreviewCoordinator> self(this);
@@ -129,8 +133,10 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
     const QString part = target + u".part"_s;
     QFile::remove(part);
     auto file = std::make_shared<QFile>(part);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return done.resolve(std::nullopt);
+    auto digest = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = _network->get(request);
@@ -152,7 +158,7 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle] {
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle, digest] {
         idle->start(chunkTimeoutMs);
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             reply->readAll();
@@ -165,12 +171,17 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
             reply->abort();
             return;
         }
-        file->write(chunk);
+        if (file->write(chunk) != chunk.size()) {
+            *failure = u"Could not write the download"_s;
+            reply->abort();
+            return;
+        }
+        digest->addData(chunk);
     });
     QPointer<AttachmentPreviewCoordinator> self(this);
     connect(
         reply, &QNetworkReply::finished, this,
-        [self, reply, file, total, failure, locator, address, target, part, attempt, done] {
+        [self, reply, file, total, failure, digest, locator, address, target, part, attempt, done] {
             reply->deleteLater();
             file->close();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -186,7 +197,7 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
                     error = u"Incomplete attachment download"_s;
                 else {
                     QFile::remove(target);
-                    if (QFile::rename(part, target))
+                    if (af::recordCachedFile(target, digest->result().toHex()) && QFile::rename(part, target))
                         return done.resolve(target);
                     error = u"Could not keep the download"_s;
                 }
