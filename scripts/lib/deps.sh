@@ -10,6 +10,7 @@ OSVARA_APT_PACKAGES=(
     qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qtquick-shapes
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev
+    libx11-dev libxcb1-dev
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
 )
 
@@ -42,11 +43,15 @@ osvara_install_deps() {
     done
 }
 
+# osvara_build <preset> [target...]: builds the preset, or only the given targets and what they need.
 osvara_build() {
     local preset="$1"
+    shift
     export CCACHE_BASEDIR="$OSVARA_ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(nproc)"
+    local targets=()
+    (($#)) && targets=(--target "$@")
+    cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"
 }

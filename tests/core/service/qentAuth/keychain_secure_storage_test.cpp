@@ -29,3 +29,32 @@ TEST(KeychainSecureStorageTest, RoundTripOrUnavailableNeverMissing)
     EXPECT_FALSE(gone.value().has_value());
     EXPECT_TRUE(test::settle(keychain.remove(key)).hasValue()); // removing what is not there is fine
 }
+
+TEST(KeychainSecureStorageTest, ReadAheadIsTakenOnceAndDroppedByAChange)
+{
+    const QString service = u"app.osvara.tests"_s;
+    session::KeychainSecureStorage keychain(service);
+    const QString key = u"test."_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Nothing is stored yet: the answer read ahead is "nothing stored" (or unavailable).
+    session::KeychainSecureStorage::readAhead(service, key);
+    const auto written = test::settle(keychain.write(key, u"after"_s));
+    const auto read = test::settle(keychain.read(key));
+    if (!written) {
+        ASSERT_FALSE(read.hasValue());
+        EXPECT_TRUE(read.error().unavailable);
+        return;
+    }
+    // The write dropped the stale answer: the read asked the keychain.
+    ASSERT_TRUE(read.hasValue());
+    EXPECT_EQ(read.value(), u"after"_s);
+
+    // An answer read ahead serves one read; the next one asks again and sees the removal.
+    session::KeychainSecureStorage::readAhead(service, key);
+    const auto ahead = test::settle(keychain.read(key));
+    ASSERT_TRUE(ahead.hasValue());
+    EXPECT_EQ(ahead.value(), u"after"_s);
+    ASSERT_TRUE(test::settle(keychain.remove(key)).hasValue());
+    const auto gone = test::settle(keychain.read(key));
+    ASSERT_TRUE(gone.hasValue());
+    EXPECT_FALSE(gone.value().has_value());
+}
