@@ -1,5 +1,6 @@
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 
+#include "feature/chat/controller/activity_label_text.h"
 #include "feature/chat/controller/runtime_status_handler.h"
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/json_read.h"
@@ -632,7 +633,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     const bool keep = showsLiveWork || (!answered && (hasActiveTurn(id) || hasActiveWork(id)));
     _store.setActivityMessages(id, rows, keep);
     if (showsLiveWork && lastLive) {
-        const QString text = lastLive->content.text.trimmed();
+        const QString text = activityLabelText(lastLive->content.text);
         const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
         setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true,
                       false, tool ? ActivityIcon::command : ActivityIcon::stars);
