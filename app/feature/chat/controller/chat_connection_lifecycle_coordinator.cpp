@@ -3,6 +3,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
 #include "feature/chat/controller/chat_socket_message_mapper.h"
+#include "feature/chat/controller/gateway_token_refusal.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/timeline_event_payload.h"
@@ -113,6 +114,7 @@ void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState
     _d.onConnectionStateChanged(state);
     switch (state) {
     case SocketConnectionState::connected:
+        _refreshedThisOutage = false;
         cancelReconnectLoop();
         scheduleStalledTurnSync();
         syncCurrentSocketGeneration();
@@ -127,15 +129,11 @@ void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState
     }
 }
 
-core::Future<bool> ChatConnectionLifecycleCoordinator::tryConnect(const QString &token)
+core::Future<session::ClientSocketService::ConnectResult>
+ChatConnectionLifecycleCoordinator::tryConnect(const QString &token)
 {
-    core::Promise<bool> done;
     const QString deviceId = normalized(_d.deviceId ? _d.deviceId() : std::nullopt).value_or(QString());
-    _d.socket->connect(deviceId, token, _d.address)
-        .onFinished(this, [done](const session::ClientSocketService::ConnectResult &r) {
-            done.resolve(r.hasValue());
-        });
-    return done.future();
+    return _d.socket->connect(deviceId, token, _d.address);
 }
 
 core::Future<core::Done> ChatConnectionLifecycleCoordinator::connectIfPossible()
@@ -148,17 +146,20 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::connectIfPossible()
         return done.future();
     }
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    tryConnect(*token).onFinished(this, [self, token, done](const bool &ok) {
-        if (ok)
+    using ConnectResult = session::ClientSocketService::ConnectResult;
+    tryConnect(*token).onFinished(this, [self, token, done](const ConnectResult &result) {
+        // A refresh spends the refresh token: only a gateway that refused this token earns one, and
+        // at most one per outage; an unreachable or failing gateway is tried again with the same token.
+        if (result || self->_refreshedThisOutage || !isGatewayTokenRefusal(result.error()))
             return done.resolve(core::Done{});
-        // one refresh after a failed connect, then one more attempt with a new token
+        self->_refreshedThisOutage = true;
         self->_d.refreshToken().onFinished(self, [self, token, done](const std::optional<QString> &fresh) {
             const auto refreshed = normalized(fresh);
             if (!refreshed || *refreshed == *token) {
                 self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
                 return done.resolve(core::Done{});
             }
-            self->tryConnect(*refreshed).onFinished(self, [self, done](const bool &second) {
+            self->tryConnect(*refreshed).onFinished(self, [self, done](const ConnectResult &second) {
                 if (!second)
                     self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
                 done.resolve(core::Done{});

@@ -1,8 +1,9 @@
 #pragma once
 // ChatConnectionLifecycleCoordinator: keeps the chat attached to the realtime gateway. It routes the
-// six timeline events, reconnects every 2 seconds while the socket is down (one token refresh per
-// failed attempt), runs one catch-up per connection (list, "timeline.resume", "timeline.sync"), and
-// reloads the history of the turn in flight after 15 seconds without news of it.
+// six timeline events, reconnects every 2 seconds while the socket is down (the access token is
+// refreshed at most once per outage, and only when the gateway refused it), runs one catch-up per
+// connection (list, "timeline.resume", "timeline.sync"), and reloads the history of the turn in
+// flight after 15 seconds without news of it.
 #include "core/async/future.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
@@ -77,11 +78,13 @@ public:
     void handleAppResumed();
 
     bool hasReconnectLoop() const { return _reconnectTimer != 0; }
+    // A connect attempt of the reconnect loop is running (a refresh and its retry included).
+    bool isConnectAttemptRunning() const { return _connectAttempt; }
     bool hasStalledTurnTimer() const { return _stalledTimer != 0; }
     bool isCatchingUp() const { return _runningSync.has_value(); }
 
 private:
-    core::Future<bool> tryConnect(const QString &token);
+    core::Future<session::ClientSocketService::ConnectResult> tryConnect(const QString &token);
     void ensureReconnectLoop();
     void cancelReconnectLoop();
     void reconnectTick();
@@ -110,6 +113,7 @@ private:
     QMetaObject::Connection _resumeConnection; // the resume listener
     ChatScheduler::TimerId _reconnectTimer = 0;
     bool _connectAttempt = false;
+    bool _refreshedThisOutage = false; // until the next connected state
     ChatScheduler::TimerId _stalledTimer = 0;
     std::optional<QString> _inflightConversationId;
     std::optional<int> _syncingGeneration;

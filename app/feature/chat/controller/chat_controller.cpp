@@ -346,14 +346,17 @@ void ChatController::remapConversationId(const std::optional<QString> &oldId, co
 {
     const QString o = trimmedOf(oldId);
     const QString n = newId.trimmed();
-    if (!o.isEmpty() && o != n) {
-        _runtime->remapConversation(o, n);
+    const bool moves = !o.isEmpty() && o != n;
+    bool serverTurnStands = false;
+    if (moves) {
+        serverTurnStands = _runtime->remapConversation(o, n);
         _cursors->remapCursor(o, n);
-        _collections.olderHistoryCursors.insert(n, _collections.olderHistoryCursors.value(o));
-        _collections.olderHistoryCursors.remove(o);
         _conversationManager->carryPendingConversationFolder(o, n);
     }
-    _store->remapConversationId(oldId, newId);
+    _store->remapConversationId(oldId, newId, serverTurnStands);
+    // the merged rows may already hold the answer that ends the turn
+    if (moves)
+        _runtime->reconcileConversationRuntimeState(n);
 }
 
 core::Future<SendMessageResult>
@@ -400,8 +403,11 @@ ChatController::sendMessage(const QString &text, const std::optional<QString> &c
             const QString server = trimmedOf(result.conversationId);
             if (result.ok && !server.isEmpty() && server != conversationId.value_or(QString())) {
                 self->remapConversationId(conversationId, server);
+                // a turn that ended before the reply came is no longer in flight
                 if (self->inflight() == key)
-                    self->_lifecycle->setInflightConversationId(server);
+                    self->_lifecycle->setInflightConversationId(self->_runtime->hasActiveTurn(server)
+                                                                    ? std::optional<QString>(server)
+                                                                    : std::nullopt);
             } else if (!result.ok && self->inflight() == key) {
                 self->_lifecycle->setInflightConversationId(std::nullopt);
             }

@@ -1,5 +1,6 @@
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 
+#include "feature/chat/controller/activity_label_text.h"
 #include "feature/chat/controller/runtime_status_handler.h"
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/json_read.h"
@@ -135,6 +136,7 @@ void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
         return;
     _activeTurns.insert(id);
     _completedTurns.remove(id);
+    _endedTurns.remove(id);
 }
 
 void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &label,
@@ -145,7 +147,8 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
 {
     const QString id = resolve(conversationId);
     if (!isProcessing) {
-        _activeTurns.remove(id);
+        if (_activeTurns.remove(id))
+            _endedTurns.insert(id);
         _labelSlots.remove(id);
         _iconSlots.remove(id);
         _store.updateConversationStatus(
@@ -324,6 +327,7 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
+    _endedTurns.insert(id);
     _activeTurns.remove(id);
     stopTyping(id);
     setProcessing(std::nullopt, ProcessingActivitySource::fallback, id, false, false);
@@ -629,7 +633,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     const bool keep = showsLiveWork || (!answered && (hasActiveTurn(id) || hasActiveWork(id)));
     _store.setActivityMessages(id, rows, keep);
     if (showsLiveWork && lastLive) {
-        const QString text = lastLive->content.text.trimmed();
+        const QString text = activityLabelText(lastLive->content.text);
         const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
         setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true,
                       false, tool ? ActivityIcon::command : ActivityIcon::stars);
@@ -658,22 +662,39 @@ void ChatRuntimeStateCoordinator::retainSnapshotIdentitiesAfterWork(const QStrin
     }
 }
 
-void ChatRuntimeStateCoordinator::remapConversation(const QString &oldId, const QString &newId)
+bool ChatRuntimeStateCoordinator::remapConversation(const QString &oldId, const QString &newId)
 {
     const QString from = oldId.trimmed();
     const QString to = newId.trimmed();
     if (from.isEmpty() || to.isEmpty() || from == to)
-        return;
+        return false;
+    const bool targetAlong = _activeTurns.contains(to) || _completedTurns.contains(to) ||
+                             _endedTurns.contains(to) || _activeWorkIds.contains(to) ||
+                             _labelSlots.contains(to) || _iconSlots.contains(to);
+    if (targetAlong) {
+        // The server id's turn began, or even ended, before the id was known here: the local
+        // send's "working" state is older news and is dropped.
+        _activeTurns.remove(from);
+        _completedTurns.remove(from);
+        _endedTurns.remove(from);
+        _activeWorkIds.remove(from);
+        _labelSlots.remove(from);
+        _iconSlots.remove(from);
+        return true;
+    }
     if (_activeTurns.remove(from))
         _activeTurns.insert(to);
     if (_completedTurns.remove(from))
         _completedTurns.insert(to);
+    if (_endedTurns.remove(from))
+        _endedTurns.insert(to);
     if (_activeWorkIds.contains(from))
         _activeWorkIds.insert(to, _activeWorkIds.take(from));
     if (_labelSlots.contains(from))
         _labelSlots.insert(to, _labelSlots.take(from));
     if (_iconSlots.contains(from))
         _iconSlots.insert(to, _iconSlots.take(from));
+    return false;
 }
 
 void ChatRuntimeStateCoordinator::dispose()
@@ -684,6 +705,7 @@ void ChatRuntimeStateCoordinator::dispose()
     _labelSlots.clear();
     _iconSlots.clear();
     _activeTurns.clear();
+    _endedTurns.clear();
     _activeWorkIds.clear();
     _cancelledWorkIds.clear();
     _cancelledWorkOrder.clear();

@@ -71,7 +71,10 @@ public:
         return _streamPartInsertionOrders.value(streamPartId);
     }
 
-    void remapConversation(const QString &oldId, const QString &newId);
+    // Moves the turn state of a local id onto the server's id, unless the server id's own turn has
+    // begun or ended already; then the local state is dropped and true is returned (the server
+    // id's status stands).
+    bool remapConversation(const QString &oldId, const QString &newId);
     void dispose();
 
     static constexpr int cancelledWorkLimit = 256;
@@ -99,6 +102,7 @@ private:
     QHash<QString, IconSlots> _iconSlots;
     QSet<QString> _activeTurns;
     QSet<QString> _completedTurns;
+    QSet<QString> _endedTurns; // conversations whose latest turn has ended, until the next begins
     QHash<QString, QString> _activeWorkIds;
     QList<QString> _cancelledWorkOrder;
     QSet<QString> _cancelledWorkIds;

@@ -1,5 +1,7 @@
 #include "feature/chat/controller/chat_session_state_store.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
@@ -478,7 +480,8 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
     applyConversationStatus(id);
 }
 
-void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId)
+void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId,
+                                                bool keepTargetStatus)
 {
     const QString from = trimmed(oldId);
     const QString to = newId.trimmed();
@@ -507,26 +510,45 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
         for (PendingApproval &approval : approvals)
             if (approval.conversationId == from)
                 approval.conversationId = to;
+        // Events of the server id may have arrived before its id was known here: what it holds is
+        // merged with the local rows, its copies replacing the optimistic ones.
+        if (_messageStore.hasMessages(to))
+            transcript = _processor.mergeLatestMessages(transcript, _messageStore.messages(to));
+        else
+            transcript = _processor.sortUniqueMessages(transcript);
+        if (_activityStore.hasActivity(to))
+            activity.append(_activityStore.activity(to));
+        _transcriptParts.remove(from);
+        _transcriptParts.remove(to);
+        activity = activityWithoutTranscriptStreams(to, transcript, activity);
+        for (const PendingApproval &held : _approvalStore.approvals(to)) {
+            const bool known = std::any_of(approvals.cbegin(), approvals.cend(),
+                                           [&](const PendingApproval &a) { return a.id == held.id; });
+            if (!known)
+                approvals.append(held);
+        }
+        const ChatConversationStatus status =
+            keepTargetStatus ? _activityStore.status(to) : _activityStore.status(from);
+        QStringList busy = state.processingConversationIds().toList();
+        const qsizetype at = busy.indexOf(from);
+        busy.removeAll(from);
+        if (!status.isBusy())
+            busy.removeAll(to);
+        else if (!busy.contains(to))
+            busy.insert(at >= 0 ? at : busy.size(), to);
+        ChatState::Changes changes;
         if (wasOpen) {
-            const ChatConversationStatus status = _activityStore.status(from);
-            QStringList busy = state.processingConversationIds().toList();
-            const qsizetype at = busy.indexOf(from);
-            if (at >= 0)
-                busy[at] = to;
-            else if (status.isBusy() && !busy.contains(to))
-                busy.append(to);
-            ChatState::Changes changes = statusChanges(status);
+            changes = statusChanges(status);
             changes.conversationId = to;
             changes.messages = transcript;
             changes.activityMessages = activity;
             changes.pendingApprovals = approvals;
-            changes.processingConversationIds = busy;
-            publishIfChanged(state, state.copyWith(changes));
         }
+        changes.processingConversationIds = busy;
+        publishIfChanged(state, state.copyWith(changes));
         _messageStore.remap(from, to, transcript);
-        _activityStore.remap(from, to, activity);
+        _activityStore.remap(from, to, activity, keepTargetStatus);
         _approvalStore.remap(from, to, approvals);
-        _transcriptParts.remove(from);
         if (wasOpen)
             applyConversationStatus(to);
         return;

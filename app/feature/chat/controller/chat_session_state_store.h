@@ -61,7 +61,11 @@ public:
 
     // Conversations.
     void addConversation(const QString &conversationId);
-    void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
+    // Moves what the local id holds onto the server's id, merged with what that id already holds
+    // (its rows replace the optimistic ones; nothing is doubled). keepTargetStatus: the server id's
+    // turn is further along, so its status stands and the local one is dropped.
+    void remapConversationId(const std::optional<QString> &oldId, const QString &newId,
+                             bool keepTargetStatus = false);
 
     const ChatMessageProcessor &processor() const { return _processor; }
 

@@ -1,5 +1,6 @@
 // End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
 // that is restarted, refuses a token, and outlives the client.
+#include "../fake_chat_scheduler.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
@@ -23,8 +24,9 @@ namespace {
 
 // The runtime pieces of one client session, wired to one devserver.
 struct LiveChat {
-    explicit LiveChat(test::DevServer &backend, QString accessToken)
-        : server(backend), token(std::move(accessToken))
+    // clock: the reconnect loop's and the other timers' clock; the real one when none is given.
+    explicit LiveChat(osvara::test::DevServer &backend, QString accessToken, ChatScheduler *clock = nullptr)
+        : server(backend), token(std::move(accessToken)), scheduler(clock ? *clock : realScheduler)
     {
         ChatConnectionCoordinator::Shared shared;
         shared.collections = &collections;
@@ -118,7 +120,7 @@ struct LiveChat {
         socket.disconnect();
     }
 
-    static QString issueToken(test::DevServer &server)
+    static QString issueToken(osvara::test::DevServer &server)
     {
         const QJsonObject s =
             server.post(u"/__control/auth/session"_s, {{u"email"_s, u"live@example.com"_s}});
@@ -145,14 +147,15 @@ struct LiveChat {
         return out;
     }
 
-    test::DevServer &server;
+    osvara::test::DevServer &server;
     QString token;
     int refreshes = 0;
     int streamSnapshots = 0;
     int turnsCompleted = 0;
     int listLoads = 0;                                 // catch-ups started: each begins with the list
     std::optional<core::Promise<core::Done>> listLoad; // when set, the list loads only when the test says
-    QtChatScheduler scheduler;
+    QtChatScheduler realScheduler;
+    ChatScheduler &scheduler;
     ChatSessionCollections collections;
     ChatState state = ChatState::initial(false, false);
     ChatSessionStateStore store{collections, [this] { return state; },
@@ -246,31 +249,32 @@ protected:
 
     static void settle(int ms)
     {
-        test::waitFor([] { return false; }, ms);
+        osvara::test::waitFor([] { return false; }, ms);
     }
 
     QTemporaryDir _dir;
-    test::DevServer server;
+    osvara::test::DevServer server;
 };
 
 TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
 {
     LiveChat chat(server, LiveChat::issueToken(server));
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     const QString c = send(u"a long answer please"_s);
     ASSERT_FALSE(c.isEmpty());
     chat.store.addConversation(c);
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000))
+        ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 15000))
             << "no reconnect after restart " << i;
         settle(400);
         ASSERT_TRUE(server.restart()) << "restart " << i;
     }
-    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 90000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !turnRunning(c); }, 90000));
     const QStringList expected = serverIds(c);
     ASSERT_GE(expected.size(), 4); // the user row, two tool rows and the answer
-    EXPECT_TRUE(test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
     QStringList got = chat.transcriptIds(c);
     QStringList want = expected;
     got.sort();
@@ -282,17 +286,51 @@ TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
 
 TEST_F(LiveChatTest, RejectedTokenDuringReconnectRefreshesOnceAndComesBack)
 {
-    LiveChat chat(server, LiveChat::issueToken(server));
+    chat::test::FakeChatScheduler clock;
+    LiveChat chat(server, LiveChat::issueToken(server), &clock);
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
-    server.post(
-        u"/__control/gateway/reject-next"_s,
-        {{u"message"_s, u"Unauthorized"_s}, {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    // the refreshed token is refused too, twice: still one refresh for the whole outage
+    server.post(u"/__control/gateway/reject-next"_s,
+                {{u"message"_s, u"Unauthorized"_s},
+                 {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}},
+                 {u"times"_s, 3}});
     server.post(u"/__control/gateway/disconnect"_s);
-    ASSERT_TRUE(test::waitFor([&] { return !chat.connected(); }, 10000));
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return !chat.connected() && !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    for (int tick = 0; tick < 4 && !chat.connected(); ++tick) {
+        clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    }
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     EXPECT_EQ(chat.refreshes, 1);
-    EXPECT_TRUE(chat.lifecycle->hasReconnectLoop() == false);
+    EXPECT_FALSE(chat.lifecycle->hasReconnectLoop());
+}
+
+TEST_F(LiveChatTest, AStoppedGatewayIsRetriedWithTheSameToken)
+{
+    chat::test::FakeChatScheduler clock;
+    const QString token = LiveChat::issueToken(server);
+    LiveChat chat(server, token, &clock);
+    chat.start();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    int attempts = 0;
+    QObject::connect(&chat.socket, &session::ClientSocketService::connectionStateChanged, &chat.socket,
+                     [&](SocketConnectionState s) { attempts += s == SocketConnectionState::connecting; });
+    server.stop();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.connected(); }, 10000));
+    // six seconds of outage: an attempt every two seconds, none of them a refresh
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    }
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(chat.refreshes, 0);
+    ASSERT_TRUE(server.start());
+    clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    EXPECT_EQ(chat.refreshes, 0);
+    EXPECT_EQ(chat.token, token);
 }
 
 TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
@@ -300,14 +338,14 @@ TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
     LiveChat chat(server, LiveChat::issueToken(server));
     chat.listLoad.emplace();
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     ASSERT_EQ(chat.listLoads, 1);
     // the same socket reports connected again while its catch-up waits: the catch-up is shared
     emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
     EXPECT_EQ(chat.listLoads, 1);
     chat.listLoad->resolve(core::Done{});
     chat.listLoad.reset();
-    ASSERT_TRUE(test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000));
     // once it has ended, a later report starts a new one
     emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
     EXPECT_EQ(chat.listLoads, 2);
@@ -320,11 +358,11 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     {
         LiveChat first(server, LiveChat::issueToken(server));
         first.start();
-        ASSERT_TRUE(test::waitFor([&] { return first.connected(); }, 10000));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return first.connected(); }, 10000));
         c = send(u"a long answer please"_s);
         first.store.addConversation(c);
-        ASSERT_TRUE(
-            test::waitFor([&] { return first.transcriptIds(c).size() >= 2; }, 20000)); // user row and a tool
+        ASSERT_TRUE(osvara::test::waitFor([&] { return first.transcriptIds(c).size() >= 2; },
+                                          20000)); // user row and a tool
         storedCursor = first.cursors.getLatestSyncCursor(c).value_or(QString());
         ASSERT_FALSE(storedCursor.isEmpty());
     } // quit: the waiting cursor persistence is written on dispose
@@ -336,7 +374,7 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     EXPECT_EQ(second.cursors.getLatestSyncCursor(c).value_or(QString()), storedCursor);
     second.store.addConversation(c);
     second.start();
-    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 60000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !turnRunning(c); }, 60000));
     // without a history load, exactly the rows after the stored cursor come back, none twice
     QStringList expected;
     for (const auto &r : serverState(c).value(u"rows"_s).toArray()) {
@@ -347,7 +385,8 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
             expected << rowJson.value(u"id"_s).toString();
     }
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_TRUE(test::waitFor([&] { return second.transcriptIds(c).size() == expected.size(); }, 20000));
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return second.transcriptIds(c).size() == expected.size(); }, 20000));
     QStringList got = second.transcriptIds(c);
     got.sort();
     expected.sort();
