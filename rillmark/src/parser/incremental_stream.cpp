@@ -12,14 +12,16 @@ void IncrementalStream::append(QStringView chunk)
     size_t index = _checkpoints.size() - 1;
     while (index > 0 && _checkpoints[index].textPos >= _text.size())
         --index;
-    for (;;) {
+    for (size_t step = 1;; step *= 2) {
         const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
+        _totalReparsed += tail.size();
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context)) {
             reparseFrom(index, tail, *repaired);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
-        --index;
+        // Going back twice as far each time keeps the failed tries within the tail that decides.
+        index = index > step ? index - step : 0;
     }
 }
 
@@ -27,7 +29,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
 {
     _checkpoints.resize(index + 1);
     const Checkpoint start = _checkpoints.back();
-    _parser->rewind(start.childCount, start.nextId);
+    _parser->restore(start.parser);
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
@@ -37,7 +39,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     while (same < limit && escaped[same] == repaired[same])
         ++same;
 
-    Tokenizer tokenizer;
+    Tokenizer tokenizer(start.fence);
     detail::RepairContext base = start.context;
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
@@ -50,8 +52,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
-        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size() ||
-            tailLine < retryAt)
+        if (!tokenizer.atLineBoundary() || tailLine >= tail.size() || tailLine < retryAt)
             continue;
         detail::RepairContext next = detail::advance(base, tail.mid(baseOffset, tailLine - baseOffset));
         if (!next.valid) {
@@ -62,8 +63,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->document().children().size(),
-                                          _parser->nextId(), std::move(next)});
+        _checkpoints.push_back(
+            Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(), std::move(next)});
     }
     _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
     _parser->feed(tokenizer.complete());

@@ -1,6 +1,7 @@
 #include "parser/parser.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,25 +29,148 @@ bool Parser::isQuiet() const
     return !_openLeaf && !_openList && !_openItem && !_openQuote && !_openTable && !_pendingHeaderRow;
 }
 
-void Parser::rewind(size_t childCount, int nextId)
+ParserMark Parser::mark() const
+{
+    ParserMark m;
+    m.documentChildren = _document->children().size();
+    m.nextId = _nextId;
+    m.pendingHeaderRow = _pendingHeaderRow;
+    if (_openQuote) {
+        m.inQuote = true;
+        m.quoteChildren = _openQuote->children().size();
+    }
+    if (_openList) {
+        m.inList = true;
+        m.listItems = _openList->items().size();
+    }
+    if (_openItem) {
+        m.inItem = true;
+        m.itemChildren = _openItem->children().size();
+        if (!_openItem->children().empty() && _openItem->children().back()->kind() == NodeKind::Paragraph &&
+            !_openItem->children().back()->closed()) {
+            m.itemParagraph = true;
+            m.itemParagraphLength =
+                static_cast<const ParagraphNode &>(*_openItem->children().back()).text().size();
+        }
+    }
+    if (_openLeaf) {
+        m.leaf = _openLeaf->kind();
+        switch (m.leaf) {
+        case NodeKind::Paragraph:
+            m.leafSize = static_cast<const ParagraphNode *>(_openLeaf)->text().size();
+            break;
+        case NodeKind::CodeBlock:
+            m.leafSize = static_cast<const CodeBlockNode *>(_openLeaf)->lines().size();
+            break;
+        case NodeKind::Table:
+            m.leafSize = static_cast<const TableNode *>(_openLeaf)->rows().size();
+            break;
+        default:
+            break;
+        }
+    }
+    return m;
+}
+
+namespace {
+
+// The node behind `current` as an open node of type T: itself when it is still open and only this
+// parser reads it, else an open copy put in its place. Once a node is copied, so is every open node
+// below it, since the closed original still holds them.
+template <typename T, typename Slot>
+T *reopened(const Slot &current, bool &copy, const std::function<void(std::shared_ptr<T>)> &replace)
+{
+    T *node = static_cast<T *>(current.get());
+    if (!copy && !node->closed())
+        return node;
+    copy = true;
+    std::shared_ptr<T> fresh = node->openCopy();
+    T *raw = fresh.get();
+    replace(std::move(fresh));
+    return raw;
+}
+
+} // namespace
+
+void Parser::restore(const ParserMark &m)
 {
     _openLeaf = nullptr;
     _openList = nullptr;
     _openItem = nullptr;
     _openQuote = nullptr;
     _openTable = nullptr;
-    _pendingHeaderRow.reset();
-    if (_document.use_count() == 1 && !_document->closed()) {
-        _document->truncateChildren(std::min(childCount, _document->children().size()));
-        _nextId = nextId;
-        return;
+    _pendingHeaderRow = m.pendingHeaderRow;
+    _nextId = m.nextId;
+    bool copy = _document.use_count() != 1 || _document->closed();
+    if (copy) {
+        // Someone still reads the previous tree: build a new document that shares the kept blocks.
+        auto document = std::make_shared<DocumentNode>();
+        for (size_t i = 0; i < m.documentChildren && i < _document->children().size(); ++i)
+            document->appendChild(_document->children()[i]);
+        _document = std::move(document);
+    } else {
+        _document->truncateChildren(std::min(m.documentChildren, _document->children().size()));
     }
-    // Someone still reads the previous tree: build a new document that shares the kept blocks.
-    auto document = std::make_shared<DocumentNode>();
-    for (size_t i = 0; i < childCount && i < _document->children().size(); ++i)
-        document->appendChild(_document->children()[i]);
-    _document = std::move(document);
-    _nextId = nextId;
+    ContainerNode *container = _document.get();
+    if (m.inQuote) {
+        BlockquoteNode *quote = reopened<BlockquoteNode>(
+            container->children().back(), copy,
+            [container](std::shared_ptr<BlockquoteNode> n) { container->replaceLastChild(std::move(n)); });
+        quote->truncateChildren(m.quoteChildren);
+        _openQuote = quote;
+        container = quote;
+    }
+    if (m.inList) {
+        ListNode *list =
+            reopened<ListNode>(container->children().back(), copy, [container](std::shared_ptr<ListNode> n) {
+                container->replaceLastChild(std::move(n));
+            });
+        list->truncateItems(m.listItems);
+        _openList = list;
+        if (m.inItem) {
+            ListItemNode *item =
+                reopened<ListItemNode>(list->items().back(), copy, [list](std::shared_ptr<ListItemNode> n) {
+                    list->replaceLastItem(std::move(n));
+                });
+            item->truncateChildren(m.itemChildren);
+            _openItem = item;
+            if (m.itemParagraph) {
+                ParagraphNode *paragraph = reopened<ParagraphNode>(
+                    item->children().back(), copy,
+                    [item](std::shared_ptr<ParagraphNode> n) { item->replaceLastChild(std::move(n)); });
+                paragraph->truncateText(m.itemParagraphLength);
+            }
+        }
+    }
+    const auto replaceLeaf = [container](auto n) { container->replaceLastChild(std::move(n)); };
+    switch (m.leaf) {
+    case NodeKind::Paragraph: {
+        ParagraphNode *paragraph =
+            reopened<ParagraphNode>(container->children().back(), copy,
+                                    std::function<void(std::shared_ptr<ParagraphNode>)>(replaceLeaf));
+        paragraph->truncateText(m.leafSize);
+        _openLeaf = paragraph;
+        break;
+    }
+    case NodeKind::CodeBlock: {
+        CodeBlockNode *code =
+            reopened<CodeBlockNode>(container->children().back(), copy,
+                                    std::function<void(std::shared_ptr<CodeBlockNode>)>(replaceLeaf));
+        code->truncateLines(m.leafSize);
+        _openLeaf = code;
+        break;
+    }
+    case NodeKind::Table: {
+        TableNode *table = reopened<TableNode>(container->children().back(), copy,
+                                               std::function<void(std::shared_ptr<TableNode>)>(replaceLeaf));
+        table->truncateRows(m.leafSize);
+        _openLeaf = table;
+        _openTable = table;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Parser::appendBlock(AstNodePtr node)

@@ -333,7 +333,7 @@ public:
             return t;
         if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
             return t;
-        const BacktickCount c = countSingleBackticks(t);
+        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple);
         if (!odd(_ctx.singleBacktickOdd, c.openings))
             return t;
         bool content = _ctx.hasNonBacktickContent;

@@ -84,7 +84,8 @@ RepairContext advance(const RepairContext &p, QStringView d)
     c.mathInline = end.inlineMath;
 
     const OutsideCodeCounts counts = countOutsideCode(d);
-    const BacktickCount ticks = countSingleBackticks(d);
+    const BacktickCount ticks = countSingleBackticks(d, p.openTriple);
+    c.openTriple = ticks.openTriple;
     if (counts.unresolved || ticks.unresolved || hasUnclosedInlineCode(d))
         c.valid = false;
     const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
@@ -136,6 +137,9 @@ RepairContext advance(const RepairContext &p, QStringView d)
         c.doubleTilde =
             s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
     }
+    // "(cc)([^c]+)c$" may pair an odd marker that ends the prefix with a single one that ends the tail.
+    if ((c.doubleTilde.exists && c.doubleTildeOdd) || (c.doubleUnder.exists && c.doubleUnderOdd))
+        c.valid = false;
     return c;
 }
 

@@ -34,6 +34,7 @@ struct RepairContext {
     bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;
+    qsizetype openTriple = 0; // the backtick count is inside a run of three or more of this length
     LastMarker tripleStar, doubleStar, doubleUnder, star, underscore, doubleTilde;
 
     bool isEmpty() const { return length == 0; }
