@@ -10,10 +10,10 @@
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <md4c.h>
@@ -143,22 +143,28 @@ void cmarkParse(const QByteArray &utf8, qsizetype length)
 
 enum class Engine { fullRebuild, incremental, md4cPerChunk, cmarkPerChunk, md4cOnce };
 
+// The calling thread's CPU time: on a loaded machine, wall time per chunk mostly measures preemption.
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Runs one stream; `step(end)` handles the chunk that ends at `end` (UTF-16 units, or bytes for the
-// C parsers). Records per-chunk times of the first and last 10% of the chunks.
+// C parsers). Records per-chunk CPU times of the first and last 10% of the chunks.
 void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
                   const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
     const qsizetype chunks = (total + chunk - 1) / chunk;
     const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
     qint64 firstNs = 0, lastNs = 0;
-    QElapsedTimer timer;
     for (qsizetype i = 0; i < chunks; ++i) {
         const bool measured = i < tenth || i >= chunks - tenth;
-        if (measured)
-            timer.start();
+        const qint64 start = measured ? threadNs() : 0;
         step(std::min(total, (i + 1) * chunk));
         if (measured)
-            (i < tenth ? firstNs : lastNs) += timer.nsecsElapsed();
+            (i < tenth ? firstNs : lastNs) += threadNs() - start;
     }
     firstUs = double(firstNs) / 1e3 / double(tenth);
     lastUs = double(lastNs) / 1e3 / double(tenth);

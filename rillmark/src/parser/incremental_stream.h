@@ -41,7 +41,8 @@ private:
         detail::RepairContext context;
     };
 
-    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired);
+    // `fresh`: where the text of the chunk being appended begins, in the tail.
+    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh);
 
     QString _text;
     std::unique_ptr<Parser> _parser;

@@ -127,19 +127,18 @@ RepairContext advance(const RepairContext &p, QStringView d)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2};
     if (d.contains(u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder =
-            s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2,
+                                            withinAnyCode(d, s, p.inCodeBlock)}
+                               : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
         c.underscore = LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, math), base + z + 1};
     }
     if (d.contains(u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde =
-            s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2,
+                                            withinAnyCode(d, s, p.inCodeBlock)}
+                               : LastMarker{};
     }
-    // "(cc)([^c]+)c$" may pair an odd marker that ends the prefix with a single one that ends the tail.
-    if ((c.doubleTilde.exists && c.doubleTildeOdd) || (c.doubleUnder.exists && c.doubleUnderOdd))
-        c.valid = false;
     return c;
 }
 

@@ -16,6 +16,7 @@ struct LastMarker {
     bool exists = false;
     bool eligible = false; // passes the handler's position tests (code, rule line, list marker, ...)
     qsizetype end = 0;     // absolute index after the marker
+    bool inCode = false;   // the marker stands in code (a fence or a code span)
 };
 
 // Summary of a prefix that ends right after a newline (or of the empty prefix). Parities are of the
