@@ -60,7 +60,7 @@ public:
     const AstNodeList &children() const { return _children; }
     void appendChild(AstNodePtr child) { _children.push_back(std::move(child)); }
     void truncateChildren(size_t count) { _children.resize(count); }
-    void replaceLastChild(AstNodePtr child) { _children.back() = std::move(child); }
+    void replaceChild(size_t index, AstNodePtr child) { _children[index] = std::move(child); }
 
 protected:
     using AstNode::AstNode;
@@ -172,7 +172,7 @@ public:
     const std::vector<std::shared_ptr<ListItemNode>> &items() const { return _items; }
     void appendItem(std::shared_ptr<ListItemNode> item) { _items.push_back(std::move(item)); }
     void truncateItems(size_t count) { _items.resize(count); }
-    void replaceLastItem(std::shared_ptr<ListItemNode> item) { _items.back() = std::move(item); }
+    void replaceItem(size_t index, std::shared_ptr<ListItemNode> item) { _items[index] = std::move(item); }
     std::shared_ptr<ListNode> openCopy() const
     {
         auto copy = std::make_shared<ListNode>(id(), _ordered, _number);

@@ -77,6 +77,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     }
     _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
     _parser->feed(tokenizer.complete());
+    _parser->keepUnchangedOriginals();
 }
 
 void IncrementalStream::finish()

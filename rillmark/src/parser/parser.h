@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rillmark {
 
@@ -50,8 +51,24 @@ public:
     // goes on with open copies of the nodes that were open then and have been closed since. When
     // someone else still holds the document, nothing it can reach is changed.
     void restore(const ParserMark &mark);
+    // Puts back the object that the tree before `restore` had wherever the parse since built a closed
+    // node with the same content (an open copy closed again, a block after the mark parsed alike), so
+    // that a block closed before and after keeps its object.
+    void keepUnchangedOriginals();
 
 private:
+    // One level of the open path at `restore`: a container's children or a list's items from `from` on,
+    // as they were before the restore dropped or copied them.
+    struct Level {
+        ContainerNode *container = nullptr;
+        ListNode *list = nullptr;
+        size_t from = 0;
+        std::vector<AstNodePtr> before;
+    };
+    void keepLevel(ContainerNode *container, ListNode *list, size_t count);
+
+    template <typename T> T *reopenChild(ContainerNode &parent, bool &copy);
+    ListItemNode *reopenItem(ListNode &list, bool &copy);
     void handle(const BlockToken &token);
     int takeId() { return _nextId++; }
     void appendBlock(AstNodePtr node);
@@ -73,6 +90,7 @@ private:
     BlockquoteNode *_openQuote = nullptr;
     TableNode *_openTable = nullptr;
     std::optional<QStringList> _pendingHeaderRow;
+    std::vector<Level> _levels;
 };
 
 } // namespace rillmark

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -200,6 +201,46 @@ TEST(IncrementalStream, KeepsTheSameNodesForSettledBlocks)
     EXPECT_EQ(stream.document().children()[0].get(), heading);
     EXPECT_EQ(stream.document().children()[1].get(), paragraph);
     EXPECT_EQ(stream.document().children()[2]->id(), 3);
+}
+
+void collectClosed(const AstNodePtr &node, std::map<int, const AstNode *> &closed)
+{
+    if (node->closed())
+        closed[node->id()] = node.get();
+    if (node->kind() == NodeKind::List) {
+        for (const auto &item : static_cast<const ListNode &>(*node).items())
+            collectClosed(item, closed);
+    } else if (node->kind() == NodeKind::Blockquote || node->kind() == NodeKind::ListItem) {
+        for (const AstNodePtr &child : static_cast<const ContainerNode &>(*node).children())
+            collectClosed(child, closed);
+    }
+}
+
+// Inside a growing block, what is closed keeps its object from chunk to chunk: list items (with their
+// paragraphs), a quote's paragraphs, and the blocks before.
+TEST_P(LongBlocks, ClosedNodesKeepTheirObjects)
+{
+    QRandomGenerator random(9);
+    for (int round = 0; round < 10; ++round) {
+        const QString text = longBlock(QString::fromLatin1(GetParam()), random, 40);
+        IncrementalStream stream;
+        std::map<int, const AstNode *> seen;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype size = 1 + random.bounded(30);
+            stream.append(QStringView(text).mid(at, size));
+            at += size;
+            std::map<int, const AstNode *> closed;
+            for (const AstNodePtr &child : stream.document().children())
+                collectClosed(child, closed);
+            for (const auto &[id, node] : closed) {
+                const auto before = seen.find(id);
+                if (before != seen.end()) {
+                    ASSERT_EQ(before->second, node) << "node " << id << " after " << at << " units of «" << text.left(at).toStdString() << "»\n" << dumpTree(stream.document()).toStdString();
+                }
+            }
+            seen = std::move(closed);
+        }
+    }
 }
 
 TEST(IncrementalStream, ReparsesOnlyTheOpenTail)
