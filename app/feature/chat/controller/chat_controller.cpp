@@ -115,7 +115,7 @@ ChatController::ChatController(Services services, QObject *parent)
         replaceState(_state.copyWith(c));
     };
     deps.readState = [this] { return _state; };
-    deps.loadConversations = [this] { return loadConversations(true); };
+    deps.loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); };
     deps.reloadHistory = [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); };
     deps.history = _connectionCoordinator.get();
     deps.cursors = _cursors.get();

@@ -108,6 +108,8 @@ void ChatConversationCoordinator::writeCache(const QJsonObject &conversations, c
 
 core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool appendOlder)
 {
+    if (_isLoadingConversations && _runningLoad)
+        return *_runningLoad;
     if (_isLoadingConversations || (appendOlder && _hasReachedConversationsEnd))
         return core::Future<core::Done>::ready(core::Done{});
     if (!appendOlder)
@@ -151,10 +153,13 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
                 const QList<Conversation> current(now.conversations().begin(), now.conversations().end());
                 self->publishList(appendOlder ? ChatConversationManager::mergePage(current, page) : page,
                                   folderList);
-                if (!appendOlder)
+                if (!appendOlder) {
                     self->writeCache(raw, folderReply.value()->json());
+                    self->_firstPageLoadedAtMs = self->now();
+                }
             }
             self->_isLoadingConversations = false;
+            self->_runningLoad.reset();
             if (raiseFlag) {
                 ChatState::Changes loaded;
                 loaded.isLoadingConversations = false;
@@ -162,7 +167,28 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
             }
             done.resolve(core::Done{});
         });
+    if (_isLoadingConversations)
+        _runningLoad = done.future();
     return done.future();
+}
+
+qint64 ChatConversationCoordinator::now() const
+{
+    return _shared.nowMs ? _shared.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+core::Future<core::Done> ChatConversationCoordinator::loadConversationsForCatchUp()
+{
+    const bool first = !_caughtUp;
+    _caughtUp = true;
+    if (_isLoadingConversations)
+        return loadConversations(false); // joins the running load
+    // At sign-in the page's own first load has just fetched the list; later catch-ups follow a
+    // time away and always fetch it again.
+    const qint64 age = _firstPageLoadedAtMs ? now() - *_firstPageLoadedAtMs : -1;
+    if (first && age >= 0 && age <= catchUpReuseMs)
+        return core::Future<core::Done>::ready(core::Done{});
+    return loadConversations(false);
 }
 
 core::Future<bool> ChatConversationCoordinator::edit(core::Future<RestResult> request,

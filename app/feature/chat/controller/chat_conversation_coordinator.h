@@ -39,11 +39,20 @@ public:
         std::function<void()> clearMessages;
         std::function<void(const QString &)> removeCursor;
         ChatSessionCollections *collections = nullptr;
+        // The clock in milliseconds since the epoch; the system clock when none is given.
+        std::function<qint64()> nowMs;
     };
+    // How recent a first-page load must be to serve a connect's catch-up without another request.
+    static constexpr int catchUpReuseMs = 500;
 
     ChatConversationCoordinator(Rest rest, Shared shared, QObject *parent = nullptr);
 
+    // A load asked for while one runs joins it (no second request).
     core::Future<core::Done> loadConversations(bool appendOlder = false);
+    // The first page for a connect's catch-up: a load that runs serves it, and so does, for the
+    // first catch-up, a load that finished a moment ago; the page's first load and the catch-up
+    // at sign-in thus make one request.
+    core::Future<core::Done> loadConversationsForCatchUp();
     core::Future<core::Done> loadMoreConversations() { return loadConversations(true); }
     core::Future<bool> renameConversation(const QString &conversationId, const QString &title);
     core::Future<bool> moveConversationToFolder(const QString &conversationId,
@@ -54,6 +63,7 @@ public:
     core::Future<bool> deleteConversationFolder(const QString &folderId);
 
 private:
+    qint64 now() const;
     void seedFromCache();
     void writeCache(const QJsonObject &conversations, const QJsonObject &folders);
     void publishList(const QList<Conversation> &conversations, const QList<ConversationFolder> &folders);
@@ -62,6 +72,9 @@ private:
     Rest _rest;
     Shared _shared;
     bool _isLoadingConversations = false;
+    std::optional<core::Future<core::Done>> _runningLoad;
+    std::optional<qint64> _firstPageLoadedAtMs; // when the last first-page load succeeded
+    bool _caughtUp = false;                     // a catch-up has asked for the list before
     std::optional<QString> _conversationsCursor;
     bool _hasReachedConversationsEnd = false;
 };

@@ -33,6 +33,8 @@ protected:
         ChatConversationCoordinator::Rest rest;
         rest.getConversations = [this](const std::optional<QString> &cursor) {
             cursors << cursor.value_or(u"-"_s);
+            if (holdList)
+                return holdList->future();
             return core::Future<RestResult>::ready(reply(pages.value(cursor.value_or(u"-"_s))));
         };
         rest.getConversationFolders = [this] {
@@ -61,6 +63,7 @@ protected:
         shared.clearMessages = [] {};
         shared.removeCursor = [](const QString &) {};
         shared.collections = &collections;
+        shared.nowMs = [this] { return clockMs; };
         coordinator = std::make_unique<ChatConversationCoordinator>(rest, shared);
     }
 
@@ -90,8 +93,53 @@ protected:
     QStringList cursors;
     int folderRequests = 0;
     QList<bool> loadingSeen;
+    std::optional<core::Promise<RestResult>> holdList; // when set, the list reply waits for the test
+    qint64 clockMs = 1'760'000'000'000;
     std::unique_ptr<ChatConversationCoordinator> coordinator;
 };
+
+TEST_F(ConversationListTest, ACatchUpJoinsTheRunningLoadOrTheOneJustFinished)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    holdList.emplace();
+    auto page = coordinator->loadConversations();
+    auto catchUp = coordinator->loadConversationsForCatchUp();
+    auto again = coordinator->loadConversations();
+    EXPECT_FALSE(catchUp.isFinished()); // it waits for the list it shares
+    EXPECT_FALSE(again.isFinished());
+    holdList->resolve(reply(pages.value(u"-"_s)));
+    holdList.reset();
+    ASSERT_TRUE(
+        test::waitFor([&] { return page.isFinished() && catchUp.isFinished() && again.isFinished(); }));
+    EXPECT_EQ(cursors.size(), 1);
+    EXPECT_EQ(folderRequests, 1);
+    EXPECT_EQ(listed(), QStringList{u"a"_s});
+}
+
+TEST_F(ConversationListTest, TheFirstCatchUpIsServedByALoadThatJustEnded)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations()); // the page's first load at sign-in
+    clockMs += ChatConversationCoordinator::catchUpReuseMs;
+    EXPECT_TRUE(coordinator->loadConversationsForCatchUp().isFinished());
+    EXPECT_EQ(cursors.size(), 1);
+    // later catch-ups, and every load the views ask for, go to the backend
+    test::await(coordinator->loadConversationsForCatchUp());
+    test::await(coordinator->loadConversations());
+    EXPECT_EQ(cursors.size(), 3);
+}
+
+TEST_F(ConversationListTest, AFirstCatchUpAfterAStaleLoadFetchesAgain)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations());
+    clockMs += ChatConversationCoordinator::catchUpReuseMs + 1;
+    test::await(coordinator->loadConversationsForCatchUp());
+    EXPECT_EQ(cursors.size(), 2);
+}
 
 TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
 {
