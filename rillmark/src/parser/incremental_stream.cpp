@@ -74,10 +74,27 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         baseOffset = tailLine;
         _checkpoints.push_back(
             Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(), std::move(next)});
+        thinCheckpoints();
     }
     _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
     _parser->feed(tokenizer.complete());
     _parser->keepUnchangedOriginals();
+}
+
+void IncrementalStream::thinCheckpoints()
+{
+    // Only a repair that reaches back uses a checkpoint before the last; any earlier one will do (the
+    // first always does), so older ones are kept ever more sparsely and memory stays small.
+    constexpr size_t kRecent = 64;
+    if (_checkpoints.size() < 4 * kRecent)
+        return;
+    size_t kept = 1;
+    const size_t recentFrom = _checkpoints.size() - kRecent;
+    for (size_t i = 1; i < _checkpoints.size(); ++i) {
+        if (i >= recentFrom || i % 2 == 0)
+            _checkpoints[kept++] = std::move(_checkpoints[i]);
+    }
+    _checkpoints.resize(kept);
 }
 
 void IncrementalStream::finish()

@@ -42,6 +42,7 @@ private:
     };
 
     // `fresh`: where the text of the chunk being appended begins, in the tail.
+    void thinCheckpoints();
     void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh);
 
     QString _text;
