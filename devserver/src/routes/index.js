@@ -11,6 +11,7 @@ const modules = [
   require('./oauth'),
   require('./auth'),
   require('./chat'),
+  require('../seed'), // after chat: seeds its store
   require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
