@@ -26,12 +26,12 @@
 #include "core/update/app_update_service.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
 #include "feature/chat/controller/chat_controller.h"
+#include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
 #include "feature/notifications/notification_coordinator.h"
 
 namespace osvara::app {
@@ -83,9 +83,12 @@ void injectDependency()
     l.registerLazySingleton<auth::AuthScope>(
         [] { return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>()); });
 
+    // The route table opens the signed-in workspace for a signed-in user.
+    RouteGenerator::hooks().isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
-    logout.invalidateUserScope = [] { locator().get<chat::ChatControllerProvider>().release(); };
+    logout.invalidateUserScope = [] { locator().get<chat::ChatUserScope>().release(); };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
         locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
@@ -116,7 +119,7 @@ void injectDependency()
     l.registerLazySingleton<notifications::NotificationCoordinator>(
         [] { return std::make_shared<notifications::NotificationCoordinator>(); });
     // The chat runtime: built when the signed-in page first needs it, released at logout.
-    l.registerSingleton(std::make_shared<chat::ChatControllerProvider>([] {
+    l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
         chat::ChatController::Services services;
         auto messages = locator().getShared<chat::MessageNetworkService>();
         auto socket = locator().getShared<session::ClientSocketService>();

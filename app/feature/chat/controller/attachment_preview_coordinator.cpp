@@ -310,6 +310,14 @@ core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator,
                     core::QentToast::showError(u"Could not save file."_s);
                     return done.resolve(false);
                 }
+                // A folder that is missing is not made: the user is told which one it was.
+                const QString folder = QFileInfo(target).absolutePath();
+                if (!QFileInfo(folder).isDir()) {
+                    log().debug(u"Attachment save failed: no folder "_s + folder);
+                    core::QentToast::showError(u"Could not save file. The folder "_s + folder +
+                                               u" does not exist."_s);
+                    return done.resolve(false);
+                }
                 QFile::remove(target);
                 if (!QFile::copy(*file, target)) {
                     log().debug(u"Attachment save failed: could not write "_s + target);

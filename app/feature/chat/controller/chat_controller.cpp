@@ -2,6 +2,7 @@
 
 #include "core/logging/qent_logger.h"
 #include "core/network/check_for_server_error.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 
 #include <QUuid>
 
@@ -21,7 +22,8 @@ QString trimmedOf(const std::optional<QString> &text)
 } // namespace
 
 ChatController::ChatController(Services services, QObject *parent)
-    : QObject(parent), _services(std::move(services)), _log(core::QentLogger::load(u"ChatController"_s))
+    : ChatControllerBase(parent), _services(std::move(services)),
+      _log(core::QentLogger::load(u"ChatController"_s)), _previews(AttachmentPreviewCoordinator::instance())
 {
     const auto socketState = _services.socket->connectionState();
     _state = ChatState::initial(socketState == SocketConnectionState::connected,
@@ -150,6 +152,11 @@ ChatController::ChatController(Services services, QObject *parent)
         &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
     _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
 
+    _composer = std::make_unique<ChatComposerController>(*this, _previews);
+    connect(_composer.get(), &ChatComposerController::changed, this, &ChatController::publishUiState);
+    connect(_composer.get(), &ChatComposerController::sendFailed, this, &ChatControllerBase::sendFailed);
+    publishUiState();
+
     _lifecycle->bind();
     _cursors->loadPersistedCursors();
     _lifecycle->connectIfPossible();
@@ -185,6 +192,15 @@ void ChatController::replaceState(const ChatState &state)
     _state = state;
     logAnswerProgress();
     emit stateChanged();
+    publishUiState();
+}
+
+void ChatController::publishUiState()
+{
+    if (_disposed)
+        return;
+    setUiState(ChatUiState::of(_state, _composer && _composer->isUploading(),
+                               _composer ? _composer->attachmentPaths() : QStringList()));
 }
 
 void ChatController::logAnswerProgress()
@@ -511,6 +527,68 @@ void ChatController::dispose()
     _lifecycle->unbind();
     _events->dispose();
     _runtime->dispose();
+    setUiState(ChatUiState{}); // the views show an inactive, empty chat
+}
+
+void ChatController::viewOpened()
+{
+    if (!_disposed)
+        loadConversations();
+}
+
+void ChatController::newConversation()
+{
+    if (!_disposed)
+        clearMessages();
+}
+
+void ChatController::openConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (_disposed || id.isEmpty())
+        return;
+    addConversation(id);
+    loadMessages(id);
+}
+
+bool ChatController::send(const QString &text)
+{
+    return !_disposed && _composer->send(text);
+}
+
+void ChatController::stop()
+{
+    if (!_disposed)
+        stopAgent();
+}
+
+void ChatController::allowOnce(const QString &approvalId)
+{
+    if (!_disposed)
+        resolveApproval(approvalId, u"allow-once"_s);
+}
+
+void ChatController::deny(const QString &approvalId)
+{
+    if (!_disposed)
+        resolveApproval(approvalId, u"deny"_s);
+}
+
+void ChatController::addAttachments(const QList<QUrl> &files)
+{
+    if (!_disposed)
+        _composer->addAttachments(files);
+}
+
+void ChatController::removeAttachment(const QString &path)
+{
+    if (!_disposed)
+        _composer->removeAttachment(path);
+}
+
+void ChatController::saveAttachment(const QString &locator, const QString &fileName)
+{
+    _previews.save(locator, fileName.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(fileName));
 }
 
 } // namespace osvara::chat

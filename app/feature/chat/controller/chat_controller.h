@@ -1,11 +1,13 @@
 #pragma once
 // ChatController: the state holder of the chat runtime. It owns the published ChatState, creates
-// the per-conversation collections and every store and coordinator, and offers the operations the
-// chat views call. Each change reaches the views as one stateChanged.
+// the per-conversation collections and every store and coordinator, and offers the chat's
+// operations. Each change is one stateChanged; the views see it as the ChatUiState of the base.
 #include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/chat/controller/chat_composer_controller.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+#include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/chat_conversation_coordinator.h"
 #include "feature/chat/controller/chat_conversation_manager.h"
 #include "feature/chat/controller/chat_cursor_ack_manager.h"
@@ -22,7 +24,7 @@
 
 namespace osvara::chat {
 
-class ChatController : public QObject {
+class ChatController : public ChatControllerBase {
     Q_OBJECT
 public:
     // The services it runs on; the scheduler and the address are the app's unless a test gives its own.
@@ -90,11 +92,25 @@ public:
     ChatSessionStateStore &sessionStore() { return *_store; }
 
     void dispose();
+    bool isDisposed() const { return _disposed; }
+
+    // The page's actions.
+    void viewOpened() override;
+    void newConversation() override;
+    void openConversation(const QString &conversationId) override;
+    bool send(const QString &text) override;
+    void stop() override;
+    void allowOnce(const QString &approvalId) override;
+    void deny(const QString &approvalId) override;
+    void addAttachments(const QList<QUrl> &files) override;
+    void removeAttachment(const QString &path) override;
+    void saveAttachment(const QString &locator, const QString &fileName) override;
 
 signals:
     void stateChanged();
 
 private:
+    void publishUiState();
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
@@ -121,6 +137,8 @@ private:
     std::unique_ptr<ChatConnectionCoordinator> _connectionCoordinator;
     std::unique_ptr<ChatConversationCoordinator> _conversationCoordinator;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> _lifecycle;
+    AttachmentPreviewCoordinator &_previews;
+    std::unique_ptr<ChatComposerController> _composer;
 };
 
 } // namespace osvara::chat

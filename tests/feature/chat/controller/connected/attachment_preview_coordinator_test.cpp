@@ -1,3 +1,5 @@
+#include "core/toast/snackbar_controller.h"
+#include "core/toast/snackbar_queue.h"
 #include "dev_server.h"
 #include "feature/chat/controller/attachment_file_names.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
@@ -5,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -160,6 +163,26 @@ TEST_F(AttachmentCoordinatorTest, SaveCopiesToTheChosenPathAndDismissalFails)
     QFile copy(_out.filePath(u"copy.txt"_s));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "hello");
+}
+
+// The chosen path lies in a folder that does not exist: nothing is made, and the error names it.
+TEST_F(AttachmentCoordinatorTest, SavingIntoAMissingFolderMakesNothingAndSaysWhichFolder)
+{
+    core::SnackbarQueue &toasts = core::SnackbarQueue::instance();
+    QObject overlay;
+    toasts.reset();
+    toasts.attachOverlay(&overlay);
+    const QString path = makeFile(u"a.txt"_s, "hello");
+    coordinator.allowLocalFile(path);
+    const QString missing = _out.filePath(u"Downloads"_s);
+    platform->file = QDir(missing).filePath(u"a.txt"_s);
+    EXPECT_FALSE(test::await(coordinator.save(path)));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_TRUE(test::waitFor([&] { return toasts.current() != nullptr; }));
+    const QString shown = toasts.current()->view().messageText.text;
+    EXPECT_EQ(shown, u"Could not save file. The folder "_s + missing + u" does not exist."_s);
+    toasts.reset();
+    toasts.detachOverlay(&overlay);
 }
 
 TEST_F(AttachmentCoordinatorTest, SaveManyNumbersEqualNamesAndCountsFailures)

@@ -29,12 +29,16 @@ public:
     // The platform it installs into (the shared preview coordinator's unless a test gives one).
     void setPlatform(DesktopAttachmentPlatform *platform) { _platform = platform; }
 
+    // The folder a save proposes: the desktop's download folder when it exists, else the home folder.
+    static QString proposedFolder();
+    static QUrl proposedLocation(const QString &name);
+
     bool waiting() const { return _pending.has_value(); }
     Q_INVOKABLE void chosen(const QUrl &location);
     Q_INVOKABLE void dismissed();
 
 signals:
-    // The proposed location is the name in the user's download folder.
+    // The proposed location is the name in the proposed folder.
     void saveFileRequested(const QString &title, const QUrl &proposedLocation);
     void folderRequested();
     void waitingChanged();

@@ -1,26 +1,29 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Osvara.Chat
 import Osvara.Shared
-import Osvara.ChatScaffold
+import Osvara.Chat.Controller
 
-// The interim chat page of the signed-in workspace: the conversation list on the left, the open
-// conversation, its approvals and a plain composer on the right. It only binds to its scaffold.
+// The chat page of the signed-in workspace: the conversation list on the left, the open
+// conversation, its approvals and a plain composer on the right. It only binds to its controller.
 Page {
     id: page
-    objectName: "chatScaffoldPage"
+    objectName: "chatPage"
 
-    property alias provider: scaffold.provider
-    readonly property alias scaffold: scaffold
+    required property ChatControllerBase controller
+    readonly property chatUiState ui: controller.state
     readonly property var tone: QentTheme.colors
     readonly property bool dark: QentTheme.dark
     readonly property color accent: dark ? tone.primaryAccent : tone.secondary
 
-    ChatPageScaffold {
-        id: scaffold
-        onSendFailed: (text) => {
+    Component.onCompleted: page.controller.viewOpened()
+
+    Connections {
+        target: page.controller
+        function onSendFailed(text: string) {
             if (input.text.length === 0)
                 input.text = text
         }
@@ -40,11 +43,13 @@ Page {
         objectName: "attachDialog"
         title: "Attach files"
         fileMode: FileDialog.OpenFiles
-        onAccepted: scaffold.addAttachments(attachDialog.selectedFiles)
+        onAccepted: page.controller.addAttachments(attachDialog.selectedFiles)
     }
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: dialogs.chosen(saveDialog.selectedFile)
         onRejected: dialogs.dismissed()
     }
@@ -111,12 +116,12 @@ Page {
                     text: "New conversation"
                     filled: true
                     onClicked: {
-                        scaffold.newConversation()
+                        page.controller.newConversation()
                         input.forceActiveFocus()
                     }
                 }
                 Text {
-                    visible: scaffold.isLoadingConversations
+                    visible: page.ui.loadingConversations
                     text: "Loading conversations…"
                     font.pixelSize: 12
                     color: page.tone.grey1
@@ -128,7 +133,7 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 2
-                    model: scaffold.conversations
+                    model: page.controller.conversations
                     delegate: AbstractButton {
                         id: entry
                         required property string conversationId
@@ -137,7 +142,7 @@ Page {
                         required property bool isBusy
                         width: ListView.view.width
                         height: 40
-                        onClicked: scaffold.openConversation(entry.conversationId)
+                        onClicked: page.controller.openConversation(entry.conversationId)
                         background: Rectangle {
                             radius: 8
                             color: entry.isOpen ? Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.18)
@@ -191,13 +196,13 @@ Page {
                     width: 8
                     height: 8
                     radius: 4
-                    color: scaffold.isConnected ? "#FF3DBE7A" : "#FFE0A030"
+                    color: page.ui.connected ? "#FF3DBE7A" : "#FFE0A030"
                 }
                 Text {
                     objectName: "statusLine"
                     Layout.fillWidth: true
-                    text: scaffold.statusLine.length > 0 ? scaffold.statusLine
-                                                         : (scaffold.conversationId.length > 0 ? "Ready" : "Start a new conversation")
+                    text: page.ui.statusLine.length > 0 ? page.ui.statusLine
+                                                        : (page.ui.conversationId.length > 0 ? "Ready" : "Start a new conversation")
                     elide: Text.ElideRight
                     font.pixelSize: 13
                     color: page.tone.grey1
@@ -213,7 +218,7 @@ Page {
                 spacing: 14
                 topMargin: 8
                 bottomMargin: 16
-                model: scaffold.rows
+                model: page.controller.timeline
                 property bool following: true
                 onMovementEnded: following = atYEnd
                 onCountChanged: if (following) Qt.callLater(rowList.positionViewAtEnd)
@@ -267,16 +272,13 @@ Page {
                             font.pixelSize: 13
                             color: page.tone.grey1
                         }
-                        Loader {
-                            active: !row.isUser && !row.isNotice
-                            visible: active
-                            width: parent.width
-                            sourceComponent: MessageMarkdownContent {
-                                width: body.width
-                                text: row.text
-                                isStreaming: row.isStreaming
-                                dark: page.dark
-                            }
+                        MessageMarkdownContent {
+                            // An answer; other rows leave it empty and hidden.
+                            visible: !row.isUser && !row.isNotice
+                            width: body.width
+                            text: visible ? row.text : ""
+                            isStreaming: visible && row.isStreaming
+                            dark: page.dark
                         }
                         Text {
                             visible: row.failed
@@ -296,7 +298,7 @@ Page {
                                 delegate: PillButton {
                                     required property var modelData
                                     text: "Save " + modelData.name
-                                    onClicked: scaffold.saveAttachment(modelData.locator, modelData.name)
+                                    onClicked: page.controller.saveAttachment(modelData.locator, modelData.name)
                                 }
                             }
                         }
@@ -306,7 +308,7 @@ Page {
 
             // Approvals that wait for the user.
             Repeater {
-                model: scaffold.approvals
+                model: page.controller.approvals
                 delegate: Rectangle {
                     id: approval
                     required property string approvalId
@@ -338,11 +340,11 @@ Page {
                             text: "Allow once"
                             filled: true
                             enabled: !approval.expired
-                            onClicked: scaffold.allowOnce(approval.approvalId)
+                            onClicked: page.controller.allowOnce(approval.approvalId)
                         }
                         PillButton {
                             text: "Deny"
-                            onClicked: scaffold.deny(approval.approvalId)
+                            onClicked: page.controller.deny(approval.approvalId)
                         }
                     }
                 }
@@ -367,16 +369,16 @@ Page {
                     spacing: 8
 
                     Flow {
-                        visible: scaffold.attachmentPaths.length > 0
+                        visible: page.ui.attachmentPaths.length > 0
                         Layout.fillWidth: true
                         spacing: 6
                         Repeater {
-                            model: scaffold.attachmentPaths
+                            model: page.ui.attachmentPaths
                             delegate: PillButton {
                                 required property string modelData
                                 required property int index
-                                text: scaffold.attachmentNames[index] + "  ×"
-                                onClicked: scaffold.removeAttachment(modelData)
+                                text: page.ui.attachmentNames[index] + "  ×"
+                                onClicked: page.controller.removeAttachment(modelData)
                             }
                         }
                     }
@@ -386,7 +388,7 @@ Page {
                         PillButton {
                             objectName: "attachButton"
                             text: "Attach"
-                            enabled: !scaffold.isUploading
+                            enabled: !page.ui.uploading
                             onClicked: attachDialog.open()
                         }
                         ScrollView {
@@ -413,19 +415,19 @@ Page {
                         PillButton {
                             id: stopButton
                             objectName: "stopButton"
-                            visible: scaffold.isBusy
+                            visible: page.ui.busy
                             text: "Stop"
-                            onClicked: scaffold.stop()
+                            onClicked: page.controller.stop()
                         }
                         PillButton {
                             id: sendButton
                             objectName: "sendButton"
                             text: "Send"
                             filled: true
-                            enabled: scaffold.attached && !scaffold.isUploading
-                                     && (input.text.trim().length > 0 || scaffold.attachmentPaths.length > 0)
+                            enabled: page.ui.active && !page.ui.uploading
+                                     && (input.text.trim().length > 0 || page.ui.attachmentPaths.length > 0)
                             onClicked: {
-                                if (scaffold.send(input.text))
+                                if (page.controller.send(input.text))
                                     input.text = ""
                             }
                         }

@@ -1,25 +1,29 @@
-#include "feature/chat/scaffold/attachment_dialog_bridge.h"
+#include "feature/chat/view/attachment_dialog_bridge.h"
 
 #include "feature/chat/controller/attachment_platform.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
 namespace osvara::chat {
 
-namespace {
-
-QUrl proposedLocation(const QString &name)
+QString AttachmentDialogBridge::proposedFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(QDir(folder).filePath(name));
+    // The desktop's download folder may be configured yet missing; the dialog would then show
+    // another folder under its name.
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+        return downloads;
+    return QDir::homePath();
 }
 
-} // namespace
+QUrl AttachmentDialogBridge::proposedLocation(const QString &name)
+{
+    return QUrl::fromLocalFile(QDir(proposedFolder()).filePath(name));
+}
 
 AttachmentDialogBridge::AttachmentDialogBridge(QObject *parent) : QObject(parent) {}
 
