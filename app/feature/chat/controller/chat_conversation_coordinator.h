@@ -5,8 +5,10 @@
 #include "core/async/future.h"
 #include "core/network/server_response.h"
 #include "feature/chat/controller/chat_conversation_manager.h"
+#include "feature/chat/controller/chat_cursor_ack_manager.h"
 #include "feature/chat/controller/chat_session_collections.h"
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/model/network/message_network_service.h"
 
 #include <QObject>
@@ -31,17 +33,16 @@ public:
         std::function<core::Future<RestResult>(const QString &)> deleteFolder;
         static Rest over(MessageNetworkService *service);
     };
-    struct Shared {
-        ChatConversationManager *manager = nullptr;
-        std::function<bool(const std::optional<core::ServerResponse> &)> errorOccured;
-        std::function<ChatState()> readState;
-        std::function<void(const ChatState &)> publishState;
-        std::function<void()> clearMessages;
-        std::function<void(const QString &)> removeCursor;
-        ChatSessionCollections *collections = nullptr;
+    using ErrorCheck = std::function<bool(const std::optional<core::ServerResponse> &)>;
+    // What it reads and writes; all of it outlives the coordinator.
+    struct Parts {
+        ChatStatePort &state;
+        ChatConversationManager &manager;
+        ChatCursorAckManager &cursors;
+        ChatSessionCollections &collections;
     };
 
-    ChatConversationCoordinator(Rest rest, Shared shared, QObject *parent = nullptr);
+    ChatConversationCoordinator(Rest rest, ErrorCheck errorOccured, Parts parts, QObject *parent = nullptr);
 
     core::Future<core::Done> loadConversations(bool appendOlder = false);
     core::Future<core::Done> loadMoreConversations() { return loadConversations(true); }
@@ -60,7 +61,8 @@ private:
     core::Future<bool> edit(core::Future<RestResult> request, std::function<void(const QJsonObject &)> apply);
 
     Rest _rest;
-    Shared _shared;
+    ErrorCheck _errorOccured;
+    Parts _parts;
     bool _isLoadingConversations = false;
     std::optional<QString> _conversationsCursor;
     bool _hasReachedConversationsEnd = false;
