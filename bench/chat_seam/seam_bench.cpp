@@ -3,6 +3,7 @@
 // 1,000 or 10,000 rows; the cost must not grow with them.
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_state_port.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -84,9 +85,16 @@ struct OpenConversation {
     }
     BenchClock clock;
     ChatSessionCollections collections;
-    ChatState published = ChatState::initial(true, false);
-    ChatSessionStateStore store{collections, [this] { return published; },
-                                [this](const ChatState &next) { published = next; }, clock};
+    // The published state in a plain value, as the controller holds it.
+    struct Published : ChatStatePort {
+        ChatState state = ChatState::initial(true, false);
+        ChatState readState() const override { return state; }
+        void publish(const ChatState &next) override { state = next; }
+        void publishFlags(const ChatState &next) override { state = next; }
+        void clearOpenConversation() override {}
+    } port;
+    ChatState &published = port.state;
+    ChatSessionStateStore store{collections, port, clock};
     SeamController controller;
 };
 

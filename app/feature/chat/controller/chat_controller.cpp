@@ -38,119 +38,41 @@ ChatController::ChatController(Services services, QObject *parent)
                                                       c.conversations = list;
                                                       publishState(_state.copyWith(c));
                                                   });
-    _store = std::make_unique<ChatSessionStateStore>(
-        _collections, [this] { return _state; }, [this](const ChatState &s) { publishState(s); }, _scheduler);
-    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(
-        *_store, _scheduler, [this](const ChatMessage &m) { _store->upsertMessage(m); });
-    ChatTimelineEventHandler::Callbacks cb;
-    cb.isStopped = [this](const QString &c) { return _runtime->isStopped(c); };
-    cb.isCancelledWork = [this](const QString &w) { return _runtime->isCancelledWork(w); };
-    cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
-                                   const QString &m) { _runtime->applyWorkLifecycle(c, m, p, s, w); };
-    cb.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
-    cb.interruptWork = [this](const QString &c) { _runtime->interruptWork(c); };
-    cb.startTyping = [this](const QString &c, const QString &l) { _runtime->startTyping(c, l); };
-    cb.stopTyping = [this](const QString &c) { _runtime->stopTyping(c); };
-    cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
-                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                              ProcessingActivitySource source) {
-        _runtime->setProcessing(label, source, c, processing, thinking, icon);
-    };
-    cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
-        _runtime->clearProcessingActivitySource(s, c);
-    };
-    cb.upsertMessage = [this](const ChatMessage &m) { _store->upsertMessage(m); };
-    cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
-                                        const std::optional<ChatDateTime> &e) {
-        _store->registerPendingApproval(a, c, e, s);
-    };
-    cb.removePendingApproval = [this](const QString &a, const QString &c) {
-        _store->removePendingApproval(a, c);
-    };
-    cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
-        _store->markPendingApprovalExpired(a, c);
-    };
-    _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, cb);
+    _store = std::make_unique<ChatSessionStateStore>(_collections, _port, _scheduler);
+    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler);
+    _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, *_runtime);
 
     const auto errorOccured = [](const std::optional<core::ServerResponse> &r) {
         return core::CheckForServerError::errorOccured(r);
     };
     _messageCoordinator = std::make_unique<ChatMessageCoordinator>(
-        ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads), errorOccured);
-
-    ChatConnectionCoordinator::Shared history;
-    history.collections = &_collections;
-    history.latestCursors = &_cursors->latestCursors();
-    history.readState = [this] { return _state; };
-    history.publishState = [this](const ChatState &s) { publishState(s); };
-    history.applyConversationStatus = [this](const QString &c) { _store->applyConversationStatus(c); };
-    history.setLoadingMessages = [this](bool on) {
-        ChatState::Changes c;
-        c.isLoadingMessages = on;
-        replaceState(_state.copyWith(c));
-    };
-    history.processor = &_store->processor();
+        ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads), errorOccured, *_runtime);
     _connectionCoordinator.reset(ChatConnectionCoordinator::create(
-        core::QentLogger::load(u"ChatConnectionCoordinator"_s), _services.messages, errorOccured, history));
-
-    ChatConversationCoordinator::Shared list;
-    list.manager = _conversationManager.get();
-    list.errorOccured = errorOccured;
-    list.readState = [this] { return _state; };
-    list.publishState = [this](const ChatState &s) { publishState(s); };
-    list.clearMessages = [this] { clearMessages(); };
-    list.removeCursor = [this](const QString &c) { _cursors->removeCursor(c); };
-    list.collections = &_collections;
+        core::QentLogger::load(u"ChatConnectionCoordinator"_s), _services.messages, errorOccured,
+        ChatConnectionCoordinator::Parts{_port, *_store, _collections, _cursors->latestCursors()}));
     _conversationCoordinator = std::make_unique<ChatConversationCoordinator>(
-        ChatConversationCoordinator::Rest::over(_services.messages), list);
+        ChatConversationCoordinator::Rest::over(_services.messages), errorOccured,
+        ChatConversationCoordinator::Parts{_port, *_conversationManager, *_cursors, _collections});
 
-    ChatConnectionLifecycleCoordinator::Deps deps;
-    deps.socket = _services.socket;
-    deps.token = _services.token;
-    deps.refreshToken = _services.refreshToken;
-    deps.deviceId = _services.deviceId;
-    deps.address = _services.address;
-    deps.onConnectionStateChanged = [this](SocketConnectionState s) {
-        ChatState::Changes c;
-        c.isConnected = s == SocketConnectionState::connected;
-        c.isReconnecting = s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
-        replaceState(_state.copyWith(c));
-    };
-    deps.readState = [this] { return _state; };
-    deps.loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); };
-    deps.reloadHistory = [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); };
-    deps.history = _connectionCoordinator.get();
-    deps.cursors = _cursors.get();
-    deps.store = _store.get();
-    deps.scheduler = &_scheduler;
-    auto &r = deps.runtime;
-    r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
-        _runtime->applyAssistantStreamSnapshot(p);
-    };
-    r.restoreConversationActivity = [this](const JsonValue &e) { _runtime->restoreConversationActivity(e); };
-    r.reconcileConversationRuntimeState = [this](const QString &c) {
-        _runtime->reconcileConversationRuntimeState(c);
-    };
-    r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
-                                         const QString &s) {
-        _runtime->applyRuntimePrepareStatus(c, m, p, s);
-    };
-    r.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
-    r.completeConversationRuntimeState = [this](const QString &c) {
-        _runtime->completeConversationRuntimeState(c);
-    };
-    r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
-        _runtime->completeConversationRuntimeStateIfFinalAvailable(c);
-    };
-    r.markConversationTurnCompleted = [this](const QString &c) {
-        _runtime->markConversationTurnCompleted(c);
-    };
-    r.handleTimelineEvent = [this](const JsonValue &d) { _events->handleTimelineEvent(d); };
-    r.clearThinkingBuffer = [this](const QString &c) { _events->clearThinkingBuffer(c); };
-    r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
-    r.hasCompletedAssistantResponseAfterLatestUser =
-        &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
-    _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+    ChatConnectionLifecycleCoordinator::Services gateway;
+    gateway.socket = _services.socket;
+    gateway.token = _services.token;
+    gateway.refreshToken = _services.refreshToken;
+    gateway.deviceId = _services.deviceId;
+    gateway.address = _services.address;
+    _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
+        gateway, ChatConnectionLifecycleCoordinator::Parts{
+                     .state = _port,
+                     .history = *_connectionCoordinator,
+                     .cursors = *_cursors,
+                     .store = *_store,
+                     .runtime = *_runtime,
+                     .events = *_events,
+                     .scheduler = _scheduler,
+                     .loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); },
+                     .reloadHistory =
+                         [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
+                 });
 
     _composer = std::make_unique<ChatComposerController>(*this, _previews);
     connect(_composer.get(), &ChatComposerController::changed, this, &ChatController::publishUiState);
@@ -395,24 +317,11 @@ ChatController::sendMessage(const QString &text, const std::optional<QString> &c
             folder = _conversationManager->pendingConversationFolders().value(key);
         _lifecycle->setInflightConversationId(key);
     }
-    ChatMessageCoordinator::SendCallbacks cb;
-    cb.addMessage = [this](const ChatMessage &m) { _store->addMessage(m); };
-    cb.setProcessing = [this](const std::optional<QString> &c, bool processing, bool thinking,
-                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                              ProcessingActivitySource source) {
-        _runtime->setProcessing(label, source, c, processing, thinking, icon);
-    };
-    cb.startTyping = [this](const std::optional<QString> &c, const QString &label) {
-        _runtime->startTyping(c, label);
-    };
-    cb.updateMessageStatus = [this](const QString &id, MessageStatus s, const std::optional<QString> &c) {
-        _store->updateMessageStatus(id, s, c);
-    };
     const QString userId = _services.userId ? _services.userId() : QString();
     core::Promise<SendMessageResult> done;
     QPointer<ChatController> self(this);
     _messageCoordinator
-        ->sendMessage(attachmentPaths, text, conversationId, folder, inboundAttachments, metadata, cb, userId)
+        ->sendMessage(attachmentPaths, text, conversationId, folder, inboundAttachments, metadata, userId)
         .onFinished(this, [self, key, sequence, conversationId, done](const SendMessageResult &result) {
             if (!self || self->_disposed)
                 return done.resolve(result);

@@ -14,6 +14,7 @@
 #include "feature/chat/controller/chat_message_coordinator.h"
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/notification_response_tracker.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
@@ -117,8 +118,22 @@ private:
     void logAnswerProgress();
     QString inflight() const { return _lifecycle->inflightConversationId().value_or(QString()).trimmed(); }
 
+    // How the collaborators read and publish _state.
+    class StatePort : public ChatStatePort {
+    public:
+        explicit StatePort(ChatController &controller) : _controller(controller) {}
+        ChatState readState() const override { return _controller._state; }
+        void publish(const ChatState &next) override { _controller.publishState(next); }
+        void publishFlags(const ChatState &next) override { _controller.replaceState(next); }
+        void clearOpenConversation() override { _controller.clearMessages(); }
+
+    private:
+        ChatController &_controller;
+    };
+
     Services _services;
     ChatState _state;
+    StatePort _port{*this};
     bool _disposed = false;
     int _sendSequence = 0;
     QHash<QString, int> _latestSendByConversation;

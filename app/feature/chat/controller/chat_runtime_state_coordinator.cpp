@@ -91,9 +91,8 @@ std::optional<MessageType> typeForAttachments(const QList<ChatAttachmentPayloadD
 } // namespace
 
 ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store,
-                                                         ChatScheduler &scheduler,
-                                                         UpsertMessage upsertMessage)
-    : _store(store), _scheduler(scheduler), _upsertMessage(std::move(upsertMessage))
+                                                         ChatScheduler &scheduler)
+    : _store(store), _scheduler(scheduler)
 {}
 
 ChatRuntimeStateCoordinator::~ChatRuntimeStateCoordinator()
@@ -139,14 +138,12 @@ void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
     _endedTurns.remove(id);
 }
 
-void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &label,
-                                                ProcessingActivitySource source,
-                                                const std::optional<QString> &conversationId,
-                                                bool isProcessing, bool isThinking,
-                                                const std::optional<ActivityIcon> &activityIcon)
+void ChatRuntimeStateCoordinator::setProcessing(const ProcessingActivity &activity)
 {
-    const QString id = resolve(conversationId);
-    if (!isProcessing) {
+    const QString id = resolve(activity.conversationId);
+    const bool isThinking = activity.isThinking;
+    ProcessingActivitySource source = activity.source;
+    if (!activity.isProcessing) {
         if (_activeTurns.remove(id))
             _endedTurns.insert(id);
         _labelSlots.remove(id);
@@ -157,7 +154,7 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
     }
     if (_stoppedConversationIds.contains(id))
         return;
-    std::optional<QString> shownLabel = label;
+    std::optional<QString> shownLabel = activity.label;
     if (_stoppingConversationIds.contains(id)) {
         shownLabel = stoppingLabel;
         source = ProcessingActivitySource::runtime;
@@ -166,7 +163,7 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
     if (id.isEmpty())
         return;
     _labelSlots[id][slotOf(source)] = normalizeActivityLabel(shownLabel);
-    _iconSlots[id][slotOf(source)] = activityIcon;
+    _iconSlots[id][slotOf(source)] = activity.icon;
     const auto resolvedLabel = resolvedActivityLabel(id);
     const auto resolvedIcon = resolvedActivityIcon(id);
     _store.updateConversationStatus(id, [&](const ChatConversationStatus &status) {
@@ -230,6 +227,40 @@ void ChatRuntimeStateCoordinator::clearProcessingActivitySource(ProcessingActivi
         changes.activityIcon = icon;
         return status.copyWith(changes);
     });
+}
+
+void ChatRuntimeStateCoordinator::addMessage(const ChatMessage &row)
+{
+    _store.addMessage(row);
+}
+
+void ChatRuntimeStateCoordinator::upsertMessage(const ChatMessage &row)
+{
+    _store.upsertMessage(row);
+}
+
+void ChatRuntimeStateCoordinator::updateMessageStatus(const QString &messageId, MessageStatus status,
+                                                      const std::optional<QString> &conversationId)
+{
+    _store.updateMessageStatus(messageId, status, conversationId);
+}
+
+void ChatRuntimeStateCoordinator::registerPendingApproval(const ApprovalRequest &request)
+{
+    _store.registerPendingApproval(request.approvalId, request.conversationId, request.expiresAt,
+                                   request.summary);
+}
+
+void ChatRuntimeStateCoordinator::removePendingApproval(const QString &approvalId,
+                                                        const QString &conversationId)
+{
+    _store.removePendingApproval(approvalId, conversationId);
+}
+
+void ChatRuntimeStateCoordinator::markPendingApprovalExpired(const QString &approvalId,
+                                                             const QString &conversationId)
+{
+    _store.markPendingApprovalExpired(approvalId, conversationId);
 }
 
 bool ChatRuntimeStateCoordinator::hasActiveTurn(const QString &conversationId) const
@@ -330,7 +361,10 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
     _endedTurns.insert(id);
     _activeTurns.remove(id);
     stopTyping(id);
-    setProcessing(std::nullopt, ProcessingActivitySource::fallback, id, false, false);
+    setProcessing({.conversationId = id,
+                   .isProcessing = false,
+                   .isThinking = false,
+                   .source = ProcessingActivitySource::fallback});
     const QList<ChatMessage> activity = _store.getActivityForConversation(id);
     if (!activity.isEmpty())
         _store.setActivityMessages(id, activity, false);
@@ -386,15 +420,13 @@ void ChatRuntimeStateCoordinator::rememberCancelledWork(const QString &workId)
         _cancelledWorkIds.remove(_cancelledWorkOrder.takeFirst());
 }
 
-void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversationId, const QString &message,
-                                                     const QString &phase, const QString &state,
-                                                     const QString &workId)
+void ChatRuntimeStateCoordinator::applyWorkLifecycle(const WorkLifecycle &lifecycle)
 {
-    const QString id = conversationId.trimmed();
-    const QString work = workId.trimmed();
+    const QString id = lifecycle.conversationId.trimmed();
+    const QString work = lifecycle.workId.trimmed();
     if (id.isEmpty() || work.isEmpty() || _cancelledWorkIds.contains(work))
         return;
-    const QString normalizedState = state.trimmed().toLower();
+    const QString normalizedState = lifecycle.state.trimmed().toLower();
     const bool terminal = normalizedState == u"completed"_s || normalizedState == u"failed"_s ||
                           normalizedState == u"cancelled"_s;
     if (terminal) {
@@ -415,15 +447,22 @@ void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversation
     if (normalizedState == u"started"_s)
         resumeConversation(id);
     _activeWorkIds.insert(id, work);
-    const QString normalizedPhase = phase.trimmed().toLower();
-    const QString label = workPhaseLabel(normalizedPhase, message);
+    const QString normalizedPhase = lifecycle.phase.trimmed().toLower();
+    const QString label = workPhaseLabel(normalizedPhase, lifecycle.message);
     startTyping(id, label);
     if (normalizedPhase == u"tool"_s) {
-        setProcessing(std::nullopt, ProcessingActivitySource::runtime, id, true, false, std::nullopt);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .source = ProcessingActivitySource::runtime});
     } else {
-        setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
-                      normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows
-                                                           : ActivityIcon::stars);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = label,
+                       .icon = normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows
+                                                                    : ActivityIcon::stars,
+                       .source = ProcessingActivitySource::runtime});
     }
 }
 
@@ -441,13 +480,20 @@ void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conve
     const QString label = RuntimeStatusHandler::runtimeStatusLabel(message, p, s);
     if (p == u"failed"_s) {
         stopTyping(id);
-        setProcessing(std::nullopt, ProcessingActivitySource::runtime, id, false, false);
+        setProcessing({.conversationId = id,
+                       .isProcessing = false,
+                       .isThinking = false,
+                       .source = ProcessingActivitySource::runtime});
     } else if (p == u"ready"_s) {
         clearProcessingActivitySource(ProcessingActivitySource::runtime, id);
     } else {
         startTyping(id, label);
-        setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
-                      ActivityIcon::circlingArrows);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = label,
+                       .icon = ActivityIcon::circlingArrows,
+                       .source = ProcessingActivitySource::runtime});
     }
 }
 
@@ -459,7 +505,11 @@ void ChatRuntimeStateCoordinator::beginStopping(const QString &conversationId)
     _stopWorkIds.insert(id, _activeWorkIds.contains(id) ? std::optional<QString>(_activeWorkIds.value(id))
                                                         : std::nullopt);
     _stoppingConversationIds.insert(id);
-    setProcessing(stoppingLabel, ProcessingActivitySource::runtime, id, true, false);
+    setProcessing({.conversationId = id,
+                   .isProcessing = true,
+                   .isThinking = false,
+                   .label = stoppingLabel,
+                   .source = ProcessingActivitySource::runtime});
 }
 
 void ChatRuntimeStateCoordinator::finishStopping(const QString &conversationId, bool stopped)
@@ -574,7 +624,7 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.rowKind = promoted ? u"transcript.assistant"_s : u"activity.assistant.streaming"_s;
     row.durability = promoted ? u"transcript"_s : u"activity"_s;
     row.isStreaming = state == u"open"_s;
-    _upsertMessage(row);
+    _store.upsertMessage(row);
 }
 
 void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &value)
@@ -635,8 +685,12 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     if (showsLiveWork && lastLive) {
         const QString text = activityLabelText(lastLive->content.text);
         const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
-        setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true,
-                      false, tool ? ActivityIcon::command : ActivityIcon::stars);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = text.isEmpty() ? u"Working..."_s : text,
+                       .icon = tool ? ActivityIcon::command : ActivityIcon::stars,
+                       .source = ProcessingActivitySource::tool});
     }
 }
 

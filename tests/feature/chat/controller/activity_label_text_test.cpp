@@ -49,7 +49,11 @@ TEST(ActivityLabelAfterAFailedStop, ShowsTheStreamingAnswersFirstLineAsPlainText
 {
     test::RuntimeHarness h;
     h.open(u"c"_s);
-    h.runtime.applyWorkLifecycle(u"c"_s, {}, u"model"_s, u"started"_s, u"w1"_s);
+    h.runtime.applyWorkLifecycle({.conversationId = u"c"_s,
+                                  .workId = u"w1"_s,
+                                  .state = u"started"_s,
+                                  .phase = u"model"_s,
+                                  .message = {}});
     // the live answer of an activity snapshot is the tool source's label
     const QJsonObject row{{u"id"_s, u"answer-1"_s},
                           {u"conversationId"_s, u"c"_s},

@@ -1,6 +1,8 @@
+#include "../state_holder.h"
 #include "core/storage/qent_storage.h"
 #include "feature/chat/controller/chat_conversation_coordinator.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -22,6 +24,16 @@ QJsonObject conv(const QString &id, const QString &updated)
 {
     return QJsonObject{{u"id"_s, id}, {u"title"_s, id}, {u"updatedAt"_s, updated}};
 }
+
+// The published state, with the conversation-list loading flag of every publication.
+struct ListStateRecorder : test::StateHolder {
+    QList<bool> loadingSeen;
+    void publish(const ChatState &next) override
+    {
+        StateHolder::publish(next);
+        loadingSeen << next.isLoadingConversations();
+    }
+};
 
 class ConversationListTest : public ::testing::Test {
 protected:
@@ -50,21 +62,9 @@ protected:
         rest.renameConversation = [](const QString &, const QString &) {
             return core::Future<RestResult>::ready(reply(QJsonObject{{u"statusCode"_s, 200}}));
         };
-        ChatConversationCoordinator::Shared shared;
-        shared.manager = &manager;
-        shared.errorOccured = [](const std::optional<core::ServerResponse> &r) {
-            return !r || !r->isSuccess();
-        };
-        shared.readState = [this] { return state; };
-        shared.publishState = [this](const ChatState &s) {
-            state = s;
-            loadingSeen << s.isLoadingConversations();
-        };
-        shared.clearMessages = [] {};
-        shared.removeCursor = [](const QString &) {};
-        shared.collections = &collections;
-        shared.nowMs = [this] { return clockMs; };
-        coordinator = std::make_unique<ChatConversationCoordinator>(rest, shared);
+        coordinator = std::make_unique<ChatConversationCoordinator>(
+            rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            ChatConversationCoordinator::Parts{port, manager, cursorAcks, collections, [this] { return clockMs; }});
     }
 
     QStringList listed() const
@@ -76,7 +76,11 @@ protected:
     }
 
     QTemporaryDir _dir;
-    ChatState state = ChatState::initial(true, false);
+    ListStateRecorder port;
+    ChatState &state = port.state;
+    QList<bool> &loadingSeen = port.loadingSeen;
+    QtChatScheduler clock;
+    ChatCursorAckManager cursorAcks{[] { return false; }, GatewayRequest{}, clock};
     ChatSessionCollections collections;
     ChatConversationManager manager{
         [this] { return QList<Conversation>(state.conversations().begin(), state.conversations().end()); },
@@ -92,7 +96,6 @@ protected:
     QJsonObject created;
     QStringList cursors;
     int folderRequests = 0;
-    QList<bool> loadingSeen;
     std::optional<core::Promise<RestResult>> holdList; // when set, the list reply waits for the test
     qint64 clockMs = 1'760'000'000'000;
     std::unique_ptr<ChatConversationCoordinator> coordinator;

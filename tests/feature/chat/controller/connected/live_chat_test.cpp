@@ -1,6 +1,7 @@
 // End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
 // that is restarted, refuses a token, and outlives the client.
 #include "../fake_chat_scheduler.h"
+#include "../state_holder.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
@@ -28,14 +29,7 @@ struct LiveChat {
     explicit LiveChat(osvara::test::DevServer &backend, QString accessToken, ChatScheduler *clock = nullptr)
         : server(backend), token(std::move(accessToken)), scheduler(clock ? *clock : realScheduler)
     {
-        ChatConnectionCoordinator::Shared shared;
-        shared.collections = &collections;
-        shared.latestCursors = &cursors.latestCursors();
-        shared.readState = [this] { return state; };
-        shared.publishState = [this](const ChatState &s) { state = s; };
-        shared.applyConversationStatus = [this](const QString &c) { store.applyConversationStatus(c); };
-        shared.setLoadingMessages = [](bool) {};
-        shared.processor = &store.processor();
+        state = ChatState::initial(false, false);
         history = std::make_unique<ChatConnectionCoordinator>(
             core::QentLogger::load(u"ChatConnectionCoordinator"_s),
             [](const QString &, const std::optional<QString> &, int) {
@@ -46,69 +40,42 @@ struct LiveChat {
                 return core::Future<RestResult>::ready(
                     RestResult(core::unexpected(core::QentAppException{})));
             },
-            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
+            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            ChatConnectionCoordinator::Parts{port, store, collections, cursors.latestCursors()});
 
-        ChatConnectionLifecycleCoordinator::Deps deps;
-        deps.socket = &socket;
-        deps.token = [this] { return std::optional<QString>(this->token); };
-        deps.refreshToken = [this] {
+        ChatConnectionLifecycleCoordinator::Services gateway;
+        gateway.socket = &socket;
+        gateway.token = [this] { return std::optional<QString>(this->token); };
+        gateway.refreshToken = [this] {
             ++refreshes;
             this->token = issueToken(this->server);
             return core::Future<std::optional<QString>>::ready(this->token);
         };
-        deps.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        deps.address = server.url().toString();
-        deps.onConnectionStateChanged = [this](SocketConnectionState s) {
-            ChatState::Changes c;
-            c.isConnected = s == SocketConnectionState::connected;
-            c.isReconnecting =
-                s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
-            state = state.copyWith(c);
-        };
-        deps.readState = [this] { return state; };
-        deps.loadConversations = [this] {
-            ++listLoads;
-            return listLoad ? listLoad->future() : core::Future<core::Done>::ready(core::Done{});
-        };
-        deps.reloadHistory = [](const QString &) {
-            return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
-        };
-        deps.history = history.get();
-        deps.cursors = &cursors;
-        deps.store = &store;
-        deps.scheduler = &scheduler;
-        auto &r = deps.runtime;
-        r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
-            ++streamSnapshots;
-            runtime.applyAssistantStreamSnapshot(p);
-        };
-        r.restoreConversationActivity = [this](const JsonValue &e) {
-            runtime.restoreConversationActivity(e);
-        };
-        r.reconcileConversationRuntimeState = [this](const QString &c) {
-            runtime.reconcileConversationRuntimeState(c);
-        };
-        r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
-                                             const QString &s) {
-            runtime.applyRuntimePrepareStatus(c, m, p, s);
-        };
-        r.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-        r.completeConversationRuntimeState = [this](const QString &c) {
-            runtime.completeConversationRuntimeState(c);
-        };
-        r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
-            runtime.completeConversationRuntimeStateIfFinalAvailable(c);
-        };
-        r.markConversationTurnCompleted = [this](const QString &c) {
-            ++turnsCompleted;
-            runtime.markConversationTurnCompleted(c);
-        };
-        r.handleTimelineEvent = [this](const JsonValue &d) { events.handleTimelineEvent(d); };
-        r.clearThinkingBuffer = [this](const QString &c) { events.clearThinkingBuffer(c); };
-        r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
-        r.hasCompletedAssistantResponseAfterLatestUser =
-            &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
-        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+        gateway.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
+        gateway.address = server.url().toString();
+        // the stream snapshots that reach the client, counted beside the lifecycle's own handler
+        socket.onSocketEvent(u"timeline:assistant.stream"_s, history.get(), u"streamCount"_s,
+                             [this](const QJsonValue &) { ++streamSnapshots; });
+        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
+            gateway,
+            ChatConnectionLifecycleCoordinator::Parts{
+                .state = port,
+                .history = *history,
+                .cursors = cursors,
+                .store = store,
+                .runtime = runtime,
+                .events = events,
+                .scheduler = scheduler,
+                .loadConversations =
+                    [this] {
+                        ++listLoads;
+                        return listLoad ? listLoad->future() : core::Future<core::Done>::ready(core::Done{});
+                    },
+                .reloadHistory =
+                    [](const QString &) {
+                        return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
+                    },
+            });
     }
 
     ~LiveChat()
@@ -151,56 +118,21 @@ struct LiveChat {
     QString token;
     int refreshes = 0;
     int streamSnapshots = 0;
-    int turnsCompleted = 0;
     int listLoads = 0;                                 // catch-ups started: each begins with the list
     std::optional<core::Promise<core::Done>> listLoad; // when set, the list loads only when the test says
     QtChatScheduler realScheduler;
     ChatScheduler &scheduler;
     ChatSessionCollections collections;
-    ChatState state = ChatState::initial(false, false);
-    ChatSessionStateStore store{collections, [this] { return state; },
-                                [this](const ChatState &s) { state = s; }, scheduler};
+    osvara::test::StateHolder port;
+    ChatState &state = port.state;
+    ChatSessionStateStore store{collections, port, scheduler};
     session::ClientSocketService socket;
     ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket),
                                  scheduler};
-    ChatRuntimeStateCoordinator runtime{store, scheduler,
-                                        [this](const ChatMessage &m) { store.upsertMessage(m); }};
-    ChatTimelineEventHandler events{scheduler, handlerCallbacks()};
+    ChatRuntimeStateCoordinator runtime{store, scheduler};
+    ChatTimelineEventHandler events{scheduler, runtime};
     std::unique_ptr<ChatConnectionCoordinator> history;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> lifecycle;
-
-    ChatTimelineEventHandler::Callbacks handlerCallbacks()
-    {
-        ChatTimelineEventHandler::Callbacks cb;
-        cb.isStopped = [this](const QString &c) { return runtime.isStopped(c); };
-        cb.isCancelledWork = [this](const QString &w) { return runtime.isCancelledWork(w); };
-        cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
-                                       const QString &m) { runtime.applyWorkLifecycle(c, m, p, s, w); };
-        cb.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-        cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
-        cb.startTyping = [this](const QString &c, const QString &l) { runtime.startTyping(c, l); };
-        cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
-        cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
-                                  const std::optional<QString> &label,
-                                  const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
-            runtime.setProcessing(label, source, c, processing, thinking, icon);
-        };
-        cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
-            runtime.clearProcessingActivitySource(s, c);
-        };
-        cb.upsertMessage = [this](const ChatMessage &m) { store.upsertMessage(m); };
-        cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
-                                            const std::optional<ChatDateTime> &e) {
-            store.registerPendingApproval(a, c, e, s);
-        };
-        cb.removePendingApproval = [this](const QString &a, const QString &c) {
-            store.removePendingApproval(a, c);
-        };
-        cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
-            store.markPendingApprovalExpired(a, c);
-        };
-        return cb;
-    }
 };
 
 class LiveChatTest : public ::testing::Test {

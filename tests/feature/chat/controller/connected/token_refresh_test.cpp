@@ -1,6 +1,7 @@
 // The reconnect loop against a scripted gateway, on a clock the test moves: the access token is
 // refreshed only when the gateway refused it, and at most once per outage.
 #include "../fake_chat_scheduler.h"
+#include "../state_holder.h"
 #include "fake_socket_gateway.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/controller/gateway_token_refusal.h"
@@ -21,29 +22,44 @@ namespace {
 struct Reconnecting {
     explicit Reconnecting(const QString &address)
     {
-        ChatConnectionLifecycleCoordinator::Deps deps;
-        deps.socket = &socket;
-        deps.token = [this] { return std::optional<QString>(token); };
-        deps.refreshToken = [this] {
+        state = ChatState::initial(false, false);
+        history = std::make_unique<ChatConnectionCoordinator>(
+            core::QentLogger::load(u"ChatConnectionCoordinator"_s),
+            [](const QString &, const std::optional<QString> &, int) {
+                return core::Future<RestResult>::ready(
+                    RestResult(core::unexpected(core::QentAppException{})));
+            },
+            [](const QString &) {
+                return core::Future<RestResult>::ready(
+                    RestResult(core::unexpected(core::QentAppException{})));
+            },
+            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            ChatConnectionCoordinator::Parts{port, store, collections, cursors.latestCursors()});
+        ChatConnectionLifecycleCoordinator::Services gateway;
+        gateway.socket = &socket;
+        gateway.token = [this] { return std::optional<QString>(token); };
+        gateway.refreshToken = [this] {
             token = u"fresh-%1"_s.arg(++refreshes);
             return core::Future<std::optional<QString>>::ready(token);
         };
-        deps.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        deps.address = address;
-        deps.onConnectionStateChanged = [this](SocketConnectionState s) {
-            ChatState::Changes c;
-            c.isConnected = s == SocketConnectionState::connected;
-            state = state.copyWith(c);
-        };
-        deps.readState = [this] { return state; };
-        deps.loadConversations = [] { return core::Future<core::Done>::ready(core::Done{}); };
-        deps.reloadHistory = [](const QString &) {
-            return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
-        };
-        deps.cursors = &cursors;
-        deps.store = &store;
-        deps.scheduler = &scheduler;
-        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+        gateway.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
+        gateway.address = address;
+        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
+            gateway,
+            ChatConnectionLifecycleCoordinator::Parts{
+                .state = port,
+                .history = *history,
+                .cursors = cursors,
+                .store = store,
+                .runtime = runtime,
+                .events = events,
+                .scheduler = scheduler,
+                .loadConversations = [] { return core::Future<core::Done>::ready(core::Done{}); },
+                .reloadHistory =
+                    [](const QString &) {
+                        return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
+                    },
+            });
     }
     ~Reconnecting()
     {
@@ -69,13 +85,16 @@ struct Reconnecting {
     QString token = u"first"_s;
     int refreshes = 0;
     FakeChatScheduler scheduler;
-    ChatState state = ChatState::initial(false, false);
+    osvara::test::StateHolder port;
+    ChatState &state = port.state;
     ChatSessionCollections collections;
-    ChatSessionStateStore store{collections, [this] { return state; },
-                                [this](const ChatState &s) { state = s; }, scheduler};
+    ChatSessionStateStore store{collections, port, scheduler};
+    ChatRuntimeStateCoordinator runtime{store, scheduler};
+    ChatTimelineEventHandler events{scheduler, runtime};
     session::ClientSocketService socket{std::chrono::milliseconds(5000)};
     ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket),
                                  scheduler};
+    std::unique_ptr<ChatConnectionCoordinator> history;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> lifecycle;
 };
 
