@@ -7,6 +7,7 @@
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/engine/qent_engine.h"
+#include "core/error/error_reporter.h"
 #include "core/events/qent_event.h"
 #include "core/http/http_client.h"
 #include "core/http/request_logger.h"
@@ -25,6 +26,7 @@
 #include "core/socketio/client_socket_service.h"
 #include "core/update/app_update_service.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -32,6 +34,7 @@
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/view/link_metadata_source.h"
 #include "feature/notifications/notification_coordinator.h"
 
 namespace osvara::app {
@@ -70,8 +73,12 @@ void injectDependency()
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
-    l.registerLazySingleton<session::ClientSocketService>(
-        [] { return std::make_shared<session::ClientSocketService>(); });
+    // The gateway client; its failed requests go to the error reporter start-up registered.
+    l.registerLazySingleton<session::ClientSocketService>([] {
+        auto reporter = locator().isRegistered<ErrorReporter>() ? locator().getShared<ErrorReporter>()
+                                                                : std::shared_ptr<ErrorReporter>();
+        return std::make_shared<session::ClientSocketService>(session::socketFailuresThrough(reporter));
+    });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
@@ -106,7 +113,9 @@ void injectDependency()
     httpConfig();
     auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
     l.registerSingleton(linkRepository);
-    l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
+    auto linkStore = std::make_shared<chat::LinkMetadataStore>(linkRepository);
+    l.registerSingleton(linkStore);
+    chat::provideLinkMetadataStore(linkStore);
 
     // The attachment upload pipeline, built at its first use with its own storage client.
     l.registerLazySingleton<chat::ChatUploadService>([] {
@@ -115,9 +124,16 @@ void injectDependency()
     // Short-lived download addresses of private attachments, over the shared client.
     l.registerLazySingleton<chat::AttachmentAccessResolver>(
         [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
+    // The attachment previews open private attachments through it, built at their first use.
+    chat::AttachmentPreviewCoordinator::provideSharedResolver(
+        [] { return &locator().get<chat::AttachmentAccessResolver>(); });
     // The notifications' one owner; the chat runtime clears delivered events through it.
-    l.registerLazySingleton<notifications::NotificationCoordinator>(
-        [] { return std::make_shared<notifications::NotificationCoordinator>(); });
+    l.registerLazySingleton<notifications::NotificationCoordinator>([] {
+        auto *channels =
+            locator().isRegistered<PlatformChannels>() ? &locator().get<PlatformChannels>() : nullptr;
+        return std::make_shared<notifications::NotificationCoordinator>(
+            notifications::NotificationCoordinator::forApplication(channels));
+    });
     // The chat runtime: built when the signed-in page first needs it, released at logout.
     l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
         chat::ChatController::Services services;

@@ -68,8 +68,19 @@ ClientSocketService::ClientSocketService(QObject *parent) : ClientSocketService(
 {}
 
 ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent)
-    : QObject(parent), _connectTimeout(connectTimeout)
+    : ClientSocketService(SocketFailureReport(), connectTimeout, parent)
 {}
+
+ClientSocketService::ClientSocketService(SocketFailureReport failureReport,
+                                         std::chrono::milliseconds connectTimeout, QObject *parent)
+    : QObject(parent), _connectTimeout(connectTimeout), _reportFailure(std::move(failureReport))
+{}
+
+void ClientSocketService::reportFailure(const SocketRequestException &exception) const
+{
+    if (_reportFailure)
+        _reportFailure(exception);
+}
 
 ClientSocketService::~ClientSocketService()
 {
@@ -252,7 +263,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
                                     .toJson();
 
     core::Promise<RequestResult> done;
-    QPointer<QTimer> deadline = startDeadline(this, timeout, [done, method, requestId, timeout] {
+    QPointer<QTimer> deadline = startDeadline(this, timeout, [this, done, method, requestId, timeout] {
         if (done.isSettled())
             return;
         SocketRequestException exception{
@@ -262,7 +273,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
             u"timeout"_s,
             timeout,
             std::nullopt};
-        reportSocketRequestException(exception);
+        reportFailure(exception);
         done.resolve(core::unexpected(SocketRequestError{exception, exception.message}));
     });
     QPointer<ClientSocketService> self(this);
@@ -305,7 +316,7 @@ ClientSocketService::readReply(const QString &method, const QString &requestId, 
             code = textOf(error.toObject().value(u"code"_s));
         }
         SocketRequestException exception{method, requestId, message, u"server_error"_s, std::nullopt, code};
-        reportSocketRequestException(exception);
+        reportFailure(exception);
         return core::unexpected(SocketRequestError{exception, exception.message});
     }
     return object.value(u"payload"_s);

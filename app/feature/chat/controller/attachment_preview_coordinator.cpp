@@ -1,6 +1,5 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
-#include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/toast/qent_toast.h"
 #include "feature/chat/controller/attachment_file_names.h"
@@ -44,15 +43,26 @@ AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<Attac
       _network(new QNetworkAccessManager(this))
 {}
 
+namespace {
+
+AttachmentPreviewCoordinator::ResolverProvider &sharedResolver()
+{
+    static AttachmentPreviewCoordinator::ResolverProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void AttachmentPreviewCoordinator::provideSharedResolver(ResolverProvider resolver)
+{
+    sharedResolver() = std::move(resolver);
+}
+
 AttachmentPreviewCoordinator &AttachmentPreviewCoordinator::instance()
 {
     static auto *coordinator = new AttachmentPreviewCoordinator(
         std::make_shared<DesktopAttachmentPlatform>(),
-        [] {
-            return core::locator().isRegistered<AttachmentAccessResolver>()
-                       ? &core::locator().get<AttachmentAccessResolver>()
-                       : nullptr;
-        },
+        []() -> AttachmentAccessResolver * { return sharedResolver() ? sharedResolver()() : nullptr; },
         QCoreApplication::instance());
     return *coordinator;
 }

@@ -3,6 +3,7 @@
 #include "core/logging/qent_logger.h"
 #include "core/network/check_for_server_error.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/model/chat_model_keys.h"
 
 #include <QUuid>
 
@@ -61,18 +62,19 @@ ChatController::ChatController(Services services, QObject *parent)
     gateway.deviceId = _services.deviceId;
     gateway.address = _services.address;
     _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
-        gateway, ChatConnectionLifecycleCoordinator::Parts{
-                     .state = _port,
-                     .history = *_connectionCoordinator,
-                     .cursors = *_cursors,
-                     .store = *_store,
-                     .runtime = *_runtime,
-                     .events = *_events,
-                     .scheduler = _scheduler,
-                     .loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); },
-                     .reloadHistory =
-                         [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
-                 });
+        gateway,
+        ChatConnectionLifecycleCoordinator::Parts{
+            .state = _port,
+            .history = *_connectionCoordinator,
+            .cursors = *_cursors,
+            .store = *_store,
+            .runtime = *_runtime,
+            .events = *_events,
+            .scheduler = _scheduler,
+            .loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); },
+            .reloadHistory =
+                [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
+        });
 
     _composer = std::make_unique<ChatComposerController>(*this, _previews);
     connect(_composer.get(), &ChatComposerController::changed, this, &ChatController::publishUiState);
@@ -132,15 +134,16 @@ void ChatController::logAnswerProgress()
     const ChatMessage *answer = nullptr;
     const auto activity = _state.activityMessages();
     for (const ChatMessage &m : activity)
-        if (m.rowKind.value_or(QString()).trimmed() == u"activity.assistant.streaming"_s &&
+        if (m.rowKind.value_or(QString()).trimmed() == keys::rowKindActivityAssistantStreaming &&
             !m.content.text.isEmpty())
             answer = &m;
     const auto rows = _state.getMessages();
     if (!answer) {
         for (qsizetype i = rows.size() - 1; i >= 0 && rows.at(i).sender != MessageSender::user; --i) {
             const ChatMessage &row = rows.at(i);
-            const bool notice = (row.type && *row.type == MessageType::notify) ||
-                                row.rowKind.value_or(QString()).trimmed().startsWith(u"transcript.tool"_s);
+            const bool notice =
+                (row.type && *row.type == MessageType::notify) ||
+                row.rowKind.value_or(QString()).trimmed().startsWith(keys::rowKindTranscriptToolPrefix);
             if (!notice && !row.content.text.isEmpty()) {
                 answer = &rows.at(i);
                 break;
@@ -151,7 +154,7 @@ void ChatController::logAnswerProgress()
         return;
     const ChatMessage &m = *answer;
     const bool streaming =
-        m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(u"activity."_s);
+        m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(keys::rowKindActivityPrefix);
     const QString revision = m.streamRevision ? QString::number(*m.streamRevision) : u"-"_s;
     const QString mark = m.id + u'|' + revision + u'|' + QString::number(m.content.text.size()) +
                          (streaming ? u"|s"_s : u""_s);

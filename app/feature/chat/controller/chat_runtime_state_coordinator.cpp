@@ -3,6 +3,7 @@
 #include "feature/chat/controller/activity_label_text.h"
 #include "feature/chat/controller/runtime_status_handler.h"
 #include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 
 #include <QRegularExpression>
@@ -308,7 +309,7 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
         return false;
     const bool hasBody = !row.content.text.trimmed().isEmpty() || !row.content.attachments.isEmpty() ||
                          !row.content.attachmentItems.isEmpty();
-    if (!hasBody || lowerTrimmed(row.rowKind) == u"transcript.tool.completed"_s)
+    if (!hasBody || lowerTrimmed(row.rowKind) == keys::rowKindTranscriptToolCompleted)
         return false;
     if (lowerTrimmed(row.phase) != u"final_answer"_s)
         return false;
@@ -621,8 +622,8 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.agentRuntimeEpoch = json::textForm(payload.value(u"agentRuntimeEpoch"_s));
     row.agentEventSeq = json::optionalInteger(payload.value(u"agentEventSeq"_s));
     const bool promoted = state == u"promoted"_s;
-    row.rowKind = promoted ? u"transcript.assistant"_s : u"activity.assistant.streaming"_s;
-    row.durability = promoted ? u"transcript"_s : u"activity"_s;
+    row.rowKind = promoted ? keys::rowKindTranscriptAssistant : keys::rowKindActivityAssistantStreaming;
+    row.durability = promoted ? keys::durabilityTranscript : keys::durabilityActivity;
     row.isStreaming = state == u"open"_s;
     _store.upsertMessage(row);
 }

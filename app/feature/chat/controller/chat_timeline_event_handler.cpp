@@ -2,6 +2,7 @@
 
 #include "feature/chat/controller/chat_timeline_activity_mapper.h"
 #include "feature/chat/controller/timeline_payload_decoder.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 
 using namespace Qt::StringLiterals;
@@ -143,8 +144,8 @@ void ChatTimelineEventHandler::handleThinkingStarted(const TimelineEventPayload 
     row.type = MessageType::thinking;
     row.content.text = u"Thinking..."_s;
     row.createdAt = start;
-    row.rowKind = u"activity.agent.status"_s;
-    row.durability = u"activity"_s;
+    row.rowKind = keys::rowKindActivityAgentStatus;
+    row.durability = keys::durabilityActivity;
     _runtime.upsertMessage(row);
 }
 
@@ -218,8 +219,8 @@ void ChatTimelineEventHandler::flushThinking(const QString &conversationId, cons
     row.type = MessageType::thinking;
     row.content.text = buffer.trimmed();
     row.createdAt = _thinkingStartedAt.value(conversationId);
-    row.rowKind = u"activity.agent.status"_s;
-    row.durability = u"activity"_s;
+    row.rowKind = keys::rowKindActivityAgentStatus;
+    row.durability = keys::durabilityActivity;
     _runtime.upsertMessage(row);
 }
 
@@ -264,17 +265,17 @@ void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
         _toolStartTimes.remove(lifecycleId);
         row.id = u"tool-completed-"_s + eventId;
         row.createdAt = eventTime;
-        row.rowKind = u"transcript.tool.completed"_s;
-        row.durability = u"transcript"_s;
+        row.rowKind = keys::rowKindTranscriptToolCompleted;
+        row.durability = keys::durabilityTranscript;
         _runtime.upsertMessage(row);
         _runtime.clearProcessingActivitySource(ProcessingActivitySource::tool, c);
         return;
     }
     row.id = eventId;
     row.createdAt = start.value_or(eventTime);
-    row.rowKind =
-        TimelinePayloadDecoder::isToolStarted(t) ? u"activity.tool.started"_s : u"activity.tool.progress"_s;
-    row.durability = u"activity"_s;
+    row.rowKind = TimelinePayloadDecoder::isToolStarted(t) ? keys::rowKindActivityToolStarted
+                                                           : keys::rowKindActivityToolProgress;
+    row.durability = keys::durabilityActivity;
     _runtime.upsertMessage(row);
     _runtime.setProcessing({.conversationId = c,
                             .isProcessing = true,
@@ -382,8 +383,8 @@ void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &even
     const ChatDateTime now = _scheduler.now();
     row.createdAt = event.createdAt.value_or(now);
     row.updatedAt = event.updatedAt ? *event.updatedAt : event.createdAt.value_or(now);
-    row.rowKind = u"transcript.assistant"_s;
-    row.durability = u"transcript"_s;
+    row.rowKind = keys::rowKindTranscriptAssistant;
+    row.durability = keys::durabilityTranscript;
     _runtime.upsertMessage(row);
 }
 

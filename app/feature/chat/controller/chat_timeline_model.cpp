@@ -1,6 +1,7 @@
 #include "feature/chat/controller/chat_timeline_model.h"
 
 #include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/model/chat_model_keys.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ QString displayName(const QString &locator, const std::optional<QString> &name)
 
 bool isStreamedAnswer(const ChatMessage &row)
 {
-    return trimmedOf(row.rowKind) == u"activity.assistant.streaming"_s && !row.content.text.isEmpty();
+    return trimmedOf(row.rowKind) == keys::rowKindActivityAssistantStreaming && !row.content.text.isEmpty();
 }
 
 } // namespace
