@@ -235,7 +235,9 @@ TEST_P(LongBlocks, ClosedNodesKeepTheirObjects)
             for (const auto &[id, node] : closed) {
                 const auto before = seen.find(id);
                 if (before != seen.end()) {
-                    ASSERT_EQ(before->second, node) << "node " << id << " after " << at << " units of «" << text.left(at).toStdString() << "»\n" << dumpTree(stream.document()).toStdString();
+                    ASSERT_EQ(before->second, node) << "node " << id << " after " << at << " units of «"
+                                                    << text.left(at).toStdString() << "»\n"
+                                                    << dumpTree(stream.document()).toStdString();
                 }
             }
             seen = std::move(closed);

@@ -64,7 +64,8 @@ protected:
         };
         coordinator = std::make_unique<ChatConversationCoordinator>(
             rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
-            ChatConversationCoordinator::Parts{port, manager, cursorAcks, collections, [this] { return clockMs; }});
+            ChatConversationCoordinator::Parts{port, manager, cursorAcks, collections,
+                                               [this] { return clockMs; }});
     }
 
     QStringList listed() const
