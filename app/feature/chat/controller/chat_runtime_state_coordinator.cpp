@@ -311,18 +311,7 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
                          !row.content.attachmentItems.isEmpty();
     if (!hasBody || lowerTrimmed(row.rowKind) == keys::rowKindTranscriptToolCompleted)
         return false;
-    if (lowerTrimmed(row.phase) != u"final_answer"_s)
-        return false;
-    switch (row.type->member()) {
-    case MessageType::text:
-    case MessageType::image:
-    case MessageType::video:
-    case MessageType::audio:
-    case MessageType::file:
-        return true;
-    default:
-        return false;
-    }
+    return lowerTrimmed(row.phase) == u"final_answer"_s && row.type->isContent();
 }
 
 bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows)

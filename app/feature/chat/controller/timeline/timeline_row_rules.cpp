@@ -100,19 +100,7 @@ bool isFinalAssistantResult(const ChatMessage &row, bool requireExplicitFinalPha
         return true;
     if (!row.type)
         return false;
-    switch (row.type->member()) {
-    case MessageType::text:
-    case MessageType::image:
-    case MessageType::video:
-    case MessageType::audio:
-    case MessageType::file:
-        return true;
-    case MessageType::thinking:
-    case MessageType::notify:
-    case MessageType::compaction:
-        return false;
-    }
-    return false;
+    return row.type->isContent();
 }
 
 bool isAssistantWorkMessage(const ChatMessage &row)
