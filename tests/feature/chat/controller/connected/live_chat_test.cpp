@@ -9,6 +9,7 @@
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/timeline_cursor.h"
+#include "history_without_rest.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -30,17 +31,7 @@ struct LiveChat {
         : server(backend), token(std::move(accessToken)), scheduler(clock ? *clock : realScheduler)
     {
         state = ChatState::initial(false, false);
-        history = std::make_unique<ChatConnectionCoordinator>(
-            core::QentLogger::load(u"ChatConnectionCoordinator"_s),
-            [](const QString &, const std::optional<QString> &, int) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const QString &) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+        history = chat::test::historyWithoutRest(
             ChatConnectionCoordinator::Parts{port, store, collections, cursors.latestCursors()});
 
         ChatConnectionLifecycleCoordinator::Services gateway;

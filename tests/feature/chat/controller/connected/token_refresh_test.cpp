@@ -5,6 +5,7 @@
 #include "fake_socket_gateway.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/controller/gateway_token_refusal.h"
+#include "history_without_rest.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,7 @@ struct Reconnecting {
     explicit Reconnecting(const QString &address)
     {
         state = ChatState::initial(false, false);
-        history = std::make_unique<ChatConnectionCoordinator>(
-            core::QentLogger::load(u"ChatConnectionCoordinator"_s),
-            [](const QString &, const std::optional<QString> &, int) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const QString &) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+        history = chat::test::historyWithoutRest(
             ChatConnectionCoordinator::Parts{port, store, collections, cursors.latestCursors()});
         ChatConnectionLifecycleCoordinator::Services gateway;
         gateway.socket = &socket;
