@@ -29,6 +29,7 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
@@ -95,7 +96,10 @@ void injectDependency()
 
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
-    logout.invalidateUserScope = [] { locator().get<chat::ChatUserScope>().release(); };
+    logout.invalidateUserScope = [] {
+        locator().get<chat::ChatUserScope>().release();
+        locator().get<chat::WorkspaceSlots>().reset();
+    };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
         locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
@@ -134,6 +138,8 @@ void injectDependency()
         return std::make_shared<notifications::NotificationCoordinator>(
             notifications::NotificationCoordinator::forApplication(channels));
     });
+    // The values the shell, the chat page, the composer and onboarding hand to each other.
+    l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
     // The chat runtime: built when the signed-in page first needs it, released at logout.
     l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
         chat::ChatController::Services services;
