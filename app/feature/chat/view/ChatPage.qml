@@ -8,12 +8,18 @@ import Osvara.Shared
 import Osvara.Chat.Controller
 
 // The chat page of the signed-in workspace: the conversation list on the left, the open
-// conversation, its approvals and a plain composer on the right. It only binds to its controller.
+// conversation, its approvals and the composer on the right. It only binds to its controller.
 Page {
     id: page
     objectName: "chatPage"
 
     required property ChatControllerBase controller
+    // What the shell gives the page: the route's arguments (or none), whether the chat is the shown
+    // destination, the space kept free at the bottom, and the work surface's history toggle.
+    property var chatRouteArgs: null
+    property bool isCurrentDestination: true
+    property real contentBottomInset: 0
+    property Action historyToggleAction: null
     readonly property chatUiState ui: controller.state
     readonly property var tone: QentTheme.colors
     readonly property bool dark: QentTheme.dark
@@ -21,13 +27,6 @@ Page {
 
     Component.onCompleted: page.controller.viewOpened()
 
-    Connections {
-        target: page.controller
-        function onSendFailed(text: string) {
-            if (input.text.length === 0)
-                input.text = text
-        }
-    }
     AttachmentDialogBridge {
         id: dialogs
         onSaveFileRequested: (title, proposedLocation) => {
@@ -64,116 +63,16 @@ Page {
         color: page.tone.background
     }
 
-    component PillButton: AbstractButton {
-        id: pill
-        property bool filled: false
-        property color tint: page.accent
-        implicitHeight: 34
-        implicitWidth: Math.max(34, label.implicitWidth + 28)
-        opacity: enabled ? (pressed ? 0.75 : 1.0) : 0.4
-        background: Rectangle {
-            radius: height / 2
-            color: pill.filled ? pill.tint : (pill.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : "transparent")
-            border.width: pill.filled ? 0 : 1
-            border.color: page.tone.stroke
-        }
-        contentItem: Text {
-            id: label
-            text: pill.text
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: pill.filled ? "#FFFFFFFF" : page.tone.foreground
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
 
     RowLayout {
         anchors.fill: parent
         spacing: 0
 
-        // The conversation list.
-        Rectangle {
-            objectName: "conversationColumn"
+        ConversationHistory {
             Layout.fillHeight: true
             Layout.preferredWidth: 280
-            color: page.tone.surfaceBackground
-
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 16
-                spacing: 12
-
-                Text {
-                    text: "Osvara"
-                    font.pixelSize: 22
-                    font.weight: Font.DemiBold
-                    color: page.tone.foreground
-                }
-                PillButton {
-                    objectName: "newConversationButton"
-                    Layout.fillWidth: true
-                    text: "New conversation"
-                    filled: true
-                    onClicked: {
-                        page.controller.newConversation()
-                        input.forceActiveFocus()
-                    }
-                }
-                Text {
-                    visible: page.ui.loadingConversations
-                    text: "Loading conversations…"
-                    font.pixelSize: 12
-                    color: page.tone.grey1
-                }
-                ListView {
-                    id: conversationList
-                    objectName: "conversationList"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    clip: true
-                    spacing: 2
-                    model: page.controller.conversations
-                    delegate: AbstractButton {
-                        id: entry
-                        required property string conversationId
-                        required property string title
-                        required property bool isOpen
-                        required property bool isBusy
-                        width: ListView.view.width
-                        height: 40
-                        onClicked: page.controller.openConversation(entry.conversationId)
-                        background: Rectangle {
-                            radius: 8
-                            color: entry.isOpen ? Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.18)
-                                                : (entry.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.10) : "transparent")
-                        }
-                        contentItem: RowLayout {
-                            spacing: 8
-                            Text {
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 10
-                                text: entry.title
-                                // A title with line breaks shows its first line, like any other long title.
-                                maximumLineCount: 1
-                                wrapMode: Text.NoWrap
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.pixelSize: 14
-                                color: page.tone.foreground
-                            }
-                            Rectangle {
-                                visible: entry.isBusy
-                                Layout.rightMargin: 10
-                                width: 8
-                                height: 8
-                                radius: 4
-                                color: page.accent
-                            }
-                        }
-                    }
-                }
-            }
+            controller: page.controller
+            onNewConversationStarted: composerField.focusInput()
         }
 
         Rectangle {
@@ -295,7 +194,7 @@ Page {
                             spacing: 6
                             Repeater {
                                 model: row.attachments
-                                delegate: PillButton {
+                                delegate: ChatPillButton {
                                     required property var modelData
                                     text: "Save " + modelData.name
                                     onClicked: page.controller.saveAttachment(modelData.locator, modelData.name)
@@ -336,13 +235,13 @@ Page {
                             font.pixelSize: 14
                             color: page.tone.foreground
                         }
-                        PillButton {
+                        ChatPillButton {
                             text: "Allow once"
                             filled: true
                             enabled: !approval.expired
                             onClicked: page.controller.allowOnce(approval.approvalId)
                         }
-                        PillButton {
+                        ChatPillButton {
                             text: "Deny"
                             onClicked: page.controller.deny(approval.approvalId)
                         }
@@ -351,88 +250,14 @@ Page {
             }
 
             // The composer.
-            Rectangle {
+            MessageInputField {
+                id: composerField
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.bottomMargin: 20
-                implicitHeight: composer.implicitHeight + 20
-                radius: 16
-                color: page.tone.surfaceBackground
-                border.width: 1
-                border.color: input.activeFocus ? page.accent : page.tone.stroke
-
-                ColumnLayout {
-                    id: composer
-                    anchors.fill: parent
-                    anchors.margins: 10
-                    spacing: 8
-
-                    Flow {
-                        visible: page.ui.attachmentPaths.length > 0
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Repeater {
-                            model: page.ui.attachmentPaths
-                            delegate: PillButton {
-                                required property string modelData
-                                required property int index
-                                text: page.ui.attachmentNames[index] + "  ×"
-                                onClicked: page.controller.removeAttachment(modelData)
-                            }
-                        }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 8
-                        PillButton {
-                            objectName: "attachButton"
-                            text: "Attach"
-                            enabled: !page.ui.uploading
-                            onClicked: attachDialog.open()
-                        }
-                        ScrollView {
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: Math.min(140, Math.max(34, input.implicitHeight))
-                            TextArea {
-                                id: input
-                                objectName: "messageInput"
-                                placeholderText: "Message Osvara"
-                                placeholderTextColor: page.tone.grey1
-                                wrapMode: TextArea.Wrap
-                                font.pixelSize: 15
-                                color: page.tone.foreground
-                                background: null
-                                Keys.onReturnPressed: (event) => {
-                                    if (event.modifiers & Qt.ShiftModifier) {
-                                        event.accepted = false
-                                        return
-                                    }
-                                    sendButton.clicked()
-                                }
-                            }
-                        }
-                        PillButton {
-                            id: stopButton
-                            objectName: "stopButton"
-                            visible: page.ui.busy
-                            text: "Stop"
-                            onClicked: page.controller.stop()
-                        }
-                        PillButton {
-                            id: sendButton
-                            objectName: "sendButton"
-                            text: "Send"
-                            filled: true
-                            enabled: page.ui.active && !page.ui.uploading
-                                     && (input.text.trim().length > 0 || page.ui.attachmentPaths.length > 0)
-                            onClicked: {
-                                if (page.controller.send(input.text))
-                                    input.text = ""
-                            }
-                        }
-                    }
-                }
+                controller: page.controller
+                onAttachRequested: attachDialog.open()
             }
         }
     }
