@@ -59,9 +59,14 @@ int main(int argc, char **argv)
     osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());
     window.restoreFrame();
     osvara::core::StartupMarks::mark("window");
+    // Noted where the frame is swapped, so a busy start-up does not delay the time it records.
     QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window, [] { osvara::core::StartupMarks::mark("firstFrame"); },
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        &window, &QQuickWindow::frameSwapped, &window,
+        [] {
+            osvara::core::StartupMarks::firstFrameShown();
+            osvara::core::StartupMarks::mark("firstFrame");
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 
     osvara::host::HostPluginRegistry registry(channels);
     osvara::host::registerHostPlugins(registry);
@@ -91,7 +96,10 @@ int main(int argc, char **argv)
             osvara::core::StartupMarks::mark("rootViewLoaded");
             QObject::connect(
                 &window, &QQuickWindow::frameSwapped, &window,
-                [] { osvara::core::StartupMarks::mark("firstRootViewFrame"); },
+                [] {
+                    osvara::core::StartupMarks::rootViewShown();
+                    osvara::core::StartupMarks::mark("firstRootViewFrame");
+                },
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
             if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
                 static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Auth
 
 // The frame of the sign-in pages: dark, content centred at most 430 wide, controls in the upper
 // third; a tap outside any control takes the keyboard focus away.
@@ -8,6 +9,8 @@ Rectangle {
     id: canvas
     default property alias content: column.data
     property int entryDuration: 260
+    // Taken once, when the page is built.
+    readonly property authEntryStart entry: AuthPageEntry.begin(entryDuration)
     color: "#0E0F12"
 
     MouseArea {
@@ -30,8 +33,8 @@ Rectangle {
             width: Math.min(430, scroller.width - 64)
             height: Math.max(scroller.height - 48, implicitHeight)
             implicitHeight: column.implicitHeight
-            opacity: 0
-            transform: Translate { id: rise; y: frame.height * 0.025 }
+            opacity: canvas.entry.opacity
+            transform: Translate { id: rise; y: frame.height * 0.025 * canvas.entry.rise }
 
             Item { id: above; width: 1; height: Math.max(0, (frame.height - column.implicitHeight) / 3) }
             Column {
@@ -43,8 +46,8 @@ Rectangle {
 
             ParallelAnimation {
                 running: true
-                NumberAnimation { target: frame; property: "opacity"; to: 1; duration: canvas.entryDuration }
-                NumberAnimation { target: rise; property: "y"; to: 0; duration: canvas.entryDuration; easing.type: Easing.OutCubic }
+                NumberAnimation { target: frame; property: "opacity"; to: 1; duration: canvas.entry.durationMs }
+                NumberAnimation { target: rise; property: "y"; to: 0; duration: canvas.entry.durationMs; easing.type: Easing.OutCubic }
             }
         }
     }

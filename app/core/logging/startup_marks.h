@@ -15,6 +15,15 @@ public:
     static void mark(const char *step);
     // The milliseconds since start() (0 before it).
     static qint64 elapsedMs();
+
+    // The window's first frame (the theme's plain background; callable from the render thread), and
+    // the first frame with the root view's page in it.
+    static void firstFrameShown();
+    static void rootViewShown();
+    // How long the window has shown its plain first frame when the first page is built, so that the
+    // page's entry runs from that frame instead of after it: once, and only before the root view's
+    // first frame; 0 otherwise.
+    static qint64 takeFirstPageHeadStartMs();
 };
 
 } // namespace osvara::core
