@@ -1,0 +1,64 @@
+#include "feature/store/controller/service_catalog_ui_state.h"
+
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::store {
+namespace {
+
+bool contains(const QString &field, const QString &needle)
+{
+    return field.toLower().contains(needle);
+}
+
+bool contains(const QStringList &fields, const QString &needle)
+{
+    return !fields.isEmpty() && fields.join(u' ').toLower().contains(needle);
+}
+
+bool matchesSearch(const ServicePack &pack, const QString &needle)
+{
+    return contains(pack.name(), needle) || contains(pack.creatorName(), needle) ||
+           contains(pack.description(), needle) || contains(pack.storefrontTagline(), needle) ||
+           contains(pack.displayCategory(), needle) || contains(pack.providerNames(), needle) ||
+           contains(pack.capabilities(), needle) || contains(pack.discovery().keywords(), needle) ||
+           contains(pack.discovery().intents(), needle) || contains(pack.discovery().synonyms(), needle) ||
+           contains(pack.discovery().examples(), needle) || contains(pack.examplePrompts(), needle);
+}
+
+} // namespace
+
+QStringList ServiceCatalogUiState::categories() const
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const ServiceCatalogCategory &category : availableCategories) {
+        const QString key = category.key().trimmed().toLower();
+        if (key.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        keys.append(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.prepend(allCategories);
+    return keys;
+}
+
+QList<ServicePack> ServiceCatalogUiState::visiblePacksForCategory(const QString &categoryKey) const
+{
+    const QString needle = searchQuery.trimmed().toLower();
+    const QString category = categoryKey.trimmed().toLower();
+    QList<ServicePack> out;
+    for (const ServicePack &pack : packs) {
+        if (category != allCategories && pack.categoryKey() != category)
+            continue;
+        if (!needle.isEmpty() && !matchesSearch(pack, needle))
+            continue;
+        out.append(pack);
+    }
+    return out;
+}
+
+} // namespace osvara::store
