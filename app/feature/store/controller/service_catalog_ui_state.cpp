@@ -8,24 +8,13 @@ using namespace Qt::StringLiterals;
 namespace osvara::store {
 namespace {
 
-bool contains(const QString &field, const QString &needle)
-{
-    return field.toLower().contains(needle);
-}
-
-bool contains(const QStringList &fields, const QString &needle)
-{
-    return !fields.isEmpty() && fields.join(u' ').toLower().contains(needle);
-}
-
 bool matchesSearch(const ServicePack &pack, const QString &needle)
 {
-    return contains(pack.name(), needle) || contains(pack.creatorName(), needle) ||
-           contains(pack.description(), needle) || contains(pack.storefrontTagline(), needle) ||
-           contains(pack.displayCategory(), needle) || contains(pack.providerNames(), needle) ||
-           contains(pack.capabilities(), needle) || contains(pack.discovery().keywords(), needle) ||
-           contains(pack.discovery().intents(), needle) || contains(pack.discovery().synonyms(), needle) ||
-           contains(pack.discovery().examples(), needle) || contains(pack.examplePrompts(), needle);
+    for (const QString &text : pack.searchTexts()) {
+        if (text.contains(needle))
+            return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -99,6 +99,13 @@ ParseResult<ServicePack> ServicePack::fromCatalogJson(const JsonObject &entry)
         p._auth = ServicePackAuthConfig::fromJson(auth.toMap());
     p._runtimeError = json::optionalTrimmed(entry.value(u"runtimeError"_s));
     p._lastSyncAt = json::dateTime(entry.value(u"lastSyncAt"_s));
+    const QString space(u' ');
+    for (const QString &text :
+         {p._name, p._creatorName, p._description, p.storefrontTagline(), p.displayCategory(),
+          p._providerNames.join(space), p.capabilities().join(space), p._discovery.keywords().join(space),
+          p._discovery.intents().join(space), p._discovery.synonyms().join(space),
+          p._discovery.examples().join(space), p.examplePrompts().join(space)})
+        p._searchTexts.append(text.toLower());
     return p;
 }
 

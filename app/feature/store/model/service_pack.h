@@ -64,6 +64,10 @@ public:
     QString listSubtitle() const;
     // The runtime status trimmed and lower-cased is "failed" or the health "unhealthy".
     bool hasFailedRuntime() const;
+    // The lower-cased texts a catalog search looks in, in order: name, creator, description,
+    // storefront tagline, display category, then provider names, capabilities, the four discovery
+    // lists and the example prompts, each list joined by single spaces. Read once with the pack.
+    const QStringList &searchTexts() const { return _searchTexts; }
 
 private:
     ServicePack() = default;
@@ -97,6 +101,7 @@ private:
     std::optional<ServicePackAuthConfig> _auth;
     std::optional<QString> _runtimeError;
     std::optional<QDateTime> _lastSyncAt;
+    QStringList _searchTexts;
 };
 
 } // namespace osvara::store
