@@ -5,8 +5,10 @@
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/model/saas_pack_operation.h"
 #include "wait.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +118,54 @@ TEST_F(CatalogDevServer, AnEnableStartedElsewhereIsPendingUntilItsReadyEvent)
     ASSERT_TRUE(notes);
     EXPECT_TRUE(notes->enabled());
     EXPECT_TRUE(notes->hasActiveRuntime());
+}
+
+TEST_F(CatalogDevServer, PackDetailsAndOperationsRoundTrip)
+{
+    const StoreResult live = await(service.getPack(u" ready-calendar "_s, true));
+    ASSERT_TRUE(live.hasValue() && live.value() && live.value()->isSuccess());
+    EXPECT_EQ(live.value()->payload().value(u"inventory"_s).toString(), u"live"_s);
+    EXPECT_TRUE(live.value()->payload().value(u"pack"_s).isMap());
+
+    // An id that tries to walk to another endpoint stays one segment and names no pack.
+    const StoreResult walked = await(service.getPack(u"ready-calendar/enable"_s, false));
+    ASSERT_TRUE(walked.hasValue() && walked.value());
+    EXPECT_EQ(walked.value()->envelope().statusCode(), std::optional<int>(404));
+
+    server.post(u"/__control/store"_s, {{u"stepMs"_s, 5000}});
+    const StoreResult enabled = await(service.enablePack(u"acquired-travel"_s));
+    ASSERT_TRUE(enabled.hasValue() && enabled.value() && enabled.value()->isSuccess());
+    const SaasPackOperation started =
+        SaasPackOperation::fromJson(enabled.value()->payload().value(u"operation"_s).toMap());
+    EXPECT_EQ(started.kind(), u"enable"_s);
+    EXPECT_TRUE(started.canCancel());
+    const StoreResult current = await(service.getCurrentOperation(u"acquired-travel"_s));
+    ASSERT_TRUE(current.hasValue() && current.value());
+    EXPECT_EQ(
+        SaasPackOperation::fromJson(current.value()->payload().value(u"operation"_s).toMap()).operationId(),
+        started.operationId());
+    ASSERT_TRUE(await(service.cancelOperation(started.operationId())).hasValue());
+    const StoreResult after = await(service.getOperation(started.operationId()));
+    ASSERT_TRUE(after.hasValue() && after.value());
+    const SaasPackOperation cancelled =
+        SaasPackOperation::fromJson(after.value()->payload().value(u"operation"_s).toMap());
+    EXPECT_EQ(cancelled.state(), u"cancelled"_s);
+    EXPECT_GT(cancelled.generation(), started.generation());
+}
+
+TEST_F(CatalogDevServer, ASlowCatalogIsAskedForOnceWhateverTheCallers)
+{
+    server.post(u"/__control/store"_s, {{u"slowMs"_s, 400}});
+    auto a = controller->refresh();
+    auto b = controller->ensureLoaded();
+    auto c = controller->refresh();
+    (void)await(a);
+    EXPECT_TRUE(b.isFinished() && c.isFinished());
+    int catalogRequests = 0;
+    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        catalogRequests += r.toObject().value(u"path"_s).toString() == u"/saas-store/catalog"_s ? 1 : 0;
+    EXPECT_EQ(catalogRequests, 1);
+    EXPECT_TRUE(controller->state().isFresh);
 }
 
 struct SwitchCase {
