@@ -421,3 +421,74 @@ TEST(CapSentence, CutsAtTheLastSpaceWithinTheLimit)
 }
 
 } // namespace
+
+// Every key of an entry, its manifest and their nested records given every kind of JSON value:
+// only the three strict keys may fail the entry, and nothing else does.
+TEST(ServicePack, AnyKindOfValueInAnyKeyReadsOrFailsOnlyWhereStrict)
+{
+    const QStringList entryKeys{u"creatorName"_s,
+                                u"acquisitionPriceCents"_s,
+                                u"acquisitionPriceCredits"_s,
+                                u"acquired"_s,
+                                u"latestVersion"_s,
+                                u"installed"_s,
+                                u"enabled"_s,
+                                u"hasUpdate"_s,
+                                u"installedVersion"_s,
+                                u"runtimeReady"_s,
+                                u"activeRuntimeVersion"_s,
+                                u"runtimeHealth"_s,
+                                u"runtimeStatus"_s,
+                                u"runtimeLifecycle"_s,
+                                u"connectionStatus"_s,
+                                u"storeMetrics"_s,
+                                u"runtimeError"_s,
+                                u"lastSyncAt"_s,
+                                u"manifest"_s};
+    const QStringList manifestKeys{u"id"_s,        u"name"_s,         u"description"_s, u"category"_s,
+                                   u"logoUrl"_s,   u"version"_s,      u"providers"_s,   u"auth"_s,
+                                   u"discovery"_s, u"presentation"_s, u"billing"_s};
+    const QList<JsonValue> kinds{JsonValue(nullptr),      JsonValue(JsonArray{1, u"x"_s}),
+                                 JsonValue(JsonObject{}), JsonValue(u"  x  "_s),
+                                 JsonValue(qint64(3)),    JsonValue(3.5),
+                                 JsonValue(true),         JsonValue(JsonArray{JsonObject{}, nullptr})};
+    const auto strict = [](const QString &key, const JsonValue &v) {
+        const bool price = key == u"acquisitionPriceCents"_s || key == u"acquisitionPriceCredits"_s;
+        if (price)
+            return !v.isNull() && !v.isInteger() && !v.isDouble();
+        if (key == u"billing"_s)
+            return !v.isNull() && !v.isMap();
+        return false;
+    };
+    for (const JsonValue &v : kinds) {
+        for (const QString &key : entryKeys) {
+            JsonObject entry = storetest::object(R"({"manifest":{"id":"p1"}})");
+            entry.insert(key, v);
+            EXPECT_EQ(ServicePack::fromCatalogJson(entry).hasValue(), !strict(key, v)) << key.toStdString();
+        }
+        for (const QString &key : manifestKeys) {
+            JsonObject manifest;
+            manifest.insert(key, v);
+            JsonObject entry;
+            entry.insert(u"manifest"_s, manifest);
+            const auto read = ServicePack::fromCatalogJson(entry);
+            ASSERT_EQ(read.hasValue(), !strict(key, v)) << key.toStdString();
+            if (read)
+                (void)read.value().searchTexts(); // the derived texts are computed for any shape
+        }
+        for (const char *nested : {"providers", "discovery", "presentation", "auth"}) {
+            for (const char *inner : {"id", "name", "capabilities", "status", "keywords", "examplePrompts",
+                                      "showcase", "storefront", "providerIds", "consentClient"}) {
+                JsonObject record;
+                record.insert(QString::fromLatin1(inner), v);
+                JsonObject manifest;
+                manifest.insert(QString::fromLatin1(nested), QString::fromLatin1(nested) == u"providers"_s
+                                                                 ? JsonValue(JsonArray{record})
+                                                                 : JsonValue(record));
+                JsonObject entry;
+                entry.insert(u"manifest"_s, manifest);
+                EXPECT_TRUE(ServicePack::fromCatalogJson(entry).hasValue()) << nested << "." << inner;
+            }
+        }
+    }
+}
