@@ -21,6 +21,7 @@
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
 
@@ -115,6 +116,10 @@ Future<Done> Application::start(const BootOptions &options)
                 // 9. The root view.
                 OsvaraStateHooks hooks = rootHooks();
                 hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+                hooks.refreshAgentCatalog = [] {
+                    if (locator().isRegistered<store::MiniAppCatalogController>())
+                        (void)locator().get<store::MiniAppCatalogController>().invalidateAndRefresh();
+                };
                 hooks.afterFirstFrame = [] {
                     if (locator().isRegistered<NavigatorKey>())
                         session::OsvaraBiometricLockManager::instance().initialize(

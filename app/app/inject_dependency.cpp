@@ -37,6 +37,8 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/notifications/notification_coordinator.h"
+#include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/model/service_detail_route_args.h"
 
 namespace osvara::app {
 
@@ -170,6 +172,14 @@ void injectDependency()
         };
         return std::make_shared<chat::ChatController>(services);
     }));
+
+    // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
+    httpConfig();
+    store::registerAgentStore(l);
+    RouteGenerator::hooks().serviceDetailPackId = [](const QVariant &arguments) -> std::optional<QString> {
+        const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
+        return args ? std::optional<QString>(args->packId()) : std::nullopt;
+    };
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>()

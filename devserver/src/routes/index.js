@@ -16,6 +16,7 @@ const modules = [
   require('./uploads'),
   require('./account'),
   require('./updates'),
+  require('./store'),
   require('./echo'),
 ];
 

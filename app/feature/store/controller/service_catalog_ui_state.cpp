@@ -1,0 +1,53 @@
+#include "feature/store/controller/service_catalog_ui_state.h"
+
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::store {
+namespace {
+
+bool matchesSearch(const ServicePack &pack, const QString &needle)
+{
+    for (const QString &text : pack.searchTexts()) {
+        if (text.contains(needle))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList ServiceCatalogUiState::categories() const
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const ServiceCatalogCategory &category : availableCategories) {
+        const QString key = category.key().trimmed().toLower();
+        if (key.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        keys.append(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.prepend(allCategories);
+    return keys;
+}
+
+QList<ServicePack> ServiceCatalogUiState::visiblePacksForCategory(const QString &categoryKey) const
+{
+    const QString needle = searchQuery.trimmed().toLower();
+    const QString category = categoryKey.trimmed().toLower();
+    QList<ServicePack> out;
+    for (const ServicePack &pack : packs) {
+        if (category != allCategories && pack.categoryKey() != category)
+            continue;
+        if (!needle.isEmpty() && !matchesSearch(pack, needle))
+            continue;
+        out.append(pack);
+    }
+    return out;
+}
+
+} // namespace osvara::store

@@ -1,0 +1,25 @@
+#pragma once
+// The sign-in configuration of an agent's manifest ("google-workspace", "single-connection",
+// consent through "google-sign-in").
+#include "feature/store/model/store_json.h"
+
+namespace osvara::store {
+
+class ServicePackAuthConfig {
+public:
+    static ServicePackAuthConfig fromJson(const JsonObject &json);
+
+    const QString &type() const { return _type; }
+    const QString &connectionModel() const { return _connectionModel; }
+    const QStringList &providerIds() const { return _providerIds; }
+    const std::optional<QString> &consentClient() const { return _consentClient; }
+
+private:
+    ServicePackAuthConfig() = default;
+    QString _type;
+    QString _connectionModel;
+    QStringList _providerIds;
+    std::optional<QString> _consentClient;
+};
+
+} // namespace osvara::store

@@ -1,0 +1,177 @@
+'use strict';
+// The agent store: "/saas-store/catalog" with agents in every state the client tells apart, pack
+// details, and pack operations (enable, sync, disable, rollback, update) that advance on a timer and
+// are sent as "saas.operation.updated" with rising generations.
+// Control: POST /__control/store {"failing": true, "slowMs": 2000, "textPrice": true, "emptyBody": true,
+// "stepMs": 150} sets switches (omitted keys keep their value); POST /__control/store/reset restores
+// the catalog; POST /__control/store/enable {"packId": "..."} starts an enable as another device would.
+
+const STEPS = ['queued', 'resolving', 'downloading', 'downloading', 'verifying', 'activating', 'ready'];
+
+function entry(id, name, category, fields = {}, manifest = {}) {
+  return {
+    manifest: {
+      id, name, category, version: '1.0.0', logoUrl: `https://cdn.osvara.test/logos/${id}.png`,
+      description: `${name} works for you inside Osvara.`,
+      providers: [], discovery: { keywords: [name.toLowerCase()], intents: [], synonyms: [], examples: [] },
+      presentation: { featuredPrompt: `Try ${name}`, examplePrompts: [`Ask ${name} for a summary`],
+        storefront: { tagline: `${name}, ready when you are`, accentHex: '#3366FF' } },
+      billing: { tier: 'free' },
+      ...manifest,
+    },
+    creatorName: 'Osvara Labs', acquisitionPriceCents: 0, acquisitionPriceCredits: 0, acquired: true,
+    installed: false, enabled: false, hasUpdate: false, runtimeReady: false, runtimeStatus: 'skipped',
+    runtimeHealth: 'unknown', connectionStatus: [], storeMetrics: { installCount: 120, ratingAverage: 4.5, ratingCount: 12 },
+    ...fields,
+  };
+}
+
+const READY = { installed: true, enabled: true, runtimeReady: true, installedVersion: '1.0.0',
+  activeRuntimeVersion: '1.0.0', runtimeStatus: 'ready', runtimeHealth: 'healthy', runtimeLifecycle: 'active' };
+
+function seedCatalog() {
+  return [
+    entry('free-notes', 'Notes', 'productivity', { acquired: false }),
+    entry('priced-research', 'Deep Research', 'deep_research',
+      { acquired: false, acquisitionPriceCents: 499, acquisitionPriceCredits: 50 }, { billing: { tier: 'paid' } }),
+    entry('acquired-travel', 'Trip Planner', 'travel'),
+    entry('disabled-budget', 'Budget', 'finance', { installed: true, enabled: false, installedVersion: '1.0.0' }),
+    entry('ready-calendar', 'Calendar', 'work', READY, {
+      providers: [{ id: 'gcal', name: 'Google Calendar', capabilities: ['read_calendar', 'write_calendar'],
+        logoUrl: 'https://cdn.osvara.test/logos/gcal.png' }],
+    }),
+    entry('update-writer', 'Writer', 'work', { ...READY, hasUpdate: true, latestVersion: '2.0.0' }),
+    entry('offline-files', 'Files', 'productivity', { ...READY, runtimeStatus: 'unavailable', runtimeLifecycle: 'offline' }),
+    entry('pending-shop', 'Shopping', 'shopping', { ...READY, runtimeReady: false, activeRuntimeVersion: null,
+      runtimeStatus: 'pending' }),
+    entry('failed-music', 'Music', 'entertainment', { ...READY, runtimeReady: false, runtimeStatus: 'failed',
+      runtimeHealth: 'unhealthy', runtimeError: 'The runtime could not start this agent.' }),
+    entry('incompatible-video', 'Video', 'media', { installed: true, enabled: false, runtimeStatus: 'incompatible',
+      runtimeError: 'This agent needs a newer Osvara runtime.' }),
+    entry('soon-social', 'Social', 'social', {}, {
+      providers: [{ id: 'x', name: 'X', status: 'coming_soon', capabilities: ['post'] },
+        { id: 'threads', name: 'Threads', status: 'coming_soon', capabilities: ['post'] }],
+    }),
+    entry('workspace-mail', 'Mail', 'work', { ...READY, connectionStatus: [
+      { providerId: 'gmail', status: 'connected', mode: 'app' },
+      { providerId: 'gdrive', status: 'disconnected', lastError: 'Access was revoked.', mode: 'app' }] }, {
+      providers: [{ id: 'gmail', name: 'Gmail', capabilities: ['read_mail', 'send_mail'] },
+        { id: 'gdrive', name: 'Google Drive', capabilities: ['read_files'] }],
+      auth: { type: 'google-workspace', connectionModel: 'single-connection', providerIds: ['gmail', 'gdrive'],
+        consentClient: 'google-sign-in' },
+    }),
+  ];
+}
+
+const CATEGORIES = [
+  { key: 'work', label: 'Work' }, { key: 'productivity', label: 'Productivity' }, { key: 'travel', label: 'Travel' },
+  { key: 'finance', label: 'Finance' }, { key: 'deep_research', label: 'Deep Research' },
+];
+const STOREFRONT = {
+  version: 1, heroPackId: 'ready-calendar', heroSkillId: '',
+  sections: [
+    { id: 'featured', title: 'Featured', layout: 'hero', packIds: ['ready-calendar', 'workspace-mail'], skillIds: [] },
+    { id: 'new', title: 'New and noteworthy', packIds: ['free-notes', 'priced-research', 'soon-social'], skillIds: [] },
+  ],
+};
+
+function register(router, state, io) {
+  const store = { packs: seedCatalog(), operations: new Map(), seq: 0,
+    switches: { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150 } };
+  const pack = (id) => store.packs.find((p) => p.manifest.id === id);
+  const emit = (op) => { if (io.gateway) io.gateway.emit('saas.operation.updated', { operation: { ...op } }); };
+
+  function finish(op) {
+    const p = pack(op.packId);
+    if (!p || op.state !== 'ready') return;
+    if (op.kind === 'disable') Object.assign(p, { enabled: false, runtimeReady: false, activeRuntimeVersion: null });
+    else if (op.kind === 'update') Object.assign(p, { hasUpdate: false, installedVersion: p.latestVersion, activeRuntimeVersion: p.latestVersion });
+    else Object.assign(p, READY, { installedVersion: p.installedVersion || '1.0.0' });
+  }
+
+  function advance(op) {
+    if (op.state === 'cancelled' || op.state === 'ready') return;
+    op.step += 1;
+    op.state = STEPS[Math.min(op.step, STEPS.length - 1)];
+    op.generation += 1;
+    op.percentage = op.state === 'downloading' ? (op.step === 2 ? 40 : 100) : op.percentage;
+    op.downloadedBytes = Math.round((op.percentage || 0) * 1000);
+    op.lastProgressAt = new Date().toISOString();
+    finish(op);
+    emit(op);
+    if (op.state !== 'ready') op.timer = setTimeout(() => advance(op), store.switches.stepMs);
+  }
+
+  function start(packId, kind) {
+    store.seq += 1;
+    const op = { operationId: `op-${store.seq}`, packId, kind, state: 'queued', generation: 1, step: 0,
+      downloadedBytes: 0, totalBytes: 100000, percentage: null, attempt: 1 };
+    store.operations.set(op.operationId, op);
+    emit(op);
+    op.timer = setTimeout(() => advance(op), store.switches.stepMs);
+    return op;
+  }
+
+  const view = (op) => (op ? { ...op, timer: undefined, step: undefined } : null);
+
+  router.get('/saas-store/catalog', async (ctx) => {
+    const s = store.switches;
+    if (s.slowMs) await new Promise((r) => setTimeout(r, s.slowMs));
+    if (s.failing) return ctx.reply(503, undefined, 'The store is unavailable');
+    if (s.emptyBody) { ctx.res.writeHead(200, { 'content-type': 'application/json' }); ctx.res.end(); return undefined; }
+    const catalog = store.packs.map((p) => ({ ...p }));
+    if (s.textPrice) catalog.push(entry('text-price', 'Odd Price', 'work', { acquisitionPriceCents: '4.99' }));
+    return ctx.reply(200, { catalog, categories: CATEGORIES, storefront: STOREFRONT });
+  });
+  router.get('/saas-store/packs/:id', (ctx) => {
+    const p = pack(ctx.params.id);
+    if (!p) return ctx.reply(404, undefined, 'Agent not found');
+    return ctx.reply(200, { pack: p, inventory: ctx.query.inventory === 'live' ? 'live' : 'passive' });
+  });
+  for (const kind of ['enable', 'sync', 'disable', 'rollback', 'update']) {
+    router.post(`/saas-store/packs/:id/${kind}`, (ctx) => {
+      if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
+      return ctx.reply(202, { operation: view(start(ctx.params.id, kind)) });
+    });
+  }
+  router.get('/saas-store/packs/:id/operations/current', (ctx) => {
+    const ops = [...store.operations.values()].filter((o) => o.packId === ctx.params.id && o.state !== 'ready'
+      && o.state !== 'cancelled' && o.state !== 'failed');
+    ctx.reply(200, { operation: view(ops[ops.length - 1]) });
+  });
+  router.get('/saas-store/operations/:id', (ctx) => {
+    const op = store.operations.get(ctx.params.id);
+    return op ? ctx.reply(200, { operation: view(op) }) : ctx.reply(404, undefined, 'Operation not found');
+  });
+  router.post('/saas-store/operations/:id/cancel', (ctx) => {
+    const op = store.operations.get(ctx.params.id);
+    if (!op) return ctx.reply(404, undefined, 'Operation not found');
+    if (['ready', 'failed', 'cancelled', 'activating'].includes(op.state)) {
+      return ctx.reply(409, { operation: view(op) }, 'The operation can no longer be cancelled');
+    }
+    clearTimeout(op.timer);
+    op.state = 'cancelled';
+    op.generation += 1;
+    emit(op);
+    return ctx.reply(200, { operation: view(op) });
+  });
+
+  router.post('/__control/store', (ctx) => {
+    Object.assign(store.switches, ctx.body || {});
+    ctx.json(200, { ok: true, switches: store.switches });
+  });
+  router.post('/__control/store/reset', (ctx) => {
+    for (const op of store.operations.values()) clearTimeout(op.timer);
+    store.packs = seedCatalog();
+    store.operations.clear();
+    store.switches = { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150 };
+    ctx.json(200, { ok: true });
+  });
+  router.post('/__control/store/enable', (ctx) => {
+    const packId = String((ctx.body || {}).packId || '');
+    if (!pack(packId)) return ctx.json(404, { ok: false });
+    return ctx.json(200, { ok: true, operation: view(start(packId, 'enable')) });
+  });
+}
+
+module.exports = { register };
