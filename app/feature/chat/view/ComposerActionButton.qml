@@ -10,12 +10,13 @@ AbstractButton {
     required property ChatComposerController composer
     readonly property composerState ui: composer.state
     readonly property bool stopFace: ui.action === "stop" || ui.action === "stopping"
+    readonly property string label: ui.actionLabel
 
     objectName: stopFace ? "composer-stop-action"
                          : ui.action === "speak" ? "composer-speak-action" : "composer-send-action"
     implicitWidth: 44
     implicitHeight: 44
-    Accessible.name: ui.actionLabel
+    Accessible.name: label
     ToolTip.visible: hovered
     ToolTip.text: ui.actionLabel
     onClicked: {
