@@ -108,7 +108,13 @@ TEST_F(ChatComposerTest, ASendFromANewChatListsTheServersConversationAndFollowsT
             return page->conversationList()->count() == 1 &&
                    conversationAt(*page, 0).value(u"conversationId"_s).toString() == ui().conversationId;
         },
-        10000));
+        10000))
+        << page->conversationList()->count() << " "
+        << conversationAt(*page, 0).value(u"conversationId"_s).toString().toStdString() << " "
+        << (page->conversationList()->count() > 1
+                ? conversationAt(*page, 1).value(u"conversationId"_s).toString().toStdString()
+                : std::string())
+        << " open " << ui().conversationId.toStdString();
     EXPECT_TRUE(ui().conversationId.startsWith(u"conv-"_s));
     EXPECT_EQ(conversationAt(*page, 0).value(u"isOpen"_s).toBool(), true);
 
