@@ -29,6 +29,7 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
@@ -142,6 +143,8 @@ void injectDependency()
     });
     // The values the shell, the chat page, the composer and onboarding hand to each other.
     l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
+    // The scheduled run the composer answers, set by the pages that open one.
+    l.registerSingleton(std::make_shared<chat::ScheduledReplyContextProvider>());
     // The chat runtime: built when the signed-in page first needs it, released at logout.
     l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
         chat::ChatController::Services services;
@@ -151,7 +154,21 @@ void injectDependency()
         services.messages = messages.get();
         services.socket = socket.get();
         services.uploads = uploads.get();
-        services.keepAlive = {messages, socket, uploads};
+        auto workspace = locator().getShared<chat::WorkspaceSlots>();
+        auto reply = locator().getShared<chat::ScheduledReplyContextProvider>();
+        services.keepAlive = {messages, socket, uploads, workspace, reply};
+        services.composer.workspace = workspace.get();
+        services.composer.replyContext = reply.get();
+        services.composer.haptics = &locator().get<QentHapticsFeedback>();
+        if (locator().isRegistered<ErrorReporter>())
+            services.composer.reportUploadFailure = [](const chat::ChatUploadException &e) {
+                ReportedError r = ReportedError::plain(QStringLiteral("ChatUploadException"), e.message);
+                r.reportable = true;
+                r.tags = e.sentryTags();
+                r.extra = e.sentryExtra();
+                r.fingerprint = e.sentryFingerprint();
+                locator().get<ErrorReporter>().report(r);
+            };
         services.address = Constant::host();
         services.token = [] { return session::QentAuth::token(); };
         services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };

@@ -31,12 +31,8 @@ public:
     void viewOpened() override {}
     void newConversation() override {}
     void openConversation(const QString &) override {}
-    bool send(const QString &) override { return false; }
-    void stop() override {}
     void allowOnce(const QString &) override {}
     void deny(const QString &) override {}
-    void addAttachments(const QList<QUrl> &) override {}
-    void removeAttachment(const QString &) override {}
     void saveAttachment(const QString &, const QString &) override {}
 };
 

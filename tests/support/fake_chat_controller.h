@@ -1,7 +1,13 @@
 #pragma once
 // FakeChatController: a chat controller for view tests. The test publishes the UI state it wants
-// the page to show and reads back the actions the page asked for.
+// the page to show and reads back the actions the page asked for; its composer is the real one
+// over fakes, so the composer's sends and stops are in `composerChat.calls`.
+#include "fake_composer_ports.h"
 #include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/chat/controller/workspace_slots.h"
 
 #include <QStringList>
 
@@ -10,12 +16,34 @@ namespace osvara::test {
 class FakeChatController final : public chat::ChatControllerBase {
     Q_OBJECT
 public:
-    using ChatControllerBase::ChatControllerBase;
+    explicit FakeChatController(QObject *parent = nullptr) : ChatControllerBase(parent)
+    {
+        chat::ChatComposerController::Services s;
+        s.chat = &composerChat;
+        s.uploader = &composerUploads;
+        s.clipboard = &clipboard;
+        s.workspace = &workspace;
+        s.replyContext = &replyContext;
+        s.scheduler = &scheduler;
+        s.haptics = &haptics;
+        s.recorder = &recorder;
+        s.permission = &permission;
+        s.transcribe = [](const QString &, const QString &) { return core::Future<chat::RestResult>(); };
+        s.showError = [this](const QString &m) { errors << m; };
+        s.privacyNoticeSeen = [] { return true; };
+        _composer = std::make_unique<chat::ChatComposerController>(s);
+        setComposer(_composer.get());
+    }
 
-    // Shows this state (the models follow its lists).
-    void publish(chat::ChatUiState state) { setUiState(std::move(state)); }
-    // Hands a refused message's text back, as the real controller does.
-    void refuse(const QString &text) { emit sendFailed(text); }
+    // Shows this state (the models follow its lists; the composer follows its work and conversation).
+    void publish(chat::ChatUiState state)
+    {
+        composerChat.processing = state.busy;
+        composerChat.open =
+            state.conversationId.isEmpty() ? std::nullopt : std::optional(state.conversationId);
+        setUiState(std::move(state));
+        _composer->chatChanged();
+    }
 
     void viewOpened() override { ++viewsOpened; }
     void newConversation() override { actions << QStringLiteral("new"); }
@@ -23,20 +51,8 @@ public:
     {
         actions << QStringLiteral("open:") + conversationId;
     }
-    bool send(const QString &text) override
-    {
-        actions << QStringLiteral("send:") + text;
-        return acceptSends;
-    }
-    void stop() override { actions << QStringLiteral("stop"); }
     void allowOnce(const QString &approvalId) override { actions << QStringLiteral("allow:") + approvalId; }
     void deny(const QString &approvalId) override { actions << QStringLiteral("deny:") + approvalId; }
-    void addAttachments(const QList<QUrl> &files) override
-    {
-        for (const QUrl &file : files)
-            actions << QStringLiteral("attach:") + file.toString();
-    }
-    void removeAttachment(const QString &path) override { actions << QStringLiteral("detach:") + path; }
     void saveAttachment(const QString &locator, const QString &fileName) override
     {
         actions << QStringLiteral("save:") + locator + QLatin1Char('|') + fileName;
@@ -44,7 +60,19 @@ public:
 
     QStringList actions; // in the order the page asked
     int viewsOpened = 0;
-    bool acceptSends = true;
+    FakeComposerChat composerChat;
+    FakeComposerUploader composerUploads;
+    FakeComposerClipboard clipboard;
+    chat::WorkspaceSlots workspace;
+    chat::ScheduledReplyContextProvider replyContext;
+    chat::QtChatScheduler scheduler;
+    RecordingHaptics haptics;
+    FakeAudioRecorder recorder;
+    FakeMicrophonePermission permission;
+    QStringList errors; // the composer's error toasts
+
+private:
+    std::unique_ptr<chat::ChatComposerController> _composer;
 };
 
 } // namespace osvara::test

@@ -2,7 +2,14 @@
 
 #include "core/logging/qent_logger.h"
 #include "core/network/check_for_server_error.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/toast/qent_toast.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/controller/composer/microphone_settings.h"
+#include "feature/chat/controller/composer/qt_composer_clipboard.h"
+#include "feature/chat/controller/dictation/qt_audio_recorder.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/chat_model_keys.h"
 
 #include <QUuid>
@@ -76,9 +83,7 @@ ChatController::ChatController(Services services, QObject *parent)
                 [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
         });
 
-    _composer = std::make_unique<ChatComposerController>(*this, _previews);
-    connect(_composer.get(), &ChatComposerController::changed, this, &ChatController::publishUiState);
-    connect(_composer.get(), &ChatComposerController::sendFailed, this, &ChatControllerBase::sendFailed);
+    buildComposer();
     publishUiState();
 
     _lifecycle->bind();
@@ -123,8 +128,62 @@ void ChatController::publishUiState()
 {
     if (_disposed)
         return;
-    setUiState(ChatUiState::of(_state, _composer && _composer->isUploading(),
-                               _composer ? _composer->attachmentPaths() : QStringList()));
+    QStringList pending;
+    if (_composer)
+        for (const PendingComposerAttachment &a : _composer->pending())
+            pending << a.file.path;
+    setUiState(ChatUiState::of(_state, _composer && _composer->isUploadingAttachments(), pending));
+}
+
+namespace {
+template <typename T, typename Made> T *partOr(T *given, std::vector<std::shared_ptr<void>> &parts, Made make)
+{
+    if (given)
+        return given;
+    auto made = make();
+    T *raw = made.get();
+    parts.push_back(std::move(made));
+    return raw;
+}
+} // namespace
+
+void ChatController::buildComposer()
+{
+    const Services::Composer &p = _services.composer;
+    ChatComposerController::Services c;
+    _composerBridge = std::make_unique<ChatComposerBridge>(*this, _services.uploads);
+    c.chat = _composerBridge.get();
+    c.uploader = _composerBridge.get();
+    c.workspace = partOr(p.workspace, _composerParts, [] { return std::make_shared<WorkspaceSlots>(); });
+    c.replyContext = partOr(p.replyContext, _composerParts,
+                            [] { return std::make_shared<ScheduledReplyContextProvider>(); });
+    c.clipboard = partOr(p.clipboard, _composerParts, [] { return std::make_shared<QtComposerClipboard>(); });
+    c.haptics =
+        partOr(p.haptics, _composerParts, [] { return std::make_shared<core::QentHapticsFeedback>(); });
+    c.recorder = partOr(p.recorder, _composerParts, [] { return std::make_shared<QtAudioRecorder>(); });
+    c.permission =
+        partOr(p.permission, _composerParts, [] { return std::make_shared<GrantedMicrophonePermission>(); });
+    c.scheduler = &_scheduler;
+    MessageNetworkService *messages = _services.messages;
+    c.transcribe = [messages](const QString &id, const QString &path) {
+        return messages->transcribeAudio(id, path);
+    };
+    c.showError = p.showError ? p.showError : [](const QString &m) { core::QentToast::showError(m); };
+    c.reportUploadFailure = p.reportUploadFailure;
+    c.privacyNoticeSeen = p.privacyNoticeSeen ? p.privacyNoticeSeen : &dictationPrivacyNoticeSeen;
+    c.markPrivacyNoticeSeen =
+        p.markPrivacyNoticeSeen ? p.markPrivacyNoticeSeen : &markDictationPrivacyNoticeSeen;
+    c.openMicrophoneSettings =
+        p.openMicrophoneSettings ? p.openMicrophoneSettings : &openDesktopMicrophoneSettings;
+    c.temporaryDirectory = p.temporaryDirectory;
+    // A file attached here may be previewed from disk.
+    c.allowPreview = [this](const QString &path) { _previews.allowLocalFile(path); };
+    _composer = std::make_unique<ChatComposerController>(c);
+    setComposer(_composer.get());
+    connect(this, &ChatController::stateChanged, _composer.get(), &ChatComposerController::chatChanged);
+    connect(_composer.get(), &ChatComposerController::stateChanged, this, &ChatController::publishUiState);
+    connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, _composer.get(),
+            [this](Qt::ApplicationState s) { _composer->dictation().applicationStateChanged(s); });
 }
 
 void ChatController::logAnswerProgress()
@@ -439,6 +498,7 @@ void ChatController::dispose()
     _lifecycle->unbind();
     _events->dispose();
     _runtime->dispose();
+    _composer->dispose();
     setUiState(ChatUiState{}); // the views show an inactive, empty chat
 }
 
@@ -463,17 +523,6 @@ void ChatController::openConversation(const QString &conversationId)
     loadMessages(id);
 }
 
-bool ChatController::send(const QString &text)
-{
-    return !_disposed && _composer->send(text);
-}
-
-void ChatController::stop()
-{
-    if (!_disposed)
-        stopAgent();
-}
-
 void ChatController::allowOnce(const QString &approvalId)
 {
     if (!_disposed)
@@ -484,18 +533,6 @@ void ChatController::deny(const QString &approvalId)
 {
     if (!_disposed)
         resolveApproval(approvalId, u"deny"_s);
-}
-
-void ChatController::addAttachments(const QList<QUrl> &files)
-{
-    if (!_disposed)
-        _composer->addAttachments(files);
-}
-
-void ChatController::removeAttachment(const QString &path)
-{
-    if (!_disposed)
-        _composer->removeAttachment(path);
 }
 
 void ChatController::saveAttachment(const QString &locator, const QString &fileName)

@@ -4,7 +4,6 @@
 // operations. Each change is one stateChanged; the views see it as the ChatUiState of the base.
 #include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
-#include "feature/chat/controller/chat_composer_controller.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/controller/chat_controller_base.h"
@@ -16,6 +15,8 @@
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
+#include "feature/chat/controller/composer/chat_composer_bridge.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/notification_response_tracker.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace osvara::chat {
+
+class AttachmentPreviewCoordinator;
 
 class ChatController : public ChatControllerBase {
     Q_OBJECT
@@ -43,6 +46,22 @@ public:
         std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
         // Owners of the services above, kept alive as long as the controller runs on them.
         std::vector<std::shared_ptr<void>> keepAlive;
+        // The composer's platform; a piece left out is the desktop's own (the system clipboard,
+        // the default microphone, error toasts, the stored privacy notice) or a private slot.
+        struct Composer {
+            WorkspaceSlots *workspace = nullptr;
+            ScheduledReplyContextProvider *replyContext = nullptr;
+            ComposerClipboard *clipboard = nullptr;
+            core::QentHapticsFeedback *haptics = nullptr;
+            AudioRecorder *recorder = nullptr;
+            MicrophonePermission *permission = nullptr;
+            std::function<void(const QString &)> showError;
+            std::function<void(const ChatUploadException &)> reportUploadFailure;
+            std::function<bool()> privacyNoticeSeen;
+            std::function<void()> markPrivacyNoticeSeen;
+            std::function<void()> openMicrophoneSettings;
+            std::function<QString()> temporaryDirectory;
+        } composer;
     };
 
     explicit ChatController(Services services, QObject *parent = nullptr);
@@ -99,12 +118,8 @@ public:
     void viewOpened() override;
     void newConversation() override;
     void openConversation(const QString &conversationId) override;
-    bool send(const QString &text) override;
-    void stop() override;
     void allowOnce(const QString &approvalId) override;
     void deny(const QString &approvalId) override;
-    void addAttachments(const QList<QUrl> &files) override;
-    void removeAttachment(const QString &path) override;
     void saveAttachment(const QString &locator, const QString &fileName) override;
 
 signals:
@@ -112,6 +127,7 @@ signals:
 
 private:
     void publishUiState();
+    void buildComposer();
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
@@ -153,6 +169,8 @@ private:
     std::unique_ptr<ChatConversationCoordinator> _conversationCoordinator;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> _lifecycle;
     AttachmentPreviewCoordinator &_previews;
+    std::vector<std::shared_ptr<void>> _composerParts; // the platform pieces the services left out
+    std::unique_ptr<ChatComposerBridge> _composerBridge;
     std::unique_ptr<ChatComposerController> _composer;
 };
 

@@ -12,6 +12,7 @@ namespace osvara::chat {
 struct PickedFile {
     QString path{};
     QString name{};
+    qint64 size = 0; // bytes
     bool operator==(const PickedFile &) const = default;
 };
 

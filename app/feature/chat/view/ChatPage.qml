@@ -42,7 +42,16 @@ Page {
         objectName: "attachDialog"
         title: "Attach files"
         fileMode: FileDialog.OpenFiles
-        onAccepted: page.controller.addAttachments(attachDialog.selectedFiles)
+        nameFilters: page.controller.composer.state.fileFilters
+        onAccepted: page.controller.composer.attachFiles(attachDialog.selectedFiles)
+    }
+    FileDialog {
+        id: mediaDialog
+        objectName: "mediaDialog"
+        title: "Attach photos and videos"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: page.controller.composer.state.mediaFilters
+        onAccepted: page.controller.composer.attachFiles(mediaDialog.selectedFiles)
     }
     FileDialog {
         id: saveDialog
@@ -256,8 +265,9 @@ Page {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.bottomMargin: 20
-                controller: page.controller
+                composer: page.controller.composer
                 onAttachRequested: attachDialog.open()
+                onMediaRequested: mediaDialog.open()
             }
         }
     }

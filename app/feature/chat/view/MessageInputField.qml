@@ -2,108 +2,290 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Chat
 import Osvara.Shared
 import Osvara.Chat.Controller
 
-// The composer: the chosen attachments, the text field, stop while the assistant works, and send.
-Rectangle {
+// The composer: the drop line, the reply banner, the attachment chips, the dictation row or error
+// line, the text field with the add and action buttons, and the glow ring while it has focus. It
+// binds to its composer controller and hands it every change, key, drop and press.
+Item {
     id: field
     objectName: "messageInputField"
 
-    required property ChatControllerBase controller
-    readonly property chatUiState ui: controller.state
+    required property ChatComposerController composer
+    readonly property composerState ui: composer.state
     readonly property var tone: QentTheme.colors
-    readonly property color accent: QentTheme.dark ? tone.primaryAccent : tone.secondary
+    readonly property color accentColor: "#7B6BF8"
+    readonly property color lavenderColor: "#9E8AF9"
+    // Strength of the typing emphasis, 0..1 over 300 ms.
+    property real typingStrength: ui.typing ? 1 : 0
+    Behavior on typingStrength {
+        NumberAnimation { duration: 300 }
+    }
 
-    // The user asked to choose files to attach.
+    // The user asked to choose files (or pictures and videos) to attach.
     signal attachRequested
+    signal mediaRequested
 
     function focusInput() {
         input.forceActiveFocus()
     }
 
-    implicitHeight: composer.implicitHeight + 20
-    radius: 16
-    color: tone.surfaceBackground
-    border.width: 1
-    border.color: input.activeFocus ? accent : tone.stroke
+    implicitHeight: column.implicitHeight + 14
 
     Connections {
-        target: field.controller
-        function onSendFailed(text: string) {
-            if (input.text.length === 0)
-                input.text = text
+        target: field.composer
+        function onTextReplaced(text: string, caret: int) {
+            input.text = text
+            input.cursorPosition = caret
+        }
+        function onFocusRequested(focus: bool) {
+            if (focus)
+                Qt.callLater(field.focusInput)
+            else
+                input.focus = false
+        }
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "composerDropArea"
+        anchors.fill: parent
+        onEntered: (drag) => {
+            drag.accepted = drag.hasUrls
+            if (drag.hasUrls)
+                field.composer.setDragging(true)
+        }
+        onExited: field.composer.setDragging(false)
+        onDropped: (drop) => {
+            field.composer.drop(drop.urls)
+            drop.accept()
         }
     }
 
     ColumnLayout {
-        id: composer
-        anchors.fill: parent
-        anchors.margins: 10
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 4
         spacing: 8
 
-        Flow {
-            visible: field.ui.attachmentPaths.length > 0
+        Text {
+            objectName: "composerDropHint"
+            visible: field.ui.dragging
+            Layout.alignment: Qt.AlignHCenter
+            text: "Drop files to attach to this work"
+            font.pixelSize: 13
+            color: field.tone.grey1
+        }
+
+        Rectangle {
+            id: card
+            objectName: "composerCard"
             Layout.fillWidth: true
-            spacing: 6
-            Repeater {
-                model: field.ui.attachmentPaths
-                delegate: ChatPillButton {
-                    required property string modelData
-                    required property int index
-                    text: field.ui.attachmentNames[index] + "  ×"
-                    onClicked: field.controller.removeAttachment(modelData)
+            Layout.maximumWidth: 940
+            Layout.alignment: Qt.AlignHCenter
+            implicitHeight: cardColumn.implicitHeight + 19
+            radius: 18
+            color: "#1C1D22"
+            border.width: 1
+            border.color: field.ui.focused ? "transparent" : "#34363D"
+
+            GlowingBorder {
+                objectName: "composerGlow"
+                anchors.fill: parent
+                active: field.ui.focused
+                borderRadius: 18
+                strokeWidth: 1.1 + 0.4 * field.typingStrength
+                colors: [Qt.rgba(0.482, 0.420, 0.973, 0.12 + 0.2 * field.typingStrength),
+                         Qt.rgba(0.620, 0.541, 0.976, 0.14 + 0.24 * field.typingStrength),
+                         Qt.rgba(0.482, 0.420, 0.973, 0), Qt.rgba(0.482, 0.420, 0.973, 0),
+                         Qt.rgba(0.482, 0.420, 0.973, 0.12 + 0.2 * field.typingStrength)]
+                NumberAnimation on progress {
+                    running: field.ui.focused
+                    from: 0
+                    to: 1
+                    loops: Animation.Infinite
+                    duration: field.ui.typing ? 1200 : 3500
                 }
             }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            ChatPillButton {
-                objectName: "attachButton"
-                text: "Attach"
-                enabled: !field.ui.uploading
-                onClicked: field.attachRequested()
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(140, Math.max(34, input.implicitHeight))
-                TextArea {
-                    id: input
-                    objectName: "messageInput"
-                    placeholderText: "Message Osvara"
-                    placeholderTextColor: field.tone.grey1
-                    wrapMode: TextArea.Wrap
-                    font.pixelSize: 15
-                    color: field.tone.foreground
-                    background: null
-                    Keys.onReturnPressed: (event) => {
-                        if (event.modifiers & Qt.ShiftModifier) {
-                            event.accepted = false
-                            return
+
+            ColumnLayout {
+                id: cardColumn
+                anchors.fill: parent
+                anchors.leftMargin: 15
+                anchors.topMargin: 10
+                anchors.rightMargin: 11
+                anchors.bottomMargin: 9
+                spacing: 10
+
+                // The scheduled task being answered.
+                RowLayout {
+                    objectName: "composerReplyBanner"
+                    visible: field.ui.replying
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Text {
+                        text: "↩"
+                        color: field.tone.grey1
+                        font.pixelSize: 14
+                    }
+                    Text {
+                        objectName: "composerReplyText"
+                        Layout.fillWidth: true
+                        text: "Replying to " + field.ui.replyTaskName
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 13
+                        color: field.tone.foreground
+                    }
+                    ComposerIconButton {
+                        glyph: "×"
+                        label: "Stop replying to scheduled task"
+                        composer: field.composer
+                        onActivated: field.composer.dismissReply()
+                    }
+                }
+
+                Flow {
+                    objectName: "composerChips"
+                    visible: chips.count > 0
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        id: chips
+                        model: field.composer.attachments
+                        delegate: MessageAttachmentChip {
+                            composer: field.composer
                         }
-                        sendButton.clicked()
+                    }
+                }
+
+                // A dictation that failed, with what may be done about it.
+                RowLayout {
+                    objectName: "dictationError"
+                    visible: field.ui.dictationPhase === "error"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Text {
+                        text: "⚠"
+                        color: "#E0A030"
+                        font.pixelSize: 14
+                    }
+                    Text {
+                        objectName: "dictationErrorText"
+                        Layout.fillWidth: true
+                        text: field.ui.dictationMessage
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: field.tone.foreground
+                    }
+                    ChatPillButton {
+                        objectName: "dictationSettings"
+                        visible: field.ui.dictationAction === "settings"
+                        text: "Settings"
+                        onClicked: field.composer.openMicrophoneSettings()
+                    }
+                    ChatPillButton {
+                        objectName: "dictationRetry"
+                        visible: field.ui.dictationAction === "retry"
+                        text: "Retry"
+                        onClicked: field.composer.retryDictation()
+                    }
+                    ComposerIconButton {
+                        glyph: "×"
+                        label: "Dismiss"
+                        composer: field.composer
+                        onActivated: field.composer.cancelDictation()
+                    }
+                }
+
+                DictationRow {
+                    objectName: "dictationRow"
+                    visible: field.ui.dictationPhase === "recording" || field.ui.dictationPhase === "transcribing"
+                    Layout.fillWidth: true
+                    composer: field.composer
+                }
+
+                ScrollView {
+                    visible: !dictationRowVisible.value
+                    Layout.fillWidth: true
+                    // 2 to 8 lines of 14.5 px at line height 1.5, then it scrolls
+                    Layout.preferredHeight: Math.min(8 * 21.75, Math.max(2 * 21.75, input.implicitHeight))
+                    TextArea {
+                        id: input
+                        objectName: "messageInput"
+                        placeholderText: field.ui.hintText
+                        placeholderTextColor: field.tone.grey1
+                        wrapMode: TextArea.Wrap
+                        font.family: "InterDesktop"
+                        font.pointSize: 10.875 // 14.5 px at 96 dpi
+                        color: field.tone.foreground
+                        background: null
+                        padding: 0
+                        Accessible.name: "composer-text-field"
+                        onTextChanged: field.composer.edit(text, selectionStart, selectionEnd)
+                        onCursorPositionChanged: field.composer.edit(text, selectionStart, selectionEnd)
+                        onActiveFocusChanged: field.composer.setFocused(activeFocus)
+                        Keys.onPressed: (event) => {
+                            event.accepted = field.composer.handleKey(event.key, event.modifiers, event.isAutoRepeat)
+                        }
+                    }
+                }
+
+                RowLayout {
+                    visible: !dictationRowVisible.value
+                    Layout.fillWidth: true
+                    ComposerIconButton {
+                        objectName: "attachButton"
+                        glyph: "+"
+                        label: "Add attachment or action"
+                        composer: field.composer
+                        onActivated: field.attachRequested()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    ComposerActionButton {
+                        composer: field.composer
                     }
                 }
             }
-            ChatPillButton {
-                objectName: "stopButton"
-                visible: field.ui.busy
-                text: "Stop"
-                onClicked: field.controller.stop()
+        }
+    }
+
+    QtObject {
+        id: dictationRowVisible
+        readonly property bool value: field.ui.dictationPhase === "recording"
+                                      || field.ui.dictationPhase === "transcribing"
+    }
+
+    Dialog {
+        objectName: "dictationNotice"
+        visible: field.ui.privacyNoticeOpen
+        modal: true
+        width: 400
+        x: (field.width - width) / 2
+        y: -implicitHeight - 16
+        title: "Voice dictation"
+        closePolicy: Popup.NoAutoClose
+        contentItem: Text {
+            text: "Your recording is sent securely to our transcription provider, converted to editable text, and then deleted. It is not attached to your message."
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Not now"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            ChatPillButton {
-                id: sendButton
-                objectName: "sendButton"
-                text: "Send"
-                filled: true
-                enabled: field.ui.active && !field.ui.uploading
-                         && (input.text.trim().length > 0 || field.ui.attachmentPaths.length > 0)
-                onClicked: {
-                    if (field.controller.send(input.text))
-                        input.text = ""
-                }
+            Button {
+                text: "Continue"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
+        onAccepted: field.composer.answerPrivacyNotice(true)
+        onRejected: field.composer.answerPrivacyNotice(false)
     }
 }

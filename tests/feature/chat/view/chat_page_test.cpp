@@ -104,7 +104,7 @@ TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
         test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Offline, trying again"_s);
-    EXPECT_FALSE(find<QQuickItem>(u"stopButton"_s)->isVisible());
+    EXPECT_NE(find<QQuickItem>(u"composer-speak-action"_s), nullptr); // nothing typed, nothing running
     screenshot(u"chat_page.png"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
@@ -116,34 +116,36 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     busy.isAgentProcessing = true;
     ASSERT_NE(loadPage(seeded().copyWith(busy)), nullptr);
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Osvara is working..."_s);
-    ASSERT_TRUE(find<QQuickItem>(u"stopButton"_s)->isVisible());
     QQuickItem *input = find<QQuickItem>(u"messageInput"_s);
-    EXPECT_FALSE(find<QQuickItem>(u"sendButton"_s)->isEnabled()); // nothing typed yet
     input->setProperty("text", u"hello"_s);
-    ASSERT_TRUE(find<QQuickItem>(u"sendButton"_s)->isEnabled());
-    click(u"sendButton"_s);
-    EXPECT_EQ(input->property("text").toString(), QString()); // taken by the controller
-    click(u"stopButton"_s);
+    click(u"composer-stop-action"_s); // the assistant works: the button stops it
     click(u"newConversationButton"_s);
-    EXPECT_EQ(controller.actions, (QStringList{u"send:hello"_s, u"stop"_s, u"new"_s}));
+    EXPECT_EQ(controller.actions, QStringList{u"new"_s});
+    ASSERT_EQ(controller.composerChat.calls, QStringList{u"stop"_s});
+    controller.composerChat.stops[0].resolve(true);
+    ChatState::Changes idle;
+    idle.isConnected = true;
+    controller.publish(ChatUiState::of(seeded().copyWith(idle), false, {}));
+    ASSERT_TRUE(test::waitFor([&] { return controller.composer()->state().action == u"send"_s; }));
+    click(u"composer-send-action"_s);
+    EXPECT_EQ(controller.composerChat.calls.last(), u"send:hello"_s);
+    EXPECT_EQ(input->property("text").toString(), QString()); // emptied before the request
 
-    // a send refused later hands its text back to an empty composer
-    controller.refuse(u"hello"_s);
-    EXPECT_EQ(input->property("text").toString(), u"hello"_s);
-    // a send refused at once leaves the text where it is
-    controller.acceptSends = false;
-    click(u"sendButton"_s);
-    EXPECT_EQ(input->property("text").toString(), u"hello"_s);
+    // a send refused later hands its text back
+    controller.composerChat.sends[0].reply.resolve(SendMessageResult{});
+    EXPECT_TRUE(test::waitFor([&] { return input->property("text").toString() == u"hello"_s; }));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
-TEST_F(ChatPageTest, AnInactiveControllerTakesNoMessage)
+TEST_F(ChatPageTest, AnEndedComposerTakesNoMessage)
 {
     ASSERT_NE(loadPage(seeded()), nullptr);
     find<QQuickItem>(u"messageInput"_s)->setProperty("text", u"hello"_s);
-    ASSERT_TRUE(find<QQuickItem>(u"sendButton"_s)->isEnabled());
+    ASSERT_NE(find<QQuickItem>(u"composer-send-action"_s), nullptr);
     controller.publish(ChatUiState{}); // the user scope ended
-    EXPECT_FALSE(find<QQuickItem>(u"sendButton"_s)->isEnabled());
+    controller.composer()->dispose();
+    click(u"composer-send-action"_s);
+    EXPECT_TRUE(controller.composerChat.sends.isEmpty());
     EXPECT_EQ(find<QQuickItem>(u"rowList"_s)->property("count").toInt(), 0);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

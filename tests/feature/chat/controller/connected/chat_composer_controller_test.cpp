@@ -1,7 +1,8 @@
-// The composer's send sequence through the controller's page actions, against a private stand-in
-// backend: a send from a new chat lists the server's conversation, shows the user's row and the
-// answer while it streams, and a refused send hands its text back and takes the local entry away
-// again. The page's view of it is read from the controller's UI state and list models.
+// The composer's send sequence through the chat controller, against a private stand-in backend: a
+// send from a new chat lists the server's conversation, shows the user's row and the answer while
+// it streams, a refused send hands its text back and takes the local entry away again, and a file
+// uploads as soon as it is attached and goes with the message. The page's view of it is read from
+// the controller's UI state, its list models and the composer's state.
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
 #include "wait.h"
@@ -76,6 +77,8 @@ protected:
     }
 
     const ChatUiState &ui() const { return page->uiState(); }
+    ChatComposerController &composer() const { return *page->composer(); }
+    void type(const QString &text) { composer().edit(text, int(text.size()), int(text.size())); }
 
     std::shared_ptr<ChatUploadService> uploads;
     std::unique_ptr<ChatUserScope> scope;
@@ -85,8 +88,12 @@ protected:
 TEST_F(ChatComposerTest, ASendFromANewChatListsTheServersConversationAndFollowsTheAnswer)
 {
     ASSERT_TRUE(test::waitFor([&] { return ui().connected; }, 10000));
-    EXPECT_FALSE(page->send(u"   "_s)); // nothing to send
-    ASSERT_TRUE(page->send(u"compare fares"_s));
+    type(u"   "_s);
+    EXPECT_EQ(composer().state().action, u"speak"_s); // nothing to send
+    type(u"compare fares"_s);
+    ASSERT_EQ(composer().state().action, u"send"_s);
+    composer().send();
+    EXPECT_EQ(composer().state().text, QString()); // emptied before the request
     EXPECT_TRUE(hasRow(true, u"compare fares"_s)); // the optimistic row at once
     bool sawStreaming = false;
     ASSERT_TRUE(test::waitFor(
@@ -101,7 +108,13 @@ TEST_F(ChatComposerTest, ASendFromANewChatListsTheServersConversationAndFollowsT
             return page->conversationList()->count() == 1 &&
                    conversationAt(*page, 0).value(u"conversationId"_s).toString() == ui().conversationId;
         },
-        10000));
+        10000))
+        << page->conversationList()->count() << " "
+        << conversationAt(*page, 0).value(u"conversationId"_s).toString().toStdString() << " "
+        << (page->conversationList()->count() > 1
+                ? conversationAt(*page, 1).value(u"conversationId"_s).toString().toStdString()
+                : std::string())
+        << " open " << ui().conversationId.toStdString();
     EXPECT_TRUE(ui().conversationId.startsWith(u"conv-"_s));
     EXPECT_EQ(conversationAt(*page, 0).value(u"isOpen"_s).toBool(), true);
 
@@ -119,10 +132,10 @@ TEST_F(ChatComposerTest, ARefusedSendHandsItsTextBackAndDropsTheLocalEntry)
     ASSERT_TRUE(test::waitFor([&] { return ui().connected; }, 10000));
     server.post(u"/__control/fail"_s,
                 {{u"method"_s, u"POST"_s}, {u"path"_s, u"/messages"_s}, {u"status"_s, 500}});
-    QSignalSpy failed(page, &ChatControllerBase::sendFailed);
-    ASSERT_TRUE(page->send(u"hello there"_s));
-    ASSERT_TRUE(failed.wait(10000));
-    EXPECT_EQ(failed.at(0).at(0).toString(), u"hello there"_s);
+    type(u"hello there"_s);
+    composer().send();
+    EXPECT_EQ(composer().state().text, QString());
+    ASSERT_TRUE(test::waitFor([&] { return composer().state().text == u"hello there"_s; }, 10000));
     EXPECT_EQ(page->conversationList()->count(), 0);
     for (int i = 0; i < page->timeline()->count(); ++i) {
         if (rowAt(*page, i).value(u"isUser"_s).toBool()) {
@@ -140,13 +153,15 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("fares: train 42, bus 19\n");
     }
-    page->addAttachments({QUrl::fromLocalFile(path), QUrl(u"https://example.com/remote.txt"_s),
-                          QUrl::fromLocalFile(_dir.filePath(u"missing.txt"_s))});
+    composer().attachFiles({QUrl::fromLocalFile(path), QUrl(u"https://example.com/remote.txt"_s),
+                            QUrl::fromLocalFile(_dir.filePath(u"missing.txt"_s))});
     EXPECT_EQ(ui().attachmentPaths, QStringList{path}); // only a local file that exists
     EXPECT_EQ(ui().attachmentNames, QStringList{u"notes.txt"_s});
-    ASSERT_TRUE(page->send(QString()));
+    // the upload starts at once; the message waits for it
+    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == u"send"_s; }, 15000));
+    EXPECT_TRUE(composer().pending().at(0).uploadedAttachment.has_value());
+    composer().send();
     EXPECT_TRUE(ui().attachmentPaths.isEmpty());
-    ASSERT_TRUE(test::waitFor([&] { return !ui().uploading; }, 15000));
     int sentWithAttachment = 0;
     ASSERT_TRUE(test::waitFor(
         [&] {

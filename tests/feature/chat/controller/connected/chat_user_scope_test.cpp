@@ -91,7 +91,9 @@ TEST_F(ChatUserScopeTest, AReleasedControllerGoesInactiveAndIsNotRebuiltUntilAsk
     EXPECT_EQ(c->timeline()->count(), 0);
     EXPECT_EQ(c->approvalList()->count(), 0);
     EXPECT_EQ(c->conversationList()->count(), 0);
-    EXPECT_FALSE(c->send(u"hello"_s));
+    c->composer()->edit(u"hello"_s, 5, 5);
+    c->composer()->send(); // an ended composer sends nothing
+    EXPECT_EQ(c->timeline()->count(), 0);
     c->openConversation(u"conv-1"_s);
     EXPECT_FALSE(c->uiState().active); // nothing publishes again
 

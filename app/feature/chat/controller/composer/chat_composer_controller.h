@@ -1,0 +1,156 @@
+#pragma once
+// ChatComposerController: the composer's rules. It holds the field's text and caret as the view
+// reports them, the pending attachments and their uploads, the send and stop sequence, the keys,
+// paste and drop, the typing emphasis, the reply banner, the drafts and focus requests of the
+// workspace slots, and the composer's dictation; the view binds to its ComposerState and calls its
+// actions. Built by the chat controller over its ports; UI thread only.
+#include "core/platform/qent_haptics_feedback.h"
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/composer/composer_attachment_model.h"
+#include "feature/chat/controller/composer/composer_ports.h"
+#include "feature/chat/controller/composer/composer_state.h"
+#include "feature/chat/controller/dictation/dictation_controller.h"
+#include "feature/chat/model/selected_mini_app.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace osvara::chat {
+
+class ScheduledReplyContextProvider;
+class WorkspaceSlots;
+
+class ChatComposerController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the chat controller")
+    Q_PROPERTY(osvara::chat::ComposerState state READ state NOTIFY stateChanged FINAL)
+    Q_PROPERTY(osvara::chat::ComposerAttachmentModel *attachments READ attachments CONSTANT FINAL)
+public:
+    // Everything but the chat and the uploader is the platform's; all pointers outlive the composer.
+    struct Services {
+        ComposerChat *chat = nullptr;
+        ComposerUploader *uploader = nullptr;
+        ComposerClipboard *clipboard = nullptr;
+        WorkspaceSlots *workspace = nullptr;
+        ScheduledReplyContextProvider *replyContext = nullptr;
+        ChatScheduler *scheduler = nullptr;
+        core::QentHapticsFeedback *haptics = nullptr;
+        AudioRecorder *recorder = nullptr;
+        MicrophonePermission *permission = nullptr;
+        DictationController::Transcribe transcribe;
+        std::function<void(const QString &message)> showError;
+        // A retryable upload failure for the error reporter; absent without one.
+        std::function<void(const ChatUploadException &failure)> reportUploadFailure;
+        // The "dictation_privacy_notice_seen" preference.
+        std::function<bool()> privacyNoticeSeen;
+        std::function<void()> markPrivacyNoticeSeen;
+        // Where microphone access is set: the desktop's sound settings, or a hint that names them.
+        std::function<void()> openMicrophoneSettings;
+        // Told of every file attached, so that the timeline may preview it from disk.
+        std::function<void(const QString &path)> allowPreview;
+        // The system's temporary folder unless a test gives its own.
+        std::function<QString()> temporaryDirectory;
+    };
+
+    explicit ChatComposerController(Services services, QObject *parent = nullptr);
+    ~ChatComposerController() override;
+
+    const ComposerState &state() const { return _state; }
+    ComposerAttachmentModel *attachments() { return &_attachments; }
+    const QList<PendingComposerAttachment> &pending() const { return _pending; }
+    bool isUploadingAttachments() const;
+    bool hasUnreadyAttachments() const;
+    DictationController &dictation() { return *_dictation; }
+
+    // The field changed: its text and selection (a caret is an empty selection).
+    Q_INVOKABLE void edit(const QString &text, int selectionStart, int selectionEnd);
+    Q_INVOKABLE void setFocused(bool focused);
+    // A key press of the focused field; true when the composer took it.
+    Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void setDragging(bool dragging);
+    // Files dropped on the composer: checked, copied to a private folder and attached.
+    Q_INVOKABLE void drop(const QList<QUrl> &items);
+    // Files chosen in a file dialog.
+    Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
+    Q_INVOKABLE void removeAttachment(const QString &path);
+    Q_INVOKABLE void retryAttachment(const QString &path);
+    Q_INVOKABLE void dismissReply();
+    Q_INVOKABLE void startDictation();
+    Q_INVOKABLE void answerPrivacyNotice(bool proceed);
+    Q_INVOKABLE void finishDictation();
+    Q_INVOKABLE void sendDictation();
+    Q_INVOKABLE void retryDictation();
+    Q_INVOKABLE void cancelDictation();
+    Q_INVOKABLE void openMicrophoneSettings();
+    // A press of any of the composer's buttons: a light tick, enabled or not.
+    Q_INVOKABLE void tap();
+    // The waveform's bars: exactly `count` of the levels, padded with zeros in front.
+    Q_INVOKABLE QList<double> visibleLevels(const QList<double> &levels, int count) const;
+
+    // Local paths to attach, checked against the composer's limits; the uploads start at once.
+    void attachPaths(const QStringList &paths);
+    // The agents chosen for the next message, in selection order.
+    void setSelectedMiniApps(const QList<SelectedMiniApp> &agents);
+    const QList<SelectedMiniApp> &selectedMiniApps() const { return _selected; }
+    // The chat's state changed (the action button follows the assistant's work).
+    void chatChanged();
+    // Cancels the uploads and the dictation; nothing is published afterwards.
+    void dispose();
+
+signals:
+    void stateChanged();
+    // The composer replaced the field's text; the view shows it with the caret there.
+    void textReplaced(const QString &text, int caret);
+    // The field should take (true) or give up (false) the keyboard focus.
+    void focusRequested(bool focus);
+
+private:
+    struct SendOptions {
+        bool preserveComposer = false;
+        std::optional<QString> textOverride;
+    };
+    void sendMessage(const SendOptions &options);
+    void publish();
+    void replaceText(const QString &text, int caret);
+    void updatePending(const QList<PendingComposerAttachment> &next);
+    void updateAttachment(
+        const QString &path,
+        const std::function<PendingComposerAttachment(const PendingComposerAttachment &)> &change);
+    void uploadPickedAttachment(const PickedFile &file, const std::optional<QString> &resumeId);
+    void insertTranscript(const QString &transcript);
+    void applyFirstWorkDraft();
+    void afterFrame(std::function<void()> run);
+    void showError(const QString &message) const;
+    QString temporaryDirectory() const;
+
+    Services _services;
+    ComposerState _state;
+    ComposerAttachmentModel _attachments;
+    std::unique_ptr<DictationController> _dictation;
+    QString _text;
+    int _selectionStart = 0;
+    int _selectionEnd = 0;
+    bool _focused = false;
+    bool _typing = false;
+    ChatScheduler::TimerId _typingTimer = 0;
+    bool _sending = false;
+    bool _stopping = false;
+    bool _dragging = false;
+    bool _privacyNoticeOpen = false;
+    int _dictationOffset = 0;
+    QList<PendingComposerAttachment> _pending;
+    QHash<QString, std::shared_ptr<core::CancelToken>> _cancelTokens;
+    QList<SelectedMiniApp> _selected;
+    QStringList _allowedExtensions;
+    bool _disposed = false;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,61 @@
+#pragma once
+// ComposerState: what the composer shows, as one immutable value: its text and hint, the action
+// button's face, focus and typing emphasis, the reply banner, the drop line, the dictation row or
+// error line, and the file dialogs' filters. The pending attachments are the controller's model.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::chat {
+
+struct ComposerState {
+    Q_GADGET
+    QML_VALUE_TYPE(composerState)
+    QML_UNCREATABLE("Published by the composer controller")
+    Q_PROPERTY(QString text MEMBER text FINAL)
+    Q_PROPERTY(QString hintText MEMBER hintText FINAL)
+    Q_PROPERTY(QString action MEMBER action FINAL)
+    Q_PROPERTY(QString actionLabel MEMBER actionLabel FINAL)
+    Q_PROPERTY(bool actionEnabled MEMBER actionEnabled FINAL)
+    Q_PROPERTY(bool actionBusy MEMBER actionBusy FINAL)
+    Q_PROPERTY(bool focused MEMBER focused FINAL)
+    Q_PROPERTY(bool typing MEMBER typing FINAL)
+    Q_PROPERTY(bool dragging MEMBER dragging FINAL)
+    Q_PROPERTY(QString replyTaskName MEMBER replyTaskName FINAL)
+    Q_PROPERTY(bool replying MEMBER replying FINAL)
+    Q_PROPERTY(QString dictationPhase MEMBER dictationPhase FINAL)
+    Q_PROPERTY(QString dictationElapsed MEMBER dictationElapsed FINAL)
+    Q_PROPERTY(QList<double> dictationLevels MEMBER dictationLevels FINAL)
+    Q_PROPERTY(QString dictationMessage MEMBER dictationMessage FINAL)
+    Q_PROPERTY(QString dictationAction MEMBER dictationAction FINAL)
+    Q_PROPERTY(bool privacyNoticeOpen MEMBER privacyNoticeOpen FINAL)
+    Q_PROPERTY(QStringList fileFilters MEMBER fileFilters FINAL)
+    Q_PROPERTY(QStringList mediaFilters MEMBER mediaFilters FINAL)
+public:
+    QString text;     // the field's plain text
+    QString hintText; // "Ask anything, or type @ for an agent", or "Ask <agent>..."
+    // "speak", "send", "sendDisabled", "stop" or "stopping", with its accessible label.
+    QString action = QStringLiteral("speak");
+    QString actionLabel = QStringLiteral("Speak message");
+    bool actionEnabled = true;
+    bool actionBusy = false; // a spinner in place of the icon
+    bool focused = false;
+    bool typing = false; // the typing emphasis, on until 1,200 ms after the last change
+    bool dragging = false;
+    QString replyTaskName; // the scheduled task being answered
+    bool replying = false;
+    // "idle", "requestingPermission", "recording", "transcribing" or "error".
+    QString dictationPhase = QStringLiteral("idle");
+    QString dictationElapsed = QStringLiteral("00:00"); // mm:ss, at most 03:00
+    QList<double> dictationLevels;                      // 0..1, oldest first
+    QString dictationMessage;                           // the error line's text
+    QString dictationAction;                            // "settings", "retry" or empty
+    bool privacyNoticeOpen = false;
+    QStringList fileFilters;
+    QStringList mediaFilters;
+
+    bool operator==(const ComposerState &) const = default;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Chat.Controller
+
+// The composer's action button: speak, send (enabled or not, with a spinner while files upload),
+// stop, or "Stopping…"; its face and label come from the composer's state.
+AbstractButton {
+    id: button
+
+    required property ChatComposerController composer
+    readonly property composerState ui: composer.state
+    readonly property bool stopFace: ui.action === "stop" || ui.action === "stopping"
+    readonly property string label: ui.actionLabel
+
+    objectName: stopFace ? "composer-stop-action"
+                         : ui.action === "speak" ? "composer-speak-action" : "composer-send-action"
+    implicitWidth: 44
+    implicitHeight: 44
+    Accessible.name: label
+    ToolTip.visible: hovered
+    ToolTip.text: ui.actionLabel
+    onClicked: {
+        composer.tap()
+        if (!ui.actionEnabled)
+            return
+        if (ui.action === "stop")
+            composer.stop()
+        else if (ui.action === "send")
+            composer.send()
+        else if (ui.action === "speak")
+            composer.startDictation()
+    }
+
+    contentItem: Item {
+        Rectangle {
+            anchors.centerIn: parent
+            width: 36
+            height: 36
+            radius: 18
+            color: button.stopFace ? "#E5484D"
+                                   : button.ui.action === "send" ? "#7B6BF8"
+                                                                 : button.ui.action === "speak" ? "#27282D" : "#2A2B31"
+            Behavior on color {
+                ColorAnimation { duration: 150 }
+            }
+            BusyIndicator {
+                anchors.fill: parent
+                anchors.margins: 9
+                visible: button.ui.actionBusy
+                running: visible
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: !button.ui.actionBusy
+                text: button.stopFace ? "■" : button.ui.action === "speak" ? "🎙" : "↑"
+                font.pixelSize: button.ui.action === "speak" ? 17 : 18
+                color: button.ui.action === "sendDisabled" ? "#71717A"
+                                                           : button.ui.action === "speak" ? "#C8CAD1" : "white"
+            }
+        }
+    }
+    background: null
+}

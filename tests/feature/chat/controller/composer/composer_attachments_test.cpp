@@ -1,0 +1,293 @@
+// The composer's attachments: the checks of attaching and of dropping (the room of four, the
+// types, the size limit, folders, names made safe), paste's order (files, then an image, then
+// text), and each upload's stages, its retry that resumes the multipart upload, its silent removal
+// and its failures' texts, retry flags and reports.
+#include "composer_harness.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat::test {
+namespace {
+
+using ComposerAttachTest = ComposerHarness;
+
+QStringList pendingNames(const ChatComposerController &c)
+{
+    QStringList names;
+    for (const auto &a : c.pending())
+        names << a.file.name;
+    return names;
+}
+
+TEST_F(ComposerAttachTest, ThreePendingLeaveRoomForOneMore)
+{
+    attachReady({writeFile(u"1.txt"_s), writeFile(u"2.txt"_s), writeFile(u"3.txt"_s)});
+    composer->attachPaths({writeFile(u"4.txt"_s), writeFile(u"5.txt"_s), writeFile(u"6.txt"_s)});
+    EXPECT_EQ(pendingNames(*composer), (QStringList{u"1.txt"_s, u"2.txt"_s, u"3.txt"_s, u"4.txt"_s}));
+    EXPECT_EQ(errors, QStringList{u"You can attach up to 4 files"_s});
+    composer->attachPaths({writeFile(u"7.txt"_s)});
+    EXPECT_EQ(composer->pending().size(), 4);
+    EXPECT_EQ(errors.last(), u"You can attach up to 4 files"_s);
+}
+
+struct CheckCase {
+    const char *name;
+    const char *file;
+    qint64 size;
+    const char *error; // empty: accepted
+};
+
+class ComposerAttachCheckTest : public ComposerHarness, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(ComposerAttachCheckTest, AttachingChecksTypeAndSize)
+{
+    const CheckCase &c = GetParam();
+    const QString path = sparseFile(QString::fromUtf8(c.file), c.size);
+    composer->attachPaths({path});
+    const QString error = QString::fromUtf8(c.error);
+    if (error.isEmpty()) {
+        EXPECT_EQ(composer->pending().size(), 1);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        ASSERT_EQ(uploads.uploads.size(), 1);
+        EXPECT_EQ(uploads.uploads.at(0).path, path);
+        EXPECT_EQ(composer->pending().at(0).file.size, c.size);
+    } else {
+        EXPECT_TRUE(composer->pending().isEmpty());
+        EXPECT_EQ(errors, QStringList{error});
+        EXPECT_TRUE(uploads.uploads.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ComposerAttachCheckTest,
+    ::testing::Values(CheckCase{"atTheLimit", "big.mp4", 262'144'000, ""},
+                      CheckCase{"oneByteMore", "huge.mp4", 262'144'001, "huge.mp4 is too large. Max 250 MB"},
+                      CheckCase{"upperCaseExtension", "Scan.PDF", 10, ""},
+                      CheckCase{"zip", "archive.zip", 10, "Unsupported file type: archive.zip"},
+                      CheckCase{"noExtension", "README", 10, "Unsupported file type: README"}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(ComposerAttachTest, AFileAlreadyPendingOrGoneIsNamed)
+{
+    const QString path = writeFile(u"notes.txt"_s);
+    composer->attachPaths({path});
+    composer->attachPaths({path});
+    EXPECT_EQ(errors.last(), u"notes.txt is already attached"_s);
+    composer->attachPaths({dir.filePath(u"gone.txt"_s), writeFile(u"ok.txt"_s)});
+    EXPECT_EQ(errors.last(), u"gone.txt could not be read"_s);
+    EXPECT_EQ(pendingNames(*composer), (QStringList{u"notes.txt"_s, u"ok.txt"_s}));
+    composer->attachPaths({dir.filePath(u"gone.txt"_s)});
+    EXPECT_EQ(errors.last(), u"gone.txt could not be read"_s);
+}
+
+TEST_F(ComposerAttachTest, ADroppedFileIsCopiedUnderASafeName)
+{
+    const QString original = writeFile(u"Report (final).PDF"_s, "pdf bytes");
+    composer->setDragging(true);
+    EXPECT_TRUE(state().dragging);
+    composer->drop({QUrl::fromLocalFile(original)});
+    EXPECT_FALSE(state().dragging);
+    ASSERT_EQ(composer->pending().size(), 1);
+    const QString copy = composer->pending().at(0).file.path;
+    EXPECT_EQ(QFileInfo(copy).fileName(), u"Report__final_.PDF"_s);
+    EXPECT_TRUE(QFileInfo(copy).absolutePath().section(u'/', -1).startsWith(u"osvara-drop-"_s));
+    EXPECT_NE(copy, original);
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("pdf bytes"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ComposerAttachTest, ADropChecksEachItemAndAttachesTheRestTogether)
+{
+    QDir(dir.path()).mkdir(u"folder"_s);
+    const QList<QUrl> items{QUrl::fromLocalFile(dir.filePath(u"folder"_s)),
+                            QUrl::fromLocalFile(writeFile(u"a.txt"_s)),
+                            QUrl::fromLocalFile(writeFile(u"archive.zip"_s)),
+                            QUrl::fromLocalFile(sparseFile(u"huge.mov"_s, 262'144'001)),
+                            QUrl::fromLocalFile(dir.filePath(u"vanished.txt"_s)),
+                            QUrl::fromLocalFile(writeFile(u"b.md"_s))};
+    composer->drop(items);
+    EXPECT_EQ(pendingNames(*composer), (QStringList{u"a.txt"_s, u"b.md"_s}));
+    EXPECT_EQ(errors, (QStringList{u"Folders cannot be attached. Choose individual files."_s,
+                                   u"Unsupported file type: archive.zip"_s, u"huge.mov is too large."_s,
+                                   u"Couldn\u2019t access vanished.txt. Try the file picker."_s}));
+    EXPECT_EQ(uploads.uploads.size(), 2);
+}
+
+TEST_F(ComposerAttachTest, ADropFillsOnlyTheRoomThatIsLeft)
+{
+    attachReady({writeFile(u"1.txt"_s), writeFile(u"2.txt"_s), writeFile(u"3.txt"_s)});
+    composer->drop({QUrl::fromLocalFile(writeFile(u"4.txt"_s)), QUrl::fromLocalFile(writeFile(u"5.txt"_s)),
+                    QUrl::fromLocalFile(writeFile(u"6.txt"_s))});
+    EXPECT_EQ(composer->pending().size(), 4);
+    EXPECT_EQ(errors, QStringList{u"You can attach up to 4 files."_s});
+    composer->drop({QUrl::fromLocalFile(writeFile(u"7.txt"_s))});
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.last(), u"You can attach up to 4 files."_s);
+}
+
+TEST_F(ComposerAttachTest, PasteTakesFilesThenAnImageThenText)
+{
+    // files that still exist win over the text
+    clipboard.files = {dir.filePath(u"gone.png"_s), writeFile(u"shot.png"_s)};
+    clipboard.png = "\x89PNG";
+    clipboard.plain = u"some text"_s;
+    type(u"ab"_s);
+    EXPECT_TRUE(composer->handleKey(Qt::Key_V, Qt::ControlModifier, false));
+    EXPECT_EQ(pendingNames(*composer), QStringList{u"shot.png"_s});
+    EXPECT_EQ(state().text, u"ab"_s);
+
+    // only missing files: the image, saved as PNG in a new private folder
+    clipboard.files = {dir.filePath(u"gone.png"_s)};
+    composer->paste();
+    ASSERT_EQ(composer->pending().size(), 2);
+    const QString saved = composer->pending().at(1).file.path;
+    EXPECT_EQ(QFileInfo(saved).fileName(), u"image.png"_s);
+    EXPECT_TRUE(QFileInfo(saved).absolutePath().section(u'/', -1).startsWith(u"osvara-paste-"_s));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\x89PNG"));
+
+    // text replaces the selection, the caret after it
+    clipboard.png.clear();
+    QList<std::pair<QString, int>> replaced;
+    QObject::connect(composer.get(), &ChatComposerController::textReplaced, [&](const QString &t, int caret) {
+        replaced.append({t, caret});
+    });
+    composer->edit(u"say hi now"_s, 4, 6);
+    composer->paste();
+    EXPECT_EQ(state().text, u"say some text now"_s);
+    EXPECT_EQ(replaced.last(), std::make_pair(u"say some text now"_s, 13));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // an empty clipboard changes nothing
+    clipboard.plain.clear();
+    composer->paste();
+    EXPECT_EQ(state().text, u"say some text now"_s);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ComposerAttachTest, AnImageThatCannotBeSavedIsReported)
+{
+    clipboard.png = "\x89PNG";
+    dir.remove(); // the temporary folder is gone
+    composer->paste();
+    EXPECT_EQ(errors, QStringList{u"Couldn\u2019t paste this item. Try the file picker."_s});
+    EXPECT_TRUE(composer->pending().isEmpty());
+}
+
+TEST_F(ComposerAttachTest, AnUploadFollowsItsStagesToReady)
+{
+    const QString path = writeFile(u"clip.mp4"_s, QByteArray(2'516'582, 'v'));
+    composer->attachPaths({path});
+    auto chip = [&] {
+        return composer->attachments()
+            ->data(composer->attachments()->index(0), ComposerAttachmentModel::StatusRole)
+            .toString();
+    };
+    EXPECT_EQ(chip(), u"Preparing 0%"_s);
+    auto &u = uploads.uploads[0];
+    u.stage(path, ChatUploadPhase::preparing, 0.3, std::nullopt);
+    EXPECT_EQ(chip(), u"Preparing 30%"_s);
+    u.stage(path, ChatUploadPhase::uploading, 0.0, u"mp-1"_s);
+    u.progress(path, 0.456);
+    EXPECT_EQ(chip(), u"Uploading 46%"_s);
+    u.progress(path, 0.996);
+    EXPECT_EQ(chip(), u"Uploading 100%"_s);
+    u.stage(path, ChatUploadPhase::finalizing, std::nullopt, std::nullopt);
+    EXPECT_EQ(chip(), u"Finalizing video…"_s);
+    EXPECT_EQ(composer->pending().at(0).multipartUploadId, u"mp-1"_s);
+    uploads.succeed(0);
+    settle();
+    EXPECT_EQ(chip(), u"Ready - 2.4 MB"_s);
+    EXPECT_EQ(composer->pending().at(0).uploadStage, AttachmentUploadStage::ready);
+    EXPECT_TRUE(composer->pending().at(0).uploadedAttachment.has_value());
+}
+
+TEST_F(ComposerAttachTest, ARetryResumesTheMultipartUploadAndStartsAgainAtPreparing)
+{
+    const QString path = writeFile(u"talk.m4a"_s);
+    composer->attachPaths({path});
+    uploads.uploads[0].stage(path, ChatUploadPhase::uploading, 0.5, u"mp-7"_s);
+    uploads.fail(0, ChatUploadException{u"The connection was lost."_s, true, u"mp-7"_s});
+    settle();
+    const PendingComposerAttachment &failed = composer->pending().at(0);
+    EXPECT_EQ(failed.error, u"The connection was lost."_s);
+    EXPECT_TRUE(failed.retryable);
+    EXPECT_EQ(failed.uploadStage, AttachmentUploadStage::failed);
+    EXPECT_DOUBLE_EQ(failed.uploadProgress, 0.5); // stays where it was
+    EXPECT_EQ(errors, QStringList{u"The connection was lost."_s});
+    EXPECT_EQ(reported, QStringList{u"The connection was lost."_s}); // retryable: reported
+    EXPECT_EQ(state().action, u"sendDisabled"_s);
+
+    composer->retryAttachment(path);
+    ASSERT_EQ(uploads.uploads.size(), 2);
+    EXPECT_EQ(uploads.uploads.at(1).resumeId, u"mp-7"_s);
+    const PendingComposerAttachment &again = composer->pending().at(0);
+    EXPECT_TRUE(again.isUploading);
+    EXPECT_EQ(again.uploadStage, AttachmentUploadStage::preparing);
+    EXPECT_DOUBLE_EQ(again.uploadProgress, 0.0);
+    EXPECT_FALSE(again.error.has_value());
+    composer->retryAttachment(path); // already uploading: nothing
+    EXPECT_EQ(uploads.uploads.size(), 2);
+
+    // the earlier upload's end does not disturb the new one
+    uploads.succeed(1);
+    settle();
+    EXPECT_EQ(composer->pending().at(0).uploadStage, AttachmentUploadStage::ready);
+}
+
+TEST_F(ComposerAttachTest, AFinalFailureOffersNoRetryAndIsNotReported)
+{
+    composer->attachPaths({writeFile(u"big.pdf"_s)});
+    uploads.fail(0, ChatUploadException{u"This file is larger than the server allows."_s, false, {}});
+    settle();
+    EXPECT_FALSE(composer->pending().at(0).retryable);
+    EXPECT_FALSE(composer->attachments()
+                     ->data(composer->attachments()->index(0), ComposerAttachmentModel::RetryableRole)
+                     .toBool());
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(errors, QStringList{u"This file is larger than the server allows."_s});
+}
+
+TEST_F(ComposerAttachTest, AFileThatVanishesBeforeItsUploadFailsWithTheGeneralText)
+{
+    composer->attachPaths({writeFile(u"gone.txt"_s)});
+    uploads.uploads[0].reply.resolve(ComposerUploader::Result(
+        core::unexpected(UploadFailure{LocalFileError{u"gone.txt"_s, u"missing"_s}})));
+    settle();
+    EXPECT_EQ(composer->pending().at(0).error, u"Attachment upload failed"_s);
+    EXPECT_FALSE(composer->pending().at(0).retryable);
+}
+
+TEST_F(ComposerAttachTest, RemovingAnUploadingFileCancelsItSilently)
+{
+    const QString path = writeFile(u"a.txt"_s);
+    composer->attachPaths({path});
+    const auto token = uploads.uploads.at(0).token;
+    composer->removeAttachment(path);
+    EXPECT_TRUE(token->isCancelled());
+    EXPECT_EQ(token->reason(), u"Attachment removed"_s);
+    EXPECT_TRUE(composer->pending().isEmpty());
+    uploads.uploads[0].reply.resolve(ComposerUploader::Result(core::unexpected(
+        UploadFailure{core::HttpError{core::HttpErrorKind::cancel, u"cancelled"_s, {}, {}}})));
+    settle();
+    EXPECT_TRUE(composer->pending().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(composer->attachments()->count(), 0);
+}
+
+TEST_F(ComposerAttachTest, DisposingCancelsEveryUpload)
+{
+    composer->attachPaths({writeFile(u"a.txt"_s), writeFile(u"b.txt"_s)});
+    composer->dispose();
+    EXPECT_TRUE(uploads.uploads.at(0).token->isCancelled());
+    EXPECT_EQ(uploads.uploads.at(1).token->reason(), u"Composer disposed"_s);
+}
+
+} // namespace
+} // namespace osvara::chat::test
