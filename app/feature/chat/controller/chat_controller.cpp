@@ -273,6 +273,11 @@ core::Future<core::Done> ChatController::loadConversations(bool)
     return _conversationCoordinator->loadConversations(false);
 }
 
+core::Future<core::Done> ChatController::reloadConversations()
+{
+    return _conversationCoordinator->reloadConversations();
+}
+
 core::Future<core::Done> ChatController::loadMoreConversations()
 {
     return _conversationCoordinator->loadMoreConversations();

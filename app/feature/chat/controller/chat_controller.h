@@ -80,6 +80,8 @@ public:
     core::Future<OlderHistoryLoadResult> loadMoreMessages(int limit = 30);
     bool canLoadMoreMessages(const std::optional<QString> &conversationId = std::nullopt) const;
     core::Future<core::Done> loadConversations(bool forceRefresh = false);
+    // The list again after a change on the server, even when a load is already running.
+    core::Future<core::Done> reloadConversations();
     core::Future<core::Done> loadMoreConversations();
     void clearMessages();
     void addConversation(const QString &conversationId);

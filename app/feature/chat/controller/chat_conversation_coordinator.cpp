@@ -173,6 +173,23 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
     return done.future();
 }
 
+core::Future<core::Done> ChatConversationCoordinator::reloadConversations()
+{
+    if (!_isLoadingConversations || !_runningLoad)
+        return loadConversations(false);
+    if (_queuedReload)
+        return *_queuedReload;
+    core::Promise<core::Done> done;
+    _queuedReload = done.future();
+    QPointer<ChatConversationCoordinator> self(this);
+    _runningLoad->onFinished(this, [self, done](const core::Done &) {
+        self->_queuedReload.reset();
+        self->loadConversations(false).onFinished(self,
+                                                  [done](const core::Done &) { done.resolve(core::Done{}); });
+    });
+    return done.future();
+}
+
 qint64 ChatConversationCoordinator::now() const
 {
     return _parts.nowMs ? _parts.nowMs() : QDateTime::currentMSecsSinceEpoch();

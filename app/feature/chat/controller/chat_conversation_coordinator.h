@@ -55,6 +55,10 @@ public:
     // at sign-in thus make one request.
     core::Future<core::Done> loadConversationsForCatchUp();
     core::Future<core::Done> loadMoreConversations() { return loadConversations(true); }
+    // The first page after a change on the server (a conversation just created): a load that runs
+    // may have been answered before the change, so one more load follows it; several such asks
+    // while it runs share that one follow-up.
+    core::Future<core::Done> reloadConversations();
     core::Future<bool> renameConversation(const QString &conversationId, const QString &title);
     core::Future<bool> moveConversationToFolder(const QString &conversationId,
                                                 const std::optional<QString> &folderId);
@@ -75,6 +79,7 @@ private:
     Parts _parts;
     bool _isLoadingConversations = false;
     std::optional<core::Future<core::Done>> _runningLoad;
+    std::optional<core::Future<core::Done>> _queuedReload;
     std::optional<qint64> _firstPageLoadedAtMs; // when the last first-page load succeeded
     bool _caughtUp = false;                     // a catch-up has asked for the list before
     std::optional<QString> _conversationsCursor;

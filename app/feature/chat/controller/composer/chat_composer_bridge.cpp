@@ -58,7 +58,7 @@ void ChatComposerBridge::remapConversationListId(const QString &oldId, const QSt
 void ChatComposerBridge::loadConversations()
 {
     if (!_controller.isDisposed())
-        _controller.loadConversations();
+        _controller.reloadConversations();
 }
 
 core::Future<bool> ChatComposerBridge::stopAgent()

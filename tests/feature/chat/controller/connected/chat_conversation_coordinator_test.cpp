@@ -121,6 +121,26 @@ TEST_F(ConversationListTest, ACatchUpJoinsTheRunningLoadOrTheOneJustFinished)
     EXPECT_EQ(listed(), QStringList{u"a"_s});
 }
 
+TEST_F(ConversationListTest, AReloadAfterAChangeFollowsTheLoadThatWasRunning)
+{
+    // The running load was answered before the new conversation existed on the server.
+    holdList.emplace();
+    auto running = coordinator->loadConversations();
+    auto reload = coordinator->reloadConversations();
+    auto shared = coordinator->reloadConversations();
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"new"_s, u"2026-01-02T00:00:00Z"_s)}}};
+    holdList->resolve(reply(QJsonObject{{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{}}}));
+    holdList.reset();
+    ASSERT_TRUE(
+        test::waitFor([&] { return running.isFinished() && reload.isFinished() && shared.isFinished(); }));
+    EXPECT_EQ(cursors.size(), 2); // the stale load and one follow-up for both asks
+    EXPECT_EQ(listed(), QStringList{u"new"_s});
+    // with nothing running, a reload is a plain load
+    test::await(coordinator->reloadConversations());
+    EXPECT_EQ(cursors.size(), 3);
+}
+
 TEST_F(ConversationListTest, TheFirstCatchUpIsServedByALoadThatJustEnded)
 {
     pages[u"-"_s] = {{u"statusCode"_s, 200},
