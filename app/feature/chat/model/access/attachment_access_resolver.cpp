@@ -2,7 +2,7 @@
 
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/network/chat_network_keys.h"
-#include "feature/chat/model/network/path_segment.h"
+#include "core/network/path_segment.h"
 
 #include <QJsonObject>
 #include <QPointer>
