@@ -1,7 +1,7 @@
 // Request bodies, queries, paths and reply shaping of the chat REST client, at the transport seam.
+#include "core/network/path_segment.h"
 #include "fake_transport.h"
 #include "feature/chat/model/network/message_network_service.h"
-#include "core/network/path_segment.h"
 #include "wait.h"
 
 #include <QJsonArray>
