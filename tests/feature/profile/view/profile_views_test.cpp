@@ -127,6 +127,7 @@ TEST_F(ProfileViewTest, TheEmbeddedAccountPageShowsTheUserAndRunsItsActions)
     press(u"logOutButton"_s);
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(logOuts, 1);
+    window().setColor(QColor(u"#FF0F1013"_s)); // the sheet's background behind the column
     EXPECT_TRUE(screenshot(screenshotPath(u"account_embedded"_s)));
 }
 
@@ -144,6 +145,7 @@ TEST_F(ProfileViewTest, WhileADeletionOrALogOutRunsTheirButtonsSpinAndDoNothing)
     EXPECT_EQ(deletions, 0);
     EXPECT_EQ(logOuts, 0);
     EXPECT_EQ(transport->held.size(), 1u);
+    window().setColor(QColor(u"#FF0F1013"_s));
     EXPECT_TRUE(screenshot(screenshotPath(u"account_busy"_s)));
 }
 
@@ -374,6 +376,8 @@ TEST_F(ContactSupportViewTest, TheRouteListsTheContactsAndOpensThem)
     EXPECT_EQ(email->property("semanticLabel").toString(), u"Email support"_s);
     EXPECT_EQ(email->property("value").toString(), ContactLinks::shared().supportEmail.value);
     EXPECT_EQ(find<QQuickItem>(u"contactWebsite"_s)->property("title").toString(), u"Website"_s);
+    EXPECT_EQ(find<QQuickItem>(u"contactX"_s)->property("title").toString(), u"X"_s);
+    EXPECT_EQ(find<QQuickItem>(u"contactInstagram"_s)->property("title").toString(), u"Instagram"_s);
     EXPECT_EQ(find<QQuickItem>(u"contactX"_s)->property("value").toString(), ContactLinks::shared().x.value);
     EXPECT_FALSE(
         find<QQuickItem>(u"contactInstagram"_s)->property("value").toString().startsWith(u"https"_s));
