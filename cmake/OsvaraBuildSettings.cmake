@@ -26,3 +26,9 @@ set(OSVARA_UPDATE_FEED_URL "" CACHE STRING "Address of the JSON update feed")
 set(OSVARA_UPDATE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key (base64) that signs update packages")
 set(OSVARA_APPLE_SIGN_IN_ENABLED OFF CACHE BOOL "Offer the web flow of Sign in with Apple")
 set(OSVARA_APPLE_SERVICE_ID "" CACHE STRING "Apple service id for the web sign-in flow")
+# The support contacts listed by the contact support page; an empty value falls back to its default.
+set(OSVARA_SUPPORT_EMAIL "support@osvara.app" CACHE STRING "Support e-mail address")
+set(OSVARA_SUPPORT_PAGE_URL "https://osvara.app/support" CACHE STRING "HTTPS address of the support web page")
+set(OSVARA_X_PROFILE_URL "https://x.com/osvaraapp" CACHE STRING "HTTPS address of the service's profile on X")
+set(OSVARA_INSTAGRAM_PROFILE_URL "https://www.instagram.com/osvaraapp" CACHE STRING
+    "HTTPS address of the service's profile on Instagram")

@@ -40,6 +40,9 @@
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/model/service_detail_route_args.h"
+#include "feature/profile/controller/account_route_args.h"
+#include "feature/profile/controller/profile_scope.h"
+#include "feature/profile/model/profile_network_service.h"
 
 namespace osvara::app {
 
@@ -102,6 +105,7 @@ void injectDependency()
     logout.invalidateUserScope = [] {
         locator().get<chat::ChatUserScope>().release();
         locator().get<chat::WorkspaceSlots>().reset();
+        locator().get<profile::ProfileScope>().endUserScope();
     };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
@@ -115,6 +119,22 @@ void injectDependency()
     l.registerSingleton(messageRepository);
     l.registerSingleton(std::make_shared<chat::MessageNetworkService>(
         QentLogger::load(QStringLiteral("MessageService")), messageRepository));
+
+    // The profile REST client, and the profile and credit controllers for the life of the process.
+    httpConfig();
+    auto profileRepository = std::make_shared<profile::ProfileNetworkRepository>(l.getShared<HttpClient>());
+    l.registerSingleton(profileRepository);
+    l.registerSingleton(std::make_shared<profile::ProfileNetworkService>(
+        QentLogger::load(QStringLiteral("ProfileNetworkService")), profileRepository));
+    l.registerLazySingleton<profile::ProfileScope>([] {
+        return std::make_shared<profile::ProfileScope>(locator().getShared<chat::MessageNetworkService>(),
+                                                       locator().getShared<profile::ProfileNetworkService>(),
+                                                       [] { return session::QentAuth::curentUser(); });
+    });
+    RouteGenerator::hooks().isAccountRouteArgs = &profile::AccountRouteArgs::isAccountRouteArgs;
+    RouteGenerator::hooks().profileController = []() -> QObject * {
+        return locator().get<profile::ProfileScope>().profileController();
+    };
 
     // Link previews: the batched lookup and the store the Markdown view watches.
     httpConfig();

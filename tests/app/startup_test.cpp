@@ -10,8 +10,13 @@
 #include "core/interceptor/user_agent_interceptor.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/platform_channels.h"
+#include "core/routes/route_generator.h"
+#include "core/routes/route_keys.h"
 #include "core/storage/qent_memory_cache.h"
 #include "core/storage/qent_storage.h"
+#include "feature/profile/controller/account_route_args.h"
+#include "feature/profile/controller/profile_scope.h"
+#include "feature/profile/model/profile_network_service.h"
 #include "wait.h"
 
 #include <QJsonObject>
@@ -63,6 +68,16 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     EXPECT_TRUE(locator().get<QentDeviceInfo>().appVersion().has_value());
     EXPECT_EQ(application.rootUrl().toString(), QStringLiteral("qrc:/qt/qml/Osvara/Osvara.qml"));
     EXPECT_NE(application.state(), nullptr);
+
+    // The profile client pair, and the profile state of the cached user; "/account" watches it.
+    EXPECT_TRUE(locator().isRegistered<profile::ProfileNetworkService>());
+    profile::GetProfileController *profileController =
+        locator().get<profile::ProfileScope>().profileController();
+    EXPECT_EQ(profileController->state().profileUser().id(), QStringLiteral("u7"));
+    const PageRoute account =
+        RouteGenerator::generateRoute({routes::account, QVariant::fromValue(profile::AccountRouteArgs{})});
+    EXPECT_EQ(account.page, QStringLiteral("AccountPage"));
+    EXPECT_EQ(account.properties.value(QStringLiteral("controller")).value<QObject *>(), profileController);
     QentStorage::instance().close();
     locator().reset();
 }

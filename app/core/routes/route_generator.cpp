@@ -71,6 +71,16 @@ QUrl RouteGenerator::emailAuthPageSource()
     return QUrl(u"qrc:/qt/qml/Osvara/Auth/EmailAuthPage.qml"_s);
 }
 
+QUrl RouteGenerator::accountPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Profile/AccountPage.qml"_s);
+}
+
+QUrl RouteGenerator::contactSupportPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Profile/ContactSupportPage.qml"_s);
+}
+
 PageRoute RouteGenerator::errorRoute(const QString &name)
 {
     PageRoute r;
@@ -201,13 +211,22 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         return page(nameOnly, u"DeviceSessionsPage"_s, true, {{u"embedded"_s, false}});
     if (name == routes::notificationSettings)
         return page(nameOnly, u"NotificationSettingsPage"_s, true, {{u"embedded"_s, false}});
-    if (name == routes::contactSupport)
-        return page(nameOnly, u"ContactSupportPage"_s, true, {{u"embedded"_s, false}});
+    if (name == routes::contactSupport) {
+        PageRoute r = page(nameOnly, u"ContactSupportPage"_s, true);
+        r.source = contactSupportPageSource();
+        r.properties = {{u"embedded"_s, false}};
+        return r;
+    }
     if (name == routes::account) {
-        if (!h.isAccountRouteArgs || !h.isAccountRouteArgs(arg))
+        if (!h.isAccountRouteArgs || !h.isAccountRouteArgs(arg) || !h.profileController)
             return errorRoute(name);
-        return page(settings, u"AccountPage"_s, true,
-                    {{u"args"_s, arg}, {u"embedded"_s, false}, {u"loggingOut"_s, false}});
+        PageRoute r = page(settings, u"AccountPage"_s, true);
+        r.source = accountPageSource();
+        r.properties = {{u"args"_s, arg},
+                        {u"embedded"_s, false},
+                        {u"loggingOut"_s, false},
+                        {u"controller"_s, QVariant::fromValue(h.profileController())}};
+        return r;
     }
     if (name == routes::home)
         return shellRoute(settings, ShellIntent{}, true);

@@ -62,6 +62,8 @@ struct RouteHooks {
         scheduledTaskDetails; // "taskId", "task", "runId"
     std::function<bool(const QVariant &)> isEmailOtpRouteArgs;
     std::function<bool(const QVariant &)> isAccountRouteArgs;
+    // The profile controller that the account page watches.
+    std::function<QObject *()> profileController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
 };
@@ -81,6 +83,8 @@ public:
     // The signed-in workspace's page.
     static QUrl chatPageSource();
     static QUrl emailAuthPageSource();
+    static QUrl accountPageSource();
+    static QUrl contactSupportPageSource();
 
 private:
     static PageRoute table(const RouteSettings &settings, bool desktop);

@@ -1,5 +1,5 @@
 'use strict';
-// Credits, model strength, link metadata and scheduled tasks.
+// Model strength, link metadata and scheduled tasks (the credit balance is in routes/profile.js).
 
 const crypto = require('crypto');
 
@@ -9,7 +9,6 @@ function register(router, state) {
   const nextId = (p) => { tasksData.seq += 1; return `${p}-${tasksData.seq}`; };
   let strength = 'medium';
 
-  router.get('/billing/credits/balance', (ctx) => ctx.reply(200, { balanceCredits: 120, reservedCredits: 20, availableCredits: 100 }));
   router.get('/billing/model-strength/options', (ctx) => ctx.reply(200, {
     options: { basic: { label: 'Basic' }, medium: { label: 'Medium' }, high: { label: 'High' } }, selected: strength,
   }));

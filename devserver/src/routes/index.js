@@ -15,6 +15,7 @@ const modules = [
   require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
+  require('./profile'),
   require('./updates'),
   require('./store'),
   require('./echo'),

@@ -47,7 +47,6 @@ TEST_F(RouteTableTest, PlainPagesAndSurfaces)
         {"/runtime", "AdvancedRuntimePage", true},
         {"/devices-sessions", "DeviceSessionsPage", true},
         {"/notification-settings", "NotificationSettingsPage", true},
-        {"/contact-support", "ContactSupportPage", true},
     };
     for (const PageCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +187,33 @@ TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
         RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(taskPage.settings.arguments.toString(), u"t-9"_s);
     EXPECT_EQ(taskPage.properties.value(u"runId"_s).toString(), u"r-2"_s);
+}
+
+TEST_F(RouteTableTest, TheProfilePagesOpenTheirOwnViews)
+{
+    const PageRoute support = RouteGenerator::generateRoute({routes::contactSupport, u"ignored"_s});
+    EXPECT_EQ(support.page, u"ContactSupportPage"_s);
+    EXPECT_EQ(support.source, RouteGenerator::contactSupportPageSource());
+    EXPECT_TRUE(support.inSurface);
+    EXPECT_EQ(support.properties, (QVariantMap{{u"embedded"_s, false}}));
+    EXPECT_EQ(support.collaborators, RouteCollaborators::none);
+
+    QObject controller;
+    RouteHooks &h = RouteGenerator::hooks();
+    h.isAccountRouteArgs = [](const QVariant &v) { return v.toString() == u"args"_s; };
+    const PageRoute unwired = RouteGenerator::generateRoute({routes::account, u"args"_s});
+    EXPECT_EQ(unwired.page, u"RouteErrorScreen"_s); // no controller to watch
+    h.profileController = [&] { return &controller; };
+    const PageRoute account = RouteGenerator::generateRoute({routes::account, u"args"_s});
+    EXPECT_EQ(account.page, u"AccountPage"_s);
+    EXPECT_EQ(account.source, RouteGenerator::accountPageSource());
+    EXPECT_TRUE(account.inSurface);
+    EXPECT_EQ(account.properties.value(u"args"_s).toString(), u"args"_s);
+    EXPECT_EQ(account.properties.value(u"embedded"_s), QVariant(false));
+    EXPECT_EQ(account.properties.value(u"loggingOut"_s), QVariant(false));
+    EXPECT_EQ(account.properties.value(u"controller"_s).value<QObject *>(), &controller);
+    EXPECT_FALSE(account.properties.contains(u"routeName"_s));
+    EXPECT_EQ(RouteGenerator::generateRoute({routes::account, u"other"_s}).page, u"RouteErrorScreen"_s);
 }
 
 TEST_F(RouteTableTest, CreatorPromptIdIsNotTrimmed)

@@ -1,8 +1,8 @@
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
+#include "core/network/path_segment.h"
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/network/chat_network_keys.h"
-#include "feature/chat/model/network/path_segment.h"
 
 #include <QJsonObject>
 #include <QPointer>

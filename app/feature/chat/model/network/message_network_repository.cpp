@@ -1,8 +1,8 @@
 #include "feature/chat/model/network/message_network_repository.h"
 
+#include "core/network/path_segment.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/network/chat_network_keys.h"
-#include "feature/chat/model/network/path_segment.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Request bodies, queries, paths and reply shaping of the chat REST client, at the transport seam.
+#include "core/network/path_segment.h"
 #include "fake_transport.h"
 #include "feature/chat/model/network/message_network_service.h"
-#include "feature/chat/model/network/path_segment.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -243,7 +243,7 @@ TEST_F(ChatRestTest, DotSegmentIdsAreRefusedWithoutARequest)
     }
     EXPECT_TRUE(fake.transport->requests.empty());
     // ".." inside an id is harmless and goes out unchanged.
-    EXPECT_EQ(joinPath(u"/messages"_s, {u"a..b"_s}), std::optional<QString>(u"/messages/a..b"_s));
+    EXPECT_EQ(core::joinPath(u"/messages"_s, {u"a..b"_s}), std::optional<QString>(u"/messages/a..b"_s));
 }
 
 // --- reply shaping ---

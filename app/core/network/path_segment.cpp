@@ -1,10 +1,10 @@
-#include "feature/chat/model/network/path_segment.h"
+#include "core/network/path_segment.h"
 
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-namespace osvara::chat {
+namespace osvara::core {
 
 std::optional<QString> encodePathSegment(const QString &id)
 {
@@ -26,4 +26,4 @@ std::optional<QString> joinPath(const QString &prefix, const QStringList &segmen
     return path;
 }
 
-} // namespace osvara::chat
+} // namespace osvara::core

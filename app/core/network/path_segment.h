@@ -1,10 +1,11 @@
 #pragma once
-// Ids from outside (route arguments, notifications, links) go into request paths as one segment.
+// Ids from outside (route arguments, notifications, links, server replies) go into the request
+// paths of every REST client as one segment.
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 // The id percent-encoded as one path segment ("/", "?", "#", "%" and the like escaped), so that
 // it cannot reach another endpoint. Empty, "." and ".." give none: servers resolve those as
@@ -15,4 +16,4 @@ std::optional<QString> encodePathSegment(const QString &id);
 // is encoded; none when any of them is refused by encodePathSegment.
 std::optional<QString> joinPath(const QString &prefix, const QStringList &segments);
 
-} // namespace osvara::chat
+} // namespace osvara::core

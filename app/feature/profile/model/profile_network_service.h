@@ -1,0 +1,54 @@
+#pragma once
+// ProfileNetworkService: what every caller of the profile REST client uses. Each operation writes
+// its log lines and maps an HTTP client failure as QentAppException::handleError does: the
+// server's error envelope as a failed ServerResponse, or the exception (a status of 500, or a
+// reply without a usable body). Nothing is shown to the user here.
+#include "core/async/future.h"
+#include "core/exception/qent_app_exception.h"
+#include "core/logging/qent_logger.h"
+#include "core/network/server_response.h"
+#include "feature/profile/model/profile_network_repository.h"
+
+#include <memory>
+#include <optional>
+
+namespace osvara::profile {
+
+// A reply (none when it had no body), or the failure for the caller and the error report.
+using ProfileResult = core::Expected<std::optional<core::ServerResponse>, core::QentAppException>;
+
+class ProfileNetworkService {
+public:
+    ProfileNetworkService(core::QentLogger logger, std::shared_ptr<ProfileNetworkRepository> repository);
+
+    core::Future<ProfileResult> getDeviceSessions();
+    core::Future<ProfileResult> revokeDeviceSession(const QString &sessionId);
+    core::Future<ProfileResult> getRuntimeTarget();
+    core::Future<ProfileResult> setRuntimeTarget();
+    core::Future<ProfileResult> registerHostedRuntime(const QString &runtimeId, const QString &token,
+                                                      const QString &wsUrl);
+    core::Future<ProfileResult> unregisterHostedRuntime();
+    core::Future<ProfileResult> deleteAccount();
+
+    core::Future<ProfileResult> getOnboardingStatus();
+    core::Future<ProfileResult> getOnboardingConfig();
+    core::Future<ProfileResult> getOnboardingTimezones(const std::optional<QString> &query = std::nullopt);
+    core::Future<ProfileResult> saveOnboardingDraft(const OnboardingAnswers &answers);
+    core::Future<ProfileResult> completeOnboarding(const OnboardingAnswers &answers);
+    core::Future<ProfileResult> retryOnboardingFinalization();
+
+    core::Future<ProfileResult> getProductEducation();
+    core::Future<ProfileResult> updateProductEducation(const QString &action,
+                                                       const std::optional<QString> &lessonId = std::nullopt,
+                                                       const std::optional<QString> &tipId = std::nullopt);
+
+private:
+    // The reply, or the mapped failure; errorLine (when not empty) is logged before the failure's message.
+    core::Future<ProfileResult> guarded(core::Future<chat::EnvelopeOutcome> call,
+                                        const QString &errorLine) const;
+
+    core::QentLogger _logger;
+    std::shared_ptr<ProfileNetworkRepository> _repository;
+};
+
+} // namespace osvara::profile

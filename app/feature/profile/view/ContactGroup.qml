@@ -1,0 +1,28 @@
+import QtQuick
+
+// A group title above one card that holds the group's rows.
+Column {
+    id: root
+
+    property string title: ""
+    default property alias rows: card.data
+
+    spacing: 8
+
+    Text {
+        text: root.title
+        color: "#FF9CA3AF"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+    Rectangle {
+        width: root.width
+        height: card.implicitHeight
+        radius: 14
+        color: "#FF1A1B20"
+        Column {
+            id: card
+            width: parent.width
+        }
+    }
+}
