@@ -38,11 +38,11 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/notifications/notification_coordinator.h"
-#include "feature/store/controller/agent_store_registration.h"
-#include "feature/store/model/service_detail_route_args.h"
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
+#include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/model/service_detail_route_args.h"
 
 namespace osvara::app {
 
