@@ -24,8 +24,7 @@ Column {
     property bool copied: false
 
     function copy(format) {
-        const exports = blockData.exports || {}
-        view.document.copyToClipboard(exports[format] || exports.md || "")
+        view.document.copyToClipboard(view.document.tableTextOf(blockData.id, format))
         copied = true
         resetTimer.restart()
     }
