@@ -38,6 +38,8 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.exitWhenDone = true;
         else if (argument == u"--demo-plain-code"_s)
             options.plainCode = true;
+        else if (argument.startsWith(u"--demo-answer="_s))
+            options.answer = argument.mid(14);
         else if (argument.startsWith(u"--demo-chunk="_s))
             options.chunkSize = positiveValue(argument, u"--demo-chunk="_s).value_or(options.chunkSize);
         else if (argument.startsWith(u"--demo-rate="_s))
@@ -60,7 +62,15 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
         std::fprintf(stderr, "the demo's answer is missing\n");
         return 1;
     }
-    const QString fixtureText = QString::fromUtf8(fixture.readAll());
+    QString fixtureText = QString::fromUtf8(fixture.readAll());
+    if (!options.answer.isEmpty()) {
+        fixtureText = demo::MarkdownStreamDemo::longBlockAnswer(options.answer);
+        if (fixtureText.isEmpty()) {
+            std::fprintf(stderr, "unknown demo answer \"%s\"; known: table, code\n",
+                         qPrintable(options.answer));
+            return 2;
+        }
+    }
     const QString answer =
         options.plainCode ? demo::MarkdownStreamDemo::withoutCodeLanguages(fixtureText) : fixtureText;
 

@@ -1,7 +1,8 @@
 #pragma once
 // The app's demo modes, chosen on the command line: "--demo=markdown-stream" streams a long answer
 // into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
-// when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream.
+// when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream;
+// "--demo-answer=table" or "=code" streams one 60 KB table or code block instead of the answer.
 // They need no backend and no sign-in.
 #include "app/app_export.h"
 
@@ -19,6 +20,7 @@ struct DemoOptions {
     int chunkSize = 80;
     int chunksPerSecond = 50;
     bool plainCode = false; // code blocks without their languages, so nothing is highlighted
+    QString answer;         // empty: the realistic answer; "table" or "code": one long block
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

@@ -70,6 +70,32 @@ QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
     return out;
 }
 
+QString MarkdownStreamDemo::longBlockAnswer(const QString &kind)
+{
+    constexpr qsizetype size = 60 * 1024;
+    QString out;
+    if (kind == u"table") {
+        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
+        for (int row = 1; out.size() < size; ++row)
+            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
+                   u") |\n"_s;
+    } else if (kind == u"code") {
+        out = u"```cpp\n"_s;
+        for (int line = 1; out.size() < size; ++line)
+            out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
+                   QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
+    } else {
+        return {};
+    }
+    out.truncate(size);
+    // The answer ends on a whole line.
+    out.truncate(out.lastIndexOf(u'\n') + 1);
+    if (kind == u"code")
+        out += u"```\n"_s;
+    return out;
+}
+
 void MarkdownStreamDemo::start()
 {
     if (!_content || !_controller || _feeder.isActive())

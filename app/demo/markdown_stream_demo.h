@@ -40,6 +40,9 @@ public:
     // The answer with the language names taken off its fences: its code shows as plain text, which
     // measures the view without code highlighting.
     static QString withoutCodeLanguages(const QString &answer);
+    // One block that grows for a 60 KB answer: "table" (rows of text, numbers, emphasis, code and
+    // links) or "code" (a C++ block); empty for any other kind.
+    static QString longBlockAnswer(const QString &kind);
     // The printed report: the run's settings, then the frame numbers.
     QString report() const;
     const std::vector<FrameSample> &samples() const { return _clock.samples(); }

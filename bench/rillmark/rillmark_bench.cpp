@@ -152,7 +152,8 @@ qint64 threadNs()
 }
 
 // Runs one stream; `step(end)` handles the chunk that ends at `end` (UTF-16 units, or bytes for the
-// C parsers). Records per-chunk CPU times of the first and last 10% of the chunks.
+// C parsers). Adds the per-chunk CPU times of the first and last 10% of the chunks to the sums over
+// the benchmark's iterations (one iteration alone is at the mercy of the machine's load).
 void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
                   const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
@@ -166,8 +167,8 @@ void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
         if (measured)
             (i < tenth ? firstNs : lastNs) += threadNs() - start;
     }
-    firstUs = double(firstNs) / 1e3 / double(tenth);
-    lastUs = double(lastNs) / 1e3 / double(tenth);
+    firstUs += double(firstNs) / 1e3 / double(tenth);
+    lastUs += double(lastNs) / 1e3 / double(tenth);
     state.counters["chunks"] = double(chunks);
 }
 
@@ -222,6 +223,8 @@ void runStream(benchmark::State &state, Engine engine, bool hostile)
         }
     }
     if (engine != Engine::md4cOnce) {
+        firstUs /= double(state.iterations());
+        lastUs /= double(state.iterations());
         state.counters["first10_us_per_chunk"] = firstUs;
         state.counters["last10_us_per_chunk"] = lastUs;
         state.counters["last_over_first"] = firstUs > 0 ? lastUs / firstUs : 0;
@@ -272,6 +275,8 @@ void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
             firstUs, lastUs);
         benchmark::DoNotOptimize(stream.document().children().size());
     }
+    firstUs /= double(state.iterations());
+    lastUs /= double(state.iterations());
     state.counters["first10_us_per_chunk"] = firstUs;
     state.counters["last10_us_per_chunk"] = lastUs;
     state.counters["last_over_first"] = firstUs > 0 ? lastUs / firstUs : 0;

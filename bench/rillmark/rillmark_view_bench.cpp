@@ -66,6 +66,79 @@ BENCHMARK(streamIntoModel)
     ->Iterations(1)
     ->ArgsProduct({{25, 50, 100, 200}, {20, 80, 320}});
 
+// One block that grows for a 60 KB answer: a table, a list, a code block, a quote (as in the engine's
+// benchmark), one model rebuild per 20-character chunk.
+QString longBlock(int kind)
+{
+    QString out;
+    const qsizetype size = 60 * 1024;
+    switch (kind) {
+    case 0:
+        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
+        for (int row = 1; out.size() < size; ++row)
+            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
+                   u") |\n"_s;
+        break;
+    case 1:
+        for (int item = 1; out.size() < size; ++item) {
+            out += u"- item "_s + QString::number(item) +
+                   u" says *something* about `code` and **bold** text\n"_s;
+            if (item % 5 == 0)
+                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
+        }
+        break;
+    case 2:
+        out = u"```cpp\n"_s;
+        for (int line = 1; out.size() < size; ++line)
+            out += u"    int value"_s + QString::number(line) + u" = compute(items[" + QString::number(line) +
+                   u"], *ptr, `tick`); // _note_ <b>\n"_s;
+        break;
+    default:
+        for (int line = 1; out.size() < size; ++line)
+            out +=
+                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
+        break;
+    }
+    out.truncate(size);
+    return out;
+}
+
+void streamLongBlock(benchmark::State &state)
+{
+    const QString text = longBlock(int(state.range(0)));
+    const qsizetype chunk = 20;
+    double first = 0;
+    double last = 0;
+    for (auto _ : state) {
+        rillmark::RillmarkDocument doc;
+        const qsizetype chunks = (text.size() + chunk - 1) / chunk;
+        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
+        first = last = 0;
+        QElapsedTimer clock;
+        for (qsizetype i = 0; i < chunks; ++i) {
+            clock.start();
+            doc.append(text.mid(i * chunk, chunk));
+            doc.flush();
+            const double us = double(clock.nsecsElapsed()) / 1e3;
+            if (i < tenth)
+                first += us / double(tenth);
+            if (i >= chunks - tenth)
+                last += us / double(tenth);
+        }
+        benchmark::DoNotOptimize(doc.count());
+    }
+    state.counters["first_us"] = first;
+    state.counters["last_us"] = last;
+    state.counters["last/first"] = first > 0 ? last / first : 0;
+}
+
+BENCHMARK(streamLongBlock)
+    ->ArgName("table_list_code_quote")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->DenseRange(0, 3);
+
 // The completion: the whole answer parsed again unrepaired and its rows compared with the streamed
 // ones (rows drawn alike are kept without being built again).
 void completeAnswer(benchmark::State &state)

@@ -16,11 +16,12 @@ TEST(DemoOptions, NoDemoWithoutTheFlag)
 
 TEST(DemoOptions, ReadsTheNameTheExitAndTheStreamSettings)
 {
-    const auto options =
-        demoOptionsFromArguments({u"osvara"_s, u"--demo=markdown-stream"_s, u"--demo-exit"_s,
-                                  u"--demo-chunk=20"_s, u"--demo-rate=30"_s, u"--demo-plain-code"_s});
+    const auto options = demoOptionsFromArguments({u"osvara"_s, u"--demo=markdown-stream"_s, u"--demo-exit"_s,
+                                                   u"--demo-chunk=20"_s, u"--demo-rate=30"_s,
+                                                   u"--demo-plain-code"_s, u"--demo-answer=table"_s});
     ASSERT_TRUE(options.has_value());
     EXPECT_TRUE(options->plainCode);
+    EXPECT_EQ(options->answer, u"table"_s);
     EXPECT_EQ(options->name, u"markdown-stream"_s);
     EXPECT_TRUE(options->exitWhenDone);
     EXPECT_EQ(options->chunkSize, 20);

@@ -64,4 +64,20 @@ TEST(MarkdownStreamDemoAnswer, PlainCodeTakesTheLanguagesOffTheFencesOnly)
               u"Use ```python``` here.\n\n```\nx = 1\n```\n\n  ~~~\nfn f() {}\n  ~~~\n"_s);
 }
 
+// The long-block answers are one table or one closed code block of about 60 KB, ending on a whole line.
+TEST(MarkdownStreamDemoAnswer, LongBlocksAreOneBlockOfSixtyKilobytes)
+{
+    const QString table = MarkdownStreamDemo::longBlockAnswer(u"table"_s);
+    EXPECT_GT(table.size(), 60 * 1024 - 200);
+    EXPECT_TRUE(table.startsWith(u"| Step | Value | Notes |\n|:-----|"_s));
+    EXPECT_TRUE(table.endsWith(u") |\n"_s));
+    EXPECT_FALSE(table.contains(u"\n\n"_s));
+    const QString code = MarkdownStreamDemo::longBlockAnswer(u"code"_s);
+    EXPECT_GT(code.size(), 60 * 1024 - 200);
+    EXPECT_TRUE(code.startsWith(u"```cpp\n"_s));
+    EXPECT_TRUE(code.endsWith(u"\n```\n"_s));
+    EXPECT_EQ(code.count(u"```"_s), 2);
+    EXPECT_TRUE(MarkdownStreamDemo::longBlockAnswer(u"list"_s).isEmpty());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser/table_alignment.h"
+#include "parser/table_rows.h"
 
 #include <QList>
 #include <QString>
@@ -195,9 +196,9 @@ public:
     {}
     const QStringList &headers() const { return _headers; }
     const QList<TableAlignment> &alignments() const { return _alignments; }
-    const QList<QStringList> &rows() const { return _rows; }
+    const TableRows &rows() const { return _rows; }
     void appendRow(QStringList cells) { _rows.append(std::move(cells)); }
-    void truncateRows(qsizetype count) { _rows.resize(count); }
+    void truncateRows(qsizetype count) { _rows.truncate(count); }
     std::shared_ptr<TableNode> openCopy() const
     {
         auto copy = std::make_shared<TableNode>(id(), _headers, _alignments);
@@ -209,7 +210,7 @@ public:
 private:
     QStringList _headers;
     QList<TableAlignment> _alignments;
-    QList<QStringList> _rows;
+    TableRows _rows;
 };
 
 class HorizontalRuleNode final : public AstNode {

@@ -48,6 +48,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     // Lines that end in the new chunk are tried whatever the spacing (a line tried before would fail
     // again), a few per chunk, so that a checkpoint follows text that settles again soon after.
     int freshTries = 4;
+    bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
         _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
@@ -56,14 +57,20 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
-        if (!tokenizer.atLineBoundary() || tailLine >= tail.size())
+        if (waiting || !tokenizer.atLineBoundary() || tailLine >= tail.size())
             continue;
         if (tailLine < retryAt) {
             if (tailLine <= fresh || freshTries == 0)
                 continue;
             --freshTries;
         }
-        detail::RepairContext next = detail::advance(base, tail.mid(baseOffset, tailLine - baseOffset));
+        // The text after the line is read ahead: a code span open at the line's end settles once the
+        // text that closes it has arrived.
+        detail::RepairContext next = detail::advance(base, tail.mid(baseOffset), tailLine - baseOffset);
+        if (next.waitsForClose) {
+            waiting = true;
+            continue;
+        }
         if (!next.valid) {
             // Text that keeps the summary undecided (an unclosed code span, say) would make every later
             // candidate rescan it; spacing the tries out keeps the work linear.

@@ -59,7 +59,7 @@ public:
         if (!escape || first < 0)
             return t;
         // Mended: a tilde inside code stays as written.
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock);
+        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
         out.reserve(t.size() + 8);
         for (qsizetype i = 0; i < t.size(); ++i) {
@@ -82,7 +82,7 @@ public:
         if (!escape || first < 0)
             return t;
         const qsizetype n = t.size();
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock);
+        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
         qsizetype copied = 0;
         qsizetype lineStart = 0;
@@ -154,7 +154,7 @@ public:
         qsizetype s = -1;
         if (t.contains(u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
-        if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock))
+        if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
@@ -178,7 +178,7 @@ public:
         const qsizetype k = t.lastIndexOf(u"](");
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
-            !withinAnyCode(t, k, _ctx.inCodeBlock)) {
+            !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
             int depth = 0;
             qsizetype j = -1;
             for (qsizetype i = k; i >= 0; --i) {
@@ -197,7 +197,7 @@ public:
                 return t;
             }
             if (j >= 0) {
-                if (withinAnyCode(t, j, _ctx.inCodeBlock))
+                if (withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
                     return t;
                 if (j > 0 && t[j - 1] == u'!')
                     return t.left(j - 1);
@@ -205,7 +205,7 @@ public:
             }
         }
         const qsizetype j = t.lastIndexOf(u'[');
-        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock))
+        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
         if (j > 0 && t[j - 1] == u'!')
             return t.left(j - 1);
@@ -220,7 +220,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = tripleStarEligible(t, s, _ctx.inCodeBlock);
+            eligible = tripleStarEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             content = !text::isBlank(QStringView(t).mid(s + 3));
         } else if (!t.contains(u'*') && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
@@ -230,7 +230,7 @@ public:
         }
         if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
             return t;
-        const OutsideCodeCounts c = countOutsideCode(t);
+        const OutsideCodeCounts c = countOutsideCode(t, _ctx.countSpan);
         if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
             return t + u"***"_s;
         return t;
@@ -242,13 +242,13 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = doubleMarkerEligible(t, s, _ctx.inCodeBlock);
+            eligible = doubleMarkerEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             content = !text::isBlank(QStringView(t).mid(s + 2));
         } else if (_ctx.doubleStar.exists) {
             eligible = _ctx.doubleStar.eligible;
             content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx.doubleStarOdd, countOutsideCode(t).doubleStar))
+        if (!eligible || !content || !odd(_ctx.doubleStarOdd, countOutsideCode(t, _ctx.countSpan).doubleStar))
             return t;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -257,25 +257,26 @@ public:
     {
         const qsizetype s = matchDoubled(t, u'_');
         if (s >= 0) {
-            if (withinAnyCode(t, s, _ctx.inCodeBlock) || text::isBlank(QStringView(t).mid(s + 2)))
+            if (withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan) ||
+                text::isBlank(QStringView(t).mid(s + 2)))
                 return t;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return t;
-            if (odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+            if (odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
                 return t + u"__"_s;
         } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
-                odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+                odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
                 return t + u"__"_s;
             return t;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
-            odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
+            odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
-            odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+            odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
             return t + u"_"_s;
         return t;
     }
@@ -288,13 +289,14 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = starEligible(t, s, _ctx.inCodeBlock, {_ctx.mathDisplay, _ctx.mathInline});
+            eligible =
+                starEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan, {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.star.exists) {
             eligible = _ctx.star.eligible;
             content = _ctx.restHasContent(_ctx.star) || !text::isBlank(t);
         }
-        if (eligible && content && odd(_ctx.singleStarOdd, countOutsideCode(t).singleStar))
+        if (eligible && content && odd(_ctx.singleStarOdd, countOutsideCode(t, _ctx.countSpan).singleStar))
             return t + u'*';
         return t;
     }
@@ -307,13 +309,15 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, _ctx.inCodeBlock, {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = underscoreEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan,
+                                          {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.underscore.exists) {
             eligible = _ctx.underscore.eligible;
             content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx.singleUnderOdd, countOutsideCode(t).singleUnder))
+        if (!eligible || !content ||
+            !odd(_ctx.singleUnderOdd, countOutsideCode(t, _ctx.countSpan).singleUnder))
             return t;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
@@ -336,7 +340,7 @@ public:
             return t;
         if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
             return t;
-        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple);
+        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan);
         if (!odd(_ctx.singleBacktickOdd, c.openings))
             return t;
         bool content = _ctx.hasNonBacktickContent;
@@ -369,22 +373,22 @@ public:
         const qsizetype s = matchDoubled(t, u'~');
         const bool fromPrefix = s < 0 && !t.contains(u'~') && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
-            const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock);
+            const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
-            const bool eligible =
-                s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock) : _ctx.doubleTilde.eligible;
+            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan)
+                                         : _ctx.doubleTilde.eligible;
             if (inCode || !content || !eligible)
                 return t;
-            if (odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+            if (odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'~');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
-            odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
+            odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
-            odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+            odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
             return t + u"~"_s;
         return t;
     }
@@ -399,7 +403,7 @@ public:
 
     QString closeBlockKatex(const QString &t) const
     {
-        if (!odd(_ctx.dollarPairsOdd, countOutsideCode(t).dollarPairs))
+        if (!odd(_ctx.dollarPairsOdd, countOutsideCode(t, _ctx.countSpan).dollarPairs))
             return t;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';

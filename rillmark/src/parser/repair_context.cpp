@@ -51,8 +51,14 @@ QStringView lastNonBlankLine(QStringView d)
 
 } // namespace
 
-RepairContext advance(const RepairContext &p, QStringView d)
+RepairContext advance(const RepairContext &p, QStringView text, qsizetype length)
 {
+    // A run of backticks at the end of the text read so far may still grow: it closes nothing yet.
+    qsizetype known = text.size();
+    while (known > length && text[known - 1] == u'`')
+        --known;
+    text = text.left(known);
+    const QStringView d = text.left(length);
     RepairContext c = p;
     c.length = p.length + d.size();
     if (!p.valid || d.isEmpty())
@@ -83,11 +89,19 @@ RepairContext advance(const RepairContext &p, QStringView d)
     c.mathDisplay = end.display;
     c.mathInline = end.inlineMath;
 
-    const OutsideCodeCounts counts = countOutsideCode(d);
-    const BacktickCount ticks = countSingleBackticks(d, p.openTriple);
+    // Each walk ends outside code, inside a span that the text read ahead closes, or before a run that
+    // nothing closes yet.
+    const OutsideCodeCounts counts = countOutsideCode(text, p.countSpan, length);
+    const BacktickCount ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
+    const SpanEnd code = inlineCodeEnd(text, length, p.codeSpan);
     c.openTriple = ticks.openTriple;
-    if (counts.unresolved || ticks.unresolved || hasUnclosedInlineCode(d))
+    c.countSpan = counts.endSpan;
+    c.tickSpan = ticks.endSpan;
+    c.codeSpan = code.span;
+    if (counts.unresolved || ticks.unresolved || code.unclosed) {
         c.valid = false;
+        c.waitsForClose = true;
+    }
     const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
     flip(c.doubleStarOdd, counts.doubleStar);
     flip(c.doubleUnderOdd, counts.doubleUnder);
@@ -107,7 +121,7 @@ RepairContext advance(const RepairContext &p, QStringView d)
     if (d.contains(u'>') || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = tagCandidate(d); s >= 0) {
-            if (withinAnyCode(d, s, p.inCodeBlock))
+            if (withinAnyCode(d, s, p.inCodeBlock, p.codeSpan))
                 c.tagCandidateInCode = true;
             else
                 c.valid = false;
@@ -119,24 +133,26 @@ RepairContext advance(const RepairContext &p, QStringView d)
     if (d.contains(u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
-            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock), base + s + 3} : LastMarker{};
+            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 3}
+                   : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
-        c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, math), base + z + 1};
+        c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
     }
     if (const qsizetype s = matchDoubleStar(d); s >= 0)
-        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2};
+        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 2};
     if (d.contains(u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2,
-                                            withinAnyCode(d, s, p.inCodeBlock)}
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan),
+                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
-        c.underscore = LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, math), base + z + 1};
+        c.underscore =
+            LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
     }
     if (d.contains(u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2,
-                                            withinAnyCode(d, s, p.inCodeBlock)}
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock, p.codeSpan),
+                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
                                : LastMarker{};
     }
     return c;

@@ -36,15 +36,24 @@ struct RepairContext {
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;
     qsizetype openTriple = 0; // the backtick count is inside a run of three or more of this length
+    // The tail begins inside a code span of a run of one or two backticks (its length) that the tail
+    // closes, as each of the three walks pairs the runs: the marker counts, the backtick count, the
+    // code test.
+    qsizetype countSpan = 0, tickSpan = 0, codeSpan = 0;
+    // Invalid because a run of one or two backticks in the prefix has no closing run in the text read
+    // so far: no longer prefix is valid before more text arrives.
+    bool waitsForClose = false;
     LastMarker tripleStar, doubleStar, doubleUnder, star, underscore, doubleTilde;
 
     bool isEmpty() const { return length == 0; }
     bool restHasContent(const LastMarker &m) const { return lastNonWhite >= m.end; }
 };
 
-// The context of `prefix + segment`, where `segment` ends with a newline. Invalid when the result would
-// depend on text after the segment (an unclosed code span, tag, link or bracket, a pending comparison).
-RepairContext advance(const RepairContext &prefix, QStringView segment);
+// The context of `prefix + segment`, where `segment` (the first `length` units of `text`) ends with a
+// newline; the rest of `text` is the text that follows, read ahead for the closing runs of code spans.
+// Invalid when the result would depend on text not read yet (an unclosed code span, tag, link or
+// bracket, a pending comparison).
+RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype length);
 
 // The repair of `prefix + tail` minus the escaped prefix, or nothing when the tail alone cannot decide
 // it (the repair reaches back into the prefix). With the empty context this is repairMarkdown.

@@ -42,10 +42,24 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
     return flag;
 }
 
-bool withinInlineCode(QStringView t, qsizetype pos)
+namespace {
+// Where the walk resumes after the span the text begins inside: after its closing run, or -1 when
+// nothing in the text closes it.
+qsizetype afterOpenSpan(QStringView t, qsizetype span)
+{
+    if (span <= 0)
+        return 0;
+    const qsizetype e = findInlineCodeClose(t, 0, span);
+    return e < 0 ? -1 : e + span;
+}
+} // namespace
+
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
 {
     const qsizetype n = t.size();
-    qsizetype i = 0;
+    qsizetype i = afterOpenSpan(t, span);
+    if (span > 0 && (i < 0 || pos < i))
+        return true;
     while (i < n && i < pos) {
         if (t[i] != u'`') {
             ++i;
@@ -66,12 +80,43 @@ bool withinInlineCode(QStringView t, qsizetype pos)
     return false;
 }
 
-bool hasUnclosedInlineCode(QStringView t)
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
 {
-    return withinInlineCode(t, t.size() + 1);
+    SpanEnd out;
+    qsizetype i = afterOpenSpan(t, span);
+    if (i < 0) {
+        out.unclosed = true;
+        return out;
+    }
+    if (i > limit) {
+        out.span = span;
+        return out;
+    }
+    while (i < limit) {
+        if (t[i] != u'`') {
+            ++i;
+            continue;
+        }
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            i += r;
+            continue;
+        }
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        if (e < 0) {
+            out.unclosed = true;
+            return out;
+        }
+        if (e + r > limit) {
+            out.span = r;
+            return out;
+        }
+        i = e + r;
+    }
+    return out;
 }
 
-std::vector<bool> codeMask(QStringView t, bool flag)
+std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
 {
     const qsizetype n = t.size();
     std::vector<bool> mask(size_t(n) + 1, false);
@@ -92,8 +137,10 @@ std::vector<bool> codeMask(QStringView t, bool flag)
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
-    i = 0;
-    while (i < n) {
+    i = afterOpenSpan(t, span);
+    for (qsizetype k = 0; k < (i < 0 ? n + 1 : i); ++k)
+        mask[size_t(k)] = true;
+    while (i >= 0 && i < n) {
         if (t[i] != u'`') {
             ++i;
             continue;
@@ -206,14 +253,23 @@ bool isInsideListItem(QStringView t, qsizetype pos)
     return i == n && i > w;
 }
 
-OutsideCodeCounts countOutsideCode(QStringView t)
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
+    const qsizetype stop = limit < 0 ? n : limit;
     // Pair counters consume the second marker of a counted pair; these remember where.
     qsizetype skipStar = -1, skipUnder = -1, skipTilde = -1, skipDollar = -1;
-    qsizetype i = 0;
-    while (i < n) {
+    qsizetype i = afterOpenSpan(t, span);
+    if (i < 0) {
+        out.unresolved = true;
+        return out;
+    }
+    if (i > stop) {
+        out.endSpan = span;
+        return out;
+    }
+    while (i < stop) {
         const QChar c = t[i];
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
@@ -223,6 +279,10 @@ OutsideCodeCounts countOutsideCode(QStringView t)
                 continue;
             }
             const qsizetype e = findInlineCodeClose(t, i + 1, r);
+            if (e >= 0 && e + r > stop) {
+                out.endSpan = r;
+                return out;
+            }
             if (e >= 0) {
                 i = e + r;
             } else {
@@ -249,10 +309,10 @@ OutsideCodeCounts countOutsideCode(QStringView t)
     return out;
 }
 
-BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple)
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
 {
     BacktickCount out;
-    const qsizetype n = t.size();
+    const qsizetype n = limit < 0 ? t.size() : limit;
     // The end of the closing run of at least `r` backticks searched from `j`, or -1.
     const auto closeOfTriple = [&](qsizetype j, qsizetype r) -> qsizetype {
         while (j < n) {
@@ -274,6 +334,16 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple)
             out.openTriple = openTriple;
             return out;
         }
+    } else if (span > 0) {
+        i = afterOpenSpan(t, span);
+        if (i < 0) {
+            out.unresolved = true;
+            return out;
+        }
+        if (i > n) {
+            out.endSpan = span;
+            return out;
+        }
     }
     while (i < n) {
         if (t[i] != u'`') {
@@ -291,6 +361,10 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple)
             continue;
         }
         const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        if (e >= 0 && e + r > n) {
+            out.endSpan = r;
+            return out;
+        }
         if (e >= 0) {
             i = e + r;
         } else {
@@ -378,31 +452,31 @@ qsizetype tagCandidate(QStringView t)
     return -1;
 }
 
-bool tripleStarEligible(QStringView t, qsizetype s, bool code)
+bool tripleStarEligible(QStringView t, qsizetype s, bool code, qsizetype span)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s);
+    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s);
 }
 
-bool doubleMarkerEligible(QStringView t, qsizetype s, bool code)
+bool doubleMarkerEligible(QStringView t, qsizetype s, bool code, qsizetype span)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !isInsideListItem(t, s);
+    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !isInsideListItem(t, s);
 }
 
-bool starEligible(QStringView t, qsizetype s, bool code, MathState math)
+bool starEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
+    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
            !(s > 0 && t[s - 1] == u'*') && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool underscoreEligible(QStringView t, qsizetype s, bool code, MathState math)
+bool underscoreEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
 {
-    return !withinAnyCode(t, s, code) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
+    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
            !withinLinkUrl(t, s) && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code)
+bool doubleTildeEligible(QStringView t, qsizetype s, bool code, qsizetype span)
 {
-    return !withinAnyCode(t, s, code) && !isWordAt(t, s - 1);
+    return !withinAnyCode(t, s, code, span) && !isWordAt(t, s - 1);
 }
 
 } // namespace rillmark::detail

@@ -23,18 +23,25 @@ inline bool withinMath(QStringView t, qsizetype pos, MathState start)
     const MathState m = mathAt(t, pos, start);
     return m.display || m.inlineMath;
 }
+// `span` (here and below): the text begins inside a code span that a run of that many backticks (one or
+// two) opened before it and whose closing run lies in the text; 0: outside.
+
 // Inside a code span: between a backtick run and its closing run, or anywhere after a run of one or two
 // backticks that nothing closes (the repair will close it).
-bool withinInlineCode(QStringView t, qsizetype pos);
-// Whether some run of one or two backticks in `t` has no closing run after it.
-bool hasUnclosedInlineCode(QStringView t);
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span = 0);
+// How the walk of withinInlineCode over `t` up to `limit` ends, the text after `limit` read ahead.
+struct SpanEnd {
+    bool unclosed = false; // a run of one or two backticks before `limit` that nothing in `t` closes
+    qsizetype span = 0;    // the run of the span that `limit` lies in, closed after it
+};
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span);
 // Code of either kind: the repair leaves such text alone.
-inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag)
+inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetype span = 0)
 {
-    return withinCode(t, pos, fenceFlag) || withinInlineCode(t, pos);
+    return withinCode(t, pos, fenceFlag) || withinInlineCode(t, pos, span);
 }
 // withinAnyCode for every position of `t`, in one pass each.
-std::vector<bool> codeMask(QStringView t, bool fenceFlag);
+std::vector<bool> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
 bool withinLinkUrl(QStringView t, qsizetype pos);
 bool withinHtmlTag(QStringView t, qsizetype pos);
 bool isRuleLine(QStringView t, qsizetype pos);
@@ -43,16 +50,21 @@ bool isInsideListItem(QStringView t, qsizetype pos);
 struct OutsideCodeCounts {
     int doubleStar = 0, doubleUnder = 0, doubleTilde = 0, dollarPairs = 0, singleStar = 0, singleUnder = 0;
     bool unresolved = false; // a code span search ran to the end without a close
+    qsizetype endSpan = 0;   // the span that `limit` lies in, closed after it
 };
-OutsideCodeCounts countOutsideCode(QStringView t);
+// Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
 
 struct BacktickCount {
     int openings = 0;
     bool unresolved = false;  // a run of one or two backticks that nothing closes
     qsizetype openTriple = 0; // the length of a run of three or more whose closing run is still to come
+    qsizetype endSpan = 0;    // the span of one or two that `limit` lies in, closed after it
 };
 // `openTriple`: the scan starts inside such a run of that length (the text before `t` ended in one).
-BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0);
+// Runs before `limit` (-1: the whole text); the text after it is read ahead for closing runs of one or two.
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0, qsizetype span = 0,
+                                   qsizetype limit = -1);
 int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 
@@ -66,10 +78,10 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c); // (cc)([^c]+)c$
 qsizetype tagCandidate(QStringView t);
 
 // The position tests of each emphasis handler at a marker start `s`.
-bool tripleStarEligible(QStringView t, qsizetype s, bool code);
-bool doubleMarkerEligible(QStringView t, qsizetype s, bool code);
-bool starEligible(QStringView t, qsizetype s, bool code, MathState math);
-bool underscoreEligible(QStringView t, qsizetype s, bool code, MathState math);
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code);
+bool tripleStarEligible(QStringView t, qsizetype s, bool code, qsizetype span);
+bool doubleMarkerEligible(QStringView t, qsizetype s, bool code, qsizetype span);
+bool starEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math);
+bool underscoreEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math);
+bool doubleTildeEligible(QStringView t, qsizetype s, bool code, qsizetype span);
 
 } // namespace rillmark::detail

@@ -24,8 +24,8 @@ Column {
     property bool copied: false
 
     function copy(format) {
-        const exports = blockData.exports || {}
-        view.document.copyToClipboard(exports[format] || exports.md || "")
+        const doc = view.document
+        doc.copyToClipboard(doc.tableTextOf(blockData.id, format))
         copied = true
         resetTimer.restart()
     }
@@ -41,8 +41,11 @@ Column {
     }
     Component { id: overlaysComponent; InlineObjectOverlays {} }
 
+    // A string, so that a rebuild that leaves the alignments alone does not touch the cells' bindings:
+    // a growing table would re-evaluate every cell on every chunk.
+    readonly property string alignmentNames: (blockData.alignments || []).join(",")
     function alignmentOf(column) {
-        const a = (blockData.alignments || [])[column] || "none"
+        const a = alignmentNames.split(",")[column] || "none"
         return a === "center" ? Text.AlignHCenter : a === "right" ? Text.AlignRight : Text.AlignLeft
     }
 

@@ -124,6 +124,8 @@ void RillmarkDocument::restart()
     _rebuildPending = false;
     _stream = std::make_unique<IncrementalStream>();
     _text.clear();
+    _parts.clear();
+    _tableRows.clear();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
         _rows.clear();
@@ -369,6 +371,10 @@ void RillmarkDocument::rebuild()
 
     const bool dirty = _dirtySettings;
     const bool objectsDirty = _dirtyObjects;
+    if (dirty || objectsDirty) {
+        _parts.clear();
+        _tableRows.clear();
+    }
     _dirtySettings = false;
     _dirtyObjects = false;
     size_t common = 0;
@@ -436,6 +442,7 @@ void RillmarkDocument::rebuild()
     }
     if (countChanging)
         emit countChanged();
+    dropUnusedParts();
     bool anyReveal = false;
     for (size_t j = stable; j < _rows.size(); ++j)
         anyReveal = anyReveal || _rows[j].reveal.running;
@@ -505,6 +512,34 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
     return block;
 }
 
+QVariant RillmarkDocument::builtChild(const AstNodePtr &child, const QString &key) const
+{
+    // A closed block never changes: what was built for it stands while its container grows.
+    if (child->closed()) {
+        const auto found = _parts.find(child->id());
+        if (found != _parts.end() && found->second.node == child) {
+            found->second.used = _rebuildCount;
+            return found->second.built;
+        }
+    }
+    const int objectsBefore = _objectsBuilt;
+    QVariant built;
+    if (child->kind() == NodeKind::Paragraph || child->kind() == NodeKind::Heading)
+        built =
+            const_cast<RillmarkDocument *>(this)->buildInlineBlock(*child, key, inlineText(*child), nullptr);
+    else
+        built = buildBlock(*child, key);
+    if (child->closed() && _objectsBuilt == objectsBefore)
+        _parts[child->id()] = BuiltPart{child, 0, built, _rebuildCount};
+    return built;
+}
+
+void RillmarkDocument::dropUnusedParts()
+{
+    std::erase_if(_parts, [this](const auto &entry) { return entry.second.used != _rebuildCount; });
+    std::erase_if(_tableRows, [this](const auto &entry) { return entry.second.used != _rebuildCount; });
+}
+
 QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key) const
 {
     QVariantMap block{{u"key"_s, key}, {u"closed"_s, node.closed()}, {u"id"_s, node.id()}};
@@ -514,13 +549,8 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
     };
     auto children = [&](const AstNodeList &list) {
         QVariantList out;
-        for (const AstNodePtr &child : list) {
-            if (child->kind() == NodeKind::Paragraph || child->kind() == NodeKind::Heading)
-                out << const_cast<RillmarkDocument *>(this)->buildInlineBlock(*child, childKey(*child),
-                                                                              inlineText(*child), nullptr);
-            else
-                out << buildBlock(*child, childKey(*child));
-        }
+        for (const AstNodePtr &child : list)
+            out << builtChild(child, childKey(*child));
         return out;
     };
     switch (node.kind()) {
@@ -550,6 +580,16 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         QVariantList items;
         int i = 0;
         for (const auto &item : list.items()) {
+            if (item->closed()) {
+                const auto found = _parts.find(item->id());
+                if (found != _parts.end() && found->second.node == item && found->second.index == size_t(i)) {
+                    found->second.used = _rebuildCount;
+                    items << found->second.built;
+                    ++i;
+                    continue;
+                }
+            }
+            const int objectsBefore = _objectsBuilt;
             QString marker;
             if (item->isTask())
                 marker = item->isChecked() ? u"\u2611"_s : u"\u2610"_s;
@@ -558,8 +598,11 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             else
                 marker = u"\u2022"_s;
             const QString itemKey = gen + u":list-item:"_s + QString::number(i);
-            items << QVariantMap{
+            const QVariant built = QVariantMap{
                 {u"key"_s, itemKey}, {u"marker"_s, marker}, {u"children"_s, children(item->children())}};
+            if (item->closed() && _objectsBuilt == objectsBefore)
+                _parts[item->id()] = BuiltPart{item, size_t(i), built, _rebuildCount};
+            items << built;
             ++i;
         }
         block.insert(u"kind"_s, u"list"_s);
@@ -583,13 +626,29 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         };
         for (const QString &h : table.headers())
             headers << cell(h);
+        // Rows that read as before keep the cells built for them: a growing table builds its new rows.
+        BuiltRows &before = _tableRows[table.id()];
         QVariantList rows;
-        for (const QStringList &r : table.rows()) {
+        std::vector<bool> kept;
+        rows.reserve(table.rows().size());
+        kept.reserve(size_t(table.rows().size()));
+        qsizetype r = 0;
+        for (const QStringList &source : table.rows()) {
+            if (r < before.source.size() && before.kept[size_t(r)] && before.source[r] == source) {
+                rows << before.cells[r];
+                kept.push_back(true);
+                ++r;
+                continue;
+            }
+            const int objectsBefore = _objectsBuilt;
             QVariantList cells;
             for (qsizetype c = 0; c < n; ++c)
-                cells << (c < r.size() ? cell(r[c]) : QVariant(QString()));
+                cells << (c < source.size() ? cell(source[c]) : QVariant(QString()));
             rows << QVariant(cells);
+            kept.push_back(_objectsBuilt == objectsBefore);
+            ++r;
         }
+        before = BuiltRows{table.rows(), rows, std::move(kept), _rebuildCount};
         QVariantList alignments;
         for (qsizetype c = 0; c < n; ++c)
             alignments << (c < table.alignments().size() ? alignmentName(table.alignments()[c]) : u"none"_s);
@@ -598,9 +657,6 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
         block.insert(u"rows"_s, rows);
         block.insert(u"alignments"_s, alignments);
         block.insert(u"columns"_s, int(n));
-        block.insert(u"exports"_s, QVariantMap{{u"md"_s, tableDataToMarkdown(table)},
-                                               {u"csv"_s, tableDataToCSV(table)},
-                                               {u"tsv"_s, tableDataToTSV(table)}});
         break;
     }
     case NodeKind::ListItem:
@@ -646,6 +702,39 @@ QString RillmarkDocument::tableText(int row, const QString &format) const
     if (format == u"tsv")
         return tableDataToTSV(table);
     return tableDataToMarkdown(table);
+}
+
+namespace {
+
+const TableNode *findTable(const AstNodeList &blocks, int id)
+{
+    for (const AstNodePtr &block : blocks) {
+        if (block->kind() == NodeKind::Table && block->id() == id)
+            return static_cast<const TableNode *>(block.get());
+        if (block->kind() == NodeKind::Blockquote) {
+            if (const TableNode *t = findTable(static_cast<const BlockquoteNode &>(*block).children(), id))
+                return t;
+        } else if (block->kind() == NodeKind::List) {
+            for (const auto &item : static_cast<const ListNode &>(*block).items())
+                if (const TableNode *t = findTable(item->children(), id))
+                    return t;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString RillmarkDocument::tableTextOf(int id, const QString &format) const
+{
+    const TableNode *table = findTable(_stream->document().children(), id);
+    if (!table)
+        return {};
+    if (format == u"csv")
+        return tableDataToCSV(*table);
+    if (format == u"tsv")
+        return tableDataToTSV(*table);
+    return tableDataToMarkdown(*table);
 }
 
 void RillmarkDocument::copyToClipboard(const QString &text) const

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace rillmark {
@@ -64,6 +65,8 @@ public:
     Q_INVOKABLE void setText(const QString &text);
     // The table of the block at row as "md", "csv" or "tsv" text; put on the clipboard when asked.
     Q_INVOKABLE QString tableText(int row, const QString &format) const;
+    // The same for the table with this block id, wherever it stands (in a quote or a list too).
+    Q_INVOKABLE QString tableTextOf(int id, const QString &format) const;
     Q_INVOKABLE void copyToClipboard(const QString &text) const;
     // True for the first view to ask once the program has switched the warm-up on: that view makes
     // one block of every kind off screen, so the first real ones find their views and fonts loaded.
@@ -162,6 +165,25 @@ private:
     SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
     QPointer<InlineObjectSource> _objects;
     std::vector<Row> _rows;
+    // What an open block's rebuild takes over from the last one: closed child blocks, list items and
+    // the cells of table rows, as built then, by node id. Entries not used by a rebuild are dropped
+    // after it; parts with inline objects are never kept (their pictures may change).
+    struct BuiltPart {
+        AstNodePtr node;
+        size_t index = 0; // a list item's place (its key and marker follow it)
+        QVariant built;
+        int used = 0;
+    };
+    struct BuiltRows {
+        TableRows source;
+        QVariantList cells;
+        std::vector<bool> kept; // the row's cells hold no inline objects
+        int used = 0;
+    };
+    QVariant builtChild(const AstNodePtr &child, const QString &key) const;
+    void dropUnusedParts();
+    mutable std::unordered_map<int, BuiltPart> _parts;
+    mutable std::unordered_map<int, BuiltRows> _tableRows;
     QTimer _rebuildTimer;
     QTimer _revealTimer;
 };

@@ -94,6 +94,21 @@ TEST(RandomMarkdown, IncrementalEqualsFullRebuild)
     }
 }
 
+// Emphasis markers and backtick runs of every length over many short lines: code spans that cross line
+// ends, closed lines later or never, and runs cut by a chunk's end that grow into another length.
+TEST(RandomBackticks, IncrementalEqualsFullRebuild)
+{
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"*"_s,  u"**"_s, u"_"_s, u"~~"_s,
+                                       u"$"_s, u" "_s, u"a"_s,  u"\n"_s,  u"\n"_s, u"<b"_s, u"["_s, u"]"_s};
+    QRandomGenerator random(13);
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int n = 10 + random.bounded(200); n > 0; --n)
+            text += pieces[random.bounded(int(pieces.size()))];
+        ASSERT_TRUE(sameTreesWhileStreaming(text, random, 1 + random.bounded(12))) << "round " << round;
+    }
+}
+
 // Lines that open, continue and end blocks (tables, lists, fences, quotes) with random inline text:
 // long blocks cut at random places, the fast path's cases.
 QString randomLines(QRandomGenerator &random, int lines)

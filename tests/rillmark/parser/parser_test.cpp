@@ -1,4 +1,5 @@
 #include "parser/parser.h"
+#include "parser/table_rows.h"
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 #include "test_text.h"
@@ -133,6 +134,39 @@ TEST(Parser, QuietOnlyWhenEveryBlockIsClosed)
     EXPECT_TRUE(parser.isQuiet());
     parser.feed(tokenizer.feed(u"| a |\n"_s));
     EXPECT_FALSE(parser.isQuiet()); // a header row is pending
+}
+
+// A copy of a table's rows shares them, and either side changes without changing the other, across
+// the blocks the rows are kept in.
+TEST(TableRows, CopiesChangeApart)
+{
+    const auto row = [](int i) { return QStringList{QString::number(i), u"x"_s}; };
+    TableRows original;
+    for (int i = 0; i < 130; ++i)
+        original.append(row(i));
+    TableRows copy = original;
+    EXPECT_EQ(copy, original);
+    copy.truncate(100);
+    copy.append(row(-1));
+    ASSERT_EQ(original.size(), 130);
+    for (int i = 0; i < 130; ++i)
+        ASSERT_EQ(original[i], row(i)) << i;
+    ASSERT_EQ(copy.size(), 101);
+    EXPECT_EQ(copy[99], row(99));
+    EXPECT_EQ(copy[100], row(-1));
+    EXPECT_FALSE(copy == original);
+    original.truncate(128);
+    original.append(row(-2));
+    EXPECT_EQ(copy.size(), 101);
+    EXPECT_EQ(original[128], row(-2));
+    TableRows again = original;
+    again.truncate(0);
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_EQ(original.size(), 129);
+    qsizetype seen = 0;
+    for (const QStringList &r : copy)
+        EXPECT_EQ(r, copy[seen++]);
+    EXPECT_EQ(seen, 101);
 }
 
 } // namespace

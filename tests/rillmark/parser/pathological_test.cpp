@@ -84,8 +84,8 @@ QString fenceLines()
     return out;
 }
 
-// One paragraph of emphasis markers and backticks: the code spans it leaves open keep every line
-// boundary undecided, so each chunk still goes back to the paragraph's start (the budget is that).
+// Emphasis markers and backticks: the code spans it opens cross line ends, and a line end inside one
+// settles once the run that closes it has arrived.
 QString randomMarks()
 {
     QRandomGenerator random(6);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"fenceLinesOfManyLengths", fenceLines(), 20, 40},
         HostileCase{"tableOfManyPipes", u"|a|b|c|\n|-|-|-|\n"_s + repeated(u"|x||xx|||\\||\n"_s, 1500), 20,
                     4},
-        HostileCase{"randomEmphasisAndBackticks", randomMarks(), 20, 400},
+        HostileCase{"randomEmphasisAndBackticks", randomMarks(), 20, 12},
         HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16, 4}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 

@@ -159,6 +159,48 @@ TEST(RillmarkDocument, NewsOfInlineObjectsRebuildsOnlyTheRowsThatHoldThem)
                     .contains(u"image://chips/Other/2"_s));
 }
 
+// A growing table, list and quote take over what was built for their settled rows, items and
+// children: after every chunk each row's data equals that of a document fed the same text at once.
+TEST(RillmarkDocument, GrowingBlocksMatchAFreshBuildAfterEveryChunk)
+{
+    QString text = u"| a | b |\n|:--|--:|\n"_s;
+    for (int i = 0; i < 12; ++i)
+        text += u"| **r"_s + QString::number(i) + u"** | `c` [l](u) |\n"_s;
+    text += u"\n"_s;
+    for (int i = 0; i < 12; ++i)
+        text += (i % 3 == 2 ? u"  - sub *"_s : u"- item *"_s) + QString::number(i) + u"* text\n"_s;
+    text += u"\n"_s;
+    for (int i = 0; i < 6; ++i)
+        text += u"> line **"_s + QString::number(i) + u"**\n>\n> - point\n"_s;
+    RillmarkDocument doc;
+    for (qsizetype at = 0; at < text.size(); at += 7) {
+        doc.append(text.mid(at, 7));
+        doc.flush();
+        RillmarkDocument fresh;
+        fresh.append(text.left(at + 7));
+        fresh.flush();
+        ASSERT_EQ(doc.count(), fresh.count()) << at;
+        for (int i = 0; i < doc.count(); ++i)
+            ASSERT_EQ(doc.blockAt(i), fresh.blockAt(i)) << "row " << i << " after " << at + 7;
+    }
+}
+
+// A table's text for the copy menu is found by its block id, while it streams too.
+TEST(RillmarkDocument, TableTextByIdFollowsTheStream)
+{
+    RillmarkDocument doc;
+    doc.append(u"Intro\n\n| a | b |\n|---|---|\n| 1, 2 | x |\n| 3"_s);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    const int id = doc.blockAt(1).value(u"id"_s).toInt();
+    EXPECT_EQ(doc.tableTextOf(id, u"csv"_s), u"a,b\n\"1, 2\",x\n3,"_s);
+    doc.append(u" | y |\n"_s);
+    doc.finish();
+    doc.flush();
+    EXPECT_EQ(doc.tableTextOf(id, u"tsv"_s), u"a\tb\n1, 2\tx\n3\ty"_s);
+    EXPECT_EQ(doc.tableTextOf(id + 100, u"csv"_s), QString());
+}
+
 TEST(RillmarkDocument, RepairHidesAnUnfinishedBoldWhileStreaming)
 {
     RillmarkDocument doc;
