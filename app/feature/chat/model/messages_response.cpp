@@ -1,6 +1,7 @@
 #include "feature/chat/model/messages_response.h"
 
 #include "feature/chat/model/json_read.h"
+#include "feature/chat/model/message_record_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,7 @@ ParseResult<MessagesResponse> MessagesResponse::fromJson(const JsonObject &json)
         for (const JsonValue &row : rows) {
             if (!row.isMap())
                 return formatError(u"row "_s + QString::number(index) + u" is not an object"_s);
-            auto parsed = ChatMessage::fromJson(row.toMap());
+            auto parsed = MessageRecordReader::read(row.toMap(), RecordStrictness::strict);
             if (!parsed)
                 return formatError(u"row "_s + QString::number(index) + u": "_s + parsed.error().message);
             r.data.append(std::move(parsed).value());
