@@ -19,12 +19,14 @@ function(osvara_target_defaults target)
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/app>)
 endfunction()
 
-# osvara_add_library(<target> SOURCES ... LIBS ...): a static C++ library without QML.
+# osvara_add_library(<target> SOURCES ... LIBS ...): a static C++ library without a QML module.
 function(osvara_add_library target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     qt_add_library(${target} STATIC ${ARG_SOURCES})
     osvara_target_defaults(${target})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    # The QML modules that link it see its gadgets and objects (QML_FOREIGN, typed properties).
+    qt_extract_metatypes(${target})
 endfunction()
 
 # osvara_add_qml_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBS ...):
@@ -42,6 +44,8 @@ function(osvara_add_qml_module target)
         QML_FILES ${ARG_QML_FILES}
         RESOURCES ${ARG_RESOURCES}
         IMPORTS ${ARG_IMPORTS}
+        # Value types such as QColor in its C++ types are QtQuick's.
+        DEPENDENCIES QtQuick
         NO_PLUGIN_OPTIONAL)
     # Generated QML cache code shadows names; our own sources keep -Wshadow.
     osvara_target_defaults(${target} NO_SHADOW)

@@ -143,8 +143,9 @@ Future<Done> Application::start(const BootOptions &options)
 OsvaraStateHooks Application::rootHooks()
 {
     OsvaraStateHooks hooks;
-    hooks.updateAvailable = [this]() {
-        return AppUpdateDriver::instance().updateAvailable().then(
+    auto updates = locator().getShared<AppUpdateDriver>();
+    hooks.updateAvailable = [this, updates]() {
+        return updates->updateAvailable().then(
             this, [](const std::optional<AppUpdatePolicy> &policy) -> std::optional<UpdateOffer> {
                 if (!policy)
                     return std::nullopt;

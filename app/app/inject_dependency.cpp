@@ -24,6 +24,7 @@
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/update/app_update_driver.h"
 #include "core/update/app_update_service.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
@@ -88,7 +89,16 @@ void injectDependency()
     });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
     l.registerSingleton(std::make_shared<HttpClient>());
-    l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
+    // The device information's holder; start-up fills it, the device headers read it.
+    auto deviceInfo = std::make_shared<QentDeviceInfo>();
+    l.registerSingleton(deviceInfo);
+    session::QentAuth::setDeviceInfo(deviceInfo);
+    // The forced-update check: the running version from the device information.
+    l.registerLazySingleton<AppUpdateDriver>([deviceInfo] {
+        auto service = locator().getShared<AppUpdateService>();
+        return std::make_shared<AppUpdateDriver>([deviceInfo] { return deviceInfo->appVersion(); },
+                                                 [service]() -> AppUpdateService & { return *service; });
+    });
     httpConfig();
     l.registerSingleton(std::make_shared<auth::AuthNetworkRepository>(httpConfig()));
     l.registerSingleton(
@@ -166,7 +176,7 @@ void injectDependency()
     // The scheduled run the composer answers, set by the pages that open one.
     l.registerSingleton(std::make_shared<chat::ScheduledReplyContextProvider>());
     // The chat runtime: built when the signed-in page first needs it, released at logout.
-    l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
+    l.registerSingleton(std::make_shared<chat::ChatUserScope>([deviceInfo] {
         chat::ChatController::Services services;
         auto messages = locator().getShared<chat::MessageNetworkService>();
         auto socket = locator().getShared<session::ClientSocketService>();
@@ -174,6 +184,7 @@ void injectDependency()
         services.messages = messages.get();
         services.socket = socket.get();
         services.uploads = uploads.get();
+        services.previews = &chat::AttachmentPreviewCoordinator::instance();
         auto workspace = locator().getShared<chat::WorkspaceSlots>();
         auto reply = locator().getShared<chat::ScheduledReplyContextProvider>();
         services.keepAlive = {messages, socket, uploads, workspace, reply};
@@ -192,8 +203,8 @@ void injectDependency()
         services.address = Constant::host();
         services.token = [] { return session::QentAuth::token(); };
         services.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
-        services.deviceId = []() -> std::optional<QString> {
-            const auto &info = locator().get<QentDeviceInfo>().information;
+        services.deviceId = [deviceInfo]() -> std::optional<QString> {
+            const auto &info = deviceInfo->information;
             if (!info || !info->device.deviceId)
                 return std::nullopt;
             const QString id = info->device.deviceId->trimmed();

@@ -5,6 +5,7 @@
 #include "core/http/http_client.h"
 #include "core/routes/route_generator.h"
 #include "core/service/qentAuth/qent_auth.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_user_scope.h"
 #include "qml_test.h"
 #include "session_env.h"
@@ -38,6 +39,7 @@ protected:
             chat::ChatController::Services s;
             s.messages = service.get();
             s.socket = &socket;
+            s.previews = &chat::AttachmentPreviewCoordinator::instance();
             s.token = [] { return std::optional<QString>(); };
             s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
             s.deviceId = [] { return std::optional<QString>(); };

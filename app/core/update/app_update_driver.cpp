@@ -1,7 +1,5 @@
 #include "core/update/app_update_driver.h"
 
-#include "core/device/qent_device_info.h"
-#include "core/locator/service_locator.h"
 #include "core/update/app_update_service.h"
 
 #include <exception>
@@ -9,18 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace osvara::core {
-
-AppUpdateDriver &AppUpdateDriver::instance()
-{
-    static AppUpdateDriver driver(
-        []() -> std::optional<QString> {
-            if (!locator().isRegistered<QentDeviceInfo>())
-                return std::nullopt;
-            return locator().get<QentDeviceInfo>().appVersion();
-        },
-        []() -> AppUpdateService & { return locator().get<AppUpdateService>(); });
-    return driver;
-}
 
 AppUpdateDriver::AppUpdateDriver(VersionSource version, ServiceSource service)
     : _version(std::move(version)), _service(std::move(service)), _log(QentLogger::load(u"AppUpdateDriver"_s))

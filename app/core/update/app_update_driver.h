@@ -18,8 +18,7 @@ public:
     using VersionSource = std::function<std::optional<QString>()>;
     using ServiceSource = std::function<AppUpdateService &()>;
 
-    // Process-wide: the running version from QentDeviceInfo, the service from the locator.
-    static AppUpdateDriver &instance();
+    // The running version and the service that fetches the policy, both asked at each check.
     AppUpdateDriver(VersionSource version, ServiceSource service);
 
     Future<std::optional<AppUpdatePolicy>> updateAvailable();

@@ -218,7 +218,7 @@ TEST_F(InterceptorTest, DeviceHeadersOnlyWithDeviceInformation)
     core::PlatformInformation::setOverride([f] { return std::optional<core::PlatformFacts>(f); });
     info->information = core::AppDeviceInformation::initialize().value();
     core::PlatformInformation::clearOverride();
-    core::locator().registerSingleton(info);
+    QentAuth::setDeviceInfo(info);
     ASSERT_TRUE(test::settle(client->get(u"/health"_s)).hasValue());
     const QJsonObject full = requests(u"/health"_s)[1].toObject().value(u"headers"_s).toObject();
     EXPECT_TRUE(full.value(u"user-agent"_s).toString().startsWith(u"Osvara/"_s));
@@ -239,7 +239,7 @@ TEST_F(InterceptorTest, TokenAndDeviceHeadersStayWithTheServiceOrigin)
     core::PlatformInformation::setOverride([f] { return std::optional<core::PlatformFacts>(f); });
     info->information = core::AppDeviceInformation::initialize().value();
     core::PlatformInformation::clearOverride();
-    core::locator().registerSingleton(info);
+    QentAuth::setDeviceInfo(info);
     // The same server under another host name is another origin.
     const QString elsewhere = u"http://localhost:%1/health"_s.arg(server->url().port());
     ASSERT_TRUE(test::settle(client->get(elsewhere)).hasValue());

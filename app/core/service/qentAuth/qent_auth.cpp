@@ -3,7 +3,6 @@
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/http/http_client.h"
-#include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/secure/memory_secure_storage.h"
 #include "core/service/qentAuth/jwt_controller.h"
@@ -32,6 +31,7 @@ namespace {
 
 struct AuthState {
     std::shared_ptr<core::SecureStorage> keychain;
+    std::shared_ptr<const core::QentDeviceInfo> deviceInfo;
     SessionAnalyticsHooks analytics;
     AuthRefreshFailureReason lastFailure = AuthRefreshFailureReason::none;
     std::optional<Future<std::optional<QString>>> inFlight;
@@ -457,13 +457,17 @@ Future<std::optional<QString>> QentAuth::refreshAccessToken(const QString &baseU
     return promise.future();
 }
 
+void QentAuth::setDeviceInfo(std::shared_ptr<const core::QentDeviceInfo> deviceInfo)
+{
+    state().deviceInfo = std::move(deviceInfo);
+}
+
 HeaderList QentAuth::deviceHeaders()
 {
     HeaderList headers;
-    auto &l = core::locator();
-    if (!l.isRegistered<core::QentDeviceInfo>())
+    if (!state().deviceInfo)
         return headers;
-    const auto &info = l.get<core::QentDeviceInfo>().information;
+    const auto &info = state().deviceInfo->information;
     if (!info)
         return headers;
     headers.append({u"user-agent"_s, info->package.appName + u'/' + info->package.version + u" ("_s +
@@ -491,6 +495,7 @@ void QentAuth::resetForTesting()
     s.inFlight.reset();
     s.refreshTimeoutMs = kRefreshTimeoutMs;
     s.analytics = {};
+    s.deviceInfo.reset();
     s.userInMemoryOnly = false;
     JwtController::internal().reset();
 }

@@ -17,6 +17,10 @@
 #include <memory>
 #include <optional>
 
+namespace osvara::core {
+class QentDeviceInfo;
+}
+
 namespace osvara::session {
 
 // What the session tells analytics about the signed-in user; set by the application.
@@ -70,7 +74,11 @@ public:
                                                       const QString &refreshToken);
     static AuthRefreshFailureReason lastRefreshFailure();
 
-    // "user-agent", "x-device-meta" and "x-device-id" built from QentDeviceInfo; empty when it holds none.
+    // The holder of the device information, set once at boot; it is read at each request, so
+    // information that arrives after boot is used from then on.
+    static void setDeviceInfo(std::shared_ptr<const core::QentDeviceInfo> deviceInfo);
+    // "user-agent", "x-device-meta" and "x-device-id" built from the device information; empty
+    // when no holder is set or it holds none.
     static HeaderList deviceHeaders();
 
     // The refresh token: the mirror, else the keychain (then mirrored). An error means the

@@ -2,10 +2,10 @@
 
 #include "core/platform/app_lifecycle.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
-#include "feature/chat/controller/chat_socket_message_mapper.h"
 #include "feature/chat/controller/gateway_token_refusal.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/json_text.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/timeline_event_payload.h"
 
 #include <QJsonArray>
@@ -405,10 +405,10 @@ void ChatConnectionLifecycleCoordinator::recordConversationActivity(const QStrin
 
 void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue &data)
 {
-    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
     if (!payload)
         return;
-    auto mapped = ChatSocketMessageMapper::fromInbound(*payload);
+    auto mapped = MessageRecordReader::read(*payload, RecordStrictness::lenient);
     if (!mapped || mapped->type == MessageType::thinking)
         return;
     ChatMessage row = *mapped;
@@ -472,7 +472,7 @@ void ChatConnectionLifecycleCoordinator::handleRuntimeStatus(const QJsonValue &d
 
 void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue &data)
 {
-    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
     if (!payload)
         return;
     _p.runtime.applyAssistantStreamSnapshot(*payload);
@@ -482,7 +482,7 @@ void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue 
 
 void ChatConnectionLifecycleCoordinator::handleActivitySnapshot(const QJsonValue &data)
 {
-    const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
     if (!payload)
         return;
     const JsonValue list = payload->value(u"conversations"_s);

@@ -31,7 +31,7 @@ QString trimmedOf(const std::optional<QString> &text)
 
 ChatController::ChatController(Services services, QObject *parent)
     : ChatControllerBase(parent), _services(std::move(services)),
-      _log(core::QentLogger::load(u"ChatController"_s)), _previews(AttachmentPreviewCoordinator::instance())
+      _log(core::QentLogger::load(u"ChatController"_s)), _previews(*_services.previews)
 {
     const auto socketState = _services.socket->connectionState();
     _state = ChatState::initial(socketState == SocketConnectionState::connected,

@@ -42,6 +42,9 @@ public:
         std::function<QString()> userId;
         // The attachment upload pipeline; absent where nothing uploads.
         ChatUploadService *uploads = nullptr;
+        // The attachment previews (open, save, share, the files the user picked); required, shared
+        // with the views that preview attachments.
+        AttachmentPreviewCoordinator *previews = nullptr;
         // The notifications' clearing of a delivered event by its key; absent where there are none.
         std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
         // Owners of the services above, kept alive as long as the controller runs on them.

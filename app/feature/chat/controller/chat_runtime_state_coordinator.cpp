@@ -5,6 +5,7 @@
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
+#include "feature/chat/model/message_record_reader.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -637,7 +638,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     for (const JsonValue &item : activity.toArray()) {
         if (!item.isMap())
             continue;
-        auto parsed = ChatMessage::fromJson(item.toMap());
+        auto parsed = MessageRecordReader::read(item.toMap(), RecordStrictness::strict);
         if (!parsed)
             continue;
         ChatMessage row = *parsed;

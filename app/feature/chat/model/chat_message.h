@@ -70,11 +70,6 @@ struct ChatMessage {
         std::optional<qint64> streamInsertionOrder{};
     };
 
-    // A stored message or a timeline event row. Fails as a whole when "userId", "channel",
-    // "status" or "whatsappMessageId" is not a text, "metadata" is not a valid metadata object,
-    // "createdAt"/"updatedAt" is not a readable date text, "__v" is not an integer,
-    // "streamStartedAt" is a number beyond the date range, or the content cannot be read.
-    static ParseResult<ChatMessage> fromJson(const JsonObject &row);
     // The client's form: every key, null for an absent value.
     JsonObject toJson() const;
 

@@ -1,24 +1,14 @@
 #pragma once
 // MessagesResponse: one page of a conversation's history.
 #include "feature/chat/model/chat_message.h"
-#include "feature/chat/model/json_value.h"
-
-#include <QList>
-#include <QString>
-#include <optional>
+#include "feature/chat/model/list_envelope.h"
 
 namespace osvara::chat {
 
-struct MessagesResponse {
-    std::optional<qint64> statusCode{};
-    std::optional<QString> message{};
-    QList<ChatMessage> data{};
-    JsonValue error{}; // as it came (undefined when absent)
-
+struct MessagesResponse : ListEnvelope<ChatMessage> {
     // Fails when "statusCode" is not an integer, "message" not a text, "data" not a list of
-    // objects, or any row fails: one bad row fails the page.
+    // objects, or any row fails as a stored record: one bad row fails the page.
     static ParseResult<MessagesResponse> fromJson(const JsonObject &json);
-    JsonObject toJson() const;
 
     bool operator==(const MessagesResponse &) const = default;
 };

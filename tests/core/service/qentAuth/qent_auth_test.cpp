@@ -270,10 +270,10 @@ TEST_F(QentAuthTest, LockedKeychainAtStartIsNotASignOut)
 
 TEST_F(QentAuthTest, DeviceHeadersFollowTheDeviceInformation)
 {
-    EXPECT_TRUE(QentAuth::deviceHeaders().isEmpty()); // nothing registered
+    EXPECT_TRUE(QentAuth::deviceHeaders().isEmpty()); // no holder
     auto info = std::make_shared<core::QentDeviceInfo>();
-    core::locator().registerSingleton(info);
-    EXPECT_TRUE(QentAuth::deviceHeaders().isEmpty()); // registered but empty
+    QentAuth::setDeviceInfo(info);
+    EXPECT_TRUE(QentAuth::deviceHeaders().isEmpty()); // a holder, still empty
     core::PlatformFacts f = core::PlatformInformation::macOSExample();
     f.appName = u"Osvara"_s;
     f.version = u"1.2.3"_s;

@@ -56,22 +56,22 @@ void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
             runtime.completeConversationRuntimeStateIfFinalAvailable(decoded->conversationId);
         }
     } else if (event == u"timeline:message.created"_s || event == u"timeline:message.updated"_s) {
-        const auto flat = ChatSocketMessageMapper::extractPayload(data);
+        const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data);
         if (!flat)
             return;
-        const auto row = ChatSocketMessageMapper::fromInbound(*flat);
+        const auto row = MessageRecordReader::read(*flat, RecordStrictness::lenient);
         if (!row || (row->type && *row->type == MessageType::thinking))
             return;
         store.upsertMessage(*row);
     } else if (event == u"timeline:assistant.stream"_s) {
-        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+        if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
             runtime.applyAssistantStreamSnapshot(*flat);
     } else if (event == u"timeline:activity.snapshot"_s) {
-        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+        if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
             for (const JsonValue &entry : flat->value(u"conversations"_s).toArray())
                 runtime.restoreConversationActivity(entry);
     } else if (event == u"timeline:runtime.status"_s) {
-        if (const auto flat = ChatSocketMessageMapper::extractPayload(data))
+        if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
             runtime.applyRuntimePrepareStatus(json::textOrEmpty(flat->value(u"conversationId"_s)),
                                               json::textOrEmpty(flat->value(u"message"_s)),
                                               json::textOrEmpty(flat->value(u"phase"_s)),

@@ -3,8 +3,8 @@
 // of event scripts: each step delivers one realtime event (routed as the connection does) or
 // acts as the user, then checks the published state.
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
-#include "feature/chat/controller/chat_socket_message_mapper.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "session_harness.h"
 
 #include <QString>

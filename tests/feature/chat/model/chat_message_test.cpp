@@ -1,6 +1,7 @@
 #include "chat_model_test_support.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/message_normalizers.h"
+#include "feature/chat/model/message_record_reader.h"
 
 using namespace osvara::chat;
 using namespace osvara::chat::test;
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 ChatMessage read(const char *json)
 {
-    auto m = ChatMessage::fromJson(obj(json));
+    auto m = MessageRecordReader::read(obj(json), RecordStrictness::strict);
     EXPECT_TRUE(m.hasValue()) << json << (m.hasValue() ? "" : m.error().message.toStdString());
     return m.hasValue() ? m.value() : ChatMessage{};
 }
@@ -112,13 +113,17 @@ TEST(ChatMessage, PhaseAndFeedbackNormalisers)
 struct FailingRow {
     const char *name;
     const char *json;
+    bool lenientReads = true; // a realtime row reads the field as absent instead
 };
 
 class ChatMessageFailures : public ::testing::TestWithParam<FailingRow> {};
 
-TEST_P(ChatMessageFailures, FailTheWholeRow)
+TEST_P(ChatMessageFailures, FailTheWholeStrictRow)
 {
-    EXPECT_FALSE(ChatMessage::fromJson(obj(GetParam().json)).hasValue()) << GetParam().name;
+    const JsonObject row = obj(GetParam().json);
+    EXPECT_FALSE(MessageRecordReader::read(row, RecordStrictness::strict).hasValue()) << GetParam().name;
+    EXPECT_EQ(MessageRecordReader::read(row, RecordStrictness::lenient).hasValue(), GetParam().lenientReads)
+        << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingRow{"status bool", R"({"status":true})"},
                       FailingRow{"whatsapp id list", R"({"whatsappMessageId":[]})"},
                       FailingRow{"metadata text", R"({"metadata":"x"})"},
-                      FailingRow{"metadata timestamp number", R"({"metadata":{"timestamp":1}})"},
-                      FailingRow{"metadata contact text", R"({"metadata":{"whatsappContact":"x"}})"},
+                      FailingRow{"metadata timestamp number", R"({"metadata":{"timestamp":1}})", false},
+                      FailingRow{"metadata contact text", R"({"metadata":{"whatsappContact":"x"}})", false},
                       FailingRow{"metadata contact phone number",
-                                 R"({"metadata":{"whatsappContact":{"phone":1}}})"},
+                                 R"({"metadata":{"whatsappContact":{"phone":1}}})", false},
                       FailingRow{"createdAt number", R"({"createdAt":1714979289000})"},
                       FailingRow{"createdAt unreadable", R"({"createdAt":"yesterday"})"},
                       FailingRow{"updatedAt bool", R"({"updatedAt":false})"},
@@ -139,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingRow{"streamStartedAt beyond range", R"({"streamStartedAt":8640000000000001})"},
                       FailingRow{"streamStartedAt huge real", R"({"streamStartedAt":1e300})"},
                       FailingRow{"streamStartedAt infinite", R"({"streamStartedAt":1e999})"},
-                      FailingRow{"content metadata text", R"({"content":{"metadata":"x"}})"},
+                      FailingRow{"content metadata text", R"({"content":{"metadata":"x"}})", false},
                       FailingRow{"content token usage real",
-                                 R"({"content":{"metadata":{"tokenUsage":{"promptTokens":1.5}}}})"}));
+                                 R"({"content":{"metadata":{"tokenUsage":{"promptTokens":1.5}}}})", false}));
 
 TEST(ChatMessage, NullsReadAsAbsent)
 {
@@ -201,7 +206,7 @@ TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
     const auto page = obj(R"({"rows":[{"text":"a"},{"text":"b"},{"text":"c"}]})").value(u"rows"_s).toArray();
     QSet<QString> ids;
     for (const JsonValue &row : page) {
-        const auto m = ChatMessage::fromJson(row.toMap());
+        const auto m = MessageRecordReader::read(row.toMap(), RecordStrictness::strict);
         ASSERT_TRUE(m.hasValue());
         bool ok = false;
         const qint64 ms = m->id.toLongLong(&ok);

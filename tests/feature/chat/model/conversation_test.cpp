@@ -160,7 +160,8 @@ TEST(ConversationsResponse, EnvelopeRules)
     EXPECT_TRUE(ConversationsResponse::fromJson(obj(R"({"statusCode":200})"))->data.isEmpty());
     EXPECT_TRUE(ConversationsResponse::fromJson(obj(R"({"data":null})"))->data.isEmpty());
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"data":{}})")).hasValue());
-    EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"data":[1]})")).hasValue());
+    EXPECT_EQ(ConversationsResponse::fromJson(obj(R"({"data":[1]})")).error().message,
+              u"entry 0 is not an object"_s);
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"data":[{"messageCount":"x"}]})")).hasValue());
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"statusCode":"200"})")).hasValue());
     EXPECT_FALSE(ConversationsResponse::fromJson(obj(R"({"message":1})")).hasValue());

@@ -40,6 +40,11 @@ TEST(MessagesResponse, OneBadRowFailsThePage)
     EXPECT_FALSE(
         MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},{"_id":"b","__v":"1"}]})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},"b"]})")).hasValue());
+    // The failure names the row.
+    EXPECT_EQ(MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},{"__v":"1"}]})")).error().message,
+              u"row 1: \"__v\" is not an integer"_s);
+    EXPECT_EQ(MessagesResponse::fromJson(obj(R"({"data":[{"_id":"a"},"b"]})")).error().message,
+              u"row 1 is not an object"_s);
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"data":{"_id":"a"}})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"statusCode":200.5})")).hasValue());
     EXPECT_FALSE(MessagesResponse::fromJson(obj(R"({"message":false})")).hasValue());

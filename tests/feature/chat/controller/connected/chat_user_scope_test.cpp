@@ -3,6 +3,7 @@
 // for a page still on screen until the next user's controller is built.
 #include "core/http/http_client.h"
 #include "core/storage/qent_storage.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_user_scope.h"
 
 #include <QPointer>
@@ -31,6 +32,7 @@ protected:
             ChatController::Services s;
             s.messages = service.get();
             s.socket = &socket;
+            s.previews = &AttachmentPreviewCoordinator::instance();
             s.token = [] { return std::optional<QString>(); }; // signed out: no connect
             s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };
             s.deviceId = [] { return std::optional<QString>(); };

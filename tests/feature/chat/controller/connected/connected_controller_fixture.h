@@ -4,6 +4,7 @@
 #include "core/logging/qent_logger.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 
 #include <QJsonObject>
@@ -39,6 +40,7 @@ protected:
         ChatController::Services s;
         s.messages = service.get();
         s.socket = &socket;
+        s.previews = &AttachmentPreviewCoordinator::instance();
         s.address = server.url().toString();
         s.token = [this] { return std::optional<QString>(token); };
         s.refreshToken = [] { return core::Future<std::optional<QString>>::ready(std::nullopt); };

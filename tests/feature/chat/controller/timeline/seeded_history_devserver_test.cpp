@@ -8,6 +8,7 @@
 #include "feature/chat/controller/timeline/timeline_rows.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
 #include "feature/chat/model/json_text.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "wait.h"
 
@@ -53,8 +54,8 @@ protected:
             EXPECT_LE(page.size(), 30);
             QList<ChatMessage> older;
             for (const QJsonValue &value : page) {
-                const ParseResult<ChatMessage> row =
-                    ChatMessage::fromJson(JsonText::fromQJsonValue(value).toMap());
+                const ParseResult<ChatMessage> row = MessageRecordReader::read(
+                    JsonText::fromQJsonValue(value).toMap(), RecordStrictness::strict);
                 EXPECT_TRUE(row.hasValue()) << (row.hasValue() ? "" : row.error().message.toStdString());
                 if (row.hasValue())
                     older.prepend(row.value());

@@ -12,8 +12,8 @@
 #include "feature/chat/model/interactive_request_data.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_content.h"
-#include "feature/chat/model/message_mapper.h"
 #include "feature/chat/model/message_metadata.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/messages_response.h"
 #include "feature/chat/model/preview_text.h"
 #include "feature/chat/model/scheduled_reply_context.h"
@@ -32,10 +32,14 @@ bool reparses(const JsonObject &written)
 bool readObject(const JsonObject &o)
 {
     bool ok = true;
-    if (auto m = ChatMessage::fromJson(o)) {
-        ok &= reparses(m->toJson());
-        ok &= reparses(m->copyWith({.isStreaming = true}).toJson());
+    for (const RecordStrictness strictness : {RecordStrictness::strict, RecordStrictness::lenient}) {
+        if (auto m = MessageRecordReader::read(o, strictness)) {
+            ok &= reparses(m->toJson());
+            ok &= reparses(m->copyWith({.isStreaming = true}).toJson());
+        }
     }
+    if (auto flat = MessageRecordReader::unwrapRealtimeEnvelope(JsonValue(o)))
+        (void)MessageRecordReader::read(*flat, RecordStrictness::lenient);
     if (auto r = MessagesResponse::fromJson(o))
         ok &= reparses(r->toJson());
     if (auto c = Conversation::fromJson(o))
@@ -58,7 +62,6 @@ bool readObject(const JsonObject &o)
     (void)ChatRouteArgs::fromObject(JsonValue(o));
     if (auto c = ScheduledReplyContext::fromObject(JsonValue(o)))
         ok &= reparses(c->messageMetadata());
-    (void)MessageMapper::fallbackTimelineEventLabel(o);
     (void)extractPreviewText(o);
     return ok;
 }
