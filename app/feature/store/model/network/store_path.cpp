@@ -1,6 +1,6 @@
 #include "feature/store/model/network/store_path.h"
 
-#include "feature/chat/model/network/path_segment.h"
+#include "core/network/path_segment.h"
 #include "feature/store/model/store_keys.h"
 
 namespace osvara::store {
@@ -11,7 +11,7 @@ std::optional<QString> storePath(const QStringList &segments)
     for (const QString &segment : segments) {
         if (segment.trimmed().isEmpty())
             return std::nullopt;
-        const auto encoded = chat::encodePathSegment(segment);
+        const auto encoded = core::encodePathSegment(segment);
         if (!encoded)
             return std::nullopt;
         path += QLatin1Char('/') + *encoded;
