@@ -2,7 +2,9 @@
 // The app's demo modes, chosen on the command line: "--demo=markdown-stream" streams a long answer
 // into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
 // when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream.
-// They need no backend and no sign-in.
+// "--demo=chat-fixture" shows the chat page over a fixed state ("--demo-state=" a fixture name such
+// as "completed_turn", or a JSON file), on a fixed clock with reduced motion, and saves a picture of
+// the window ("--demo-shot=" the PNG file) before it quits. They need no backend and no sign-in.
 #include "app/app_export.h"
 
 #include <QStringList>
@@ -19,6 +21,8 @@ struct DemoOptions {
     int chunkSize = 80;
     int chunksPerSecond = 50;
     bool plainCode = false; // code blocks without their languages, so nothing is highlighted
+    QString state;          // chat-fixture: a fixture name or a JSON file
+    QString shot;           // chat-fixture: where the window's picture goes
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

@@ -272,12 +272,13 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
             ++_prefixKeyCounts[_tracker.itemAt(i).key()];
         _prefixCounted = kept;
     }
-    QHash<QString, int> counts = _prefixKeyCounts;
+    // The kept items' counts are read, not copied: a revision touches only the tail's keys.
+    QHash<QString, int> tailCounts;
     QList<Row> next;
     next.reserve(_tracker.itemCount() - kept);
     for (qsizetype i = kept; i < _tracker.itemCount(); ++i) {
         const ChatRenderItem &item = _tracker.itemAt(i);
-        const int n = counts[item.key()]++;
+        const int n = _prefixKeyCounts.value(item.key()) + tailCounts[item.key()]++;
         next.append(Row{n == 0 ? item.key() : item.key() % u'#' % QString::number(n), item,
                         showAvatarAt(_tracker, i)});
     }
