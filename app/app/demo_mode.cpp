@@ -1,5 +1,6 @@
 #include "app/demo_mode.h"
 
+#include "demo/chat_fixture_demo.h"
 #include "demo/markdown_stream_demo.h"
 #include "shared/shared_fonts.h"
 
@@ -17,6 +18,7 @@ namespace osvara::app {
 namespace {
 
 inline constexpr auto kMarkdownStream = "markdown-stream";
+inline constexpr auto kChatFixture = "chat-fixture";
 const QString kAnswerFixture = u":/qt/qml/Osvara/Demo/fixtures/markdown_stream_answer.md"_s;
 
 std::optional<int> positiveValue(const QString &argument, const QString &prefix)
@@ -42,6 +44,10 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.answer = argument.mid(14);
         else if (argument.startsWith(u"--demo-chunk="_s))
             options.chunkSize = positiveValue(argument, u"--demo-chunk="_s).value_or(options.chunkSize);
+        else if (argument.startsWith(u"--demo-state="_s))
+            options.state = argument.mid(13);
+        else if (argument.startsWith(u"--demo-shot="_s))
+            options.shot = argument.mid(12);
         else if (argument.startsWith(u"--demo-rate="_s))
             options.chunksPerSecond =
                 positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
@@ -51,10 +57,64 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
     return options;
 }
 
+static int runChatFixture(const DemoOptions &options, QQuickView &window)
+{
+    const QString path = options.state.contains(u'/') || options.state.endsWith(u".json"_s)
+                             ? options.state
+                             : u":/qt/qml/Osvara/Demo/fixtures/chat_"_s + options.state + u".json"_s;
+    QFile file(path);
+    if (options.state.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the chat fixture \"%s\" is missing\n", qPrintable(options.state));
+        return 1;
+    }
+    chat::ChatUiState state;
+    QString userName;
+    qint64 balance = 0;
+    qint64 nowMs = 0;
+    if (const auto error = demo::ChatFixtureDemo::read(file.readAll(), state, userName, balance, nowMs)) {
+        std::fprintf(stderr, "the chat fixture does not read: %s\n", qPrintable(*error));
+        return 1;
+    }
+    shared::registerSharedFonts();
+    demo::ChatFixtureDemo fixture(std::move(state), userName, balance, nowMs);
+    window.setInitialProperties(
+        {{u"controller"_s, QVariant::fromValue(fixture.controller())}, {u"isCurrentDestination"_s, true}});
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(1280, 800);
+    window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Chat/ChatPage.qml"_s));
+    if (!window.rootObject()) {
+        std::fprintf(stderr, "the chat page did not load\n");
+        return 1;
+    }
+    window.show();
+    // The picture is taken once the page has settled after its first frame.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&window, &options] {
+            QTimer::singleShot(600, &window, [&window, &options] {
+                const QImage image = window.grabWindow();
+                const bool saved = !options.shot.isEmpty() && image.save(options.shot);
+                if (!options.shot.isEmpty())
+                    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(options.shot));
+                std::fflush(stdout);
+                if (options.exitWhenDone || !options.shot.isEmpty())
+                    QGuiApplication::exit(saved || options.shot.isEmpty() ? 0 : 1);
+            });
+        },
+        Qt::SingleShotConnection);
+    const int code = QGuiApplication::exec();
+    // The page goes before the controller it shows.
+    window.setSource(QUrl());
+    return code;
+}
+
 int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs)
 {
+    if (options.name == QLatin1String(kChatFixture))
+        return runChatFixture(options, window);
     if (options.name != QLatin1String(kMarkdownStream)) {
-        std::fprintf(stderr, "unknown demo \"%s\"; known: %s\n", qPrintable(options.name), kMarkdownStream);
+        std::fprintf(stderr, "unknown demo \"%s\"; known: %s, %s\n", qPrintable(options.name),
+                     kMarkdownStream, kChatFixture);
         return 2;
     }
     QFile fixture(kAnswerFixture);

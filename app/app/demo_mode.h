@@ -3,7 +3,9 @@
 // into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
 // when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream;
 // "--demo-answer=table" or "=code" streams one 60 KB table or code block instead of the answer.
-// They need no backend and no sign-in.
+// "--demo=chat-fixture" shows the chat page over a fixed state ("--demo-state=" a fixture name such
+// as "completed_turn", or a JSON file), on a fixed clock with reduced motion, and saves a picture of
+// the window ("--demo-shot=" the PNG file) before it quits. They need no backend and no sign-in.
 #include "app/app_export.h"
 
 #include <QStringList>
@@ -21,6 +23,8 @@ struct DemoOptions {
     int chunksPerSecond = 50;
     bool plainCode = false; // code blocks without their languages, so nothing is highlighted
     QString answer;         // empty: the realistic answer; "table" or "code": one long block
+    QString state;          // chat-fixture: a fixture name or a JSON file
+    QString shot;           // chat-fixture: where the window's picture goes
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

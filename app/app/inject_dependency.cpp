@@ -30,6 +30,7 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/page/network_profile_credits.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -218,7 +219,29 @@ void injectDependency()
         services.clearDeliveredEvent = [coordinator](const QString &key) {
             return coordinator->clearDeliveredEvent(key);
         };
-        return std::make_shared<chat::ChatController>(services);
+        auto controller = std::make_shared<chat::ChatController>(services);
+        // The page's own services: the profile and balance over the chat's REST client, lessons
+        // and the rating prompt off, the notifications' chat surface and seen reports.
+        chat::ChatPageServices page;
+        page.profile = std::make_shared<chat::NetworkProfileCredits>(messages);
+        page.workspace = &locator().get<chat::WorkspaceSlots>();
+        page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
+                                                        const QString &owner, bool visible) {
+            coordinator->updateChatSurface(conversationId, route, owner, visible);
+        };
+        page.surfaces.clearChatSurface = [coordinator](const QString &owner) {
+            coordinator->clearChatSurface(owner);
+        };
+        page.surfaces.markAssistantMessageVisible = [coordinator](const QString &conversationId,
+                                                                  const QString &id) {
+            coordinator->markAssistantMessageVisible(conversationId, id);
+        };
+        page.surfaces.markAssistantMarkerVisible = [coordinator](const QString &conversationId,
+                                                                 const QString &id) {
+            coordinator->markAssistantMarkerVisible(conversationId, id);
+        };
+        controller->page()->setServices(page);
+        return controller;
     }));
 
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.

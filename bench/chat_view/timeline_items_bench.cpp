@@ -1,7 +1,9 @@
 // Rows to render items for a 10,000-row conversation: the full walk, the incremental builder after
 // a streamed revision of the newest row and after an older page in front, the list edits of a
 // revision, and the filter and sort that come first.
+#include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
+#include "feature/chat/controller/timeline/timeline_items_tracker.h"
 #include "feature/chat/controller/timeline/timeline_render_item_builder.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
@@ -128,6 +130,56 @@ void filterAndSort(benchmark::State &state)
     }
 }
 
+// The streamed answer at the conversation's end, revised: the transcript list is shared between
+// revisions, only the activity list is new, as the state store publishes them.
+ChatMessage streamedAnswer(int rows, qint64 revision)
+{
+    ChatMessage m;
+    m.id = u"streamed"_s;
+    m.createdAt = at(rows + 1);
+    m.type = MessageType::text;
+    m.rowKind = u"activity.assistant.streaming"_s;
+    m.isStreaming = true;
+    m.streamRevision = revision;
+    m.content.text = u"Part of the answer. "_s.repeated(int(revision % 50) + 1);
+    return m;
+}
+
+void trackerRevision(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<ChatMessage> rows = conversation(n);
+    TimelineItemsTracker tracker;
+    tracker.update(rows, {streamedAnswer(n, 0)}, true);
+    qint64 revision = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracker.update(rows, {streamedAnswer(n, ++revision)}, true));
+}
+
+void modelRevision(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<ChatMessage> rows = conversation(n);
+    ChatRenderItemModel model;
+    model.update(rows, {streamedAnswer(n, 0)}, true, u"conv"_s);
+    qint64 revision = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.update(rows, {streamedAnswer(n, ++revision)}, true, u"conv"_s));
+}
+
+void modelFull(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<ChatMessage> rows = conversation(n);
+    for (auto _ : state) {
+        ChatRenderItemModel model;
+        benchmark::DoNotOptimize(model.update(rows, {streamedAnswer(n, 1)}, true, u"conv"_s));
+    }
+}
+
+BENCHMARK(trackerRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(modelRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(modelFull)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(fullWalk)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(incrementalRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(incrementalOlderPage)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "app/demo_mode.h"
+#include "demo/chat_fixture_demo.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,45 @@ TEST(DemoOptions, BadNumbersKeepTheDefaults)
     EXPECT_FALSE(options->plainCode);
     EXPECT_EQ(options->chunkSize, 80);
     EXPECT_EQ(options->chunksPerSecond, 50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoOptions, ReadsTheChatFixtureStateAndPicture)
+{
+    const auto options = demoOptionsFromArguments(
+        {u"osvara"_s, u"--demo=chat-fixture"_s, u"--demo-state=running_turn"_s, u"--demo-shot=out.png"_s});
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->name, u"chat-fixture"_s);
+    EXPECT_EQ(options->state, u"running_turn"_s);
+    EXPECT_EQ(options->shot, u"out.png"_s);
+}
+
+// Every bundled chat fixture reads; a broken one says why.
+TEST(ChatFixture, TheBundledStatesRead)
+{
+    for (const char *name : {"completed_turn", "running_turn", "empty", "loading", "summary", "cron"}) {
+        QFile file(QStringLiteral(OSVARA_DEMO_FIXTURES) + u"/chat_"_s + QLatin1String(name) + u".json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        osvara::chat::ChatUiState state;
+        QString user;
+        qint64 balance = 0;
+        qint64 now = 0;
+        EXPECT_EQ(osvara::demo::ChatFixtureDemo::read(file.readAll(), state, user, balance, now),
+                  std::nullopt)
+            << name;
+        EXPECT_EQ(user, u"Dana Reyes"_s);
+        EXPECT_GT(now, 0);
+    }
+    osvara::chat::ChatUiState state;
+    QString user;
+    qint64 balance = 0;
+    qint64 now = 0;
+    EXPECT_NE(osvara::demo::ChatFixtureDemo::read("[1]", state, user, balance, now), std::nullopt);
+    EXPECT_NE(osvara::demo::ChatFixtureDemo::read(R"({"rows":[3]})", state, user, balance, now),
+              std::nullopt);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 
+#include <QList>
 #include <QStringList>
 
 namespace osvara::test {
@@ -58,7 +59,39 @@ public:
         actions << QStringLiteral("save:") + locator + QLatin1Char('|') + fileName;
     }
 
+    // What the page's own behaviour runs, recorded in pageCalls.
+    core::Future<core::Done> loadConversationList() override
+    {
+        pageCalls << QStringLiteral("loadConversations");
+        if (!holdConversationList)
+            return core::Future<core::Done>::ready({});
+        conversationListLoad = core::Promise<core::Done>();
+        return conversationListLoad.future();
+    }
+    core::Future<chat::OlderHistoryLoadResult> loadHistory(const QString &conversationId) override
+    {
+        pageCalls << QStringLiteral("loadHistory:") + conversationId;
+        return core::Future<chat::OlderHistoryLoadResult>::ready(chat::OlderHistoryLoadResult::loaded());
+    }
+    // Each older load waits until the test settles its promise in olderLoads.
+    core::Future<chat::OlderHistoryLoadResult> loadOlderHistory(int limit) override
+    {
+        pageCalls << QStringLiteral("loadOlder:") + QString::number(limit);
+        olderLoads.append(core::Promise<chat::OlderHistoryLoadResult>());
+        return olderLoads.last().future();
+    }
+    bool canLoadOlderHistory() const override { return canLoadOlder; }
+    void resolveRecoveredLowCreditFailures(qint64 balanceCredits) override
+    {
+        pageCalls << QStringLiteral("recover:") + QString::number(balanceCredits);
+    }
+
     QStringList actions; // in the order the page asked
+    QStringList pageCalls;
+    bool holdConversationList = false;
+    core::Promise<core::Done> conversationListLoad;
+    QList<core::Promise<chat::OlderHistoryLoadResult>> olderLoads;
+    bool canLoadOlder = false;
     int viewsOpened = 0;
     FakeComposerChat composerChat;
     FakeComposerUploader composerUploads;

@@ -166,4 +166,80 @@ core::Future<core::Done> NotificationCoordinator::clearDeliveredEvent(const QStr
     return done.future();
 }
 
+void NotificationCoordinator::updateChatSurface(const QString &conversationId, const QString &route,
+                                                const QString &ownerKey, bool visible)
+{
+    _surfaces.insert(ownerKey, ChatSurface{conversationId.trimmed(), route, visible, ++_surfaceSequence});
+    sendPresence();
+}
+
+void NotificationCoordinator::clearChatSurface(const QString &ownerKey)
+{
+    if (_surfaces.remove(ownerKey) > 0)
+        sendPresence();
+}
+
+std::optional<QString> NotificationCoordinator::visibleChatConversation() const
+{
+    if (_deps.isForeground && !_deps.isForeground())
+        return std::nullopt;
+    const QString top = _deps.topRoute ? _deps.topRoute() : QString();
+    const ChatSurface *newest = nullptr;
+    for (const ChatSurface &surface : _surfaces) {
+        if (!surface.visible || surface.conversationId.isEmpty() || (!top.isEmpty() && surface.route != top))
+            continue;
+        if (!newest || surface.sequence > newest->sequence)
+            newest = &surface;
+    }
+    return newest ? std::optional<QString>(newest->conversationId) : std::nullopt;
+}
+
+void NotificationCoordinator::sendPresence() const
+{
+    if (_deps.sendPresence)
+        _deps.sendPresence(visibleChatConversation());
+}
+
+bool NotificationCoordinator::canMarkVisible(const QString &conversationId) const
+{
+    return visibleChatConversation() == std::optional<QString>(conversationId.trimmed());
+}
+
+void NotificationCoordinator::markAssistantMessageVisible(const QString &conversationId,
+                                                          const QString &messageId)
+{
+    const QString id = messageId.trimmed();
+    const QString conversation = conversationId.trimmed();
+    if (id.isEmpty() || !canMarkVisible(conversation) || _seenMessages.contains(id))
+        return;
+    _seenMessages.insert(id);
+    const QString key = u"assistant:"_s + id;
+    claimSemanticKey(key);
+    QPointer<NotificationCoordinator> self(this);
+    closeBanner(key).onFinished(nullptr, [self, key](const core::Done &) {
+        if (self)
+            self->rememberAndRemoveDelivered(key, keys::seenAssistantTombstoneMs);
+    });
+    _recordedSurfaces.append(u"inline:"_s + id);
+    if (!_deps.reportSeen)
+        return;
+    _deps.reportSeen(conversation, id).onFinished(this, [this, conversation, id](const bool &ok) {
+        if (ok)
+            return;
+        _queuedSeen.append(conversation + u'|' + id);
+        while (_queuedSeen.size() > keys::maxQueuedSeenReports)
+            _queuedSeen.removeFirst();
+    });
+}
+
+void NotificationCoordinator::markAssistantMarkerVisible(const QString &conversationId,
+                                                         const QString &messageId)
+{
+    const QString id = messageId.trimmed();
+    if (id.isEmpty() || !canMarkVisible(conversationId) || _seenMessages.contains(id))
+        return;
+    if (claimSemanticKey(u"assistant:"_s + id))
+        _recordedSurfaces.append(u"marker:"_s + id);
+}
+
 } // namespace osvara::notifications

@@ -15,5 +15,6 @@ inline const QString anonymousUser = QStringLiteral("anonymous");
 inline constexpr qint64 clearedEventTombstoneMs = 2'592'000'000LL; // 30 days
 inline constexpr qint64 seenAssistantTombstoneMs = 7'200'000LL;    // 2 hours
 inline constexpr int maxClaimedKeys = 200;
+inline constexpr int maxQueuedSeenReports = 100; // per user, oldest dropped
 
 } // namespace osvara::notifications::keys

@@ -175,4 +175,70 @@ TEST(RemoveDeliveredWithoutHandler, AnswersFalse)
     EXPECT_FALSE(test::await(NotificationCenterService().removeDelivered(u"assistant:m1"_s)));
 }
 
+// The chat surfaces: the newest visible one with a conversation decides; seen answers are
+// remembered once and failed reports queued; marker reports claim the key once.
+class ChatSurfaces : public ClearDeliveredEvent {
+protected:
+    void SetUp() override
+    {
+        ClearDeliveredEvent::SetUp();
+        NotificationCoordinator::Dependencies d;
+        d.channels = &channels;
+        d.currentUserId = [this] { return user; };
+        d.nowMs = [this] { return now; };
+        d.isForeground = [this] { return foreground; };
+        d.sendPresence = [this](const std::optional<QString> &c) { presence << c.value_or(u"-"_s); };
+        d.reportSeen = [this](const QString &, const QString &id) {
+            seenReports << id;
+            return core::Future<bool>::ready(reportsSucceed);
+        };
+        coordinator = std::make_unique<NotificationCoordinator>(d);
+    }
+    bool foreground = true;
+    bool reportsSucceed = true;
+    QStringList presence;
+    QStringList seenReports;
+};
+
+TEST_F(ChatSurfaces, TheNewestVisibleSurfaceWithAConversationDecides)
+{
+    coordinator->updateChatSurface(u" c1 "_s, u"/chat"_s, u"page-a"_s, true);
+    coordinator->updateChatSurface(u"c2"_s, u"/chat"_s, u"page-b"_s, false);
+    EXPECT_EQ(coordinator->visibleChatConversation(), u"c1"_s);
+    coordinator->updateChatSurface(u"c2"_s, u"/chat"_s, u"page-b"_s, true);
+    EXPECT_EQ(coordinator->visibleChatConversation(), u"c2"_s);
+    coordinator->clearChatSurface(u"page-b"_s);
+    coordinator->clearChatSurface(u"page-unknown"_s); // nothing removed: no presence
+    EXPECT_EQ(presence, (QStringList{u"c1"_s, u"c1"_s, u"c2"_s, u"c1"_s}));
+    foreground = false;
+    EXPECT_EQ(coordinator->visibleChatConversation(), std::nullopt);
+}
+
+TEST_F(ChatSurfaces, ASeenAnswerIsMarkedOnceAndAFailedReportQueued)
+{
+    int closes = 0;
+    coordinator->trackBanner(u"assistant:a1"_s, banner(closes));
+    coordinator->markAssistantMessageVisible(u"c1"_s, u"a1"_s); // no visible surface yet
+    EXPECT_FALSE(coordinator->isAssistantMessageSeen(u"a1"_s));
+    coordinator->updateChatSurface(u"c1"_s, u"/chat"_s, u"page"_s, true);
+    coordinator->markAssistantMessageVisible(u"c2"_s, u"a1"_s); // another conversation
+    EXPECT_FALSE(coordinator->isAssistantMessageSeen(u"a1"_s));
+    reportsSucceed = false;
+    coordinator->markAssistantMessageVisible(u"c1"_s, u"a1"_s);
+    coordinator->markAssistantMessageVisible(u"c1"_s, u"a1"_s); // repeats are ignored
+    ASSERT_TRUE(test::waitFor([&] { return !coordinator->queuedSeenReports().isEmpty(); }));
+    EXPECT_TRUE(coordinator->isAssistantMessageSeen(u"a1"_s));
+    EXPECT_TRUE(coordinator->isClaimed(u"assistant:a1"_s));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(seenReports, QStringList{u"a1"_s});
+    EXPECT_EQ(coordinator->queuedSeenReports(), QStringList{u"c1|a1"_s});
+    EXPECT_EQ(coordinator->recordedSurfaces(), QStringList{u"inline:a1"_s});
+    EXPECT_TRUE(coordinator->hasCleanupTombstone(u"assistant:a1"_s));
+    // A seen answer is no marker; an unseen one is, once.
+    coordinator->markAssistantMarkerVisible(u"c1"_s, u"a1"_s);
+    coordinator->markAssistantMarkerVisible(u"c1"_s, u"a2"_s);
+    coordinator->markAssistantMarkerVisible(u"c1"_s, u"a2"_s);
+    EXPECT_EQ(coordinator->recordedSurfaces(), (QStringList{u"inline:a1"_s, u"marker:a2"_s}));
+}
+
 } // namespace

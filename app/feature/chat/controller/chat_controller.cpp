@@ -114,8 +114,16 @@ void ChatController::publishState(const ChatState &state)
     replaceState(state);
 }
 
-void ChatController::replaceState(const ChatState &state)
+void ChatController::replaceState(const ChatState &given)
 {
+    ChatState state = given;
+    if (const auto failure =
+            ChatActionableFailure::latestOf(state.getMessages().toList(), _recoveredLowCreditKeys);
+        failure != state.actionableFailure()) {
+        ChatState::Changes c;
+        c.actionableFailure = failure;
+        state = state.copyWith(c);
+    }
     if (state == _state)
         return; // an equal state publishes nothing
     _state = state;
@@ -505,6 +513,25 @@ void ChatController::dispose()
     _runtime->dispose();
     _composer->dispose();
     setUiState(ChatUiState{}); // the views show an inactive, empty chat
+}
+
+void ChatController::resolveRecoveredLowCreditFailures(qint64 balanceCredits,
+                                                       const std::optional<QString> &conversationId)
+{
+    const QString only = conversationId.value_or(QString()).trimmed();
+    auto mark = [&](const QList<ChatMessage> &rows) {
+        for (const ChatMessage &row : rows)
+            if (ChatActionableFailure::isLowCreditFailure(row) &&
+                row.errorDetails->availableCreditsAtFailure.value_or(0) < balanceCredits)
+                _recoveredLowCreditKeys.insert(ChatActionableFailure::keyOf(row));
+    };
+    for (auto it = _collections.messagesByConversation.cbegin();
+         it != _collections.messagesByConversation.cend(); ++it)
+        if (only.isEmpty() || it.key().trimmed() == only)
+            mark(it.value());
+    if (only.isEmpty() || only == trimmedOf(_state.conversationId()))
+        mark(_state.getMessages().toList());
+    replaceState(_state);
 }
 
 void ChatController::viewOpened()

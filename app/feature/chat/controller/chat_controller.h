@@ -111,6 +111,11 @@ public:
     void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
     core::Future<core::Expected<bool, core::QentAppException>>
     deleteSingleMessage(const ChatMessage &message);
+    // Marks as recovered every low-credit failure whose credits at failure are below the balance,
+    // in the given conversation or (none) in every stored one and the open one; the state's
+    // actionable failure follows.
+    void resolveRecoveredLowCreditFailures(qint64 balanceCredits,
+                                           const std::optional<QString> &conversationId);
 
     ChatConnectionLifecycleCoordinator &lifecycle() { return *_lifecycle; }
     ChatCursorAckManager &cursors() { return *_cursors; }
@@ -118,6 +123,21 @@ public:
 
     void dispose();
     bool isDisposed() const { return _disposed; }
+
+    core::Future<core::Done> loadConversationList() override { return loadConversations(); }
+    core::Future<OlderHistoryLoadResult> loadHistory(const QString &conversationId) override
+    {
+        return loadMessages(conversationId, 30, false, std::nullopt, true);
+    }
+    core::Future<OlderHistoryLoadResult> loadOlderHistory(int limit) override
+    {
+        return loadMoreMessages(limit);
+    }
+    bool canLoadOlderHistory() const override { return canLoadMoreMessages(); }
+    void resolveRecoveredLowCreditFailures(qint64 balanceCredits) override
+    {
+        resolveRecoveredLowCreditFailures(balanceCredits, std::nullopt);
+    }
 
     // The page's actions.
     void viewOpened() override;
@@ -161,6 +181,7 @@ private:
     QSet<QString> _stoppingConversations;
     core::QentLogger _log;
     QString _loggedAnswer; // the answer row, revision and length last logged
+    QSet<QString> _recoveredLowCreditKeys;
     ChatSessionCollections _collections;
     QtChatScheduler _scheduler;
     std::unique_ptr<NotificationResponseTracker> _tracker;

@@ -2,11 +2,15 @@
 // ChatControllerBase: what the chat views see of the chat. It holds the published ChatUiState and
 // the list models fed from it, and offers the page's actions. The application's ChatController
 // and the tests' fake derive from it; pages take one as a required property.
+#include "core/async/future.h"
 #include "feature/chat/controller/chat_approval_list_model.h"
 #include "feature/chat/controller/chat_conversation_list_model.h"
+#include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/chat_timeline_model.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/older_history_load_result.h"
+#include "feature/chat/controller/page/chat_page_controller.h"
 
 #include <QObject>
 #include <QUrl>
@@ -23,6 +27,8 @@ class ChatControllerBase : public QObject {
     Q_PROPERTY(osvara::chat::ChatConversationListModel *conversations READ conversationList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatApprovalListModel *approvals READ approvalList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ChatRenderItemModel *items READ items CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ChatPageController *page READ page CONSTANT FINAL)
 public:
     explicit ChatControllerBase(QObject *parent = nullptr);
     ~ChatControllerBase() override;
@@ -33,6 +39,18 @@ public:
     ChatApprovalListModel *approvalList() { return &_approvals; }
     // The composer of the open chat; set by the derived controller while it is built.
     ChatComposerController *composer() const { return _composer; }
+    // The timeline as render items, and the page's own behaviour over this chat.
+    ChatRenderItemModel *items() { return &_items; }
+    ChatPageController *page() { return &_page; }
+
+    // What the page runs: the conversation list, the open conversation's first page (forced
+    // refresh), its older pages and whether there are more, and the recovery of low-credit
+    // failures once the balance is known. The defaults do nothing.
+    virtual core::Future<core::Done> loadConversationList();
+    virtual core::Future<OlderHistoryLoadResult> loadHistory(const QString &conversationId);
+    virtual core::Future<OlderHistoryLoadResult> loadOlderHistory(int limit);
+    virtual bool canLoadOlderHistory() const { return false; }
+    virtual void resolveRecoveredLowCreditFailures(qint64 balanceCredits);
 
     // The page appeared: the conversation list loads (the stored one at once, the server's after).
     Q_INVOKABLE virtual void viewOpened() = 0;
@@ -58,6 +76,8 @@ private:
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;
+    ChatRenderItemModel _items;
+    ChatPageController _page{*this, _items};
 };
 
 } // namespace osvara::chat

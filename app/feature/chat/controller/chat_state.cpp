@@ -36,6 +36,7 @@ ChatState ChatState::copyWith(const Changes &changes) const
     if (changes.processingConversationIds)
         next._processingConversationIds = *changes.processingConversationIds;
     next._isLoadingConversations = changes.isLoadingConversations.value_or(_isLoadingConversations);
+    next._actionableFailure = applyPatch(_actionableFailure, changes.actionableFailure);
     return next;
 }
 

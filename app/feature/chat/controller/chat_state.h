@@ -3,6 +3,7 @@
 // rows, approvals and status, plus what does not depend on the open conversation. Every change
 // builds a new value with copyWith; nothing changes a published value.
 #include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_actionable_failure.h"
 #include "feature/chat/controller/chat_conversation_status.h"
 #include "feature/chat/controller/fixed_list.h"
 #include "feature/chat/controller/nullable_patch.h"
@@ -40,6 +41,7 @@ public:
         std::optional<QList<ConversationFolder>> folders;
         std::optional<QStringList> processingConversationIds;
         std::optional<bool> isLoadingConversations;
+        NullablePatch<ChatActionableFailure> actionableFailure;
     };
 
     // A first state: nothing open, every flag off except the two connection flags given.
@@ -72,6 +74,8 @@ public:
     const std::optional<QString> &activityLabel() const { return _activityLabel; }
     const std::optional<ActivityIcon> &activityIcon() const { return _activityIcon; }
     bool isLoadingConversations() const { return _isLoadingConversations; }
+    // The open conversation's latest low-credit failure that has not been recovered.
+    const std::optional<ChatActionableFailure> &actionableFailure() const { return _actionableFailure; }
 
     // The six status fields as one value.
     ChatConversationStatus status() const;
@@ -96,6 +100,7 @@ private:
     QList<ConversationFolder> _folders;
     QStringList _processingConversationIds;
     bool _isLoadingConversations = false;
+    std::optional<ChatActionableFailure> _actionableFailure;
 };
 
 } // namespace osvara::chat

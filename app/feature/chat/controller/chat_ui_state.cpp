@@ -1,5 +1,7 @@
 #include "feature/chat/controller/chat_ui_state.h"
 
+#include "feature/chat/controller/timeline/timeline_row_rules.h"
+
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +51,11 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.attachmentPaths = attachmentPaths;
     for (const QString &path : attachmentPaths)
         ui.attachmentNames << QFileInfo(path).fileName();
+    ui.turnActive = isChatTurnActive(state);
+    ui.loadingMessages = state.isLoadingMessages();
+    ui.hasActionableFailure = state.actionableFailure().has_value();
     ui.messages = state.getMessages().toList();
+    ui.hasMessages = !ui.messages.isEmpty();
     ui.activityMessages = state.activityMessages().toList();
     ui.conversations = state.conversations().toList();
     ui.busyConversationIds = state.processingConversationIds().toList();

@@ -24,6 +24,10 @@ struct ChatUiState {
     Q_PROPERTY(bool uploading MEMBER uploading FINAL)
     Q_PROPERTY(QStringList attachmentPaths MEMBER attachmentPaths FINAL)
     Q_PROPERTY(QStringList attachmentNames MEMBER attachmentNames FINAL)
+    Q_PROPERTY(bool turnActive MEMBER turnActive FINAL)
+    Q_PROPERTY(bool loadingMessages MEMBER loadingMessages FINAL)
+    Q_PROPERTY(bool hasActionableFailure MEMBER hasActionableFailure FINAL)
+    Q_PROPERTY(bool hasMessages MEMBER hasMessages FINAL)
 public:
     // False until a controller publishes, and again once its user scope has ended: nothing is sent.
     bool active = false;
@@ -39,6 +43,14 @@ public:
     // The files picked for the next message, and their names in the same order.
     QStringList attachmentPaths;
     QStringList attachmentNames;
+    // The assistant works on the open conversation (busy, or the conversation is among the busy ones).
+    bool turnActive = false;
+    // The open conversation's history is loading.
+    bool loadingMessages = false;
+    // A turn of the open conversation failed for lack of credits and has not been recovered.
+    bool hasActionableFailure = false;
+    // The open conversation holds rows.
+    bool hasMessages = false;
 
     // The open conversation's transcript, and its activity rows (where a streamed answer grows).
     QList<ChatMessage> messages;

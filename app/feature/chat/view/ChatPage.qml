@@ -7,8 +7,9 @@ import Osvara.Chat
 import Osvara.Shared
 import Osvara.Chat.Controller
 
-// The chat page of the signed-in workspace: the conversation list on the left, the open
-// conversation, its approvals and the composer on the right. It only binds to its controller.
+// The chat page of the signed-in workspace: the conversation list on the left; the open
+// conversation on the right with its header (history toggle, credits, "New work"), its timeline,
+// its approvals and the composer. It only binds to its controller.
 Page {
     id: page
     objectName: "chatPage"
@@ -21,11 +22,19 @@ Page {
     property real contentBottomInset: 0
     property Action historyToggleAction: null
     readonly property chatUiState ui: controller.state
+    readonly property ChatPageController behaviour: controller.page
     readonly property var tone: QentTheme.colors
     readonly property bool dark: QentTheme.dark
     readonly property color accent: dark ? tone.primaryAccent : tone.secondary
+    readonly property bool cron: behaviour.cronConversation
 
-    Component.onCompleted: page.controller.viewOpened()
+    Component.onCompleted: {
+        page.controller.viewOpened()
+        page.behaviour.open(page.chatRouteArgs, page.isCurrentDestination)
+    }
+    Component.onDestruction: page.behaviour.close()
+    onChatRouteArgsChanged: page.behaviour.setRoute(page.chatRouteArgs)
+    onIsCurrentDestinationChanged: page.behaviour.setVisible(page.isCurrentDestination)
 
     AttachmentDialogBridge {
         id: dialogs
@@ -68,13 +77,28 @@ Page {
         onRejected: dialogs.dismissed()
     }
 
+    AgentRatingDialog {
+        id: ratingDialog
+        objectName: "ratingDialog"
+        anchors.centerIn: parent
+        packId: page.behaviour.ratingPackId
+        onFinished: rating => page.behaviour.finishRating(rating)
+    }
+
     background: Rectangle {
         color: page.tone.background
     }
 
+    // A press anywhere on the page counts as the user having touched it.
+    TapHandler {
+        acceptedButtons: Qt.AllButtons
+        gesturePolicy: TapHandler.DragThreshold
+        onPressedChanged: if (pressed) page.behaviour.userTouched()
+    }
 
     RowLayout {
         anchors.fill: parent
+        anchors.bottomMargin: page.contentBottomInset
         spacing: 0
 
         ConversationHistory {
@@ -97,9 +121,16 @@ Page {
             spacing: 0
 
             RowLayout {
+                objectName: "chatHeader"
                 Layout.fillWidth: true
                 Layout.margins: 16
                 spacing: 10
+                ChatPillButton {
+                    objectName: "historyToggle"
+                    visible: page.historyToggleAction !== null
+                    action: page.historyToggleAction
+                    text: page.historyToggleAction ? page.historyToggleAction.text : ""
+                }
                 Rectangle {
                     width: 8
                     height: 8
@@ -115,152 +146,62 @@ Page {
                     font.pixelSize: 13
                     color: page.tone.grey1
                 }
-            }
-
-            ListView {
-                id: rowList
-                objectName: "rowList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                spacing: 14
-                topMargin: 8
-                bottomMargin: 16
-                model: page.controller.timeline
-                property bool following: true
-                onMovementEnded: following = atYEnd
-                onCountChanged: if (following) Qt.callLater(rowList.positionViewAtEnd)
-                onContentHeightChanged: if (following) Qt.callLater(rowList.positionViewAtEnd)
-
-                delegate: Item {
-                    id: row
-                    required property string rowId
-                    required property bool isUser
-                    required property bool isNotice
-                    required property string text
-                    required property bool isStreaming
-                    required property bool failed
-                    required property var attachments
-                    readonly property real column: Math.min(ListView.view.width - 64, 760)
-                    width: ListView.view.width
-                    height: body.height
-
-                    Column {
-                        id: body
-                        x: row.isUser ? row.width - width - 32 : 32
-                        width: row.isUser ? Math.min(row.column * 0.8, userText.implicitWidth + 28) : row.column
-                        spacing: 6
-
-                        Rectangle {
-                            visible: row.isUser
-                            width: parent.width
-                            height: row.isUser ? userText.implicitHeight + 20 : 0
-                            radius: 14
-                            color: row.failed ? Qt.rgba(0.85, 0.25, 0.25, 0.25)
-                                              : Qt.rgba(page.accent.r, page.accent.g, page.accent.b, page.dark ? 0.28 : 0.14)
-                            Text {
-                                id: userText
-                                x: 14
-                                y: 10
-                                width: Math.min(implicitWidth, row.column * 0.8 - 28)
-                                text: row.text
-                                wrapMode: Text.Wrap
-                                textFormat: Text.PlainText
-                                font.pixelSize: 15
-                                color: page.tone.foreground
-                            }
-                        }
-                        Text {
-                            // A step of the assistant's work, quieter than its answer.
-                            visible: row.isNotice
-                            width: parent.width
-                            text: row.text
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                            font.pixelSize: 13
-                            color: page.tone.grey1
-                        }
-                        MessageMarkdownContent {
-                            // An answer; other rows leave it empty and hidden.
-                            visible: !row.isUser && !row.isNotice
-                            width: body.width
-                            text: visible ? row.text : ""
-                            isStreaming: visible && row.isStreaming
-                            dark: page.dark
-                        }
-                        Text {
-                            visible: row.failed
-                            text: "Not sent"
-                            font.pixelSize: 12
-                            color: "#FFE05555"
-                        }
-                        Flow {
-                            // Under a user's bubble the pills line up with its right edge, however narrow the bubble.
-                            visible: row.attachments.length > 0
-                            width: row.column * 0.8
-                            x: row.isUser ? parent.width - width : 0
-                            layoutDirection: row.isUser ? Qt.RightToLeft : Qt.LeftToRight
-                            spacing: 6
-                            Repeater {
-                                model: row.attachments
-                                delegate: ChatPillButton {
-                                    required property var modelData
-                                    text: "Save " + modelData.name
-                                    onClicked: page.controller.saveAttachment(modelData.locator, modelData.name)
-                                }
-                            }
-                        }
+                Rectangle {
+                    objectName: "creditChip"
+                    implicitHeight: 38
+                    implicitWidth: Math.max(76, credits.implicitWidth + 28)
+                    radius: 19
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.6)
+                    OsvaraCreditAmount {
+                        id: credits
+                        anchors.centerIn: parent
+                        amount: page.behaviour.balanceCredits
+                        iconSize: 19
+                        gap: 7
                     }
                 }
+                ChatPillButton {
+                    objectName: "newWorkButton"
+                    visible: !page.cron && page.ui.hasMessages
+                    text: "New work"
+                    Accessible.name: "New work"
+                    onClicked: page.controller.newConversation()
+                }
+            }
+
+            ChatMessages {
+                id: timeline
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                controller: page.controller
+                reducedMotion: page.behaviour.reducedMotion
             }
 
             // Approvals that wait for the user.
             Repeater {
                 model: page.controller.approvals
-                delegate: Rectangle {
-                    id: approval
-                    required property string approvalId
-                    required property string summary
-                    required property bool expired
-                    objectName: "approval-" + approvalId
+                delegate: ApprovalBanner {
+                    id: banner
+                    required approvalId
+                    required summary
+                    required expired
                     Layout.fillWidth: true
+                    Layout.maximumWidth: 940
+                    Layout.alignment: Qt.AlignHCenter
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     Layout.bottomMargin: 8
-                    implicitHeight: approvalRow.implicitHeight + 20
-                    radius: 12
-                    color: page.tone.surfaceBackground
-                    border.width: 1
-                    border.color: page.accent
-                    RowLayout {
-                        id: approvalRow
-                        anchors.fill: parent
-                        anchors.margins: 10
-                        spacing: 8
-                        Text {
-                            Layout.fillWidth: true
-                            text: approval.expired ? approval.summary + " (expired)" : approval.summary
-                            wrapMode: Text.Wrap
-                            font.pixelSize: 14
-                            color: page.tone.foreground
-                        }
-                        ChatPillButton {
-                            text: "Allow once"
-                            filled: true
-                            enabled: !approval.expired
-                            onClicked: page.controller.allowOnce(approval.approvalId)
-                        }
-                        ChatPillButton {
-                            text: "Deny"
-                            onClicked: page.controller.deny(approval.approvalId)
-                        }
-                    }
+                    onAllow: page.controller.allowOnce(banner.approvalId)
+                    onDecline: page.controller.deny(banner.approvalId)
                 }
             }
 
-            // The composer.
+            // The composer; a scheduled task's conversation has none.
             MessageInputField {
                 id: composerField
+                visible: !page.cron
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24

@@ -2,6 +2,7 @@
 // A scheduler whose clock moves only when the test advances it; due timers fire in order.
 #include "feature/chat/controller/chat_scheduler.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -37,13 +38,16 @@ public:
         const qint64 target = _nowUs + ms * 1000;
         while (!_timers.empty() && _timers.begin()->first.first <= target) {
             auto it = _timers.begin();
-            _nowUs = it->first.first;
+            _nowUs = std::max(_nowUs, it->first.first);
             auto fire = std::move(it->second);
             _timers.erase(it);
             fire();
         }
         _nowUs = target;
     }
+
+    // Moves the clock without firing anything: timers that fell due fire late, at the next advance.
+    void lag(qint64 ms) { _nowUs += ms * 1000; }
 
     size_t pendingTimers() const { return _timers.size(); }
 

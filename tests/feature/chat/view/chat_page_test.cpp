@@ -16,9 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ChatMessage message(const QString &id, MessageSender sender, const QString &text)
+ChatMessage message(const QString &id, MessageSender sender, const QString &text, qint64 second = 0)
 {
     ChatMessage m;
+    if (second > 0)
+        m.createdAt = ChatDateTime{(1'760'000'000 + second) * 1'000'000, true};
     m.id = id;
     m.conversationId = u"conv-1"_s;
     m.sender = sender;
@@ -28,7 +30,7 @@ ChatMessage message(const QString &id, MessageSender sender, const QString &text
 
 ChatMessage streamed(const QString &text)
 {
-    ChatMessage m = message(u"a2"_s, MessageSender::agent, text);
+    ChatMessage m = message(u"a2"_s, MessageSender::agent, text, 3);
     m.rowKind = u"activity.assistant.streaming"_s;
     m.isStreaming = true;
     return m;
@@ -58,9 +60,9 @@ protected:
         s.conversationId = u"conv-1"_s;
         s.conversations = QList<Conversation>{c};
         s.messages = QList<ChatMessage>{
-            message(u"u1"_s, MessageSender::user, u"compare fares"_s),
+            message(u"u1"_s, MessageSender::user, u"compare fares"_s, 1),
             message(u"a1"_s, MessageSender::agent,
-                    u"| Option | Price |\n|---|---|\n| Train | 40 |\n\n```python\nprint(1)\n```"_s)};
+                    u"| Option | Price |\n|---|---|\n| Train | 40 |\n\n```python\nprint(1)\n```"_s, 2)};
         s.pendingApprovals = QList<PendingApproval>{
             PendingApproval{u"ap-1"_s, u"Run the fare calculator"_s, u"conv-1"_s, {}, {}, false}};
         return ChatState::initial(false, false).copyWith(s);
@@ -81,10 +83,10 @@ protected:
         QMetaObject::invokeMethod(item, "clicked");
     }
 
-    QQuickItem *rowDelegate(const QString &rowId)
+    QQuickItem *rowDelegate(const QString &itemId)
     {
         for (QQuickItem *item : everyItem(find<QQuickItem>(u"rowList"_s)))
-            if (item->property("rowId").toString() == rowId)
+            if (item->objectName() == u"item-"_s + itemId)
                 return item;
         return nullptr;
     }
@@ -159,16 +161,21 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     const ChatState first = seeded().copyWith(s);
     ASSERT_NE(loadPage(first), nullptr);
     ASSERT_TRUE(
-        test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 3; }));
-    ASSERT_TRUE(test::waitFor([&] { return rowDelegate(u"a2"_s) != nullptr; }));
-    QPointer<QQuickItem> answer = rowDelegate(u"a2"_s);
-    EXPECT_TRUE(answer->property("isStreaming").toBool());
+        test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
+    // While the turn runs, the answer grows inside the turn's live work summary.
+    ASSERT_TRUE(test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
+    QPointer<QQuickItem> group = rowDelegate(u"work-group-u1"_s);
+    EXPECT_TRUE(group->property("workActive").toBool());
+    auto entryText = [&] {
+        return group->property("workEntries").toList().constLast().toMap().value(u"text"_s).toString();
+    };
+    EXPECT_EQ(entryText(), u"Option"_s);
     ChatState::Changes grown;
     grown.activityMessages = QList<ChatMessage>{streamed(u"Option A costs 40"_s)};
     controller.publish(ChatUiState::of(first.copyWith(grown), false, {}));
-    ASSERT_FALSE(answer.isNull());
-    EXPECT_EQ(rowDelegate(u"a2"_s), answer.data()); // the same delegate
-    EXPECT_EQ(answer->property("text").toString(), u"Option A costs 40"_s);
+    ASSERT_FALSE(group.isNull());
+    EXPECT_EQ(rowDelegate(u"work-group-u1"_s), group.data()); // the same delegate
+    EXPECT_EQ(entryText(), u"Option A costs 40"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

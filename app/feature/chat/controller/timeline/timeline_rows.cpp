@@ -73,7 +73,18 @@ bool isHiddenRuntimeMessage(const ChatMessage &row)
     return row.sender == MessageSender::agent && isAgentProgressText(row.content.text);
 }
 
-QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows)
+QString TimelineSortKey::epochOf(const ChatMessage &row)
+{
+    return row.agentEventSeq && row.agentRuntimeEpoch ? row.agentRuntimeEpoch->trimmed() : QString();
+}
+
+qint64 TimelineSortKey::timeOf(const ChatMessage &row)
+{
+    return rowTime(row);
+}
+
+QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows,
+                                               const QHash<QString, qint64> &epochFloors)
 {
     QList<TimelineSortKey> keys(rows.size());
     QHash<QString, QList<qsizetype>> epochs;
@@ -93,11 +104,12 @@ QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows)
     }
     // Within an epoch, times are made to rise with the sequence: each row takes the latest time
     // of the rows up to its sequence, so epoch order and time order never disagree.
-    for (QList<qsizetype> &members : epochs) {
+    for (auto e = epochs.begin(); e != epochs.end(); ++e) {
+        QList<qsizetype> &members = e.value();
         std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
             return keys.at(a)._sequence < keys.at(b)._sequence;
         });
-        qint64 latest = std::numeric_limits<qint64>::min();
+        qint64 latest = epochFloors.value(e.key(), std::numeric_limits<qint64>::min());
         for (qsizetype i = 0; i < members.size();) {
             qsizetype j = i;
             while (j < members.size() &&

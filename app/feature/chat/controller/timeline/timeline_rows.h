@@ -2,6 +2,7 @@
 // The rows the timeline shows and their order, and the empty conversation's greeting.
 #include "feature/chat/model/chat_message.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -24,7 +25,15 @@ bool isHiddenRuntimeMessage(const ChatMessage &row);
 class TimelineSortKey {
 public:
     // The keys of rows, in the same order; a key is only comparable with keys of the same call.
-    static QList<TimelineSortKey> keysOf(const QList<ChatMessage> &rows);
+    // epochFloors: per epoch, the latest time of rows of that epoch that precede these (by lower
+    // sequences) and are keyed elsewhere; each row of the epoch takes at least that time.
+    static QList<TimelineSortKey> keysOf(const QList<ChatMessage> &rows,
+                                         const QHash<QString, qint64> &epochFloors = {});
+    // The trimmed epoch of a row that has a sequence, else empty.
+    static QString epochOf(const ChatMessage &row);
+    // The time a row sorts by before the epoch's adjustment: its stream start, else its creation
+    // time, else 0, in microseconds.
+    static qint64 timeOf(const ChatMessage &row);
 
     friend bool operator<(const TimelineSortKey &a, const TimelineSortKey &b);
 

@@ -1,0 +1,37 @@
+#pragma once
+// ChatFixtureDemo: the chat page over a fixed state read from JSON, on a fixed clock and with
+// reduced motion, for pictures of the chat views. The state file holds "conversationId",
+// "turnActive", "loadingMessages", "userName", "balanceCredits", "nowMs" and "rows" (chat rows in
+// the backend's form). Its controller answers nothing.
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_scheduler.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace osvara::demo {
+
+class ChatFixtureDemo {
+public:
+    // The state of a fixture file's text; an error text when it does not read.
+    static std::optional<QString> read(const QByteArray &json, chat::ChatUiState &state, QString &userName,
+                                       qint64 &balanceCredits, qint64 &nowMs);
+
+    // A controller showing the state, its clock fixed at nowMs.
+    ChatFixtureDemo(chat::ChatUiState state, const QString &userName, qint64 balanceCredits, qint64 nowMs);
+    ~ChatFixtureDemo();
+
+    chat::ChatControllerBase *controller();
+
+private:
+    class Controller;
+    class FixedClock;
+    class Profile;
+    std::unique_ptr<FixedClock> _clock;
+    std::shared_ptr<Profile> _profile;
+    std::unique_ptr<Controller> _controller;
+};
+
+} // namespace osvara::demo

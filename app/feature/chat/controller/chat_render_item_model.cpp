@@ -1,0 +1,320 @@
+#include "feature/chat/controller/chat_render_item_model.h"
+
+#include "feature/chat/controller/chat_timeline_model.h"
+#include "feature/chat/controller/timeline/assistant_bubble_text.h"
+#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/controller/timeline/work_summary_text.h"
+#include "feature/chat/controller/timeline/work_summary_timeline.h"
+#include "feature/chat/model/chat_model_keys.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+bool isType(const ChatMessage &row, MessageType type)
+{
+    return row.type && *row.type == type;
+}
+
+bool isAgentTextItem(const ChatRenderItem &item)
+{
+    return !item.isWorkGroup() && item.message().sender == MessageSender::agent &&
+           (!item.message().type || *item.message().type == MessageType::text);
+}
+
+bool isAgentItem(const ChatRenderItem &item)
+{
+    return item.isWorkGroup() || item.message().sender == MessageSender::agent;
+}
+
+// The first assistant text of each run leads it, even after work groups.
+bool showAvatarAt(const TimelineItemsTracker &items, qsizetype index)
+{
+    const ChatRenderItem &item = items.itemAt(index);
+    if (!isAgentTextItem(item))
+        return index == 0 || isAgentItem(items.itemAt(index - 1)) != isAgentItem(item);
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        const ChatRenderItem &before = items.itemAt(i);
+        if (before.isWorkGroup())
+            continue;
+        if (before.message().sender == MessageSender::user)
+            return true;
+        if (isAgentTextItem(before))
+            return false;
+    }
+    return true;
+}
+
+QString scheduledBody(const QString &text)
+{
+    const qsizetype lineBreak = text.indexOf(u'\n');
+    const QString rest = lineBreak < 0 ? QString() : text.mid(lineBreak + 1).trimmed();
+    return rest.isEmpty() ? u"The scheduled task finished. Open Scheduled Tasks to view its result."_s : rest;
+}
+
+qint64 msOf(const std::optional<ChatDateTime> &t)
+{
+    return t ? t->microsecondsSinceEpoch / 1000 : 0;
+}
+
+QVariantMap rowEntry(const ChatMessage &row, bool asActive)
+{
+    const bool tool = isToolWorkMessage(row);
+    return QVariantMap{
+        {u"key"_s, asActive ? u"concurrent-active-tool-"_s + toolIdentity(row) : messageRenderKey(row)},
+        {u"active"_s, asActive},
+        {u"tool"_s, tool},
+        {u"failed"_s, tool && isFailedToolMessage(row)},
+        {u"text"_s, asActive ? activeActivityText(row) : workSummaryRowText(row)},
+        {u"icon"_s, activityIconName(activityIconOf(row))},
+        {u"isStreaming"_s, row.isStreaming},
+    };
+}
+
+} // namespace
+
+QString ChatRenderItemModel::variantOf(const ChatMessage &row)
+{
+    if (isInteractiveAskRow(row))
+        return u"interactive"_s;
+    if (row.content.text.contains(keys::scheduledResultMarker))
+        return u"scheduled"_s;
+    if (isType(row, MessageType::thinking))
+        return u"thinking"_s;
+    if (isType(row, MessageType::notify))
+        return timelineEventType(row).startsWith(u"tool."_s) ? u"toolNotice"_s : u"notice"_s;
+    if (isType(row, MessageType::compaction))
+        return u"summary"_s;
+    return u"default"_s;
+}
+
+QVariantList ChatRenderItemModel::workEntriesOf(const ChatRenderItem &group)
+{
+    QVariantList entries;
+    for (const WorkTimelineEntry &entry : buildWorkTimeline(group.messages(), group.isActive())) {
+        if (entry.kind == WorkTimelineEntry::Kind::row) {
+            QVariantMap row = rowEntry(entry.rows.first(), false);
+            row.insert(u"kind"_s, u"row"_s);
+            entries.append(row);
+            continue;
+        }
+        const ToolSectionHeader header = toolSectionHeader(entry);
+        if (!header.visible)
+            continue;
+        QVariantList rows;
+        for (const ChatMessage &m : header.bodyRows)
+            rows.append(rowEntry(m, !header.summaryMode && isActiveToolMessage(m)));
+        entries.append(QVariantMap{{u"kind"_s, u"section"_s},
+                                   {u"key"_s, entry.key},
+                                   {u"title"_s, header.title},
+                                   {u"icon"_s, activityIconName(header.icon)},
+                                   {u"failed"_s, header.failed},
+                                   {u"active"_s, entry.active},
+                                   {u"headerTool"_s, header.headerToolIdentity},
+                                   {u"rows"_s, rows}});
+    }
+    return entries;
+}
+
+QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
+{
+    return {{ItemIdRole, "itemId"},
+            {KindRole, "kind"},
+            {VariantRole, "variant"},
+            {TextRole, "text"},
+            {IsStreamingRole, "isStreaming"},
+            {FailedRole, "failed"},
+            {AttachmentsRole, "attachments"},
+            {ShowAvatarRole, "showAvatar"},
+            {InReadingColumnRole, "inReadingColumn"},
+            {MessageIdRole, "messageId"},
+            {ConversationIdRole, "conversationId"},
+            {SeenTrackedRole, "seenTracked"},
+            {TitleRole, "title"},
+            {CollapsibleRole, "collapsible"},
+            {CollapsedTextRole, "collapsedText"},
+            {DurationLabelRole, "durationLabel"},
+            {ShimmerRole, "shimmer"},
+            {WorkActiveRole, "workActive"},
+            {WorkStartedAtRole, "workStartedAt"},
+            {WorkDurationRole, "workDuration"},
+            {WorkEntriesRole, "workEntries"}};
+}
+
+QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
+{
+    const QString own = row.conversationId.value_or(QString()).trimmed();
+    return own.isEmpty() ? _conversationId : own;
+}
+
+QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= _rows.size())
+        return {};
+    const Row &r = _rows.at(index.row());
+    const ChatRenderItem &item = r.item;
+    const ChatMessage &m = item.message();
+    const bool work = item.isWorkGroup();
+    const QString variant = work ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : variantOf(m);
+    switch (role) {
+    case ItemIdRole:
+        return r.id;
+    case KindRole:
+        return work ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : u"assistant"_s;
+    case VariantRole:
+        return variant;
+    case TextRole:
+        if (work)
+            return QString();
+        return variant == u"scheduled"_s ? scheduledBody(m.content.text) : m.content.text.trimmed();
+    case IsStreamingRole:
+        return !work && m.isStreaming;
+    case FailedRole:
+        return !work && m.sender == MessageSender::user && m.status && *m.status == MessageStatus::failed;
+    case AttachmentsRole:
+        return work ? QVariantList() : ChatTimelineModel::attachmentsOf(m);
+    case ShowAvatarRole:
+        return r.showAvatar;
+    case InReadingColumnRole:
+        return work || m.sender == MessageSender::user || isFinalAssistantResult(m) ||
+               isStandaloneScheduledResult(m);
+    case MessageIdRole:
+        return work ? QString() : m.id.trimmed();
+    case ConversationIdRole:
+        return conversationOf(m);
+    case SeenTrackedRole: {
+        const QString conversation = conversationOf(m);
+        return !work && !m.id.trimmed().isEmpty() && !conversation.isEmpty() &&
+               isFinalAssistantResult(m, true);
+    }
+    case TitleRole:
+        if (variant == u"thinking"_s)
+            return thinkingTitle(m.content.text);
+        if (variant == u"toolNotice"_s)
+            return toolNoticeRow(m).text;
+        return QString();
+    case CollapsibleRole:
+        return variant == u"summary"_s && shouldCollapseSummary(m.content.text.trimmed());
+    case CollapsedTextRole:
+        return variant == u"summary"_s ? truncateNoteText(m.content.text.trimmed()) : QString();
+    case DurationLabelRole:
+        return variant == u"toolNotice"_s ? toolNoticeRow(m).durationLabel.value_or(QString()) : QString();
+    case ShimmerRole:
+        return variant == u"toolNotice"_s && toolNoticeRow(m).shimmer;
+    case WorkActiveRole:
+        return work && item.isActive();
+    case WorkStartedAtRole:
+        return work ? msOf(item.startedAt()) : 0;
+    case WorkDurationRole:
+        return work ? formatWorkDuration(item.startedAt(), item.endedAt()) : QString();
+    case WorkEntriesRole:
+        return work ? workEntriesOf(item) : QVariantList();
+    default:
+        return {};
+    }
+}
+
+bool ChatRenderItemModel::hasActiveWork() const
+{
+    // Only the tail can hold the running turn.
+    for (const ChatRenderItem &item : _tracker.tailItems())
+        if (item.isWorkGroup() && item.isActive())
+            return true;
+    return false;
+}
+
+int ChatRenderItemModel::rowOfKey(const QString &key) const
+{
+    for (qsizetype i = _rows.size() - 1; i >= 0; --i)
+        if (_rows.at(i).item.matchesAnchorKey(key))
+            return int(i);
+    return -1;
+}
+
+QString ChatRenderItemModel::tailSignature(const TimelineItemsTracker &items)
+{
+    if (items.rowCount() == 0)
+        return u"empty"_s;
+    const ChatMessage &last = items.rowAt(items.rowCount() - 1);
+    return QStringList{messageRenderKey(last), QString::number(qHash(last.content.text.trimmed())),
+                       last.updatedAt ? QString::number(last.updatedAt->microsecondsSinceEpoch) : QString(),
+                       last.isStreaming ? u"true"_s : u"false"_s,
+                       last.status ? last.status->jsonValue() : QString()}
+        .join(u'|');
+}
+
+TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
+                                           const QList<ChatMessage> &activityMessages, bool turnActive,
+                                           const QString &conversationId)
+{
+    TimelineChange change;
+    const bool conversationChanged = conversationId != _conversationId;
+    change.conversationChanged = conversationChanged;
+    const qsizetype oldRowCount = _tracker.rowCount();
+    const QString oldSignature = tailSignature(_tracker);
+    const QString oldFirstId = _rows.isEmpty() ? QString() : _rows.first().id;
+    const qsizetype oldItems = _rows.size();
+    const QString oldLastKey = oldRowCount ? messageRenderKey(_tracker.rowAt(oldRowCount - 1)) : QString();
+    QSet<QString> oldTailIds;
+    for (const ChatMessage &row : _tracker.tailRows())
+        oldTailIds.insert(row.id.trimmed());
+    _conversationId = conversationId;
+    qsizetype kept = _tracker.update(messages, activityMessages, turnActive);
+    if (conversationChanged)
+        kept = 0;
+    kept = std::min(kept, _rows.size());
+    // Ids follow renderItemIds over all items: the occurrences among kept items are counted once.
+    if (kept != _prefixCounted) {
+        _prefixKeyCounts.clear();
+        for (qsizetype i = 0; i < kept; ++i)
+            ++_prefixKeyCounts[_tracker.itemAt(i).key()];
+        _prefixCounted = kept;
+    }
+    // The kept items' counts are read, not copied: a revision touches only the tail's keys.
+    QHash<QString, int> tailCounts;
+    QList<Row> next;
+    next.reserve(_tracker.itemCount() - kept);
+    for (qsizetype i = kept; i < _tracker.itemCount(); ++i) {
+        const ChatRenderItem &item = _tracker.itemAt(i);
+        const int n = _prefixKeyCounts.value(item.key()) + tailCounts[item.key()]++;
+        next.append(Row{n == 0 ? item.key() : item.key() % u'#' % QString::number(n), item,
+                        showAvatarAt(_tracker, i)});
+    }
+    syncRows(_rows, kept, _rows.size() - kept, next, keyOfRow);
+    if (conversationChanged && !_rows.isEmpty())
+        emit dataChanged(index(0), index(int(_rows.size() - 1)), {ConversationIdRole, SeenTrackedRole});
+    const qsizetype rowCount = _tracker.rowCount();
+    change.rowCount = rowCount;
+    if (conversationChanged)
+        return change;
+
+    if (kept == 0 && !oldFirstId.isEmpty() && _rows.size() > oldItems) {
+        for (qsizetype i = 1; i < _rows.size() && i <= _rows.size() - oldItems; ++i)
+            if (_rows.at(i).id == oldFirstId) {
+                change.insertedBeforeAnchor = true;
+                break;
+            }
+    }
+    change.tailChanged = rowCount != oldRowCount || tailSignature(_tracker) != oldSignature;
+    // The rows after the previous last one (searched from the end, where new rows arrive).
+    qsizetype after = oldRowCount == 0 ? 0 : -1;
+    for (qsizetype i = rowCount - 1; i >= 0 && after < 0; --i)
+        if (messageRenderKey(_tracker.rowAt(i)) == oldLastKey)
+            after = i + 1;
+    if (after >= 0 && !change.insertedBeforeAnchor && rowCount > oldRowCount) {
+        for (qsizetype i = after; i < rowCount; ++i)
+            if (_tracker.rowAt(i).sender == MessageSender::user)
+                change.appendedUserMessage = true;
+    }
+    for (qsizetype i = std::max<qsizetype>(after, 0); i < rowCount && after >= 0; ++i) {
+        const ChatMessage &row = _tracker.rowAt(i);
+        const QString id = row.id.trimmed();
+        if (!id.isEmpty() && !oldTailIds.contains(id) && isFinalAssistantResult(row, true))
+            change.newFinalAnswers.append(row);
+    }
+    return change;
+}
+
+} // namespace osvara::chat

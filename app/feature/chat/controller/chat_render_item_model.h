@@ -1,0 +1,100 @@
+#pragma once
+// ChatRenderItemModel: the open conversation's timeline as the message list draws it: one row per
+// render item (a user message, an assistant row, or one turn's work summary), with what its view
+// needs already derived. Items are matched by id, so a streamed revision changes one row and an
+// older page goes in above the rows on screen without touching them. The work of a revision does
+// not grow with the conversation (TimelineItemsTracker).
+#include "feature/chat/controller/keyed_rows_model.h"
+#include "feature/chat/controller/timeline/timeline_items_tracker.h"
+
+#include <QHash>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::chat {
+
+// What one update changed, as the message list's rules read it.
+struct TimelineChange {
+    bool conversationChanged = false;
+    qsizetype rowCount = 0; // the rows shown after the update
+    // Items went in before the first item that was shown (an older page).
+    bool insertedBeforeAnchor = false;
+    // The row count or the last row (its key, text, update time, streaming flag, status) changed.
+    bool tailChanged = false;
+    // A user row follows the rows that were there before.
+    bool appendedUserMessage = false;
+    // Rows after the previous last row that are final answers by the explicit rule, with an id.
+    QList<ChatMessage> newFinalAnswers;
+};
+
+class ChatRenderItemModel : public KeyedRowsModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the chat controller")
+public:
+    enum Role {
+        ItemIdRole = Qt::UserRole + 1,
+        KindRole,    // "work", "user" or "assistant"
+        VariantRole, // assistant: "interactive", "scheduled", "thinking", "toolNotice", "notice",
+                     // "summary" or "default"; user: "user"; work: "work"
+        TextRole,    // the text the view draws (trimmed; for "scheduled" the text after its first line)
+        IsStreamingRole,
+        FailedRole, // a user message that was not sent
+        AttachmentsRole,
+        ShowAvatarRole,
+        InReadingColumnRole,
+        MessageIdRole,      // the row's trimmed id
+        ConversationIdRole, // the row's conversation, else the state's
+        SeenTrackedRole,    // an explicit final answer with an id and a conversation
+        TitleRole,          // thinking title, tool notice text
+        CollapsibleRole,    // a context summary with more than it shows collapsed
+        CollapsedTextRole,
+        DurationLabelRole, // tool notice
+        ShimmerRole,       // tool notice
+        WorkActiveRole,
+        WorkStartedAtRole, // ms since the epoch, 0 when unknown
+        WorkDurationRole,  // the finished group's duration text
+        WorkEntriesRole,   // sections and rows of an open group
+    };
+    Q_ENUM(Role)
+
+    struct Row {
+        QString id;
+        ChatRenderItem item = ChatRenderItem::messageItem(ChatMessage());
+        bool showAvatar = false;
+        bool operator==(const Row &) const = default;
+    };
+
+    using KeyedRowsModel::KeyedRowsModel;
+
+    int count() const override { return int(_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Follows the state's lists; conversationId is the open conversation's.
+    TimelineChange update(const QList<ChatMessage> &messages, const QList<ChatMessage> &activityMessages,
+                          bool turnActive, const QString &conversationId);
+    // "empty", or the last row's render key, text hash, update time, streaming flag and status.
+    static QString tailSignature(const TimelineItemsTracker &items);
+
+    const QList<Row> &rows() const { return _rows; }
+    const TimelineItemsTracker &tracker() const { return _tracker; }
+    // Whether any work group is running (the summary clock ticks).
+    bool hasActiveWork() const;
+    // The row of the item that holds the key (a render key, id or client id), or -1.
+    int rowOfKey(const QString &key) const;
+
+    static QString variantOf(const ChatMessage &row);
+    static QVariantList workEntriesOf(const ChatRenderItem &group);
+
+private:
+    static QString keyOfRow(const Row &row) { return row.id; }
+    QString conversationOf(const ChatMessage &row) const;
+
+    TimelineItemsTracker _tracker;
+    QList<Row> _rows;
+    QHash<QString, int> _prefixKeyCounts; // occurrences of each key among the kept items
+    qsizetype _prefixCounted = 0;
+    QString _conversationId;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,37 @@
+#pragma once
+// ChatJourneyLessons: what the chat page asks of the journey and of the in-app lessons: loading
+// them, the first-use lesson, a contextual lesson after a turn, and whether guidance is on screen.
+#include "core/async/future.h"
+
+#include <QString>
+
+namespace osvara::chat {
+
+class ChatJourneyLessons {
+public:
+    virtual ~ChatJourneyLessons() = default;
+
+    // Loads the lessons' progress, told whether the user has conversations.
+    virtual core::Future<core::Done> load(bool hasConversations) = 0;
+    // Education is enabled and a first-use lesson is offered.
+    virtual bool firstUseLessonOffered() const = 0;
+    virtual core::Future<bool> startFirstUseLessonIfEligible() = 0;
+    virtual void maybeStartContextualLesson(const QString &lesson, const QString &source) = 0;
+    // A lesson or a discovery tip is active (no notification offer meanwhile).
+    virtual bool guidanceActive() const = 0;
+    // Refreshes the journey summary.
+    virtual void loadJourney() = 0;
+};
+
+// Journey and lessons switched off: nothing is offered, nothing loads.
+class DisabledJourneyLessons final : public ChatJourneyLessons {
+public:
+    core::Future<core::Done> load(bool) override { return core::Future<core::Done>::ready({}); }
+    bool firstUseLessonOffered() const override { return false; }
+    core::Future<bool> startFirstUseLessonIfEligible() override { return core::Future<bool>::ready(false); }
+    void maybeStartContextualLesson(const QString &, const QString &) override {}
+    bool guidanceActive() const override { return false; }
+    void loadJourney() override {}
+};
+
+} // namespace osvara::chat

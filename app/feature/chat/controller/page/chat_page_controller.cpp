@@ -1,0 +1,339 @@
+#include "feature/chat/controller/page/chat_page_controller.h"
+
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_render_item_model.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/chat/controller/timeline/timeline_rows.h"
+#include "feature/chat/controller/timeline/work_summary_text.h"
+#include "feature/chat/controller/workspace_slots.h"
+#include "feature/chat/model/chat_route_args.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+std::optional<QString> normalised(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+ChatPageController::ChatPageController(ChatControllerBase &chat, ChatRenderItemModel &items, QObject *parent)
+    : QObject(parent), _chat(chat), _items(items), _lessons(std::make_shared<DisabledJourneyLessons>()),
+      _rating(std::make_shared<NeverAgentRatingPrompt>()), _list(_clock)
+{
+    _list.setHistory({[this](int limit) { return _chat.loadOlderHistory(limit); },
+                      [this] { return _chat.canLoadOlderHistory(); },
+                      [this] { return _chat.uiState().loadingMessages; }});
+}
+
+ChatPageController::~ChatPageController()
+{
+    close();
+    _list.dispose();
+}
+
+void ChatPageController::setServices(ChatPageServices services)
+{
+    _services = std::move(services);
+    _clock.target = _services.scheduler;
+    _lessons = _services.lessons ? _services.lessons : std::make_shared<DisabledJourneyLessons>();
+    _rating = _services.rating ? _services.rating : std::make_shared<NeverAgentRatingPrompt>();
+    _list.setReports(_services.surfaces);
+    disconnect(_profileConnection);
+    if (_services.profile) {
+        _lastRevision = _services.profile->successfulLoadRevision();
+        _profileConnection = connect(_services.profile.get(), &ChatProfileCredits::changed, this,
+                                     &ChatPageController::profileUpdated);
+    }
+    emit profileChanged();
+}
+
+qint64 ChatPageController::balanceCredits() const
+{
+    return _services.profile ? std::max<qint64>(0, _services.profile->balanceCredits()) : 0;
+}
+
+QString ChatPageController::greeting() const
+{
+    return emptyChatGreeting(
+        greetingFirstName(_services.profile ? _services.profile->fullName() : QString()));
+}
+
+bool ChatPageController::cronConversation() const
+{
+    return _chat.uiState().conversationId.trimmed().toLower().startsWith(u"cron:"_s);
+}
+
+void ChatPageController::takeRoute(const QVariant &routeArgs)
+{
+    _routeArgs = routeArgs;
+    const auto args =
+        routeArgs.isValid() && !routeArgs.isNull() ? ChatRouteArgs::fromObject(routeArgs) : std::nullopt;
+    _hasRoute = args.has_value();
+    _routeConversationId = args ? args->conversationId : QString();
+    _pendingId = normalised(_routeConversationId);
+    _currentId = _pendingId ? *_pendingId : _chat.uiState().conversationId.trimmed();
+}
+
+void ChatPageController::open(const QVariant &routeArgs, bool visible)
+{
+    if (_open)
+        close();
+    _open = true;
+    _active = true;
+    _userTouched = false;
+    _visible = visible;
+    _creditTicks = 0;
+    _ownerKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const int generation = ++_generation;
+    takeRoute(routeArgs);
+    scheduleCreditTick();
+    publishSurface();
+    syncSummaryClock();
+    // The start-up sequence begins once the work that opened the page has returned.
+    _clock.start(0, [this, generation] { runStartup(generation); });
+}
+
+void ChatPageController::setRoute(const QVariant &routeArgs)
+{
+    if (!_open)
+        return;
+    const auto args =
+        routeArgs.isValid() && !routeArgs.isNull() ? ChatRouteArgs::fromObject(routeArgs) : std::nullopt;
+    const QString id = args ? args->conversationId : QString();
+    if (id == _routeConversationId && args.has_value() == _hasRoute)
+        return;
+    takeRoute(routeArgs);
+    publishSurface();
+}
+
+void ChatPageController::setVisible(bool visible)
+{
+    if (visible == _visible)
+        return;
+    _visible = visible;
+    if (_open)
+        publishSurface();
+}
+
+void ChatPageController::setActive(bool active)
+{
+    if (!_open || active == _active)
+        return;
+    _active = active;
+    if (active)
+        publishSurface();
+}
+
+void ChatPageController::close()
+{
+    if (!_open)
+        return;
+    _open = false;
+    _active = false;
+    ++_generation;
+    if (_creditTimer)
+        _clock.cancel(_creditTimer);
+    _creditTimer = 0;
+    if (_summaryTimer)
+        _clock.cancel(_summaryTimer);
+    _summaryTimer = 0;
+    if (_services.surfaces.clearChatSurface)
+        _services.surfaces.clearChatSurface(_ownerKey);
+}
+
+void ChatPageController::runStartup(int generation)
+{
+    if (!canGoOn(generation))
+        return;
+    if (_services.workspace)
+        _services.workspace->setSideBarOpen(false);
+    if (_services.profile) {
+        _services.profile->refreshUser();
+        _services.profile->loadCredits();
+    }
+    _chat.loadConversationList().onFinished(this, [this, generation](const core::Done &) {
+        if (!canGoOn(generation))
+            return;
+        // The end of the frame in progress.
+        _clock.start(0, [this, generation] {
+            if (!canGoOn(generation))
+                return;
+            _lessons->load(!_chat.uiState().conversations.isEmpty())
+                .onFinished(this, [this, generation](const core::Done &) { startupLessons(generation); });
+        });
+    });
+}
+
+void ChatPageController::startupLessons(int generation)
+{
+    if (!canGoOn(generation))
+        return;
+    if (!_lessons->firstUseLessonOffered()) {
+        startupHistory(generation);
+        return;
+    }
+    _clock.start(lessonDelayMs, [this, generation] {
+        if (!canGoOn(generation))
+            return;
+        if (!_lessons->firstUseLessonOffered()) {
+            startupHistory(generation);
+            return;
+        }
+        _lessons->startFirstUseLessonIfEligible().onFinished(
+            this, [this, generation](const bool &) { startupHistory(generation); });
+    });
+}
+
+void ChatPageController::startupHistory(int generation)
+{
+    if (!canGoOn(generation) || !_hasRoute)
+        return;
+    const auto args = ChatRouteArgs::fromObject(_routeArgs);
+    _chat.loadHistory(_routeConversationId)
+        .onFinished(this, [this, generation, args](const OlderHistoryLoadResult &) {
+            if (!canGoOn(generation))
+                return;
+            if (_services.replyContext)
+                _services.replyContext->set(args ? args->replyContext : std::nullopt);
+        });
+}
+
+void ChatPageController::scheduleCreditTick()
+{
+    _creditTimer = _clock.start(creditTickMs, [this] {
+        _creditTimer = 0;
+        if (!_open)
+            return;
+        scheduleCreditTick();
+        creditTick();
+    });
+}
+
+void ChatPageController::creditTick()
+{
+    if (!_active)
+        return;
+    ++_creditTicks;
+    if (_services.profile && (_chat.uiState().hasActionableFailure || _creditTicks % 6 == 0))
+        _services.profile->loadCredits();
+}
+
+void ChatPageController::profileUpdated()
+{
+    emit profileChanged();
+    const int revision = _services.profile->successfulLoadRevision();
+    const bool newLoad = revision != _lastRevision;
+    _lastRevision = revision;
+    if (newLoad && _services.profile->balanceCredits() > 0 && _chat.uiState().hasActionableFailure)
+        _chat.resolveRecoveredLowCreditFailures(_services.profile->balanceCredits());
+}
+
+void ChatPageController::publishSurface()
+{
+    if (_open && _services.surfaces.updateChatSurface)
+        _services.surfaces.updateChatSurface(_currentId, _route, _ownerKey, _visible);
+}
+
+QString ChatPageController::workingHeader(qint64 startedAtMs, qint64 clockMs) const
+{
+    const qint64 start = startedAtMs > 0 ? startedAtMs : clockMs;
+    return workHeaderText(true, formatElapsedDuration(std::max<qint64>(0, clockMs - start)));
+}
+
+void ChatPageController::syncSummaryClock()
+{
+    const bool running = _open && _items.hasActiveWork();
+    if (!running) {
+        if (_summaryTimer)
+            _clock.cancel(_summaryTimer);
+        _summaryTimer = 0;
+        return;
+    }
+    if (_summaryTimer)
+        return;
+    _summaryClock = _clock.nowMilliseconds();
+    emit summaryClockChanged();
+    _summaryTimer = _clock.start(summaryTickMs, [this] { summaryTick(); });
+}
+
+void ChatPageController::summaryTick()
+{
+    _summaryTimer = 0;
+    if (!_open || !_items.hasActiveWork())
+        return;
+    // At least a second per tick, and the wall clock again after a late one.
+    _summaryClock = nextElapsedClock(_summaryClock, _clock.nowMilliseconds());
+    emit summaryClockChanged();
+    _summaryTimer = _clock.start(summaryTickMs, [this] { summaryTick(); });
+}
+
+void ChatPageController::uiStateChanged(const ChatUiState &previous, const ChatUiState &next,
+                                        const TimelineChange &change)
+{
+    _list.timelineChanged(change, next.conversationId);
+    if (previous.conversationId != next.conversationId)
+        emit conversationChanged();
+    if (!_open)
+        return;
+    syncSummaryClock();
+    if (!_active)
+        return;
+    if (!_pendingId || next.conversationId == *_pendingId) {
+        _pendingId.reset();
+        if (_currentId != next.conversationId) {
+            _currentId = next.conversationId;
+            publishSurface();
+        }
+    }
+    if (previous.conversationId != next.conversationId && _services.replyContext)
+        _services.replyContext->clear();
+    if (previous.turnActive && !next.turnActive) {
+        _lessons->loadJourney();
+        if (_services.profile)
+            _services.profile->loadCredits();
+        if (!next.messages.isEmpty())
+            _lessons->maybeStartContextualLesson(u"conversationHistory"_s, u"first_conversation"_s);
+        if (_services.workspace) {
+            const QString pack =
+                _services.workspace->takePendingAgentRatingPack().value_or(QString()).trimmed();
+            if (!pack.isEmpty())
+                considerRating(pack);
+        }
+    }
+}
+
+void ChatPageController::considerRating(const QString &packId)
+{
+    const int generation = _generation;
+    _rating->load(packId).onFinished(this, [this, generation, packId](const bool &shouldPrompt) {
+        if (!canGoOn(generation) || !shouldPrompt)
+            return;
+        _rating->markPromptShown(packId).onFinished(this, [this, generation, packId](const core::Done &) {
+            if (!canGoOn(generation))
+                return;
+            _ratingPackId = packId;
+            emit ratingPromptChanged();
+        });
+    });
+}
+
+void ChatPageController::finishRating(int rating)
+{
+    const QString pack = _ratingPackId;
+    if (pack.isEmpty())
+        return;
+    _ratingPackId.clear();
+    emit ratingPromptChanged();
+    if (rating >= 1 && rating <= 5 && _open && _active)
+        _rating->save(pack, rating);
+}
+
+} // namespace osvara::chat

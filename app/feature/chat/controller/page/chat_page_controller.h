@@ -1,0 +1,140 @@
+#pragma once
+// ChatPageController: the chat page's own behaviour, apart from the chat it shows. It runs the
+// page's start-up order (the sidebar closes, the profile and the balance load, the conversation
+// list loads before the history, the lessons load and a first-use lesson waits 450 ms), keeps the
+// balance fresh (every 6th 10 s tick, every tick while a turn failed for lack of credits), reports
+// the page as a chat surface, ticks the running work summary's clock, and after a turn asks for a
+// rating of the agent just used. Every step that waits gives up once the page has closed or been
+// deactivated. It owns the message list's rules. UI thread only.
+#include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/chat_ui_state.h"
+#include "feature/chat/controller/page/chat_message_list.h"
+#include "feature/chat/controller/page/chat_page_services.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace osvara::chat {
+
+class ChatControllerBase;
+class ChatRenderItemModel;
+
+class ChatPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the chat controller")
+    Q_PROPERTY(osvara::chat::ChatMessageList *list READ list CONSTANT FINAL)
+    Q_PROPERTY(qint64 balanceCredits READ balanceCredits NOTIFY profileChanged FINAL)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY profileChanged FINAL)
+    Q_PROPERTY(bool cronConversation READ cronConversation NOTIFY conversationChanged FINAL)
+    Q_PROPERTY(qint64 summaryClock READ summaryClock NOTIFY summaryClockChanged FINAL)
+    Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
+    Q_PROPERTY(QString ratingPackId READ ratingPackId NOTIFY ratingPromptChanged FINAL)
+public:
+    static constexpr int creditTickMs = 10'000;
+    static constexpr int lessonDelayMs = 450;
+    static constexpr int summaryTickMs = 1'000;
+
+    ChatPageController(ChatControllerBase &chat, ChatRenderItemModel &items, QObject *parent = nullptr);
+    ~ChatPageController() override;
+
+    // Set before a page opens.
+    void setServices(ChatPageServices services);
+
+    ChatMessageList *list() { return &_list; }
+    qint64 balanceCredits() const;
+    QString greeting() const;
+    bool cronConversation() const;
+    qint64 summaryClock() const { return _summaryClock; }
+    bool reducedMotion() const { return _services.reducedMotion; }
+    QString ratingPackId() const { return _ratingPackId; }
+    bool isOpen() const { return _open; }
+    QString currentConversationId() const { return _currentId; }
+
+    // The page appeared with the shell's route arguments (a ChatRouteArgs or its map form, or
+    // none) and its visible-destination flag.
+    Q_INVOKABLE void open(const QVariant &routeArgs, bool visible);
+    // The shell gave new inputs.
+    Q_INVOKABLE void setRoute(const QVariant &routeArgs);
+    Q_INVOKABLE void setVisible(bool visible);
+    Q_INVOKABLE void setActive(bool active);
+    // The page went away: its timers stop and its surface is cleared.
+    Q_INVOKABLE void close();
+    // A pointer press anywhere on the page.
+    Q_INVOKABLE void userTouched() { _userTouched = true; }
+    // "Working for " and the running group's elapsed time at the clock (the summary clock).
+    Q_INVOKABLE QString workingHeader(qint64 startedAtMs, qint64 clockMs) const;
+    // The rating dialog's answer for the pending pack: 1 to 5, or 0 for "Not now".
+    Q_INVOKABLE void finishRating(int rating);
+
+    // The chat published a new state (previous first).
+    void uiStateChanged(const ChatUiState &previous, const ChatUiState &next, const TimelineChange &change);
+
+signals:
+    void profileChanged();
+    void conversationChanged();
+    void summaryClockChanged();
+    void ratingPromptChanged();
+
+private:
+    // Forwards to the scheduler of the services, or to the system clock.
+    class Clock final : public ChatScheduler {
+    public:
+        ChatScheduler *target = nullptr;
+        QtChatScheduler system;
+        ChatScheduler &use() const { return target ? *target : const_cast<QtChatScheduler &>(system); }
+        qint64 nowMilliseconds() const override { return use().nowMilliseconds(); }
+        qint64 nowMicroseconds() const override { return use().nowMicroseconds(); }
+        TimerId start(int delayMs, std::function<void()> fire) override
+        {
+            return use().start(delayMs, std::move(fire));
+        }
+        void cancel(TimerId id) override { use().cancel(id); }
+    };
+
+    bool canGoOn(int generation) const { return _open && _active && generation == _generation; }
+    void runStartup(int generation);
+    void startupLessons(int generation);
+    void startupHistory(int generation);
+    void creditTick();
+    void scheduleCreditTick();
+    void profileUpdated();
+    void publishSurface();
+    void syncSummaryClock();
+    void summaryTick();
+    void considerRating(const QString &packId);
+    void takeRoute(const QVariant &routeArgs);
+
+    ChatControllerBase &_chat;
+    ChatRenderItemModel &_items;
+    ChatPageServices _services;
+    std::shared_ptr<ChatJourneyLessons> _lessons;
+    std::shared_ptr<AgentRatingPrompt> _rating;
+    Clock _clock;
+    ChatMessageList _list;
+
+    bool _open = false;
+    bool _active = true;
+    bool _visible = true;
+    bool _userTouched = false;
+    int _generation = 0;
+    QString _ownerKey;
+    QString _route = QStringLiteral("/chat");
+    QVariant _routeArgs;
+    bool _hasRoute = false;
+    QString _routeConversationId;      // as the route gives it
+    std::optional<QString> _pendingId; // normalised, until the state shows it
+    QString _currentId;
+    int _creditTicks = 0;
+    ChatScheduler::TimerId _creditTimer = 0;
+    int _lastRevision = 0;
+    qint64 _summaryClock = 0;
+    ChatScheduler::TimerId _summaryTimer = 0;
+    QString _ratingPackId;
+    QMetaObject::Connection _profileConnection;
+};
+
+} // namespace osvara::chat

@@ -1,0 +1,64 @@
+#pragma once
+// TimelineItemsTracker: the timeline's render items across published states, at a cost that does
+// not grow with the conversation when only the activity rows changed (a streamed revision). The
+// transcript is filtered, sorted and walked once per transcript list; its last turn and the
+// activity rows form the tail, rebuilt on each update, while the items before the tail are kept.
+// When an activity row would sort into an earlier turn the whole list is rebuilt. The items always
+// equal renderItemsFromMessages(renderableMessages(state), turnActive). Not thread-safe.
+#include "feature/chat/controller/timeline/chat_render_item.h"
+#include "feature/chat/controller/timeline/timeline_rows.h"
+
+#include <QHash>
+#include <QList>
+
+namespace osvara::chat {
+
+class TimelineItemsTracker {
+public:
+    // Follows the next lists; gives how many leading items are the previous update's, unchanged.
+    qsizetype update(const QList<ChatMessage> &messages, const QList<ChatMessage> &activityMessages,
+                     bool turnActive);
+
+    qsizetype itemCount() const { return prefixItemCount() + _tailItems.size(); }
+    const ChatRenderItem &itemAt(qsizetype i) const
+    {
+        return i < prefixItemCount() ? _prefixItems.at(i) : _tailItems.at(i - prefixItemCount());
+    }
+    // The items before the tail, and the tail's.
+    qsizetype prefixItemCount() const { return _whole ? 0 : _prefixItems.size(); }
+    const QList<ChatRenderItem> &tailItems() const { return _tailItems; }
+    QList<ChatRenderItem> items() const;
+
+    // The shown rows in display order: the prefix's, then the tail's.
+    qsizetype rowCount() const { return prefixRowCount() + _tailRows.size(); }
+    const ChatMessage &rowAt(qsizetype i) const
+    {
+        return i < prefixRowCount() ? _sortedTranscript.at(i) : _tailRows.at(i - prefixRowCount());
+    }
+    qsizetype prefixRowCount() const { return _whole ? 0 : _tailStart; }
+    const QList<ChatMessage> &tailRows() const { return _tailRows; }
+    QList<ChatMessage> rows() const;
+
+private:
+    void rebuildTranscript(const QList<ChatMessage> &messages, bool turnActive);
+    bool buildTail(const QList<ChatMessage> &activityMessages, bool turnActive);
+    void rebuildWhole(const QList<ChatMessage> &activityMessages, bool turnActive);
+
+    QList<ChatMessage> _messages; // the lists of the last update, for the identity check
+    QList<ChatMessage> _activity;
+    bool _turnActive = false;
+    bool _updated = false;
+    bool _whole = false; // the last update rebuilt everything into the tail
+
+    QList<ChatMessage> _sortedTranscript; // shown transcript rows, display order
+    qsizetype _tailStart = 0;             // the first row of the transcript's last turn
+    bool _prefixHasAsk = false;
+    QHash<QString, qint64> _prefixEpochMaxSequence;
+    QHash<QString, qint64> _prefixEpochMaxTime;
+
+    QList<ChatRenderItem> _prefixItems; // the items of the transcript's rows before its last turn
+    QList<ChatMessage> _tailRows;
+    QList<ChatRenderItem> _tailItems;
+};
+
+} // namespace osvara::chat

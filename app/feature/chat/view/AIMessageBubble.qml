@@ -1,0 +1,193 @@
+import QtQuick
+import Osvara.Chat
+import Osvara.Chat.Controller
+import Osvara.Shared
+
+// One assistant row that stands on its own: the answer, a thinking row, a notice, a context
+// summary, a scheduled result or an interactive request; the variant comes from the controller.
+Item {
+    id: bubble
+    required property ChatControllerBase controller
+    property string variant: "default"
+    property string text: ""
+    property string title: ""
+    property bool isStreaming: false
+    property bool showAvatar: false
+    property bool collapsible: false
+    property string collapsedText: ""
+    property string durationLabel: ""
+    property bool shimmer: false
+    property var attachments: []
+    property bool reducedMotion: false
+    property bool expanded: false
+    readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
+    implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
+
+    Item {
+        id: body
+        y: bubble.showAvatar ? 6 : 0
+        width: parent.width
+        implicitHeight: Math.max(content.implicitHeight, marker.visible ? marker.height : 0)
+        AssistantMarker {
+            id: marker
+            visible: bubble.hasMarker && bubble.showAvatar
+            information: bubble.variant === "summary"
+        }
+        Column {
+            id: content
+            // A marker's place is kept where one leads other rows, so the texts line up.
+            x: bubble.hasMarker ? 34 : 0
+            width: parent.width - x
+            spacing: 0
+
+            // Thinking: a title that opens the whole text.
+            Item {
+                id: thinking
+                objectName: "thinkingRow"
+                visible: bubble.variant === "thinking"
+                width: parent.width
+                height: implicitHeight
+                implicitHeight: visible ? thinkingColumn.implicitHeight : 0
+                clip: true
+                Behavior on implicitHeight {
+                    NumberAnimation { duration: bubble.reducedMotion ? 0 : 250; easing.type: Easing.InOutQuad }
+                }
+                Column {
+                    id: thinkingColumn
+                    width: parent.width
+                    spacing: 6
+                    Row {
+                        width: parent.width
+                        spacing: 8
+                        Rectangle {
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: Qt.rgba(1, 1, 1, 0.08)
+                            Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 11; color: QentTheme.colors.grey1 }
+                        }
+                        Text {
+                            objectName: "thinkingTitle"
+                            width: parent.width - 18 - 16 - 16
+                            text: bubble.title
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            color: QentTheme.colors.grey1
+                        }
+                        Chevron {
+                            expanded: bubble.expanded
+                            duration: 180
+                            reducedMotion: bubble.reducedMotion
+                        }
+                    }
+                    MessageNoteMarkdown {
+                        objectName: "thinkingText"
+                        visible: bubble.expanded && bubble.variant === "thinking"
+                        x: 26
+                        width: parent.width - 26
+                        text: visible ? bubble.text : ""
+                        color: "#B5BBC6"
+                        fontSize: 14
+                        lineHeightFactor: 1.55
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: bubble.expanded = !bubble.expanded
+                }
+            }
+
+            AiMessageToolRow {
+                visible: bubble.variant === "toolNotice"
+                width: parent.width
+                text: bubble.title
+                durationLabel: bubble.durationLabel
+                shimmer: bubble.shimmer
+                streaming: bubble.isStreaming
+                reducedMotion: bubble.reducedMotion
+            }
+
+            // A context summary in its card.
+            Rectangle {
+                id: summary
+                objectName: "summaryCard"
+                visible: bubble.variant === "summary"
+                width: parent.width
+                height: visible ? summaryColumn.implicitHeight + 24 : 0
+                radius: 16
+                color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.1)
+                opacity: 1
+                Column {
+                    id: summaryColumn
+                    x: 14
+                    y: 12
+                    width: parent.width - 28
+                    spacing: 6
+                    Text {
+                        text: "Context Summary"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: "#FF9AA0AA"
+                    }
+                    MessageNoteMarkdown {
+                        objectName: "summaryText"
+                        width: parent.width
+                        visible: bubble.text.length > 0 && bubble.variant === "summary"
+                        text: !visible ? "" : (bubble.collapsible && !bubble.expanded ? bubble.collapsedText : bubble.text)
+                        color: "#FFEDEFF3"
+                        fontSize: 12.5
+                        lineHeightFactor: 1.45
+                    }
+                    MessageAttachmentStrip {
+                        width: parent.width
+                        controller: bubble.controller
+                        attachments: bubble.variant === "summary" ? bubble.attachments : []
+                    }
+                    Text {
+                        objectName: "summaryToggle"
+                        visible: bubble.collapsible
+                        text: bubble.expanded ? "Show less" : "Show more"
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: bubble.collapsible
+                    cursorShape: bubble.collapsible ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: bubble.expanded = !bubble.expanded
+                }
+            }
+
+            // The answer, a notice, a scheduled result or a request: Markdown, then the files.
+            MessageMarkdownContent {
+                objectName: "answerText"
+                readonly property bool shown: bubble.text.length > 0 && (bubble.variant === "default" || bubble.variant === "notice"
+                                                                        || bubble.variant === "scheduled" || bubble.variant === "interactive")
+                visible: shown
+                width: parent.width
+                text: shown ? bubble.text : ""
+                isStreaming: shown && bubble.isStreaming
+            }
+            Item {
+                width: 1
+                height: bubble.text.length > 0 && bubble.attachments.length > 0 ? (bubble.variant === "toolNotice" ? 8 : 12) : 0
+            }
+            MessageAttachmentStrip {
+                width: parent.width
+                controller: bubble.controller
+                attachments: bubble.variant === "summary" || bubble.variant === "thinking" ? [] : bubble.attachments
+            }
+            OsvaraLoadingIndicator {
+                visible: bubble.variant === "notice" && bubble.isStreaming
+                size: 10
+            }
+        }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Layouts
+import Osvara.Chat
+import Osvara.Shared
+
+// A tool notice on one line: its text (with a sweep while it runs), its duration and, while it
+// streams, a small spinner.
+RowLayout {
+    id: row
+    property string text: ""
+    property string durationLabel: ""
+    property bool shimmer: false
+    property bool streaming: false
+    property bool reducedMotion: false
+    spacing: 6
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: label.implicitHeight
+        Text {
+            id: label
+            objectName: "toolRowText"
+            width: parent.width
+            text: row.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 13
+            color: QentTheme.colors.grey1
+        }
+        ActivityShimmer {
+            anchors.fill: label
+            visible: row.shimmer
+            reducedMotion: row.reducedMotion
+        }
+    }
+    Text {
+        objectName: "toolDuration"
+        visible: row.durationLabel.length > 0
+        Layout.preferredWidth: 34
+        horizontalAlignment: Text.AlignRight
+        text: row.durationLabel
+        font.pixelSize: 12
+        color: QentTheme.colors.grey1
+    }
+    OsvaraLoadingIndicator {
+        visible: row.streaming
+        size: 11
+    }
+}

@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Chat
+import Osvara.Chat.Controller
+import Osvara.Shared
+
+// The open conversation's timeline: its render items in a list that follows the newest row,
+// pages in older history near the top, and tells the list's rules what shows.
+Item {
+    id: messages
+    required property ChatControllerBase controller
+    property real bottomInset: 0
+    property bool reducedMotion: false
+    readonly property chatUiState ui: controller.state
+    readonly property ChatMessageList rules: controller.page.list
+    readonly property bool loadingConversation: ui.loadingMessages && !ui.hasMessages
+
+    onBottomInsetChanged: rules.bottomInsetChanged()
+
+    OsvaraLoadingIndicator {
+        objectName: "loadingConversation"
+        anchors.centerIn: parent
+        visible: messages.loadingConversation
+        size: 24
+        label: "Loading conversation..."
+    }
+    OsvaraLoadingIndicator {
+        anchors.centerIn: parent
+        visible: !messages.loadingConversation && list.count === 0 && messages.ui.loadingMessages
+        size: 18
+    }
+    EmptyChatState {
+        objectName: "emptyChat"
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -messages.bottomInset / 2
+        visible: !messages.ui.loadingMessages && list.count === 0
+        greeting: messages.controller.page.greeting
+    }
+
+    ListView {
+        id: list
+        objectName: "rowList"
+        anchors.fill: parent
+        visible: !messages.loadingConversation
+        clip: true
+        spacing: 14
+        topMargin: 8
+        bottomMargin: messages.bottomInset + 44
+        model: messages.controller.items
+        boundsBehavior: Flickable.StopAtBounds
+        property real lastContentY: 0
+
+        function report() {
+            const fromTop = contentY - originY + topMargin
+            const fromEnd = Math.max(0, (originY + contentHeight + bottomMargin) - (contentY + height))
+            const towardsOlder = contentY < lastContentY
+            lastContentY = contentY
+            messages.rules.scrolled(fromTop, fromEnd, towardsOlder, dragging || flicking)
+        }
+        onContentYChanged: report()
+        onContentHeightChanged: report()
+        onHeightChanged: messages.rules.viewportResized(height)
+
+        NumberAnimation {
+            id: followAnimation
+            target: list
+            property: "contentY"
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+
+        Connections {
+            target: messages.rules
+            function onFollowRequested(animate) {
+                if (list.count === 0)
+                    return
+                followAnimation.stop()
+                const end = Math.max(list.originY - list.topMargin,
+                                     list.originY + list.contentHeight + list.bottomMargin - list.height)
+                if (animate && !messages.reducedMotion) {
+                    followAnimation.to = end
+                    followAnimation.start()
+                } else {
+                    list.positionViewAtEnd()
+                }
+            }
+        }
+
+        delegate: Item {
+            id: timelineRow
+            required property int index
+            required property string itemId
+            required property string kind
+            required property string variant
+            required property string text
+            required property bool isStreaming
+            required property bool failed
+            required property var attachments
+            required property bool showAvatar
+            required property bool inReadingColumn
+            required property string messageId
+            required property string conversationId
+            required property bool seenTracked
+            required property string title
+            required property bool collapsible
+            required property string collapsedText
+            required property string durationLabel
+            required property bool shimmer
+            required property bool workActive
+            required property double workStartedAt
+            required property string workDuration
+            required property var workEntries
+            objectName: "item-" + itemId
+            width: ListView.view.width
+            height: content.height
+            readonly property real columnWidth: inReadingColumn ? Math.min(940, width - 28) : width - 20
+
+            Loader {
+                id: content
+                x: timelineRow.inReadingColumn ? (timelineRow.width - timelineRow.columnWidth) / 2 : 10
+                width: timelineRow.columnWidth
+                sourceComponent: timelineRow.kind === "work" ? workComponent : (timelineRow.kind === "user" ? userComponent : assistantComponent)
+            }
+            Component {
+                id: workComponent
+                WorkSummaryGroup {
+                    controller: messages.controller
+                    active: timelineRow.workActive
+                    startedAt: timelineRow.workStartedAt
+                    durationText: timelineRow.workDuration
+                    entries: timelineRow.workEntries
+                    reducedMotion: messages.reducedMotion
+                }
+            }
+            Component {
+                id: userComponent
+                UserMessageBubble {
+                    controller: messages.controller
+                    text: timelineRow.text
+                    failed: timelineRow.failed
+                    attachments: timelineRow.attachments
+                    showAvatar: timelineRow.showAvatar
+                }
+            }
+            Component {
+                id: assistantComponent
+                AIMessageBubble {
+                    controller: messages.controller
+                    variant: timelineRow.variant
+                    text: timelineRow.text
+                    title: timelineRow.title
+                    isStreaming: timelineRow.isStreaming
+                    showAvatar: timelineRow.showAvatar
+                    collapsible: timelineRow.collapsible
+                    collapsedText: timelineRow.collapsedText
+                    durationLabel: timelineRow.durationLabel
+                    shimmer: timelineRow.shimmer
+                    attachments: timelineRow.attachments
+                    reducedMotion: messages.reducedMotion
+                }
+            }
+
+            // How much of a final answer shows, for the seen reports.
+            readonly property real visibleHeight: {
+                if (!seenTracked)
+                    return 0
+                const top = Math.max(y, list.contentY)
+                const bottom = Math.min(y + height, list.contentY + list.height - list.bottomMargin + 44)
+                return Math.max(0, bottom - top)
+            }
+            onVisibleHeightChanged: if (seenTracked) messages.rules.answerVisibility(conversationId, messageId, visibleHeight, height)
+            Component.onCompleted: if (seenTracked) messages.rules.answerVisibility(conversationId, messageId, visibleHeight, height)
+        }
+    }
+
+    // The older history's state at the top.
+    Item {
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: childrenRect.width
+        height: childrenRect.height
+        opacity: messages.rules.olderLoadFailed || messages.rules.olderSpinnerVisible ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: messages.reducedMotion ? 0 : 120 }
+        }
+        AbstractButton {
+            id: retryChip
+            objectName: "olderRetry"
+            visible: messages.rules.olderLoadFailed
+            implicitWidth: retryRow.implicitWidth + 24
+            implicitHeight: 32
+            onClicked: messages.rules.retryOlder()
+            background: Rectangle {
+                radius: 16
+                color: QentTheme.colors.surfaceBackground
+                border.width: 1
+                border.color: QentTheme.colors.stroke
+            }
+            contentItem: Row {
+                id: retryRow
+                spacing: 8
+                Text { text: "Couldn’t load earlier"; font.pixelSize: 13; color: QentTheme.colors.grey1; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Retry"; font.pixelSize: 13; font.bold: true; color: QentTheme.colors.foreground; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+        Rectangle {
+            objectName: "olderSpinner"
+            visible: !messages.rules.olderLoadFailed && messages.rules.olderSpinnerVisible
+            width: 28
+            height: 28
+            radius: 14
+            color: QentTheme.colors.surfaceBackground
+            Accessible.name: "Loading earlier messages"
+            OsvaraLoadingIndicator {
+                anchors.centerIn: parent
+                size: 14
+            }
+        }
+    }
+
+    // The jump to the newest row.
+    AbstractButton {
+        objectName: "jumpToLatest"
+        visible: messages.rules.jumpButtonShown && list.count > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: messages.bottomInset + 10
+        implicitWidth: 36
+        implicitHeight: 36
+        onClicked: messages.rules.jumpToLatest()
+        background: Rectangle {
+            radius: 18
+            color: QentTheme.colors.surfaceBackground
+            border.width: 1
+            border.color: QentTheme.colors.stroke
+        }
+        contentItem: Text {
+            text: "↓"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 16
+            color: QentTheme.colors.foreground
+        }
+    }
+}

@@ -1,0 +1,233 @@
+// The timeline's items across states against the full recomputation over random histories (older
+// pages, new rows, streamed revisions of activity rows that sort anywhere, epochs across turns,
+// the turn flag), and the list model fed by them: its ids and the rows a streamed revision touches.
+#include "../row_builder.h"
+#include "feature/chat/controller/chat_render_item_model.h"
+#include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/timeline/render_item_diff.h"
+#include "feature/chat/controller/timeline/timeline_items_tracker.h"
+#include "feature/chat/controller/timeline/timeline_render_items.h"
+#include "feature/chat/controller/timeline/timeline_rows.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+namespace {
+
+using test::Row;
+
+ChatMessage randomRow(std::mt19937 &rng, int serial, qint64 second)
+{
+    Row r(u"r"_s + QString::number(serial));
+    r.time(second);
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+        r.epoch(u"epoch-"_s + QString::number(serial / 40), serial);
+    switch (std::uniform_int_distribution<int>(0, 10)(rng)) {
+    case 0:
+    case 1:
+        r.user().type(MessageType::text).text(u"question"_s);
+        break;
+    case 2:
+        r.m.agentType = u"tool_ask"_s;
+        r.m.metadata = MessageMetadata{};
+        r.m.metadata->interactiveRequest = InteractiveRequestData{};
+        r.text(u"pick"_s);
+        break;
+    case 3:
+        r.type(MessageType::text).phase(u"commentary"_s).text(u"looking"_s);
+        break;
+    case 4:
+    case 5:
+        r.kind(u"activity.tool.completed"_s)
+            .toolCall(u"call"_s + QString::number(serial % 3))
+            .text(u"Read a"_s);
+        break;
+    case 6:
+        r.type(MessageType::thinking).text(u"hmm"_s);
+        break;
+    case 7:
+        r.type(MessageType::notify).text(u"working on it"_s);
+        break;
+    case 8:
+        r.type(MessageType::text).phase(u"final_answer"_s).text(u"answer"_s);
+        break;
+    default:
+        r.type(MessageType::text).text(u"plain"_s);
+        break;
+    }
+    return r.m;
+}
+
+QList<ChatRenderItem> fullItems(const QList<ChatMessage> &messages, const QList<ChatMessage> &activity,
+                                bool active)
+{
+    ChatState::Changes c;
+    c.messages = messages;
+    c.activityMessages = activity;
+    return renderItemsFromMessages(renderableMessages(ChatState::initial(true, false).copyWith(c)), active);
+}
+
+TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
+{
+    std::mt19937 rng(2029);
+    for (int history = 0; history < 30; ++history) {
+        TimelineItemsTracker tracker;
+        QList<ChatMessage> messages;
+        QList<ChatMessage> activity;
+        int serial = 1000;
+        qint64 second = 10'000;
+        for (int i = 0; i < 25; ++i)
+            messages.append(randomRow(rng, serial++, second += 5));
+        bool active = false;
+        for (int step = 0; step < 80; ++step) {
+            const int action = std::uniform_int_distribution<int>(0, 7)(rng);
+            if (action <= 2) {
+                // A streamed revision: the activity list changes, the transcript is shared.
+                if (activity.isEmpty() || action == 0) {
+                    // a new activity row, now or (rarely) back in time
+                    const qint64 when =
+                        std::uniform_int_distribution<int>(0, 5)(rng) == 0 ? second - 200 : second + 1;
+                    activity.append(randomRow(rng, serial++, when));
+                } else {
+                    activity.last().content.text += u" more"_s;
+                    activity.last().isStreaming = !activity.last().isStreaming;
+                }
+            } else if (action == 3) {
+                messages.append(randomRow(rng, serial++, second += 5));
+            } else if (action == 4) {
+                QList<ChatMessage> page;
+                for (int k = 0; k < 6; ++k) {
+                    const int s = serial++;
+                    page.append(randomRow(rng, s, 1000 + s));
+                }
+                messages = page + messages;
+            } else if (action == 5) {
+                active = !active;
+            } else if (action == 6 && !activity.isEmpty()) {
+                messages.append(activity.takeLast()); // promoted into the transcript
+            } else {
+                activity.clear();
+            }
+            const qsizetype kept = tracker.update(messages, activity, active);
+            const QList<ChatRenderItem> expected = fullItems(messages, activity, active);
+            ASSERT_EQ(tracker.items(), expected) << "history " << history << " step " << step;
+            ASSERT_LE(kept, tracker.itemCount());
+            ASSERT_EQ(tracker.rowCount(), tracker.rows().size());
+        }
+    }
+}
+
+// 300 turns; a streamed answer grows at the end.
+struct LongConversation {
+    QList<ChatMessage> messages;
+    QList<ChatMessage> activity;
+    LongConversation()
+    {
+        for (int turn = 0; turn < 300; ++turn) {
+            const qint64 t = turn * 10;
+            messages.append(Row(u"u"_s + QString::number(turn)).user().time(t).text(u"q"_s).m);
+            messages.append(Row(u"t"_s + QString::number(turn))
+                                .time(t + 1)
+                                .epoch(u"e"_s + QString::number(turn / 50), turn * 10 + 1)
+                                .kind(u"activity.tool.completed"_s)
+                                .toolCall(u"c"_s + QString::number(turn))
+                                .text(u"Read a"_s)
+                                .m);
+            messages.append(Row(u"a"_s + QString::number(turn))
+                                .time(t + 2)
+                                .type(MessageType::text)
+                                .phase(u"final_answer"_s)
+                                .text(u"a"_s)
+                                .m);
+        }
+        messages.append(Row(u"u-last"_s).user().time(5000).text(u"more"_s).m);
+        activity.append(streamed(u"Op"_s));
+    }
+    static ChatMessage streamed(const QString &text)
+    {
+        return Row(u"s1"_s).time(5001).epoch(u"e5"_s, 9999).type(MessageType::text).streaming().text(text).m;
+    }
+};
+
+TEST(TimelineItemsTracker, AStreamedRevisionKeepsEveryItemBeforeTheLastTurn)
+{
+    LongConversation c;
+    TimelineItemsTracker tracker;
+    tracker.update(c.messages, c.activity, true);
+    const qsizetype items = tracker.itemCount();
+    c.activity = {LongConversation::streamed(u"Option A"_s)};
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), items - 2); // the user's question and the answer
+    EXPECT_EQ(tracker.tailItems().size(), 2);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+    // An activity row that sorts into an earlier turn rebuilds everything, still equal.
+    c.activity.append(Row(u"early"_s).time(15).type(MessageType::text).text(u"late note"_s).m);
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), 0);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+}
+
+TEST(ChatRenderItemModel, IdsFollowTheItemsAndARevisionChangesOneRow)
+{
+    LongConversation c;
+    // Two rows of one key: the second item's id is told apart.
+    c.messages.insert(3, Row(u"u0"_s).user().time(3).text(u"again"_s).m);
+    ChatRenderItemModel model;
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    const QList<ChatRenderItem> items = fullItems(c.messages, c.activity, true);
+    QStringList ids;
+    for (const ChatRenderItemModel::Row &row : model.rows())
+        ids << row.id;
+    EXPECT_EQ(ids, renderItemIds(items));
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    c.activity = {LongConversation::streamed(u"Option A costs 40"_s)};
+    const TimelineChange change = model.update(c.messages, c.activity, true, u"conv"_s);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), model.rowCount() - 1);
+    EXPECT_TRUE(change.tailChanged);
+    EXPECT_FALSE(change.appendedUserMessage);
+    EXPECT_FALSE(change.insertedBeforeAnchor);
+    EXPECT_EQ(model.data(model.index(model.rowCount() - 1), ChatRenderItemModel::WorkActiveRole).toBool(),
+              true);
+
+    // An older page goes in above; the rows already there stay.
+    QList<ChatMessage> page = {
+        Row(u"old-u"_s).user().time(-20).text(u"q"_s).m,
+        Row(u"old-a"_s).time(-19).type(MessageType::text).phase(u"final_answer"_s).text(u"a"_s).m};
+    c.messages = page + c.messages;
+    const TimelineChange older = model.update(c.messages, c.activity, true, u"conv"_s);
+    EXPECT_TRUE(older.insertedBeforeAnchor);
+    EXPECT_TRUE(older.newFinalAnswers.isEmpty());
+    EXPECT_EQ(model.rows().at(2).id, ids.at(0));
+}
+
+TEST(ChatRenderItemModel, AUserMessageAppendedAndANewFinalAnswerAreReported)
+{
+    ChatRenderItemModel model;
+    QList<ChatMessage> messages = {Row(u"u1"_s).user().time(1).text(u"q"_s).m};
+    model.update(messages, {}, false, u"conv"_s);
+    messages.append(
+        Row(u"a1"_s).time(2).type(MessageType::text).phase(u"final_answer"_s).text(u"answer"_s).m);
+    TimelineChange change = model.update(messages, {}, false, u"conv"_s);
+    EXPECT_FALSE(change.appendedUserMessage);
+    ASSERT_EQ(change.newFinalAnswers.size(), 1);
+    EXPECT_EQ(change.newFinalAnswers.at(0).id, u"a1"_s);
+    messages.append(Row(u"u2"_s).user().time(3).text(u"thanks"_s).m);
+    change = model.update(messages, {}, false, u"conv"_s);
+    EXPECT_TRUE(change.appendedUserMessage);
+    EXPECT_TRUE(change.newFinalAnswers.isEmpty());
+    // Another conversation starts afresh.
+    change = model.update({}, {}, false, u"other"_s);
+    EXPECT_TRUE(change.conversationChanged);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
+} // namespace osvara::chat

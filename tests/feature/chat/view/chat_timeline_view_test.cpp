@@ -1,0 +1,263 @@
+// The chat page's timeline over a stand-in controller on a fixed clock: the loading and empty
+// states, a finished and a running turn under their work summaries, a context summary with "Show
+// more", the jump button, a scheduled task's conversation, and a thinking row opened. Each case
+// loads without QML warnings and saves a picture.
+#include "../controller/fake_chat_scheduler.h"
+#include "fake_chat_controller.h"
+#include "fake_chat_page_services.h"
+#include "qml_test.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kBase = 1'760'000'000; // seconds
+
+ChatDateTime at(qint64 second)
+{
+    return ChatDateTime{(kBase + second) * 1'000'000, true};
+}
+
+ChatMessage row(const QString &id, qint64 second, const QString &text)
+{
+    ChatMessage m;
+    m.id = id;
+    m.conversationId = u"c1"_s;
+    m.sender = MessageSender::agent;
+    m.type = MessageType::text;
+    m.createdAt = at(second);
+    m.updatedAt = at(second);
+    m.content.text = text;
+    return m;
+}
+
+ChatMessage user(const QString &id, qint64 second, const QString &text)
+{
+    ChatMessage m = row(id, second, text);
+    m.sender = MessageSender::user;
+    return m;
+}
+
+ChatMessage tool(const QString &id, qint64 second, const QString &text, const QString &event)
+{
+    ChatMessage m = row(id, second, text);
+    m.type = MessageType::notify;
+    m.rowKind = u"activity.tool"_s;
+    m.toolCallId = id;
+    m.content.metadata.insert(u"eventType"_s, event);
+    return m;
+}
+
+ChatMessage finalAnswer(const QString &id, qint64 second, const QString &text)
+{
+    ChatMessage m = row(id, second, text);
+    m.phase = u"final_answer"_s;
+    return m;
+}
+
+class ChatTimelineViewTest : public osvara::test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        osvara::test::QmlTest::SetUp();
+        clock = std::make_unique<chat::test::FakeChatScheduler>((kBase + 15) * 1000);
+        profile->name = u"Dana  Reyes"_s;
+        ChatPageServices services;
+        services.scheduler = clock.get();
+        services.profile = profile;
+        services.reducedMotion = true;
+        controller.page()->setServices(services);
+    }
+
+    static ChatUiState state(const QString &conversationId, const QList<ChatMessage> &rows,
+                             bool turnActive = false)
+    {
+        ChatUiState ui;
+        ui.active = true;
+        ui.connected = true;
+        ui.conversationId = conversationId;
+        ui.messages = rows;
+        ui.hasMessages = !rows.isEmpty();
+        ui.turnActive = turnActive;
+        ui.busy = turnActive;
+        return ui;
+    }
+
+    QQuickItem *loadPage(const ChatUiState &ui)
+    {
+        controller.publish(ui);
+        QQuickItem *root =
+            load("import QtQuick\nimport Osvara.Chat\nChatPage {}",
+                 {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))}},
+                 {1280, 800});
+        settle();
+        return root;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            clock->advance(0);
+        }
+    }
+
+    // Visible items of the window with that objectName.
+    QList<QQuickItem *> shown(const QString &objectName)
+    {
+        QList<QQuickItem *> out;
+        for (QQuickItem *item : all(objectName))
+            if (item->isVisible())
+                out << item;
+        return out;
+    }
+    QString textOf(const QString &objectName)
+    {
+        const QList<QQuickItem *> items = shown(objectName);
+        return items.isEmpty() ? QString() : items.first()->property("text").toString();
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void save(const QString &name)
+    {
+        QDir().mkpath(u"chat_fixtures"_s);
+        EXPECT_TRUE(screenshot(u"chat_fixtures/"_s + name));
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
+
+    std::unique_ptr<chat::test::FakeChatScheduler> clock;
+    std::shared_ptr<osvara::test::FakeProfileCredits> profile =
+        std::make_shared<osvara::test::FakeProfileCredits>();
+    osvara::test::FakeChatController controller;
+};
+
+TEST_F(ChatTimelineViewTest, AConversationStillLoadingShowsOnlyItsIndicator)
+{
+    ChatUiState ui = state(u"c1"_s, {});
+    ui.loadingMessages = true;
+    ASSERT_NE(loadPage(ui), nullptr);
+    ASSERT_EQ(shown(u"loadingConversation"_s).size(), 1);
+    EXPECT_EQ(shown(u"loadingConversation"_s).first()->property("label").toString(),
+              u"Loading conversation..."_s);
+    EXPECT_TRUE(shown(u"emptyChat"_s).isEmpty());
+    save(u"loading_conversation.png"_s);
+}
+
+TEST_F(ChatTimelineViewTest, AnEmptyConversationGreetsTheUserByFirstName)
+{
+    ASSERT_NE(loadPage(state(QString(), {})), nullptr);
+    EXPECT_EQ(textOf(u"greeting"_s), u"What should we work on, Dana?"_s);
+    EXPECT_TRUE(shown(u"newWorkButton"_s).isEmpty());
+    save(u"empty_greeting.png"_s);
+}
+
+TEST_F(ChatTimelineViewTest, AFinishedTurnShowsItsClosedSummaryAndItsAnswer)
+{
+    const QList<ChatMessage> rows = {
+        user(u"u1"_s, 0, u"Fix the build"_s),
+        tool(u"t1"_s, 1, u"Finished reading config.yaml."_s, u"tool.read.completed"_s),
+        tool(u"t2"_s, 13, u"Checked the build"_s, u"tool.test.completed"_s),
+        finalAnswer(u"a1"_s, 14, u"The build **passes** again."_s)};
+    ASSERT_NE(loadPage(state(u"c1"_s, rows)), nullptr);
+    EXPECT_EQ(textOf(u"workHeaderText"_s), u"Worked for 12s"_s);
+    EXPECT_TRUE(shown(u"workTimeline"_s).isEmpty()); // closed
+    EXPECT_EQ(shown(u"answerText"_s).size(), 1);
+    save(u"completed_turn.png"_s);
+    click(shown(u"workDurationHeader"_s).first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"workTimeline"_s).isEmpty(); }));
+    EXPECT_EQ(textOf(u"sectionTitle"_s), u"Read files, ran checks"_s);
+    save(u"completed_turn_open.png"_s);
+}
+
+TEST_F(ChatTimelineViewTest, ARunningTurnShowsItsLiveClockAndToolSection)
+{
+    const QList<ChatMessage> rows = {
+        user(u"u1"_s, 11, u"Fix the build"_s),
+        tool(u"t1"_s, 12, u"Finished reading config.yaml."_s, u"tool.read.completed"_s),
+        tool(u"t2"_s, 13, u"Running the checks"_s, u"tool.test.started"_s)};
+    ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
+    EXPECT_EQ(textOf(u"workHeaderText"_s), u"Working for 3s"_s);
+    EXPECT_FALSE(shown(u"workTimeline"_s).isEmpty()); // open while it runs
+    EXPECT_EQ(textOf(u"sectionTitle"_s), u"Running the checks…"_s);
+    clock->advance(1000);
+    settle();
+    EXPECT_EQ(textOf(u"workHeaderText"_s), u"Working for 4s"_s);
+    save(u"running_turn.png"_s);
+    // The turn ends: the group closes and says how long it worked.
+    QList<ChatMessage> ended = rows;
+    ended.append(finalAnswer(u"a1"_s, 16, u"Done."_s));
+    controller.publish(state(u"c1"_s, ended, false));
+    settle();
+    EXPECT_EQ(textOf(u"workHeaderText"_s), u"Worked for 1s"_s); // its rows span 12 s to 13 s
+    EXPECT_TRUE(shown(u"workTimeline"_s).isEmpty());
+}
+
+TEST_F(ChatTimelineViewTest, ALongContextSummaryOffersShowMore)
+{
+    ChatMessage summary = row(u"s1"_s, 2, u"The user asked to fix the build.\nThe checks were run twice."_s);
+    summary.type = MessageType::compaction;
+    ASSERT_NE(loadPage(state(u"c1"_s, {user(u"u1"_s, 0, u"Fix the build"_s), summary})), nullptr);
+    EXPECT_EQ(textOf(u"summaryToggle"_s), u"Show more"_s);
+    EXPECT_EQ(textOf(u"summaryText"_s), u"The user asked to fix the build...."_s);
+    save(u"summary_show_more.png"_s);
+    click(shown(u"summaryCard"_s).first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"summaryToggle"_s) == u"Show less"_s; }));
+}
+
+TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
+{
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
+        rows.append(
+            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
+    }
+    ASSERT_NE(loadPage(state(u"c1"_s, rows)), nullptr);
+    EXPECT_TRUE(shown(u"jumpToLatest"_s).isEmpty());
+    auto *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    settle();
+    // The user drags towards older rows.
+    controller.page()->list()->scrolled(0, 600, true, true);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"jumpToLatest"_s).isEmpty(); }));
+    save(u"jump_button.png"_s);
+    click(shown(u"jumpToLatest"_s).first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"jumpToLatest"_s).isEmpty(); }));
+}
+
+TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork)
+{
+    const QList<ChatMessage> rows = {finalAnswer(u"a1"_s, 1, u"The nightly report is ready."_s)};
+    ASSERT_NE(loadPage(state(u" CRON:nightly "_s.trimmed(), rows)), nullptr);
+    EXPECT_TRUE(shown(u"messageInput"_s).isEmpty());
+    EXPECT_TRUE(shown(u"newWorkButton"_s).isEmpty());
+    save(u"cron_conversation.png"_s);
+}
+
+TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
+{
+    QQuickItem *bubble =
+        load("import QtQuick\nimport Osvara.Chat\nAIMessageBubble { width: 700 }",
+             {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+              {u"variant"_s, u"thinking"_s},
+              {u"title"_s, u"Comparing the two fares"_s},
+              {u"text"_s, u"Comparing the two fares.\n\n- train: 40\n- bus: 25"_s}},
+             {760, 240});
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(shown(u"thinkingText"_s).isEmpty());
+    click(shown(u"thinkingRow"_s).first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"thinkingText"_s).isEmpty(); }));
+    save(u"thinking_open.png"_s);
+}
+
+} // namespace
