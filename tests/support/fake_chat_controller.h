@@ -23,6 +23,7 @@ public:
     {
         actions << QStringLiteral("open:") + conversationId;
     }
+    void requestMoreConversations() override { actions << QStringLiteral("more"); }
     bool send(const QString &text) override
     {
         actions << QStringLiteral("send:") + text;

@@ -463,6 +463,12 @@ void ChatController::openConversation(const QString &conversationId)
     loadMessages(id);
 }
 
+void ChatController::requestMoreConversations()
+{
+    if (!_disposed)
+        loadMoreConversations();
+}
+
 bool ChatController::send(const QString &text)
 {
     return !_disposed && _composer->send(text);

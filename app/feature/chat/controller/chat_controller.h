@@ -99,6 +99,7 @@ public:
     void viewOpened() override;
     void newConversation() override;
     void openConversation(const QString &conversationId) override;
+    void requestMoreConversations() override;
     bool send(const QString &text) override;
     void stop() override;
     void allowOnce(const QString &approvalId) override;

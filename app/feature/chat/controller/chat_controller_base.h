@@ -34,6 +34,8 @@ public:
     Q_INVOKABLE virtual void viewOpened() = 0;
     Q_INVOKABLE virtual void newConversation() = 0;
     Q_INVOKABLE virtual void openConversation(const QString &conversationId) = 0;
+    // The next page of the conversation list; nothing while a load runs or after the last page.
+    Q_INVOKABLE virtual void requestMoreConversations() = 0;
     // False when there is nothing to send or sending is not possible now; a send refused later
     // hands its text back with sendFailed.
     Q_INVOKABLE virtual bool send(const QString &text) = 0;

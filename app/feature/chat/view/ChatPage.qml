@@ -7,8 +7,8 @@ import Osvara.Chat
 import Osvara.Shared
 import Osvara.Chat.Controller
 
-// The chat page of the signed-in workspace: the conversation list on the left, the open
-// conversation, its approvals and the composer on the right. It only binds to its controller.
+// The chat page of the signed-in workspace: the open conversation, its approvals and the
+// composer. It only binds to its controller.
 Page {
     id: page
     objectName: "chatPage"
@@ -67,19 +67,6 @@ Page {
     RowLayout {
         anchors.fill: parent
         spacing: 0
-
-        ConversationHistory {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 280
-            controller: page.controller
-            onNewConversationStarted: composerField.focusInput()
-        }
-
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: page.tone.stroke
-        }
 
         // The open conversation.
         ColumnLayout {

@@ -1,5 +1,5 @@
-// The chat page over a stand-in controller: it loads without QML warnings and shows the
-// conversation list, the open conversation's rows, its approval and the status line; its buttons
+// The chat page over a stand-in controller: it loads without QML warnings and shows the open
+// conversation's rows, its approval and the status line; its buttons
 // reach the controller; a streamed revision updates the answer's delegate in place; and the save
 // dialog it lends to the attachment flow proposes a name and accepts with "Save".
 #include "fake_chat_controller.h"
@@ -97,9 +97,6 @@ TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
     QQuickItem *root = loadPage(seeded());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(controller.viewsOpened, 1); // the list loads when the page appears
-    ASSERT_TRUE(test::waitFor(
-        [&] { return find<QQuickItem>(u"conversationList"_s)->property("count").toInt() == 1; }));
-    EXPECT_EQ(controller.conversationList()->rows().at(0).title, u"Compare fares"_s);
     ASSERT_TRUE(
         test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
@@ -124,8 +121,7 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     click(u"sendButton"_s);
     EXPECT_EQ(input->property("text").toString(), QString()); // taken by the controller
     click(u"stopButton"_s);
-    click(u"newConversationButton"_s);
-    EXPECT_EQ(controller.actions, (QStringList{u"send:hello"_s, u"stop"_s, u"new"_s}));
+    EXPECT_EQ(controller.actions, (QStringList{u"send:hello"_s, u"stop"_s}));
 
     // a send refused later hands its text back to an empty composer
     controller.refuse(u"hello"_s);
@@ -170,7 +166,7 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
-TEST_F(ChatPageTest, ApprovalsAndConversationsReachTheController)
+TEST_F(ChatPageTest, ApprovalsReachTheController)
 {
     QQuickItem *root = loadPage(seeded());
     ASSERT_NE(root, nullptr);
@@ -184,15 +180,7 @@ TEST_F(ChatPageTest, ApprovalsAndConversationsReachTheController)
     ASSERT_EQ(buttons.size(), 2);
     for (QQuickItem *b : buttons)
         QMetaObject::invokeMethod(b, "clicked");
-    QQuickItem *entry = nullptr;
-    ASSERT_TRUE(test::waitFor([&] {
-        for (QQuickItem *item : everyItem(find<QQuickItem>(u"conversationList"_s)))
-            if (item->property("conversationId").toString() == u"conv-1"_s)
-                entry = item;
-        return entry != nullptr;
-    }));
-    QMetaObject::invokeMethod(entry, "clicked");
-    EXPECT_EQ(controller.actions, (QStringList{u"allow:ap-1"_s, u"deny:ap-1"_s, u"open:conv-1"_s}));
+    EXPECT_EQ(controller.actions, (QStringList{u"allow:ap-1"_s, u"deny:ap-1"_s}));
 }
 
 // The file dialog is the toolkit's own QML one here (no platform dialog): its modules must be there.
