@@ -1,6 +1,9 @@
 // The shell's views over a shell controller with fakes and a stand-in chat: the sidebar expanded
 // and as a rail, the resize strip, the menu's shortcuts, the work history pane, the update notice,
 // the conversation history, and the integrations and files pages. Any QML warning fails.
+#include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/routes/route_keys.h"
 #include "fake_chat_controller.h"
 #include "qml_test.h"
 #include "shell_harness.h"
@@ -271,6 +274,29 @@ TEST_F(ShellView, AnEmptyHistoryOffersNewWork)
     EXPECT_TRUE(textsUnder(history).contains(u"No work yet"_s));
     QMetaObject::invokeMethod(findVisual(history, u"startNewWorkButton"_s), "clicked");
     EXPECT_EQ(h.chatCalls.last(), u"clear"_s);
+}
+
+// A "/ChatPage" route opened while the shell lives: the bridge hands its intent to the shell.
+TEST_F(ShellView, AChatRouteWhileTheShellLivesSwitchesToWorkAndLoadsThatConversation)
+{
+    const core::RouteHooks saved = core::RouteGenerator::hooks();
+    core::RouteGenerator::hooks() = core::RouteHooks{};
+    core::RouteGenerator::hooks().isLoggedIn = [] { return true; };
+    h.intents.installRouteHooks(core::RouteGenerator::hooks());
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    shell->select(1); // Work built with the open chat
+    shell->select(0);
+    core::NavigatorKey key;
+    key.attach(root);
+    auto left = core::QentNavigationService(key).toWithParameters(
+        core::routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-1"_s}});
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(shell->state().index, 0); // after the next turn, not at once
+    ASSERT_TRUE(waitFor([&] { return shell->state().index == 1; }));
+    EXPECT_EQ(h.chatCalls.last(), u"load:c-1"_s);
+    EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), u"c-1"_s);
+    core::RouteGenerator::hooks() = saved;
 }
 
 class PageView : public QmlTest {};
