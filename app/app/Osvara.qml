@@ -5,7 +5,7 @@ import Osvara
 import Osvara.Auth
 import Osvara.Session
 import Osvara.Shared
-import Osvara.Chat.Controller
+import Osvara.Home
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
 // whose first route is "/", and the toast overlay above every route.
@@ -16,8 +16,8 @@ QentThemeModeWrapper {
     required property OsvaraState appState
     // The sign-in controllers and their navigator; absent in views that show no sign-in.
     property AuthScope authScope: null
-    // The signed-in user's chat for the workspace pages; absent in views without a chat.
-    property ChatUserScope chatScope: null
+    // Builds the controller of each signed-in shell page; absent in views without a shell.
+    property ShellScope shellScope: null
 
     Rectangle {
         // The page background of the theme in force.
@@ -75,8 +75,8 @@ QentThemeModeWrapper {
         navigator.clear()
         if (page.signIn)
             navigator.push(emailAuthPage)
-        else if (page.chat && root.chatScope)
-            navigator.push(page.source, {controller: root.chatScope.pageController()})
+        else if (page.shell && root.shellScope)
+            navigator.push(page.source, {controller: root.shellScope.newShell(page.properties)})
         else
             navigator.push(routePage, {routeName: route})
     }

@@ -21,6 +21,7 @@
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/home/controller/shell_scope.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
@@ -196,8 +197,8 @@ QVariantMap Application::rootProperties() const
     QVariantMap properties{{u"appState"_s, QVariant::fromValue(_state.get())}};
     if (locator().isRegistered<auth::AuthScope>())
         properties.insert(u"authScope"_s, QVariant::fromValue(&locator().get<auth::AuthScope>()));
-    if (locator().isRegistered<chat::ChatUserScope>())
-        properties.insert(u"chatScope"_s, QVariant::fromValue(&locator().get<chat::ChatUserScope>()));
+    if (locator().isRegistered<home::ShellScope>())
+        properties.insert(u"shellScope"_s, QVariant::fromValue(&locator().get<home::ShellScope>()));
     return properties;
 }
 

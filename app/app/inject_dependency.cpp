@@ -17,15 +17,19 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/routes/qent_navigation_service.h"
+#include "core/routes/shell_intent_controller.h"
 #include "core/secure/secure_storage.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
+#include "core/storage/qent_storage.h"
 #include "core/update/app_update_driver.h"
 #include "core/update/app_update_service.h"
+#include "core/update/update_keys.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
@@ -34,17 +38,22 @@
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
+#include "feature/chat/model/chat_route_args.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
+#include "feature/home/controller/shell_scope.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/model/service_detail_route_args.h"
+
+#include <QDateTime>
+#include <QPointer>
 
 namespace osvara::app {
 
@@ -57,6 +66,97 @@ std::shared_ptr<QentEngine> engineHandle()
     return std::shared_ptr<QentEngine>(&QentEngine::instance(), [](QentEngine *) {});
 }
 } // namespace
+
+namespace {
+
+std::optional<QString> readStorage(const QString &key)
+{
+    QentStorage &storage = QentStorage::instance();
+    if (!storage.isInitialized())
+        return std::nullopt;
+    try {
+        return storage.read(key);
+    } catch (const QentStorageException &) {
+        return std::nullopt;
+    }
+}
+
+void writeStorage(const QString &key, const QString &value)
+{
+    QentStorage &storage = QentStorage::instance();
+    if (!storage.isInitialized())
+        return;
+    try {
+        storage.store(key, value);
+    } catch (const QentStorageException &) {
+        // A failed write leaves the previous value; the shell runs on.
+    }
+}
+
+} // namespace
+
+home::MainShellController *
+newShellController(int initialIndex, const std::optional<QVariantMap> &initialChatArgs, QObject *parent)
+{
+    ServiceLocator &l = locator();
+    chat::ChatController *chatController = l.get<chat::ChatUserScope>().controller();
+    home::MainShellController::Services s;
+    s.intents = &ShellIntentController::instance();
+    if (const auto user = session::QentAuth::curentUser()) {
+        s.accountId = user->id;
+        s.fullName = user->fullName();
+        s.email = user->email.value_or(QString());
+    }
+    s.read = &readStorage;
+    s.store = &writeStorage;
+    s.now = [] { return QDateTime::currentDateTime(); };
+    s.chat = chatController;
+    QPointer<chat::ChatController> chatGuard(chatController);
+    s.chatSnapshot = [chatGuard] {
+        return chatGuard ? home::ShellChatSnapshot::of(chatGuard->state()) : home::ShellChatSnapshot{};
+    };
+    s.clearMessages = [chatGuard] {
+        if (chatGuard)
+            chatGuard->newConversation();
+    };
+    s.openConversation = [chatGuard](const QString &id) {
+        if (chatGuard)
+            chatGuard->openConversation(id);
+    };
+    s.loadConversation = [chatGuard](const QString &id) -> Future<Done> {
+        if (!chatGuard)
+            return Future<Done>::ready(Done{});
+        chatGuard->addConversation(id);
+        return chatGuard->loadMessages(id, 30, false, std::nullopt, true).then(nullptr, [](const auto &) {});
+    };
+    s.applyReplyContext = [](const std::optional<chat::ScheduledReplyContext> &context) {
+        locator().get<chat::ScheduledReplyContextProvider>().set(context);
+    };
+    s.createFolder = [chatGuard](const QString &name) {
+        return chatGuard ? chatGuard->conversations().createConversationFolder(name)
+                         : Future<bool>::ready(false);
+    };
+    s.workspaceSlots = &l.get<chat::WorkspaceSlots>();
+    s.checkForUpdates = []() -> Future<bool> {
+        if (!locator().isRegistered<PlatformChannels>())
+            return Future<bool>::ready(false);
+        return locator()
+            .get<PlatformChannels>()
+            .invokeMethod(kUpdatesChannel, update_keys::checkForUpdatesMethod)
+            .then(nullptr, [](const MethodResult &r) {
+                return r.kind == MethodResult::Kind::success && r.value.typeId() == QMetaType::Bool &&
+                       r.value.toBool();
+            });
+    };
+    auto *shell = new home::MainShellController(std::move(s), initialIndex, initialChatArgs, parent);
+    if (chatController) {
+        QObject::connect(chatController, &chat::ChatController::stateChanged, shell, [shell, chatGuard] {
+            if (chatGuard)
+                shell->chatStateChanged(home::ShellChatSnapshot::of(chatGuard->state()));
+        });
+    }
+    return shell;
+}
 
 void injectDependency()
 {
@@ -108,8 +208,10 @@ void injectDependency()
     l.registerLazySingleton<auth::AuthScope>(
         [] { return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>()); });
 
-    // The route table opens the signed-in workspace for a signed-in user.
+    // The route table opens the signed-in shell for a signed-in user and steers a shell on
+    // screen through the process's shell intents.
     RouteGenerator::hooks().isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+    ShellIntentController::instance().installRouteHooks(RouteGenerator::hooks());
 
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
@@ -251,6 +353,8 @@ void injectDependency()
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;
     };
+    // Each signed-in shell page gets its controller over the user's chat.
+    l.registerSingleton(std::make_shared<home::ShellScope>(&newShellController));
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>()

@@ -1,14 +1,25 @@
 #pragma once
 // Registers every long-lived service in the locator, in order, and configures the shared HTTP client.
+#include <QVariantMap>
 #include <memory>
+#include <optional>
+
+class QObject;
 
 namespace osvara::core {
 class HttpClient;
+}
+namespace osvara::home {
+class MainShellController;
 }
 
 namespace osvara::app {
 
 void injectDependency();
+
+// The controller of a new signed-in shell page, over the signed-in user's chat.
+home::MainShellController *
+newShellController(int initialIndex, const std::optional<QVariantMap> &initialChatArgs, QObject *parent);
 
 // The shared HTTP client after (re)applying its interceptors (once), base address and time-outs.
 core::HttpClient &httpConfig();

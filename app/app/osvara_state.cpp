@@ -49,7 +49,7 @@ RouteView OsvaraState::route(const QString &name) const
     view.source = r.source;
     view.properties = r.properties;
     view.signIn = r.collaborators == RouteCollaborators::signIn;
-    view.chat = r.collaborators == RouteCollaborators::chat;
+    view.shell = r.collaborators == RouteCollaborators::shell;
     return view;
 }
 

@@ -14,12 +14,12 @@ struct RouteView {
     Q_PROPERTY(QUrl source MEMBER source FINAL)
     Q_PROPERTY(QVariantMap properties MEMBER properties FINAL)
     Q_PROPERTY(bool signIn MEMBER signIn FINAL)
-    Q_PROPERTY(bool chat MEMBER chat FINAL)
+    Q_PROPERTY(bool shell MEMBER shell FINAL)
 public:
     QUrl source;
     QVariantMap properties;
     bool signIn = false; // takes the sign-in controller and navigator
-    bool chat = false;   // takes the user's chat controller
+    bool shell = false;  // takes a new shell controller
 };
 
 } // namespace osvara::app

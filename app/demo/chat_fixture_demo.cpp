@@ -77,6 +77,7 @@ public:
     void viewOpened() override {}
     void newConversation() override {}
     void openConversation(const QString &) override {}
+    void requestMoreConversations() override {}
     void allowOnce(const QString &) override {}
     void deny(const QString &) override {}
     void saveAttachment(const QString &, const QString &) override {}

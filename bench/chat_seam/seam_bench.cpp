@@ -29,6 +29,7 @@ class SeamController final : public ChatControllerBase {
 public:
     void publish(const ChatState &state) { setUiState(ChatUiState::of(state, false, {})); }
     void viewOpened() override {}
+    void requestMoreConversations() override {}
     void newConversation() override {}
     void openConversation(const QString &) override {}
     void allowOnce(const QString &) override {}

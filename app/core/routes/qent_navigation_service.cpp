@@ -2,6 +2,8 @@
 
 #include "core/navigation/navigator_key.h"
 
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::core {
@@ -16,14 +18,28 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
     QQuickItem *nav = navigator();
     if (!nav)
         return std::nullopt;
+    if (route.shellIntent && !route.opaque) {
+        // The bridge to the shell on screen: it hands over the intent once the event loop turns
+        // (as a page would after its first frame) and leaves nothing on the navigator.
+        const ShellIntent intent = *route.shellIntent;
+        QTimer::singleShot(0, nav, [intent] {
+            if (const auto &dispatch = RouteGenerator::hooks().dispatchIntent)
+                dispatch(intent);
+        });
+        return Future<Done>::ready(Done{});
+    }
     // A placeholder page takes only the name it shows. A page whose collaborators only the root
     // view holds is opened by the root view; pushed from here, it shows as its placeholder.
     QUrl source = route.source;
     QVariantMap properties = route.properties;
     if (route.collaborators != RouteCollaborators::none)
         source = RouteGenerator::placeholderSource();
-    if (source == RouteGenerator::placeholderSource())
+    if (source == RouteGenerator::placeholderSource()) {
         properties = {{u"routeName"_s, route.settings.name}};
+    } else if (route.inSurface) {
+        properties = {{u"pageSource"_s, source}, {u"pageProperties"_s, properties}};
+        source = RouteGenerator::readingSurfaceSource();
+    }
     QVariant pushed;
     const bool ok = QMetaObject::invokeMethod(nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed),
                                               Q_ARG(QVariant, source.toString()), Q_ARG(QVariant, properties),

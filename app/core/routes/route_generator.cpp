@@ -61,9 +61,9 @@ QUrl RouteGenerator::placeholderSource()
     return QUrl(u"qrc:/qt/qml/Osvara/RoutePlaceholderPage.qml"_s);
 }
 
-QUrl RouteGenerator::chatPageSource()
+QUrl RouteGenerator::shellPageSource()
 {
-    return QUrl(u"qrc:/qt/qml/Osvara/Chat/ChatPage.qml"_s);
+    return QUrl(u"qrc:/qt/qml/Osvara/Home/MainShellPage.qml"_s);
 }
 
 QUrl RouteGenerator::emailAuthPageSource()
@@ -105,6 +105,22 @@ PageRoute RouteGenerator::page(const RouteSettings &carried, const QString &page
     return r;
 }
 
+PageRoute RouteGenerator::view(const RouteSettings &carried, const QString &pageName, const QUrl &source,
+                               bool inSurface)
+{
+    PageRoute r;
+    r.settings = carried;
+    r.page = pageName;
+    r.source = source;
+    r.inSurface = inSurface;
+    return r;
+}
+
+QUrl RouteGenerator::readingSurfaceSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Home/DesktopReadingSurface.qml"_s);
+}
+
 PageRoute RouteGenerator::generateRoute(const RouteSettings &settings)
 {
     return table(settings, false);
@@ -135,14 +151,16 @@ PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellI
             h.dispatchIntent(intent);
     }
     const bool signedIn = h.isLoggedIn && h.isLoggedIn();
-    PageRoute r = page(settings, signedIn ? u"MainShellPage"_s : u"SplashScreenPage"_s, false,
-                       {{u"destination"_s, int(intent.destination)}});
+    // The new shell starts on the intent's destination and conversation.
+    QVariantMap starting{{u"initialIndex"_s, int(intent.destination)}};
+    if (intent.chatArgs)
+        starting.insert(u"initialChatArgs"_s, *intent.chatArgs);
+    PageRoute r = page(settings, signedIn ? u"MainShellPage"_s : u"SplashScreenPage"_s, false, starting);
     r.shellIntent = intent;
     r.replaceRoot = replaceRoot;
     if (signedIn) {
-        // The signed-in workspace is the chat page over the user's chat controller.
-        r.source = chatPageSource();
-        r.collaborators = RouteCollaborators::chat;
+        r.source = shellPageSource();
+        r.collaborators = RouteCollaborators::shell;
     }
     return r;
 }
@@ -202,9 +220,10 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
                      {u"runId"_s, details->value(u"runId"_s)}});
     }
     if (name == routes::integrations)
-        return page(nameOnly, u"IntegrationPage"_s, true);
+        return view(nameOnly, u"IntegrationPage"_s,
+                    QUrl(u"qrc:/qt/qml/Osvara/Integrations/IntegrationPage.qml"_s), true);
     if (name == routes::files)
-        return page(nameOnly, u"FilesPage"_s, false);
+        return view(nameOnly, u"FilesPage"_s, QUrl(u"qrc:/qt/qml/Osvara/Files/FilesPage.qml"_s), false);
     if (name == routes::runtime)
         return page(nameOnly, u"AdvancedRuntimePage"_s, true);
     if (name == routes::devicesSessions)

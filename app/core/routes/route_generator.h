@@ -33,7 +33,7 @@ struct ShellIntent {
 enum class RouteCollaborators {
     none,
     signIn, // the sign-in controller and navigator
-    chat,   // the signed-in user's chat controller
+    shell,  // the signed-in shell's controller
 };
 
 struct PageRoute {
@@ -80,11 +80,13 @@ public:
     static PageRoute errorRoute(const QString &name);
     // The page naming a route that has no screen.
     static QUrl placeholderSource();
-    // The signed-in workspace's page.
-    static QUrl chatPageSource();
+    // The signed-in shell's page.
+    static QUrl shellPageSource();
     static QUrl emailAuthPageSource();
     static QUrl accountPageSource();
     static QUrl contactSupportPageSource();
+    // The desktop reading surface that wraps a page whose route asks for it.
+    static QUrl readingSurfaceSource();
 
 private:
     static PageRoute table(const RouteSettings &settings, bool desktop);
@@ -92,6 +94,9 @@ private:
                                 bool replaceRoot = false);
     static PageRoute page(const RouteSettings &carried, const QString &pageName, bool inSurface = false,
                           QVariantMap properties = {});
+    // A page with a view of its own and no properties.
+    static PageRoute view(const RouteSettings &carried, const QString &pageName, const QUrl &source,
+                          bool inSurface);
 };
 
 // Default argument readers (maps with non-blank ids).

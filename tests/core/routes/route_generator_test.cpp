@@ -58,9 +58,22 @@ TEST_F(RouteTableTest, PlainPagesAndSurfaces)
             EXPECT_EQ(r.inSurface, c.inSurface);
             EXPECT_EQ(r.settings.name, QString::fromUtf8(c.name));
             EXPECT_FALSE(r.settings.arguments.isValid()); // the name only
-            EXPECT_EQ(r.properties.value(u"routeName"_s).toString(), QString::fromUtf8(c.name));
+            // The integrations and files pages take no properties; the others name their route.
+            const QString route = QString::fromUtf8(c.name);
+            if (route != routes::integrations && route != routes::files)
+                EXPECT_EQ(r.properties.value(u"routeName"_s).toString(), QString::fromUtf8(c.name));
+            else
+                EXPECT_TRUE(r.properties.isEmpty());
         }
     }
+}
+
+TEST_F(RouteTableTest, TheIntegrationsAndFilesRoutesOpenTheirPages)
+{
+    EXPECT_EQ(RouteGenerator::generateRoute({routes::integrations, {}}).source,
+              QUrl(u"qrc:/qt/qml/Osvara/Integrations/IntegrationPage.qml"_s));
+    EXPECT_EQ(RouteGenerator::generateRoute({routes::files, {}}).source,
+              QUrl(u"qrc:/qt/qml/Osvara/Files/FilesPage.qml"_s));
 }
 
 TEST_F(RouteTableTest, UnknownAndCaseDifferentNamesShowTheErrorScreen)
@@ -144,9 +157,9 @@ TEST_P(RouteViews, TheTableNamesTheViewAndItsCollaborators)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RouteViews,
     ::testing::Values(
-        ViewCase{"home", routes::home, true, RouteGenerator::chatPageSource(), RouteCollaborators::chat},
-        ViewCase{"chatPage", routes::chatPage, true, RouteGenerator::chatPageSource(),
-                 RouteCollaborators::chat},
+        ViewCase{"home", routes::home, true, RouteGenerator::shellPageSource(), RouteCollaborators::shell},
+        ViewCase{"chatPage", routes::chatPage, true, RouteGenerator::shellPageSource(),
+                 RouteCollaborators::shell},
         ViewCase{"homeSignedOut", routes::home, false, RouteGenerator::placeholderSource(),
                  RouteCollaborators::none},
         ViewCase{"chatPageSignedOut", routes::chatPage, false, RouteGenerator::placeholderSource(),

@@ -555,6 +555,12 @@ void ChatController::openConversation(const QString &conversationId)
     loadMessages(id);
 }
 
+void ChatController::requestMoreConversations()
+{
+    if (!_disposed)
+        loadMoreConversations();
+}
+
 void ChatController::allowOnce(const QString &approvalId)
 {
     if (!_disposed)

@@ -7,9 +7,9 @@ import Osvara.Chat
 import Osvara.Shared
 import Osvara.Chat.Controller
 
-// The chat page of the signed-in workspace: the conversation list on the left; the open
-// conversation on the right with its header (history toggle, credits, "New work"), its timeline,
-// its approvals and the composer. It only binds to its controller.
+// The chat page of the signed-in workspace: the open conversation with its header (history
+// toggle, credits, "New work"), its timeline, its approvals and the composer. It only binds to its
+// controller.
 Page {
     id: page
     objectName: "chatPage"
@@ -100,19 +100,6 @@ Page {
         anchors.fill: parent
         anchors.bottomMargin: page.contentBottomInset
         spacing: 0
-
-        ConversationHistory {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 280
-            controller: page.controller
-            onNewConversationStarted: composerField.focusInput()
-        }
-
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: page.tone.stroke
-        }
 
         // The open conversation.
         ColumnLayout {

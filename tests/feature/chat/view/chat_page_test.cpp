@@ -1,5 +1,5 @@
-// The chat page over a stand-in controller: it loads without QML warnings and shows the
-// conversation list, the open conversation's rows, its approval and the status line; its buttons
+// The chat page over a stand-in controller: it loads without QML warnings and shows the open
+// conversation's rows, its approval and the status line; its buttons
 // reach the controller; a streamed revision updates the answer's delegate in place; and the save
 // dialog it lends to the attachment flow proposes a name and accepts with "Save".
 #include "fake_chat_controller.h"
@@ -99,9 +99,6 @@ TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
     QQuickItem *root = loadPage(seeded());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(controller.viewsOpened, 1); // the list loads when the page appears
-    ASSERT_TRUE(test::waitFor(
-        [&] { return find<QQuickItem>(u"conversationList"_s)->property("count").toInt() == 1; }));
-    EXPECT_EQ(controller.conversationList()->rows().at(0).title, u"Compare fares"_s);
     ASSERT_TRUE(
         test::waitFor([&] { return find<QQuickItem>(u"rowList"_s)->property("count").toInt() == 2; }));
     EXPECT_NE(findVisual(root, u"approval-ap-1"_s), nullptr);
@@ -121,7 +118,7 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     QQuickItem *input = find<QQuickItem>(u"messageInput"_s);
     input->setProperty("text", u"hello"_s);
     click(u"composer-stop-action"_s); // the assistant works: the button stops it
-    click(u"newConversationButton"_s);
+    click(u"newWorkButton"_s);
     EXPECT_EQ(controller.actions, QStringList{u"new"_s});
     ASSERT_EQ(controller.composerChat.calls, QStringList{u"stop"_s});
     controller.composerChat.stops[0].resolve(true);
@@ -179,7 +176,7 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
-TEST_F(ChatPageTest, ApprovalsAndConversationsReachTheController)
+TEST_F(ChatPageTest, ApprovalsReachTheController)
 {
     QQuickItem *root = loadPage(seeded());
     ASSERT_NE(root, nullptr);
@@ -193,15 +190,7 @@ TEST_F(ChatPageTest, ApprovalsAndConversationsReachTheController)
     ASSERT_EQ(buttons.size(), 2);
     for (QQuickItem *b : buttons)
         QMetaObject::invokeMethod(b, "clicked");
-    QQuickItem *entry = nullptr;
-    ASSERT_TRUE(test::waitFor([&] {
-        for (QQuickItem *item : everyItem(find<QQuickItem>(u"conversationList"_s)))
-            if (item->property("conversationId").toString() == u"conv-1"_s)
-                entry = item;
-        return entry != nullptr;
-    }));
-    QMetaObject::invokeMethod(entry, "clicked");
-    EXPECT_EQ(controller.actions, (QStringList{u"allow:ap-1"_s, u"deny:ap-1"_s, u"open:conv-1"_s}));
+    EXPECT_EQ(controller.actions, (QStringList{u"allow:ap-1"_s, u"deny:ap-1"_s}));
 }
 
 // The file dialog is the toolkit's own QML one here (no platform dialog): its modules must be there.

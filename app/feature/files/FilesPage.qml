@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Layouts
+import Osvara.Home
+
+// "Manage files": nothing to manage yet.
+PageShell {
+    objectName: "filesPage"
+    title: "Manage files"
+    useCloseIcon: true
+    showLeading: true
+    desktopToolbar: false
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 8
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No files yet"
+            font.pixelSize: 24
+            color: "#FFF3F4F6"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Files created by Computer tasks will appear here."
+            font.pixelSize: 14
+            color: "#FFA1A5AE"
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Shared
+
+// A small flat button showing one glyph, with its tooltip.
+AbstractButton {
+    id: button
+
+    property string glyph: ""
+    property string tip: ""
+    property real glyphSize: 14
+
+    implicitWidth: 28
+    implicitHeight: 28
+    hoverEnabled: true
+    ToolTip.visible: hovered && tip.length > 0
+    ToolTip.text: tip
+    ToolTip.delay: 600
+    Accessible.name: tip
+
+    contentItem: Text {
+        text: button.glyph
+        font.pixelSize: button.glyphSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.enabled ? QentTheme.colors.grey1 : Qt.rgba(0.5, 0.5, 0.5, 0.35)
+    }
+    background: Rectangle {
+        radius: 7
+        color: button.hovered && button.enabled ? Qt.rgba(0.5, 0.5, 0.55, 0.12) : "transparent"
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Osvara.Shared
+import Osvara.Chat
+import Osvara.Chat.Controller
+import Osvara.Home
+
+// The signed-in window: the workspace with its four destinations (Discover, Work, Scheduled,
+// Journey), each built when first selected and kept alive after. It only binds to its controller.
+Page {
+    id: shell
+    objectName: "mainShellPage"
+
+    required property MainShellController controller
+    readonly property mainShellUiState ui: controller.state
+
+    // The current destination's own search, for "Search This Section".
+    function searchSection() {
+        switch (shell.ui.index) {
+        case 0:
+            discover.rootItem.focusSearch()
+            break
+        case 1:
+            if (work.item)
+                work.item.focusHistorySearch()
+            break
+        case 2:
+            if (scheduled.item)
+                scheduled.item.rootItem.focusSearch()
+            break
+        case 3:
+            if (journey.item)
+                journey.item.rootItem.focusSearch()
+            break
+        }
+    }
+    function navigatorOf(destination: int): Item {
+        switch (destination) {
+        case 0:
+            return discover
+        case 2:
+            return scheduled.item
+        case 3:
+            return journey.item
+        }
+        return null
+    }
+
+    background: Rectangle {
+        color: QentTheme.colors.background
+    }
+
+    StackView.onStatusChanged: shell.controller.setOnTop(StackView.status === StackView.Active && !settings.visible)
+    Component.onDestruction: shell.controller.close()
+
+    Timer {
+        // The first frame has been shown once the event loop turns after loading.
+        interval: 0
+        running: true
+        onTriggered: shell.controller.firstFrameShown()
+    }
+
+    Connections {
+        target: shell.controller
+        function onPushRequested(destination: int, routeName: string, argument: var) {
+            const navigator = shell.navigatorOf(destination)
+            if (navigator)
+                navigator.pushRoute(routeName, argument)
+        }
+        function onMilestoneRequested(milestoneId: string, threshold: int) {
+            milestone.threshold = threshold
+            milestone.open()
+        }
+    }
+
+    DesktopWorkspace {
+        id: workspace
+        anchors.fill: parent
+        focus: true
+        controller: shell.controller
+        onSearchRequested: shell.searchSection()
+        onSettingsRequested: settings.open()
+        onNewFolderRequested: folderDialog.open()
+
+        DesktopDestinationNavigator {
+            id: discover
+            objectName: "desktop-discover-navigator"
+            controller: shell.controller
+            focus: shell.ui.index === 0
+            rootItem: DestinationPlaceholder {
+                objectName: "discoverPage"
+                section: "Discover"
+                comingText: "The agent store will be shown here."
+            }
+        }
+        Loader {
+            id: work
+            objectName: "desktop-work"
+            active: shell.ui.workBuilt
+            focus: shell.ui.index === 1
+            sourceComponent: DesktopWorkSurface {
+                id: surface
+                controller: shell.controller.chat
+                ChatPage {
+                    anchors.fill: parent
+                    focus: true
+                    controller: shell.controller.chat
+                    chatRouteArgs: shell.ui.hasChatArgs ? shell.ui.chatArgs : null
+                    isCurrentDestination: shell.ui.index === 1
+                    contentBottomInset: 0
+                    historyToggleAction: surface.historyToggle
+                }
+            }
+        }
+        Loader {
+            id: scheduled
+            active: shell.ui.scheduledBuilt
+            focus: shell.ui.index === 2
+            sourceComponent: DesktopDestinationNavigator {
+                objectName: "desktop-scheduled-navigator"
+                controller: shell.controller
+                rootItem: DestinationPlaceholder {
+                    objectName: "scheduledPage"
+                    section: "Scheduled"
+                    comingText: "Your scheduled tasks will be listed here."
+                }
+            }
+        }
+        Loader {
+            id: journey
+            active: shell.ui.journeyBuilt
+            focus: shell.ui.index === 3
+            sourceComponent: DesktopDestinationNavigator {
+                objectName: "desktop-journey-navigator"
+                controller: shell.controller
+                rootItem: DestinationPlaceholder {
+                    objectName: "journeyPage"
+                    section: "Journey"
+                    comingText: "Your goals and milestones will be shown here."
+                }
+            }
+        }
+    }
+
+    // The profile sheet comes later; this names it.
+    Dialog {
+        id: settings
+        objectName: "profileSheet"
+        anchors.centerIn: parent
+        modal: true
+        title: "Settings"
+        standardButtons: Dialog.Close
+        onVisibleChanged: shell.controller.setOnTop(shell.StackView.status === StackView.Active && !settings.visible)
+        Label {
+            text: "Your profile, credits and account settings will be shown here."
+        }
+    }
+
+    Dialog {
+        id: milestone
+        objectName: "milestoneSheet"
+        property int threshold: 0
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(440, shell.width - 48)
+        title: "Milestone"
+        standardButtons: Dialog.Close
+        onClosed: shell.controller.milestoneDismissed()
+        Label {
+            text: "A streak of " + milestone.threshold + " days."
+        }
+    }
+
+    Dialog {
+        id: folderDialog
+        objectName: "createFolderDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "Create folder"
+        onOpened: folderName.clear()
+        onAccepted: shell.controller.createFolder(folderName.text)
+        standardButtons: Dialog.Cancel | Dialog.Save
+        TextField {
+            id: folderName
+            objectName: "createFolderName"
+            width: 280
+            placeholderText: "Folder name"
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Shared
+import Osvara.Home
+
+// A titled page frame: the desktop section toolbar, or a compact 44-high title bar with a close
+// cross or a back chevron that closes the current page of the nearest navigator.
+Page {
+    id: shell
+    objectName: "pageShell"
+
+    property bool useCloseIcon: false
+    property bool showLeading: true
+    property bool desktopToolbar: false
+    property Item trailing: null
+    default property alias body: bodyArea.data
+
+    // The nearest page stack above this page.
+    function nearestNavigator() {
+        let p = shell.parent
+        while (p) {
+            if (p.depth !== undefined && typeof p.pop === "function")
+                return p
+            p = p.parent
+        }
+        return null
+    }
+    function close() {
+        const navigator = nearestNavigator()
+        if (navigator && navigator.depth > 1)
+            navigator.pop()
+    }
+
+    background: Rectangle {
+        color: shell.desktopToolbar ? QentTheme.colors.background : QentTheme.colors.surfaceBackground
+    }
+
+    header: Loader {
+        sourceComponent: shell.desktopToolbar ? desktopBar : compactBar
+    }
+
+    Component {
+        id: desktopBar
+        DesktopSectionToolbar {
+            width: shell.width
+            title: shell.title
+            trailing: shell.trailing
+        }
+    }
+    Component {
+        id: compactBar
+        Item {
+            objectName: "page-shell-title-bar"
+            width: shell.width
+            implicitHeight: 44 + 8
+            AbstractButton {
+                id: leadingButton
+                objectName: "page-shell-leading"
+                visible: shell.showLeading
+                x: 16
+                y: 8
+                width: 36
+                height: 44
+                readonly property string label: shell.useCloseIcon ? "close" : "back"
+                Accessible.name: label
+                onClicked: shell.close()
+                contentItem: Text {
+                    text: shell.useCloseIcon ? "\u2715" : "\u2039"
+                    font.pixelSize: shell.useCloseIcon ? 22 : 24 + 8
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: QentTheme.colors.foreground
+                }
+            }
+            Text {
+                objectName: "page-shell-title"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                height: 44
+                verticalAlignment: Text.AlignVCenter
+                text: shell.title
+                font.pixelSize: 18
+                color: QentTheme.colors.foreground
+            }
+            Item {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                y: 8
+                height: 44
+                width: shell.trailing ? shell.trailing.implicitWidth : 0
+                data: shell.trailing ? [shell.trailing] : []
+            }
+        }
+    }
+
+    Item {
+        id: bodyArea
+        anchors.fill: parent
+        anchors.leftMargin: shell.desktopToolbar ? 0 : 16
+        anchors.rightMargin: shell.desktopToolbar ? 0 : 16
+        anchors.bottomMargin: shell.desktopToolbar ? 0 : 12
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Osvara.Shared
+
+// One external chat channel: its icon tile, name, description and the Enable or Disable button.
+Rectangle {
+    id: card
+
+    property string title: ""
+    property string description: ""
+    property bool channelEnabled: false
+    default property alias icon: tile.data
+    signal toggled
+
+    implicitHeight: row.implicitHeight + 28
+    radius: 16
+    color: "#FF1B1D22"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 12
+        Rectangle {
+            id: tile
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 52
+            Layout.preferredHeight: 52
+            radius: 12
+            color: "transparent"
+            border.width: 1
+            border.color: "#FF34363D"
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Text {
+                text: card.title
+                font.pixelSize: 17
+                font.weight: Font.Medium
+                color: "#FFF3F4F6"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: card.description
+                font.pixelSize: 12
+                lineHeight: 1.3
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                color: "#FFA1A5AE"
+            }
+            Button {
+                id: toggle
+                objectName: "integration-toggle-" + card.title.toLowerCase()
+                Layout.topMargin: 6
+                text: card.channelEnabled ? "Disable" : "Enable"
+                onClicked: card.toggled()
+                contentItem: Text {
+                    text: toggle.text
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "#FFFFFFFF"
+                }
+                background: Rectangle {
+                    implicitWidth: 88
+                    implicitHeight: 30
+                    radius: 15
+                    color: card.channelEnabled ? "#FF3A3C43" : "#FF2F7CF6"
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,170 @@
+// The shell intent controller: one queued intent, the last one winning, delivered once at attach;
+// detach by token; the route table's shell routes through it.
+#include "core/routes/route_keys.h"
+#include "core/routes/shell_intent_controller.h"
+
+#include <gtest/gtest.h>
+
+using namespace osvara::core;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ShellIntentTest : public ::testing::Test {
+protected:
+    ShellIntentController::Listener recorder()
+    {
+        return [this](const ShellIntent &intent) { received.push_back(intent); };
+    }
+    ShellIntentController intents;
+    std::vector<ShellIntent> received;
+};
+
+TEST_F(ShellIntentTest, WithoutAShellTheLastDispatchWaitsAndIsDeliveredOnce)
+{
+    intents.dispatch(ShellIntent{ShellDestination::scheduled, {}, u"t-1"_s, {}});
+    intents.dispatch(ShellIntent{ShellDestination::discover, {}, {}, u"p-1"_s});
+    const auto token = intents.attach(recorder());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].destination, ShellDestination::discover);
+    EXPECT_EQ(received[0].servicePackId, std::optional<QString>(u"p-1"_s));
+    EXPECT_FALSE(intents.hasQueuedIntent());
+    // a second attach of the same listener finds the queue empty
+    intents.detach(token);
+    intents.attach(recorder());
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(ShellIntentTest, AttachWithAnEmptyQueueCallsNothing)
+{
+    intents.attach(recorder());
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(intents.hasListener());
+}
+
+TEST_F(ShellIntentTest, AnAttachedShellGetsTheIntentAtOnceAndTheQueueStays)
+{
+    intents.queueForNextShell();
+    intents.attach(recorder()); // takes the queued Work
+    intents.queueForNextShell();
+    ASSERT_EQ(received.size(), 1u);
+    intents.dispatch(ShellIntentController::bare(ShellDestination::journey));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].destination, ShellDestination::journey);
+    // the intent queued while a shell was attached still waits for the next one
+    ASSERT_TRUE(intents.hasQueuedIntent());
+    EXPECT_EQ(intents.queuedIntent()->destination, ShellDestination::work);
+}
+
+TEST_F(ShellIntentTest, QueueForNextShellNeverCallsTheAttachedShell)
+{
+    intents.attach(recorder());
+    intents.queueForNextShell();
+    EXPECT_TRUE(received.empty());
+    std::vector<ShellIntent> next;
+    intents.attach([&](const ShellIntent &i) { next.push_back(i); });
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].destination, ShellDestination::work);
+}
+
+TEST_F(ShellIntentTest, DetachByAnotherTokenLeavesTheNewerShellAttached)
+{
+    const auto older = intents.attach([](const ShellIntent &) {});
+    const auto newer = intents.attach(recorder());
+    EXPECT_NE(older, newer);
+    intents.detach(older); // the old shell is disposed after the new one attached
+    EXPECT_TRUE(intents.hasListener());
+    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    EXPECT_EQ(received.size(), 1u);
+    intents.detach(0);
+    EXPECT_TRUE(intents.hasListener());
+    intents.detach(newer);
+    EXPECT_FALSE(intents.hasListener());
+    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    EXPECT_EQ(received.size(), 1u); // queued instead
+    EXPECT_TRUE(intents.hasQueuedIntent());
+}
+
+TEST_F(ShellIntentTest, AListenerThatDetachesWhileItRunsIsSafe)
+{
+    ShellIntentController::Token token = 0;
+    int calls = 0;
+    token = intents.attach([&](const ShellIntent &) {
+        ++calls;
+        intents.detach(token);
+    });
+    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(intents.hasQueuedIntent());
+}
+
+// The route table's shell routes with no shell attached: what stays queued.
+struct QueueCase {
+    const char *name;
+    QString route;
+    QVariant argument;
+    ShellDestination queued;
+};
+
+class RouteIntents : public ShellIntentTest, public ::testing::WithParamInterface<QueueCase> {
+protected:
+    void SetUp() override
+    {
+        saved = RouteGenerator::hooks();
+        RouteGenerator::hooks() = RouteHooks{};
+        RouteGenerator::hooks().isLoggedIn = [] { return true; };
+        intents.installRouteHooks(RouteGenerator::hooks());
+    }
+    void TearDown() override { RouteGenerator::hooks() = saved; }
+    RouteHooks saved;
+};
+
+TEST_P(RouteIntents, OnlyABareDiscoverKeepsAQueuedIntent)
+{
+    intents.queueForNextShell();
+    const PageRoute r = RouteGenerator::generateRoute({GetParam().route, GetParam().argument});
+    EXPECT_EQ(r.page, u"MainShellPage"_s);
+    ASSERT_TRUE(intents.hasQueuedIntent());
+    EXPECT_EQ(intents.queuedIntent()->destination, GetParam().queued);
+    intents.attach(recorder());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].destination, GetParam().queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RouteIntents,
+    ::testing::Values(QueueCase{"home", routes::home, {}, ShellDestination::work},
+                      QueueCase{"services", routes::services, {}, ShellDestination::work},
+                      QueueCase{"serviceDetail", routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}},
+                                ShellDestination::discover},
+                      QueueCase{"scheduled", routes::scheduledTasks, {}, ShellDestination::scheduled},
+                      QueueCase{"chatPage", routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}},
+                                ShellDestination::work}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(RouteIntents, AChatRouteWithAShellAttachedIsHandedOverNotQueued)
+{
+    intents.attach(recorder());
+    const PageRoute r =
+        RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-7"_s}}});
+    EXPECT_EQ(r.page, u"_ShellIntentBridge"_s);
+    EXPECT_TRUE(received.empty()); // the bridge dispatches, not the table
+    // "/home" with a shell attached builds a new shell and dispatches nothing
+    const PageRoute home = RouteGenerator::generateRoute({routes::home, {}});
+    EXPECT_EQ(home.page, u"MainShellPage"_s);
+    EXPECT_EQ(home.properties.value(u"initialIndex"_s).toInt(), 0);
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(intents.hasQueuedIntent());
+}
+
+TEST_F(RouteIntents, TheNewShellStartsOnTheIntentsDestinationAndConversation)
+{
+    const QVariantMap args{{u"conversationId"_s, u"c-3"_s}};
+    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, args});
+    EXPECT_EQ(r.properties.value(u"initialIndex"_s).toInt(), 1);
+    EXPECT_EQ(r.properties.value(u"initialChatArgs"_s).toMap(), args);
+    EXPECT_EQ(r.collaborators, RouteCollaborators::shell);
+}
+
+} // namespace

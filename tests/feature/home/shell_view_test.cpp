@@ -1,0 +1,362 @@
+// The shell's views over a shell controller with fakes and a stand-in chat: the sidebar expanded
+// and as a rail, the resize strip, the menu's shortcuts, the work history pane, the update notice,
+// the conversation history, and the integrations and files pages. Any QML warning fails.
+#include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
+#include "core/routes/route_keys.h"
+#include "fake_chat_controller.h"
+#include "qml_test.h"
+#include "shell_harness.h"
+#include "wait.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace osvara;
+using namespace osvara::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+chat::Conversation conversation(const QString &id, const QString &name)
+{
+    chat::Conversation c;
+    c.id = id;
+    c.conversationName = name;
+    return c;
+}
+
+class ShellView : public QmlTest {
+protected:
+    void SetUp() override
+    {
+        QmlTest::SetUp();
+        chat::ChatState::Changes s;
+        s.conversationId = u"c-2"_s;
+        s.processingConversationIds = QList<QString>{u"c-3"_s};
+        s.conversations = QList<chat::Conversation>{conversation(u"c-1"_s, u"Plan the Lisbon trip"_s),
+                                                    conversation(u"c-2"_s, u"Compare fares"_s),
+                                                    conversation(u"c-3"_s, u"Weekly grocery order"_s)};
+        chatController.publish(
+            chat::ChatUiState::of(chat::ChatState::initial(true, false).copyWith(s), false, {}));
+    }
+
+    QQuickItem *loadShell(int initialIndex = 1, QSize size = {1280, 800})
+    {
+        auto services = h.services();
+        services.chat = &chatController;
+        shell = new home::MainShellController(std::move(services), initialIndex, std::nullopt);
+        QQuickItem *root = load("import QtQuick\nimport Osvara.Home\nMainShellPage {}",
+                                {{u"controller"_s, QVariant::fromValue(shell.data())}}, size);
+        if (root)
+            waitFor([&] { return shell->isAttached(); });
+        return root;
+    }
+    QQuickItem *anywhere(const QString &name)
+    {
+        const QList<QQuickItem *> found = all(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    qreal sidebarWidth() { return anywhere(u"desktopNavigation"_s)->width(); }
+    void resize(QQuickItem *root, int width)
+    {
+        root->setWidth(width);
+        window().resize(width, int(root->height()));
+        QCoreApplication::processEvents();
+    }
+    // Texts shown at or below an item.
+    static QStringList textsUnder(QQuickItem *from)
+    {
+        QStringList out;
+        if (!from || !from->isVisible())
+            return out;
+        if (from->inherits("QQuickText"))
+            out << from->property("text").toString();
+        for (QQuickItem *child : from->childItems())
+            out << textsUnder(child);
+        return out;
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(&window(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // One drag of the resize strip; the window delivers the move with its next frame.
+    void dragHandle(qreal distance, qreal expectedWidth)
+    {
+        QQuickItem *area = anywhere(u"desktop-sidebar-resize-area"_s);
+        const QPoint start = area->mapToScene(QPointF(area->width() / 2, 200)).toPoint();
+        const QPoint end = start + QPoint(int(distance), 0);
+        QTest::mousePress(&window(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(&window(), end);
+        EXPECT_TRUE(waitFor([&] { return qFuzzyCompare(sidebarWidth(), expectedWidth); }))
+            << "width " << sidebarWidth() << " after a drag of " << distance;
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, end);
+        QCoreApplication::processEvents();
+    }
+
+    ShellHarness h;
+    FakeChatController chatController;
+    QPointer<home::MainShellController> shell;
+};
+
+TEST_F(ShellView, TheExpandedSidebarShowsTheDestinationsRecentWorkAndTheAccount)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_DOUBLE_EQ(sidebarWidth(), 312);
+    const QStringList texts = textsUnder(anywhere(u"desktopNavigation"_s));
+    for (const QString &t : {u"Osvara"_s, u"New work"_s, u"Discover"_s, u"Work"_s, u"Scheduled"_s,
+                             u"Journey"_s, u"Recent work"_s, u"Ada Lovelace"_s, u"Compare fares"_s})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    EXPECT_TRUE(anywhere(u"desktop-destination-work"_s)->property("current").toBool());
+    EXPECT_FALSE(anywhere(u"desktop-destination-discover"_s)->property("current").toBool());
+    EXPECT_EQ(anywhere(u"desktop-account-letter"_s)->property("text").toString(), u"A"_s);
+    EXPECT_TRUE(anywhere(u"desktop-osvara-mascot"_s)->isVisible());
+    EXPECT_EQ(chatController.viewsOpened, 1); // the chat page inside Work
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"conversation-row-c-3"_s) != nullptr; }));
+    EXPECT_TRUE(anywhere(u"conversation-row-c-2"_s)->property("isOpen").toBool());
+    EXPECT_TRUE(findVisual(anywhere(u"conversation-row-c-3"_s), u"work-indicator"_s)->isVisible());
+    EXPECT_FALSE(findVisual(anywhere(u"conversation-row-c-1"_s), u"work-indicator"_s)->isVisible());
+    screenshot(u"shell_sidebar_expanded.png"_s);
+}
+
+TEST_F(ShellView, BelowNineHundredTheSidebarIsARailWithADisabledToggle)
+{
+    QQuickItem *root = loadShell(1, {899, 700});
+    ASSERT_NE(root, nullptr);
+    EXPECT_DOUBLE_EQ(sidebarWidth(), 60);
+    EXPECT_FALSE(anywhere(u"desktop-sidebar-toggle"_s)->isEnabled());
+    EXPECT_DOUBLE_EQ(anywhere(u"desktop-sidebar-resize-handle"_s)->width(), 1); // a plain divider
+    EXPECT_FALSE(anywhere(u"desktop-sidebar-history"_s)->isVisible());
+    screenshot(u"shell_sidebar_rail.png"_s);
+    resize(root, 900);
+    EXPECT_DOUBLE_EQ(sidebarWidth(), 312);
+    EXPECT_TRUE(anywhere(u"desktop-sidebar-toggle"_s)->isEnabled());
+    EXPECT_DOUBLE_EQ(anywhere(u"desktop-sidebar-resize-handle"_s)->width(), 5);
+}
+
+TEST_F(ShellView, TheResizeStripDragsCollapsesAndDragsOut)
+{
+    QQuickItem *root = loadShell(1, {950, 700});
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(anywhere(u"desktop-sidebar-resize-area"_s)->property("cursorShape").toInt(),
+              int(Qt::SplitHCursor));
+    dragHandle(200, 361); // 0.38 of 950
+    dragHandle(-140, 60); // 221 < 232: the rail
+    dragHandle(40, 316);  // 276 + 40
+    QMetaObject::invokeMethod(anywhere(u"desktop-sidebar-toggle"_s), "clicked");
+    QMetaObject::invokeMethod(anywhere(u"desktop-sidebar-toggle"_s), "clicked");
+    EXPECT_DOUBLE_EQ(sidebarWidth(), 316);
+}
+
+TEST_F(ShellView, ShortcutsSelectDestinationsStartNewWorkAndSearch)
+{
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(shell->state().index, 0);
+    press(Qt::Key_3);
+    EXPECT_EQ(shell->state().index, 2);
+    press(Qt::Key_2);
+    EXPECT_EQ(shell->state().index, 1);
+    ASSERT_NE(anywhere(u"chatPage"_s), nullptr);
+    // on Work with the sidebar expanded, Ctrl+F opens the sidebar's work search
+    press(Qt::Key_F);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"sidebar-work-search-field"_s)->hasActiveFocus(); }));
+    // Discover's own search elsewhere
+    press(Qt::Key_1);
+    press(Qt::Key_F);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"discoverPage-search"_s)->hasActiveFocus(); }));
+    const int focusBefore = h.workspace.workComposerFocusRequest();
+    press(Qt::Key_N);
+    EXPECT_EQ(shell->state().index, 1);
+    EXPECT_EQ(h.chatCalls.last(), u"clear"_s);
+    EXPECT_EQ(h.workspace.workComposerFocusRequest(), focusBefore + 1);
+}
+
+TEST_F(ShellView, OnTheRailCtrlFOpensTheWorkHistoryAndEscapeClosesIt)
+{
+    QQuickItem *root = loadShell(1, {899, 700});
+    ASSERT_NE(root, nullptr);
+    press(Qt::Key_F);
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem *search = anywhere(u"work-history-search"_s);
+        return search && search->hasActiveFocus();
+    }));
+    EXPECT_TRUE(anywhere(u"work-history-scrim"_s)->isVisible());
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(anywhere(u"desktopWorkSurface"_s)->property("historyOpen").toBool());
+    EXPECT_EQ(anywhere(u"work-history-search"_s), nullptr); // the pane is gone with its search text
+}
+
+TEST_F(ShellView, TheWorkHistoryPaneOverItsScrimClosesOnceAConversationOpens)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *surface = anywhere(u"desktopWorkSurface"_s);
+    QObject *toggle = surface->property("historyToggle").value<QObject *>();
+    ASSERT_NE(toggle, nullptr);
+    QMetaObject::invokeMethod(toggle, "trigger");
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"desktopHistoryPane"_s) != nullptr; }));
+    QQuickItem *pane = anywhere(u"desktopHistoryPane"_s);
+    EXPECT_TRUE(textsUnder(pane).contains(u"Work history"_s));
+    EXPECT_DOUBLE_EQ(pane->width(), 300);
+    ASSERT_TRUE(waitFor([&] { return findVisual(pane, u"conversation-row-c-1"_s) != nullptr; }));
+    screenshot(u"shell_work_history.png"_s);
+    QMetaObject::invokeMethod(findVisual(pane, u"conversation-row-c-1"_s), "clicked");
+    EXPECT_TRUE(chatController.actions.contains(u"open:c-1"_s));
+    EXPECT_FALSE(surface->property("historyOpen").toBool());
+    // a second opening starts with an empty search, and the margins follow the width
+    QMetaObject::invokeMethod(toggle, "trigger");
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"work-history-search"_s) != nullptr; }));
+    EXPECT_EQ(anywhere(u"work-history-search"_s)->property("text").toString(), QString());
+    EXPECT_DOUBLE_EQ(surface->property("sideMargin").toReal(), 28); // 1280 - 312 - 5 wide
+}
+
+TEST_F(ShellView, AnUpdateAnswerThatIsNotTrueShowsTheNoticeForFourSeconds)
+{
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *notice = anywhere(u"updateNotice"_s);
+    EXPECT_FALSE(notice->isVisible());
+    shell->checkForUpdates();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(textsUnder(notice).contains(u"Automatic updates are available in signed release builds."_s));
+    QObject *timer = root->findChild<QObject *>(u"updateNoticeTimer"_s);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->property("interval").toInt(), 4000);
+    EXPECT_TRUE(timer->property("running").toBool());
+    QMetaObject::invokeMethod(timer, "triggered");
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(ShellView, DestinationsAreBuiltOnFirstUseAndKeptAlive)
+{
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(anywhere(u"desktop-scheduled-navigator"_s), nullptr);
+    shell->select(2);
+    QPointer<QQuickItem> scheduled = anywhere(u"desktop-scheduled-navigator"_s);
+    ASSERT_FALSE(scheduled.isNull());
+    EXPECT_TRUE(scheduled->isVisible());
+    shell->select(3);
+    ASSERT_FALSE(scheduled.isNull());
+    EXPECT_FALSE(scheduled->isVisible());
+    EXPECT_NE(anywhere(u"journeyPage"_s), nullptr);
+}
+
+TEST_F(ShellView, TheHistoryAsksForTheNextPageNearTheEnd)
+{
+    QList<chat::Conversation> many;
+    for (int i = 0; i < 80; ++i)
+        many << conversation(u"c-"_s + QString::number(i), u"Work "_s + QString::number(i));
+    chat::ChatState::Changes s;
+    s.conversations = many;
+    chatController.publish(
+        chat::ChatUiState::of(chat::ChatState::initial(true, false).copyWith(s), false, {}));
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *list = findVisual(anywhere(u"desktop-sidebar-history"_s), u"conversationList"_s);
+    ASSERT_NE(list, nullptr);
+    list->setProperty("contentY", 100);
+    EXPECT_FALSE(chatController.actions.contains(u"more"_s)); // far from the end
+    const qreal end = list->property("contentHeight").toReal() - list->height();
+    list->setProperty("contentY", end - 300);
+    EXPECT_TRUE(chatController.actions.contains(u"more"_s));
+}
+
+TEST_F(ShellView, AnEmptyHistoryOffersNewWork)
+{
+    chatController.publish(chat::ChatUiState::of(chat::ChatState::initial(true, false), false, {}));
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *history = anywhere(u"desktop-sidebar-history"_s);
+    EXPECT_TRUE(textsUnder(history).contains(u"No work yet"_s));
+    QMetaObject::invokeMethod(findVisual(history, u"startNewWorkButton"_s), "clicked");
+    EXPECT_EQ(h.chatCalls.last(), u"clear"_s);
+}
+
+// A "/ChatPage" route opened while the shell lives: the bridge hands its intent to the shell.
+TEST_F(ShellView, AChatRouteWhileTheShellLivesSwitchesToWorkAndLoadsThatConversation)
+{
+    const core::RouteHooks saved = core::RouteGenerator::hooks();
+    core::RouteGenerator::hooks() = core::RouteHooks{};
+    core::RouteGenerator::hooks().isLoggedIn = [] { return true; };
+    h.intents.installRouteHooks(core::RouteGenerator::hooks());
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    shell->select(1); // Work built with the open chat
+    shell->select(0);
+    core::NavigatorKey key;
+    key.attach(root);
+    auto left = core::QentNavigationService(key).toWithParameters(
+        core::routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-1"_s}});
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(shell->state().index, 0); // after the next turn, not at once
+    ASSERT_TRUE(waitFor([&] { return shell->state().index == 1; }));
+    EXPECT_EQ(h.chatCalls.last(), u"load:c-1"_s);
+    EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), u"c-1"_s);
+    core::RouteGenerator::hooks() = saved;
+}
+
+class PageView : public QmlTest {};
+
+TEST_F(PageView, ExternalChatShowsTelegramOnAndWhatsAppOff)
+{
+    QQuickItem *root = load("import QtQuick\nimport Osvara.Integrations\nIntegrationPage {}", {}, {900, 600});
+    ASSERT_NE(root, nullptr);
+    QQuickItem *telegram = root->findChild<QQuickItem *>(u"integration-toggle-telegram"_s);
+    QQuickItem *whatsApp = root->findChild<QQuickItem *>(u"integration-toggle-whatsapp"_s);
+    ASSERT_TRUE(telegram && whatsApp);
+    EXPECT_EQ(telegram->property("text").toString(), u"Disable"_s);
+    EXPECT_EQ(whatsApp->property("text").toString(), u"Enable"_s);
+    EXPECT_EQ(findVisual(root, u"page-shell-title"_s)->property("text").toString(), u"External Chat"_s);
+    screenshot(u"integration_page.png"_s);
+    QMetaObject::invokeMethod(whatsApp, "clicked");
+    EXPECT_EQ(whatsApp->property("text").toString(), u"Disable"_s);
+    EXPECT_EQ(telegram->property("text").toString(), u"Disable"_s); // only its own card
+}
+
+TEST_F(PageView, ManageFilesSaysThereAreNoFilesYet)
+{
+    QQuickItem *root = load("import QtQuick\nimport Osvara.Files\nFilesPage {}", {}, {900, 600});
+    ASSERT_NE(root, nullptr);
+    QStringList texts;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+        if (i->inherits("QQuickText"))
+            texts << i->property("text").toString();
+        for (QQuickItem *c : i->childItems())
+            walk(c);
+    };
+    walk(root);
+    EXPECT_TRUE(texts.contains(u"Manage files"_s));
+    EXPECT_TRUE(texts.contains(u"No files yet"_s));
+    EXPECT_TRUE(texts.contains(u"Files created by Computer tasks will appear here."_s));
+    screenshot(u"files_page.png"_s);
+}
+
+TEST_F(PageView, TheLeadingButtonsCloseTheirPage)
+{
+    QQuickItem *root =
+        load("import QtQuick\nimport QtQuick.Controls.Basic\nimport Osvara.Integrations\n"
+             "import Osvara.Files\n"
+             "StackView { id: s; initialItem: Item {}\n"
+             "  function open(which: string) { s.push(which === \"files\" ? files : integrations) }\n"
+             "  Component { id: files; FilesPage {} }\n"
+             "  Component { id: integrations; IntegrationPage {} } }",
+             {}, {900, 600});
+    ASSERT_NE(root, nullptr);
+    for (const auto &[page, label] : {std::pair{"integrations", "back"}, std::pair{"files", "close"}}) {
+        SCOPED_TRACE(page);
+        QMetaObject::invokeMethod(root, "open", Q_ARG(QString, QString::fromUtf8(page)));
+        ASSERT_TRUE(waitFor([&] { return root->property("depth").toInt() == 2; }));
+        QQuickItem *current = root->property("currentItem").value<QQuickItem *>();
+        QQuickItem *leading = findVisual(current, u"page-shell-leading"_s);
+        ASSERT_NE(leading, nullptr);
+        EXPECT_EQ(leading->property("label").toString(), QString::fromUtf8(label));
+        QMetaObject::invokeMethod(leading, "clicked");
+        ASSERT_TRUE(waitFor([&] { return root->property("depth").toInt() == 1; }));
+    }
+}
+
+} // namespace
