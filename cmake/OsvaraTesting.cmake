@@ -5,11 +5,13 @@ find_package(GTest REQUIRED)
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
 set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture")
 
-# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [TIMEOUT s])
+# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [ASAN] [TIMEOUT s] [LABELS ...])
 # DEVSERVER: the tests need the shared stand-in backend; its port is in the file named by
 # OSVARA_DEVSERVER_PORT_FILE. Tests that restart or script a server start their own (DevServer).
+# ASAN: the suite also runs in the sanitizer stage of scripts/test (ctest label "asan").
+# LABELS: further ctest labels ("keychain": run against a private Secret Service).
 function(osvara_add_test name)
-    cmake_parse_arguments(ARG "DEVSERVER" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "DEVSERVER;ASAN" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     osvara_target_defaults(${name})
     target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
@@ -21,5 +23,12 @@ function(osvara_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+    set(labels ${ARG_LABELS})
+    if(ARG_ASAN)
+        list(APPEND labels asan)
+    endif()
+    if(labels)
+        list(APPEND props LABELS "${labels}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -9,6 +9,7 @@
 #include "core/socketio/socket_connect_error.h"
 #include "core/socketio/socket_connection_state.h"
 #include "core/socketio/socket_request_error.h"
+#include "core/socketio/socket_timers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace osvara::socketio {
 class SocketIoClient;
@@ -40,6 +42,9 @@ public:
     explicit ClientSocketService(QObject *parent = nullptr);
     // connectTimeout: how long connect waits for the connection (8 seconds unless a test says otherwise).
     explicit ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);
+    // timers: where the connect and request deadlines run (the event loop unless a test drives them).
+    ClientSocketService(std::chrono::milliseconds connectTimeout, std::shared_ptr<SocketTimers> timers,
+                        QObject *parent = nullptr);
     ~ClientSocketService() override;
 
     // Opens a fresh connection (the previous one is disposed first) with the access token and device id
@@ -78,11 +83,18 @@ private:
         QString name;
         bool operator==(const HandlerKey &) const = default;
     };
+    // A started time-out; release stops it (also once the service is gone).
+    struct Deadline {
+        std::weak_ptr<SocketTimers> timers;
+        SocketTimers::TimerId id = 0;
+        void release() const;
+    };
     struct Registration {
         HandlerKey key;
         EventHandler handler;
     };
 
+    Deadline startDeadline(std::chrono::milliseconds timeout, std::function<void()> onTimeout);
     void setState(SocketConnectionState state);
     bool isCurrent(const socketio::SocketIoClient *socket, int generation) const;
     void forgetSocket();
@@ -99,6 +111,7 @@ private:
     int _generation = 0;
     SocketConnectionState _connectionState = SocketConnectionState::disconnected;
     std::chrono::milliseconds _connectTimeout;
+    std::shared_ptr<SocketTimers> _timers;
     QSet<const QObject *> _watchedOwners;
     qint64 _lastRequestMicros = 0;
 };

@@ -74,7 +74,11 @@ ParseResult<MessageContent> MessageContent::fromAny(const JsonValue &content, co
 ParseResult<MessageContent> MessageContent::fromJson(const JsonObject &json)
 {
     MessageContent result;
-    if (const JsonValue attachments = json.value(u"attachments"_s); attachments.isArray()) {
+    // The backend sends the records under "attachments"; what toJson writes keeps them under
+    // "attachmentItems" (with the locators under "attachments"), and reads back the same.
+    const JsonValue written = json.value(u"attachmentItems"_s);
+    const JsonValue attachments = written.isArray() ? written : json.value(u"attachments"_s);
+    if (attachments.isArray()) {
         for (const JsonValue &e : attachments.toArray())
             if (e.isMap())
                 result.attachmentItems.append(ChatAttachmentPayloadDto::fromJson(e.toMap()));
