@@ -54,7 +54,7 @@ TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
     ASSERT_TRUE(nav.clearAllTo(u"/integrations"_s).has_value());
     ASSERT_TRUE(test::waitFor(
         [&] { return key.navigator()->property("depth").toInt() == 1 && current() && current() != start; }));
-    EXPECT_EQ(current()->objectName(), u"route:/integrations"_s);
+    EXPECT_EQ(current()->property("routeName").toString(), u"/integrations"_s);
     EXPECT_FALSE(nav.canPop());
 }
 

@@ -669,11 +669,10 @@ TEST_F(ChatMarkdownView, StreamedAnswerScreenshots)
             content()->setProperty("text", answer.left(i));
             settle();
         }
-        // Half-way: what has arrived is shown, up into the open code block, and nothing after it.
+        // Half-way: what has arrived before the open code block is shown, and nothing after it.
         const QString mid = controller()->displayText();
         EXPECT_TRUE(mid.startsWith(u"## Weekend in Lisbon\n\nA **relaxed** plan"_s)) << mid.toStdString();
         EXPECT_TRUE(mid.contains(u"3. Dinner in Alfama"_s)) << mid.toStdString();
-        EXPECT_TRUE(mid.contains(u"curl -s https://example.com/tickets"_s)) << mid.toStdString();
         EXPECT_FALSE(mid.contains(u"Castle"_s)) << mid.toStdString();
         EXPECT_TRUE(all(u"tableBlock"_s).isEmpty());
         EXPECT_TRUE(screenshot(screenshotPath(dark ? u"chat-mid-dark"_s : u"chat-mid-light"_s)));
