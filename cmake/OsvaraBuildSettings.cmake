@@ -3,8 +3,20 @@
 include("${CMAKE_CURRENT_LIST_DIR}/OsvaraBuildSettings.local.cmake" OPTIONAL)
 
 set(OSVARA_ENV_MODE "dev" CACHE STRING "Runtime environment: mock, dev, prod or testing")
-set(OSVARA_HOST_PROD "http://127.0.0.1:48917" CACHE STRING "Production base address of the REST API and gateway")
-set(OSVARA_HOST_DEV "http://127.0.0.1:48917" CACHE STRING "Development base address of the REST API and gateway")
+# A prod build is a release build; every other mode is a development build, the only kind that reads
+# OSVARA_HOST and OSVARA_ENV_MODE from the environment and plays the identity providers on loopback.
+if(OSVARA_ENV_MODE STREQUAL "prod")
+    set(OSVARA_DEVELOPMENT_BUILD OFF)
+    set(_osvara_default_host "")
+else()
+    set(OSVARA_DEVELOPMENT_BUILD ON)
+    set(_osvara_default_host "http://127.0.0.1:48917")
+endif()
+set(OSVARA_HOST_PROD "${_osvara_default_host}" CACHE STRING "Production base address of the REST API and gateway")
+set(OSVARA_HOST_DEV "${_osvara_default_host}" CACHE STRING "Development base address of the REST API and gateway")
+if(NOT OSVARA_DEVELOPMENT_BUILD AND NOT OSVARA_HOST_PROD MATCHES "^https://[^/]+")
+    message(FATAL_ERROR "A release build (OSVARA_ENV_MODE=prod) needs OSVARA_HOST_PROD set to an https address")
+endif()
 set(OSVARA_TOKEN_KEY "qentToken" CACHE STRING "Keychain entry name of the access token")
 set(OSVARA_CURRENT_USER_KEY "qentCurrentUs" CACHE STRING "Storage key of the cached signed-in user")
 set(OSVARA_GOOGLE_SERVER_CLIENT_ID "" CACHE STRING "Google server client id")

@@ -5,6 +5,7 @@
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
 #include "core/error/error_boundary.h"
+#include "core/logging/startup_marks.h"
 #include "core/platform/platform_channels.h"
 #include "feature/notifications/memory_system_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    osvara::core::StartupMarks::start();
     osvara::host::HostApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Osvara"_s);
     QGuiApplication::setApplicationName(u"Osvara"_s);
@@ -49,9 +51,17 @@ int main(int argc, char **argv)
     osvara::core::PlatformChannels channels;
     // The application (and the state the root view binds to) outlives the window.
     osvara::app::Application application(channels);
+    application.readAhead();
     osvara::host::MainHostWindow window;
     window.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    // The root view compiles on the engine's loader thread while start-up runs; it is built once both
+    // have ended.
+    osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());
     window.restoreFrame();
+    osvara::core::StartupMarks::mark("window");
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [] { osvara::core::StartupMarks::mark("firstFrame"); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     osvara::host::HostPluginRegistry registry(channels);
     osvara::host::registerHostPlugins(registry);
@@ -73,14 +83,23 @@ int main(int argc, char **argv)
                                            osvara::core::Env::updateFeedUrl(),
                                            QStringLiteral(OSVARA_BUILD_APP_VERSION));
 
-    application.start().onFinished(&window, [&window, &application](const osvara::core::Done &) {
-        osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
-        if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
-            static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())
-                ->setUncaughtHandler(
-                    [boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
-        }
-        window.bringToFront();
-    });
+    osvara::core::Future<osvara::core::Done> started = application.start();
+    osvara::core::whenAll(std::vector{started, compiled})
+        .onFinished(&window, [&window, &application](const std::vector<osvara::core::Done> &) {
+            osvara::core::StartupMarks::mark("startFinished");
+            osvara::app::runRootView(window, application.rootUrl(), application.rootProperties());
+            osvara::core::StartupMarks::mark("rootViewLoaded");
+            QObject::connect(
+                &window, &QQuickWindow::frameSwapped, &window,
+                [] { osvara::core::StartupMarks::mark("firstRootViewFrame"); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            if (auto *boundary = window.findChild<osvara::core::ErrorBoundary *>()) {
+                static_cast<osvara::host::HostApplication *>(QCoreApplication::instance())
+                    ->setUncaughtHandler(
+                        [boundary](std::exception_ptr error) { boundary->handlePlatformError(error); });
+            }
+            window.bringToFront();
+            osvara::core::StartupMarks::mark("shown");
+        });
     return QGuiApplication::exec();
 }

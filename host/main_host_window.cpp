@@ -1,8 +1,13 @@
 #include "host/main_host_window.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +18,21 @@ MainHostWindow::MainHostWindow(QWindow *parent) : QQuickView(parent)
     setTitle(u"Osvara"_s);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
-    setColor(QColor(0xF7, 0xF7, 0xF5));
+    setColor(core::AppTheme::firstFrameBackground());
+}
+
+void MainHostWindow::paintNativeBackground()
+{
+    // The X server fills a newly mapped window with its background before the first frame arrives;
+    // without one the window shows whatever was beneath it.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    const QColor c = color();
+    const uint32_t pixel =
+        0xFF000000u | (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
+    xcb_change_window_attributes(x11->connection(), xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(x11->connection());
 }
 
 void MainHostWindow::restoreFrame()
@@ -49,6 +68,9 @@ void MainHostWindow::bringToFront()
 
 bool MainHostWindow::event(QEvent *e)
 {
+    if (e->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        paintNativeBackground();
     if (e->type() == QEvent::Close || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
         if (isVisible() && _keepsFrame)
             saveFrame();

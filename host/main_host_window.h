@@ -1,6 +1,7 @@
 #pragma once
 // The main window that embeds the UI engine: minimum 800x600, size and position kept across runs
-// under "OsvaraWorkspace", raised at start.
+// under "OsvaraWorkspace", raised at start. Its own colour, and the X window's background, are the
+// background of the root view's first frame.
 #include <QQuickView>
 
 namespace osvara::host {
@@ -27,6 +28,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void paintNativeBackground();
+
     bool _keepsFrame = true;
 };
 

@@ -5,7 +5,7 @@ import Osvara
 import Osvara.Auth
 import Osvara.Session
 import Osvara.Shared
-import Osvara.ChatScaffold
+import Osvara.Chat.Controller
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
 // whose first route is "/", and the toast overlay above every route.
@@ -16,8 +16,8 @@ QentThemeModeWrapper {
     required property OsvaraState appState
     // The sign-in controllers and their navigator; absent in views that show no sign-in.
     property AuthScope authScope: null
-    // The chat runtime's provider for the signed-in pages; absent in views without a chat.
-    property ChatControllerProvider chatProvider: null
+    // The signed-in user's chat for the workspace pages; absent in views without a chat.
+    property ChatUserScope chatScope: null
 
     Rectangle {
         // The page background of the theme in force.
@@ -68,13 +68,17 @@ QentThemeModeWrapper {
         id: routePage
         RoutePlaceholderPage {}
     }
-    // Leaves only that route's page on the navigator.
+    // Leaves only that route's page on the navigator, as the route table resolves it; the root
+    // hands the page its collaborators.
     function clearTo(route: string) {
+        const page = root.appState.route(route)
         navigator.clear()
-        if (route === "/onboarding" || route === "/email-auth")
+        if (page.signIn)
             navigator.push(emailAuthPage)
+        else if (page.chat && root.chatScope)
+            navigator.push(page.source, {controller: root.chatScope.pageController()})
         else
-            navigator.push(routePage, {routeName: route, chatProvider: root.chatProvider})
+            navigator.push(routePage, {routeName: route})
     }
     Connections {
         target: root.authScope ? root.authScope.navigator : null

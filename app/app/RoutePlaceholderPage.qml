@@ -1,32 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Osvara.ChatScaffold
 
-// A page for a route whose screen is not part of this build yet: it names the route. The signed-in
-// workspace routes show the interim chat page instead while the chat runtime is at hand.
+// The page of a route without a screen: it names the route.
 Page {
     id: page
     objectName: "routePlaceholder"
 
     property string routeName: "/"
-    property ChatControllerProvider chatProvider: null
-    readonly property bool showsChat: chatProvider !== null && (routeName === "/home" || routeName === "/ChatPage")
 
     background: Rectangle {
         color: "#FFF7F7F5"
     }
 
-    Loader {
-        objectName: "chatScaffoldLoader"
-        anchors.fill: parent
-        active: page.showsChat
-        sourceComponent: ChatScaffoldPage {
-            provider: page.chatProvider
-        }
-    }
-
     Column {
-        visible: !page.showsChat
         anchors.centerIn: parent
         spacing: 12
 

@@ -11,19 +11,32 @@
 #include "core/events/qent_event.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
+#include "core/logging/startup_marks.h"
 #include "core/navigation/navigator_key.h"
 #include "core/platform/firebase_core.h"
 #include "core/platform/platform_channels.h"
+#include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
+#include "core/service/qentAuth/session_keys.h"
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/chat/controller/chat_user_scope.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::app {
+namespace {
+const QUrl &rootViewUrl()
+{
+    static const QUrl url(u"qrc:/qt/qml/Osvara/Osvara.qml"_s);
+    return url;
+}
+} // namespace
 
 using namespace osvara::core;
 
@@ -31,6 +44,12 @@ Application::Application(PlatformChannels &channels, QObject *parent) : QObject(
 {}
 
 Application::~Application() = default;
+
+void Application::step(const QString &name)
+{
+    _steps << name;
+    StartupMarks::mark(qPrintable(name));
+}
 
 void Application::fail(const QString &message)
 {
@@ -40,22 +59,22 @@ void Application::fail(const QString &message)
 
 Future<Done> Application::start(const BootOptions &options)
 {
-    // 1. The toolkit is bound by the host's application object; the bundled faces join its fonts.
-    shared::registerSharedFonts();
-    _steps << u"toolkit"_s;
+    // 1. The toolkit is bound by the host's application object (the bundled faces join its fonts at
+    // their first use).
+    step(u"toolkit"_s);
     // 2. Platform services.
     return FirebaseCore::initializeApp().then(this, [this, options](const Done &) -> Future<Done> {
-        _steps << u"firebase"_s;
+        step(u"firebase"_s);
         // 3. Device and package information.
         auto information = AppDeviceInformation::initialize();
-        _steps << u"deviceInformation"_s;
+        step(u"deviceInformation"_s);
         if (!information) {
             fail(information.error().message);
             return Future<Done>::ready(Done{});
         }
         // 4. Environment.
         const auto env = environment();
-        _steps << u"environment"_s;
+        step(u"environment"_s);
         if (!env) {
             fail(env.error());
             return Future<Done>::ready(Done{});
@@ -70,21 +89,25 @@ Future<Done> Application::start(const BootOptions &options)
             Constant::setHost(Env::hostDev());
         else if (env.value() == Environment::prod)
             Constant::setHost(Env::hostprod());
-        _steps << u"host"_s;
+        if (const auto refused = Env::hostRefusal(Constant::host(), Env::isDevelopmentBuild())) {
+            fail(*refused);
+            return Future<Done>::ready(Done{});
+        }
+        step(u"host"_s);
         // 6. Error reporting: one reporter, throttled to a report per 10 seconds, for the whole process.
         if (!locator().isRegistered<ErrorReporter>())
             locator().registerSingleton(ErrorReporter::forEnvironment(env.value(), information.value()));
-        _steps << u"errorReporter"_s;
+        step(u"errorReporter"_s);
         // 7. Engine boot: registrations, boot loaders, style, finishing step.
         const AppDeviceInformation info = information.value();
         return QentEngine::instance()
             .boot([options] { return QentBoot::qent(options); }, [] { return QentBoot::finished(); },
                   environmentName(env.value()))
             .then(this, [this, info](const Done &) {
-                _steps << u"boot"_s;
+                step(u"boot"_s);
                 // 8. The device information goes to its holder.
                 locator().get<QentDeviceInfo>().information = info;
-                _steps << u"deviceInfo"_s;
+                step(u"deviceInfo"_s);
                 // The host's channels, for the services that call the platform by name.
                 if (!locator().isRegistered<PlatformChannels>())
                     locator().registerSingleton(
@@ -107,7 +130,7 @@ Future<Done> Application::start(const BootOptions &options)
                             _state->setStartupNotice(*app->storageNotice());
                     }
                 }
-                _steps << u"rootView"_s;
+                step(u"rootView"_s);
             });
     });
 }
@@ -134,10 +157,30 @@ OsvaraStateHooks Application::rootHooks()
     return hooks;
 }
 
+void Application::readAhead()
+{
+    session::KeychainSecureStorage::readAhead(session::kKeychainService, Env::token());
+}
+
+Future<Done> Application::preloadRootView(QQmlEngine &engine)
+{
+    // The engine keeps the component, and with it the compiled types, for the view to find.
+    auto *component = new QQmlComponent(&engine, rootViewUrl(), QQmlComponent::Asynchronous, &engine);
+    if (!component->isLoading())
+        return Future<Done>::ready(Done{});
+    Promise<Done> compiled;
+    connect(component, &QQmlComponent::statusChanged, component, [compiled](QQmlComponent::Status status) {
+        if (status != QQmlComponent::Loading) {
+            StartupMarks::mark("rootViewCompiled");
+            compiled.resolve(Done{});
+        }
+    });
+    return compiled.future();
+}
+
 QUrl Application::rootUrl() const
 {
-    return failed() ? QUrl(u"qrc:/qt/qml/Osvara/StartupErrorView.qml"_s)
-                    : QUrl(u"qrc:/qt/qml/Osvara/Osvara.qml"_s);
+    return failed() ? QUrl(u"qrc:/qt/qml/Osvara/StartupErrorView.qml"_s) : rootViewUrl();
 }
 
 QVariantMap Application::rootProperties() const
@@ -147,9 +190,8 @@ QVariantMap Application::rootProperties() const
     QVariantMap properties{{u"appState"_s, QVariant::fromValue(_state.get())}};
     if (locator().isRegistered<auth::AuthScope>())
         properties.insert(u"authScope"_s, QVariant::fromValue(&locator().get<auth::AuthScope>()));
-    if (locator().isRegistered<chat::ChatControllerProvider>())
-        properties.insert(u"chatProvider"_s,
-                          QVariant::fromValue(&locator().get<chat::ChatControllerProvider>()));
+    if (locator().isRegistered<chat::ChatUserScope>())
+        properties.insert(u"chatScope"_s, QVariant::fromValue(&locator().get<chat::ChatUserScope>()));
     return properties;
 }
 

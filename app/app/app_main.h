@@ -10,6 +10,8 @@
 #include <QVariantMap>
 #include <memory>
 
+class QQmlEngine;
+
 namespace osvara::core {
 class PlatformChannels;
 }
@@ -28,6 +30,15 @@ public:
     // Runs start-up in order; settles when the root view is ready to load (or start-up failed).
     core::Future<core::Done> start(const BootOptions &options = {});
 
+    // Starts the slow read that start-up waits for later (the access token in the system keychain),
+    // so that it runs while the window opens and the root view compiles; start() takes its answer.
+    void readAhead();
+
+    // Compiles the root view's document and the types it names on the engine's loader thread while
+    // start-up runs, so that loading it afterwards only builds it; settles when compiling has ended
+    // (a failure is left for the load to report).
+    core::Future<core::Done> preloadRootView(QQmlEngine &engine);
+
     // What the window loads: the root view, or the start-up error view with its message.
     QUrl rootUrl() const;
     QVariantMap rootProperties() const;
@@ -40,6 +51,8 @@ public:
     core::PlatformChannels &channels() { return _channels; }
 
 private:
+    // Records a finished step (and marks it on the start-up log).
+    void step(const QString &name);
     void fail(const QString &message);
     // The root view's collaborators: the update check and the update overlay.
     OsvaraStateHooks rootHooks();

@@ -7,6 +7,7 @@
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/engine/qent_engine.h"
+#include "core/error/error_reporter.h"
 #include "core/events/qent_event.h"
 #include "core/http/http_client.h"
 #include "core/http/request_logger.h"
@@ -25,13 +26,16 @@
 #include "core/socketio/client_socket_service.h"
 #include "core/update/app_update_service.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
+#include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
+#include "feature/chat/view/link_metadata_source.h"
 #include "feature/notifications/notification_coordinator.h"
 
 namespace osvara::app {
@@ -70,8 +74,12 @@ void injectDependency()
     l.registerSingleton(std::make_shared<session::ContentTypeInterceptor>());
     l.registerSingleton(std::make_shared<session::BearerTokenInterceptor>());
     l.registerSingleton(std::make_shared<session::UserAgentInterceptor>());
-    l.registerLazySingleton<session::ClientSocketService>(
-        [] { return std::make_shared<session::ClientSocketService>(); });
+    // The gateway client; its failed requests go to the error reporter start-up registered.
+    l.registerLazySingleton<session::ClientSocketService>([] {
+        auto reporter = locator().isRegistered<ErrorReporter>() ? locator().getShared<ErrorReporter>()
+                                                                : std::shared_ptr<ErrorReporter>();
+        return std::make_shared<session::ClientSocketService>(session::socketFailuresThrough(reporter));
+    });
     l.registerSingleton(std::make_shared<RequestLogger>(false));
     l.registerSingleton(std::make_shared<HttpClient>());
     l.registerLazySingleton<QentDeviceInfo>([] { return std::make_shared<QentDeviceInfo>(); });
@@ -83,9 +91,15 @@ void injectDependency()
     l.registerLazySingleton<auth::AuthScope>(
         [] { return std::make_shared<auth::AuthScope>(locator().getShared<auth::AuthNetworkService>()); });
 
+    // The route table opens the signed-in workspace for a signed-in user.
+    RouteGenerator::hooks().isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
-    logout.invalidateUserScope = [] { locator().get<chat::ChatControllerProvider>().release(); };
+    logout.invalidateUserScope = [] {
+        locator().get<chat::ChatUserScope>().release();
+        locator().get<chat::WorkspaceSlots>().reset();
+    };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
         locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
@@ -103,7 +117,9 @@ void injectDependency()
     httpConfig();
     auto linkRepository = std::make_shared<chat::LinkMetadataRepository>(l.getShared<HttpClient>());
     l.registerSingleton(linkRepository);
-    l.registerSingleton(std::make_shared<chat::LinkMetadataStore>(linkRepository));
+    auto linkStore = std::make_shared<chat::LinkMetadataStore>(linkRepository);
+    l.registerSingleton(linkStore);
+    chat::provideLinkMetadataStore(linkStore);
 
     // The attachment upload pipeline, built at its first use with its own storage client.
     l.registerLazySingleton<chat::ChatUploadService>([] {
@@ -112,11 +128,20 @@ void injectDependency()
     // Short-lived download addresses of private attachments, over the shared client.
     l.registerLazySingleton<chat::AttachmentAccessResolver>(
         [] { return std::make_shared<chat::AttachmentAccessResolver>(locator().getShared<HttpClient>()); });
+    // The attachment previews open private attachments through it, built at their first use.
+    chat::AttachmentPreviewCoordinator::provideSharedResolver(
+        [] { return &locator().get<chat::AttachmentAccessResolver>(); });
     // The notifications' one owner; the chat runtime clears delivered events through it.
-    l.registerLazySingleton<notifications::NotificationCoordinator>(
-        [] { return std::make_shared<notifications::NotificationCoordinator>(); });
+    l.registerLazySingleton<notifications::NotificationCoordinator>([] {
+        auto *channels =
+            locator().isRegistered<PlatformChannels>() ? &locator().get<PlatformChannels>() : nullptr;
+        return std::make_shared<notifications::NotificationCoordinator>(
+            notifications::NotificationCoordinator::forApplication(channels));
+    });
+    // The values the shell, the chat page, the composer and onboarding hand to each other.
+    l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
     // The chat runtime: built when the signed-in page first needs it, released at logout.
-    l.registerSingleton(std::make_shared<chat::ChatControllerProvider>([] {
+    l.registerSingleton(std::make_shared<chat::ChatUserScope>([] {
         chat::ChatController::Services services;
         auto messages = locator().getShared<chat::MessageNetworkService>();
         auto socket = locator().getShared<session::ClientSocketService>();

@@ -42,6 +42,17 @@ void OsvaraState::attachNavigator(QQuickItem *navigator)
     QentNavigationService(key).push(RouteGenerator::generateRoute(RouteSettings{routes::root, {}}), true);
 }
 
+RouteView OsvaraState::route(const QString &name) const
+{
+    const PageRoute r = RouteGenerator::generateRoute(RouteSettings{name, {}});
+    RouteView view;
+    view.source = r.source;
+    view.properties = r.properties;
+    view.signIn = r.collaborators == RouteCollaborators::signIn;
+    view.chat = r.collaborators == RouteCollaborators::chat;
+    return view;
+}
+
 void OsvaraState::firstFrameShown()
 {
     if (_hooks.afterFirstFrame)

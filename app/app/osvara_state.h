@@ -1,6 +1,7 @@
 #pragma once
 // The root view's state: follows the application lifecycle and runs the update check, guarded so that
 // a return to the foreground while a check or an overlay is under way starts nothing.
+#include "app/route_view.h"
 #include "core/async/future.h"
 #include "core/update/app_update_policy.h"
 
@@ -47,6 +48,8 @@ public:
 
     // Called by the root view once its navigator exists and after its first frame.
     Q_INVOKABLE void attachNavigator(QQuickItem *navigator);
+    // The route table's page for a route the root view opens by name.
+    Q_INVOKABLE osvara::app::RouteView route(const QString &name) const;
     Q_INVOKABLE void firstFrameShown();
 
     // Runs one update check unless one is running or an overlay is shown.

@@ -3,6 +3,7 @@
 #include "app/inject_dependency.h"
 #include "core/engine/app_boot_loaders.h"
 #include "core/engine/qent_engine.h"
+#include "core/logging/startup_marks.h"
 
 namespace osvara::app {
 
@@ -11,6 +12,7 @@ using namespace osvara::core;
 Future<Done> QentBoot::qent(const BootOptions &options)
 {
     injectDependency();
+    StartupMarks::mark("injectDependency");
     auto &loaders = QentEngine::instance().bootLoaders();
     loaders.clear();
     loaders.push_back(std::make_shared<AppBootLoaders>(options.storagePath));

@@ -3,6 +3,7 @@
 #include "core/engine/qent_engine.h"
 #include "core/theme/app_asset.h"
 #include "core/theme/osvara_typography.h"
+#include "shared/shared_fonts.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -43,6 +44,8 @@ TextStyle AppThemeTokens::text(const QString &name) const
 
 TextStyle AppThemeTokens::typography(const QString &name, bool desktopLayout) const
 {
+    // The bundled faces are registered when a style first names them, not at start-up.
+    registerSharedFonts();
     if (name == u"authTitle"_s)
         return OsvaraTypography::authTitle(desktopLayout);
     if (name == u"sectionTitle"_s)

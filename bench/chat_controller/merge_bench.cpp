@@ -66,6 +66,15 @@ void BM_MergeLatestPage(benchmark::State &state)
 }
 BENCHMARK(BM_MergeLatestPage)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMillisecond);
 
+// The controller's state, held in a plain value.
+struct PublishedState : ChatStatePort {
+    ChatState state = ChatState::initial(true, false);
+    ChatState readState() const override { return state; }
+    void publish(const ChatState &next) override { state = next; }
+    void publishFlags(const ChatState &next) override { state = next; }
+    void clearOpenConversation() override {}
+};
+
 // 10,000 revisions of one streamed part, upserted into the open 10,000-row conversation.
 void BM_StreamRevisions(benchmark::State &state)
 {
@@ -73,9 +82,9 @@ void BM_StreamRevisions(benchmark::State &state)
         state.PauseTiming();
         BenchClock clock;
         ChatSessionCollections collections;
-        ChatState published = ChatState::initial(true, false);
-        ChatSessionStateStore store(
-            collections, [&] { return published; }, [&](const ChatState &next) { published = next; }, clock);
+        PublishedState port;
+        ChatState &published = port.state;
+        ChatSessionStateStore store(collections, port, clock);
         collections.messagesByConversation.insert(u"c"_s,
                                                   processor.sortUniqueMessages(conversation(10'000, 0)));
         store.addConversation(u"c"_s);

@@ -3,13 +3,17 @@
 // re-parse the whole prefix; md4c's single parse of the final text is the floor. Counters: total
 // time per answer (the benchmark's own time), microseconds per chunk over the first and the last 10%
 // of the chunks, and their ratio.
+// Long blocks (one table, list, code block or quote that grows for the whole answer) and adversarial
+// text (random emphasis markers and backticks, fence lines of varying length, a table of many pipes)
+// stream 60 KB in 20-character chunks beside md4c re-parsing the prefix per chunk; a 1 MB realistic
+// answer streams against one md4c parse of the whole text.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <md4c.h>
@@ -36,6 +40,72 @@ const QString &answer(bool hostile, int kilobytes)
             out += hostile ? sample : u"## Part "_s + QString::number(part) + u"\n\n"_s + sample + u"\n\n"_s;
         out.truncate(kilobytes * 1024);
     }
+    return out;
+}
+
+// One block that keeps growing, or text built to defeat the incremental path; 60 KB unless asked.
+enum class Kind { table, list, code, quote, emphasis, fences, pipes };
+
+QString longBlock(Kind kind, int kilobytes)
+{
+    static std::map<std::pair<Kind, int>, QString> cache;
+    QString &out = cache[{kind, kilobytes}];
+    if (!out.isEmpty())
+        return out;
+    const qsizetype size = qsizetype(kilobytes) * 1024;
+    quint32 seed = 20261215;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    switch (kind) {
+    case Kind::table:
+        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
+        for (int row = 1; out.size() < size; ++row)
+            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
+                   u") |\n"_s;
+        break;
+    case Kind::list:
+        for (int item = 1; out.size() < size; ++item) {
+            out += u"- item "_s + QString::number(item) +
+                   u" says *something* about `code` and **bold** text\n"_s;
+            if (item % 5 == 0)
+                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
+        }
+        break;
+    case Kind::code:
+        out = u"```cpp\n"_s;
+        for (int line = 1; out.size() < size; ++line)
+            out += u"    int value"_s + QString::number(line) + u" = compute(items[" + QString::number(line) +
+                   u"], *ptr, `tick`); // _note_ <b>\n"_s;
+        break;
+    case Kind::quote:
+        for (int line = 1; out.size() < size; ++line)
+            out +=
+                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
+        break;
+    case Kind::emphasis: {
+        static const QString marks = u"*_`~ ab"_s;
+        while (out.size() < size)
+            out += next(60) == 0 ? QChar(u'\n') : marks[qsizetype(next(quint32(marks.size())))];
+        break;
+    }
+    case Kind::fences:
+        while (out.size() < size)
+            out += QString(qsizetype(3 + next(6)), next(4) == 0 ? u'~' : u'`') +
+                   (next(3) == 0 ? u"js"_s : QString()) + u'\n' + (next(2) == 0 ? u"x\n"_s : QString());
+        break;
+    case Kind::pipes:
+        out = u"|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n"_s;
+        while (out.size() < size) {
+            for (int cell = 0; cell < 8 + int(next(4)); ++cell)
+                out += u'|' + QString(qsizetype(next(3)), u'x');
+            out += next(8) == 0 ? u"\\|\n"_s : u"|\n"_s;
+        }
+        break;
+    }
+    out.truncate(size);
     return out;
 }
 
@@ -73,22 +143,28 @@ void cmarkParse(const QByteArray &utf8, qsizetype length)
 
 enum class Engine { fullRebuild, incremental, md4cPerChunk, cmarkPerChunk, md4cOnce };
 
+// The calling thread's CPU time: on a loaded machine, wall time per chunk mostly measures preemption.
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Runs one stream; `step(end)` handles the chunk that ends at `end` (UTF-16 units, or bytes for the
-// C parsers). Records per-chunk times of the first and last 10% of the chunks.
+// C parsers). Records per-chunk CPU times of the first and last 10% of the chunks.
 void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
                   const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
     const qsizetype chunks = (total + chunk - 1) / chunk;
     const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
     qint64 firstNs = 0, lastNs = 0;
-    QElapsedTimer timer;
     for (qsizetype i = 0; i < chunks; ++i) {
         const bool measured = i < tenth || i >= chunks - tenth;
-        if (measured)
-            timer.start();
+        const qint64 start = measured ? threadNs() : 0;
         step(std::min(total, (i + 1) * chunk));
         if (measured)
-            (i < tenth ? firstNs : lastNs) += timer.nsecsElapsed();
+            (i < tenth ? firstNs : lastNs) += threadNs() - start;
     }
     firstUs = double(firstNs) / 1e3 / double(tenth);
     lastUs = double(lastNs) / 1e3 / double(tenth);
@@ -152,8 +228,80 @@ void runStream(benchmark::State &state, Engine engine, bool hostile)
     }
 }
 
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::table:
+        return "table";
+    case Kind::list:
+        return "list";
+    case Kind::code:
+        return "code";
+    case Kind::quote:
+        return "quote";
+    case Kind::emphasis:
+        return "emphasis";
+    case Kind::fences:
+        return "fences";
+    case Kind::pipes:
+        return "pipes";
+    }
+    return "";
+}
+
+void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
+{
+    const QString text = longBlock(kind, int(state.range(0)));
+    const qsizetype chunk = state.range(1);
+    const QByteArray utf8 = text.toUtf8();
+    double firstUs = 0, lastUs = 0;
+    for (auto _ : state) {
+        if (md4c) {
+            streamChunks(
+                state, utf8.size(), chunk, [&](qsizetype end) { md4cParse(utf8, end); }, firstUs, lastUs);
+            continue;
+        }
+        rillmark::IncrementalStream stream;
+        qsizetype at = 0;
+        streamChunks(
+            state, text.size(), chunk,
+            [&](qsizetype end) {
+                stream.append(QStringView(text).mid(at, end - at));
+                at = end;
+            },
+            firstUs, lastUs);
+        benchmark::DoNotOptimize(stream.document().children().size());
+    }
+    state.counters["first10_us_per_chunk"] = firstUs;
+    state.counters["last10_us_per_chunk"] = lastUs;
+    state.counters["last_over_first"] = firstUs > 0 ? lastUs / firstUs : 0;
+    state.counters["us_per_KB"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void registerAll()
 {
+    for (Kind kind :
+         {Kind::table, Kind::list, Kind::code, Kind::quote, Kind::emphasis, Kind::fences, Kind::pipes}) {
+        for (bool md4c : {false, true}) {
+            const std::string label = std::string(kind >= Kind::emphasis ? "adversarial/" : "long_block/") +
+                                      kindName(kind) + (md4c ? "/md4c_per_chunk" : "/incremental");
+            benchmark::RegisterBenchmark(label.c_str(),
+                                         [kind, md4c](benchmark::State &s) { runLongBlock(s, kind, md4c); })
+                ->Unit(benchmark::kMillisecond)
+                ->ArgNames({"KB", "chunk"})
+                ->Args({60, 20});
+        }
+    }
+    for (auto engine : {Engine::incremental, Engine::md4cOnce})
+        benchmark::RegisterBenchmark(engine == Engine::md4cOnce ? "megabyte/md4c_once"
+                                                                : "megabyte/incremental",
+                                     [engine](benchmark::State &s) { runStream(s, engine, false); })
+            ->Unit(benchmark::kMillisecond)
+            ->ArgNames({"KB", "chunk"})
+            ->Args({1024, 20});
+
     const std::pair<const char *, Engine> engines[] = {{"full_rebuild", Engine::fullRebuild},
                                                        {"incremental", Engine::incremental},
                                                        {"md4c_per_chunk", Engine::md4cPerChunk},

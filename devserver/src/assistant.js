@@ -5,6 +5,8 @@
 // Keywords in the message: "approval" waits for an approval, "fail" fails the run, "long" streams a
 // very long answer. Turns in progress are persisted, so a restarted server carries on where it stopped.
 
+const { EventEmitter } = require('events');
+
 const STEP_MS = Number(process.env.OSVARA_ASSISTANT_STEP_MS || 60);
 
 function cursorOf(row) { return `${row.createdAt}|${row.id}`; }
@@ -95,6 +97,22 @@ class Assistant {
     this.timers = new Map();
     this.stepMs = STEP_MS;
     this.paused = false;
+    this.muted = false; // no echo and no turn: a test plays the events itself
+    this.turnEnded = new EventEmitter(); // 'ended' with the conversation id
+  }
+
+  // Resolves once the conversation has no turn running.
+  whenTurnsEnd(conversationId) {
+    const running = () => Object.values(this.data.turns).some((t) => t.conversationId === conversationId);
+    if (!running()) return Promise.resolve();
+    return new Promise((resolve) => {
+      const check = (c) => {
+        if (c !== conversationId || running()) return;
+        this.turnEnded.off('ended', check);
+        resolve();
+      };
+      this.turnEnded.on('ended', check);
+    });
   }
 
   save() { this.state.save('assistant', this.data); }
@@ -103,6 +121,7 @@ class Assistant {
 
   // A user message was stored: echo it and start a turn.
   onUserMessage({ conversation, message }) {
+    if (this.muted) return;
     this.emit('timeline:message.created', { conversationId: conversation.id, payload: wireRow(message) });
     this.data.seq += 1;
     const id = `turn-${this.data.seq}`;
@@ -131,6 +150,7 @@ class Assistant {
       this.event(t, 'turn.interrupted', { userVisible: false, reason: 'stopped' });
     }
     this.save();
+    this.turnEnded.emit('ended', conversationId);
   }
 
   event(turn, type, payload) {
@@ -155,6 +175,7 @@ class Assistant {
     if (!step) {
       delete this.data.turns[id];
       this.save();
+      this.turnEnded.emit('ended', turn.conversationId);
       return;
     }
     const c = turn.conversationId;
@@ -291,10 +312,11 @@ function attachAssistant(router, state, io) {
   gateway.method('timeline.ack', (params, ctx) => assistant.ack(params, userOf(ctx)));
   io.hooks.onListen.push(() => assistant.resumeAll());
 
-  // {"stepMs": 20}: pace of the scripted turns.
+  // {"stepMs": 20}: pace of the scripted turns; {"muted": true}: user messages start nothing.
   router.post('/__control/assistant/pace', (ctx) => {
     if (ctx.body && ctx.body.stepMs) assistant.stepMs = Number(ctx.body.stepMs);
-    ctx.json(200, { ok: true, stepMs: assistant.stepMs });
+    if (ctx.body && typeof ctx.body.muted === 'boolean') assistant.muted = ctx.body.muted;
+    ctx.json(200, { ok: true, stepMs: assistant.stepMs, muted: assistant.muted });
   });
   // The stored rows of a conversation, oldest first, and the turns still running.
   router.get('/__control/assistant/state', (ctx) => {

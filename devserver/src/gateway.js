@@ -22,6 +22,7 @@ function createGateway(server, state) {
   const methods = new Map();
   const control = {
     rejections: [],      // scripted CONNECT_ERRORs for the next connections
+    connectDelays: [],   // milliseconds the next connections wait before they are admitted
     withheld: [],        // {method, times}: requests that get no acknowledgement
     replies: [],         // {method, times, ack}: scripted acknowledgement values
     received: [],        // every "gateway:req" body, in order
@@ -39,6 +40,15 @@ function createGateway(server, state) {
   }
 
   io.use((socket, next) => {
+    const delay = control.connectDelays.shift();
+    if (delay) {
+      setTimeout(() => admit(socket, next), delay);
+      return;
+    }
+    admit(socket, next);
+  });
+
+  function admit(socket, next) {
     const rejection = control.rejections.shift();
     if (rejection) {
       const err = new Error(rejection.message || 'Connection refused');
@@ -57,7 +67,7 @@ function createGateway(server, state) {
     }
     socket.data.user = user;
     next();
-  });
+  }
 
   io.on('connection', (socket) => {
     const record = { id: socket.id, auth: socket.handshake.auth, authText: JSON.stringify(socket.handshake.auth), pongs: 0 };
@@ -116,6 +126,12 @@ function registerControl(router, gateway) {
   router.post('/__control/gateway/reject-next', (ctx) => {
     const rule = ctx.body || {};
     for (let i = 0; i < (rule.times ?? 1); i += 1) control.rejections.push(rule);
+    ctx.json(200, { ok: true });
+  });
+  // {"ms": 300, "times": 1}: the next connections are answered that much later (a slow gateway).
+  router.post('/__control/gateway/delay-next', (ctx) => {
+    const rule = ctx.body || {};
+    for (let i = 0; i < (rule.times ?? 1); i += 1) control.connectDelays.push(Number(rule.ms) || 0);
     ctx.json(200, { ok: true });
   });
   // Server-side disconnect of every client ("io server disconnect").
@@ -188,6 +204,7 @@ function registerControl(router, gateway) {
   });
   router.post('/__control/gateway/clear', (ctx) => {
     control.rejections.length = 0;
+    control.connectDelays.length = 0;
     control.withheld.length = 0;
     control.replies.length = 0;
     control.received.length = 0;

@@ -12,6 +12,7 @@ class State {
 
   reset() {
     this.failures = [];
+    this.sendReplyHolds = [];
     this.requests = [];
     this.updatePolicy = null;
     this.uploadConstraints = null;

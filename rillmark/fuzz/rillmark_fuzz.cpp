@@ -1,5 +1,7 @@
-// Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it; the
-// incremental path must give the full-rebuild path's tree after every chunk, and trap otherwise.
+// Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it; then the
+// text streams in random splits (short chunks, or with the byte's top bit long ones that leave a long
+// block tail) and the incremental path must give the full-rebuild path's tree after every chunk, and
+// trap otherwise.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     uint32_t seed = data[0] * 2654435761u + 1;
+    const uint32_t longest = (data[0] & 0x80) ? 400 : 24;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     rillmark::Tokenizer tokenizer;
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype at = 0;
     while (at < text.size()) {
         seed = seed * 1103515245u + 12345u;
-        const qsizetype chunk = 1 + qsizetype((seed >> 16) % 24);
+        const qsizetype chunk = 1 + qsizetype((seed >> 16) % longest);
         const QStringView piece = QStringView(text).mid(at, chunk);
         full.append(piece);
         incremental.append(piece);

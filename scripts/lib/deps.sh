@@ -2,14 +2,15 @@
 # Installs what the project needs on Debian 12, when it is missing. Sourced by scripts/run and scripts/test.
 
 OSVARA_APT_PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build ccache pkg-config clang clang-format python3 libclang-rt-14-dev
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-websockets-dev qt6-multimedia-dev
     qt6-svg-dev qt6-tools-dev-tools libqt6sql6-sqlite libqt6opengl6-dev qtkeychain-qt6-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
     qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qtquick-shapes
-    qml6-module-qtqml-models qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
+    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev
+    libx11-dev libxcb1-dev
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
     dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
 )
@@ -60,11 +61,15 @@ osvara_install_deps() {
     done
 }
 
+# osvara_build <preset> [target...]: builds the preset, or only the given targets and what they need.
 osvara_build() {
     local preset="$1"
+    shift
     export CCACHE_BASEDIR="$OSVARA_ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(nproc)"
+    local targets=()
+    (($#)) && targets=(--target "$@")
+    cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"
 }

@@ -25,7 +25,8 @@ osvara_stage() {
     echo "==> $name (at most $((limit / 60)) min)"
     # A fresh shell with the stage functions, so that the time limit holds for the whole stage.
     timeout --kill-after=30 "$limit" bash -c 'set -o pipefail
-        source "$OSVARA_ROOT/scripts/lib/deps.sh"; source "$OSVARA_ROOT/scripts/lib/stages.sh"; "$@"' \
+        source "$OSVARA_ROOT/scripts/lib/deps.sh"; source "$OSVARA_ROOT/scripts/lib/checks.sh"
+        source "$OSVARA_ROOT/scripts/lib/stages.sh"; "$@"' \
         osvara-stage "$@" || rc=$?
     local took=$((SECONDS - start))
     if ((rc == 124 || rc == 137)); then
@@ -47,12 +48,13 @@ osvara_stage_summary() {
     echo "scripts/test: every stage passed"
 }
 
-# The build and every suite of the ci preset (the benchmarks run once, in their short mode, as
-# tests labelled "bench"); the keychain suite runs in its own stage.
+# The C++ format, the build, qmllint and every suite of the ci preset (the benchmarks run once, in
+# their short mode, as tests labelled "bench"); the keychain suite runs in its own stage.
 osvara_stage_ci() {
     local preset="$1"
     shift
-    osvara_build "$preset" && QT_QPA_PLATFORM=offscreen ctest --preset "$preset" -j "$(nproc)" -LE keychain "$@"
+    osvara_check_format && osvara_build "$preset" && osvara_check_qml "$preset" &&
+        QT_QPA_PLATFORM=offscreen ctest --preset "$preset" -j "$(nproc)" -LE keychain "$@"
 }
 
 # The keychain suite against a private, real Secret Service.

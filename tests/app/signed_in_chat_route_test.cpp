@@ -1,10 +1,11 @@
-// A signed-in destination opens the interim chat page over the controller's provider; routes
-// outside the workspace keep their placeholder, and without a provider nothing is built.
+// A signed-in destination opens the chat page, which the root hands the user scope's controller;
+// routes outside the workspace keep their placeholder, and without a user scope nothing is built.
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
 #include "core/http/http_client.h"
-#include "feature/chat/scaffold/chat_controller_provider.h"
-#include "feature/chat/scaffold/chat_page_scaffold.h"
+#include "core/routes/route_generator.h"
+#include "core/service/qentAuth/qent_auth.h"
+#include "feature/chat/controller/chat_user_scope.h"
 #include "qml_test.h"
 #include "session_env.h"
 
@@ -23,13 +24,16 @@ protected:
         // The chat page asks an address where nothing listens; its failed first fetches are logged.
         expectLogLine(u"Error fetching conversation"_s);
         env = std::make_unique<test::SessionEnv>();
-        scope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
+        // The route table reads the signed-in user, as the application wires it.
+        savedHooks = core::RouteGenerator::hooks();
+        core::RouteGenerator::hooks().isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+        authScope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
         client = std::make_shared<core::HttpClient>();
         client->setBaseUrl(u"http://127.0.0.1:9"_s);
         service = std::make_unique<chat::MessageNetworkService>(
             core::QentLogger::load(u"MessageService"_s),
             std::make_shared<chat::MessageNetworkRepository>(client));
-        provider = std::make_unique<chat::ChatControllerProvider>([this] {
+        scope = std::make_unique<chat::ChatUserScope>([this] {
             ++builds;
             chat::ChatController::Services s;
             s.messages = service.get();
@@ -44,16 +48,17 @@ protected:
     void TearDown() override
     {
         QmlTest::TearDown();
-        provider.reset();
         scope.reset();
+        authScope.reset();
         env.reset();
+        core::RouteGenerator::hooks() = savedHooks;
     }
-    QQuickItem *loadRoot(bool withProvider = true)
+    QQuickItem *loadRoot(bool withChat = true)
     {
         QVariantMap properties{{u"appState"_s, QVariant::fromValue(&state)},
-                               {u"authScope"_s, QVariant::fromValue(scope.get())}};
-        if (withProvider)
-            properties.insert(u"chatProvider"_s, QVariant::fromValue(provider.get()));
+                               {u"authScope"_s, QVariant::fromValue(authScope.get())}};
+        if (withChat)
+            properties.insert(u"chatScope"_s, QVariant::fromValue(scope.get()));
         return load("import Osvara\nOsvara {}", properties);
     }
     QQuickItem *current()
@@ -62,12 +67,13 @@ protected:
     }
 
     app::OsvaraState state{{}};
+    core::RouteHooks savedHooks;
     std::unique_ptr<test::SessionEnv> env;
-    std::unique_ptr<auth::AuthScope> scope;
+    std::unique_ptr<auth::AuthScope> authScope;
     std::shared_ptr<core::HttpClient> client;
     std::unique_ptr<chat::MessageNetworkService> service;
     session::ClientSocketService socket;
-    std::unique_ptr<chat::ChatControllerProvider> provider;
+    std::unique_ptr<chat::ChatUserScope> scope;
     int builds = 0;
 };
 
@@ -79,16 +85,27 @@ struct RouteCase {
 
 class SignedInChatRoutes : public SignedInChatRoute, public ::testing::WithParamInterface<RouteCase> {};
 
+// The chat page, or the placeholder naming the route.
+bool showsChat(QQuickItem *page)
+{
+    return page && page->objectName() == u"chatPage"_s;
+}
+
 TEST_P(SignedInChatRoutes, TheWorkspaceRoutesShowTheChatPage)
 {
+    test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, false}});
     ASSERT_TRUE(loadRoot());
     EXPECT_EQ(builds, 0); // nothing is built before a signed-in page appears
-    scope->navigator()->clearAllTo(GetParam().route);
-    ASSERT_TRUE(
-        test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    authScope->navigator()->clearAllTo(GetParam().route);
+    ASSERT_TRUE(test::waitFor([&] {
+        return showsChat(current()) || (current() && current()->property("routeName") == GetParam().route);
+    }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
+    EXPECT_EQ(showsChat(current()), GetParam().chat);
     EXPECT_EQ(builds, GetParam().chat ? 1 : 0);
+    if (GetParam().chat) { // the page runs on the user scope's controller
+        EXPECT_EQ(current()->property("controller").value<QObject *>(), scope->current());
+    }
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
@@ -112,11 +129,12 @@ TEST_P(SignedInStarts, ACachedUserStartsOnItsPage)
 {
     test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, GetParam().onboarded}});
     ASSERT_TRUE(loadRoot());
-    ASSERT_TRUE(
-        test::waitFor([&] { return current() && current()->property("routeName") == GetParam().route; }));
+    ASSERT_TRUE(test::waitFor([&] {
+        return showsChat(current()) || (current() && current()->property("routeName") == GetParam().route);
+    }));
     EXPECT_EQ(find<QQuickItem>(u"navigator"_s)->property("depth").toInt(), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s) != nullptr, GetParam().chat);
+    EXPECT_EQ(showsChat(current()), GetParam().chat);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
@@ -125,13 +143,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignedInStarts,
                                            StartCase{"notOnboarded", false, u"/onboarding/setup"_s, false}),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(SignedInChatRoute, WithoutAProviderTheHomeRouteKeepsItsPlaceholder)
+TEST_F(SignedInChatRoute, WithoutAUserScopeTheHomeRouteKeepsItsPlaceholder)
 {
+    test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, true}});
     ASSERT_TRUE(loadRoot(false));
-    scope->navigator()->clearAllTo(u"/home"_s);
+    authScope->navigator()->clearAllTo(u"/home"_s);
     ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == u"/home"_s; }));
-    EXPECT_EQ(findVisual(current(), u"chatScaffoldPage"_s), nullptr);
+    EXPECT_FALSE(showsChat(current()));
     EXPECT_NE(findVisual(current(), u"routeName"_s), nullptr);
+}
+
+// Signed out, the workspace routes are the table's splash, named by the placeholder.
+TEST_F(SignedInChatRoute, SignedOutTheHomeRouteBuildsNothing)
+{
+    ASSERT_TRUE(loadRoot());
+    authScope->navigator()->clearAllTo(u"/home"_s);
+    ASSERT_TRUE(test::waitFor([&] { return current() && current()->property("routeName") == u"/home"_s; }));
+    EXPECT_FALSE(showsChat(current()));
+    EXPECT_EQ(builds, 0);
 }
 
 } // namespace

@@ -66,3 +66,23 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     QentStorage::instance().close();
     locator().reset();
 }
+
+TEST(Startup, APlainHttpServiceAddressOffThisComputerShowsTheStartupError)
+{
+    locator().reset();
+    // Under the test runner the environment keeps the address it finds.
+    Constant::setHost(QStringLiteral("http://api.osvara.example"));
+    PlatformChannels channels;
+    app::Application application(channels);
+    test::await(application.start({}));
+    Constant::setHost(Env::hostprod());
+    ASSERT_TRUE(application.failed());
+    EXPECT_EQ(application.failure(),
+              QStringLiteral("This build of Osvara refuses a plain http service address off this computer: "
+                             "http://api.osvara.example"));
+    EXPECT_EQ(application.steps().join(u','),
+              QStringLiteral("toolkit,firebase,deviceInformation,environment"));
+    EXPECT_EQ(application.rootUrl().toString(), QStringLiteral("qrc:/qt/qml/Osvara/StartupErrorView.qml"));
+    EXPECT_FALSE(locator().isRegistered<HttpClient>());
+    locator().reset();
+}

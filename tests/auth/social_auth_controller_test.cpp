@@ -6,6 +6,7 @@
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -27,7 +28,26 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened = url;
-        QNetworkReply *reply = _network.get(QNetworkRequest(url));
+        if (!firstVisit.isEmpty()) {
+            // Another page reaches the redirect address first, then the user goes on to the provider.
+            QUrl visit = QUrl(QUrlQuery(url).queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+            visit.setQuery(firstVisit);
+            firstVisit.clear();
+            QNetworkReply *early = _network.get(QNetworkRequest(visit));
+            QObject::connect(early, &QNetworkReply::finished, early, [this, early, url] {
+                early->deleteLater();
+                openUrl(url);
+            });
+            return true;
+        }
+        QUrl target = url;
+        if (nonce) {
+            QUrlQuery q(target);
+            q.removeAllQueryItems(u"nonce"_s);
+            q.addQueryItem(u"nonce"_s, *nonce);
+            target.setQuery(q);
+        }
+        QNetworkReply *reply = _network.get(QNetworkRequest(target));
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
             const QByteArray page = reply->readAll();
@@ -55,6 +75,8 @@ public:
         return true;
     }
     QUrl opened;
+    std::optional<QString> nonce; // the provider is asked with this nonce in place of the client's
+    QUrlQuery firstVisit;         // a request to the redirect address before the provider's
 
 private:
     QNetworkAccessManager _network;
@@ -153,6 +175,43 @@ TEST_F(SocialAuthControllerTest, AppleWebFlowSignsInWhereEnabled)
     ASSERT_TRUE(reply.has_value()) << qPrintable(toast());
     EXPECT_EQ(reply->user->name, u"Apple User"_s);
     EXPECT_EQ(test::countRequests(*server, u"/auth/apple"_s), 1);
+}
+
+TEST_F(SocialAuthControllerTest, AppleIsAskedWithTheNoncesHashAndItsTokenMustCarryIt)
+{
+    auto &service = session::ThirdPartySignInService::instance();
+    const auto signedIn = test::settle(service.signInWithApple());
+    ASSERT_TRUE(signedIn.hasValue()) << qPrintable(signedIn.error().message);
+    const QString sent = QUrlQuery(browser->opened).queryItemValue(u"nonce"_s);
+    EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{64}$"_s).match(sent).hasMatch()) << qPrintable(sent);
+    EXPECT_EQ(session::ThirdPartySignInService::identityClaims(signedIn.value().idToken).value(u"nonce"_s),
+              sent);
+    // A second sign-in asks with a fresh nonce.
+    ASSERT_TRUE(test::settle(service.signInWithApple()).hasValue());
+    EXPECT_NE(QUrlQuery(browser->opened).queryItemValue(u"nonce"_s), sent);
+
+    // A token issued for another request (another nonce, or none) signs nobody in.
+    for (const QString &other : {sent, QString()}) {
+        browser->nonce = other;
+        const auto refused = test::settle(service.signInWithApple());
+        ASSERT_FALSE(refused.hasValue());
+        EXPECT_EQ(refused.error().kind, SignInFailure::Kind::apple);
+        EXPECT_EQ(refused.error().code, u"invalidResponse"_s);
+    }
+}
+
+TEST_F(SocialAuthControllerTest, ARedirectWithAnotherStateIsIgnored)
+{
+    server->post(u"/__control/oauth/account"_s, {{u"email"_s, u"ada.lovelace@example.com"_s}});
+    QUrlQuery forged;
+    forged.addQueryItem(u"code"_s, u"forged-code"_s);
+    forged.addQueryItem(u"state"_s, u"another-state"_s);
+    browser->firstVisit = forged;
+    const auto result = test::settle(session::ThirdPartySignInService::instance().signInWithGoogle());
+    ASSERT_TRUE(result.hasValue()) << qPrintable(result.error().description);
+    EXPECT_EQ(result.value().email, std::optional<QString>(u"ada.lovelace@example.com"_s));
+    for (const auto &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        EXPECT_FALSE(r.toObject().value(u"body"_s).toString().contains(u"forged-code"_s));
 }
 
 TEST_F(SocialAuthControllerTest, AppleUnavailableShowsTheGenericText)
@@ -268,6 +327,24 @@ TEST_F(SocialAuthControllerTest, SecondSignInWhileBusyReturnsNoneSilently)
     EXPECT_FALSE(second.result().has_value());
     EXPECT_EQ(controller.state().provider, u"google"_s);
     EXPECT_EQ(queue().current(), nullptr);
+}
+
+TEST(SignInConfigTest, TheStandInProvidersServeOnlyADevelopmentBuildOnThisComputer)
+{
+    const QString local = u"http://127.0.0.1:48917"_s;
+    const auto standIn = session::SignInConfig::forHost(local, true);
+    EXPECT_EQ(standIn.googleAuthorizeUrl, QUrl(local + u"/oauth/google/authorize"_s));
+    EXPECT_EQ(standIn.googleTokenUrl, QUrl(local + u"/oauth/google/token"_s));
+    EXPECT_EQ(standIn.appleAuthorizeUrl, QUrl(local + u"/oauth/apple/authorize"_s));
+    for (const auto &[host, development] :
+         {std::pair{local, false}, std::pair{u"https://api.example"_s, true},
+          std::pair{u"https://api.example"_s, false}}) {
+        SCOPED_TRACE(qPrintable(host));
+        const auto real = session::SignInConfig::forHost(host, development);
+        EXPECT_EQ(real.googleAuthorizeUrl, QUrl(u"https://accounts.google.com/o/oauth2/v2/auth"_s));
+        EXPECT_EQ(real.googleTokenUrl, QUrl(u"https://oauth2.googleapis.com/token"_s));
+        EXPECT_EQ(real.appleAuthorizeUrl, QUrl(u"https://appleid.apple.com/auth/authorize"_s));
+    }
 }
 
 } // namespace

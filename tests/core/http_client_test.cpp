@@ -2,6 +2,7 @@
 #include "dev_server.h"
 #include "wait.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -102,6 +103,101 @@ TEST_F(HttpClientTest, TimeoutsRefusalsAndCancellation)
     const HttpResult result = await(pending);
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().kind, HttpErrorKind::cancel);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWithinTheOrigin)
+{
+    server->post(QStringLiteral("/__control/reset"));
+    const QString port = QString::number(server->url().port());
+    struct Case {
+        const char *name;
+        QString to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"same origin", QStringLiteral("/health"), true},
+        {"same origin, absolute", server->url(QStringLiteral("/health")).toString(), true},
+        {"other host name", QStringLiteral("http://localhost:") + port + QStringLiteral("/health"), false},
+        {"other port", QStringLiteral("http://127.0.0.1:9/health"), false},
+        {"other scheme", QStringLiteral("https://127.0.0.1:") + port + QStringLiteral("/health"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->post(QStringLiteral("/__control/reset"));
+        HttpRequest r;
+        r.path = QStringLiteral("/echo/redirect");
+        r.query.addQueryItem(QStringLiteral("to"), c.to);
+        r.setHeader(QStringLiteral("authorization"), QStringLiteral("Bearer secret"));
+        const HttpResult result = await(client.fetch(r));
+        int reached = 0;
+        for (const auto &q :
+             server->get(QStringLiteral("/__control/requests")).value(QStringLiteral("requests")).toArray())
+            reached += q.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/health");
+        if (c.followed) {
+            ASSERT_TRUE(result.hasValue()) << qPrintable(result.error().message);
+            EXPECT_EQ(result.value().data.toObject().value(QStringLiteral("status")).toString(),
+                      QStringLiteral("ok"));
+            EXPECT_EQ(reached, 1);
+        } else {
+            ASSERT_FALSE(result.hasValue());
+            EXPECT_TRUE(result.error().message.startsWith(
+                QStringLiteral("The server redirected the request to another address")))
+                << qPrintable(result.error().message);
+            EXPECT_EQ(reached, 0);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ReplyBodiesAboveTheCapFail)
+{
+    struct Case {
+        const char *name;
+        qint64 cap;
+        qint64 bytes;
+        bool chunked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the cap", 4096, 4096, false, true},
+        {"declared above the cap", 4096, 4097, false, false},
+        {"streamed at the cap", 4096, 4096, true, true},
+        {"streamed above the cap", 4096, 100000, true, false},
+        {"the default cap", 0, HttpClient::defaultMaxResponseBytes + 1, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest r;
+        r.path = QStringLiteral("/echo/bytes");
+        r.query.addQueryItem(QStringLiteral("n"), QString::number(c.bytes));
+        r.query.addQueryItem(QStringLiteral("chunked"),
+                             c.chunked ? QStringLiteral("1") : QStringLiteral("0"));
+        r.maxResponseBytes = c.cap;
+        const HttpResult result = await(client.fetch(r));
+        if (c.accepted) {
+            ASSERT_TRUE(result.hasValue()) << qPrintable(result.error().message);
+            EXPECT_EQ(result.value().body.size(), c.bytes);
+        } else {
+            ASSERT_FALSE(result.hasValue());
+            EXPECT_EQ(result.error().message,
+                      QStringLiteral("The server's reply is larger than the %1 bytes this request accepts")
+                          .arg(c.cap > 0 ? c.cap : HttpClient::defaultMaxResponseBytes));
+        }
+    }
+}
+
+TEST(HttpRequestUrl, OriginOfTheBaseAddress)
+{
+    HttpRequest r;
+    r.baseUrl = QStringLiteral("https://api.example.com");
+    r.path = QStringLiteral("/users/me");
+    EXPECT_TRUE(r.isToBaseOrigin());
+    r.path = QStringLiteral("https://api.example.com:443/x");
+    EXPECT_TRUE(r.isToBaseOrigin());
+    for (const char *other : {"https://bucket.storage.example.com/x", "http://api.example.com/x",
+                              "https://api.example.com:8443/x", "https://api.example.com.evil.test/x"}) {
+        r.path = QString::fromLatin1(other);
+        EXPECT_FALSE(r.isToBaseOrigin()) << other;
+    }
 }
 
 TEST(HttpRequestUrl, JoinsBasePathAndQuery)

@@ -5,10 +5,14 @@
 #include "host/update_signature.h"
 #include "wait.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -111,6 +115,56 @@ TEST(AppDelegateTest, UpdateChannelAnswers)
     }
 }
 
+QByteArray manifestText(const QString &version, const QString &fileName, qint64 size,
+                        const QByteArray &sha256)
+{
+    return QJsonDocument(QJsonObject{{u"version"_s, version},
+                                     {u"fileName"_s, fileName},
+                                     {u"size"_s, size},
+                                     {u"sha256"_s, QString::fromLatin1(sha256)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Resident memory of this process in bytes, from the kernel's own accounting.
+qint64 residentBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+QByteArray sha256Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+TEST(UpdateManifestTest, OnlyACompleteManifestWithAPlainNameIsRead)
+{
+    const QByteArray digest = sha256Hex("p");
+    const auto good = UpdateManifest::fromJson(manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, 7, digest));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(*good, (UpdateManifest{u"1.2.0"_s, u"osvara-1.2.0.deb"_s, 7, digest}));
+    const QByteArray bad[] = {
+        "not json",
+        manifestText(u""_s, u"a.deb"_s, 7, digest),
+        manifestText(u"1.2.0-beta"_s, u"a.deb"_s, 7, digest),
+        manifestText(u"1.2.0"_s, u"../a.deb"_s, 7, digest),
+        manifestText(u"1.2.0"_s, u"dir/a.deb"_s, 7, digest),
+        manifestText(u"1.2.0"_s, u".bashrc"_s, 7, digest),
+        manifestText(u"1.2.0"_s, u""_s, 7, digest),
+        manifestText(u"1.2.0"_s, u"a.deb"_s, 0, digest),
+        manifestText(u"1.2.0"_s, u"a.deb"_s, UpdateManifest::maxSize + 1, digest),
+        manifestText(u"1.2.0"_s, u"a.deb"_s, 7, digest.toUpper()),
+        manifestText(u"1.2.0"_s, u"a.deb"_s, 7, digest.left(63)),
+    };
+    for (const QByteArray &text : bad)
+        EXPECT_FALSE(UpdateManifest::fromJson(text)) << text.constData();
+}
+
 class HostUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,20 +179,29 @@ protected:
         u->setDownloadDirectory(downloads.path());
         return u;
     }
-    void serve(const QByteArray &package, const QString &signature, const QString &version = u"1.2.0"_s)
+    // A feed whose manifest is signed with the test's key, for the package served at `url`.
+    void serveFeed(const QByteArray &manifest, const QString &signature, const QString &url,
+                   const QByteArray &package = {}, const QString &notes = u"Faster start-up."_s)
     {
-        server.post(
-            u"/__control/update-feed"_s,
-            QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, version},
-                                                {u"url"_s, server.url(u"/updates/package"_s).toString()},
-                                                {u"signature"_s, signature},
-                                                {u"notes"_s, u"Faster start-up."_s}}},
-                        {u"packageBase64"_s, QString::fromLatin1(package.toBase64())}});
+        QJsonObject control{{u"feed"_s, QJsonObject{{u"manifest"_s, QString::fromUtf8(manifest)},
+                                                    {u"signature"_s, signature},
+                                                    {u"url"_s, url},
+                                                    {u"notes"_s, notes}}}};
+        if (!package.isNull())
+            control.insert(u"packageBase64"_s, QString::fromLatin1(package.toBase64()));
+        server.post(u"/__control/update-feed"_s, control);
+    }
+    void serve(const QByteArray &package, const QString &version = u"1.2.0"_s,
+               const QString &fileName = u"osvara-1.2.0.deb"_s)
+    {
+        const QByteArray manifest = manifestText(version, fileName, package.size(), sha256Hex(package));
+        serveFeed(manifest, key.sign(manifest), server.url(u"/updates/package"_s).toString(), package);
     }
     bool reach(HostUpdater &u, const QString &state)
     {
-        return test::waitFor([&] { return u.state() == state; }, 10000);
+        return test::waitFor([&] { return u.state() == state; }, 20000);
     }
+    QStringList saved() const { return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden); }
     test::DevServer server;
     QTemporaryDir downloads;
     TestKey key;
@@ -147,38 +210,194 @@ protected:
 TEST_F(HostUpdaterTest, VerifiedPackageIsSavedAndNothingRuns)
 {
     const QByteArray package = "#!/bin/sh\necho this must never run\n";
-    serve(package, key.sign(package));
+    serve(package);
     auto u = updater();
     ASSERT_TRUE(u->checkForUpdates());
     EXPECT_FALSE(u->canCheckForUpdates());
     ASSERT_TRUE(reach(*u, u"available"_s));
     EXPECT_TRUE(u->message().contains(u"1.2.0"_s));
     u->download();
-    ASSERT_TRUE(reach(*u, u"ready"_s));
-    QFile saved(u->savedPackage());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), package);
-    EXPECT_FALSE(saved.permissions() & QFileDevice::ExeUser);
+    ASSERT_TRUE(reach(*u, u"ready"_s)) << qPrintable(u->message());
+    EXPECT_EQ(u->savedPackage(), QDir(downloads.path()).filePath(u"osvara-1.2.0.deb"_s));
+    QFile file(u->savedPackage());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), package);
+    EXPECT_FALSE(file.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    EXPECT_EQ(saved(), QStringList{u"osvara-1.2.0.deb"_s}); // no part file is left
     EXPECT_TRUE(u->dismiss());
     EXPECT_TRUE(u->canCheckForUpdates());
 }
 
-TEST_F(HostUpdaterTest, BadSignatureDiscardsThePackage)
+TEST_F(HostUpdaterTest, AFileInDownloadsIsNeverReplaced)
+{
+    for (const QString &name : {u"osvara-1.2.0.deb"_s, u"osvara-1.2.0 (2).deb"_s}) {
+        QFile mine(QDir(downloads.path()).filePath(name));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own file");
+    }
+    const QByteArray package = "package bytes";
+    serve(package);
+    auto u = updater();
+    u->checkForUpdates();
+    ASSERT_TRUE(reach(*u, u"available"_s));
+    u->download();
+    ASSERT_TRUE(reach(*u, u"ready"_s)) << qPrintable(u->message());
+    EXPECT_EQ(u->savedPackage(), QDir(downloads.path()).filePath(u"osvara-1.2.0 (3).deb"_s));
+    for (const QString &name : {u"osvara-1.2.0.deb"_s, u"osvara-1.2.0 (2).deb"_s}) {
+        QFile mine(QDir(downloads.path()).filePath(name));
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), "the user's own file");
+    }
+}
+
+TEST_F(HostUpdaterTest, TheSignatureCoversTheVersionNameSizeAndDigest)
 {
     const QByteArray package = "package";
-    serve(package, key.sign("another package"));
+    const QByteArray manifest =
+        manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, package.size(), sha256Hex(package));
+    const QString url = server.url(u"/updates/package"_s).toString();
+    struct Case {
+        const char *name;
+        QByteArray manifest;
+        QString signature;
+    };
+    const Case refused[] = {
+        {"another key", manifest, TestKey().sign(manifest)},
+        {"the signature of the package bytes", manifest, key.sign(package)},
+        // An older package's signed manifest with the version changed.
+        {"a changed version",
+         manifestText(u"9.0.0"_s, u"osvara-1.2.0.deb"_s, package.size(), sha256Hex(package)),
+         key.sign(manifest)},
+        {"not base64", manifest, u"not base64 !!"_s},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.name);
+        serveFeed(c.manifest, c.signature, url, package);
+        auto u = updater();
+        u->checkForUpdates();
+        ASSERT_TRUE(reach(*u, u"failed"_s)) << qPrintable(u->state());
+        EXPECT_FALSE(u->offeredManifest());
+        EXPECT_EQ(u->message(), u"The update information could not be verified."_s);
+    }
+    // An older package, correctly signed, is not offered as newer whatever the feed says around it.
+    const QByteArray older =
+        manifestText(u"0.9.0"_s, u"osvara-0.9.0.deb"_s, package.size(), sha256Hex(package));
+    for (const QString &running : {u"1.0.0"_s, u"0.9.0"_s}) {
+        serveFeed(older, key.sign(older), url, package);
+        auto u = updater(running);
+        u->checkForUpdates();
+        ASSERT_TRUE(reach(*u, u"upToDate"_s)) << qPrintable(u->state());
+        EXPECT_FALSE(u->canInstall());
+    }
+}
+
+TEST_F(HostUpdaterTest, BytesOtherThanTheSignedOnesAreDiscarded)
+{
+    const QByteArray package = "the signed package";
+    const QByteArray manifest =
+        manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, package.size(), sha256Hex(package));
+    const QByteArray sameSize = QByteArray("the signed package").replace('s', 'S');
+    const QByteArray served[] = {sameSize, package + "!", package.left(5), QByteArray(64 * 1024, 'x')};
+    for (const QByteArray &bytes : served) {
+        SCOPED_TRACE(bytes.left(20).constData());
+        serveFeed(manifest, key.sign(manifest), server.url(u"/updates/package"_s).toString(), bytes);
+        auto u = updater();
+        u->checkForUpdates();
+        ASSERT_TRUE(reach(*u, u"available"_s));
+        u->download();
+        ASSERT_TRUE(reach(*u, u"failed"_s)) << qPrintable(u->state());
+        EXPECT_EQ(u->message(), u"The downloaded update could not be verified and was discarded."_s);
+        EXPECT_TRUE(u->savedPackage().isEmpty());
+        EXPECT_TRUE(saved().isEmpty()) << qPrintable(saved().join(u',')); // nor a part file
+    }
+}
+
+TEST_F(HostUpdaterTest, ThePackageStreamsToDisk)
+{
+    // 96 MiB of "a" from the stand-in: the test never holds the package either.
+    const qint64 size = 96LL * 1024 * 1024;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray piece(1 << 20, 'a');
+    for (qint64 i = 0; i < size / piece.size(); ++i)
+        hash.addData(piece);
+    const QByteArray manifest = manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, size, hash.result().toHex());
+    serveFeed(manifest, key.sign(manifest),
+              server.url(u"/echo/bytes"_s).toString() + u"?n="_s + QString::number(size));
     auto u = updater();
-    ASSERT_TRUE(u->checkForUpdates());
+    u->checkForUpdates();
+    ASSERT_TRUE(reach(*u, u"available"_s));
+    const qint64 baseline = residentBytes();
+    qint64 peak = baseline;
+    u->download();
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            peak = std::max(peak, residentBytes());
+            return u->state() != u"downloading"_s;
+        },
+        60000));
+    ASSERT_EQ(u->state(), u"ready"_s) << qPrintable(u->message());
+    EXPECT_EQ(QFileInfo(u->savedPackage()).size(), size);
+    std::printf("update download 96 MiB: resident growth %lld KiB\n", (peak - baseline) / 1024);
+    EXPECT_LT(peak - baseline, 32LL * 1024 * 1024);
+}
+
+TEST_F(HostUpdaterTest, FeedAndPackageTravelOverHttpsOrStayOnThisComputer)
+{
+    const QByteArray package = "package";
+    const QByteArray manifest =
+        manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, package.size(), sha256Hex(package));
+    // A feed address off this computer over plain http is never asked.
+    {
+        HostUpdater u(QUrl(u"http://updates.osvara.example/feed.json"_s), key.publicKey, u"1.0.0"_s);
+        u.setShowsDialog(false);
+        ASSERT_TRUE(u.checkForUpdates());
+        EXPECT_EQ(u.state(), u"failed"_s);
+    }
+    // A package address off this computer over plain http is not offered.
+    serveFeed(manifest, key.sign(manifest), u"http://updates.osvara.example/osvara-1.2.0.deb"_s, package);
+    auto u = updater();
+    u->checkForUpdates();
+    ASSERT_TRUE(reach(*u, u"failed"_s));
+    EXPECT_FALSE(u->offeredManifest());
+    u->dismiss();
+    // A redirect of the package to such an address is not followed.
+    QUrl redirect = server.url(u"/echo/redirect"_s);
+    redirect.setQuery(u"to=http://updates.osvara.example/osvara-1.2.0.deb"_s);
+    serveFeed(manifest, key.sign(manifest), redirect.toString(), package);
+    u->checkForUpdates();
     ASSERT_TRUE(reach(*u, u"available"_s));
     u->download();
     ASSERT_TRUE(reach(*u, u"failed"_s));
-    EXPECT_TRUE(u->savedPackage().isEmpty());
-    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+    EXPECT_EQ(u->message(), u"The update could not be downloaded. Try again later."_s);
+    EXPECT_TRUE(saved().isEmpty());
+}
+
+TEST_F(HostUpdaterTest, TheDialogShowsTheNotesAsPlainText)
+{
+    const QByteArray package = "package";
+    const QByteArray manifest =
+        manifestText(u"1.2.0"_s, u"osvara-1.2.0.deb"_s, package.size(), sha256Hex(package));
+    const QString notes =
+        u"<img src=\"https://tracker.example/p.png\"><a href=\"https://evil.example\">Fix</a>"_s;
+    serveFeed(manifest, key.sign(manifest), server.url(u"/updates/package"_s).toString(), package, notes);
+    auto u = updater();
+    u->setShowsDialog(true);
+    u->checkForUpdates();
+    ASSERT_TRUE(reach(*u, u"available"_s));
+    ASSERT_NE(u->dialog(), nullptr);
+    for (const char *name : {"updateTitle", "updateMessage"}) {
+        const QObject *text = u->dialog()->findChild<QObject *>(QString::fromLatin1(name));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(text->property("textFormat").toInt(), 0) << name; // Text.PlainText
+    }
+    const QObject *message = u->dialog()->findChild<QObject *>(u"updateMessage"_s);
+    EXPECT_TRUE(message->property("text").toString().endsWith(notes));
+    u->dismiss();
 }
 
 TEST_F(HostUpdaterTest, UpToDateMissingAndUnreachableFeeds)
 {
-    serve("p", key.sign("p"), u"1.0.0"_s);
+    serve("p", u"1.0.0"_s);
     auto u = updater();
     u->checkForUpdates();
     EXPECT_TRUE(reach(*u, u"upToDate"_s));
@@ -187,10 +406,8 @@ TEST_F(HostUpdaterTest, UpToDateMissingAndUnreachableFeeds)
     u->checkForUpdates();
     EXPECT_TRUE(reach(*u, u"failed"_s));
     u->dismiss();
-    server.post(u"/__control/update-feed"_s,
-                QJsonObject{{u"feed"_s, QJsonObject{{u"version"_s, u"9"_s},
-                                                    {u"url"_s, u"file:///etc/passwd"_s},
-                                                    {u"signature"_s, u"x"_s}}}});
+    const QByteArray manifest = manifestText(u"9"_s, u"passwd"_s, 1, sha256Hex("p"));
+    serveFeed(manifest, key.sign(manifest), u"file:///etc/passwd"_s);
     u->checkForUpdates();
     EXPECT_TRUE(reach(*u, u"failed"_s));
     u->dismiss();

@@ -1,6 +1,9 @@
 #include "core/config/env.h"
 
 #include "core/config/build_settings.h"
+#include "core/http/url_policy.h"
+
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -12,11 +15,10 @@ QString setting(const char *value)
     return QString::fromUtf8(value);
 }
 
-// The development run points the app at its own stand-in backend.
+// A development run may point the app at its own stand-in backend.
 QString devOverride(const char *value)
 {
-    const QString fromEnv = qEnvironmentVariable("OSVARA_HOST").trimmed();
-    return fromEnv.isEmpty() ? setting(value) : fromEnv;
+    return Env::overridden(setting(value), qEnvironmentVariable("OSVARA_HOST"), Env::isDevelopmentBuild());
 }
 
 QString &hostValue()
@@ -84,8 +86,32 @@ QString Env::appleServiceId()
 
 QString Env::envMode()
 {
-    const QString fromEnv = qEnvironmentVariable("OSVARA_ENV_MODE").trimmed();
-    return fromEnv.isEmpty() ? setting(OSVARA_BUILD_ENV_MODE) : fromEnv;
+    return overridden(setting(OSVARA_BUILD_ENV_MODE), qEnvironmentVariable("OSVARA_ENV_MODE"),
+                      isDevelopmentBuild());
+}
+
+bool Env::isDevelopmentBuild()
+{
+    return OSVARA_BUILD_DEVELOPMENT != 0;
+}
+
+QString Env::overridden(const QString &built, const QString &fromEnvironment, bool developmentBuild)
+{
+    const QString fromEnv = fromEnvironment.trimmed();
+    return developmentBuild && !fromEnv.isEmpty() ? fromEnv : built;
+}
+
+std::optional<QString> Env::hostRefusal(const QString &host, bool developmentBuild)
+{
+    const QUrl url(host.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
+        return u"This build of Osvara has a service address that is not a web address: "_s + host;
+    if (!developmentBuild && scheme != u"https"_s)
+        return u"This build of Osvara needs an https service address, not "_s + host;
+    if (!isHttpsOrLoopback(url))
+        return u"This build of Osvara refuses a plain http service address off this computer: "_s + host;
+    return std::nullopt;
 }
 
 QStringList Env::missingRequired(bool needsDevHost)

@@ -1,8 +1,10 @@
 #pragma once
-// Build settings, read once. Values come from the build (cmake/OsvaraBuildSettings.cmake); the
-// development run may override the backend address with OSVARA_HOST.
+// Build settings, read once. Values come from the build (cmake/OsvaraBuildSettings.cmake); a
+// development build (any mode but prod) may override the backend address with OSVARA_HOST and the
+// mode with OSVARA_ENV_MODE; a release build ignores both.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace osvara::core {
 
@@ -19,9 +21,17 @@ struct Env {
     static bool appleSignInEnabled();
     static QString appleServiceId();
     static QString envMode(); // name of the environment chosen at build time
+    // Whether the build's mode is other than prod.
+    static bool isDevelopmentBuild();
+    // The environment's text when the build is a development build and the text is not blank;
+    // else the build's value.
+    static QString overridden(const QString &built, const QString &fromEnvironment, bool developmentBuild);
 
     // Names of the build settings that the running system needs and that are empty.
     static QStringList missingRequired(bool needsDevHost);
+    // Why the service address cannot be used, or none: a release build needs an https address;
+    // any build refuses plain http off this computer, and anything that is not a web address.
+    static std::optional<QString> hostRefusal(const QString &host, bool developmentBuild);
 };
 
 // The base address of the REST API and the realtime gateway. Starts as the production address;

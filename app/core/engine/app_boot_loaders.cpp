@@ -1,6 +1,7 @@
 #include "core/engine/app_boot_loaders.h"
 
 #include "core/events/qent_event.h"
+#include "core/logging/startup_marks.h"
 #include "core/storage/qent_storage.h"
 
 namespace osvara::core {
@@ -14,7 +15,9 @@ Future<Done> AppBootLoaders::boot()
         return Future<Done>::ready(Done{});
     }
     _storageNotice = opened.value();
+    StartupMarks::mark("storageOpened");
     return eventOn(QentEventType::SyncToQentCache).then(nullptr, [](const Done &) {
+        StartupMarks::mark("cacheSynced");
         HandleDeviceOrientation::instance().setDeviceOrientation();
     });
 }

@@ -15,6 +15,7 @@
 
 namespace osvara::core {
 
+// The class name keeps the service's own spelling; other code and the logger name use it as it is.
 class SenrtyClientReporter {
 public:
     SenrtyClientReporter(std::shared_ptr<ErrorReportClient> client, AppDeviceInformation information,

@@ -1,6 +1,7 @@
 #include "core/events/qent_event.h"
 
 #include "core/config/env.h"
+#include "core/logging/startup_marks.h"
 #include "core/secure/secure_storage.h"
 #include "core/storage/qent_memory_cache.h"
 #include "core/storage/qent_storage.h"
@@ -42,7 +43,9 @@ public:
                     done.resolve(std::nullopt);
                     return;
                 }
+                StartupMarks::mark("userRead");
                 keychain->read(Env::token()).onFinished(nullptr, [done](const auto &token) {
+                    StartupMarks::mark("tokenRead");
                     // An unreadable keychain leaves the cache without a token; the session renews it.
                     if (token && token.value() && !token.value()->trimmed().isEmpty())
                         QentMemoryCache::instance().set(Env::token(), token.value()->trimmed());

@@ -1,5 +1,7 @@
 #include "core/http/http_client.h"
 
+#include "core/http/url_policy.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,9 +45,15 @@ QUrl HttpRequest::url() const
     return target;
 }
 
+bool HttpRequest::isToBaseOrigin() const
+{
+    return isSameOrigin(url(), QUrl(baseUrl));
+}
+
 HttpClient::HttpClient(QObject *parent) : QObject(parent)
 {
-    _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked against the request's origin before it is followed.
+    _network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 void HttpClient::setTimeouts(int connectMs, int sendMs, int receiveMs)
@@ -239,6 +247,7 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     }
 
     QNetworkRequest net(request.url());
+    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
         net.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
 
@@ -298,6 +307,34 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
         *phase = HttpErrorKind::receiveTimeout;
         timer->start(receiveMs);
     });
+    // A redirect keeps the request's headers, so it is followed only within the same origin.
+    auto refusedRedirect = std::make_shared<QUrl>();
+    const QUrl origin = net.url();
+    connect(reply, &QNetworkReply::redirected, reply, [reply, origin, refusedRedirect](const QUrl &target) {
+        const QUrl next = reply->url().resolved(target);
+        if (isSameOrigin(origin, next)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        *refusedRedirect = next;
+        reply->abort();
+    });
+    // The body is capped before Qt buffers it whole: by its declared length, then by what arrived.
+    const qint64 maxBytes = request.maxResponseBytes > 0 ? request.maxResponseBytes : defaultMaxResponseBytes;
+    auto oversized = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, oversized] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) {
+            *oversized = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes, oversized](qint64 received, qint64) {
+                if (received > maxBytes) {
+                    *oversized = true;
+                    reply->abort();
+                }
+            });
     auto cancelled = std::make_shared<bool>(false);
     if (request.cancelToken) {
         connect(request.cancelToken.get(), &CancelToken::cancelled, reply, [reply, cancelled] {
@@ -307,40 +344,57 @@ void HttpClient::transmit(HttpRequest request, Promise<HttpResult> promise)
     }
 
     QPointer<HttpClient> self(this);
-    connect(reply, &QNetworkReply::finished, this,
-            [self, reply, request, promise, timedOut, cancelled, multipart, device] {
-                reply->deleteLater();
-                if (!self)
-                    return;
-                const QNetworkReply::NetworkError code = reply->error();
-                const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-                if (*timedOut) {
-                    self->runErrorPhase(
-                        0, HttpError{**timedOut, u"The request timed out"_s, std::nullopt, request}, promise);
-                    return;
-                }
-                if (*cancelled) {
-                    self->runErrorPhase(
-                        0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request},
-                        promise);
-                    return;
-                }
-                if (hasStatus) {
-                    HttpResponse response = readResponse(reply, request);
-                    if (response.statusCode >= 200 && response.statusCode < 300) {
-                        self->runResponsePhase(0, std::move(response), promise);
-                    } else {
-                        const QString message =
-                            u"The request returned an invalid status code of %1."_s.arg(response.statusCode);
-                        self->runErrorPhase(
-                            0, HttpError{HttpErrorKind::badResponse, message, std::move(response), request},
-                            promise);
-                    }
-                    return;
-                }
-                self->runErrorPhase(0, HttpError{kindOf(code), reply->errorString(), std::nullopt, request},
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [self, reply, request, promise, timedOut, cancelled, refusedRedirect, oversized, maxBytes, multipart,
+         device] {
+            reply->deleteLater();
+            if (!self)
+                return;
+            if (!refusedRedirect->isEmpty()) {
+                const QString message = u"The server redirected the request to another address (%1)"_s.arg(
+                    refusedRedirect->adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                        .toString());
+                self->runErrorPhase(0, HttpError{HttpErrorKind::unknown, message, std::nullopt, request},
                                     promise);
-            });
+                return;
+            }
+            if (*oversized) {
+                const QString message =
+                    u"The server's reply is larger than the %1 bytes this request accepts"_s.arg(maxBytes);
+                self->runErrorPhase(0, HttpError{HttpErrorKind::unknown, message, std::nullopt, request},
+                                    promise);
+                return;
+            }
+            const QNetworkReply::NetworkError code = reply->error();
+            const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            if (*timedOut) {
+                self->runErrorPhase(
+                    0, HttpError{**timedOut, u"The request timed out"_s, std::nullopt, request}, promise);
+                return;
+            }
+            if (*cancelled) {
+                self->runErrorPhase(
+                    0, HttpError{HttpErrorKind::cancel, u"Request cancelled"_s, std::nullopt, request},
+                    promise);
+                return;
+            }
+            if (hasStatus) {
+                HttpResponse response = readResponse(reply, request);
+                if (response.statusCode >= 200 && response.statusCode < 300) {
+                    self->runResponsePhase(0, std::move(response), promise);
+                } else {
+                    const QString message =
+                        u"The request returned an invalid status code of %1."_s.arg(response.statusCode);
+                    self->runErrorPhase(
+                        0, HttpError{HttpErrorKind::badResponse, message, std::move(response), request},
+                        promise);
+                }
+                return;
+            }
+            self->runErrorPhase(0, HttpError{kindOf(code), reply->errorString(), std::nullopt, request},
+                                promise);
+        });
 }
 
 void QueuedHttpInterceptor::enqueue(Lane &lane, std::function<void(std::function<void()>)> work)

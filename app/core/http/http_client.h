@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP client: a base address, time-outs and an interceptor chain over QNetworkAccessManager.
-// Statuses outside 200..299 fail with HttpErrorKind::badResponse carrying the response.
+// Statuses outside 200..299 fail with HttpErrorKind::badResponse carrying the response. Redirects are
+// followed only within the origin of the request; a reply body above the cap fails the request.
 #include "core/async/future.h"
 #include "core/http/http_interceptor.h"
 #include "core/http/http_types.h"
@@ -19,6 +20,10 @@ public:
 
     QString baseUrl() const { return _baseUrl; }
     void setBaseUrl(const QString &url) { _baseUrl = url; }
+    // The largest reply body a request accepts unless it names its own cap: well above the largest
+    // page of history or conversations the service sends.
+    static constexpr qint64 defaultMaxResponseBytes = 16 * 1024 * 1024;
+
     void setTimeouts(int connectMs, int sendMs, int receiveMs);
     int connectTimeoutMs() const { return _connectTimeoutMs; }
     int sendTimeoutMs() const { return _sendTimeoutMs; }

@@ -54,7 +54,8 @@ struct HttpRequest {
     int connectTimeoutMs = 0; // 0: the client's default
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
-    QVariantMap extra; // flags interceptors keep on a request (for example a retry mark)
+    qint64 maxResponseBytes = 0; // 0: the client's cap; a larger reply fails the request
+    QVariantMap extra;           // flags interceptors keep on a request (for example a retry mark)
     std::shared_ptr<CancelToken> cancelToken;
     std::function<void(qint64 sent, qint64 total)> onSendProgress;
     std::function<void(qint64 received, qint64 total)> onReceiveProgress;
@@ -63,6 +64,8 @@ struct HttpRequest {
     void setHeader(const QString &name, const QString &value) { headers.insert(name.toLower(), value); }
     // The full address: base + path + query.
     QUrl url() const;
+    // Whether the full address lies on the origin of the base address (the service's own).
+    bool isToBaseOrigin() const;
 };
 
 struct HttpResponse {

@@ -56,7 +56,8 @@ bool BearerTokenInterceptor::shouldAttemptRefreshBeforeRequest(const HttpRequest
 bool BearerTokenInterceptor::shouldAttemptRefresh(const HttpError &error)
 {
     const int status = error.response ? error.response->statusCode : 0;
-    return (status == 401 || status == 403) && shouldAttemptRefreshBeforeRequest(error.request);
+    return (status == 401 || status == 403) && error.request.isToBaseOrigin() &&
+           shouldAttemptRefreshBeforeRequest(error.request);
 }
 
 HttpError BearerTokenInterceptor::friendlyAuthError(const HttpError &error)
@@ -83,6 +84,11 @@ HttpError BearerTokenInterceptor::friendlyAuthError(const HttpError &error)
 
 void BearerTokenInterceptor::handleRequest(HttpRequest request, core::RequestHandler handler)
 {
+    if (!request.isToBaseOrigin()) {
+        // Another host (object storage, a download address) never sees the service's token.
+        handler.next(std::move(request));
+        return;
+    }
     const QString stored = QentAuth::token().value_or(QString());
     auto attach = [handler](HttpRequest r, const QString &token) {
         if (!token.isEmpty())

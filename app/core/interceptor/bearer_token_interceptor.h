@@ -1,7 +1,8 @@
 #pragma once
-// Attaches the access token, renews it when none is stored, and after a 401 or 403 renews it and
-// repeats the request once on a client of its own. Queued: one request and one error at a time,
-// so a burst of refused requests waits for one renewal.
+// Attaches the access token to requests for the service's own origin (the client's base address),
+// renews it when none is stored, and after a 401 or 403 renews it and repeats the request once on a
+// client of its own; requests for any other origin go without a token. Queued: one request and one error at a
+// time, so a burst of refused requests waits for one renewal.
 #include "core/http/http_interceptor.h"
 #include "core/logging/qent_logger.h"
 

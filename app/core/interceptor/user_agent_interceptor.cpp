@@ -10,8 +10,10 @@ UserAgentInterceptor::UserAgentInterceptor() : _log(core::QentLogger::load(u"Use
 
 void UserAgentInterceptor::onRequest(core::HttpRequest request, core::RequestHandler handler)
 {
-    for (const auto &header : QentAuth::deviceHeaders())
-        request.setHeader(header.first, header.second);
+    // The device's identity is for the service alone.
+    if (request.isToBaseOrigin())
+        for (const auto &header : QentAuth::deviceHeaders())
+            request.setHeader(header.first, header.second);
     handler.next(std::move(request));
 }
 

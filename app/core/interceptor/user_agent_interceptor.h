@@ -1,5 +1,6 @@
 #pragma once
-// Adds the device headers ("user-agent", "x-device-id", "x-device-meta") to every request.
+// Adds the device headers ("user-agent", "x-device-id", "x-device-meta") to every request for the
+// service's own origin (the client's base address).
 #include "core/http/http_interceptor.h"
 #include "core/logging/qent_logger.h"
 

@@ -19,7 +19,8 @@ public:
 
     // False for a successful response. Otherwise shows the error toast (unless showToast is false)
     // with otherMessage, else the server's own message, else "Please Try Again" for a response, or with
-    // errorMessage, else "Please Try Again" without one; then true.
+    // errorMessage, else "Please Try Again" without one; then true. The name keeps the service's own
+    // spelling.
     static bool errorOccured(const std::optional<ServerResponse> &response, const Options &options = {});
 };
 

@@ -16,15 +16,19 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
     QQuickItem *nav = navigator();
     if (!nav)
         return std::nullopt;
-    // A placeholder page takes only the name it shows.
+    // A placeholder page takes only the name it shows. A page whose collaborators only the root
+    // view holds is opened by the root view; pushed from here, it shows as its placeholder.
+    QUrl source = route.source;
     QVariantMap properties = route.properties;
-    if (route.source == RouteGenerator::placeholderSource())
-        properties = {{u"routeName"_s, route.properties.value(u"routeName"_s)}};
+    if (route.collaborators != RouteCollaborators::none)
+        source = RouteGenerator::placeholderSource();
+    if (source == RouteGenerator::placeholderSource())
+        properties = {{u"routeName"_s, route.settings.name}};
     QVariant pushed;
-    const bool ok = QMetaObject::invokeMethod(
-        nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, route.source.toString()),
-        Q_ARG(QVariant, properties), Q_ARG(QVariant, clearAll || route.replaceRoot),
-        Q_ARG(QVariant, route.settings.name));
+    const bool ok = QMetaObject::invokeMethod(nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed),
+                                              Q_ARG(QVariant, source.toString()), Q_ARG(QVariant, properties),
+                                              Q_ARG(QVariant, clearAll || route.replaceRoot),
+                                              Q_ARG(QVariant, route.settings.name));
     auto *item = ok ? pushed.value<QObject *>() : nullptr;
     Promise<Done> left;
     if (!item) {

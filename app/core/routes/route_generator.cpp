@@ -61,6 +61,16 @@ QUrl RouteGenerator::placeholderSource()
     return QUrl(u"qrc:/qt/qml/Osvara/RoutePlaceholderPage.qml"_s);
 }
 
+QUrl RouteGenerator::chatPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Chat/ChatPage.qml"_s);
+}
+
+QUrl RouteGenerator::emailAuthPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Auth/EmailAuthPage.qml"_s);
+}
+
 PageRoute RouteGenerator::errorRoute(const QString &name)
 {
     PageRoute r;
@@ -78,7 +88,7 @@ PageRoute RouteGenerator::page(const RouteSettings &carried, const QString &page
     r.settings = carried;
     r.page = pageName;
     r.source = placeholderSource();
-    // Until its page exists, the placeholder names the route it stands for.
+    // The placeholder names the route it stands for.
     properties.insert(u"routeName"_s, carried.name);
     r.properties = std::move(properties);
     r.inSurface = inSurface;
@@ -119,6 +129,11 @@ PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellI
                        {{u"destination"_s, int(intent.destination)}});
     r.shellIntent = intent;
     r.replaceRoot = replaceRoot;
+    if (signedIn) {
+        // The signed-in workspace is the chat page over the user's chat controller.
+        r.source = chatPageSource();
+        r.collaborators = RouteCollaborators::chat;
+    }
     return r;
 }
 
@@ -131,12 +146,15 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
 
     if (name == routes::root)
         return page(nameOnly, u"SplashScreenPage"_s);
-    if (name == routes::onboarding)
-        return page(nameOnly, u"OnboardingScreen"_s);
+    if (name == routes::onboarding || name == routes::emailAuth) {
+        // A signed-out user starts at the e-mail sign-in.
+        PageRoute r = page(nameOnly, name == routes::onboarding ? u"OnboardingScreen"_s : u"EmailAuthPage"_s);
+        r.source = emailAuthPageSource();
+        r.collaborators = RouteCollaborators::signIn;
+        return r;
+    }
     if (name == routes::onboardingSetup)
         return page(nameOnly, u"OnboardingSetupScreen"_s);
-    if (name == routes::emailAuth)
-        return page(nameOnly, u"EmailAuthPage"_s);
     if (name == routes::emailAuthVerify) {
         if (!h.isEmailOtpRouteArgs || !h.isEmailOtpRouteArgs(arg))
             return errorRoute(name);

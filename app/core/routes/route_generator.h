@@ -1,7 +1,7 @@
 #pragma once
 // RouteGenerator: turns a route request (a name and an optional argument) into the page to push.
 // Names inside the signed-in shell become a shell intent; a missing or unfitting argument gives
-// the error screen. Pages that are not built yet are placeholders that name their page.
+// the error screen. Routes without a screen show a page naming the route.
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -29,6 +29,13 @@ struct ShellIntent {
     }
 };
 
+// What the root view hands a page besides its properties.
+enum class RouteCollaborators {
+    none,
+    signIn, // the sign-in controller and navigator
+    chat,   // the signed-in user's chat controller
+};
+
 struct PageRoute {
     RouteSettings settings; // what the route carries for the navigation observers
     QString page;           // the page class shown, e.g. "SplashScreenPage" or "RouteErrorScreen"
@@ -38,6 +45,7 @@ struct PageRoute {
     bool opaque = true;
     bool replaceRoot = false;
     std::optional<ShellIntent> shellIntent;
+    RouteCollaborators collaborators = RouteCollaborators::none;
 };
 
 // What the table reads from other areas at the moment of a request; each has a safe default.
@@ -68,8 +76,11 @@ public:
     static PageRoute generateDesktopContentRoute(const RouteSettings &settings);
 
     static PageRoute errorRoute(const QString &name);
-    // The view of a page that a later part of the application provides.
+    // The page naming a route that has no screen.
     static QUrl placeholderSource();
+    // The signed-in workspace's page.
+    static QUrl chatPageSource();
+    static QUrl emailAuthPageSource();
 
 private:
     static PageRoute table(const RouteSettings &settings, bool desktop);

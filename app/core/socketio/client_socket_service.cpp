@@ -46,12 +46,25 @@ ClientSocketService::ClientSocketService(QObject *parent) : ClientSocketService(
 {}
 
 ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent)
-    : ClientSocketService(connectTimeout, std::make_shared<QtSocketTimers>(), parent)
+    : ClientSocketService(SocketFailureReport(), connectTimeout, std::make_shared<QtSocketTimers>(), parent)
+{}
+
+ClientSocketService::ClientSocketService(SocketFailureReport failureReport,
+                                         std::chrono::milliseconds connectTimeout, QObject *parent)
+    : ClientSocketService(std::move(failureReport), connectTimeout, std::make_shared<QtSocketTimers>(),
+                          parent)
 {}
 
 ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout,
                                          std::shared_ptr<SocketTimers> timers, QObject *parent)
-    : QObject(parent), _connectTimeout(connectTimeout), _timers(std::move(timers))
+    : ClientSocketService(SocketFailureReport(), connectTimeout, std::move(timers), parent)
+{}
+
+ClientSocketService::ClientSocketService(SocketFailureReport failureReport,
+                                         std::chrono::milliseconds connectTimeout,
+                                         std::shared_ptr<SocketTimers> timers, QObject *parent)
+    : QObject(parent), _connectTimeout(connectTimeout), _timers(std::move(timers)),
+      _reportFailure(std::move(failureReport))
 {}
 
 ClientSocketService::Deadline ClientSocketService::startDeadline(std::chrono::milliseconds timeout,
@@ -70,6 +83,12 @@ void ClientSocketService::Deadline::release() const
 {
     if (const auto owner = timers.lock())
         owner->cancel(id);
+}
+
+void ClientSocketService::reportFailure(const SocketRequestException &exception) const
+{
+    if (_reportFailure)
+        _reportFailure(exception);
 }
 
 ClientSocketService::~ClientSocketService()
@@ -253,7 +272,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
                                     .toJson();
 
     core::Promise<RequestResult> done;
-    const Deadline deadline = startDeadline(timeout, [done, method, requestId, timeout] {
+    const Deadline deadline = startDeadline(timeout, [this, done, method, requestId, timeout] {
         if (done.isSettled())
             return;
         SocketRequestException exception{
@@ -263,7 +282,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
             u"timeout"_s,
             timeout,
             std::nullopt};
-        reportSocketRequestException(exception);
+        reportFailure(exception);
         done.resolve(core::unexpected(SocketRequestError{exception, exception.message}));
     });
     QPointer<ClientSocketService> self(this);
@@ -306,7 +325,7 @@ ClientSocketService::readReply(const QString &method, const QString &requestId, 
             code = textOf(error.toObject().value(u"code"_s));
         }
         SocketRequestException exception{method, requestId, message, u"server_error"_s, std::nullopt, code};
-        reportSocketRequestException(exception);
+        reportFailure(exception);
         return core::unexpected(SocketRequestError{exception, exception.message});
     }
     return object.value(u"payload"_s);

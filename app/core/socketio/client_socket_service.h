@@ -8,6 +8,7 @@
 #include "core/async/future.h"
 #include "core/socketio/socket_connect_error.h"
 #include "core/socketio/socket_connection_state.h"
+#include "core/socketio/socket_error_reporting.h"
 #include "core/socketio/socket_request_error.h"
 #include "core/socketio/socket_timers.h"
 
@@ -42,9 +43,15 @@ public:
     explicit ClientSocketService(QObject *parent = nullptr);
     // connectTimeout: how long connect waits for the connection (8 seconds unless a test says otherwise).
     explicit ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);
+    // failureReport: where a request that timed out or that the server refused is reported.
+    explicit ClientSocketService(SocketFailureReport failureReport,
+                                 std::chrono::milliseconds connectTimeout = defaultConnectTimeout,
+                                 QObject *parent = nullptr);
     // timers: where the connect and request deadlines run (the event loop unless a test drives them).
     ClientSocketService(std::chrono::milliseconds connectTimeout, std::shared_ptr<SocketTimers> timers,
                         QObject *parent = nullptr);
+    ClientSocketService(SocketFailureReport failureReport, std::chrono::milliseconds connectTimeout,
+                        std::shared_ptr<SocketTimers> timers, QObject *parent = nullptr);
     ~ClientSocketService() override;
 
     // Opens a fresh connection (the previous one is disposed first) with the access token and device id
@@ -104,6 +111,7 @@ private:
     void sendConnectAnnouncement();
     QString nextRequestId();
     RequestResult readReply(const QString &method, const QString &requestId, const QJsonValue &reply) const;
+    void reportFailure(const SocketRequestException &exception) const;
 
     socketio::SocketIoClient *_socket = nullptr;             // the current connection
     QHash<QString, QList<Registration>> _listeners;          // the listener registry
@@ -112,6 +120,7 @@ private:
     SocketConnectionState _connectionState = SocketConnectionState::disconnected;
     std::chrono::milliseconds _connectTimeout;
     std::shared_ptr<SocketTimers> _timers;
+    SocketFailureReport _reportFailure;
     QSet<const QObject *> _watchedOwners;
     qint64 _lastRequestMicros = 0;
 };

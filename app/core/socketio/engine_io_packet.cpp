@@ -47,7 +47,9 @@ core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteAr
     handshake.pingTimeout = timeout.toInt();
     const QJsonValue maxPayload = object.value(u"maxPayload"_s);
     if (maxPayload.isDouble() && maxPayload.toDouble() > 0)
-        handshake.maxPayload = static_cast<qint64>(maxPayload.toDouble());
+        handshake.maxPayload = maxPayload.toDouble() >= double(kMaxPayloadCeiling)
+                                   ? kMaxPayloadCeiling
+                                   : static_cast<qint64>(maxPayload.toDouble());
     return handshake;
 }
 

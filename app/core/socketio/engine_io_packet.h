@@ -15,6 +15,9 @@ struct EngineIoPacket {
     bool operator==(const EngineIoPacket &) const = default;
 };
 
+// The largest maxPayload an open packet may announce; a larger one is held to this.
+inline constexpr qint64 kMaxPayloadCeiling = 16 * 1024 * 1024;
+
 // What the server's open packet announces.
 struct EngineIoHandshake {
     QString sid;
@@ -30,6 +33,7 @@ core::Expected<EngineIoPacket, QString> decodeEngineIoFrame(const QByteArray &fr
 QByteArray encodeEngineIoPacket(EngineIoPacketType type, const QByteArray &data = {});
 
 // Reads the open packet's JSON; fails unless it holds a sid and positive ping interval and time-out.
+// maxPayload is held to kMaxPayloadCeiling.
 core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteArray &data);
 
 } // namespace osvara::socketio

@@ -1,16 +1,14 @@
 #include "core/socketio/socket_error_reporting.h"
 
 #include "core/error/error_reporter.h"
-#include "core/locator/service_locator.h"
 
 namespace osvara::session {
 
-void reportSocketRequestException(const SocketRequestException &exception)
+SocketFailureReport socketFailuresThrough(std::shared_ptr<core::ErrorReporter> reporter)
 {
-    auto &services = core::locator();
-    if (!services.isRegistered<core::ErrorReporter>())
-        return;
-    services.get<core::ErrorReporter>().report(exception);
+    if (!reporter)
+        return {};
+    return [reporter](const SocketRequestException &exception) { reporter->report(exception); };
 }
 
 } // namespace osvara::session

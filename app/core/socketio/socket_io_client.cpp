@@ -22,6 +22,9 @@ SocketIoClient::SocketIoClient(SocketIoOptions options, QObject *parent)
         _log.warning(u"no ping within %1 ms; the link is dead"_s.arg(_heartbeat.interval()));
         finish(QString::fromLatin1(keys::reasonPingTimeout), false);
     });
+    // Until the open packet names its own limit, a message may hold the protocol's default; the
+    // socket closes the link on a larger one before buffering it.
+    limitIncoming(EngineIoHandshake{}.maxPayload);
     connect(&_webSocket, &QWebSocket::textMessageReceived, this, &SocketIoClient::onTextMessage);
     connect(&_webSocket, &QWebSocket::binaryMessageReceived, this, &SocketIoClient::onBinaryMessage);
     connect(&_webSocket, &QWebSocket::disconnected, this, &SocketIoClient::onWebSocketDisconnected);
@@ -37,6 +40,12 @@ SocketIoClient::~SocketIoClient()
         _webSocket.abort();
     _phase = Phase::closed;
     failPendingAcks(QString::fromLatin1(keys::reasonClientDisconnect));
+}
+
+void SocketIoClient::limitIncoming(qint64 bytes)
+{
+    _webSocket.setMaxAllowedIncomingMessageSize(quint64(bytes));
+    _webSocket.setMaxAllowedIncomingFrameSize(quint64(bytes));
 }
 
 QUrl SocketIoClient::webSocketUrl() const
@@ -207,6 +216,7 @@ void SocketIoClient::onOpenPacket(const QByteArray &data)
         return;
     }
     _handshake = *handshake;
+    limitIncoming(_handshake.maxPayload);
     _phase = Phase::handshaking;
     resetHeartbeat();
     sendEngineIo(EngineIoPacketType::message,

@@ -78,6 +78,8 @@ private:
     void onBinaryMessage(const QByteArray &message);
     void onEngineIoPacket(const EngineIoPacket &packet);
     void onOpenPacket(const QByteArray &data);
+    // Incoming messages and frames above this many bytes close the link before they are buffered.
+    void limitIncoming(qint64 bytes);
     void onSocketIoPacket(const SocketIoPacket &packet);
     void onAck(const SocketIoPacket &packet);
     void onEvent(const QJsonArray &payload);

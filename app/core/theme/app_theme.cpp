@@ -20,6 +20,11 @@ TextStyle themed(const TextStyle &s, const QColor &color)
 
 } // namespace
 
+QColor AppTheme::firstFrameBackground()
+{
+    return AppColors::getThemeColor(true).background;
+}
+
 ThemeData AppTheme::toThemeData(bool dark, const AppStyle &style)
 {
     const ColorStyles p = AppColors::getThemeColor(dark);

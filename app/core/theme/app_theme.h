@@ -90,6 +90,9 @@ public:
 
 struct AppTheme {
     static ThemeData toThemeData(bool dark, const AppStyle &style);
+    // The page background of the root view's first frame, which the theme wrapper always builds
+    // dark: the main window's own colour, so that nothing of another colour shows before it.
+    static QColor firstFrameBackground();
 };
 
 } // namespace osvara::core

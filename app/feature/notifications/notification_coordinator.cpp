@@ -1,6 +1,5 @@
 #include "feature/notifications/notification_coordinator.h"
 
-#include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/storage/qent_storage.h"
@@ -15,13 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::notifications {
 
-namespace {
-
-NotificationCoordinator::Dependencies applicationDependencies()
+NotificationCoordinator::Dependencies
+NotificationCoordinator::forApplication(core::PlatformChannels *channels)
 {
-    NotificationCoordinator::Dependencies d;
-    auto &l = core::locator();
-    d.channels = l.isRegistered<core::PlatformChannels>() ? &l.get<core::PlatformChannels>() : nullptr;
+    Dependencies d;
+    d.channels = channels;
     d.currentUserId = []() -> std::optional<QString> {
         const auto user = session::QentAuth::currentUserJson();
         if (!user)
@@ -31,10 +28,6 @@ NotificationCoordinator::Dependencies applicationDependencies()
     };
     return d;
 }
-
-} // namespace
-
-NotificationCoordinator::NotificationCoordinator() : NotificationCoordinator(applicationDependencies()) {}
 
 NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
     : QObject(parent), _deps(std::move(dependencies)), _notificationCenter(_deps.channels)

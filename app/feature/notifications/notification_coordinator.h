@@ -26,8 +26,10 @@ public:
         std::function<qint64()> nowMs;                         // the clock, in ms since the epoch
     };
 
-    // The application's: its channels from the locator, the session's user and the system clock.
-    NotificationCoordinator();
+    // The application's: the given channels (none when the host offers none), the session's user and
+    // the system clock.
+    static Dependencies forApplication(core::PlatformChannels *channels);
+
     explicit NotificationCoordinator(Dependencies dependencies, QObject *parent = nullptr);
 
     // The event was dealt with (an approval resolved, a run viewed): for a key that is not blank,

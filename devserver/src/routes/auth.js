@@ -75,7 +75,7 @@ function findOrCreateUser(state, email, fields) {
   const id = `user-${a.nextUserId++}`;
   const user = {
     id, email, name: fields.name || null, picture: null, timezone: null,
-    // The development run lets new users skip onboarding while its screens are not built.
+    // OSVARA_DEVSERVER_NEW_USERS_ONBOARDED=1 signs new users up with onboarding already completed.
     onboardingCompleted: process.env.OSVARA_DEVSERVER_NEW_USERS_ONBOARDED === '1', onboardingMemorySeedEnabled: true,
     authProvider: fields.authProvider || 'email', createdAt: new Date().toISOString(),
   };

@@ -5,9 +5,19 @@ const { ChatStore } = require('../chat_store');
 
 function text(v) { return typeof v === 'string' ? v : ''; }
 
+// The next hold rule for a send reply, consumed once per use.
+function takeHold(state) {
+  const rule = state.sendReplyHolds[0];
+  if (!rule) return null;
+  rule.times -= 1;
+  if (rule.times <= 0) state.sendReplyHolds.shift();
+  return rule;
+}
+
 function register(router, state) {
   state.chat = state.chat || new ChatStore(state);
   const chat = state.chat;
+  const held = []; // sends whose reply waits
 
   router.get('/conversations', (ctx) => {
     ctx.reply(200, chat.listConversations({ limit: ctx.query.limit, cursor: ctx.query.cursor }));
@@ -82,11 +92,46 @@ function register(router, state) {
       channel: body.channel || null, channelType: body.channelType || null,
       content: { text: hasText ? body.text : '', attachments }, metadata: body.meta || {},
     });
-    return ctx.reply(201, { conversation: chat.conversation(conversation.id), message });
+    const reply = () => ctx.reply(201, { conversation: chat.conversation(conversation.id), message });
+    const hold = takeHold(state);
+    if (!hold) return reply();
+    // The turn runs over the gateway while the reply waits, as a slow backend answers.
+    return new Promise((resolve) => {
+      const entry = { conversationId: conversation.id, clientMessageId: message.clientMessageId, message };
+      let done = false;
+      const release = () => {
+        if (done) return;
+        done = true;
+        held.splice(held.indexOf(entry), 1);
+        reply();
+        resolve();
+      };
+      entry.release = release;
+      held.push(entry);
+      if (hold.ms) setTimeout(release, hold.ms);
+      if (hold.untilTurnEnds && state.assistant) state.assistant.whenTurnsEnd(conversation.id).then(release);
+    });
   });
   router.delete('/messages/:id', (ctx) => {
     if (!chat.deleteMessage(ctx.params.id)) return ctx.reply(404, undefined, 'Message not found');
     return ctx.reply(200, { deleted: true });
+  });
+
+  // Test control: the replies to the next POST /messages wait. {"ms": 3000}: that long;
+  // {"untilTurnEnds": true}: until the turn it starts has ended; neither: until released.
+  router.post('/__control/chat/hold-send-reply', (ctx) => {
+    const b = ctx.body || {};
+    state.sendReplyHolds.push({ times: 1, ...b });
+    ctx.json(200, { ok: true });
+  });
+  // The sends whose reply waits: conversation, client message id and the stored row.
+  router.get('/__control/chat/held-send-replies', (ctx) => {
+    ctx.json(200, { held: held.map(({ conversationId, clientMessageId, message }) => ({ conversationId, clientMessageId, message })) });
+  });
+  router.post('/__control/chat/release-send-replies', (ctx) => {
+    const count = held.length;
+    for (const entry of [...held]) entry.release();
+    ctx.json(200, { ok: true, released: count });
   });
 
   // Test control: seed an approval for a conversation.

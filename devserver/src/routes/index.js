@@ -11,10 +11,12 @@ const modules = [
   require('./oauth'),
   require('./auth'),
   require('./chat'),
+  require('../seed'), // after chat: seeds its store
   require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
   require('./account'),
   require('./updates'),
+  require('./echo'),
 ];
 
 function registerAll(router, state, io) {

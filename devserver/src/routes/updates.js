@@ -1,6 +1,9 @@
 'use strict';
 // The host's update feed and package, as a test scripts them:
-// POST /__control/update-feed {"feed": {...}, "packageBase64": "..."}.
+// POST /__control/update-feed {"feed": {...}, "packageBase64": "..."}. The feed is served as given:
+// {"manifest": "<JSON text: version, fileName, size, sha256>", "signature": "<base64 Ed25519 of the
+// manifest text>", "url": "<package address>", "notes": "<plain text>"}; the test signs the manifest
+// with its own key, and the package is served at /updates/package.
 
 function register(router, state) {
   router.get('/updates/feed.json', (ctx) => {

@@ -11,7 +11,8 @@
 
 // The block syntax tree. Every node has an id (unique within one parser, in creation order) and a
 // closed flag (set once, never reset). A closed node never changes again; the parser alone writes
-// nodes, the renderer only reads them.
+// nodes, the renderer only reads them. When a streamed parse resumes before a node was closed, the
+// parser goes on with an open copy of it (`openCopy`: same id and content, a new object).
 namespace rillmark {
 
 enum class NodeKind {
@@ -59,9 +60,11 @@ public:
     const AstNodeList &children() const { return _children; }
     void appendChild(AstNodePtr child) { _children.push_back(std::move(child)); }
     void truncateChildren(size_t count) { _children.resize(count); }
+    void replaceChild(size_t index, AstNodePtr child) { _children[index] = std::move(child); }
 
 protected:
     using AstNode::AstNode;
+    void copyChildren(const ContainerNode &other) { _children = other._children; }
 
 private:
     AstNodeList _children;
@@ -92,6 +95,8 @@ public:
     ParagraphNode(int id, QString text) : AstNode(NodeKind::Paragraph, id, false), _text(std::move(text)) {}
     const QString &text() const { return _text; }
     void appendLine(const QString &line);
+    void truncateText(qsizetype length) { _text.truncate(length); }
+    std::shared_ptr<ParagraphNode> openCopy() const { return std::make_shared<ParagraphNode>(id(), _text); }
     QString debugText() const override;
 
 private:
@@ -107,6 +112,13 @@ public:
     const QStringList &lines() const { return _lines; }
     QString content() const { return _lines.join(u'\n'); }
     void appendLine(const QString &line) { _lines.append(line); }
+    void truncateLines(qsizetype count) { _lines.resize(count); }
+    std::shared_ptr<CodeBlockNode> openCopy() const
+    {
+        auto copy = std::make_shared<CodeBlockNode>(id(), _lang);
+        copy->_lines = _lines;
+        return copy;
+    }
     QString debugText() const override;
 
 private:
@@ -118,6 +130,12 @@ class BlockquoteNode final : public ContainerNode {
 public:
     explicit BlockquoteNode(int id) : ContainerNode(NodeKind::Blockquote, id, false) {}
     int depth() const { return 1; }
+    std::shared_ptr<BlockquoteNode> openCopy() const
+    {
+        auto copy = std::make_shared<BlockquoteNode>(id());
+        copy->copyChildren(*this);
+        return copy;
+    }
     QString debugText() const override;
 };
 
@@ -130,6 +148,12 @@ public:
     int indent() const { return _indent; }
     bool isTask() const { return _isTask; }
     bool isChecked() const { return _isChecked; }
+    std::shared_ptr<ListItemNode> openCopy() const
+    {
+        auto copy = std::make_shared<ListItemNode>(id(), _indent, _isTask, _isChecked);
+        copy->copyChildren(*this);
+        return copy;
+    }
     QString debugText() const override;
 
 private:
@@ -147,6 +171,14 @@ public:
     const std::optional<int> &number() const { return _number; }
     const std::vector<std::shared_ptr<ListItemNode>> &items() const { return _items; }
     void appendItem(std::shared_ptr<ListItemNode> item) { _items.push_back(std::move(item)); }
+    void truncateItems(size_t count) { _items.resize(count); }
+    void replaceItem(size_t index, std::shared_ptr<ListItemNode> item) { _items[index] = std::move(item); }
+    std::shared_ptr<ListNode> openCopy() const
+    {
+        auto copy = std::make_shared<ListNode>(id(), _ordered, _number);
+        copy->_items = _items;
+        return copy;
+    }
     QString debugText() const override;
 
 private:
@@ -165,6 +197,13 @@ public:
     const QList<TableAlignment> &alignments() const { return _alignments; }
     const QList<QStringList> &rows() const { return _rows; }
     void appendRow(QStringList cells) { _rows.append(std::move(cells)); }
+    void truncateRows(qsizetype count) { _rows.resize(count); }
+    std::shared_ptr<TableNode> openCopy() const
+    {
+        auto copy = std::make_shared<TableNode>(id(), _headers, _alignments);
+        copy->_rows = _rows;
+        return copy;
+    }
     QString debugText() const override;
 
 private:

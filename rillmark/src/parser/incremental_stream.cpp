@@ -8,26 +8,29 @@ IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _c
 
 void IncrementalStream::append(QStringView chunk)
 {
+    const qsizetype before = _text.size();
     _text += chunk;
     size_t index = _checkpoints.size() - 1;
     while (index > 0 && _checkpoints[index].textPos >= _text.size())
         --index;
-    for (;;) {
+    for (size_t step = 1;; step *= 2) {
         const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
+        _totalReparsed += tail.size();
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context)) {
-            reparseFrom(index, tail, *repaired);
+            reparseFrom(index, tail, *repaired, before - _checkpoints[index].textPos);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
-        --index;
+        // Going back twice as far each time keeps the failed tries within the tail that decides.
+        index = index > step ? index - step : 0;
     }
 }
 
-void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired)
+void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh)
 {
     _checkpoints.resize(index + 1);
     const Checkpoint start = _checkpoints.back();
-    _parser->rewind(start.childCount, start.nextId);
+    _parser->restore(start.parser);
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
@@ -37,12 +40,15 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     while (same < limit && escaped[same] == repaired[same])
         ++same;
 
-    Tokenizer tokenizer;
+    Tokenizer tokenizer(start.fence);
     detail::RepairContext base = start.context;
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
     qsizetype retryAt = 0;    // after a failed candidate, the next try waits for twice the text
-    qsizetype lineStart = 0;  // start of the current line in the repaired text
+    // Lines that end in the new chunk are tried whatever the spacing (a line tried before would fail
+    // again), a few per chunk, so that a checkpoint follows text that settles again soon after.
+    int freshTries = 4;
+    qsizetype lineStart = 0; // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
         _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
         lineStart = nl + 1;
@@ -50,9 +56,13 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
-        if (!tokenizer.atBlockBoundary() || !_parser->isQuiet() || tailLine >= tail.size() ||
-            tailLine < retryAt)
+        if (!tokenizer.atLineBoundary() || tailLine >= tail.size())
             continue;
+        if (tailLine < retryAt) {
+            if (tailLine <= fresh || freshTries == 0)
+                continue;
+            --freshTries;
+        }
         detail::RepairContext next = detail::advance(base, tail.mid(baseOffset, tailLine - baseOffset));
         if (!next.valid) {
             // Text that keeps the summary undecided (an unclosed code span, say) would make every later
@@ -62,11 +72,29 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->document().children().size(),
-                                          _parser->nextId(), std::move(next)});
+        _checkpoints.push_back(
+            Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(), std::move(next)});
+        thinCheckpoints();
     }
     _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
     _parser->feed(tokenizer.complete());
+    _parser->keepUnchangedOriginals();
+}
+
+void IncrementalStream::thinCheckpoints()
+{
+    // Only a repair that reaches back uses a checkpoint before the last; any earlier one will do (the
+    // first always does), so older ones are kept ever more sparsely and memory stays small.
+    constexpr size_t kRecent = 64;
+    if (_checkpoints.size() < 4 * kRecent)
+        return;
+    size_t kept = 1;
+    const size_t recentFrom = _checkpoints.size() - kRecent;
+    for (size_t i = 1; i < _checkpoints.size(); ++i) {
+        if (i >= recentFrom || i % 2 == 0)
+            _checkpoints[kept++] = std::move(_checkpoints[i]);
+    }
+    _checkpoints.resize(kept);
 }
 
 void IncrementalStream::finish()

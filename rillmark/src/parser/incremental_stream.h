@@ -3,6 +3,7 @@
 #include "parser/ast_node.h"
 #include "parser/parser.h"
 #include "parser/repair_context.h"
+#include "parser/tokenizer.h"
 
 #include <QString>
 #include <memory>
@@ -10,9 +11,10 @@
 
 namespace rillmark {
 
-// The streamed text with repair on, built incrementally: it keeps the closed top-level blocks before
-// the last settled line and repairs and parses again only from there. After every chunk its tree equals
-// the one FullRebuildStream builds for the same text (same nodes, ids and closed flags).
+// The streamed text with repair on, built incrementally: it keeps the parse up to the last settled line,
+// inside an open block too (a table's finished rows, a code block's finished lines), and repairs,
+// tokenizes and parses again only from there. After every chunk its tree equals the one
+// FullRebuildStream builds for the same text (same nodes, ids and closed flags).
 class IncrementalStream {
 public:
     IncrementalStream();
@@ -27,22 +29,27 @@ public:
 
     // Length of the text repaired and parsed again by the last append (for tests and measurements).
     qsizetype lastReparsedLength() const { return _lastReparsed; }
+    // Units repaired and parsed again over the whole stream, tries that reached back included.
+    qsizetype totalReparsedLength() const { return _totalReparsed; }
 
 private:
-    // A line boundary after which only closed blocks precede: the parse can resume there.
+    // A line boundary whose repaired text is final: the parse can resume there.
     struct Checkpoint {
         qsizetype textPos = 0;
-        size_t childCount = 0;
-        int nextId = 1;
+        ParserMark parser;
+        Tokenizer::FenceState fence;
         detail::RepairContext context;
     };
 
-    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired);
+    // `fresh`: where the text of the chunk being appended begins, in the tail.
+    void thinCheckpoints();
+    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh);
 
     QString _text;
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
     qsizetype _lastReparsed = 0;
+    qsizetype _totalReparsed = 0;
 };
 
 } // namespace rillmark

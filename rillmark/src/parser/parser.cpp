@@ -28,25 +28,238 @@ bool Parser::isQuiet() const
     return !_openLeaf && !_openList && !_openItem && !_openQuote && !_openTable && !_pendingHeaderRow;
 }
 
-void Parser::rewind(size_t childCount, int nextId)
+ParserMark Parser::mark() const
+{
+    ParserMark m;
+    m.documentChildren = _document->children().size();
+    m.nextId = _nextId;
+    m.pendingHeaderRow = _pendingHeaderRow;
+    if (_openQuote) {
+        m.inQuote = true;
+        m.quoteChildren = _openQuote->children().size();
+    }
+    if (_openList) {
+        m.inList = true;
+        m.listItems = _openList->items().size();
+    }
+    if (_openItem) {
+        m.inItem = true;
+        m.itemChildren = _openItem->children().size();
+        if (!_openItem->children().empty() && _openItem->children().back()->kind() == NodeKind::Paragraph &&
+            !_openItem->children().back()->closed()) {
+            m.itemParagraph = true;
+            m.itemParagraphLength =
+                static_cast<const ParagraphNode &>(*_openItem->children().back()).text().size();
+        }
+    }
+    if (_openLeaf) {
+        m.leaf = _openLeaf->kind();
+        switch (m.leaf) {
+        case NodeKind::Paragraph:
+            m.leafSize = static_cast<const ParagraphNode *>(_openLeaf)->text().size();
+            break;
+        case NodeKind::CodeBlock:
+            m.leafSize = static_cast<const CodeBlockNode *>(_openLeaf)->lines().size();
+            break;
+        case NodeKind::Table:
+            m.leafSize = static_cast<const TableNode *>(_openLeaf)->rows().size();
+            break;
+        default:
+            break;
+        }
+    }
+    return m;
+}
+
+namespace {
+
+// Whether `copy`, an open copy of the closed `original` that the parse closed again, holds the same.
+bool closedAlike(const AstNode &original, const AstNode &copy)
+{
+    if (!copy.closed() || !original.closed() || copy.kind() != original.kind())
+        return false;
+    switch (copy.kind()) {
+    case NodeKind::Paragraph:
+        return static_cast<const ParagraphNode &>(copy).text() ==
+               static_cast<const ParagraphNode &>(original).text();
+    case NodeKind::CodeBlock:
+        return static_cast<const CodeBlockNode &>(copy).lines() ==
+               static_cast<const CodeBlockNode &>(original).lines();
+    case NodeKind::Table:
+        return static_cast<const TableNode &>(copy).rows() == static_cast<const TableNode &>(original).rows();
+    case NodeKind::List:
+        return static_cast<const ListNode &>(copy).items() == static_cast<const ListNode &>(original).items();
+    case NodeKind::Blockquote:
+    case NodeKind::ListItem:
+        return static_cast<const ContainerNode &>(copy).children() ==
+               static_cast<const ContainerNode &>(original).children();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+template <typename T> T *Parser::reopenChild(ContainerNode &parent, bool &copy)
+{
+    const size_t index = parent.children().size() - 1;
+    const AstNodePtr &current = parent.children()[index];
+    if (!copy && !current->closed())
+        return static_cast<T *>(current.get());
+    // Once a node is copied, so is every open node below it: the closed original still holds them.
+    copy = true;
+    std::shared_ptr<T> fresh = static_cast<const T &>(*current).openCopy();
+    T *raw = fresh.get();
+    parent.replaceChild(index, std::move(fresh));
+    return raw;
+}
+
+ListItemNode *Parser::reopenItem(ListNode &list, bool &copy)
+{
+    const size_t index = list.items().size() - 1;
+    const std::shared_ptr<ListItemNode> &current = list.items()[index];
+    if (!copy && !current->closed())
+        return current.get();
+    copy = true;
+    std::shared_ptr<ListItemNode> fresh = current->openCopy();
+    ListItemNode *raw = fresh.get();
+    list.replaceItem(index, std::move(fresh));
+    return raw;
+}
+
+void Parser::keepLevel(ContainerNode *container, ListNode *list, size_t count)
+{
+    // From the last node kept (it may be a copy now) to the end, as the parse before left them.
+    Level level{container, list, count > 0 ? count - 1 : 0, {}};
+    if (container) {
+        const AstNodeList &children = container->children();
+        if (level.from < children.size())
+            level.before.assign(children.begin() + qsizetype(level.from), children.end());
+    } else {
+        const auto &items = list->items();
+        if (level.from < items.size())
+            level.before.assign(items.begin() + qsizetype(level.from), items.end());
+    }
+    _levels.push_back(std::move(level));
+}
+
+namespace {
+
+// `fresh`, or the earlier `old` when `fresh` is closed and holds the same; alike descendants of `fresh`
+// are swapped for their earlier objects first.
+AstNodePtr alike(const AstNodePtr &fresh, const AstNodePtr &old)
+{
+    if (fresh == old || fresh->kind() != old->kind() || fresh->id() != old->id())
+        return fresh;
+    if (fresh->kind() == NodeKind::List) {
+        auto &list = static_cast<ListNode &>(*fresh);
+        const auto &before = static_cast<const ListNode &>(*old).items();
+        for (size_t i = 0; i < list.items().size() && i < before.size(); ++i) {
+            AstNodePtr kept = alike(list.items()[i], before[i]);
+            if (kept != list.items()[i])
+                list.replaceItem(i, std::static_pointer_cast<ListItemNode>(kept));
+        }
+    } else if (fresh->kind() == NodeKind::Blockquote || fresh->kind() == NodeKind::ListItem) {
+        auto &container = static_cast<ContainerNode &>(*fresh);
+        const AstNodeList &before = static_cast<const ContainerNode &>(*old).children();
+        for (size_t i = 0; i < container.children().size() && i < before.size(); ++i) {
+            AstNodePtr kept = alike(container.children()[i], before[i]);
+            if (kept != container.children()[i])
+                container.replaceChild(i, std::move(kept));
+        }
+    }
+    return closedAlike(*old, *fresh) ? old : fresh;
+}
+
+} // namespace
+
+void Parser::keepUnchangedOriginals()
+{
+    // Deepest level first: a container compares alike only once its children are the earlier ones.
+    for (auto level = _levels.rbegin(); level != _levels.rend(); ++level) {
+        for (size_t k = 0; k < level->before.size(); ++k) {
+            const size_t i = level->from + k;
+            if (level->container && i < level->container->children().size()) {
+                AstNodePtr kept = alike(level->container->children()[i], level->before[k]);
+                if (kept != level->container->children()[i])
+                    level->container->replaceChild(i, std::move(kept));
+            } else if (level->list && i < level->list->items().size()) {
+                AstNodePtr kept = alike(level->list->items()[i], level->before[k]);
+                if (kept != level->list->items()[i])
+                    level->list->replaceItem(i, std::static_pointer_cast<ListItemNode>(kept));
+            }
+        }
+    }
+    _levels.clear();
+}
+
+void Parser::restore(const ParserMark &m)
 {
     _openLeaf = nullptr;
     _openList = nullptr;
     _openItem = nullptr;
     _openQuote = nullptr;
     _openTable = nullptr;
-    _pendingHeaderRow.reset();
-    if (_document.use_count() == 1 && !_document->closed()) {
-        _document->truncateChildren(std::min(childCount, _document->children().size()));
-        _nextId = nextId;
-        return;
+    _levels.clear();
+    _pendingHeaderRow = m.pendingHeaderRow;
+    _nextId = m.nextId;
+    bool copy = _document.use_count() != 1 || _document->closed();
+    keepLevel(_document.get(), nullptr, m.documentChildren);
+    if (copy) {
+        // Someone still reads the previous tree: build a new document that shares the kept blocks.
+        auto document = std::make_shared<DocumentNode>();
+        for (size_t i = 0; i < m.documentChildren && i < _document->children().size(); ++i)
+            document->appendChild(_document->children()[i]);
+        _document = std::move(document);
+        _levels.back().container = _document.get();
+    } else {
+        _document->truncateChildren(std::min(m.documentChildren, _document->children().size()));
     }
-    // Someone still reads the previous tree: build a new document that shares the kept blocks.
-    auto document = std::make_shared<DocumentNode>();
-    for (size_t i = 0; i < childCount && i < _document->children().size(); ++i)
-        document->appendChild(_document->children()[i]);
-    _document = std::move(document);
-    _nextId = nextId;
+    ContainerNode *container = _document.get();
+    if (m.inQuote) {
+        BlockquoteNode *quote = reopenChild<BlockquoteNode>(*container, copy);
+        keepLevel(quote, nullptr, m.quoteChildren);
+        quote->truncateChildren(m.quoteChildren);
+        _openQuote = quote;
+        container = quote;
+    }
+    if (m.inList) {
+        ListNode *list = reopenChild<ListNode>(*container, copy);
+        keepLevel(nullptr, list, m.listItems);
+        list->truncateItems(m.listItems);
+        _openList = list;
+        if (m.inItem) {
+            ListItemNode *item = reopenItem(*list, copy);
+            keepLevel(item, nullptr, m.itemChildren);
+            item->truncateChildren(m.itemChildren);
+            _openItem = item;
+            if (m.itemParagraph)
+                reopenChild<ParagraphNode>(*item, copy)->truncateText(m.itemParagraphLength);
+        }
+    }
+    switch (m.leaf) {
+    case NodeKind::Paragraph: {
+        ParagraphNode *paragraph = reopenChild<ParagraphNode>(*container, copy);
+        paragraph->truncateText(m.leafSize);
+        _openLeaf = paragraph;
+        break;
+    }
+    case NodeKind::CodeBlock: {
+        CodeBlockNode *code = reopenChild<CodeBlockNode>(*container, copy);
+        code->truncateLines(m.leafSize);
+        _openLeaf = code;
+        break;
+    }
+    case NodeKind::Table: {
+        TableNode *table = reopenChild<TableNode>(*container, copy);
+        table->truncateRows(m.leafSize);
+        _openLeaf = table;
+        _openTable = table;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Parser::appendBlock(AstNodePtr node)

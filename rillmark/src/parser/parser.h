@@ -6,8 +6,27 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rillmark {
+
+// The parser's state between two lines, by sizes along the path of open nodes (container, list, item,
+// item paragraph, leaf) rather than by pointers: a node open at the mark may have been replaced since.
+struct ParserMark {
+    size_t documentChildren = 0;
+    int nextId = 1;
+    bool inQuote = false;
+    size_t quoteChildren = 0;
+    bool inList = false;
+    size_t listItems = 0;
+    bool inItem = false;
+    size_t itemChildren = 0;
+    bool itemParagraph = false; // the item's last child is its open paragraph
+    qsizetype itemParagraphLength = 0;
+    NodeKind leaf = NodeKind::Document; // Document: no open leaf
+    qsizetype leafSize = 0;             // paragraph text length, code lines or table rows
+    std::optional<QStringList> pendingHeaderRow;
+};
 
 // The block parser: grows a syntax tree from block tokens, deciding everything from the token in hand
 // and the nodes that are still open. It never looks back and never restructures what it built.
@@ -27,11 +46,29 @@ public:
     // document is closed and final.
     bool isQuiet() const;
     int nextId() const { return _nextId; }
-    // Drops the document's children from `childCount` on and hands out ids from `nextId` again, clearing
-    // every open reference. Valid when the parser was quiet with that many children and that next id.
-    void rewind(size_t childCount, int nextId);
+    ParserMark mark() const;
+    // Returns to the state of `mark`, taken earlier in this parse: drops what was added after it and
+    // goes on with open copies of the nodes that were open then and have been closed since. When
+    // someone else still holds the document, nothing it can reach is changed.
+    void restore(const ParserMark &mark);
+    // Puts back the object that the tree before `restore` had wherever the parse since built a closed
+    // node with the same content (an open copy closed again, a block after the mark parsed alike), so
+    // that a block closed before and after keeps its object.
+    void keepUnchangedOriginals();
 
 private:
+    // One level of the open path at `restore`: a container's children or a list's items from `from` on,
+    // as they were before the restore dropped or copied them.
+    struct Level {
+        ContainerNode *container = nullptr;
+        ListNode *list = nullptr;
+        size_t from = 0;
+        std::vector<AstNodePtr> before;
+    };
+    void keepLevel(ContainerNode *container, ListNode *list, size_t count);
+
+    template <typename T> T *reopenChild(ContainerNode &parent, bool &copy);
+    ListItemNode *reopenItem(ListNode &list, bool &copy);
     void handle(const BlockToken &token);
     int takeId() { return _nextId++; }
     void appendBlock(AstNodePtr node);
@@ -53,6 +90,7 @@ private:
     BlockquoteNode *_openQuote = nullptr;
     TableNode *_openTable = nullptr;
     std::optional<QStringList> _pendingHeaderRow;
+    std::vector<Level> _levels;
 };
 
 } // namespace rillmark

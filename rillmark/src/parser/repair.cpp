@@ -274,6 +274,9 @@ public:
         if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
             odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
             return t + u"_"_s;
+        if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
+            odd(_ctx.doubleUnderOdd, countOutsideCode(t).doubleUnder))
+            return t + u"_"_s;
         return t;
     }
 
@@ -333,7 +336,7 @@ public:
             return t;
         if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
             return t;
-        const BacktickCount c = countSingleBackticks(t);
+        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple);
         if (!odd(_ctx.singleBacktickOdd, c.openings))
             return t;
         bool content = _ctx.hasNonBacktickContent;
@@ -380,7 +383,18 @@ public:
         if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock) &&
             odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
             return t + u"~"_s;
+        if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
+            odd(_ctx.doubleTildeOdd, countOutsideCode(t).doubleTilde))
+            return t + u"~"_s;
         return t;
+    }
+
+    // "(cc)([^c]+)c$" over prefix and tail with its pair in the prefix: the tail's only marker character
+    // ends it, and the prefix's last two such characters are a pair outside code (the prefix's closing
+    // newline is the run between).
+    static bool pairsWithPrefix(const QString &t, QChar c, const LastMarker &pair)
+    {
+        return pair.exists && !pair.inCode && t.endsWith(c) && t.indexOf(c) == t.size() - 1;
     }
 
     QString closeBlockKatex(const QString &t) const

@@ -84,7 +84,8 @@ RepairContext advance(const RepairContext &p, QStringView d)
     c.mathInline = end.inlineMath;
 
     const OutsideCodeCounts counts = countOutsideCode(d);
-    const BacktickCount ticks = countSingleBackticks(d);
+    const BacktickCount ticks = countSingleBackticks(d, p.openTriple);
+    c.openTriple = ticks.openTriple;
     if (counts.unresolved || ticks.unresolved || hasUnclosedInlineCode(d))
         c.valid = false;
     const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
@@ -126,15 +127,17 @@ RepairContext advance(const RepairContext &p, QStringView d)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2};
     if (d.contains(u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder =
-            s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock), base + s + 2,
+                                            withinAnyCode(d, s, p.inCodeBlock)}
+                               : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
         c.underscore = LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, math), base + z + 1};
     }
     if (d.contains(u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde =
-            s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2} : LastMarker{};
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock), base + s + 2,
+                                            withinAnyCode(d, s, p.inCodeBlock)}
+                               : LastMarker{};
     }
     return c;
 }

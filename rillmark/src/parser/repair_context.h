@@ -16,6 +16,7 @@ struct LastMarker {
     bool exists = false;
     bool eligible = false; // passes the handler's position tests (code, rule line, list marker, ...)
     qsizetype end = 0;     // absolute index after the marker
+    bool inCode = false;   // the marker stands in code (a fence or a code span)
 };
 
 // Summary of a prefix that ends right after a newline (or of the empty prefix). Parities are of the
@@ -34,6 +35,7 @@ struct RepairContext {
     bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;
+    qsizetype openTriple = 0; // the backtick count is inside a run of three or more of this length
     LastMarker tripleStar, doubleStar, doubleUnder, star, underscore, doubleTilde;
 
     bool isEmpty() const { return length == 0; }

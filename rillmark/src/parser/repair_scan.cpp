@@ -249,11 +249,32 @@ OutsideCodeCounts countOutsideCode(QStringView t)
     return out;
 }
 
-BacktickCount countSingleBackticks(QStringView t)
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple)
 {
     BacktickCount out;
     const qsizetype n = t.size();
+    // The end of the closing run of at least `r` backticks searched from `j`, or -1.
+    const auto closeOfTriple = [&](qsizetype j, qsizetype r) -> qsizetype {
+        while (j < n) {
+            if (t[j] != u'`') {
+                ++j;
+                continue;
+            }
+            const qsizetype k = countRun(t, j, u'`');
+            if (k >= r)
+                return j + k;
+            j += k;
+        }
+        return -1;
+    };
     qsizetype i = 0;
+    if (openTriple > 0) {
+        i = closeOfTriple(0, openTriple);
+        if (i < 0) {
+            out.openTriple = openTriple;
+            return out;
+        }
+    }
     while (i < n) {
         if (t[i] != u'`') {
             ++i;
@@ -261,22 +282,11 @@ BacktickCount countSingleBackticks(QStringView t)
         }
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
-            qsizetype j = i + r;
-            qsizetype next = n;
-            while (j < n) {
-                if (t[j] != u'`') {
-                    ++j;
-                    continue;
-                }
-                const qsizetype k = countRun(t, j, u'`');
-                if (k >= r) {
-                    next = j + k;
-                    break;
-                }
-                j += k;
+            const qsizetype next = closeOfTriple(i + r, r);
+            if (next < 0) {
+                out.openTriple = r;
+                return out;
             }
-            if (next == n && j >= n)
-                out.unresolved = true;
             i = next;
             continue;
         }

@@ -48,9 +48,11 @@ OutsideCodeCounts countOutsideCode(QStringView t);
 
 struct BacktickCount {
     int openings = 0;
-    bool unresolved = false;
+    bool unresolved = false;  // a run of one or two backticks that nothing closes
+    qsizetype openTriple = 0; // the length of a run of three or more whose closing run is still to come
 };
-BacktickCount countSingleBackticks(QStringView t);
+// `openTriple`: the scan starts inside such a run of that length (the text before `t` ended in one).
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0);
 int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 

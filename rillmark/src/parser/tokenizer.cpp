@@ -223,20 +223,17 @@ BlockTokens Tokenizer::complete()
 
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
 {
-    if (!_inFence) {
+    if (!_fence.inFence) {
         classifyOutsideFence(line, out);
         return;
     }
     if (isClosingFence(line)) {
         out.append(FenceCloseToken{});
-        _inFence = false;
-        _fenceChar.clear();
-        _fenceLength = 0;
-        _fenceIndent = 0;
+        _fence = FenceState{};
         return;
     }
     int removed = 0;
-    while (removed < _fenceIndent && removed < line.size() && line[removed] == u' ')
+    while (removed < _fence.fenceIndent && removed < line.size() && line[removed] == u' ')
         ++removed;
     out.append(CodeLineToken{line.mid(removed).toString()});
 }
@@ -244,12 +241,12 @@ void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
 bool Tokenizer::isClosingFence(QStringView line) const
 {
     const QStringView rest = text::trimmedStart(line);
-    if (rest.isEmpty() || rest[0] != _fenceChar[0])
+    if (rest.isEmpty() || rest[0] != _fence.fenceChar)
         return false;
     qsizetype run = 0;
-    while (run < rest.size() && rest[run] == _fenceChar[0])
+    while (run < rest.size() && rest[run] == _fence.fenceChar)
         ++run;
-    if (run < _fenceLength)
+    if (run < _fence.fenceLength)
         return false;
     for (qsizetype i = run; i < rest.size(); ++i) {
         if (rest[i] != u' ' && rest[i] != u'\t')
@@ -277,10 +274,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 const QStringView info = text::trimmed(m.capturedView(2));
                 FenceOpenToken token{run.left(1).toString(), int(run.size()),
                                      info.isEmpty() ? std::nullopt : std::optional<QString>(info.toString())};
-                _inFence = true;
-                _fenceChar = token.fenceChar;
-                _fenceLength = token.len;
-                _fenceIndent = indent;
+                _fence = FenceState{true, run[0], token.len, indent};
                 out.append(std::move(token));
                 return;
             }

@@ -11,7 +11,17 @@ namespace rillmark {
 // It never looks ahead; between lines it remembers only the unterminated last line and the open fence.
 class Tokenizer {
 public:
+    // What the tokenizer carries from one line to the next: the open fence, if any.
+    struct FenceState {
+        bool inFence = false;
+        QChar fenceChar;
+        int fenceLength = 0;
+        int fenceIndent = 0;
+    };
+
     Tokenizer() = default;
+    // Resumes at a line boundary with the fence state that an earlier tokenizer had there.
+    explicit Tokenizer(const FenceState &state) : _fence(state) {}
 
     // Tokens of every line that `chunk` completes, in line order; an unterminated rest stays buffered.
     BlockTokens feed(QStringView chunk);
@@ -19,7 +29,10 @@ public:
     BlockTokens complete();
 
     // True between lines outside a fence: nothing buffered, no fence open.
-    bool atBlockBoundary() const { return _buffer.isEmpty() && !_inFence; }
+    bool atBlockBoundary() const { return _buffer.isEmpty() && !_fence.inFence; }
+    // True between lines: nothing buffered.
+    bool atLineBoundary() const { return _buffer.isEmpty(); }
+    const FenceState &fenceState() const { return _fence; }
 
 private:
     void classifyLine(QStringView line, BlockTokens &out);
@@ -29,10 +42,7 @@ private:
                         BlockTokens &out);
 
     QString _buffer;
-    bool _inFence = false;
-    QString _fenceChar;
-    int _fenceLength = 0;
-    int _fenceIndent = 0;
+    FenceState _fence;
 };
 
 } // namespace rillmark

@@ -227,3 +227,45 @@ TEST_F(InterceptorTest, DeviceHeadersOnlyWithDeviceInformation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InterceptorTest, TokenAndDeviceHeadersStayWithTheServiceOrigin)
+{
+    signIn();
+    auto info = std::make_shared<core::QentDeviceInfo>();
+    core::PlatformFacts f = core::PlatformInformation::macOSExample();
+    f.appName = u"Osvara"_s;
+    core::PlatformInformation::setOverride([f] { return std::optional<core::PlatformFacts>(f); });
+    info->information = core::AppDeviceInformation::initialize().value();
+    core::PlatformInformation::clearOverride();
+    core::locator().registerSingleton(info);
+    // The same server under another host name is another origin.
+    const QString elsewhere = u"http://localhost:%1/health"_s.arg(server->url().port());
+    ASSERT_TRUE(test::settle(client->get(elsewhere)).hasValue());
+    ASSERT_TRUE(test::settle(client->get(u"/health"_s)).hasValue());
+    const auto sent = requests(u"/health"_s);
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject foreign = sent[0].toObject().value(u"headers"_s).toObject();
+    EXPECT_FALSE(foreign.contains(u"authorization"_s));
+    EXPECT_FALSE(foreign.contains(u"x-device-meta"_s));
+    EXPECT_FALSE(foreign.contains(u"x-device-id"_s));
+    EXPECT_FALSE(foreign.value(u"user-agent"_s).toString().startsWith(u"Osvara/"_s));
+    const QJsonObject own = sent[1].toObject().value(u"headers"_s).toObject();
+    EXPECT_EQ(own.value(u"authorization"_s).toString(), u"Bearer "_s + *QentAuth::token());
+    EXPECT_TRUE(own.contains(u"x-device-meta"_s));
+}
+
+TEST_F(InterceptorTest, RefusalFromAnotherOriginIsNotRenewedFor)
+{
+    signIn();
+    server->post(u"/__control/fail"_s,
+                 {{u"method"_s, u"GET"_s}, {u"path"_s, u"/health"_s}, {u"status"_s, 401}});
+    const auto result = test::settle(client->get(u"http://localhost:%1/health"_s.arg(server->url().port())));
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(result.error().response->statusCode, 401);
+    EXPECT_EQ(requests(session::kRefreshPath).size(), 0);
+    EXPECT_EQ(requests(u"/health"_s).size(), 1);
+}
+
+} // namespace

@@ -60,6 +60,24 @@ TEST_F(KeychainTest, StoresReadsReplacesAndRemoves)
     EXPECT_TRUE(test::settle(keychain.remove(key)).hasValue()); // removing what is not there is fine
 }
 
+TEST_F(KeychainTest, ReadAheadIsTakenOnceAndDroppedByAChange)
+{
+    const QString service = u"app.osvara.tests"_s;
+    const QString key = uniqueKey();
+    // Nothing is stored yet: the answer read ahead is "nothing stored"; the write drops it.
+    KeychainSecureStorage::readAhead(service, key);
+    ASSERT_TRUE(test::settle(keychain.write(key, u"after"_s)).hasValue());
+    EXPECT_EQ(test::settle(keychain.read(key)).value(), std::optional(u"after"_s));
+
+    // An answer read ahead serves one read; the next one asks again and sees the removal.
+    KeychainSecureStorage::readAhead(service, key);
+    EXPECT_EQ(test::settle(keychain.read(key)).value(), std::optional(u"after"_s));
+    ASSERT_TRUE(test::settle(keychain.remove(key)).hasValue());
+    const auto gone = test::settle(keychain.read(key));
+    ASSERT_TRUE(gone.hasValue());
+    EXPECT_EQ(gone.value(), std::nullopt);
+}
+
 // A login, stored as a sign-in stores it, read by a second process as the next start reads it.
 class KeychainLoginTest : public KeychainTest {
 protected:

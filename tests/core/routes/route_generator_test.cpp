@@ -123,6 +123,45 @@ TEST_F(RouteTableTest, HomeWhileSignedInBuildsANewShellWithoutDispatching)
     EXPECT_FALSE(pending.has_value());
 }
 
+// One router: the table names the view and what the root hands it, for every way in.
+struct ViewCase {
+    const char *name;
+    QString route;
+    bool signedIn;
+    QUrl source;
+    RouteCollaborators collaborators;
+};
+
+class RouteViews : public RouteTableTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(RouteViews, TheTableNamesTheViewAndItsCollaborators)
+{
+    signedIn = GetParam().signedIn;
+    const PageRoute r = RouteGenerator::generateRoute({GetParam().route, {}});
+    EXPECT_EQ(r.source, GetParam().source);
+    EXPECT_EQ(r.collaborators, GetParam().collaborators);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RouteViews,
+    ::testing::Values(
+        ViewCase{"home", routes::home, true, RouteGenerator::chatPageSource(), RouteCollaborators::chat},
+        ViewCase{"chatPage", routes::chatPage, true, RouteGenerator::chatPageSource(),
+                 RouteCollaborators::chat},
+        ViewCase{"homeSignedOut", routes::home, false, RouteGenerator::placeholderSource(),
+                 RouteCollaborators::none},
+        ViewCase{"chatPageSignedOut", routes::chatPage, false, RouteGenerator::placeholderSource(),
+                 RouteCollaborators::none},
+        ViewCase{"emailAuth", routes::emailAuth, false, RouteGenerator::emailAuthPageSource(),
+                 RouteCollaborators::signIn},
+        ViewCase{"onboarding", routes::onboarding, true, RouteGenerator::emailAuthPageSource(),
+                 RouteCollaborators::signIn},
+        ViewCase{"setup", routes::onboardingSetup, true, RouteGenerator::placeholderSource(),
+                 RouteCollaborators::none},
+        ViewCase{"unknown", u"/nowhere"_s, true, QUrl(u"qrc:/qt/qml/Osvara/Shared/RouteErrorScreen.qml"_s),
+                 RouteCollaborators::none}),
+    [](const auto &p) { return std::string(p.param.name); });
+
 TEST_F(RouteTableTest, ServicesKeepsAPendingIntent)
 {
     pending = ShellIntent{ShellDestination::scheduled, {}, u"t-1"_s, {}};

@@ -1,7 +1,6 @@
 // The gateway client against the reference server.
 #include "core/error/error_reporter.h"
 #include "core/error/fake_error_report_client.h"
-#include "core/locator/service_locator.h"
 #include "core/socketio/client_socket_service.h"
 #include "gateway_test_support.h"
 #include "manual_socket_timers.h"
@@ -49,7 +48,11 @@ protected:
     }
 
     QObject context;
-    ClientSocketService service;
+    std::shared_ptr<core::ErrorReporter> reporter; // the reporter failures go to, once a test sets one
+    ClientSocketService service{[this](const SocketRequestException &e) {
+        if (reporter)
+            reporter->report(e);
+    }};
     QList<State> states;
 };
 
@@ -201,12 +204,9 @@ TEST_F(ClientSocketServiceTest, repliesAreReadByTheirShape)
 TEST_F(ClientSocketServiceTest, typedFailuresAreReportedStateErrorsAreNot)
 {
     auto client = std::make_shared<test::FakeErrorReportClient>();
-    core::locator().registerSingleton(std::make_shared<core::ErrorReporter>(
+    reporter = std::make_shared<core::ErrorReporter>(
         std::make_shared<core::SenrtyClientReporter>(client, test::macInformation(), core::Environment::prod),
-        std::chrono::milliseconds(0)));
-    struct Cleanup {
-        ~Cleanup() { core::locator().reset(); }
-    } cleanup;
+        std::chrono::milliseconds(0));
 
     EXPECT_TRUE(service.request(u"echo"_s).result().error().isStateError());
     ASSERT_TRUE(connectWith().hasValue());

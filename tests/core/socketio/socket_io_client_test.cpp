@@ -158,7 +158,6 @@ TEST_F(SocketIoClientTest, badFramesAreDroppedAndTheLinkStaysUsable)
     QList<QJsonArray> events;
     client->on(u"test:event"_s, [&](const QJsonArray &args) { events.append(args); });
     client->on(u"baz"_s, [&](const QJsonArray &args) { events.append(args); });
-    const QString oversize = u"42[\"test:event\",\""_s + QString(1000100, u'x') + u"\"]"_s;
     const QStringList frames{
         u""_s,                                             // empty frame
         u"9"_s,                                            // unknown Engine.IO type
@@ -175,7 +174,6 @@ TEST_F(SocketIoClientTest, badFramesAreDroppedAndTheLinkStaysUsable)
         u"0{}"_s,                                          // a second open packet
         u"3"_s,                                            // pong from the server
         u"6"_s,                                            // noop
-        oversize,                                          // larger than maxPayload
     };
     control(u"raw"_s, QJsonObject{{u"frames"_s, QJsonArray::fromStringList(frames)},
                                   // the attachment, then one that nobody announced
@@ -274,6 +272,22 @@ TEST(SocketIoClientProtocol, unreadableOpenPacketClosesCleanly)
     EXPECT_EQ(refused.at(0).at(0).toJsonValue().toObject().value(u"message"_s).toString(), u"parse error"_s);
     ASSERT_TRUE(waitFor([&] { return peer.closeCode.has_value(); }));
     EXPECT_EQ(*peer.closeCode, QWebSocketProtocol::CloseCodeNormal);
+}
+
+TEST(SocketIoClientProtocol, aMessageAboveTheAnnouncedMaxPayloadClosesTheLinkUnread)
+{
+    ScriptedPeer peer(
+        {uR"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000})"_s,
+         uR"(40{"sid":"n"})"_s, u"42[\"big\",\""_s + QString(1000, u'x') + u"\"]"_s});
+    SocketIoClient client(SocketIoOptions{peer.url(), u"/socket.io"_s, {}});
+    QSignalSpy disconnected(&client, &SocketIoClient::disconnected);
+    int delivered = 0;
+    client.on(u"big"_s, [&](const QJsonArray &) { ++delivered; });
+    client.open();
+    ASSERT_TRUE(waitFor([&] { return peer.closeCode.has_value(); }));
+    EXPECT_EQ(*peer.closeCode, QWebSocketProtocol::CloseCodeTooMuchData);
+    ASSERT_TRUE(waitFor([&] { return disconnected.count() == 1; }));
+    EXPECT_EQ(delivered, 0);
 }
 
 TEST(SocketIoClientProtocol, messagesBeforeTheOpenPacketAreDropped)

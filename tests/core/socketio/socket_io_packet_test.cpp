@@ -217,6 +217,19 @@ TEST(EngineIoCodec, maxPayloadDefaultsWhenAbsent)
     EXPECT_EQ(handshake->maxPayload, 1000000);
 }
 
+TEST(EngineIoCodec, maxPayloadIsHeldToTheCeiling)
+{
+    const auto huge =
+        decodeEngineIoHandshake(R"({"sid":"s","pingInterval":300,"pingTimeout":200,"maxPayload":1e12})");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->maxPayload, kMaxPayloadCeiling);
+    const auto atCeiling =
+        decodeEngineIoHandshake(R"({"sid":"s","pingInterval":300,"pingTimeout":200,"maxPayload":)" +
+                                QByteArray::number(kMaxPayloadCeiling - 1) + '}');
+    ASSERT_TRUE(atCeiling);
+    EXPECT_EQ(atCeiling->maxPayload, kMaxPayloadCeiling - 1);
+}
+
 TEST(JsonText, writesAnyValueAndKeepsKeyOrder)
 {
     EXPECT_EQ(jsonText(QJsonValue(u"a\"b"_s)), QByteArray(R"("a\"b")"));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -93,6 +94,86 @@ TEST(RandomMarkdown, IncrementalEqualsFullRebuild)
     }
 }
 
+// Lines that open, continue and end blocks (tables, lists, fences, quotes) with random inline text:
+// long blocks cut at random places, the fast path's cases.
+QString randomLines(QRandomGenerator &random, int lines)
+{
+    static const QStringList starts = {u""_s,     u"> "_s,   u">"_s,      u"> > "_s, u"- "_s,  u"  - "_s,
+                                       u"1. "_s,  u"2) "_s,  u"- [ ] "_s, u"| "_s,   u"|"_s,   u"```"_s,
+                                       u"````"_s, u"~~~"_s,  u"# "_s,     u"    "_s, u"---"_s, u"|-|-|"_s,
+                                       u"> - "_s, u"> | "_s, u"* "_s};
+    static const QStringList pieces = {u"a"_s,  u" word"_s, u" | "_s, u"|"_s,  u"*"_s,   u"**"_s,  u"_"_s,
+                                       u"__"_s, u"`"_s,     u"``"_s,  u"~~"_s, u"~"_s,   u"["_s,   u"]("_s,
+                                       u")"_s,  u"<b"_s,    u">"_s,   u"$"_s,  u"\\|"_s, u"x~y"_s, u"😀"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        if (random.bounded(12) == 0) {
+            out += u'\n';
+            continue;
+        }
+        out += starts[random.bounded(int(starts.size()))];
+        for (int n = random.bounded(6); n > 0; --n)
+            out += pieces[random.bounded(int(pieces.size()))];
+        out += u'\n';
+    }
+    return out;
+}
+
+TEST(RandomLines, IncrementalEqualsFullRebuild)
+{
+    QRandomGenerator random(11);
+    for (int round = 0; round < 400; ++round) {
+        const QString text = randomLines(random, 2 + random.bounded(40));
+        ASSERT_TRUE(sameTreesWhileStreaming(text, random, 1 + random.bounded(30))) << "round " << round;
+    }
+}
+
+// One block that grows for the whole text, its lines varied the way answers vary them; a stray line
+// now and then (a row without pipes, a lazy line, a fence of another length) re-opens or ends it.
+class LongBlocks : public ::testing::TestWithParam<const char *> {};
+
+QString longBlock(const QString &kind, QRandomGenerator &random, int lines)
+{
+    static const QStringList inlines = {u"text"_s,    u" *em*"_s, u" **b**"_s, u" `c`"_s, u" ~~s~~"_s,
+                                        u" [l](u)"_s, u" <b>"_s,  u" x~y"_s,   u" *"_s,   u" `"_s,
+                                        u" ["_s,      u" _"_s,    u" |"_s,     u"\\|"_s};
+    const auto inlineText = [&] {
+        QString t;
+        for (int n = 1 + random.bounded(4); n > 0; --n)
+            t += inlines[random.bounded(int(inlines.size()))];
+        return t;
+    };
+    QString out;
+    if (kind == u"table")
+        out = u"| a | b | c |\n|:--|--:|:-:|\n"_s;
+    if (kind == u"code")
+        out = u"```js\n"_s;
+    for (int line = 0; line < lines; ++line) {
+        const bool stray = random.bounded(25) == 0;
+        if (kind == u"table")
+            out += stray ? inlineText() : u"| "_s + inlineText() + u" | "_s + inlineText() + u" |"_s;
+        else if (kind == u"list")
+            out += stray ? inlineText() : (random.bounded(4) == 0 ? u"  - "_s : u"- "_s) + inlineText();
+        else if (kind == u"code")
+            out += stray ? QString(3 + random.bounded(3), u'`') : u"  let x = "_s + inlineText();
+        else
+            out += stray ? inlineText() : u"> "_s + inlineText();
+        out += random.bounded(40) == 0 ? u"\n\n"_s : u"\n"_s;
+    }
+    return out;
+}
+
+TEST_P(LongBlocks, IncrementalEqualsFullRebuild)
+{
+    QRandomGenerator random(5);
+    for (int round = 0; round < 40; ++round) {
+        const QString text = longBlock(QString::fromLatin1(GetParam()), random, 10 + random.bounded(60));
+        ASSERT_TRUE(sameTreesWhileStreaming(text, random, 1 + random.bounded(40))) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongBlocks, ::testing::Values("table", "list", "code", "quote"));
+
 TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
 {
     const QDir dir(QStringLiteral(RILLMARK_FUZZ_CORPUS_DIR));
@@ -120,6 +201,48 @@ TEST(IncrementalStream, KeepsTheSameNodesForSettledBlocks)
     EXPECT_EQ(stream.document().children()[0].get(), heading);
     EXPECT_EQ(stream.document().children()[1].get(), paragraph);
     EXPECT_EQ(stream.document().children()[2]->id(), 3);
+}
+
+void collectClosed(const AstNodePtr &node, std::map<int, const AstNode *> &closed)
+{
+    if (node->closed())
+        closed[node->id()] = node.get();
+    if (node->kind() == NodeKind::List) {
+        for (const auto &item : static_cast<const ListNode &>(*node).items())
+            collectClosed(item, closed);
+    } else if (node->kind() == NodeKind::Blockquote || node->kind() == NodeKind::ListItem) {
+        for (const AstNodePtr &child : static_cast<const ContainerNode &>(*node).children())
+            collectClosed(child, closed);
+    }
+}
+
+// Inside a growing block, what is closed keeps its object from chunk to chunk: list items (with their
+// paragraphs), a quote's paragraphs, and the blocks before.
+TEST_P(LongBlocks, ClosedNodesKeepTheirObjects)
+{
+    QRandomGenerator random(9);
+    for (int round = 0; round < 10; ++round) {
+        const QString text = longBlock(QString::fromLatin1(GetParam()), random, 40);
+        IncrementalStream stream;
+        std::map<int, const AstNode *> seen;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype size = 1 + random.bounded(30);
+            stream.append(QStringView(text).mid(at, size));
+            at += size;
+            std::map<int, const AstNode *> closed;
+            for (const AstNodePtr &child : stream.document().children())
+                collectClosed(child, closed);
+            for (const auto &[id, node] : closed) {
+                const auto before = seen.find(id);
+                if (before != seen.end()) {
+                    ASSERT_EQ(before->second, node) << "node " << id << " after " << at << " units of «"
+                                                    << text.left(at).toStdString() << "»\n"
+                                                    << dumpTree(stream.document()).toStdString();
+                }
+            }
+            seen = std::move(closed);
+        }
+    }
 }
 
 TEST(IncrementalStream, ReparsesOnlyTheOpenTail)

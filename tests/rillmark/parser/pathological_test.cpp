@@ -1,5 +1,7 @@
 // Hostile input: nothing may crash or hang. Each case runs every stage (repair, tokenizer, parser,
-// inline tokenizer, both streaming paths); the ctest timeout bounds the time.
+// inline tokenizer, the streaming path) and bounds the streaming path's work: the units it repairs and
+// parses again over the whole stream, per unit of text, stay within the case's budget, so a chunk that
+// goes back to the start of a long block (a quadratic stream) fails the case.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
@@ -10,6 +12,7 @@
 #include "test_text.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +35,8 @@ void inlineAll(const AstNode &node, qsizetype &tokens)
             inlineAll(*item, tokens);
 }
 
-void runEveryStage(const QString &text, qsizetype chunk)
+// Units repaired and parsed again by the streaming path, over the text's length.
+double runEveryStage(const QString &text, qsizetype chunk)
 {
     const QString repaired = repairMarkdown(text);
     Tokenizer tokenizer;
@@ -45,14 +49,17 @@ void runEveryStage(const QString &text, qsizetype chunk)
     IncrementalStream stream;
     for (qsizetype at = 0; at < text.size(); at += chunk)
         stream.append(QStringView(text).mid(at, chunk));
+    const double work = double(stream.totalReparsedLength()) / double(std::max<qsizetype>(1, text.size()));
     stream.finish();
     EXPECT_TRUE(stream.document().closed());
+    return work;
 }
 
 struct HostileCase {
     const char *name;
     QString text;
     qsizetype chunk;
+    double budget; // units repaired and parsed again per unit of text
 };
 
 QString repeated(const QString &piece, int times)
@@ -60,34 +67,73 @@ QString repeated(const QString &piece, int times)
     return piece.repeated(times);
 }
 
+QString longTable()
+{
+    QString out = u"| a | b | c |\n|:--|--:|:-:|\n"_s;
+    for (int row = 0; row < 500; ++row)
+        out += u"| row "_s + QString::number(row) + u" | **b** `c` | [l](u) ~~s~~ |\n"_s;
+    return out;
+}
+
+QString fenceLines()
+{
+    QRandomGenerator random(4);
+    QString out;
+    for (int line = 0; line < 3000; ++line)
+        out += QString(3 + random.bounded(6), random.bounded(4) ? u'`' : u'~') + u'\n';
+    return out;
+}
+
+// One paragraph of emphasis markers and backticks: the code spans it leaves open keep every line
+// boundary undecided, so each chunk still goes back to the paragraph's start (the budget is that).
+QString randomMarks()
+{
+    QRandomGenerator random(6);
+    static const QString marks = u"*_`~ ab"_s;
+    QString out;
+    while (out.size() < 8000)
+        out += random.bounded(60) == 0 ? QChar(u'\n') : marks[random.bounded(int(marks.size()))];
+    return out;
+}
+
 class Pathological : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(Pathological, FinishesWithoutCrashing)
+TEST_P(Pathological, FinishesWithinItsWork)
 {
-    runEveryStage(GetParam().text, GetParam().chunk);
+    const double work = runEveryStage(GetParam().text, GetParam().chunk);
+    EXPECT_LE(work, GetParam().budget);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pathological,
-    ::testing::Values(HostileCase{"tenThousandBackticks", repeated(u"`"_s, 10000), 1000},
-                      HostileCase{"megabyteLine", repeated(u"word *a* [b](c) "_s, 65536), 1 << 18},
-                      HostileCase{"megabyteOfBrackets", repeated(u"["_s, 1 << 20), 1 << 18},
-                      HostileCase{"megabyteOfLinkStarts", repeated(u"[a](b"_s, 200000), 1 << 18},
-                      HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18},
-                      HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18},
-                      HostileCase{"megabyteOfStars", repeated(u"*"_s, 1 << 20), 1 << 18},
-                      HostileCase{"spacesBeforeHash", u"# x"_s + repeated(u" "_s, 1 << 20) + u"y"_s, 1 << 18},
-                      HostileCase{"blankLines", repeated(u"\n"_s, 1 << 20) + u"- >5"_s, 1 << 18},
-                      HostileCase{"deepQuotes", repeated(u">  "_s, 200000) + u"x\n"_s, 1 << 18},
-                      HostileCase{"nestedQuoteLines", repeated(u"> > > > > a\n"_s, 20000), 4096},
-                      HostileCase{"deepLists", repeated(u"  "_s, 1) + repeated(u"- "_s, 100000) + u"x\n"_s,
-                                  1 << 16},
-                      HostileCase{"manyListLines", repeated(u"- a\n  - b\n    1. c\n"_s, 20000), 4096},
-                      HostileCase{"unbalancedEverything", repeated(u"**_~~`$$[<(![*"_s, 50000), 1 << 16},
-                      HostileCase{"mixedTicks", repeated(u"`` ` ``` "_s, 50000), 1 << 16},
-                      HostileCase{"pipes", repeated(u"|"_s, 1 << 20), 1 << 18},
-                      HostileCase{"tableRows", u"|a|b|\n|-|-|\n"_s + repeated(u"|1|2|\n"_s, 50000), 4096},
-                      HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16}),
+    ::testing::Values(
+        HostileCase{"tenThousandBackticks", repeated(u"`"_s, 10000), 1000, 16},
+        HostileCase{"megabyteLine", repeated(u"word *a* [b](c) "_s, 65536), 1 << 18, 8},
+        HostileCase{"megabyteOfBrackets", repeated(u"["_s, 1 << 20), 1 << 18, 8},
+        HostileCase{"megabyteOfLinkStarts", repeated(u"[a](b"_s, 200000), 1 << 18, 8},
+        HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18, 8},
+        HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18, 8},
+        HostileCase{"megabyteOfStars", repeated(u"*"_s, 1 << 20), 1 << 18, 8},
+        HostileCase{"spacesBeforeHash", u"# x"_s + repeated(u" "_s, 1 << 20) + u"y"_s, 1 << 18, 10},
+        HostileCase{"blankLines", repeated(u"\n"_s, 1 << 20) + u"- >5"_s, 1 << 18, 4},
+        HostileCase{"deepQuotes", repeated(u">  "_s, 200000) + u"x\n"_s, 1 << 18, 8},
+        HostileCase{"nestedQuoteLines", repeated(u"> > > > > a\n"_s, 20000), 4096, 4},
+        HostileCase{"deepLists", repeated(u"  "_s, 1) + repeated(u"- "_s, 100000) + u"x\n"_s, 1 << 16, 8},
+        HostileCase{"manyListLines", repeated(u"- a\n  - b\n    1. c\n"_s, 20000), 4096, 4},
+        HostileCase{"unbalancedEverything", repeated(u"**_~~`$$[<(![*"_s, 50000), 1 << 16, 18},
+        HostileCase{"mixedTicks", repeated(u"`` ` ``` "_s, 50000), 1 << 16, 12},
+        HostileCase{"pipes", repeated(u"|"_s, 1 << 20), 1 << 18, 8},
+        HostileCase{"tableRows", u"|a|b|\n|-|-|\n"_s + repeated(u"|1|2|\n"_s, 50000), 4096, 4},
+        HostileCase{"longTable", longTable(), 20, 6},
+        HostileCase{"longList", repeated(u"- item with *some* `code` text\n  - nested [l](u)\n"_s, 400), 20,
+                    6},
+        HostileCase{"longCodeBlock", u"```js\n"_s + repeated(u"  f(`x`, *p, a_b, <b>);\n"_s, 800), 20, 6},
+        HostileCase{"longQuote", repeated(u"> a line of the quote with *em* and `c`\n"_s, 500), 20, 8},
+        HostileCase{"fenceLinesOfManyLengths", fenceLines(), 20, 40},
+        HostileCase{"tableOfManyPipes", u"|a|b|c|\n|-|-|-|\n"_s + repeated(u"|x||xx|||\\||\n"_s, 1500), 20,
+                    4},
+        HostileCase{"randomEmphasisAndBackticks", randomMarks(), 20, 400},
+        HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16, 4}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Pathological, RandomBytesWithRandomChunks)

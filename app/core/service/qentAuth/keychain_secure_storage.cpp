@@ -1,5 +1,7 @@
 #include "core/service/qentAuth/keychain_secure_storage.h"
 
+#include <QHash>
+#include <QPair>
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::StringLiterals;
@@ -30,15 +32,40 @@ template <typename JobType> JobType *makeJob(const QString &service, const QStri
     return job;
 }
 
+using ReadResult = Expected<std::optional<QString>, SecureStorageError>;
+
+// Reads started ahead, by service and key, until a read takes them or a change drops them.
+QHash<QPair<QString, QString>, Future<ReadResult>> &readsAhead()
+{
+    static QHash<QPair<QString, QString>, Future<ReadResult>> reads;
+    return reads;
+}
+
 } // namespace
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : _service(std::move(service)) {}
 
+void KeychainSecureStorage::readAhead(const QString &service, const QString &key)
+{
+    readsAhead().insert({service, key}, startRead(service, key));
+}
+
 Future<Expected<std::optional<QString>, SecureStorageError>> KeychainSecureStorage::read(const QString &key)
 {
-    using R = Expected<std::optional<QString>, SecureStorageError>;
+    if (auto ahead = readsAhead().find({_service, key}); ahead != readsAhead().end()) {
+        Future<ReadResult> answer = *ahead;
+        readsAhead().erase(ahead);
+        return answer;
+    }
+    return startRead(_service, key);
+}
+
+Future<Expected<std::optional<QString>, SecureStorageError>>
+KeychainSecureStorage::startRead(const QString &service, const QString &key)
+{
+    using R = ReadResult;
     Promise<R> promise;
-    auto *job = makeJob<QKeychain::ReadPasswordJob>(_service, key);
+    auto *job = makeJob<QKeychain::ReadPasswordJob>(service, key);
     QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *finished) {
         auto *readJob = static_cast<QKeychain::ReadPasswordJob *>(finished);
         if (finished->error() == QKeychain::NoError)
@@ -56,6 +83,7 @@ Future<Expected<Done, SecureStorageError>> KeychainSecureStorage::write(const QS
                                                                         const QString &value)
 {
     using R = Expected<Done, SecureStorageError>;
+    readsAhead().remove({_service, key});
     Promise<R> promise;
     auto *job = makeJob<QKeychain::WritePasswordJob>(_service, key);
     job->setTextData(value);
@@ -72,6 +100,7 @@ Future<Expected<Done, SecureStorageError>> KeychainSecureStorage::write(const QS
 Future<Expected<Done, SecureStorageError>> KeychainSecureStorage::remove(const QString &key)
 {
     using R = Expected<Done, SecureStorageError>;
+    readsAhead().remove({_service, key});
     Promise<R> promise;
     auto *job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
     QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job *finished) {

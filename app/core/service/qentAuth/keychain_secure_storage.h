@@ -12,6 +12,11 @@ class KeychainSecureStorage : public core::SecureStorage {
 public:
     explicit KeychainSecureStorage(QString service);
 
+    // Starts reading an entry now; the next read of that entry, through any instance for the
+    // service, takes this read's answer instead of asking again. A write or removal of the entry
+    // drops the answer, so that a later read asks the keychain. UI thread only.
+    static void readAhead(const QString &service, const QString &key);
+
     core::Future<core::Expected<std::optional<QString>, core::SecureStorageError>>
     read(const QString &key) override;
     core::Future<core::Expected<core::Done, core::SecureStorageError>> write(const QString &key,
@@ -19,6 +24,9 @@ public:
     core::Future<core::Expected<core::Done, core::SecureStorageError>> remove(const QString &key) override;
 
 private:
+    static core::Future<core::Expected<std::optional<QString>, core::SecureStorageError>>
+    startRead(const QString &service, const QString &key);
+
     QString _service;
 };
 

@@ -45,6 +45,7 @@ public:
     // The cached user's map: the memory mirror first, else storage (then mirrored).
     static std::optional<QJsonObject> currentUserJson();
     // The cached user as the record every feature reads; a map that does not read as one is no user.
+    // The name keeps the service's own spelling.
     static std::optional<core::CurrentUser> curentUser();
     // True exactly when curentUser yields a user; a token without a user is no session.
     static bool isLoggeIn();

@@ -75,8 +75,19 @@ void LoopbackRedirectListener::serve(QTcpSocket *socket)
         qsizetype contentLength = 0;
         for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                contentLength = line.mid(colon + 1).trimmed().toLongLong();
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+                bool ok = false;
+                contentLength = line.mid(colon + 1).trimmed().toLongLong(&ok);
+                if (!ok || contentLength < 0) {
+                    answer(socket, 400, "Bad Request", {});
+                    return;
+                }
+            }
+        }
+        // A body announced beyond the limit is refused at once, not waited for.
+        if (headerEnd + 4 + contentLength > kMaxRequestBytes) {
+            answer(socket, 413, "Payload Too Large", {});
+            return;
         }
         if (buffer->size() < headerEnd + 4 + contentLength)
             return; // the rest of a posted form is still coming

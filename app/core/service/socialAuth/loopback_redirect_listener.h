@@ -1,7 +1,7 @@
 #pragma once
 // Receives the provider's redirect on a loopback port: answers one request to the expected path
 // with a short page and hands over its parameters (query, or a posted form). Listens on 127.0.0.1
-// only; requests to other paths are answered 404 and ignored.
+// only; requests to other paths are answered 404 and ignored, a request above 64 KiB is answered 413.
 #include <QHash>
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "core/service/socialAuth/third_party_sign_in_service.h"
 
 #include "core/config/env.h"
+#include "core/http/url_policy.h"
 #include "core/service/socialAuth/loopback_redirect_listener.h"
 
 #include <QCryptographicHash>
@@ -35,12 +36,6 @@ SignInFailure googleFailure(const QString &code, const QString &description = {}
 SignInFailure appleFailure(const QString &code, const QString &message = {})
 {
     return {SignInFailure::Kind::apple, code, {}, {}, message};
-}
-
-bool isLoopbackHost(const QUrl &url)
-{
-    const QString host = url.host();
-    return host == u"127.0.0.1"_s || host == u"localhost"_s || host == u"::1"_s;
 }
 
 using Parameters = QHash<QString, QString>;
@@ -83,15 +78,20 @@ core::Future<RedirectResult> runBrowserStep(QObject *owner, SystemBrowser &brows
 
 SignInConfig SignInConfig::fromBuild()
 {
+    return forHost(core::Constant::host(), core::Env::isDevelopmentBuild());
+}
+
+SignInConfig SignInConfig::forHost(const QString &hostAddress, bool developmentBuild)
+{
     SignInConfig c;
     c.googleClientId = core::Env::googleOAuthClientId();
     c.googleServerClientId = core::Env::googleServerClientId();
     c.appleEnabled = core::Env::appleSignInEnabled();
     c.appleServiceId = core::Env::appleServiceId();
-    const QUrl host(core::Constant::host());
-    if (isLoopbackHost(host)) {
+    const QUrl host(hostAddress);
+    if (developmentBuild && core::isLoopbackHost(host.host())) {
         // The stand-in backend on this machine plays the identity providers too.
-        QString base = core::Constant::host();
+        QString base = hostAddress;
         while (base.endsWith(u'/'))
             base.chop(1);
         c.googleAuthorizeUrl = QUrl(base + u"/oauth/google/authorize"_s);
@@ -270,6 +270,10 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
         return core::Future<CredentialResult>::ready(core::unexpected(appleFailure(u"notHandled"_s)));
     }
     const QString state = randomUrlSafe(24);
+    // Apple copies the nonce into the identity token: it goes out hashed, and a token that does
+    // not carry this hash was not issued for this sign-in.
+    const QString nonceHash = QString::fromLatin1(
+        QCryptographicHash::hash(randomUrlSafe(32).toLatin1(), QCryptographicHash::Sha256).toHex());
     QUrl authorize = _config.appleAuthorizeUrl;
     QUrlQuery query;
     query.addQueryItem(u"client_id"_s, serviceId);
@@ -278,12 +282,12 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
     query.addQueryItem(u"response_mode"_s, u"form_post"_s);
     query.addQueryItem(u"scope"_s, u"name email"_s);
     query.addQueryItem(u"state"_s, state);
-    query.addQueryItem(u"nonce"_s, randomUrlSafe(24));
+    query.addQueryItem(u"nonce"_s, nonceHash);
     authorize.setQuery(query);
     return runBrowserStep(this, *_browser, listener, authorize, state, _config.flowTimeoutMs,
                           appleFailure(u"notInteractive"_s, u"No browser could be opened"_s),
                           appleFailure(u"canceled"_s, u"The browser sign-in was not finished in time"_s))
-        .then(nullptr, [](const RedirectResult &redirect) -> CredentialResult {
+        .then(nullptr, [nonceHash](const RedirectResult &redirect) -> CredentialResult {
             if (!redirect)
                 return core::unexpected(redirect.error());
             const Parameters &p = redirect.value();
@@ -296,6 +300,9 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithApple()
             if (idToken.isEmpty())
                 return core::unexpected(
                     SignInFailure::plainFailure(u"Apple did not return an identity token."_s));
+            if (identityClaims(idToken).value(u"nonce"_s).toString() != nonceHash)
+                return core::unexpected(appleFailure(
+                    u"invalidResponse"_s, u"The identity token was not issued for this sign-in"_s));
             SocialAuthCredential credential;
             credential.provider = u"apple"_s;
             credential.idToken = idToken;

@@ -1,6 +1,7 @@
 #pragma once
 // Google and Apple sign-in on the desktop: the OAuth 2.0 authorization-code flow in the system
-// browser with a loopback redirect (PKCE for Google), packed into a SocialAuthCredential.
+// browser with a loopback redirect (PKCE for Google; for Apple the SHA-256 of a fresh nonce, which
+// its identity token must carry), packed into a SocialAuthCredential.
 #include "core/async/expected.h"
 #include "core/async/future.h"
 #include "core/logging/qent_logger.h"
@@ -37,8 +38,10 @@ struct SignInConfig {
     QUrl appleAuthorizeUrl;
     int flowTimeoutMs = 180000;
 
-    // The build settings; the stand-in provider when the backend is on this machine.
+    // The build settings for the service address; the stand-in provider only in a development
+    // build whose backend is on this machine.
     static SignInConfig fromBuild();
+    static SignInConfig forHost(const QString &host, bool developmentBuild);
 };
 
 using CredentialResult = core::Expected<SocialAuthCredential, SignInFailure>;

@@ -35,6 +35,8 @@ QString activityIconName(ActivityIcon icon)
         return u"circlingArrows"_s;
     case ActivityIcon::lightbulbFilled:
         return u"lightbulbFilled"_s;
+    case ActivityIcon::book:
+        return u"book"_s;
     }
     return {};
 }

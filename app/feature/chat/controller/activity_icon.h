@@ -21,6 +21,7 @@ enum class ActivityIcon {
     shieldCheck,     // a filled shield with a check mark: approvals
     circlingArrows,  // two arrows chasing each other: preparation, compaction, reconnecting
     lightbulbFilled, // a filled light bulb: a message sent, the assistant is at work
+    book,            // an open book: reading files
 };
 
 // A stable lower-camel name ("shieldCheck") for views and logs.

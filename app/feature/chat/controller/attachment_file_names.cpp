@@ -6,9 +6,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -112,20 +114,106 @@ bool isRemoteOrPrivate(const QString &locator)
 
 QString previewCacheDirectory()
 {
-    return QDir(QDir::tempPath()).filePath(u"osvara-previews"_s);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(u"previews"_s);
 }
 
 QString cacheDirectoryFor(const QString &locator)
 {
+    const QString root = previewCacheDirectory();
+    if (root.isEmpty())
+        return {};
     const QByteArray digest =
         QCryptographicHash::hash(locator.trimmed().toUtf8(), QCryptographicHash::Sha256);
-    return QDir(previewCacheDirectory()).filePath(QString::fromLatin1(digest.toHex()));
+    return QDir(root).filePath(QString::fromLatin1(digest.toHex()));
+}
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                   QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+bool isOwnPlain(const QFileInfo &info)
+{
+    return !info.isSymLink() && info.ownerId() == uint(::geteuid());
+}
+
+// The folder exists (made when missing), is ours, is no link, and only we may enter it.
+bool makeOwnerOnlyFolder(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.exists() && !QDir().mkpath(path))
+        return false;
+    info.refresh();
+    if (!info.isDir() || !isOwnPlain(info))
+        return false;
+    if ((info.permissions() & (groupOrOthers | ownerOnlyFolder)) != ownerOnlyFolder &&
+        !QFile::setPermissions(path, ownerOnlyFolder))
+        return false;
+    info.refresh();
+    return (info.permissions() & groupOrOthers) == 0;
+}
+
+QString digestRecordOf(const QString &file)
+{
+    return file + u".sha256"_s;
+}
+
+} // namespace
+
+bool makePrivateCacheDirectory(const QString &dir)
+{
+    const QString root = previewCacheDirectory();
+    if (root.isEmpty() || dir.isEmpty() || !makeOwnerOnlyFolder(root))
+        return false;
+    return dir == root || makeOwnerOnlyFolder(dir);
+}
+
+std::optional<QByteArray> contentDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return hash.result().toHex();
+}
+
+bool recordCachedFile(const QString &file, const QByteArray &digest)
+{
+    const QString path = digestRecordOf(file);
+    QFile::remove(path);
+    QFile record(path);
+    if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !record.setPermissions(ownerOnlyFile))
+        return false;
+    return record.write(digest) == digest.size() && record.flush();
+}
+
+bool isTrustedCachedFile(const QString &file)
+{
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    const QFileInfo recordInfo(digestRecordOf(file));
+    if (!info.isFile() || !isOwnPlain(info) || !folder.isDir() || !isOwnPlain(folder) ||
+        (folder.permissions() & groupOrOthers) != 0 || !recordInfo.isFile() || !isOwnPlain(recordInfo))
+        return false;
+    QFile record(recordInfo.filePath());
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray expected = record.read(128).trimmed();
+    const auto actual = contentDigest(file);
+    return expected.size() == 64 && actual && *actual == expected;
 }
 
 void cleanOldCacheFiles(qint64 maxAgeSeconds)
 {
     const QString root = previewCacheDirectory();
-    if (!QFileInfo::exists(root))
+    if (root.isEmpty() || !QFileInfo::exists(root) || QFileInfo(root).isSymLink())
         return;
     QStringList entries;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -137,6 +225,10 @@ void cleanOldCacheFiles(qint64 maxAgeSeconds)
     const QDateTime limit = QDateTime::currentDateTime().addSecs(-maxAgeSeconds);
     for (const QString &path : entries) {
         const QFileInfo info(path);
+        if (info.isSymLink()) {
+            QFile::remove(path); // the link itself, never what it names
+            continue;
+        }
         if (!info.exists() || info.lastModified() >= limit)
             continue;
         if (info.isDir())

@@ -1,12 +1,12 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
-#include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/toast/qent_toast.h"
 #include "feature/chat/controller/attachment_file_names.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,15 +43,26 @@ AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<Attac
       _network(new QNetworkAccessManager(this))
 {}
 
+namespace {
+
+AttachmentPreviewCoordinator::ResolverProvider &sharedResolver()
+{
+    static AttachmentPreviewCoordinator::ResolverProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void AttachmentPreviewCoordinator::provideSharedResolver(ResolverProvider resolver)
+{
+    sharedResolver() = std::move(resolver);
+}
+
 AttachmentPreviewCoordinator &AttachmentPreviewCoordinator::instance()
 {
     static auto *coordinator = new AttachmentPreviewCoordinator(
         std::make_shared<DesktopAttachmentPlatform>(),
-        [] {
-            return core::locator().isRegistered<AttachmentAccessResolver>()
-                       ? &core::locator().get<AttachmentAccessResolver>()
-                       : nullptr;
-        },
+        []() -> AttachmentAccessResolver * { return sharedResolver() ? sharedResolver()() : nullptr; },
         QCoreApplication::instance());
     return *coordinator;
 }
@@ -97,9 +108,12 @@ core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCac
 {
     af::cleanOldCacheFiles();
     const QString dir = af::cacheDirectoryFor(locator);
-    QDir().mkpath(dir);
+    if (!af::makePrivateCacheDirectory(dir)) {
+        log().warning(u"Attachment cache unavailable: its folder is missing or not private"_s);
+        return core::Future<std::optional<QString>>::ready(std::nullopt);
+    }
     const QString target = QDir(dir).filePath(name);
-    if (QFileInfo(target).size() >= 1)
+    if (af::isTrustedCachedFile(target))
         return core::Future<std::optional<QString>>::ready(target);
     core::Promise<std::optional<QString>> done;
     QPointer<AttachmentPreviewCoordinator> self(this);
@@ -129,8 +143,10 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
     const QString part = target + u".part"_s;
     QFile::remove(part);
     auto file = std::make_shared<QFile>(part);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return done.resolve(std::nullopt);
+    auto digest = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = _network->get(request);
@@ -152,7 +168,7 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle] {
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle, digest] {
         idle->start(chunkTimeoutMs);
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             reply->readAll();
@@ -165,12 +181,17 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
             reply->abort();
             return;
         }
-        file->write(chunk);
+        if (file->write(chunk) != chunk.size()) {
+            *failure = u"Could not write the download"_s;
+            reply->abort();
+            return;
+        }
+        digest->addData(chunk);
     });
     QPointer<AttachmentPreviewCoordinator> self(this);
     connect(
         reply, &QNetworkReply::finished, this,
-        [self, reply, file, total, failure, locator, address, target, part, attempt, done] {
+        [self, reply, file, total, failure, digest, locator, address, target, part, attempt, done] {
             reply->deleteLater();
             file->close();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -186,7 +207,7 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
                     error = u"Incomplete attachment download"_s;
                 else {
                     QFile::remove(target);
-                    if (QFile::rename(part, target))
+                    if (af::recordCachedFile(target, digest->result().toHex()) && QFile::rename(part, target))
                         return done.resolve(target);
                     error = u"Could not keep the download"_s;
                 }
@@ -297,6 +318,14 @@ core::Future<bool> AttachmentPreviewCoordinator::save(const QString &locator,
                 const QString target = path.value_or(QString()).trimmed();
                 if (target.isEmpty()) {
                     core::QentToast::showError(u"Could not save file."_s);
+                    return done.resolve(false);
+                }
+                // A folder that is missing is not made: the user is told which one it was.
+                const QString folder = QFileInfo(target).absolutePath();
+                if (!QFileInfo(folder).isDir()) {
+                    log().debug(u"Attachment save failed: no folder "_s + folder);
+                    core::QentToast::showError(u"Could not save file. The folder "_s + folder +
+                                               u" does not exist."_s);
                     return done.resolve(false);
                 }
                 QFile::remove(target);

@@ -41,8 +41,10 @@ public:
 
     AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform, ResolverProvider resolver,
                                  QObject *parent = nullptr);
-    // The shared instance, created on first use.
+    // The shared instance, created on first use, over the resolver boot provided (none before it did).
     static AttachmentPreviewCoordinator &instance();
+    // Where boot builds the application scope: the shared instance's resolver of private attachments.
+    static void provideSharedResolver(ResolverProvider resolver);
 
     // A file the user picked in this session; such paths may be opened as they are.
     void allowLocalFile(const QString &path);

@@ -34,13 +34,19 @@ public:
     {
         _c.statusByConversation.insert(conversationId, status);
     }
-    // The activity rows go under the new id; the status moves only when one is held.
-    void remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows)
+    // The activity rows go under the new id; the status moves only when one is held and the new
+    // id's own status is not to be kept.
+    void remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows,
+               bool keepTargetStatus)
     {
         _c.activityByConversation.remove(oldId);
         _c.activityByConversation.insert(newId, rows);
-        if (_c.statusByConversation.contains(oldId))
-            _c.statusByConversation.insert(newId, _c.statusByConversation.take(oldId));
+        const std::optional<ChatConversationStatus> moved =
+            _c.statusByConversation.contains(oldId)
+                ? std::optional<ChatConversationStatus>(_c.statusByConversation.take(oldId))
+                : std::nullopt;
+        if (moved && !keepTargetStatus)
+            _c.statusByConversation.insert(newId, *moved);
     }
 
 private:

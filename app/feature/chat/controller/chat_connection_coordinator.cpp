@@ -100,15 +100,21 @@ struct ChatConnectionCoordinator::Batch {
 
 ChatConnectionCoordinator::ChatConnectionCoordinator(core::QentLogger logger, FetchHistory fetchHistory,
                                                      FetchApprovals fetchApprovals, ErrorCheck errorOccured,
-                                                     Shared shared, QObject *parent)
+                                                     Parts parts, QObject *parent)
     : QObject(parent), _logger(std::move(logger)), _fetchHistory(std::move(fetchHistory)),
-      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)),
-      _shared(std::move(shared))
+      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)), _parts(parts)
 {}
+
+void ChatConnectionCoordinator::setLoadingMessages(bool loading)
+{
+    ChatState::Changes changes;
+    changes.isLoadingMessages = loading;
+    _parts.state.publishFlags(_parts.state.readState().copyWith(changes));
+}
 
 ChatConnectionCoordinator *ChatConnectionCoordinator::create(core::QentLogger logger,
                                                              MessageNetworkService *service,
-                                                             ErrorCheck errorOccured, Shared shared,
+                                                             ErrorCheck errorOccured, Parts parts,
                                                              QObject *parent)
 {
     return new ChatConnectionCoordinator(
@@ -117,7 +123,7 @@ ChatConnectionCoordinator *ChatConnectionCoordinator::create(core::QentLogger lo
             return service->getMessages(c, k, n);
         },
         [service](const QString &c) { return service->getConversationApprovals(c); }, std::move(errorOccured),
-        std::move(shared), parent);
+        parts, parent);
 }
 
 bool ChatConnectionCoordinator::isHiddenTimelineMessage(const ChatMessage &row)
@@ -222,7 +228,7 @@ ChatConnectionCoordinator::loadMessages(const QString &conversationId, bool appe
                                         const std::optional<QString> &cursor, bool forceRefresh, int limit)
 {
     using Result = OlderHistoryLoadResult;
-    auto &sets = *_shared.collections;
+    auto &sets = _parts.collections;
     const QString c = conversationId.trimmed();
     if (c.isEmpty() || sets.historyLoadingConversations.contains(c))
         return core::Future<Result>::ready(Result::ignored());
@@ -230,18 +236,18 @@ ChatConnectionCoordinator::loadMessages(const QString &conversationId, bool appe
         return core::Future<Result>::ready(Result::exhausted());
     if (!appendOlder && !forceRefresh && sets.historyLoadedConversations.contains(c) &&
         sets.messagesByConversation.contains(c) &&
-        _shared.readState().conversationId().value_or(QString()).trimmed() == c) {
+        _parts.state.readState().conversationId().value_or(QString()).trimmed() == c) {
         // the cached rows show while the server is asked
         ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(c);
         changes.messages = sets.messagesByConversation.value(c);
         changes.pendingApprovals = sets.approvalsByConversation.value(c);
-        _shared.publishState(_shared.readState().copyWith(changes));
-        _shared.applyConversationStatus(c);
+        _parts.state.publish(_parts.state.readState().copyWith(changes));
+        _parts.store.applyConversationStatus(c);
     }
     sets.historyLoadingConversations.insert(c);
     if (!appendOlder)
-        _shared.setLoadingMessages(true);
+        setLoadingMessages(true);
 
     auto batch = std::make_shared<Batch>();
     batch->conversationId = c;
@@ -258,9 +264,9 @@ ChatConnectionCoordinator::loadMessages(const QString &conversationId, bool appe
                     self->loadConversationApprovals(c);
                 result = extractNextCursor(*payload) ? Result::loaded() : Result::exhausted();
             }
-            self->_shared.collections->historyLoadingConversations.remove(c);
+            self->_parts.collections.historyLoadingConversations.remove(c);
             if (!appendOlder)
-                self->_shared.setLoadingMessages(false);
+                self->setLoadingMessages(false);
             done.resolve(result);
         });
     fetchBatchStep(batch);
@@ -322,7 +328,7 @@ void ChatConnectionCoordinator::fetchBatchStep(std::shared_ptr<Batch> batch)
 void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool older,
                                                       const QJsonObject &payload, bool mergeWithExisting)
 {
-    auto &sets = *_shared.collections;
+    auto &sets = _parts.collections;
     QString error;
     const auto response = readRows(payload, &error);
     if (!response) {
@@ -332,30 +338,31 @@ void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool old
     const auto next = extractNextCursor(payload);
     sets.olderHistoryCursors.insert(c, next);
     if (!older)
-        _shared.latestCursors->insert(c, extractLatestCursor(payload));
+        _parts.latestCursors.insert(c, extractLatestCursor(payload));
     if (!next)
         sets.historyExhaustedConversations.insert(c);
     else if (!older)
         sets.historyExhaustedConversations.remove(c);
-    const QList<ChatMessage> page = withoutHidden(_shared.processor->sortUniqueMessages(response->data));
+    const QList<ChatMessage> page =
+        withoutHidden(_parts.store.processor().sortUniqueMessages(response->data));
     const QList<ChatMessage> cached = withoutHidden(sets.messagesByConversation.value(c));
     QList<ChatMessage> merged;
     if (older)
-        merged = _shared.processor->mergeOlderHistoryMessages(cached, page);
+        merged = _parts.store.processor().mergeOlderHistoryMessages(cached, page);
     else if (mergeWithExisting || !cached.isEmpty())
-        merged = _shared.processor->mergeLatestMessages(cached, page);
+        merged = _parts.store.processor().mergeLatestMessages(cached, page);
     else
         merged = page;
     sets.messagesByConversation.insert(c, merged);
     sets.historyLoadedConversations.insert(c);
-    const ChatState state = _shared.readState();
+    const ChatState state = _parts.state.readState();
     if (state.conversationId().value_or(QString()).trimmed() == c) {
         ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(c);
         changes.messages = merged;
         changes.pendingApprovals = sets.approvalsByConversation.value(c);
-        _shared.publishState(state.copyWith(changes));
-        _shared.applyConversationStatus(c);
+        _parts.state.publish(state.copyWith(changes));
+        _parts.store.applyConversationStatus(c);
     }
 }
 
@@ -367,14 +374,14 @@ void ChatConnectionCoordinator::loadConversationApprovals(const QString &c)
             return; // a transport failure leaves the stored approvals as they were
         QList<PendingApproval> approvals;
         if (!self->_errorOccured(reply.value()) && reply.value())
-            approvals = extractPendingApprovals(reply.value()->json(), c, self->_shared.now());
-        self->_shared.collections->approvalsByConversation.insert(c, approvals);
-        const ChatState state = self->_shared.readState();
+            approvals = extractPendingApprovals(reply.value()->json(), c, ChatDateTime::now());
+        self->_parts.collections.approvalsByConversation.insert(c, approvals);
+        const ChatState state = self->_parts.state.readState();
         if (state.conversationId().value_or(QString()).trimmed() == c) {
             ChatState::Changes changes;
             changes.pendingApprovals = approvals;
-            self->_shared.publishState(state.copyWith(changes));
-            self->_shared.applyConversationStatus(c);
+            self->_parts.state.publish(state.copyWith(changes));
+            self->_parts.store.applyConversationStatus(c);
         }
     });
 }

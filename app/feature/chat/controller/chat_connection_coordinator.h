@@ -9,7 +9,9 @@
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/controller/chat_message_processor.h"
 #include "feature/chat/controller/chat_session_collections.h"
+#include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/controller/older_history_load_result.h"
 #include "feature/chat/model/network/message_network_service.h"
 
@@ -33,25 +35,20 @@ public:
     using SyncSender = std::function<core::Future<session::ClientSocketService::RequestResult>(
         const QString &conversationId, int limit, const std::optional<QString> &cursor)>;
 
-    // What the controller shares with the coordinator for its whole life.
-    struct Shared {
-        ChatSessionCollections *collections = nullptr;
-        QHash<QString, std::optional<QString>> *latestCursors = nullptr;
-        std::function<ChatState()> readState;
-        std::function<void(const ChatState &)> publishState;
-        std::function<void(const QString &)> applyConversationStatus;
-        std::function<void(bool)> setLoadingMessages;
-        const ChatMessageProcessor *processor = nullptr;
-        std::function<ChatDateTime()> now = &ChatDateTime::now;
+    // What it reads and writes; all of it outlives the coordinator.
+    struct Parts {
+        ChatStatePort &state;
+        ChatSessionStateStore &store;
+        ChatSessionCollections &collections;
+        QHash<QString, std::optional<QString>> &latestCursors;
     };
 
     ChatConnectionCoordinator(core::QentLogger logger, FetchHistory fetchHistory,
-                              FetchApprovals fetchApprovals, ErrorCheck errorOccured, Shared shared,
+                              FetchApprovals fetchApprovals, ErrorCheck errorOccured, Parts parts,
                               QObject *parent = nullptr);
     // Over the chat REST service.
     static ChatConnectionCoordinator *create(core::QentLogger logger, MessageNetworkService *service,
-                                             ErrorCheck errorOccured, Shared shared,
-                                             QObject *parent = nullptr);
+                                             ErrorCheck errorOccured, Parts parts, QObject *parent = nullptr);
 
     core::Future<OlderHistoryLoadResult> loadMessages(const QString &conversationId, bool appendOlder,
                                                       const std::optional<QString> &cursor, bool forceRefresh,
@@ -74,12 +71,13 @@ private:
                                bool mergeWithExisting);
     void loadConversationApprovals(const QString &conversationId);
     QList<ChatMessage> withoutHidden(const QList<ChatMessage> &rows) const;
+    void setLoadingMessages(bool loading);
 
     core::QentLogger _logger;
     FetchHistory _fetchHistory;
     FetchApprovals _fetchApprovals;
     ErrorCheck _errorOccured;
-    Shared _shared;
+    Parts _parts;
 };
 
 } // namespace osvara::chat

@@ -3,6 +3,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
 #include "feature/chat/controller/chat_socket_message_mapper.h"
+#include "feature/chat/controller/gateway_token_refusal.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/timeline_event_payload.h"
@@ -57,9 +58,19 @@ struct ResumePass {
     core::Promise<core::Done> done;
 };
 
-ChatConnectionLifecycleCoordinator::ChatConnectionLifecycleCoordinator(Deps deps, QObject *parent)
-    : QObject(parent), _d(std::move(deps))
+ChatConnectionLifecycleCoordinator::ChatConnectionLifecycleCoordinator(Services services, Parts parts,
+                                                                       QObject *parent)
+    : QObject(parent), _s(std::move(services)), _p(std::move(parts))
 {}
+
+void ChatConnectionLifecycleCoordinator::publishConnectionState(SocketConnectionState state)
+{
+    ChatState::Changes changes;
+    changes.isConnected = state == SocketConnectionState::connected;
+    changes.isReconnecting =
+        state == SocketConnectionState::reconnecting || state == SocketConnectionState::connecting;
+    _p.state.publishFlags(_p.state.readState().copyWith(changes));
+}
 
 ChatConnectionLifecycleCoordinator::~ChatConnectionLifecycleCoordinator()
 {
@@ -68,7 +79,7 @@ ChatConnectionLifecycleCoordinator::~ChatConnectionLifecycleCoordinator()
 
 QString ChatConnectionLifecycleCoordinator::openConversation() const
 {
-    return _d.readState().conversationId().value_or(QString()).trimmed();
+    return _p.state.readState().conversationId().value_or(QString()).trimmed();
 }
 
 void ChatConnectionLifecycleCoordinator::bind()
@@ -76,7 +87,7 @@ void ChatConnectionLifecycleCoordinator::bind()
     if (_bound)
         return;
     _bound = true;
-    _stateConnection = connect(_d.socket, &session::ClientSocketService::connectionStateChanged, this,
+    _stateConnection = connect(_s.socket, &session::ClientSocketService::connectionStateChanged, this,
                                [this](SocketConnectionState state) { onConnectionState(state); });
     _resumeConnection = connect(&core::AppLifecycle::instance(), &core::AppLifecycle::resumed, this,
                                 [this] { handleAppResumed(); });
@@ -89,7 +100,7 @@ void ChatConnectionLifecycleCoordinator::bind()
                                   &ChatConnectionLifecycleCoordinator::handleActivitySnapshot};
     for (qsizetype i = 0; i < handledEvents().size(); ++i) {
         const Handler h = handlers.at(i);
-        _d.socket->onSocketEvent(handledEvents().at(i), this, handlerName,
+        _s.socket->onSocketEvent(handledEvents().at(i), this, handlerName,
                                  [this, h](const QJsonValue &data) { (this->*h)(data); });
     }
     ensureReconnectLoop();
@@ -105,14 +116,15 @@ void ChatConnectionLifecycleCoordinator::unbind()
     disconnect(_stateConnection);
     disconnect(_resumeConnection);
     for (const QString &event : handledEvents())
-        _d.socket->offSocketEvent(event, this, handlerName);
+        _s.socket->offSocketEvent(event, this, handlerName);
 }
 
 void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState state)
 {
-    _d.onConnectionStateChanged(state);
+    publishConnectionState(state);
     switch (state) {
     case SocketConnectionState::connected:
+        _refreshedThisOutage = false;
         cancelReconnectLoop();
         scheduleStalledTurnSync();
         syncCurrentSocketGeneration();
@@ -127,40 +139,39 @@ void ChatConnectionLifecycleCoordinator::onConnectionState(SocketConnectionState
     }
 }
 
-core::Future<bool> ChatConnectionLifecycleCoordinator::tryConnect(const QString &token)
+core::Future<session::ClientSocketService::ConnectResult>
+ChatConnectionLifecycleCoordinator::tryConnect(const QString &token)
 {
-    core::Promise<bool> done;
-    const QString deviceId = normalized(_d.deviceId ? _d.deviceId() : std::nullopt).value_or(QString());
-    _d.socket->connect(deviceId, token, _d.address)
-        .onFinished(this, [done](const session::ClientSocketService::ConnectResult &r) {
-            done.resolve(r.hasValue());
-        });
-    return done.future();
+    const QString deviceId = normalized(_s.deviceId ? _s.deviceId() : std::nullopt).value_or(QString());
+    return _s.socket->connect(deviceId, token, _s.address);
 }
 
 core::Future<core::Done> ChatConnectionLifecycleCoordinator::connectIfPossible()
 {
     core::Promise<core::Done> done;
-    const auto token = normalized(_d.token());
+    const auto token = normalized(_s.token());
     if (!token) {
-        _d.onConnectionStateChanged(SocketConnectionState::disconnected);
+        publishConnectionState(SocketConnectionState::disconnected);
         done.resolve(core::Done{});
         return done.future();
     }
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    tryConnect(*token).onFinished(this, [self, token, done](const bool &ok) {
-        if (ok)
+    using ConnectResult = session::ClientSocketService::ConnectResult;
+    tryConnect(*token).onFinished(this, [self, token, done](const ConnectResult &result) {
+        // A refresh spends the refresh token: only a gateway that refused this token earns one, and
+        // at most one per outage; an unreachable or failing gateway is tried again with the same token.
+        if (result || self->_refreshedThisOutage || !isGatewayTokenRefusal(result.error()))
             return done.resolve(core::Done{});
-        // one refresh after a failed connect, then one more attempt with a new token
-        self->_d.refreshToken().onFinished(self, [self, token, done](const std::optional<QString> &fresh) {
+        self->_refreshedThisOutage = true;
+        self->_s.refreshToken().onFinished(self, [self, token, done](const std::optional<QString> &fresh) {
             const auto refreshed = normalized(fresh);
             if (!refreshed || *refreshed == *token) {
-                self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
+                self->publishConnectionState(SocketConnectionState::disconnected);
                 return done.resolve(core::Done{});
             }
-            self->tryConnect(*refreshed).onFinished(self, [self, done](const bool &second) {
+            self->tryConnect(*refreshed).onFinished(self, [self, done](const ConnectResult &second) {
                 if (!second)
-                    self->_d.onConnectionStateChanged(SocketConnectionState::disconnected);
+                    self->publishConnectionState(SocketConnectionState::disconnected);
                 done.resolve(core::Done{});
             });
         });
@@ -173,7 +184,7 @@ void ChatConnectionLifecycleCoordinator::ensureReconnectLoop()
     if (_reconnectTimer != 0 || !_bound)
         return;
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    _reconnectTimer = _d.scheduler->start(reconnectIntervalMs, [self] {
+    _reconnectTimer = _p.scheduler.start(reconnectIntervalMs, [self] {
         if (self)
             self->reconnectTick();
     });
@@ -181,14 +192,14 @@ void ChatConnectionLifecycleCoordinator::ensureReconnectLoop()
 
 void ChatConnectionLifecycleCoordinator::cancelReconnectLoop()
 {
-    _d.scheduler->cancel(_reconnectTimer);
+    _p.scheduler.cancel(_reconnectTimer);
     _reconnectTimer = 0;
 }
 
 void ChatConnectionLifecycleCoordinator::reconnectTick()
 {
     _reconnectTimer = 0;
-    const auto state = _d.socket->connectionState();
+    const auto state = _s.socket->connectionState();
     const bool up = state == SocketConnectionState::connected || state == SocketConnectionState::connecting ||
                     state == SocketConnectionState::reconnecting;
     ensureReconnectLoop(); // periodic: the next tick in 2 seconds
@@ -201,9 +212,9 @@ void ChatConnectionLifecycleCoordinator::reconnectTick()
 
 core::Future<core::Done> ChatConnectionLifecycleCoordinator::syncCurrentSocketGeneration()
 {
-    if (_d.socket->connectionState() != SocketConnectionState::connected)
+    if (_s.socket->connectionState() != SocketConnectionState::connected)
         return core::Future<core::Done>::ready(core::Done{});
-    const int g = _d.socket->connectionGeneration();
+    const int g = _s.socket->connectionGeneration();
     if (_runningSync && _syncingGeneration == g)
         return *_runningSync;
     _syncingGeneration = g;
@@ -221,7 +232,7 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::syncCurrentSocketGe
 
 ChatConnectionCoordinator::SyncSender ChatConnectionLifecycleCoordinator::syncSender()
 {
-    auto *socket = _d.socket;
+    auto *socket = _s.socket;
     return [socket](const QString &c, int limit, const std::optional<QString> &cursor) {
         QJsonObject params{{u"conversationId"_s, c}, {u"limit"_s, limit}};
         const QString k = cursor.value_or(QString()).trimmed();
@@ -237,24 +248,24 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFro
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
     auto finish = [self, done](const QString &c) {
         if (self) {
-            self->_d.cursors->afterConversationCursorAdvanced(c);
-            self->_d.runtime.reconcileConversationRuntimeState(c);
+            self->_p.cursors.afterConversationCursorAdvanced(c);
+            self->_p.runtime.reconcileConversationRuntimeState(c);
         }
         done.resolve(core::Done{});
     };
-    _d.loadConversations().onFinished(this, [self, done, finish](const core::Done &) {
+    _p.loadConversations().onFinished(this, [self, done, finish](const core::Done &) {
         self->resumeTrackedConversations().onFinished(self, [self, done, finish](const core::Done &) {
             const QString c = self->openConversation();
             if (c.isEmpty())
                 return done.resolve(core::Done{});
             auto reload = [self, c, finish] {
-                self->_d.reloadHistory(c).onFinished(
+                self->_p.reloadHistory(c).onFinished(
                     self, [c, finish](const OlderHistoryLoadResult &) { finish(c); });
             };
-            if (!self->_d.readState().isConnected())
+            if (!self->_p.state.readState().isConnected())
                 return reload();
-            self->_d.history
-                ->syncLatestMessages(c, self->_d.cursors->getLatestSyncCursor(c), self->syncSender())
+            self->_p.history
+                .syncLatestMessages(c, self->_p.cursors.getLatestSyncCursor(c), self->syncSender())
                 .onFinished(self, [c, reload, finish](const bool &synced) {
                     if (synced)
                         finish(c);
@@ -269,12 +280,12 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFro
 core::Future<core::Done> ChatConnectionLifecycleCoordinator::resumeTrackedConversations()
 {
     auto pass = std::make_shared<ResumePass>();
-    if (!_d.readState().isConnected()) {
+    if (!_p.state.readState().isConnected()) {
         pass->done.resolve(core::Done{});
         return pass->done.future();
     }
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    _d.socket->request(keys::timelineResume, QJsonObject{{u"limit"_s, resumeLimit}})
+    _s.socket->request(keys::timelineResume, QJsonObject{{u"limit"_s, resumeLimit}})
         .onFinished(this, [self, pass](const session::ClientSocketService::RequestResult &reply) {
             // a gateway error, a time-out or a closed socket ends the pass quietly
             if (!reply || !reply.value().isObject() ||
@@ -302,25 +313,25 @@ void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> 
         const JsonValue entryValue = JsonText::fromQJsonValue(entry);
         const QJsonValue needsSync = entry.value(u"needsSync"_s);
         if (!(needsSync.isBool() && needsSync.toBool()) || id == pass->current) {
-            _d.runtime.restoreConversationActivity(entryValue);
-            _d.runtime.reconcileConversationRuntimeState(id);
+            _p.runtime.restoreConversationActivity(entryValue);
+            _p.runtime.reconcileConversationRuntimeState(id);
             continue;
         }
-        QString cursor = _d.cursors->getLatestSyncCursor(id).value_or(QString());
+        QString cursor = _p.cursors.getLatestSyncCursor(id).value_or(QString());
         if (cursor.trimmed().isEmpty())
             cursor = jsonText(entry.value(u"ackedCursor"_s));
         cursor = cursor.trimmed();
         if (pass->synced >= maxResumeSyncs)
             break;
         QPointer<ChatConnectionLifecycleCoordinator> self(this);
-        _d.history
-            ->syncLatestMessages(id, cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor),
-                                 syncSender())
+        _p.history
+            .syncLatestMessages(id, cursor.isEmpty() ? std::nullopt : std::optional<QString>(cursor),
+                                syncSender())
             .onFinished(this, [self, pass, id, entryValue](const bool &ok) {
                 if (ok) {
-                    self->_d.runtime.restoreConversationActivity(entryValue);
-                    self->_d.cursors->afterConversationCursorAdvanced(id);
-                    self->_d.runtime.reconcileConversationRuntimeState(id);
+                    self->_p.runtime.restoreConversationActivity(entryValue);
+                    self->_p.cursors.afterConversationCursorAdvanced(id);
+                    self->_p.runtime.reconcileConversationRuntimeState(id);
                     pass->synced += 1;
                 }
                 self->resumeStep(pass);
@@ -333,7 +344,7 @@ void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> 
 void ChatConnectionLifecycleCoordinator::handleAppResumed()
 {
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    if (_d.socket->connectionState() != SocketConnectionState::connected) {
+    if (_s.socket->connectionState() != SocketConnectionState::connected) {
         connectIfPossible().onFinished(this,
                                        [self](const core::Done &) { self->syncCurrentSocketGeneration(); });
         return;
@@ -350,7 +361,7 @@ void ChatConnectionLifecycleCoordinator::setInflightConversationId(
 
 void ChatConnectionLifecycleCoordinator::cancelStalledTurnTimer()
 {
-    _d.scheduler->cancel(_stalledTimer);
+    _p.scheduler.cancel(_stalledTimer);
     _stalledTimer = 0;
 }
 
@@ -361,7 +372,7 @@ void ChatConnectionLifecycleCoordinator::scheduleStalledTurnSync()
     if (t.isEmpty() || !_bound)
         return;
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    _stalledTimer = _d.scheduler->start(_d.stalledTurnMs, [self, t] {
+    _stalledTimer = _p.scheduler.start(_s.stalledTurnMs, [self, t] {
         if (!self)
             return;
         self->_stalledTimer = 0;
@@ -371,14 +382,14 @@ void ChatConnectionLifecycleCoordinator::scheduleStalledTurnSync()
 
 void ChatConnectionLifecycleCoordinator::reconcileStalledTurn(const QString &t)
 {
-    if (inflight() != t || !_d.readState().isConnected())
+    if (inflight() != t || !_p.state.readState().isConnected())
         return;
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
-    _d.reloadHistory(t).onFinished(this, [self, t](const OlderHistoryLoadResult &) {
-        self->_d.cursors->afterConversationCursorAdvanced(t);
-        self->_d.runtime.reconcileConversationRuntimeState(t);
-        if (self->_d.runtime.hasCompletedAssistantResponseAfterLatestUser(
-                self->_d.store->getMessagesForConversation(t)))
+    _p.reloadHistory(t).onFinished(this, [self, t](const OlderHistoryLoadResult &) {
+        self->_p.cursors.afterConversationCursorAdvanced(t);
+        self->_p.runtime.reconcileConversationRuntimeState(t);
+        if (ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(
+                self->_p.store.getMessagesForConversation(t)))
             self->setInflightConversationId(std::nullopt);
         if (self->inflight() == t)
             self->scheduleStalledTurnSync();
@@ -407,20 +418,21 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
     if (own.isEmpty() && !t.isEmpty() && openConversation() == t)
         row.conversationId = _inflightConversationId;
     const bool streaming = json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
-    _d.store->upsertMessage(row);
+    _p.store.upsertMessage(row);
     const QString c = row.conversationId.value_or(QString()).trimmed();
     if (row.status == MessageStatus::failed && row.errorDetails &&
         row.errorDetails->type.trimmed().toLower() == u"low_credits"_s && !c.isEmpty()) {
-        _d.runtime.completeConversationRuntimeState(c);
-        _d.runtime.clearThinkingBuffer(c);
+        _p.runtime.completeConversationRuntimeState(c);
+        _p.events.clearThinkingBuffer(c);
         if (c == inflight())
             setInflightConversationId(std::nullopt);
     }
-    _d.cursors->trackTimelineCursor(row.conversationId.value_or(QString()), row.createdAt, row.id);
-    if (row.sender == MessageSender::agent && !streaming && !_d.runtime.hasActiveWork(c) &&
-        _d.runtime.isCompletedAssistantResponse(row) &&
-        _d.runtime.hasCompletedAssistantResponseAfterLatestUser(_d.store->getMessagesForConversation(c))) {
-        _d.runtime.completeConversationRuntimeState(c);
+    _p.cursors.trackTimelineCursor(row.conversationId.value_or(QString()), row.createdAt, row.id);
+    if (row.sender == MessageSender::agent && !streaming && !_p.runtime.hasActiveWork(c) &&
+        ChatRuntimeStateCoordinator::isCompletedAssistantResponse(row) &&
+        ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(
+            _p.store.getMessagesForConversation(c))) {
+        _p.runtime.completeConversationRuntimeState(c);
         if (c == inflight())
             setInflightConversationId(std::nullopt);
     }
@@ -429,18 +441,18 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
 void ChatConnectionLifecycleCoordinator::handleTimelineEvent(const QJsonValue &data)
 {
     const JsonValue value = JsonText::fromQJsonValue(data);
-    _d.runtime.handleTimelineEvent(value);
+    _p.events.handleTimelineEvent(value);
     const auto event = TimelineEventPayload::fromDynamic(value);
     if (!event)
         return;
     recordConversationActivity(event->conversationId);
-    _d.cursors->trackTimelineCursor(event->conversationId, event->createdAt, event->id);
+    _p.cursors.trackTimelineCursor(event->conversationId, event->createdAt, event->id);
     if (event->type != u"agent.completed"_s && event->type != u"turn.completed"_s)
         return;
-    if (_d.runtime.hasActiveWork(event->conversationId))
+    if (_p.runtime.hasActiveWork(event->conversationId))
         return;
-    _d.runtime.markConversationTurnCompleted(event->conversationId);
-    _d.runtime.completeConversationRuntimeStateIfFinalAvailable(event->conversationId);
+    _p.runtime.markConversationTurnCompleted(event->conversationId);
+    _p.runtime.completeConversationRuntimeStateIfFinalAvailable(event->conversationId);
     if (event->conversationId.trimmed() == inflight())
         setInflightConversationId(std::nullopt);
 }
@@ -453,7 +465,7 @@ void ChatConnectionLifecycleCoordinator::handleRuntimeStatus(const QJsonValue &d
     const QString conversation = jsonText(map.value(u"conversationId"_s)).trimmed();
     if (conversation.isEmpty())
         return;
-    _d.runtime.applyRuntimePrepareStatus(conversation, jsonText(map.value(u"message"_s)).trimmed(),
+    _p.runtime.applyRuntimePrepareStatus(conversation, jsonText(map.value(u"message"_s)).trimmed(),
                                          jsonText(map.value(u"phase"_s)).trimmed().toLower(),
                                          jsonText(map.value(u"step"_s)).trimmed().toLower());
 }
@@ -463,7 +475,7 @@ void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue 
     const auto payload = ChatSocketMessageMapper::extractPayload(JsonText::fromQJsonValue(data));
     if (!payload)
         return;
-    _d.runtime.applyAssistantStreamSnapshot(*payload);
+    _p.runtime.applyAssistantStreamSnapshot(*payload);
     recordConversationActivity(
         json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
 }
@@ -478,7 +490,7 @@ void ChatConnectionLifecycleCoordinator::handleActivitySnapshot(const QJsonValue
         return;
     for (const auto &element : list.toArray())
         if (element.isMap())
-            _d.runtime.restoreConversationActivity(element);
+            _p.runtime.restoreConversationActivity(element);
 }
 
 } // namespace osvara::chat

@@ -1,15 +1,19 @@
 #pragma once
 // ChatConnectionLifecycleCoordinator: keeps the chat attached to the realtime gateway. It routes the
-// six timeline events, reconnects every 2 seconds while the socket is down (one token refresh per
-// failed attempt), runs one catch-up per connection (list, "timeline.resume", "timeline.sync"), and
-// reloads the history of the turn in flight after 15 seconds without news of it.
+// six timeline events, reconnects every 2 seconds while the socket is down (the access token is
+// refreshed at most once per outage, and only when the gateway refused it), runs one catch-up per
+// connection (list, "timeline.resume", "timeline.sync"), and reloads the history of the turn in
+// flight after 15 seconds without news of it.
 #include "core/async/future.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
 #include "feature/chat/controller/chat_cursor_ack_manager.h"
+#include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/chat_state_port.h"
+#include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/model/json_value.h"
 
 #include <QJsonValue>
@@ -26,43 +30,30 @@ public:
     static constexpr int resumeLimit = 100;
     static constexpr int maxResumeSyncs = 12;
 
-    // The runtime coordinator's and the timeline handler's operations that the events reach.
-    struct Runtime {
-        std::function<void(const JsonValue &)> applyAssistantStreamSnapshot;
-        std::function<void(const JsonValue &)> restoreConversationActivity;
-        std::function<void(const QString &)> reconcileConversationRuntimeState;
-        std::function<void(const QString &, const QString &, const QString &, const QString &)>
-            applyRuntimePrepareStatus; // conversation, message, phase, step
-        std::function<bool(const QString &)> hasActiveWork;
-        std::function<void(const QString &)> completeConversationRuntimeState;
-        std::function<void(const QString &)> completeConversationRuntimeStateIfFinalAvailable;
-        std::function<void(const QString &)> markConversationTurnCompleted;
-        std::function<void(const JsonValue &)> handleTimelineEvent;
-        std::function<void(const QString &)> clearThinkingBuffer;
-        std::function<bool(const ChatMessage &)> isCompletedAssistantResponse;
-        std::function<bool(const QList<ChatMessage> &)> hasCompletedAssistantResponseAfterLatestUser;
-    };
-
-    struct Deps {
+    // The gateway it connects to and how it signs in.
+    struct Services {
         session::ClientSocketService *socket = nullptr;
         std::function<std::optional<QString>()> token;
         std::function<core::Future<std::optional<QString>>()> refreshToken;
         std::function<std::optional<QString>()> deviceId;
         QString address;
-        std::function<void(session::SocketConnectionState)> onConnectionStateChanged;
-        std::function<ChatState()> readState;
-        std::function<core::Future<core::Done>()> loadConversations;
-        std::function<core::Future<OlderHistoryLoadResult>(const QString &)>
-            reloadHistory; // forceRefresh set
-        ChatConnectionCoordinator *history = nullptr;
-        ChatCursorAckManager *cursors = nullptr;
-        ChatSessionStateStore *store = nullptr;
-        ChatScheduler *scheduler = nullptr;
-        Runtime runtime;
         int stalledTurnMs = 15000;
     };
+    // What the events reach; all of it outlives the coordinator.
+    struct Parts {
+        ChatStatePort &state;
+        ChatConnectionCoordinator &history;
+        ChatCursorAckManager &cursors;
+        ChatSessionStateStore &store;
+        ChatRuntimeStateCoordinator &runtime;
+        ChatTimelineEventHandler &events;
+        ChatScheduler &scheduler;
+        // The controller's list load and its forced reload of one conversation's history.
+        std::function<core::Future<core::Done>()> loadConversations;
+        std::function<core::Future<OlderHistoryLoadResult>(const QString &)> reloadHistory;
+    };
 
-    explicit ChatConnectionLifecycleCoordinator(Deps deps, QObject *parent = nullptr);
+    ChatConnectionLifecycleCoordinator(Services services, Parts parts, QObject *parent = nullptr);
     ~ChatConnectionLifecycleCoordinator() override;
 
     void bind();
@@ -77,11 +68,13 @@ public:
     void handleAppResumed();
 
     bool hasReconnectLoop() const { return _reconnectTimer != 0; }
+    // A connect attempt of the reconnect loop is running (a refresh and its retry included).
+    bool isConnectAttemptRunning() const { return _connectAttempt; }
     bool hasStalledTurnTimer() const { return _stalledTimer != 0; }
     bool isCatchingUp() const { return _runningSync.has_value(); }
 
 private:
-    core::Future<bool> tryConnect(const QString &token);
+    core::Future<session::ClientSocketService::ConnectResult> tryConnect(const QString &token);
     void ensureReconnectLoop();
     void cancelReconnectLoop();
     void reconnectTick();
@@ -91,6 +84,7 @@ private:
     void reconcileStalledTurn(const QString &conversationId);
     void recordConversationActivity(const QString &conversationId);
     void onConnectionState(session::SocketConnectionState state);
+    void publishConnectionState(session::SocketConnectionState state);
     ChatConnectionCoordinator::SyncSender syncSender();
     void resumeStep(std::shared_ptr<struct ResumePass> pass);
 
@@ -103,13 +97,15 @@ private:
     QString inflight() const { return _inflightConversationId.value_or(QString()).trimmed(); }
     QString openConversation() const;
 
-    Deps _d;
+    Services _s;
+    Parts _p;
     bool _bound = false;
     bool _disposed = false;
     QMetaObject::Connection _stateConnection;
     QMetaObject::Connection _resumeConnection; // the resume listener
     ChatScheduler::TimerId _reconnectTimer = 0;
     bool _connectAttempt = false;
+    bool _refreshedThisOutage = false; // until the next connected state
     ChatScheduler::TimerId _stalledTimer = 0;
     std::optional<QString> _inflightConversationId;
     std::optional<int> _syncingGeneration;

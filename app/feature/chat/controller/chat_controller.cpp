@@ -2,6 +2,8 @@
 
 #include "core/logging/qent_logger.h"
 #include "core/network/check_for_server_error.h"
+#include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/model/chat_model_keys.h"
 
 #include <QUuid>
 
@@ -21,7 +23,8 @@ QString trimmedOf(const std::optional<QString> &text)
 } // namespace
 
 ChatController::ChatController(Services services, QObject *parent)
-    : QObject(parent), _services(std::move(services)), _log(core::QentLogger::load(u"ChatController"_s))
+    : ChatControllerBase(parent), _services(std::move(services)),
+      _log(core::QentLogger::load(u"ChatController"_s)), _previews(AttachmentPreviewCoordinator::instance())
 {
     const auto socketState = _services.socket->connectionState();
     _state = ChatState::initial(socketState == SocketConnectionState::connected,
@@ -36,119 +39,47 @@ ChatController::ChatController(Services services, QObject *parent)
                                                       c.conversations = list;
                                                       publishState(_state.copyWith(c));
                                                   });
-    _store = std::make_unique<ChatSessionStateStore>(
-        _collections, [this] { return _state; }, [this](const ChatState &s) { publishState(s); }, _scheduler);
-    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(
-        *_store, _scheduler, [this](const ChatMessage &m) { _store->upsertMessage(m); });
-    ChatTimelineEventHandler::Callbacks cb;
-    cb.isStopped = [this](const QString &c) { return _runtime->isStopped(c); };
-    cb.isCancelledWork = [this](const QString &w) { return _runtime->isCancelledWork(w); };
-    cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
-                                   const QString &m) { _runtime->applyWorkLifecycle(c, m, p, s, w); };
-    cb.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
-    cb.interruptWork = [this](const QString &c) { _runtime->interruptWork(c); };
-    cb.startTyping = [this](const QString &c, const QString &l) { _runtime->startTyping(c, l); };
-    cb.stopTyping = [this](const QString &c) { _runtime->stopTyping(c); };
-    cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
-                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                              ProcessingActivitySource source) {
-        _runtime->setProcessing(label, source, c, processing, thinking, icon);
-    };
-    cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
-        _runtime->clearProcessingActivitySource(s, c);
-    };
-    cb.upsertMessage = [this](const ChatMessage &m) { _store->upsertMessage(m); };
-    cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
-                                        const std::optional<ChatDateTime> &e) {
-        _store->registerPendingApproval(a, c, e, s);
-    };
-    cb.removePendingApproval = [this](const QString &a, const QString &c) {
-        _store->removePendingApproval(a, c);
-    };
-    cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
-        _store->markPendingApprovalExpired(a, c);
-    };
-    _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, cb);
+    _store = std::make_unique<ChatSessionStateStore>(_collections, _port, _scheduler);
+    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler);
+    _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, *_runtime);
 
     const auto errorOccured = [](const std::optional<core::ServerResponse> &r) {
         return core::CheckForServerError::errorOccured(r);
     };
     _messageCoordinator = std::make_unique<ChatMessageCoordinator>(
-        ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads), errorOccured);
-
-    ChatConnectionCoordinator::Shared history;
-    history.collections = &_collections;
-    history.latestCursors = &_cursors->latestCursors();
-    history.readState = [this] { return _state; };
-    history.publishState = [this](const ChatState &s) { publishState(s); };
-    history.applyConversationStatus = [this](const QString &c) { _store->applyConversationStatus(c); };
-    history.setLoadingMessages = [this](bool on) {
-        ChatState::Changes c;
-        c.isLoadingMessages = on;
-        replaceState(_state.copyWith(c));
-    };
-    history.processor = &_store->processor();
+        ChatMessageCoordinator::Rest::over(_services.messages, _services.uploads), errorOccured, *_runtime);
     _connectionCoordinator.reset(ChatConnectionCoordinator::create(
-        core::QentLogger::load(u"ChatConnectionCoordinator"_s), _services.messages, errorOccured, history));
-
-    ChatConversationCoordinator::Shared list;
-    list.manager = _conversationManager.get();
-    list.errorOccured = errorOccured;
-    list.readState = [this] { return _state; };
-    list.publishState = [this](const ChatState &s) { publishState(s); };
-    list.clearMessages = [this] { clearMessages(); };
-    list.removeCursor = [this](const QString &c) { _cursors->removeCursor(c); };
-    list.collections = &_collections;
+        core::QentLogger::load(u"ChatConnectionCoordinator"_s), _services.messages, errorOccured,
+        ChatConnectionCoordinator::Parts{_port, *_store, _collections, _cursors->latestCursors()}));
     _conversationCoordinator = std::make_unique<ChatConversationCoordinator>(
-        ChatConversationCoordinator::Rest::over(_services.messages), list);
+        ChatConversationCoordinator::Rest::over(_services.messages), errorOccured,
+        ChatConversationCoordinator::Parts{_port, *_conversationManager, *_cursors, _collections});
 
-    ChatConnectionLifecycleCoordinator::Deps deps;
-    deps.socket = _services.socket;
-    deps.token = _services.token;
-    deps.refreshToken = _services.refreshToken;
-    deps.deviceId = _services.deviceId;
-    deps.address = _services.address;
-    deps.onConnectionStateChanged = [this](SocketConnectionState s) {
-        ChatState::Changes c;
-        c.isConnected = s == SocketConnectionState::connected;
-        c.isReconnecting = s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
-        replaceState(_state.copyWith(c));
-    };
-    deps.readState = [this] { return _state; };
-    deps.loadConversations = [this] { return loadConversations(true); };
-    deps.reloadHistory = [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); };
-    deps.history = _connectionCoordinator.get();
-    deps.cursors = _cursors.get();
-    deps.store = _store.get();
-    deps.scheduler = &_scheduler;
-    auto &r = deps.runtime;
-    r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
-        _runtime->applyAssistantStreamSnapshot(p);
-    };
-    r.restoreConversationActivity = [this](const JsonValue &e) { _runtime->restoreConversationActivity(e); };
-    r.reconcileConversationRuntimeState = [this](const QString &c) {
-        _runtime->reconcileConversationRuntimeState(c);
-    };
-    r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
-                                         const QString &s) {
-        _runtime->applyRuntimePrepareStatus(c, m, p, s);
-    };
-    r.hasActiveWork = [this](const QString &c) { return _runtime->hasActiveWork(c); };
-    r.completeConversationRuntimeState = [this](const QString &c) {
-        _runtime->completeConversationRuntimeState(c);
-    };
-    r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
-        _runtime->completeConversationRuntimeStateIfFinalAvailable(c);
-    };
-    r.markConversationTurnCompleted = [this](const QString &c) {
-        _runtime->markConversationTurnCompleted(c);
-    };
-    r.handleTimelineEvent = [this](const JsonValue &d) { _events->handleTimelineEvent(d); };
-    r.clearThinkingBuffer = [this](const QString &c) { _events->clearThinkingBuffer(c); };
-    r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
-    r.hasCompletedAssistantResponseAfterLatestUser =
-        &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
-    _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+    ChatConnectionLifecycleCoordinator::Services gateway;
+    gateway.socket = _services.socket;
+    gateway.token = _services.token;
+    gateway.refreshToken = _services.refreshToken;
+    gateway.deviceId = _services.deviceId;
+    gateway.address = _services.address;
+    _lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
+        gateway,
+        ChatConnectionLifecycleCoordinator::Parts{
+            .state = _port,
+            .history = *_connectionCoordinator,
+            .cursors = *_cursors,
+            .store = *_store,
+            .runtime = *_runtime,
+            .events = *_events,
+            .scheduler = _scheduler,
+            .loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); },
+            .reloadHistory =
+                [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
+        });
+
+    _composer = std::make_unique<ChatComposerController>(*this, _previews);
+    connect(_composer.get(), &ChatComposerController::changed, this, &ChatController::publishUiState);
+    connect(_composer.get(), &ChatComposerController::sendFailed, this, &ChatControllerBase::sendFailed);
+    publishUiState();
 
     _lifecycle->bind();
     _cursors->loadPersistedCursors();
@@ -185,6 +116,15 @@ void ChatController::replaceState(const ChatState &state)
     _state = state;
     logAnswerProgress();
     emit stateChanged();
+    publishUiState();
+}
+
+void ChatController::publishUiState()
+{
+    if (_disposed)
+        return;
+    setUiState(ChatUiState::of(_state, _composer && _composer->isUploading(),
+                               _composer ? _composer->attachmentPaths() : QStringList()));
 }
 
 void ChatController::logAnswerProgress()
@@ -194,15 +134,16 @@ void ChatController::logAnswerProgress()
     const ChatMessage *answer = nullptr;
     const auto activity = _state.activityMessages();
     for (const ChatMessage &m : activity)
-        if (m.rowKind.value_or(QString()).trimmed() == u"activity.assistant.streaming"_s &&
+        if (m.rowKind.value_or(QString()).trimmed() == keys::rowKindActivityAssistantStreaming &&
             !m.content.text.isEmpty())
             answer = &m;
     const auto rows = _state.getMessages();
     if (!answer) {
         for (qsizetype i = rows.size() - 1; i >= 0 && rows.at(i).sender != MessageSender::user; --i) {
             const ChatMessage &row = rows.at(i);
-            const bool notice = (row.type && *row.type == MessageType::notify) ||
-                                row.rowKind.value_or(QString()).trimmed().startsWith(u"transcript.tool"_s);
+            const bool notice =
+                (row.type && *row.type == MessageType::notify) ||
+                row.rowKind.value_or(QString()).trimmed().startsWith(keys::rowKindTranscriptToolPrefix);
             if (!notice && !row.content.text.isEmpty()) {
                 answer = &rows.at(i);
                 break;
@@ -213,7 +154,7 @@ void ChatController::logAnswerProgress()
         return;
     const ChatMessage &m = *answer;
     const bool streaming =
-        m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(u"activity."_s);
+        m.isStreaming || m.rowKind.value_or(QString()).trimmed().startsWith(keys::rowKindActivityPrefix);
     const QString revision = m.streamRevision ? QString::number(*m.streamRevision) : u"-"_s;
     const QString mark = m.id + u'|' + revision + u'|' + QString::number(m.content.text.size()) +
                          (streaming ? u"|s"_s : u""_s);
@@ -346,14 +287,17 @@ void ChatController::remapConversationId(const std::optional<QString> &oldId, co
 {
     const QString o = trimmedOf(oldId);
     const QString n = newId.trimmed();
-    if (!o.isEmpty() && o != n) {
-        _runtime->remapConversation(o, n);
+    const bool moves = !o.isEmpty() && o != n;
+    bool serverTurnStands = false;
+    if (moves) {
+        serverTurnStands = _runtime->remapConversation(o, n);
         _cursors->remapCursor(o, n);
-        _collections.olderHistoryCursors.insert(n, _collections.olderHistoryCursors.value(o));
-        _collections.olderHistoryCursors.remove(o);
         _conversationManager->carryPendingConversationFolder(o, n);
     }
-    _store->remapConversationId(oldId, newId);
+    _store->remapConversationId(oldId, newId, serverTurnStands);
+    // the merged rows may already hold the answer that ends the turn
+    if (moves)
+        _runtime->reconcileConversationRuntimeState(n);
 }
 
 core::Future<SendMessageResult>
@@ -376,32 +320,22 @@ ChatController::sendMessage(const QString &text, const std::optional<QString> &c
             folder = _conversationManager->pendingConversationFolders().value(key);
         _lifecycle->setInflightConversationId(key);
     }
-    ChatMessageCoordinator::SendCallbacks cb;
-    cb.addMessage = [this](const ChatMessage &m) { _store->addMessage(m); };
-    cb.setProcessing = [this](const std::optional<QString> &c, bool processing, bool thinking,
-                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                              ProcessingActivitySource source) {
-        _runtime->setProcessing(label, source, c, processing, thinking, icon);
-    };
-    cb.startTyping = [this](const std::optional<QString> &c, const QString &label) {
-        _runtime->startTyping(c, label);
-    };
-    cb.updateMessageStatus = [this](const QString &id, MessageStatus s, const std::optional<QString> &c) {
-        _store->updateMessageStatus(id, s, c);
-    };
     const QString userId = _services.userId ? _services.userId() : QString();
     core::Promise<SendMessageResult> done;
     QPointer<ChatController> self(this);
     _messageCoordinator
-        ->sendMessage(attachmentPaths, text, conversationId, folder, inboundAttachments, metadata, cb, userId)
+        ->sendMessage(attachmentPaths, text, conversationId, folder, inboundAttachments, metadata, userId)
         .onFinished(this, [self, key, sequence, conversationId, done](const SendMessageResult &result) {
             if (!self || self->_disposed)
                 return done.resolve(result);
             const QString server = trimmedOf(result.conversationId);
             if (result.ok && !server.isEmpty() && server != conversationId.value_or(QString())) {
                 self->remapConversationId(conversationId, server);
+                // a turn that ended before the reply came is no longer in flight
                 if (self->inflight() == key)
-                    self->_lifecycle->setInflightConversationId(server);
+                    self->_lifecycle->setInflightConversationId(self->_runtime->hasActiveTurn(server)
+                                                                    ? std::optional<QString>(server)
+                                                                    : std::nullopt);
             } else if (!result.ok && self->inflight() == key) {
                 self->_lifecycle->setInflightConversationId(std::nullopt);
             }
@@ -505,6 +439,68 @@ void ChatController::dispose()
     _lifecycle->unbind();
     _events->dispose();
     _runtime->dispose();
+    setUiState(ChatUiState{}); // the views show an inactive, empty chat
+}
+
+void ChatController::viewOpened()
+{
+    if (!_disposed)
+        loadConversations();
+}
+
+void ChatController::newConversation()
+{
+    if (!_disposed)
+        clearMessages();
+}
+
+void ChatController::openConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (_disposed || id.isEmpty())
+        return;
+    addConversation(id);
+    loadMessages(id);
+}
+
+bool ChatController::send(const QString &text)
+{
+    return !_disposed && _composer->send(text);
+}
+
+void ChatController::stop()
+{
+    if (!_disposed)
+        stopAgent();
+}
+
+void ChatController::allowOnce(const QString &approvalId)
+{
+    if (!_disposed)
+        resolveApproval(approvalId, u"allow-once"_s);
+}
+
+void ChatController::deny(const QString &approvalId)
+{
+    if (!_disposed)
+        resolveApproval(approvalId, u"deny"_s);
+}
+
+void ChatController::addAttachments(const QList<QUrl> &files)
+{
+    if (!_disposed)
+        _composer->addAttachments(files);
+}
+
+void ChatController::removeAttachment(const QString &path)
+{
+    if (!_disposed)
+        _composer->removeAttachment(path);
+}
+
+void ChatController::saveAttachment(const QString &locator, const QString &fileName)
+{
+    _previews.save(locator, fileName.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(fileName));
 }
 
 } // namespace osvara::chat

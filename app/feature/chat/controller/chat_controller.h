@@ -1,17 +1,20 @@
 #pragma once
 // ChatController: the state holder of the chat runtime. It owns the published ChatState, creates
-// the per-conversation collections and every store and coordinator, and offers the operations the
-// chat views call. Each change reaches the views as one stateChanged.
+// the per-conversation collections and every store and coordinator, and offers the chat's
+// operations. Each change is one stateChanged; the views see it as the ChatUiState of the base.
 #include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/chat/controller/chat_composer_controller.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+#include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/chat_conversation_coordinator.h"
 #include "feature/chat/controller/chat_conversation_manager.h"
 #include "feature/chat/controller/chat_cursor_ack_manager.h"
 #include "feature/chat/controller/chat_message_coordinator.h"
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/notification_response_tracker.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
@@ -22,7 +25,7 @@
 
 namespace osvara::chat {
 
-class ChatController : public QObject {
+class ChatController : public ChatControllerBase {
     Q_OBJECT
 public:
     // The services it runs on; the scheduler and the address are the app's unless a test gives its own.
@@ -90,19 +93,47 @@ public:
     ChatSessionStateStore &sessionStore() { return *_store; }
 
     void dispose();
+    bool isDisposed() const { return _disposed; }
+
+    // The page's actions.
+    void viewOpened() override;
+    void newConversation() override;
+    void openConversation(const QString &conversationId) override;
+    bool send(const QString &text) override;
+    void stop() override;
+    void allowOnce(const QString &approvalId) override;
+    void deny(const QString &approvalId) override;
+    void addAttachments(const QList<QUrl> &files) override;
+    void removeAttachment(const QString &path) override;
+    void saveAttachment(const QString &locator, const QString &fileName) override;
 
 signals:
     void stateChanged();
 
 private:
+    void publishUiState();
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
     void logAnswerProgress();
     QString inflight() const { return _lifecycle->inflightConversationId().value_or(QString()).trimmed(); }
 
+    // How the collaborators read and publish _state.
+    class StatePort : public ChatStatePort {
+    public:
+        explicit StatePort(ChatController &controller) : _controller(controller) {}
+        ChatState readState() const override { return _controller._state; }
+        void publish(const ChatState &next) override { _controller.publishState(next); }
+        void publishFlags(const ChatState &next) override { _controller.replaceState(next); }
+        void clearOpenConversation() override { _controller.clearMessages(); }
+
+    private:
+        ChatController &_controller;
+    };
+
     Services _services;
     ChatState _state;
+    StatePort _port{*this};
     bool _disposed = false;
     int _sendSequence = 0;
     QHash<QString, int> _latestSendByConversation;
@@ -121,6 +152,8 @@ private:
     std::unique_ptr<ChatConnectionCoordinator> _connectionCoordinator;
     std::unique_ptr<ChatConversationCoordinator> _conversationCoordinator;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> _lifecycle;
+    AttachmentPreviewCoordinator &_previews;
+    std::unique_ptr<ChatComposerController> _composer;
 };
 
 } // namespace osvara::chat

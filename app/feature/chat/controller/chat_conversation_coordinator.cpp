@@ -56,8 +56,9 @@ ChatConversationCoordinator::Rest ChatConversationCoordinator::Rest::over(Messag
     return r;
 }
 
-ChatConversationCoordinator::ChatConversationCoordinator(Rest rest, Shared shared, QObject *parent)
-    : QObject(parent), _rest(std::move(rest)), _shared(std::move(shared))
+ChatConversationCoordinator::ChatConversationCoordinator(Rest rest, ErrorCheck errorOccured, Parts parts,
+                                                         QObject *parent)
+    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)), _parts(parts)
 {}
 
 void ChatConversationCoordinator::publishList(const QList<Conversation> &conversations,
@@ -66,12 +67,12 @@ void ChatConversationCoordinator::publishList(const QList<Conversation> &convers
     ChatState::Changes changes;
     changes.conversations = ChatConversationManager::sortedConversations(conversations);
     changes.folders = ChatConversationManager::sortedFolders(folders);
-    _shared.publishState(_shared.readState().copyWith(changes));
+    _parts.state.publish(_parts.state.readState().copyWith(changes));
 }
 
 void ChatConversationCoordinator::seedFromCache()
 {
-    const ChatState state = _shared.readState();
+    const ChatState state = _parts.state.readState();
     if (!state.conversations().isEmpty() || !state.folders().isEmpty())
         return;
     std::optional<QString> stored;
@@ -108,17 +109,19 @@ void ChatConversationCoordinator::writeCache(const QJsonObject &conversations, c
 
 core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool appendOlder)
 {
+    if (_isLoadingConversations && _runningLoad)
+        return *_runningLoad;
     if (_isLoadingConversations || (appendOlder && _hasReachedConversationsEnd))
         return core::Future<core::Done>::ready(core::Done{});
     if (!appendOlder)
         seedFromCache();
-    const ChatState state = _shared.readState();
+    const ChatState state = _parts.state.readState();
     const bool raiseFlag = state.conversations().isEmpty() && state.folders().isEmpty();
     _isLoadingConversations = true;
     if (raiseFlag) {
         ChatState::Changes loading;
         loading.isLoadingConversations = true;
-        _shared.publishState(state.copyWith(loading));
+        _parts.state.publish(state.copyWith(loading));
     }
     auto conversations = _rest.getConversations(appendOlder ? _conversationsCursor : std::nullopt);
     auto folders = appendOlder
@@ -131,11 +134,11 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
             const RestResult &list = replies.at(0);
             const RestResult &folderReply = replies.at(1);
             const bool transport = !list || (!appendOlder && !folderReply);
-            if (!transport && !self->_shared.errorOccured(list.value()) &&
-                (appendOlder || !self->_shared.errorOccured(folderReply.value()))) {
+            if (!transport && !self->_errorOccured(list.value()) &&
+                (appendOlder || !self->_errorOccured(folderReply.value()))) {
                 const QJsonObject raw = list.value()->json();
                 const QList<Conversation> page = conversationsOf(raw.value(u"data"_s));
-                const ChatState now = self->_shared.readState();
+                const ChatState now = self->_parts.state.readState();
                 const QList<ConversationFolder> folderList =
                     appendOlder ? QList<ConversationFolder>(now.folders().begin(), now.folders().end())
                                 : ChatConversationManager::parseConversationFolders(
@@ -151,18 +154,42 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
                 const QList<Conversation> current(now.conversations().begin(), now.conversations().end());
                 self->publishList(appendOlder ? ChatConversationManager::mergePage(current, page) : page,
                                   folderList);
-                if (!appendOlder)
+                if (!appendOlder) {
                     self->writeCache(raw, folderReply.value()->json());
+                    self->_firstPageLoadedAtMs = self->now();
+                }
             }
             self->_isLoadingConversations = false;
+            self->_runningLoad.reset();
             if (raiseFlag) {
                 ChatState::Changes loaded;
                 loaded.isLoadingConversations = false;
-                self->_shared.publishState(self->_shared.readState().copyWith(loaded));
+                self->_parts.state.publish(self->_parts.state.readState().copyWith(loaded));
             }
             done.resolve(core::Done{});
         });
+    if (_isLoadingConversations)
+        _runningLoad = done.future();
     return done.future();
+}
+
+qint64 ChatConversationCoordinator::now() const
+{
+    return _parts.nowMs ? _parts.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+core::Future<core::Done> ChatConversationCoordinator::loadConversationsForCatchUp()
+{
+    const bool first = !_caughtUp;
+    _caughtUp = true;
+    if (_isLoadingConversations)
+        return loadConversations(false); // joins the running load
+    // At sign-in the page's own first load has just fetched the list; later catch-ups follow a
+    // time away and always fetch it again.
+    const qint64 age = _firstPageLoadedAtMs ? now() - *_firstPageLoadedAtMs : -1;
+    if (first && age >= 0 && age <= catchUpReuseMs)
+        return core::Future<core::Done>::ready(core::Done{});
+    return loadConversations(false);
 }
 
 core::Future<bool> ChatConversationCoordinator::edit(core::Future<RestResult> request,
@@ -171,7 +198,7 @@ core::Future<bool> ChatConversationCoordinator::edit(core::Future<RestResult> re
     core::Promise<bool> done;
     QPointer<ChatConversationCoordinator> self(this);
     request.onFinished(this, [self, apply, done](const RestResult &reply) {
-        if (!reply || self->_shared.errorOccured(reply.value()))
+        if (!reply || self->_errorOccured(reply.value()))
             return done.resolve(false); // the list stays as it was
         apply(reply.value()->json());
         done.resolve(true);
@@ -187,14 +214,14 @@ core::Future<bool> ChatConversationCoordinator::renameConversation(const QString
     if (id.isEmpty() || name.isEmpty())
         return core::Future<bool>::ready(false);
     return edit(_rest.renameConversation(id, name), [this, id, name](const QJsonObject &) {
-        const ChatState state = _shared.readState();
+        const ChatState state = _parts.state.readState();
         QList<Conversation> list(state.conversations().begin(), state.conversations().end());
         for (Conversation &c : list)
             if (idOf(c.id) == id)
                 c.conversationName = name;
         ChatState::Changes changes;
         changes.conversations = list;
-        _shared.publishState(state.copyWith(changes));
+        _parts.state.publish(state.copyWith(changes));
     });
 }
 
@@ -208,14 +235,14 @@ ChatConversationCoordinator::moveConversationToFolder(const QString &conversatio
         return core::Future<bool>::ready(false);
     const std::optional<QString> target = folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
     return edit(_rest.moveConversation(id, target), [this, id, target](const QJsonObject &) {
-        const ChatState state = _shared.readState();
+        const ChatState state = _parts.state.readState();
         QList<Conversation> list(state.conversations().begin(), state.conversations().end());
         for (Conversation &c : list)
             if (idOf(c.id) == id)
                 c.folderId = target;
         ChatState::Changes changes;
         changes.conversations = list;
-        _shared.publishState(state.copyWith(changes));
+        _parts.state.publish(state.copyWith(changes));
     });
 }
 
@@ -225,8 +252,8 @@ core::Future<bool> ChatConversationCoordinator::deleteConversation(const QString
     if (id.isEmpty())
         return core::Future<bool>::ready(false);
     return edit(_rest.deleteConversation(id), [this, id](const QJsonObject &) {
-        _shared.manager->removeConversationById(id);
-        auto &s = *_shared.collections;
+        _parts.manager.removeConversationById(id);
+        auto &s = _parts.collections;
         s.messagesByConversation.remove(id);
         s.approvalsByConversation.remove(id);
         s.statusByConversation.remove(id);
@@ -234,9 +261,9 @@ core::Future<bool> ChatConversationCoordinator::deleteConversation(const QString
         s.historyLoadingConversations.remove(id);
         s.historyExhaustedConversations.remove(id);
         s.olderHistoryCursors.remove(id);
-        _shared.removeCursor(id);
-        if (idOf(_shared.readState().conversationId()) == id)
-            _shared.clearMessages();
+        _parts.cursors.removeCursor(id);
+        if (idOf(_parts.state.readState().conversationId()) == id)
+            _parts.state.clearOpenConversation();
     });
 }
 
@@ -256,7 +283,7 @@ core::Future<bool> ChatConversationCoordinator::createConversationFolder(const Q
         auto parsed = ConversationFolder::fromJson(JsonText::fromQJsonValue(folder).toMap());
         if (!parsed)
             return;
-        const ChatState state = _shared.readState();
+        const ChatState state = _parts.state.readState();
         QList<ConversationFolder> folders(state.folders().begin(), state.folders().end());
         bool replaced = false;
         for (ConversationFolder &f : folders) {
@@ -269,7 +296,7 @@ core::Future<bool> ChatConversationCoordinator::createConversationFolder(const Q
             folders.append(parsed.value());
         ChatState::Changes changes;
         changes.folders = ChatConversationManager::sortedFolders(folders);
-        _shared.publishState(state.copyWith(changes));
+        _parts.state.publish(state.copyWith(changes));
     });
 }
 
@@ -281,14 +308,14 @@ core::Future<bool> ChatConversationCoordinator::renameConversationFolder(const Q
     if (id.isEmpty() || n.isEmpty())
         return core::Future<bool>::ready(false);
     return edit(_rest.renameFolder(id, n), [this, id, n](const QJsonObject &) {
-        const ChatState state = _shared.readState();
+        const ChatState state = _parts.state.readState();
         QList<ConversationFolder> folders(state.folders().begin(), state.folders().end());
         for (ConversationFolder &f : folders)
             if (idOf(f.id) == id)
                 f = f.copyWith(n);
         ChatState::Changes changes;
         changes.folders = ChatConversationManager::sortedFolders(folders);
-        _shared.publishState(state.copyWith(changes));
+        _parts.state.publish(state.copyWith(changes));
     });
 }
 
@@ -298,7 +325,7 @@ core::Future<bool> ChatConversationCoordinator::deleteConversationFolder(const Q
     if (id.isEmpty())
         return core::Future<bool>::ready(false);
     return edit(_rest.deleteFolder(id), [this, id](const QJsonObject &) {
-        const ChatState state = _shared.readState();
+        const ChatState state = _parts.state.readState();
         QList<Conversation> list(state.conversations().begin(), state.conversations().end());
         for (Conversation &c : list)
             if (idOf(c.folderId) == id)
@@ -308,7 +335,7 @@ core::Future<bool> ChatConversationCoordinator::deleteConversationFolder(const Q
         ChatState::Changes changes;
         changes.conversations = list;
         changes.folders = folders;
-        _shared.publishState(state.copyWith(changes));
+        _parts.state.publish(state.copyWith(changes));
     });
 }
 

@@ -5,8 +5,10 @@
 #include "core/async/future.h"
 #include "core/network/server_response.h"
 #include "feature/chat/controller/chat_conversation_manager.h"
+#include "feature/chat/controller/chat_cursor_ack_manager.h"
 #include "feature/chat/controller/chat_session_collections.h"
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/chat_state_port.h"
 #include "feature/chat/model/network/message_network_service.h"
 
 #include <QObject>
@@ -31,19 +33,27 @@ public:
         std::function<core::Future<RestResult>(const QString &)> deleteFolder;
         static Rest over(MessageNetworkService *service);
     };
-    struct Shared {
-        ChatConversationManager *manager = nullptr;
-        std::function<bool(const std::optional<core::ServerResponse> &)> errorOccured;
-        std::function<ChatState()> readState;
-        std::function<void(const ChatState &)> publishState;
-        std::function<void()> clearMessages;
-        std::function<void(const QString &)> removeCursor;
-        ChatSessionCollections *collections = nullptr;
+    using ErrorCheck = std::function<bool(const std::optional<core::ServerResponse> &)>;
+    // What it reads and writes; all of it outlives the coordinator.
+    struct Parts {
+        ChatStatePort &state;
+        ChatConversationManager &manager;
+        ChatCursorAckManager &cursors;
+        ChatSessionCollections &collections;
+        // The clock in milliseconds since the epoch; the system clock when none is given.
+        std::function<qint64()> nowMs = {};
     };
+    // How recent a first-page load must be to serve a connect's catch-up without another request.
+    static constexpr int catchUpReuseMs = 500;
 
-    ChatConversationCoordinator(Rest rest, Shared shared, QObject *parent = nullptr);
+    ChatConversationCoordinator(Rest rest, ErrorCheck errorOccured, Parts parts, QObject *parent = nullptr);
 
+    // A load asked for while one runs joins it (no second request).
     core::Future<core::Done> loadConversations(bool appendOlder = false);
+    // The first page for a connect's catch-up: a load that runs serves it, and so does, for the
+    // first catch-up, a load that finished a moment ago; the page's first load and the catch-up
+    // at sign-in thus make one request.
+    core::Future<core::Done> loadConversationsForCatchUp();
     core::Future<core::Done> loadMoreConversations() { return loadConversations(true); }
     core::Future<bool> renameConversation(const QString &conversationId, const QString &title);
     core::Future<bool> moveConversationToFolder(const QString &conversationId,
@@ -54,14 +64,19 @@ public:
     core::Future<bool> deleteConversationFolder(const QString &folderId);
 
 private:
+    qint64 now() const;
     void seedFromCache();
     void writeCache(const QJsonObject &conversations, const QJsonObject &folders);
     void publishList(const QList<Conversation> &conversations, const QList<ConversationFolder> &folders);
     core::Future<bool> edit(core::Future<RestResult> request, std::function<void(const QJsonObject &)> apply);
 
     Rest _rest;
-    Shared _shared;
+    ErrorCheck _errorOccured;
+    Parts _parts;
     bool _isLoadingConversations = false;
+    std::optional<core::Future<core::Done>> _runningLoad;
+    std::optional<qint64> _firstPageLoadedAtMs; // when the last first-page load succeeded
+    bool _caughtUp = false;                     // a catch-up has asked for the list before
     std::optional<QString> _conversationsCursor;
     bool _hasReachedConversationsEnd = false;
 };

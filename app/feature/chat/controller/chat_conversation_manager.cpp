@@ -173,8 +173,33 @@ void ChatConversationManager::remapConversationListId(const QString &oldId, cons
         std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == o; });
     if (it == list.end())
         return;
-    Conversation entry = *it;
+    const Conversation local = *it;
     list.erase(it);
+    // A reloaded list may already hold the server's entry: what the server says stands, the local
+    // entry only fills what it leaves out.
+    const auto held =
+        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == n; });
+    Conversation entry = local;
+    if (held != list.end()) {
+        entry = *held;
+        const auto fill = [](auto &field, const auto &fallback) {
+            if (!field)
+                field = fallback;
+        };
+        fill(entry.folderId, local.folderId);
+        fill(entry.journeyGoalId, local.journeyGoalId);
+        fill(entry.conversationName, local.conversationName);
+        fill(entry.firstMessage, local.firstMessage);
+        fill(entry.userId, local.userId);
+        fill(entry.lastMessage, local.lastMessage);
+        fill(entry.channel, local.channel);
+        fill(entry.status, local.status);
+        fill(entry.messageCount, local.messageCount);
+        fill(entry.lastActivityAt, local.lastActivityAt);
+        fill(entry.createdAt, local.createdAt);
+        fill(entry.updatedAt, local.updatedAt);
+        fill(entry.documentVersion, local.documentVersion);
+    }
     list.removeIf([&](const Conversation &c) { return idOf(c) == n; });
     entry.id = n;
     if (!folder.isEmpty())

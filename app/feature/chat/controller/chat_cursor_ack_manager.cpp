@@ -166,8 +166,11 @@ void ChatCursorAckManager::remapCursor(const QString &oldId, const QString &newI
     const QString n = newId.trimmed();
     if (o.isEmpty() || n.isEmpty() || o == n)
         return;
-    _latestCursors.insert(n, _latestCursors.value(o));
+    // Items of the new id may have been seen before the id was known here: the newer cursor stands.
+    const QString moved = latestOf(o);
     _latestCursors.remove(o);
+    if (!moved.isEmpty() && timeline_cursor::isAfter(moved, latestOf(n)))
+        _latestCursors.insert(n, moved);
     QString pending;
     for (qsizetype i = 0; i < _pendingAcks.size(); ++i) {
         if (_pendingAcks.at(i).first == o) {
@@ -179,10 +182,10 @@ void ChatCursorAckManager::remapCursor(const QString &oldId, const QString &newI
         // the new id keeps its place in the batch when it already waits
         auto waiting = std::find_if(_pendingAcks.begin(), _pendingAcks.end(),
                                     [&](const QPair<QString, QString> &e) { return e.first == n; });
-        if (waiting != _pendingAcks.end())
-            waiting->second = pending;
-        else
+        if (waiting == _pendingAcks.end())
             _pendingAcks.append({n, pending});
+        else if (timeline_cursor::isAfter(pending, waiting->second))
+            waiting->second = pending;
     }
     scheduleCursorPersistence();
 }

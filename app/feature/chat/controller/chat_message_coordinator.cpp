@@ -76,9 +76,9 @@ ChatMessageCoordinator::uploadAttachmentPaths(const QStringList &paths,
     return done.future();
 }
 
-ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured,
+ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, ChatRuntimePort &runtime,
                                                std::function<qint64()> nowMs, QObject *parent)
-    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)),
+    : QObject(parent), _rest(std::move(rest)), _errorOccured(std::move(errorOccured)), _runtime(runtime),
       _nowMs(std::move(nowMs))
 {
     if (!_nowMs)
@@ -121,7 +121,7 @@ ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerRespons
 core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     const QStringList &attachmentPaths, const QString &text, const std::optional<QString> &conversationId,
     const std::optional<QString> &folderId, const QList<ChatAttachmentPayloadDto> &inboundAttachments,
-    const JsonObject &metadata, const SendCallbacks &callbacks, const QString &userId)
+    const JsonObject &metadata, const QString &userId)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && attachmentPaths.isEmpty() && inboundAttachments.isEmpty())
@@ -141,10 +141,14 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     row.content.text = trimmed;
     row.content.attachments = attachmentPaths;
     row.content.metadata = metadata;
-    callbacks.addMessage(row);
-    callbacks.startTyping(conversationId, workingLabel);
-    callbacks.setProcessing(conversationId, true, false, workingLabel, ActivityIcon::lightbulbFilled,
-                            ProcessingActivitySource::fallback);
+    _runtime.addMessage(row);
+    _runtime.startTyping(conversationId, workingLabel);
+    _runtime.setProcessing({.conversationId = conversationId,
+                            .isProcessing = true,
+                            .isThinking = false,
+                            .label = workingLabel,
+                            .icon = ActivityIcon::lightbulbFilled,
+                            .source = ProcessingActivitySource::fallback});
 
     SendMessageRequest request;
     request.conversationId = conversationId;
@@ -157,12 +161,14 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     core::Promise<SendMessageResult> done;
     const ErrorCheck check = _errorOccured;
     _rest.send(request).onFinished(
-        this, [check, callbacks, conversationId, tempId, done](const RestResult &reply) {
+        this, [this, check, conversationId, tempId, done](const RestResult &reply) {
             const auto fail = [&] {
                 // the row stays, failed, in the conversation it was sent to
-                callbacks.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
-                callbacks.setProcessing(conversationId, false, false, std::nullopt, std::nullopt,
-                                        ProcessingActivitySource::fallback);
+                _runtime.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
+                _runtime.setProcessing({.conversationId = conversationId,
+                                        .isProcessing = false,
+                                        .isThinking = false,
+                                        .source = ProcessingActivitySource::fallback});
                 done.resolve({});
             };
             if (!reply || check(reply.value()) || !reply.value())

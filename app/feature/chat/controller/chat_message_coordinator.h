@@ -5,6 +5,7 @@
 #include "core/async/future.h"
 #include "core/network/server_response.h"
 #include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_runtime_port.h"
 #include "feature/chat/controller/processing_activity_source.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/network/message_network_service.h"
@@ -41,29 +42,18 @@ public:
             upload;
         static Rest over(MessageNetworkService *service, ChatUploadService *uploads = nullptr);
     };
-    // What a send changes on the way, all keyed by the conversation it was sent to.
-    struct SendCallbacks {
-        std::function<void(const ChatMessage &)> addMessage;
-        std::function<void(const std::optional<QString> &conversationId, bool isProcessing, bool isThinking,
-                           const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                           ProcessingActivitySource source)>
-            setProcessing;
-        std::function<void(const std::optional<QString> &conversationId, const QString &label)> startTyping;
-        std::function<void(const QString &messageId, MessageStatus status,
-                           const std::optional<QString> &conversationId)>
-            updateMessageStatus;
-    };
     using ErrorCheck = std::function<bool(const std::optional<core::ServerResponse> &)>;
 
-    ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, std::function<qint64()> nowMs = {},
-                           QObject *parent = nullptr);
+    // A send writes its optimistic row, typing and processing into the runtime port, keyed by the
+    // conversation it was sent to; the port outlives the coordinator.
+    ChatMessageCoordinator(Rest rest, ErrorCheck errorOccured, ChatRuntimePort &runtime,
+                           std::function<qint64()> nowMs = {}, QObject *parent = nullptr);
 
     core::Future<SendMessageResult> sendMessage(const QStringList &attachmentPaths, const QString &text,
                                                 const std::optional<QString> &conversationId,
                                                 const std::optional<QString> &folderId,
                                                 const QList<ChatAttachmentPayloadDto> &inboundAttachments,
-                                                const JsonObject &metadata, const SendCallbacks &callbacks,
-                                                const QString &userId);
+                                                const JsonObject &metadata, const QString &userId);
     core::Future<bool> stopAgent(const QString &conversationId);
     core::Future<bool> resolveApproval(const QString &approvalId,
                                        const std::optional<QString> &conversationId, const QString &decision);
@@ -84,6 +74,7 @@ public:
 private:
     Rest _rest;
     ErrorCheck _errorOccured;
+    ChatRuntimePort &_runtime;
     std::function<qint64()> _nowMs;
 };
 

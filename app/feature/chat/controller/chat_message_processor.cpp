@@ -1,5 +1,6 @@
 #include "feature/chat/controller/chat_message_processor.h"
 
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 
 #include <QHash>
@@ -141,9 +142,10 @@ qint64 ChatMessageProcessor::messageTimestamp(const ChatMessage &row)
 
 bool ChatMessageProcessor::isCompletedToolTranscript(const ChatMessage &row)
 {
-    if (lowerTrimmed(row.rowKind) == u"transcript.tool.completed"_s)
+    if (lowerTrimmed(row.rowKind) == keys::rowKindTranscriptToolCompleted)
         return true;
-    return lowerTrimmed(row.durability) == u"transcript"_s && isToolTerminalEvent(toolEventType(row));
+    return lowerTrimmed(row.durability) == keys::durabilityTranscript &&
+           isToolTerminalEvent(toolEventType(row));
 }
 
 QString ChatMessageProcessor::activityPhaseId(const ChatMessage &row)
@@ -157,9 +159,9 @@ bool ChatMessageProcessor::isActivityMessage(const ChatMessage &row) const
     const QString kind = lowerTrimmed(row.rowKind);
     const QString phase = lowerTrimmed(row.phase);
     if (!partIdOf(row).isEmpty()) {
-        if (durability == u"transcript"_s || kind == u"transcript.assistant"_s)
+        if (durability == keys::durabilityTranscript || kind == keys::rowKindTranscriptAssistant)
             return false;
-        if (durability == u"activity"_s || kind.startsWith(u"activity."_s))
+        if (durability == keys::durabilityActivity || kind.startsWith(keys::rowKindActivityPrefix))
             return true;
     }
     const bool agent = row.sender == MessageSender::agent;
@@ -167,7 +169,7 @@ bool ChatMessageProcessor::isActivityMessage(const ChatMessage &row) const
         return false;
     if ((phase == u"commentary"_s || phase == u"provisional"_s) && agent)
         return true;
-    if (durability == u"activity"_s || kind.startsWith(u"activity."_s))
+    if (durability == keys::durabilityActivity || kind.startsWith(keys::rowKindActivityPrefix))
         return true;
     if (row.isStreaming || isThinkingLike(row))
         return true;
@@ -529,7 +531,7 @@ bool ChatMessageProcessor::shouldPromoteVisibleActivity(const ChatMessage &activ
     if (activityRow.sender != MessageSender::agent || isThinkingLike(activityRow))
         return false;
     const QString kind = lowerTrimmed(activityRow.rowKind);
-    if (kind.startsWith(u"activity.tool."_s))
+    if (kind.startsWith(keys::rowKindActivityToolPrefix))
         return false;
     const QString text = activityRow.content.text.trimmed();
     if (text.isEmpty())
@@ -543,7 +545,7 @@ bool ChatMessageProcessor::shouldPromoteVisibleActivity(const ChatMessage &activ
     if (phase != u"final_answer"_s)
         return false;
     const QString rawKind = activityRow.rowKind.value_or(QString());
-    return rawKind == u"activity.assistant.streaming"_s || rawKind == u"activity.agent.status"_s;
+    return rawKind == keys::rowKindActivityAssistantStreaming || rawKind == keys::rowKindActivityAgentStatus;
 }
 
 QList<ChatMessage> ChatMessageProcessor::promotableActivityMessages(const QList<ChatMessage> &activityRows,
@@ -554,8 +556,8 @@ QList<ChatMessage> ChatMessageProcessor::promotableActivityMessages(const QList<
         if (!isSupersededActivityMessage(activity, row) || !shouldPromoteVisibleActivity(activity, row))
             continue;
         ChatMessage promoted = activity;
-        promoted.durability = u"transcript"_s;
-        promoted.rowKind = u"transcript.assistant"_s;
+        promoted.durability = keys::durabilityTranscript;
+        promoted.rowKind = keys::rowKindTranscriptAssistant;
         promoted.isStreaming = false;
         result.append(promoted);
     }

@@ -18,10 +18,12 @@ void ChatMessageStore::remap(const QString &oldId, const QString &newId, const Q
         _c.historyLoadingConversations.insert(newId);
     if (_c.historyExhaustedConversations.remove(oldId))
         _c.historyExhaustedConversations.insert(newId);
+    // A paging cursor the new id already has stands: it comes from the server's own history.
     if (const auto it = _c.olderHistoryCursors.constFind(oldId); it != _c.olderHistoryCursors.cend()) {
         const std::optional<QString> cursor = *it;
         _c.olderHistoryCursors.remove(oldId);
-        _c.olderHistoryCursors.insert(newId, cursor);
+        if (!_c.olderHistoryCursors.contains(newId))
+            _c.olderHistoryCursors.insert(newId, cursor);
     }
 }
 

@@ -19,7 +19,8 @@ public:
     }
     // Stores a transcript and marks the conversation loaded.
     void setMessages(const QString &conversationId, const QList<ChatMessage> &rows);
-    // Moves a conversation's transcript and history marks to a new id.
+    // Moves a conversation's transcript and history marks to a new id; marks and a paging cursor
+    // the new id already has are kept.
     void remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows);
 
 private:

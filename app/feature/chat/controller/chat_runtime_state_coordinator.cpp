@@ -1,7 +1,9 @@
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 
+#include "feature/chat/controller/activity_label_text.h"
 #include "feature/chat/controller/runtime_status_handler.h"
 #include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 
 #include <QRegularExpression>
@@ -90,9 +92,8 @@ std::optional<MessageType> typeForAttachments(const QList<ChatAttachmentPayloadD
 } // namespace
 
 ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store,
-                                                         ChatScheduler &scheduler,
-                                                         UpsertMessage upsertMessage)
-    : _store(store), _scheduler(scheduler), _upsertMessage(std::move(upsertMessage))
+                                                         ChatScheduler &scheduler)
+    : _store(store), _scheduler(scheduler)
 {}
 
 ChatRuntimeStateCoordinator::~ChatRuntimeStateCoordinator()
@@ -135,17 +136,17 @@ void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
         return;
     _activeTurns.insert(id);
     _completedTurns.remove(id);
+    _endedTurns.remove(id);
 }
 
-void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &label,
-                                                ProcessingActivitySource source,
-                                                const std::optional<QString> &conversationId,
-                                                bool isProcessing, bool isThinking,
-                                                const std::optional<ActivityIcon> &activityIcon)
+void ChatRuntimeStateCoordinator::setProcessing(const ProcessingActivity &activity)
 {
-    const QString id = resolve(conversationId);
-    if (!isProcessing) {
-        _activeTurns.remove(id);
+    const QString id = resolve(activity.conversationId);
+    const bool isThinking = activity.isThinking;
+    ProcessingActivitySource source = activity.source;
+    if (!activity.isProcessing) {
+        if (_activeTurns.remove(id))
+            _endedTurns.insert(id);
         _labelSlots.remove(id);
         _iconSlots.remove(id);
         _store.updateConversationStatus(
@@ -154,7 +155,7 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
     }
     if (_stoppedConversationIds.contains(id))
         return;
-    std::optional<QString> shownLabel = label;
+    std::optional<QString> shownLabel = activity.label;
     if (_stoppingConversationIds.contains(id)) {
         shownLabel = stoppingLabel;
         source = ProcessingActivitySource::runtime;
@@ -163,7 +164,7 @@ void ChatRuntimeStateCoordinator::setProcessing(const std::optional<QString> &la
     if (id.isEmpty())
         return;
     _labelSlots[id][slotOf(source)] = normalizeActivityLabel(shownLabel);
-    _iconSlots[id][slotOf(source)] = activityIcon;
+    _iconSlots[id][slotOf(source)] = activity.icon;
     const auto resolvedLabel = resolvedActivityLabel(id);
     const auto resolvedIcon = resolvedActivityIcon(id);
     _store.updateConversationStatus(id, [&](const ChatConversationStatus &status) {
@@ -229,6 +230,40 @@ void ChatRuntimeStateCoordinator::clearProcessingActivitySource(ProcessingActivi
     });
 }
 
+void ChatRuntimeStateCoordinator::addMessage(const ChatMessage &row)
+{
+    _store.addMessage(row);
+}
+
+void ChatRuntimeStateCoordinator::upsertMessage(const ChatMessage &row)
+{
+    _store.upsertMessage(row);
+}
+
+void ChatRuntimeStateCoordinator::updateMessageStatus(const QString &messageId, MessageStatus status,
+                                                      const std::optional<QString> &conversationId)
+{
+    _store.updateMessageStatus(messageId, status, conversationId);
+}
+
+void ChatRuntimeStateCoordinator::registerPendingApproval(const ApprovalRequest &request)
+{
+    _store.registerPendingApproval(request.approvalId, request.conversationId, request.expiresAt,
+                                   request.summary);
+}
+
+void ChatRuntimeStateCoordinator::removePendingApproval(const QString &approvalId,
+                                                        const QString &conversationId)
+{
+    _store.removePendingApproval(approvalId, conversationId);
+}
+
+void ChatRuntimeStateCoordinator::markPendingApprovalExpired(const QString &approvalId,
+                                                             const QString &conversationId)
+{
+    _store.markPendingApprovalExpired(approvalId, conversationId);
+}
+
 bool ChatRuntimeStateCoordinator::hasActiveTurn(const QString &conversationId) const
 {
     return _activeTurns.contains(conversationId.trimmed());
@@ -274,20 +309,9 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
         return false;
     const bool hasBody = !row.content.text.trimmed().isEmpty() || !row.content.attachments.isEmpty() ||
                          !row.content.attachmentItems.isEmpty();
-    if (!hasBody || lowerTrimmed(row.rowKind) == u"transcript.tool.completed"_s)
+    if (!hasBody || lowerTrimmed(row.rowKind) == keys::rowKindTranscriptToolCompleted)
         return false;
-    if (lowerTrimmed(row.phase) != u"final_answer"_s)
-        return false;
-    switch (row.type->member()) {
-    case MessageType::text:
-    case MessageType::image:
-    case MessageType::video:
-    case MessageType::audio:
-    case MessageType::file:
-        return true;
-    default:
-        return false;
-    }
+    return lowerTrimmed(row.phase) == u"final_answer"_s && row.type->isContent();
 }
 
 bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows)
@@ -324,9 +348,13 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
+    _endedTurns.insert(id);
     _activeTurns.remove(id);
     stopTyping(id);
-    setProcessing(std::nullopt, ProcessingActivitySource::fallback, id, false, false);
+    setProcessing({.conversationId = id,
+                   .isProcessing = false,
+                   .isThinking = false,
+                   .source = ProcessingActivitySource::fallback});
     const QList<ChatMessage> activity = _store.getActivityForConversation(id);
     if (!activity.isEmpty())
         _store.setActivityMessages(id, activity, false);
@@ -382,15 +410,13 @@ void ChatRuntimeStateCoordinator::rememberCancelledWork(const QString &workId)
         _cancelledWorkIds.remove(_cancelledWorkOrder.takeFirst());
 }
 
-void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversationId, const QString &message,
-                                                     const QString &phase, const QString &state,
-                                                     const QString &workId)
+void ChatRuntimeStateCoordinator::applyWorkLifecycle(const WorkLifecycle &lifecycle)
 {
-    const QString id = conversationId.trimmed();
-    const QString work = workId.trimmed();
+    const QString id = lifecycle.conversationId.trimmed();
+    const QString work = lifecycle.workId.trimmed();
     if (id.isEmpty() || work.isEmpty() || _cancelledWorkIds.contains(work))
         return;
-    const QString normalizedState = state.trimmed().toLower();
+    const QString normalizedState = lifecycle.state.trimmed().toLower();
     const bool terminal = normalizedState == u"completed"_s || normalizedState == u"failed"_s ||
                           normalizedState == u"cancelled"_s;
     if (terminal) {
@@ -411,15 +437,22 @@ void ChatRuntimeStateCoordinator::applyWorkLifecycle(const QString &conversation
     if (normalizedState == u"started"_s)
         resumeConversation(id);
     _activeWorkIds.insert(id, work);
-    const QString normalizedPhase = phase.trimmed().toLower();
-    const QString label = workPhaseLabel(normalizedPhase, message);
+    const QString normalizedPhase = lifecycle.phase.trimmed().toLower();
+    const QString label = workPhaseLabel(normalizedPhase, lifecycle.message);
     startTyping(id, label);
     if (normalizedPhase == u"tool"_s) {
-        setProcessing(std::nullopt, ProcessingActivitySource::runtime, id, true, false, std::nullopt);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .source = ProcessingActivitySource::runtime});
     } else {
-        setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
-                      normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows
-                                                           : ActivityIcon::stars);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = label,
+                       .icon = normalizedPhase == u"reconnecting"_s ? ActivityIcon::circlingArrows
+                                                                    : ActivityIcon::stars,
+                       .source = ProcessingActivitySource::runtime});
     }
 }
 
@@ -437,13 +470,20 @@ void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conve
     const QString label = RuntimeStatusHandler::runtimeStatusLabel(message, p, s);
     if (p == u"failed"_s) {
         stopTyping(id);
-        setProcessing(std::nullopt, ProcessingActivitySource::runtime, id, false, false);
+        setProcessing({.conversationId = id,
+                       .isProcessing = false,
+                       .isThinking = false,
+                       .source = ProcessingActivitySource::runtime});
     } else if (p == u"ready"_s) {
         clearProcessingActivitySource(ProcessingActivitySource::runtime, id);
     } else {
         startTyping(id, label);
-        setProcessing(label, ProcessingActivitySource::runtime, id, true, false,
-                      ActivityIcon::circlingArrows);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = label,
+                       .icon = ActivityIcon::circlingArrows,
+                       .source = ProcessingActivitySource::runtime});
     }
 }
 
@@ -455,7 +495,11 @@ void ChatRuntimeStateCoordinator::beginStopping(const QString &conversationId)
     _stopWorkIds.insert(id, _activeWorkIds.contains(id) ? std::optional<QString>(_activeWorkIds.value(id))
                                                         : std::nullopt);
     _stoppingConversationIds.insert(id);
-    setProcessing(stoppingLabel, ProcessingActivitySource::runtime, id, true, false);
+    setProcessing({.conversationId = id,
+                   .isProcessing = true,
+                   .isThinking = false,
+                   .label = stoppingLabel,
+                   .source = ProcessingActivitySource::runtime});
 }
 
 void ChatRuntimeStateCoordinator::finishStopping(const QString &conversationId, bool stopped)
@@ -567,10 +611,10 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.agentRuntimeEpoch = json::textForm(payload.value(u"agentRuntimeEpoch"_s));
     row.agentEventSeq = json::optionalInteger(payload.value(u"agentEventSeq"_s));
     const bool promoted = state == u"promoted"_s;
-    row.rowKind = promoted ? u"transcript.assistant"_s : u"activity.assistant.streaming"_s;
-    row.durability = promoted ? u"transcript"_s : u"activity"_s;
+    row.rowKind = promoted ? keys::rowKindTranscriptAssistant : keys::rowKindActivityAssistantStreaming;
+    row.durability = promoted ? keys::durabilityTranscript : keys::durabilityActivity;
     row.isStreaming = state == u"open"_s;
-    _upsertMessage(row);
+    _store.upsertMessage(row);
 }
 
 void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &value)
@@ -629,10 +673,14 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
     const bool keep = showsLiveWork || (!answered && (hasActiveTurn(id) || hasActiveWork(id)));
     _store.setActivityMessages(id, rows, keep);
     if (showsLiveWork && lastLive) {
-        const QString text = lastLive->content.text.trimmed();
+        const QString text = activityLabelText(lastLive->content.text);
         const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
-        setProcessing(text.isEmpty() ? u"Working..."_s : text, ProcessingActivitySource::tool, id, true,
-                      false, tool ? ActivityIcon::command : ActivityIcon::stars);
+        setProcessing({.conversationId = id,
+                       .isProcessing = true,
+                       .isThinking = false,
+                       .label = text.isEmpty() ? u"Working..."_s : text,
+                       .icon = tool ? ActivityIcon::command : ActivityIcon::stars,
+                       .source = ProcessingActivitySource::tool});
     }
 }
 
@@ -658,22 +706,39 @@ void ChatRuntimeStateCoordinator::retainSnapshotIdentitiesAfterWork(const QStrin
     }
 }
 
-void ChatRuntimeStateCoordinator::remapConversation(const QString &oldId, const QString &newId)
+bool ChatRuntimeStateCoordinator::remapConversation(const QString &oldId, const QString &newId)
 {
     const QString from = oldId.trimmed();
     const QString to = newId.trimmed();
     if (from.isEmpty() || to.isEmpty() || from == to)
-        return;
+        return false;
+    const bool targetAlong = _activeTurns.contains(to) || _completedTurns.contains(to) ||
+                             _endedTurns.contains(to) || _activeWorkIds.contains(to) ||
+                             _labelSlots.contains(to) || _iconSlots.contains(to);
+    if (targetAlong) {
+        // The server id's turn began, or even ended, before the id was known here: the local
+        // send's "working" state is older news and is dropped.
+        _activeTurns.remove(from);
+        _completedTurns.remove(from);
+        _endedTurns.remove(from);
+        _activeWorkIds.remove(from);
+        _labelSlots.remove(from);
+        _iconSlots.remove(from);
+        return true;
+    }
     if (_activeTurns.remove(from))
         _activeTurns.insert(to);
     if (_completedTurns.remove(from))
         _completedTurns.insert(to);
+    if (_endedTurns.remove(from))
+        _endedTurns.insert(to);
     if (_activeWorkIds.contains(from))
         _activeWorkIds.insert(to, _activeWorkIds.take(from));
     if (_labelSlots.contains(from))
         _labelSlots.insert(to, _labelSlots.take(from));
     if (_iconSlots.contains(from))
         _iconSlots.insert(to, _iconSlots.take(from));
+    return false;
 }
 
 void ChatRuntimeStateCoordinator::dispose()
@@ -684,6 +749,7 @@ void ChatRuntimeStateCoordinator::dispose()
     _labelSlots.clear();
     _iconSlots.clear();
     _activeTurns.clear();
+    _endedTurns.clear();
     _activeWorkIds.clear();
     _cancelledWorkIds.clear();
     _cancelledWorkOrder.clear();

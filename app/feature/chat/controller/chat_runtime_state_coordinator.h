@@ -1,8 +1,10 @@
 #pragma once
 // ChatRuntimeStateCoordinator: for every conversation, whether the assistant is typing, working,
 // thinking, being stopped, stopped or done, and which label and icon show while it works; also
-// applies streamed answer snapshots and activity snapshots. Writes through the session store.
+// applies streamed answer snapshots and activity snapshots. Writes through the session store; as
+// the ChatRuntimePort it is what timeline events and sends reach.
 #include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_runtime_port.h"
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/processing_activity_source.h"
@@ -16,29 +18,33 @@
 
 namespace osvara::chat {
 
-class ChatRuntimeStateCoordinator {
+class ChatRuntimeStateCoordinator : public ChatRuntimePort {
 public:
-    using UpsertMessage = std::function<void(const ChatMessage &)>;
-
-    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler,
-                                UpsertMessage upsertMessage);
-    ~ChatRuntimeStateCoordinator();
+    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler);
+    ~ChatRuntimeStateCoordinator() override;
 
     // Processing and typing; an empty conversation id means the open conversation.
-    void setProcessing(const std::optional<QString> &label, ProcessingActivitySource source,
-                       const std::optional<QString> &conversationId, bool isProcessing, bool isThinking,
-                       const std::optional<ActivityIcon> &activityIcon = std::nullopt);
-    void startTyping(const std::optional<QString> &conversationId, const QString &label);
-    void stopTyping(const std::optional<QString> &conversationId);
+    void setProcessing(const ProcessingActivity &activity) override;
+    void startTyping(const std::optional<QString> &conversationId, const QString &label) override;
+    void stopTyping(const std::optional<QString> &conversationId) override;
     void clearProcessingActivitySource(ProcessingActivitySource source,
-                                       const std::optional<QString> &conversationId);
+                                       const std::optional<QString> &conversationId) override;
     void beginTurn(const QString &conversationId);
+
+    // Rows and approvals, written into the session store.
+    void addMessage(const ChatMessage &row) override;
+    void upsertMessage(const ChatMessage &row) override;
+    void updateMessageStatus(const QString &messageId, MessageStatus status,
+                             const std::optional<QString> &conversationId) override;
+    void registerPendingApproval(const ApprovalRequest &request) override;
+    void removePendingApproval(const QString &approvalId, const QString &conversationId) override;
+    void markPendingApprovalExpired(const QString &approvalId, const QString &conversationId) override;
 
     // Queries.
     bool hasActiveTurn(const QString &conversationId) const;
-    bool hasActiveWork(const QString &conversationId) const;
-    bool isStopped(const QString &conversationId) const;
-    bool isCancelledWork(const QString &workId) const;
+    bool hasActiveWork(const QString &conversationId) const override;
+    bool isStopped(const QString &conversationId) const override;
+    bool isCancelledWork(const QString &workId) const override;
     const QSet<QString> &completedTurns() const { return _completedTurns; }
     static bool isCompletedAssistantResponse(const ChatMessage &row);
     static bool isInProgressToolMessage(const ChatMessage &row);
@@ -49,11 +55,10 @@ public:
     void completeConversationRuntimeStateIfFinalAvailable(const QString &conversationId);
     void reconcileConversationRuntimeState(const QString &conversationId);
     void markConversationTurnCompleted(const QString &conversationId);
-    void interruptWork(const QString &conversationId);
+    void interruptWork(const QString &conversationId) override;
 
     // Work and runtime events.
-    void applyWorkLifecycle(const QString &conversationId, const QString &message, const QString &phase,
-                            const QString &state, const QString &workId);
+    void applyWorkLifecycle(const WorkLifecycle &work) override;
     void applyRuntimePrepareStatus(const QString &conversationId, const QString &message,
                                    const QString &phase, const QString &step);
 
@@ -71,7 +76,10 @@ public:
         return _streamPartInsertionOrders.value(streamPartId);
     }
 
-    void remapConversation(const QString &oldId, const QString &newId);
+    // Moves the turn state of a local id onto the server's id, unless the server id's own turn has
+    // begun or ended already; then the local state is dropped and true is returned (the server
+    // id's status stands).
+    bool remapConversation(const QString &oldId, const QString &newId);
     void dispose();
 
     static constexpr int cancelledWorkLimit = 256;
@@ -93,12 +101,12 @@ private:
 
     ChatSessionStateStore &_store;
     ChatScheduler &_scheduler;
-    UpsertMessage _upsertMessage;
 
     QHash<QString, LabelSlots> _labelSlots;
     QHash<QString, IconSlots> _iconSlots;
     QSet<QString> _activeTurns;
     QSet<QString> _completedTurns;
+    QSet<QString> _endedTurns; // conversations whose latest turn has ended, until the next begins
     QHash<QString, QString> _activeWorkIds;
     QList<QString> _cancelledWorkOrder;
     QSet<QString> _cancelledWorkIds;

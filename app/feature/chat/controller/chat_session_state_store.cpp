@@ -1,5 +1,7 @@
 #include "feature/chat/controller/chat_session_state_store.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
@@ -34,11 +36,10 @@ ChatState::Changes statusChanges(const ChatConversationStatus &status)
 
 } // namespace
 
-ChatSessionStateStore::ChatSessionStateStore(ChatSessionCollections &collections, ReadState readState,
-                                             PublishState publishState, const ChatScheduler &clock)
+ChatSessionStateStore::ChatSessionStateStore(ChatSessionCollections &collections, ChatStatePort &state,
+                                             const ChatScheduler &clock)
     : _collections(collections), _messageStore(collections), _activityStore(collections),
-      _approvalStore(collections), _readState(std::move(readState)), _publishState(std::move(publishState)),
-      _clock(clock)
+      _approvalStore(collections), _state(state), _clock(clock)
 {}
 
 QString ChatSessionStateStore::resolveConversationId(const std::optional<QString> &conversationId) const
@@ -46,12 +47,12 @@ QString ChatSessionStateStore::resolveConversationId(const std::optional<QString
     const QString id = trimmed(conversationId);
     if (!id.isEmpty())
         return id;
-    return trimmed(_readState().conversationId());
+    return trimmed(_state.readState().conversationId());
 }
 
 bool ChatSessionStateStore::isActiveConversation(const QString &conversationId) const
 {
-    const QString open = trimmed(_readState().conversationId());
+    const QString open = trimmed(_state.readState().conversationId());
     return !open.isEmpty() && open == conversationId.trimmed();
 }
 
@@ -59,7 +60,7 @@ QList<ChatMessage> ChatSessionStateStore::getMessagesForConversation(const QStri
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
-        return _readState().getMessages().toList();
+        return _state.readState().getMessages().toList();
     return _messageStore.messages(id);
 }
 
@@ -67,7 +68,7 @@ QList<ChatMessage> ChatSessionStateStore::getActivityForConversation(const QStri
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
-        return _readState().activityMessages().toList();
+        return _state.readState().activityMessages().toList();
     return _activityStore.activity(id);
 }
 
@@ -100,7 +101,7 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
 void ChatSessionStateStore::publishIfChanged(const ChatState &before, const ChatState &next)
 {
     if (!(next == before))
-        _publishState(next);
+        _state.publish(next);
 }
 
 QString ChatSessionStateStore::rowConversation(const ChatMessage &row, const ChatState &state) const
@@ -181,7 +182,7 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
         addMessage(incoming);
         return;
     }
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QString conversation = rowConversation(incoming, state);
     const bool activityRow = _processor.isActivityMessage(incoming);
     QList<ChatMessage> activity = getActivityForConversation(conversation);
@@ -231,7 +232,7 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
 
 void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
 {
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QString conversation = rowConversation(incoming, state);
     if (conversation.isEmpty()) {
         if (incoming.sender != MessageSender::user)
@@ -260,7 +261,7 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
 void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status,
                                                 const std::optional<QString> &conversationId)
 {
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QString own = trimmed(conversationId);
     const bool elsewhere = !own.isEmpty() && !isActiveConversation(own);
     QList<ChatMessage> rows = elsewhere ? getMessagesForConversation(own) : state.getMessages().toList();
@@ -278,7 +279,7 @@ void ChatSessionStateStore::updateMessageStatus(const QString &messageId, Messag
 
 void ChatSessionStateStore::deleteMessage(const QString &messageId)
 {
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     QList<ChatMessage> rows = state.getMessages().toList();
     const QString id = messageId.trimmed();
     const qsizetype removed = rows.removeIf([&](const ChatMessage &row) { return row.id.trimmed() == id; });
@@ -292,7 +293,7 @@ void ChatSessionStateStore::setActivityMessages(const QString &conversationId, c
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QList<ChatMessage> filtered =
         activityWithoutTranscriptStreams(id, _messageStore.messages(id), rows);
     _activityStore.setActivity(id, filtered);
@@ -325,7 +326,7 @@ void ChatSessionStateStore::clearActivityMessages(const QString &conversationId)
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     _activityStore.setActivity(id, {});
     if (!isActiveConversation(id))
         return;
@@ -341,7 +342,7 @@ void ChatSessionStateStore::removeActivityStreamPart(const QString &conversation
     const QString part = streamPartId.trimmed();
     if (id.isEmpty() || part.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     QList<ChatMessage> activity = getActivityForConversation(id);
     const qsizetype removed =
         activity.removeIf([&](const ChatMessage &row) { return trimmed(row.agentStreamPartId) == part; });
@@ -357,7 +358,7 @@ void ChatSessionStateStore::updateConversationStatus(
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const ChatConversationStatus old = _activityStore.status(id);
     const ChatConversationStatus next = update(old);
     const QStringList before = state.processingConversationIds().toList();
@@ -373,7 +374,7 @@ void ChatSessionStateStore::updateConversationStatus(
 void ChatSessionStateStore::applyConversationStatus(const QString &conversationId)
 {
     const QString id = conversationId.trimmed();
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     ChatState::Changes changes = statusChanges(_activityStore.status(id));
     changes.activityMessages =
         _activityStore.hasActivity(id) ? _activityStore.activity(id) : state.activityMessages().toList();
@@ -413,7 +414,7 @@ void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, c
         expiresAt.value_or(ChatDateTime{now.microsecondsSinceEpoch + 120'000'000, false});
     if (expiry.microsecondsSinceEpoch <= now.microsecondsSinceEpoch)
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; });
     approvals.append(PendingApproval{approvalId, summary.value_or(QString()), id, now, expiry, false});
@@ -426,7 +427,7 @@ void ChatSessionStateStore::removePendingApproval(const QString &approvalId,
     const QString id = resolveConversationId(conversationId);
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     if (approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; }) == 0 &&
         _approvalStore.hasApprovals(id))
@@ -440,7 +441,7 @@ void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     const ChatDateTime now = _clock.now();
     for (PendingApproval &approval : approvals) {
@@ -457,7 +458,7 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QList<ChatMessage> held = _messageStore.messages(id);
     QList<ChatMessage> transcript;
     QList<ChatMessage> activityFromTranscript;
@@ -478,13 +479,14 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
     applyConversationStatus(id);
 }
 
-void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId)
+void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId,
+                                                bool keepTargetStatus)
 {
     const QString from = trimmed(oldId);
     const QString to = newId.trimmed();
     if (to.isEmpty())
         return;
-    const ChatState state = _readState();
+    const ChatState state = _state.readState();
     const QString open = trimmed(state.conversationId());
     const bool wasOpen = !open.isEmpty() && open == from;
     if (!from.isEmpty() && from != to) {
@@ -507,26 +509,45 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
         for (PendingApproval &approval : approvals)
             if (approval.conversationId == from)
                 approval.conversationId = to;
+        // Events of the server id may have arrived before its id was known here: what it holds is
+        // merged with the local rows, its copies replacing the optimistic ones.
+        if (_messageStore.hasMessages(to))
+            transcript = _processor.mergeLatestMessages(transcript, _messageStore.messages(to));
+        else
+            transcript = _processor.sortUniqueMessages(transcript);
+        if (_activityStore.hasActivity(to))
+            activity.append(_activityStore.activity(to));
+        _transcriptParts.remove(from);
+        _transcriptParts.remove(to);
+        activity = activityWithoutTranscriptStreams(to, transcript, activity);
+        for (const PendingApproval &held : _approvalStore.approvals(to)) {
+            const bool known = std::any_of(approvals.cbegin(), approvals.cend(),
+                                           [&](const PendingApproval &a) { return a.id == held.id; });
+            if (!known)
+                approvals.append(held);
+        }
+        const ChatConversationStatus status =
+            keepTargetStatus ? _activityStore.status(to) : _activityStore.status(from);
+        QStringList busy = state.processingConversationIds().toList();
+        const qsizetype at = busy.indexOf(from);
+        busy.removeAll(from);
+        if (!status.isBusy())
+            busy.removeAll(to);
+        else if (!busy.contains(to))
+            busy.insert(at >= 0 ? at : busy.size(), to);
+        ChatState::Changes changes;
         if (wasOpen) {
-            const ChatConversationStatus status = _activityStore.status(from);
-            QStringList busy = state.processingConversationIds().toList();
-            const qsizetype at = busy.indexOf(from);
-            if (at >= 0)
-                busy[at] = to;
-            else if (status.isBusy() && !busy.contains(to))
-                busy.append(to);
-            ChatState::Changes changes = statusChanges(status);
+            changes = statusChanges(status);
             changes.conversationId = to;
             changes.messages = transcript;
             changes.activityMessages = activity;
             changes.pendingApprovals = approvals;
-            changes.processingConversationIds = busy;
-            publishIfChanged(state, state.copyWith(changes));
         }
+        changes.processingConversationIds = busy;
+        publishIfChanged(state, state.copyWith(changes));
         _messageStore.remap(from, to, transcript);
-        _activityStore.remap(from, to, activity);
+        _activityStore.remap(from, to, activity, keepTargetStatus);
         _approvalStore.remap(from, to, approvals);
-        _transcriptParts.remove(from);
         if (wasOpen)
             applyConversationStatus(to);
         return;

@@ -11,6 +11,7 @@
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/chat_session_collections.h"
 #include "feature/chat/controller/chat_state.h"
+#include "feature/chat/controller/chat_state_port.h"
 
 #include <functional>
 
@@ -18,10 +19,8 @@ namespace osvara::chat {
 
 class ChatSessionStateStore {
 public:
-    using ReadState = std::function<ChatState()>;
-    using PublishState = std::function<void(const ChatState &)>;
-
-    ChatSessionStateStore(ChatSessionCollections &collections, ReadState readState, PublishState publishState,
+    // The collections, the state port and the clock outlive the store.
+    ChatSessionStateStore(ChatSessionCollections &collections, ChatStatePort &state,
                           const ChatScheduler &clock);
 
     // Reads.
@@ -61,7 +60,11 @@ public:
 
     // Conversations.
     void addConversation(const QString &conversationId);
-    void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
+    // Moves what the local id holds onto the server's id, merged with what that id already holds
+    // (its rows replace the optimistic ones; nothing is doubled). keepTargetStatus: the server id's
+    // turn is further along, so its status stands and the local one is dropped.
+    void remapConversationId(const std::optional<QString> &oldId, const QString &newId,
+                             bool keepTargetStatus = false);
 
     const ChatMessageProcessor &processor() const { return _processor; }
 
@@ -82,8 +85,7 @@ private:
     ChatMessageStore _messageStore;
     ChatActivityStore _activityStore;
     ChatApprovalStore _approvalStore;
-    ReadState _readState;
-    PublishState _publishState;
+    ChatStatePort &_state;
     const ChatScheduler &_clock;
     ChatMessageProcessor _processor;
     // Stream part ids of the last transcript seen per conversation, kept with a shared copy of

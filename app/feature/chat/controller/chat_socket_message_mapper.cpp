@@ -1,6 +1,7 @@
 #include "feature/chat/controller/chat_socket_message_mapper.h"
 
 #include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/message_mapper.h"
 #include "feature/chat/model/message_normalizers.h"
@@ -127,15 +128,16 @@ MessageSender ChatSocketMessageMapper::inferSender(const JsonObject &data)
 std::optional<QString> ChatSocketMessageMapper::rowKindFromData(const JsonObject &data)
 {
     const QString kind = json::textOrEmpty(data.value(u"rowKind"_s)).trimmed();
-    if (MessageMapper::isToolNotifyMessage(data) && (kind.isEmpty() || kind == u"transcript.assistant"_s))
-        return u"transcript.tool.completed"_s;
+    if (MessageMapper::isToolNotifyMessage(data) &&
+        (kind.isEmpty() || kind == keys::rowKindTranscriptAssistant))
+        return keys::rowKindTranscriptToolCompleted;
     return kind.isEmpty() ? std::nullopt : std::optional<QString>(kind);
 }
 
 std::optional<QString> ChatSocketMessageMapper::durabilityFromData(const JsonObject &data)
 {
     if (MessageMapper::isToolNotifyMessage(data))
-        return u"transcript"_s;
+        return keys::durabilityTranscript;
     const QString durability = json::textOrEmpty(data.value(u"durability"_s)).trimmed();
     return durability.isEmpty() ? std::nullopt : std::optional<QString>(durability);
 }

@@ -2,6 +2,7 @@
 
 #include "feature/chat/controller/chat_timeline_activity_mapper.h"
 #include "feature/chat/controller/timeline_payload_decoder.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 
 using namespace Qt::StringLiterals;
@@ -14,8 +15,8 @@ const QString workingLabel = u"Working..."_s;
 
 } // namespace
 
-ChatTimelineEventHandler::ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks)
-    : _scheduler(scheduler), _cb(std::move(callbacks))
+ChatTimelineEventHandler::ChatTimelineEventHandler(ChatScheduler &scheduler, ChatRuntimePort &runtime)
+    : _scheduler(scheduler), _runtime(runtime)
 {}
 
 ChatTimelineEventHandler::~ChatTimelineEventHandler()
@@ -53,7 +54,8 @@ void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
     const QString &c = event.conversationId;
     const QString &t = event.type;
     if (!t.startsWith(u"work."_s)) {
-        if (_cb.isStopped(c) || _cb.isCancelledWork(json::textOrEmpty(event.payload.value(u"workId"_s))))
+        if (_runtime.isStopped(c) ||
+            _runtime.isCancelledWork(json::textOrEmpty(event.payload.value(u"workId"_s))))
             return;
     }
     if (t.startsWith(u"work."_s)) {
@@ -75,14 +77,18 @@ void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
     } else if (t == u"approval.resolved"_s) {
         handleApprovalResolved(event);
     } else if (t == u"agent.started"_s || t == u"turn.started"_s) {
-        _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars,
-                          ProcessingActivitySource::fallback);
+        _runtime.setProcessing({.conversationId = c,
+                                .isProcessing = true,
+                                .isThinking = false,
+                                .label = workingLabel,
+                                .icon = ActivityIcon::stars,
+                                .source = ProcessingActivitySource::fallback});
     } else if (t == u"compaction_start"_s || t == u"system.agent.compaction_start"_s) {
         handleCompactionStart(c);
     } else if (t == u"compaction_end"_s || t == u"compaction_failed"_s ||
                t == u"system.agent.compaction_end"_s || t == u"system.agent.compaction_failed"_s) {
         endCompaction(c);
-        _cb.clearProcessingActivitySource(c, ProcessingActivitySource::compaction);
+        _runtime.clearProcessingActivitySource(ProcessingActivitySource::compaction, c);
     } else if (t == u"agent.completed"_s || t == u"turn.completed"_s) {
         handleTurnCompleted(c);
     } else if (t == u"agent.failed"_s || t == u"turn.interrupted"_s) {
@@ -98,8 +104,12 @@ void ChatTimelineEventHandler::handleWork(const TimelineEventPayload &event)
     const QString state = stateText ? *stateText : event.type.mid(5);
     const QString phase = json::textForm(p.value(u"phase"_s)).value_or(u"model"_s);
     const QString message = json::textOrEmpty(p.value(u"message"_s));
-    _cb.applyWorkLifecycle(event.conversationId, workId, state, phase, message);
-    if (_cb.isStopped(event.conversationId) &&
+    _runtime.applyWorkLifecycle({.conversationId = event.conversationId,
+                                 .workId = workId,
+                                 .state = state,
+                                 .phase = phase,
+                                 .message = message});
+    if (_runtime.isStopped(event.conversationId) &&
         (event.type == u"work.cancelled"_s || stateText == std::optional<QString>(u"cancelled"_s)))
         clearConversationBuffers(event.conversationId);
 }
@@ -117,8 +127,13 @@ QString ChatTimelineEventHandler::newThinkingId(const QString &conversationId, c
 void ChatTimelineEventHandler::handleThinkingStarted(const TimelineEventPayload &event)
 {
     const QString &c = event.conversationId;
-    _cb.startTyping(c, u"Osvara is working..."_s);
-    _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+    _runtime.startTyping(c, u"Osvara is working..."_s);
+    _runtime.setProcessing({.conversationId = c,
+                            .isProcessing = true,
+                            .isThinking = false,
+                            .label = workingLabel,
+                            .icon = ActivityIcon::stars,
+                            .source = ProcessingActivitySource::fallback});
     _thinkingBuffers.insert(c, QString());
     const QString id = newThinkingId(c, event.id, event.messageId);
     _thinkingMessageIds.insert(c, id);
@@ -129,9 +144,9 @@ void ChatTimelineEventHandler::handleThinkingStarted(const TimelineEventPayload 
     row.type = MessageType::thinking;
     row.content.text = u"Thinking..."_s;
     row.createdAt = start;
-    row.rowKind = u"activity.agent.status"_s;
-    row.durability = u"activity"_s;
-    _cb.upsertMessage(row);
+    row.rowKind = keys::rowKindActivityAgentStatus;
+    row.durability = keys::durabilityActivity;
+    _runtime.upsertMessage(row);
 }
 
 bool ChatTimelineEventHandler::isRepeatedDelta(const QString &conversationId, const QString &eventId)
@@ -176,7 +191,12 @@ void ChatTimelineEventHandler::handleThinkingEnd(const TimelineEventPayload &eve
     _thinkingBuffers.remove(c);
     _thinkingMessageIds.remove(c);
     _thinkingStartedAt.remove(c);
-    _cb.setProcessing(c, true, false, workingLabel, ActivityIcon::stars, ProcessingActivitySource::fallback);
+    _runtime.setProcessing({.conversationId = c,
+                            .isProcessing = true,
+                            .isThinking = false,
+                            .label = workingLabel,
+                            .icon = ActivityIcon::stars,
+                            .source = ProcessingActivitySource::fallback});
 }
 
 void ChatTimelineEventHandler::flushThinking(const QString &conversationId, const QString &eventId,
@@ -199,9 +219,9 @@ void ChatTimelineEventHandler::flushThinking(const QString &conversationId, cons
     row.type = MessageType::thinking;
     row.content.text = buffer.trimmed();
     row.createdAt = _thinkingStartedAt.value(conversationId);
-    row.rowKind = u"activity.agent.status"_s;
-    row.durability = u"activity"_s;
-    _cb.upsertMessage(row);
+    row.rowKind = keys::rowKindActivityAgentStatus;
+    row.durability = keys::durabilityActivity;
+    _runtime.upsertMessage(row);
 }
 
 void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
@@ -245,19 +265,24 @@ void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
         _toolStartTimes.remove(lifecycleId);
         row.id = u"tool-completed-"_s + eventId;
         row.createdAt = eventTime;
-        row.rowKind = u"transcript.tool.completed"_s;
-        row.durability = u"transcript"_s;
-        _cb.upsertMessage(row);
-        _cb.clearProcessingActivitySource(c, ProcessingActivitySource::tool);
+        row.rowKind = keys::rowKindTranscriptToolCompleted;
+        row.durability = keys::durabilityTranscript;
+        _runtime.upsertMessage(row);
+        _runtime.clearProcessingActivitySource(ProcessingActivitySource::tool, c);
         return;
     }
     row.id = eventId;
     row.createdAt = start.value_or(eventTime);
-    row.rowKind =
-        TimelinePayloadDecoder::isToolStarted(t) ? u"activity.tool.started"_s : u"activity.tool.progress"_s;
-    row.durability = u"activity"_s;
-    _cb.upsertMessage(row);
-    _cb.setProcessing(c, true, false, activity.label, activity.icon, ProcessingActivitySource::tool);
+    row.rowKind = TimelinePayloadDecoder::isToolStarted(t) ? keys::rowKindActivityToolStarted
+                                                           : keys::rowKindActivityToolProgress;
+    row.durability = keys::durabilityActivity;
+    _runtime.upsertMessage(row);
+    _runtime.setProcessing({.conversationId = c,
+                            .isProcessing = true,
+                            .isThinking = false,
+                            .label = activity.label,
+                            .icon = activity.icon,
+                            .source = ProcessingActivitySource::tool});
 }
 
 void ChatTimelineEventHandler::handleApprovalRequested(const TimelineEventPayload &event)
@@ -265,11 +290,17 @@ void ChatTimelineEventHandler::handleApprovalRequested(const TimelineEventPayloa
     const QString id = ChatTimelineActivityMapper::approvalIdFromEvent(event);
     if (id.isEmpty())
         return;
-    _cb.registerPendingApproval(id, event.conversationId,
-                                ChatTimelineActivityMapper::approvalSummaryFromEvent(event),
-                                ChatTimelineActivityMapper::approvalExpiresAtFromEvent(event));
-    _cb.setProcessing(event.conversationId, true, false, u"Approval required"_s, ActivityIcon::shieldCheck,
-                      ProcessingActivitySource::fallback);
+    _runtime.registerPendingApproval(
+        {.approvalId = id,
+         .conversationId = event.conversationId,
+         .summary = ChatTimelineActivityMapper::approvalSummaryFromEvent(event),
+         .expiresAt = ChatTimelineActivityMapper::approvalExpiresAtFromEvent(event)});
+    _runtime.setProcessing({.conversationId = event.conversationId,
+                            .isProcessing = true,
+                            .isThinking = false,
+                            .label = u"Approval required"_s,
+                            .icon = ActivityIcon::shieldCheck,
+                            .source = ProcessingActivitySource::fallback});
 }
 
 void ChatTimelineEventHandler::handleApprovalResolved(const TimelineEventPayload &event)
@@ -282,17 +313,17 @@ void ChatTimelineEventHandler::handleApprovalResolved(const TimelineEventPayload
     if (json::isAbsent(outcomeValue))
         outcomeValue = event.rawPayload.value(u"outcome"_s);
     if (json::lowerTrimmed(outcomeValue) == u"expired"_s) {
-        _cb.markPendingApprovalExpired(id, c);
+        _runtime.markPendingApprovalExpired(id, c);
         auto holder = std::make_shared<ChatScheduler::TimerId>(0);
         *holder = _scheduler.start(expiredApprovalRemovalMs, [this, id, c, holder] {
             _approvalRemovalTimers.remove(*holder);
-            _cb.removePendingApproval(id, c);
+            _runtime.removePendingApproval(id, c);
         });
         _approvalRemovalTimers.insert(*holder);
     } else {
-        _cb.removePendingApproval(id, c);
+        _runtime.removePendingApproval(id, c);
     }
-    _cb.clearProcessingActivitySource(c, ProcessingActivitySource::fallback);
+    _runtime.clearProcessingActivitySource(ProcessingActivitySource::fallback, c);
 }
 
 void ChatTimelineEventHandler::handleCompactionStart(const QString &conversationId)
@@ -302,8 +333,12 @@ void ChatTimelineEventHandler::handleCompactionStart(const QString &conversation
     _compactionTimers.insert(conversationId, _scheduler.start(compactionLabelDelayMs, [this, conversationId] {
         _compactionTimers.remove(conversationId);
         if (_compactingConversations.contains(conversationId))
-            _cb.setProcessing(conversationId, true, false, u"Compacting context..."_s,
-                              ActivityIcon::circlingArrows, ProcessingActivitySource::compaction);
+            _runtime.setProcessing({.conversationId = conversationId,
+                                    .isProcessing = true,
+                                    .isThinking = false,
+                                    .label = u"Compacting context..."_s,
+                                    .icon = ActivityIcon::circlingArrows,
+                                    .source = ProcessingActivitySource::compaction});
     }));
 }
 
@@ -315,21 +350,24 @@ void ChatTimelineEventHandler::endCompaction(const QString &conversationId)
 
 void ChatTimelineEventHandler::handleTurnCompleted(const QString &conversationId)
 {
-    if (_cb.hasActiveWork(conversationId))
+    if (_runtime.hasActiveWork(conversationId))
         return;
     endCompaction(conversationId);
-    _cb.stopTyping(conversationId);
+    _runtime.stopTyping(conversationId);
     clearConversationBuffers(conversationId);
 }
 
 void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &event)
 {
     const QString &c = event.conversationId;
-    _cb.interruptWork(c);
+    _runtime.interruptWork(c);
     endCompaction(c);
-    _cb.stopTyping(c);
+    _runtime.stopTyping(c);
     clearConversationBuffers(c);
-    _cb.setProcessing(c, false, false, std::nullopt, std::nullopt, ProcessingActivitySource::fallback);
+    _runtime.setProcessing({.conversationId = c,
+                            .isProcessing = false,
+                            .isThinking = false,
+                            .source = ProcessingActivitySource::fallback});
     const JsonValue visible = event.payload.value(u"userVisible"_s);
     if (visible.isFalse())
         return;
@@ -345,9 +383,9 @@ void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &even
     const ChatDateTime now = _scheduler.now();
     row.createdAt = event.createdAt.value_or(now);
     row.updatedAt = event.updatedAt ? *event.updatedAt : event.createdAt.value_or(now);
-    row.rowKind = u"transcript.assistant"_s;
-    row.durability = u"transcript"_s;
-    _cb.upsertMessage(row);
+    row.rowKind = keys::rowKindTranscriptAssistant;
+    row.durability = keys::durabilityTranscript;
+    _runtime.upsertMessage(row);
 }
 
 void ChatTimelineEventHandler::clearConversationBuffers(const QString &conversationId)

@@ -3,6 +3,7 @@
 // runtime: activity and notice rows, typing and processing labels, pending approvals, the work
 // that runs, and one growing thinking row per conversation.
 #include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/chat_runtime_port.h"
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/processing_activity_source.h"
 #include "feature/chat/model/chat_message.h"
@@ -11,40 +12,14 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <functional>
 #include <optional>
 
 namespace osvara::chat {
 
 class ChatTimelineEventHandler {
 public:
-    struct Callbacks {
-        std::function<bool(const QString &conversationId)> isStopped;
-        std::function<bool(const QString &workId)> isCancelledWork;
-        std::function<void(const QString &conversationId, const QString &workId, const QString &state,
-                           const QString &phase, const QString &message)>
-            applyWorkLifecycle;
-        std::function<bool(const QString &conversationId)> hasActiveWork;
-        std::function<void(const QString &conversationId)> interruptWork;
-        std::function<void(const QString &conversationId, const QString &label)> startTyping;
-        std::function<void(const QString &conversationId)> stopTyping;
-        std::function<void(const QString &conversationId, bool isProcessing, bool isThinking,
-                           const std::optional<QString> &activityLabel,
-                           const std::optional<ActivityIcon> &activityIcon,
-                           ProcessingActivitySource activitySource)>
-            setProcessing;
-        std::function<void(const QString &conversationId, ProcessingActivitySource activitySource)>
-            clearProcessingActivitySource;
-        std::function<void(const ChatMessage &row)> upsertMessage;
-        std::function<void(const QString &approvalId, const QString &conversationId, const QString &summary,
-                           const std::optional<ChatDateTime> &expiresAt)>
-            registerPendingApproval;
-        std::function<void(const QString &approvalId, const QString &conversationId)> removePendingApproval;
-        std::function<void(const QString &approvalId, const QString &conversationId)>
-            markPendingApprovalExpired;
-    };
-
-    ChatTimelineEventHandler(ChatScheduler &scheduler, Callbacks callbacks);
+    // Every effect goes to the runtime port, which outlives the handler.
+    ChatTimelineEventHandler(ChatScheduler &scheduler, ChatRuntimePort &runtime);
     ~ChatTimelineEventHandler();
 
     void handleTimelineEvent(const JsonValue &data);
@@ -81,7 +56,7 @@ private:
     bool isRepeatedDelta(const QString &conversationId, const QString &eventId);
 
     ChatScheduler &_scheduler;
-    Callbacks _cb;
+    ChatRuntimePort &_runtime;
     QHash<QString, QString> _thinkingBuffers;
     QHash<QString, QString> _pendingThinkingDeltas;
     QHash<QString, QString> _thinkingMessageIds;

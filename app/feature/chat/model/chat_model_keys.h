@@ -14,4 +14,19 @@ inline const QString interactiveCatalogV1 = QStringLiteral("osvara://interactive
 inline const QString selectedMiniapps = QStringLiteral("selectedMiniapps");
 inline const QString selectedMiniAppsAlias = QStringLiteral("selectedMiniApps");
 
+// A row's kind ("rowKind"): where it lives (transcript or activity) and what it shows.
+inline const QString rowKindTranscriptAssistant = QStringLiteral("transcript.assistant");
+inline const QString rowKindTranscriptToolCompleted = QStringLiteral("transcript.tool.completed");
+inline const QString rowKindActivityToolStarted = QStringLiteral("activity.tool.started");
+inline const QString rowKindActivityToolProgress = QStringLiteral("activity.tool.progress");
+inline const QString rowKindActivityAssistantStreaming = QStringLiteral("activity.assistant.streaming");
+inline const QString rowKindActivityAgentStatus = QStringLiteral("activity.agent.status");
+// The prefixes the kinds share.
+inline const QString rowKindActivityPrefix = QStringLiteral("activity.");
+inline const QString rowKindActivityToolPrefix = QStringLiteral("activity.tool.");
+inline const QString rowKindTranscriptToolPrefix = QStringLiteral("transcript.tool");
+// A row's durability ("durability"): kept in the transcript, or shown while the turn runs.
+inline const QString durabilityTranscript = QStringLiteral("transcript");
+inline const QString durabilityActivity = QStringLiteral("activity");
+
 } // namespace osvara::chat::keys

@@ -127,7 +127,7 @@ QString MessageMapper::firstNonEmpty(std::initializer_list<JsonValue> values)
 bool MessageMapper::isToolNotifyMessage(const JsonObject &row)
 {
     return json::lowerTrimmed(row.value(u"agentType"_s)) == u"tool_notify"_s ||
-           json::lowerTrimmed(row.value(u"rowKind"_s)) == u"transcript.tool.completed"_s;
+           json::lowerTrimmed(row.value(u"rowKind"_s)) == keys::rowKindTranscriptToolCompleted;
 }
 
 QString MessageMapper::stableToolTimelineEventId(const JsonObject &row)
@@ -244,17 +244,17 @@ MessageType MessageMapper::typeFromRowFields(const JsonObject &row)
 std::optional<QString> MessageMapper::rowKindFromJson(const JsonObject &row)
 {
     const QString given = json::textOrEmpty(row.value(u"rowKind"_s)).trimmed();
-    if (isToolNotifyMessage(row) && (given.isEmpty() || given == u"transcript.assistant"_s))
-        return u"transcript.tool.completed"_s;
+    if (isToolNotifyMessage(row) && (given.isEmpty() || given == keys::rowKindTranscriptAssistant))
+        return keys::rowKindTranscriptToolCompleted;
     if (!given.isEmpty())
         return given;
     const QString type = json::lowerTrimmed(row.value(u"type"_s));
     if (isToolEvent(row, type)) {
         if (isTerminalToolType(type))
-            return u"transcript.tool.completed"_s;
+            return keys::rowKindTranscriptToolCompleted;
         if (type.endsWith(u".started"_s))
-            return u"activity.tool.started"_s;
-        return u"activity.tool.progress"_s;
+            return keys::rowKindActivityToolStarted;
+        return keys::rowKindActivityToolProgress;
     }
     return std::nullopt;
 }
@@ -262,12 +262,12 @@ std::optional<QString> MessageMapper::rowKindFromJson(const JsonObject &row)
 std::optional<QString> MessageMapper::durabilityFromJson(const JsonObject &row)
 {
     if (isToolNotifyMessage(row))
-        return u"transcript"_s;
+        return keys::durabilityTranscript;
     if (auto given = json::optionalText(row.value(u"durability"_s)))
         return given;
     const QString type = json::lowerTrimmed(row.value(u"type"_s));
     if (isToolEvent(row, type))
-        return isTerminalToolType(type) ? u"transcript"_s : u"activity"_s;
+        return isTerminalToolType(type) ? keys::durabilityTranscript : keys::durabilityActivity;
     return std::nullopt;
 }
 

@@ -15,6 +15,11 @@ public:
     constexpr Member member() const { return _member; }
     // The member's position in declaration order.
     constexpr int index() const { return int(_member); }
+    // True for the members that carry what the user reads or opens: text and media.
+    constexpr bool isContent() const
+    {
+        return _member == text || _member == image || _member == video || _member == audio || _member == file;
+    }
 
     // The member whose JSON value equals the text exactly (case and white space count).
     static std::optional<MessageType> fromValue(const std::optional<QString> &value);

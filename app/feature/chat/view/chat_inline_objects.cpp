@@ -1,8 +1,8 @@
 #include "feature/chat/view/chat_inline_objects.h"
 
-#include "core/locator/service_locator.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/view/inline_object_painter.h"
+#include "feature/chat/view/link_metadata_source.h"
 #include "feature/chat/view/markdown_text.h"
 #include "feature/chat/view/remote_image_cache.h"
 
@@ -35,7 +35,11 @@ QString ratioText()
 
 } // namespace
 
-ChatInlineObjects::ChatInlineObjects(QObject *parent) : rillmark::InlineObjectSource(parent)
+ChatInlineObjects::ChatInlineObjects(QObject *parent) : ChatInlineObjects(providedLinkMetadataStore(), parent)
+{}
+
+ChatInlineObjects::ChatInlineObjects(std::shared_ptr<LinkMetadataStore> store, QObject *parent)
+    : rillmark::InlineObjectSource(parent), _store(std::move(store))
 {
     _changedTimer.setSingleShot(true);
     _changedTimer.setInterval(0);
@@ -85,9 +89,6 @@ std::shared_ptr<LinkMetadataCell> ChatInlineObjects::hold(const QString &url)
 {
     if (const auto it = _holds.constFind(url); it != _holds.cend())
         return it.value();
-    auto &locator = core::locator();
-    if (!_store && locator.isRegistered<LinkMetadataStore>())
-        _store = locator.getShared<LinkMetadataStore>();
     std::shared_ptr<LinkMetadataCell> cell;
     if (_store) {
         _store->retain(url);

@@ -24,7 +24,10 @@ class ChatInlineObjects : public rillmark::InlineObjectSource {
 public:
     static constexpr auto providerId = "osvarachat";
 
+    // Over the link-metadata store boot provided (see link_metadata_source.h).
     explicit ChatInlineObjects(QObject *parent = nullptr);
+    // Over the given store; none leaves the chips without titles and icons.
+    ChatInlineObjects(std::shared_ptr<LinkMetadataStore> store, QObject *parent);
     ~ChatInlineObjects() override;
 
     void setUserContent(bool on);

@@ -1,7 +1,7 @@
 #include "feature/chat/view/link_metadata_watcher.h"
 
-#include "core/locator/service_locator.h"
 #include "feature/chat/model/link/link_metadata_store.h"
+#include "feature/chat/view/link_metadata_source.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -10,7 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-LinkMetadataWatcher::LinkMetadataWatcher(QObject *parent) : QObject(parent) {}
+LinkMetadataWatcher::LinkMetadataWatcher(QObject *parent)
+    : LinkMetadataWatcher(providedLinkMetadataStore(), parent)
+{}
+
+LinkMetadataWatcher::LinkMetadataWatcher(std::shared_ptr<LinkMetadataStore> store, QObject *parent)
+    : QObject(parent), _store(std::move(store))
+{}
 
 LinkMetadataWatcher::~LinkMetadataWatcher()
 {
@@ -24,7 +30,6 @@ void LinkMetadataWatcher::detach()
     if (_store && !_url.isEmpty())
         _store->release(_url);
     _cell.reset();
-    _store.reset();
 }
 
 void LinkMetadataWatcher::setUrl(const QString &url)
@@ -33,9 +38,7 @@ void LinkMetadataWatcher::setUrl(const QString &url)
         return;
     detach();
     _url = url;
-    auto &l = core::locator();
-    if (!_url.isEmpty() && l.isRegistered<LinkMetadataStore>()) {
-        _store = l.getShared<LinkMetadataStore>();
+    if (!_url.isEmpty() && _store) {
         _store->retain(_url);
         _store->request(_url);
         _cell = _store->watch(_url);

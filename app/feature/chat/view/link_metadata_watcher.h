@@ -10,9 +10,9 @@ namespace osvara::chat {
 class LinkMetadataCell;
 class LinkMetadataStore;
 
-// One link row's or chip's hold on its address in the registered link-metadata store: retains and
-// requests the address while shown, follows its cell, releases it when gone. Without a store the
-// title and icon stay empty.
+// One link row's or chip's hold on its address in the link-metadata store: retains and requests the
+// address while shown, follows its cell, releases it when gone. Without a store the title and icon
+// stay empty.
 class LinkMetadataWatcher : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,7 +23,9 @@ class LinkMetadataWatcher : public QObject {
     Q_PROPERTY(QString host READ host NOTIFY urlChanged FINAL)
 
 public:
+    // Over the store boot provided (see link_metadata_source.h), as QML creates it.
     explicit LinkMetadataWatcher(QObject *parent = nullptr);
+    LinkMetadataWatcher(std::shared_ptr<LinkMetadataStore> store, QObject *parent);
     ~LinkMetadataWatcher() override;
 
     QString url() const { return _url; }

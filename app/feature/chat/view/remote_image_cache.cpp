@@ -69,7 +69,8 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         QImage decoded;
-        if (reply->error() == QNetworkReply::NoError) {
+        // A body can arrive whole before a progress report aborts it: its size is checked here too.
+        if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= maxBytes) {
             QImageReader reader(reply);
             reader.setAutoTransform(true);
             decoded = reader.read();

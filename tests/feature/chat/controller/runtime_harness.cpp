@@ -45,39 +45,6 @@ JsonValue readFixture(const QString &name)
     return *parsed;
 }
 
-ChatTimelineEventHandler::Callbacks RuntimeHarness::callbacks()
-{
-    ChatTimelineEventHandler::Callbacks cb;
-    cb.isStopped = [this](const QString &c) { return runtime.isStopped(c); };
-    cb.isCancelledWork = [this](const QString &w) { return runtime.isCancelledWork(w); };
-    cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
-                                   const QString &m) { runtime.applyWorkLifecycle(c, m, p, s, w); };
-    cb.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-    cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
-    cb.startTyping = [this](const QString &c, const QString &label) { runtime.startTyping(c, label); };
-    cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
-    cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
-                              const std::optional<QString> &label, const std::optional<ActivityIcon> &icon,
-                              ProcessingActivitySource source) {
-        runtime.setProcessing(label, source, c, processing, thinking, icon);
-    };
-    cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource source) {
-        runtime.clearProcessingActivitySource(source, c);
-    };
-    cb.upsertMessage = [this](const ChatMessage &row) { store.upsertMessage(row); };
-    cb.registerPendingApproval = [this](const QString &id, const QString &c, const QString &summary,
-                                        const std::optional<ChatDateTime> &expiresAt) {
-        store.registerPendingApproval(id, c, expiresAt, summary);
-    };
-    cb.removePendingApproval = [this](const QString &id, const QString &c) {
-        store.removePendingApproval(id, c);
-    };
-    cb.markPendingApprovalExpired = [this](const QString &id, const QString &c) {
-        store.markPendingApprovalExpired(id, c);
-    };
-    return cb;
-}
-
 void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
 {
     if (event == u"timeline:event.created"_s) {

@@ -12,11 +12,9 @@
 namespace osvara::chat::test {
 
 struct RuntimeHarness : SessionHarness {
-    ChatRuntimeStateCoordinator runtime{store, clock,
-                                        [this](const ChatMessage &row) { store.upsertMessage(row); }};
-    ChatTimelineEventHandler handler{clock, callbacks()};
+    ChatRuntimeStateCoordinator runtime{store, clock};
+    ChatTimelineEventHandler handler{clock, runtime};
 
-    ChatTimelineEventHandler::Callbacks callbacks();
     // Routes one realtime event by its name.
     void deliver(const QString &event, const JsonValue &data);
     // Plays a script file of tests/fixtures; failures are reported through gtest.

@@ -2,20 +2,14 @@
 // A stand-in for the controller's publishing step: holds the state and counts publications.
 #include "fake_chat_scheduler.h"
 #include "feature/chat/controller/chat_session_state_store.h"
+#include "state_holder.h"
 
 namespace osvara::chat::test {
 
-struct SessionHarness {
+struct SessionHarness : osvara::test::StateHolder {
     FakeChatScheduler clock;
     ChatSessionCollections collections;
-    ChatState state = ChatState::initial(true, false);
-    int publishes = 0;
-    ChatSessionStateStore store{collections, [this] { return state; },
-                                [this](const ChatState &next) {
-                                    state = next;
-                                    ++publishes;
-                                },
-                                clock};
+    ChatSessionStateStore store{collections, *this, clock};
 
     void open(const QString &conversationId) { store.addConversation(conversationId); }
 };

@@ -9,48 +9,56 @@ using osvara::chat::test::FakeChatScheduler;
 
 namespace {
 
-// The handler with every callback recording what it was told.
-struct Recorder {
+// The handler over a runtime port that records what it was told.
+struct Recorder : ChatRuntimePort {
     FakeChatScheduler clock;
     QList<ChatMessage> rows;
     QStringList calls;
+    QList<WorkLifecycle> work;
+    QList<ApprovalRequest> approvals;
     bool stopped = false;
     bool activeWork = false;
-    ChatTimelineEventHandler handler{clock, callbacks()};
+    ChatTimelineEventHandler handler{clock, *this};
 
-    ChatTimelineEventHandler::Callbacks callbacks()
+    bool isStopped(const QString &) const override { return stopped; }
+    bool isCancelledWork(const QString &w) const override { return w == u"cancelled-work"_s; }
+    bool hasActiveWork(const QString &) const override { return activeWork; }
+    void applyWorkLifecycle(const WorkLifecycle &w) override
     {
-        ChatTimelineEventHandler::Callbacks cb;
-        cb.isStopped = [this](const QString &) { return stopped; };
-        cb.isCancelledWork = [](const QString &w) { return w == u"cancelled-work"_s; };
-        cb.applyWorkLifecycle = [this](const QString &, const QString &w, const QString &s, const QString &p,
-                                       const QString &) {
-            calls.append(u"work "_s + w + u' ' + s + u' ' + p);
-        };
-        cb.hasActiveWork = [this](const QString &) { return activeWork; };
-        cb.interruptWork = [this](const QString &) { calls.append(u"interrupt"_s); };
-        cb.startTyping = [this](const QString &, const QString &l) { calls.append(u"typing "_s + l); };
-        cb.stopTyping = [this](const QString &) { calls.append(u"stopTyping"_s); };
-        cb.setProcessing = [this](const QString &, bool on, bool, const std::optional<QString> &label,
-                                  const std::optional<ActivityIcon> &, ProcessingActivitySource source) {
-            calls.append(u"processing "_s + (on ? u"on "_s : u"off "_s) + label.value_or(u"-"_s) + u' ' +
-                         processingActivitySourceText(source));
-        };
-        cb.clearProcessingActivitySource = [this](const QString &, ProcessingActivitySource source) {
-            calls.append(u"clear "_s + processingActivitySourceText(source));
-        };
-        cb.upsertMessage = [this](const ChatMessage &row) { rows.append(row); };
-        cb.registerPendingApproval = [this](const QString &id, const QString &, const QString &summary,
-                                            const std::optional<ChatDateTime> &) {
-            calls.append(u"approval "_s + id + u' ' + summary);
-        };
-        cb.removePendingApproval = [this](const QString &id, const QString &) {
-            calls.append(u"remove "_s + id);
-        };
-        cb.markPendingApprovalExpired = [this](const QString &id, const QString &) {
-            calls.append(u"expire "_s + id);
-        };
-        return cb;
+        work.append(w);
+        calls.append(u"work "_s + w.workId + u' ' + w.state + u' ' + w.phase);
+    }
+    void interruptWork(const QString &) override { calls.append(u"interrupt"_s); }
+    void setProcessing(const ProcessingActivity &a) override
+    {
+        calls.append(u"processing "_s + (a.isProcessing ? u"on "_s : u"off "_s) + a.label.value_or(u"-"_s) +
+                     u' ' + processingActivitySourceText(a.source));
+    }
+    void clearProcessingActivitySource(ProcessingActivitySource source,
+                                       const std::optional<QString> &) override
+    {
+        calls.append(u"clear "_s + processingActivitySourceText(source));
+    }
+    void startTyping(const std::optional<QString> &, const QString &l) override
+    {
+        calls.append(u"typing "_s + l);
+    }
+    void stopTyping(const std::optional<QString> &) override { calls.append(u"stopTyping"_s); }
+    void addMessage(const ChatMessage &row) override { rows.append(row); }
+    void upsertMessage(const ChatMessage &row) override { rows.append(row); }
+    void updateMessageStatus(const QString &, MessageStatus, const std::optional<QString> &) override {}
+    void registerPendingApproval(const ApprovalRequest &request) override
+    {
+        approvals.append(request);
+        calls.append(u"approval "_s + request.approvalId + u' ' + request.summary.value_or(QString()));
+    }
+    void removePendingApproval(const QString &id, const QString &) override
+    {
+        calls.append(u"remove "_s + id);
+    }
+    void markPendingApprovalExpired(const QString &id, const QString &) override
+    {
+        calls.append(u"expire "_s + id);
     }
 
     void event(const QString &id, const QString &type, const JsonObject &payload = {})
@@ -125,6 +133,45 @@ TEST(TimelineEventHandlerTest, TurnCompletedWaitsForActiveWork)
     r.activeWork = false;
     r.event(u"e"_s, u"turn.completed"_s);
     EXPECT_EQ(r.calls, QStringList{u"stopTyping"_s});
+}
+
+// Five strings travel from a work event to the runtime; each must arrive in its own field.
+TEST(TimelineEventHandlerTest, WorkEventsReachTheRuntimeFieldForField)
+{
+    Recorder r;
+    r.handler.handleTimelineEvent(JsonObject{{u"id"_s, u"e"_s},
+                                             {u"conversationId"_s, u"conv"_s},
+                                             {u"type"_s, u"work.updated"_s},
+                                             {u"payload"_s, JsonObject{{u"workId"_s, u"w7"_s},
+                                                                       {u"state"_s, u"running"_s},
+                                                                       {u"phase"_s, u"tool"_s},
+                                                                       {u"message"_s, u"Reading files"_s}}}});
+    ASSERT_EQ(r.work.size(), 1);
+    EXPECT_EQ(r.work.at(0), (WorkLifecycle{.conversationId = u"conv"_s,
+                                           .workId = u"w7"_s,
+                                           .state = u"running"_s,
+                                           .phase = u"tool"_s,
+                                           .message = u"Reading files"_s}));
+}
+
+// The approval's id, conversation, summary and expiry arrive in their own fields.
+TEST(TimelineEventHandlerTest, ApprovalRequestsReachTheRuntimeFieldForField)
+{
+    Recorder r;
+    r.handler.handleTimelineEvent(
+        JsonObject{{u"id"_s, u"e"_s},
+                   {u"conversationId"_s, u"conv"_s},
+                   {u"type"_s, u"approval.requested"_s},
+                   {u"payload"_s, JsonObject{{u"approvalId"_s, u"a9"_s},
+                                             {u"summary"_s, u"Run the build?"_s},
+                                             {u"expiresAt"_s, qint64(1767225720000)}}}});
+    ASSERT_EQ(r.approvals.size(), 1);
+    const ApprovalRequest &a = r.approvals.at(0);
+    EXPECT_EQ(a.approvalId, u"a9"_s);
+    EXPECT_EQ(a.conversationId, u"conv"_s);
+    EXPECT_EQ(a.summary, u"Run the build?"_s);
+    ASSERT_TRUE(a.expiresAt.has_value());
+    EXPECT_EQ(*a.expiresAt, ChatDateTime::fromMillisecondsSinceEpoch(1767225720000, false));
 }
 
 TEST(TimelineEventHandlerTest, DisposeLeavesNoTimers)

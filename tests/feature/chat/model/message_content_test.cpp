@@ -114,6 +114,20 @@ TEST(MessageContent, WritesTheClientForm)
         uR"("finishReason":null,"modelName":null})"_s);
 }
 
+TEST(MessageContent, ReadsBackWhatItWrites)
+{
+    MessageContent c;
+    c.text = u"t"_s;
+    c.attachments = {u"osvara-attachment://a/b"_s};
+    c.attachmentItems = {ChatAttachmentPayloadDto{.attachmentId = u"a"_s, .fileName = u"b"_s}};
+    const auto back = MessageContent::fromJson(c.toJson());
+    ASSERT_TRUE(back.hasValue());
+    ASSERT_EQ(back->attachmentItems.size(), 1);
+    EXPECT_EQ(back->attachmentItems[0].attachmentId, u"a"_s);
+    EXPECT_EQ(back->attachmentItems[0].fileName, u"b"_s);
+    EXPECT_EQ(back->attachments, c.attachments);
+}
+
 TEST(MessageContent, CopyWithReplacesMetadataAndKeepsListsUnlessGiven)
 {
     MessageContent c;

@@ -1,9 +1,9 @@
 #include "canned_image_network.h"
-#include "core/locator/service_locator.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/view/chat_inline_objects.h"
 #include "feature/chat/view/inline_object_painter.h"
+#include "feature/chat/view/link_metadata_source.h"
 #include "feature/chat/view/message_image_preview.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "feature/chat/view/remote_image_cache.h"
@@ -245,7 +245,7 @@ TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
 {
     auto repository = std::make_shared<IconRepository>();
     auto store = std::make_shared<osvara::chat::LinkMetadataStore>(repository);
-    osvara::core::locator().registerSingleton<osvara::chat::LinkMetadataStore>(store);
+    osvara::chat::provideLinkMetadataStore(store);
     QImage icon(8, 8, QImage::Format_ARGB32);
     icon.fill(QColor(255, 0, 0));
     osvara::chat::RemoteImageCache::instance().insert(u"https://icons.test/planet.png"_s, icon);
@@ -278,7 +278,7 @@ TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
     for (int i = 0; i < osvara::chat::LinkMetadataStore::pruneAtMost + 10; ++i)
         store->watch(u"https://crowd.test/more/%1"_s.arg(i));
     EXPECT_FALSE(store->hasCell(u"https://dailyplanet.example/story"_s));
-    osvara::core::locator().reset();
+    osvara::chat::provideLinkMetadataStore(nullptr);
     SetUp();
 }
 

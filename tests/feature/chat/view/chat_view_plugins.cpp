@@ -4,3 +4,4 @@
 Q_IMPORT_QML_PLUGIN(RillmarkPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_Chat_ControllerPlugin)

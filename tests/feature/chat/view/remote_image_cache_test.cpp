@@ -1,7 +1,9 @@
 #include "canned_image_network.h"
+#include "dev_server.h"
 #include "feature/chat/view/remote_image_cache.h"
 #include "wait.h"
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,35 @@ TEST_F(ImageCache, OnlyWebAddressesAreFetchedAndEachOnce)
     EXPECT_NE(cache.version(url), loading);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toString(), url);
+}
+
+TEST(ImageCacheLimit, APictureAboveTwentyMebibytesIsNotKept)
+{
+    osvara::test::DevServer server;
+    ASSERT_TRUE(server.start());
+    QNetworkAccessManager network;
+    auto &cache = RemoteImageCache::instance();
+    cache.setNetwork(&network);
+    // Binary PPM: a 17-byte header and 3 bytes a pixel; 2048 by 3413 is just below the cap, one row
+    // more is above it.
+    const QString below = server.url(u"/echo/image"_s).toString() + u"?w=2048&h=3413"_s;
+    const QString above = server.url(u"/echo/image"_s).toString() + u"?w=2048&h=3414"_s;
+    ASSERT_LE(17 + 2048 * 3413 * 3, RemoteImageCache::maxBytes);
+    ASSERT_GT(17 + 2048 * 3414 * 3, RemoteImageCache::maxBytes);
+    for (const QString &url : {below, above})
+        cache.request(url);
+    const bool settled = osvara::test::waitFor(
+        [&] {
+            return cache.state(below) != RemoteImageCache::State::Loading &&
+                   cache.state(above) != RemoteImageCache::State::Loading;
+        },
+        20000);
+    cache.setNetwork(nullptr);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(cache.state(below), RemoteImageCache::State::Ready);
+    EXPECT_EQ(cache.image(below).size(), QSize(2048, 3413));
+    EXPECT_EQ(cache.state(above), RemoteImageCache::State::Failed);
+    EXPECT_TRUE(cache.image(above).isNull());
 }
 
 TEST_F(ImageCache, KeepsABoundedNumberOfEntries)

@@ -1,5 +1,6 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 
+#include "core/http/url_policy.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/file_range_device.h"
 #include "feature/chat/model/upload/upload_media.h"
@@ -264,6 +265,9 @@ Future<Expected<Done, UploadFailure>> ChatUploadService::putFileWithProgress(
     const QUrl address(presigned.uploadUrl, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty())
         return Future<R>::ready(unexpected(failWith(u"Upload plan is missing"_s, false)));
+    // The file's bytes travel over TLS; plain http only to this machine.
+    if (!isHttpsOrLoopback(address))
+        return Future<R>::ready(unexpected(failWith(u"Upload address is not secure"_s, false)));
     HttpRequest r;
     r.method = "PUT";
     r.path = presigned.uploadUrl;
@@ -505,6 +509,9 @@ ChatUploadService::uploadMultipartPart(const PreparedUploadFile &file, const Cha
                 if (!address.isValid() || address.scheme().isEmpty())
                     return Future<R>::ready(unexpected(failWith(
                         u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s, true, uploadId)));
+                if (!isHttpsOrLoopback(address))
+                    return Future<R>::ready(
+                        unexpected(failWith(u"Upload address is not secure"_s, false, uploadId)));
                 const qint64 offset = plan.partSize * (partNumber - 1);
                 const QString path = file.path;
                 const qint64 size = part.size;

@@ -1,3 +1,5 @@
+#include "core/toast/snackbar_controller.h"
+#include "core/toast/snackbar_queue.h"
 #include "dev_server.h"
 #include "feature/chat/controller/attachment_file_names.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
@@ -5,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -77,10 +81,29 @@ TEST(AttachmentDestination, NumbersTakenNames)
     EXPECT_EQ(af::availableDestination(dir.path(), u"new.txt"_s), dir.filePath(u"new.txt"_s));
 }
 
-TEST(AttachmentCache, OneDirectoryPerLocatorDigestInTheTemporaryDirectory)
+// The user's cache location points into a folder of the test's own.
+class PrivateCacheHome {
+public:
+    PrivateCacheHome() : _saved(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", _home.path().toUtf8());
+    }
+    ~PrivateCacheHome() { qputenv("XDG_CACHE_HOME", _saved); }
+    QString path() const { return _home.path(); }
+
+private:
+    QTemporaryDir _home;
+    QByteArray _saved;
+};
+
+TEST(AttachmentCache, OneDirectoryPerLocatorDigestInTheUsersCacheLocation)
 {
+    PrivateCacheHome home;
     const QString dir = af::cacheDirectoryFor(u" https://x.test/a.pdf "_s);
-    EXPECT_TRUE(dir.startsWith(QDir(QDir::tempPath()).filePath(u"osvara-previews"_s)));
+    EXPECT_TRUE(dir.startsWith(home.path() + u'/')) << qPrintable(dir);
+    EXPECT_EQ(QFileInfo(dir).dir().path(),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(u"previews"_s));
+    EXPECT_FALSE(dir.startsWith(QDir::tempPath() + u"/osvara-previews"_s));
     EXPECT_EQ(QFileInfo(dir).fileName().size(), 64);
     EXPECT_EQ(dir, af::cacheDirectoryFor(u"https://x.test/a.pdf"_s));
 }
@@ -140,6 +163,26 @@ TEST_F(AttachmentCoordinatorTest, SaveCopiesToTheChosenPathAndDismissalFails)
     QFile copy(_out.filePath(u"copy.txt"_s));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "hello");
+}
+
+// The chosen path lies in a folder that does not exist: nothing is made, and the error names it.
+TEST_F(AttachmentCoordinatorTest, SavingIntoAMissingFolderMakesNothingAndSaysWhichFolder)
+{
+    core::SnackbarQueue &toasts = core::SnackbarQueue::instance();
+    QObject overlay;
+    toasts.reset();
+    toasts.attachOverlay(&overlay);
+    const QString path = makeFile(u"a.txt"_s, "hello");
+    coordinator.allowLocalFile(path);
+    const QString missing = _out.filePath(u"Downloads"_s);
+    platform->file = QDir(missing).filePath(u"a.txt"_s);
+    EXPECT_FALSE(test::await(coordinator.save(path)));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_TRUE(test::waitFor([&] { return toasts.current() != nullptr; }));
+    const QString shown = toasts.current()->view().messageText.text;
+    EXPECT_EQ(shown, u"Could not save file. The folder "_s + missing + u" does not exist."_s);
+    toasts.reset();
+    toasts.detachOverlay(&overlay);
 }
 
 TEST_F(AttachmentCoordinatorTest, SaveManyNumbersEqualNamesAndCountsFailures)
@@ -247,5 +290,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, Downloads,
                          [](const ::testing::TestParamInfo<DownloadCase> &p) {
                              return std::string(p.param.name);
                          });
+
+class CachedDownloads : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    QString locator(const QString &path = u"/health"_s)
+    {
+        return server.url(path).toString() + (path.contains(u'?') ? u"&run="_s : u"?run="_s) +
+               QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    int asked(const QString &path)
+    {
+        int n = 0;
+        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+            n += r[u"path"_s].toString() == path;
+        return n;
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    PrivateCacheHome home;
+    test::DevServer server;
+    AttachmentPreviewCoordinator coordinator{std::make_shared<ScriptedPlatform>(), [] { return nullptr; }};
+};
+
+TEST_F(CachedDownloads, TheCacheIsReadableByTheUserAlone)
+{
+    const QString root = af::previewCacheDirectory();
+    // A cache folder left open to everyone is closed again before it is used.
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther | QFileDevice::WriteOther));
+    const QString l = locator();
+    const auto file = test::await(coordinator.prepareLocalFile(l, u"health.json"_s));
+    ASSERT_TRUE(file.has_value());
+    const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto everyone = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(root).permissions() & (ownerOnlyFolder | everyone), ownerOnlyFolder);
+    EXPECT_EQ(QFileInfo(af::cacheDirectoryFor(l)).permissions() & (ownerOnlyFolder | everyone),
+              ownerOnlyFolder);
+    EXPECT_EQ(QFileInfo(*file).permissions() & everyone, 0);
+    EXPECT_EQ(QFileInfo(*file).permissions() & ownerOnlyFile, ownerOnlyFile);
+    EXPECT_TRUE(file->startsWith(root + u'/'));
+}
+
+TEST_F(CachedDownloads, ALinkInPlaceOfALocatorsFolderIsNeverWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    const QString l = locator();
+    ASSERT_TRUE(QDir().mkpath(af::previewCacheDirectory()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), af::cacheDirectoryFor(l)));
+    QFile planted(elsewhere.filePath(u"health.json"_s));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("planted");
+    planted.close();
+    // The folder is refused while it is a link...
+    EXPECT_FALSE(af::makePrivateCacheDirectory(af::cacheDirectoryFor(l)));
+    EXPECT_FALSE(af::isTrustedCachedFile(QDir(af::cacheDirectoryFor(l)).filePath(u"health.json"_s)));
+    // ...and the download removes the link itself and lands in a folder of its own.
+    const auto file = test::await(coordinator.prepareLocalFile(l, u"health.json"_s));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_FALSE(QFileInfo(af::cacheDirectoryFor(l)).isSymLink());
+    EXPECT_EQ(contentOf(*file), R"({"status":"ok"})");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{u"health.json"_s});
+    EXPECT_EQ(contentOf(planted.fileName()), "planted");
+}
+
+TEST_F(CachedDownloads, ACachedFileIsUsedOnlyWhileItsContentIsWhatWasDownloaded)
+{
+    const QString l = locator();
+    const auto first = test::await(coordinator.prepareLocalFile(l, u"health.json"_s));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(contentOf(*first), R"({"status":"ok"})");
+    // Unchanged: served from the cache.
+    EXPECT_EQ(test::await(coordinator.prepareLocalFile(l, u"health.json"_s)), first);
+    EXPECT_EQ(asked(u"/health"_s), 1);
+    // The same size with other bytes is not what was downloaded: it is fetched again.
+    {
+        QFile f(*first);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"status":"no"})");
+    }
+    const auto again = test::await(coordinator.prepareLocalFile(l, u"health.json"_s));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(contentOf(*again), R"({"status":"ok"})");
+    EXPECT_EQ(asked(u"/health"_s), 2);
+    // A file put in the folder by anyone but the download has no record: fetched again too.
+    const QString other = locator();
+    ASSERT_TRUE(af::makePrivateCacheDirectory(af::cacheDirectoryFor(other)));
+    {
+        QFile f(QDir(af::cacheDirectoryFor(other)).filePath(u"health.json"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("planted");
+    }
+    const auto fresh = test::await(coordinator.prepareLocalFile(other, u"health.json"_s));
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_EQ(contentOf(*fresh), R"({"status":"ok"})");
+    EXPECT_EQ(asked(u"/health"_s), 3);
+}
+
+TEST_F(CachedDownloads, ABodyAboveTheDownloadLimitIsNeverKept)
+{
+    const QString tooLarge = QString::number(AttachmentPreviewCoordinator::maxDownloadBytes + 1);
+    // Declared too large: refused at the headers, without another attempt.
+    const QString declared = locator(u"/echo/bytes?n=0&declare="_s + tooLarge);
+    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(declared, u"big.bin"_s), 20000).has_value());
+    EXPECT_EQ(asked(u"/echo/bytes"_s), 1);
+    // Undeclared and growing past the limit: each attempt fails.
+    const QString streamed = locator(u"/echo/bytes?chunked=1&n="_s + tooLarge);
+    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(streamed, u"big.bin"_s), 60000).has_value());
+    EXPECT_EQ(asked(u"/echo/bytes"_s), 1 + AttachmentPreviewCoordinator::maxAttempts);
+    EXPECT_TRUE(QDir(af::cacheDirectoryFor(streamed)).entryList(QDir::Files).isEmpty());
+}
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "../state_holder.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -38,22 +40,20 @@ core::ServerResponse page(const QJsonArray &rows, const QString &next)
     return core::ServerResponse::fromJson(body).value();
 }
 
+// The published state, with the loading flag of every flag publication.
+struct LoadingRecorder : test::StateHolder {
+    QList<bool> loadingFlags;
+    void publishFlags(const ChatState &next) override
+    {
+        loadingFlags.append(next.isLoadingMessages());
+        StateHolder::publishFlags(next);
+    }
+};
+
 class HistoryLoadingTest : public ::testing::Test {
 protected:
     HistoryLoadingTest()
     {
-        state = ChatState::initial(true, false);
-        ChatConnectionCoordinator::Shared shared;
-        shared.collections = &collections;
-        shared.latestCursors = &latestCursors;
-        shared.readState = [this] { return state; };
-        shared.publishState = [this](const ChatState &s) {
-            state = s;
-            ++publishes;
-        };
-        shared.applyConversationStatus = [](const QString &) {};
-        shared.setLoadingMessages = [this](bool on) { loadingFlags.append(on); };
-        shared.processor = &processor;
         coordinator = std::make_unique<ChatConnectionCoordinator>(
             core::QentLogger::load(u"ChatConnectionCoordinator"_s),
             [this](const QString &c, const std::optional<QString> &k, int n) {
@@ -68,7 +68,8 @@ protected:
                 return core::Future<RestResult>::ready(
                     RestResult(std::optional<core::ServerResponse>(approvals)));
             },
-            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
+            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            ChatConnectionCoordinator::Parts{port, store, collections, latestCursors});
     }
 
     OlderHistoryLoadResult load(bool older = false, std::optional<QString> cursor = {})
@@ -84,12 +85,13 @@ protected:
         return out;
     }
 
-    ChatMessageProcessor processor;
+    LoadingRecorder port;
+    ChatState &state = port.state;
+    QList<bool> &loadingFlags = port.loadingFlags;
+    QtChatScheduler clock;
     ChatSessionCollections collections;
+    ChatSessionStateStore store{collections, port, clock};
     QHash<QString, std::optional<QString>> latestCursors;
-    ChatState state;
-    int publishes = 0;
-    QList<bool> loadingFlags;
     QStringList requests;
     QList<core::ServerResponse> pages;
     core::ServerResponse approvals = page({}, {});

@@ -163,6 +163,27 @@ TEST_F(ChatControllerAppTest, AReturnToTheForegroundCatchesUpWithoutANewConnect)
     EXPECT_EQ(listRequests(), 2);
 }
 
+TEST_F(ChatControllerAppTest, ASignInLoadsTheListAndFoldersOnce)
+{
+    // the page attaches at once and asks for the list; the connect's catch-up asks again, once the
+    // page's load has ended (the gateway is a little slower than the REST calls)
+    server.post(u"/__control/gateway/delay-next"_s, {{u"ms"_s, 150}});
+    ChatController controller(services());
+    auto pageLoad = controller.loadConversations();
+    ASSERT_TRUE(test::waitFor([&] { return controller.state().isConnected(); }, 10000));
+    ASSERT_TRUE(test::waitFor([&] { return !controller.lifecycle().isCatchingUp() && pageLoad.isFinished(); },
+                              10000));
+    int folderRequests = 0;
+    QStringList order;
+    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        folderRequests += r[u"path"_s].toString() == u"/conversation-folders"_s;
+        order << r[u"path"_s].toString();
+    }
+    EXPECT_EQ(listRequests(), 1) << order.join(u' ').toStdString();
+    EXPECT_EQ(folderRequests, 1);
+    controller.dispose();
+}
+
 QStringList &capturedLines()
 {
     static QStringList lines;

@@ -1,6 +1,8 @@
+#include "../state_holder.h"
 #include "core/storage/qent_storage.h"
 #include "feature/chat/controller/chat_conversation_coordinator.h"
 #include "feature/chat/controller/chat_runtime_keys.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -23,6 +25,16 @@ QJsonObject conv(const QString &id, const QString &updated)
     return QJsonObject{{u"id"_s, id}, {u"title"_s, id}, {u"updatedAt"_s, updated}};
 }
 
+// The published state, with the conversation-list loading flag of every publication.
+struct ListStateRecorder : test::StateHolder {
+    QList<bool> loadingSeen;
+    void publish(const ChatState &next) override
+    {
+        StateHolder::publish(next);
+        loadingSeen << next.isLoadingConversations();
+    }
+};
+
 class ConversationListTest : public ::testing::Test {
 protected:
     ConversationListTest()
@@ -33,6 +45,8 @@ protected:
         ChatConversationCoordinator::Rest rest;
         rest.getConversations = [this](const std::optional<QString> &cursor) {
             cursors << cursor.value_or(u"-"_s);
+            if (holdList)
+                return holdList->future();
             return core::Future<RestResult>::ready(reply(pages.value(cursor.value_or(u"-"_s))));
         };
         rest.getConversationFolders = [this] {
@@ -48,20 +62,10 @@ protected:
         rest.renameConversation = [](const QString &, const QString &) {
             return core::Future<RestResult>::ready(reply(QJsonObject{{u"statusCode"_s, 200}}));
         };
-        ChatConversationCoordinator::Shared shared;
-        shared.manager = &manager;
-        shared.errorOccured = [](const std::optional<core::ServerResponse> &r) {
-            return !r || !r->isSuccess();
-        };
-        shared.readState = [this] { return state; };
-        shared.publishState = [this](const ChatState &s) {
-            state = s;
-            loadingSeen << s.isLoadingConversations();
-        };
-        shared.clearMessages = [] {};
-        shared.removeCursor = [](const QString &) {};
-        shared.collections = &collections;
-        coordinator = std::make_unique<ChatConversationCoordinator>(rest, shared);
+        coordinator = std::make_unique<ChatConversationCoordinator>(
+            rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            ChatConversationCoordinator::Parts{port, manager, cursorAcks, collections,
+                                               [this] { return clockMs; }});
     }
 
     QStringList listed() const
@@ -73,7 +77,11 @@ protected:
     }
 
     QTemporaryDir _dir;
-    ChatState state = ChatState::initial(true, false);
+    ListStateRecorder port;
+    ChatState &state = port.state;
+    QList<bool> &loadingSeen = port.loadingSeen;
+    QtChatScheduler clock;
+    ChatCursorAckManager cursorAcks{[] { return false; }, GatewayRequest{}, clock};
     ChatSessionCollections collections;
     ChatConversationManager manager{
         [this] { return QList<Conversation>(state.conversations().begin(), state.conversations().end()); },
@@ -89,9 +97,53 @@ protected:
     QJsonObject created;
     QStringList cursors;
     int folderRequests = 0;
-    QList<bool> loadingSeen;
+    std::optional<core::Promise<RestResult>> holdList; // when set, the list reply waits for the test
+    qint64 clockMs = 1'760'000'000'000;
     std::unique_ptr<ChatConversationCoordinator> coordinator;
 };
+
+TEST_F(ConversationListTest, ACatchUpJoinsTheRunningLoadOrTheOneJustFinished)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    holdList.emplace();
+    auto page = coordinator->loadConversations();
+    auto catchUp = coordinator->loadConversationsForCatchUp();
+    auto again = coordinator->loadConversations();
+    EXPECT_FALSE(catchUp.isFinished()); // it waits for the list it shares
+    EXPECT_FALSE(again.isFinished());
+    holdList->resolve(reply(pages.value(u"-"_s)));
+    holdList.reset();
+    ASSERT_TRUE(
+        test::waitFor([&] { return page.isFinished() && catchUp.isFinished() && again.isFinished(); }));
+    EXPECT_EQ(cursors.size(), 1);
+    EXPECT_EQ(folderRequests, 1);
+    EXPECT_EQ(listed(), QStringList{u"a"_s});
+}
+
+TEST_F(ConversationListTest, TheFirstCatchUpIsServedByALoadThatJustEnded)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations()); // the page's first load at sign-in
+    clockMs += ChatConversationCoordinator::catchUpReuseMs;
+    EXPECT_TRUE(coordinator->loadConversationsForCatchUp().isFinished());
+    EXPECT_EQ(cursors.size(), 1);
+    // later catch-ups, and every load the views ask for, go to the backend
+    test::await(coordinator->loadConversationsForCatchUp());
+    test::await(coordinator->loadConversations());
+    EXPECT_EQ(cursors.size(), 3);
+}
+
+TEST_F(ConversationListTest, AFirstCatchUpAfterAStaleLoadFetchesAgain)
+{
+    pages[u"-"_s] = {{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonArray{conv(u"a"_s, u"2026-01-01T00:00:00Z"_s)}}};
+    test::await(coordinator->loadConversations());
+    clockMs += ChatConversationCoordinator::catchUpReuseMs + 1;
+    test::await(coordinator->loadConversationsForCatchUp());
+    EXPECT_EQ(cursors.size(), 2);
+}
 
 TEST_F(ConversationListTest, FirstStartShowsLoadingThenPagesUntilTheEnd)
 {

@@ -139,6 +139,23 @@ TEST_F(ListEditsTest, RemapWhenTheListAlreadyHoldsTheNewIdKeepsOneEntryAtTop)
     EXPECT_EQ(manager.pendingConversationFolders().value(QStringLiteral("conv-9")), QStringLiteral("f1"));
 }
 
+TEST_F(ListEditsTest, RemapOntoTheServersEntryKeepsWhatTheServerSays)
+{
+    Conversation server = conv("conv-9", at("2026-01-05T00:00:00Z"));
+    server.conversationName = QStringLiteral("Fares to Lyon");
+    server.messageCount = 2;
+    Conversation local = conv("chat-1", at("2026-02-01T00:00:00Z"));
+    local.firstMessage = QStringLiteral("compare fares");
+    local.messageCount = 1;
+    list = {server, conv("x"), local};
+    manager.remapConversationListId(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
+    ASSERT_EQ(ids(list), (L({"conv-9", "x"})));
+    EXPECT_EQ(list.at(0).conversationName, QStringLiteral("Fares to Lyon"));
+    EXPECT_EQ(list.at(0).messageCount, 2);
+    EXPECT_EQ(list.at(0).updatedAt, at("2026-01-05T00:00:00Z"));
+    EXPECT_EQ(list.at(0).firstMessage, QStringLiteral("compare fares")); // what the server left out
+}
+
 TEST_F(ListEditsTest, RemapOfAnUnlistedIdPublishesNothing)
 {
     manager.remapConversationListId(QStringLiteral("chat-1"), QStringLiteral("conv-9"));

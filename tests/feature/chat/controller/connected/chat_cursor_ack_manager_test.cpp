@@ -180,9 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredCursorForms,
 
 TEST_F(CursorAckManagerTest, RemapMovesLatestAndPending)
 {
-    manager().latestCursors().insert(QStringLiteral("new"), QStringLiteral("old-server-cursor"));
+    // a local id without a cursor takes nothing from the server id
+    manager().latestCursors().insert(QStringLiteral("new"), QStringLiteral("2026-01-01T00:00:00.000Z|s"));
     manager().remapCursor(QStringLiteral("temp"), QStringLiteral("new"));
-    EXPECT_FALSE(manager().getLatestSyncCursor(QStringLiteral("new")).has_value());
+    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("new")),
+              QStringLiteral("2026-01-01T00:00:00.000Z|s"));
 
     manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:00.000Z"),
                                   QStringLiteral("a"));
@@ -207,6 +209,22 @@ TEST_F(CursorAckManagerTest, RemapOntoAWaitingIdKeepsItsPlaceInTheBatch)
     ASSERT_EQ(gateway.count(), 1);
     EXPECT_EQ(acksOf(0), (QStringList{QStringLiteral("conv-9=2026-01-01T00:00:01.000Z|c"),
                                       QStringLiteral("other=2026-01-01T00:00:00.000Z|b")}));
+}
+
+TEST_F(CursorAckManagerTest, RemapNeverSetsTheServerIdsCursorBack)
+{
+    // the server id's events were seen before the send reply named it
+    manager().trackTimelineCursor(QStringLiteral("conv-9"), at("2026-01-01T00:00:05.000Z"),
+                                  QStringLiteral("done"));
+    manager().trackTimelineCursor(QStringLiteral("chat-1"), at("2026-01-01T00:00:01.000Z"),
+                                  QStringLiteral("c"));
+    manager().remapCursor(QStringLiteral("chat-1"), QStringLiteral("conv-9"));
+    EXPECT_EQ(manager().getLatestSyncCursor(QStringLiteral("conv-9")),
+              QStringLiteral("2026-01-01T00:00:05.000Z|done"));
+    EXPECT_FALSE(manager().latestCursors().contains(QStringLiteral("chat-1")));
+    scheduler.advance(800);
+    ASSERT_EQ(gateway.count(), 1);
+    EXPECT_EQ(acksOf(0), (QStringList{QStringLiteral("conv-9=2026-01-01T00:00:05.000Z|done")}));
 }
 
 TEST_F(CursorAckManagerTest, RemoveDropsPendingBeforeItIsSent)

@@ -1,3 +1,4 @@
+#include "../runtime_port_stub.h"
 #include "feature/chat/controller/chat_message_coordinator.h"
 #include "wait.h"
 
@@ -15,6 +16,21 @@ RestResult reply(const QJsonObject &body)
 {
     return RestResult(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
 }
+
+// What a send writes into the runtime.
+struct SendRecorder : test::RuntimePortStub {
+    QList<ChatMessage> rows;
+    QList<bool> processingStates;
+    QStringList statusUpdates;
+
+    void addMessage(const ChatMessage &m) override { rows.append(m); }
+    void setProcessing(const ProcessingActivity &a) override { processingStates.append(a.isProcessing); }
+    void updateMessageStatus(const QString &id, MessageStatus s, const std::optional<QString> &c) override
+    {
+        statusUpdates << id + u'|' + c.value_or(u"-"_s) + u'|' +
+                             (s == MessageStatus::failed ? u"failed"_s : u"other"_s);
+    }
+};
 
 class MessageCoordinatorTest : public ::testing::Test {
 protected:
@@ -37,36 +53,25 @@ protected:
             return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
         };
         coordinator = std::make_unique<ChatMessageCoordinator>(
-            rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
+            rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, runtime,
             [] { return qint64(1700000000123); });
-        callbacks.addMessage = [this](const ChatMessage &m) { rows.append(m); };
-        callbacks.setProcessing = [this](const std::optional<QString> &, bool processing, bool,
-                                         const std::optional<QString> &, const std::optional<ActivityIcon> &,
-                                         ProcessingActivitySource) { processingStates.append(processing); };
-        callbacks.startTyping = [](const std::optional<QString> &, const QString &) {};
-        callbacks.updateMessageStatus = [this](const QString &id, MessageStatus s,
-                                               const std::optional<QString> &c) {
-            statusUpdates << id + u'|' + c.value_or(u"-"_s) + u'|' +
-                                 (s == MessageStatus::failed ? u"failed"_s : u"other"_s);
-        };
     }
 
     SendMessageResult send(const QString &text, const QStringList &paths = {},
                            std::optional<QString> c = u"conv-1"_s)
     {
-        return test::await(
-            coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, callbacks, u"user-1"_s));
+        return test::await(coordinator->sendMessage(paths, text, c, std::nullopt, {}, {}, u"user-1"_s));
     }
 
+    SendRecorder runtime;
+    QList<ChatMessage> &rows = runtime.rows;
+    QList<bool> &processingStates = runtime.processingStates;
+    QStringList &statusUpdates = runtime.statusUpdates;
     std::unique_ptr<ChatMessageCoordinator> coordinator;
-    ChatMessageCoordinator::SendCallbacks callbacks;
     RestResult sendReply =
         reply({{u"statusCode"_s, 201},
                {u"data"_s, QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u" conv-9 "_s}}}}}});
     QList<SendMessageRequest> sent;
-    QList<ChatMessage> rows;
-    QList<bool> processingStates;
-    QStringList statusUpdates;
     QStringList decisions;
     int deletes = 0;
 };

@@ -1,5 +1,7 @@
 // End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
 // that is restarted, refuses a token, and outlives the client.
+#include "../fake_chat_scheduler.h"
+#include "../state_holder.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
 #include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
@@ -7,6 +9,7 @@
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/timeline_cursor.h"
+#include "history_without_rest.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -23,90 +26,47 @@ namespace {
 
 // The runtime pieces of one client session, wired to one devserver.
 struct LiveChat {
-    explicit LiveChat(test::DevServer &backend, QString accessToken)
-        : server(backend), token(std::move(accessToken))
+    // clock: the reconnect loop's and the other timers' clock; the real one when none is given.
+    explicit LiveChat(osvara::test::DevServer &backend, QString accessToken, ChatScheduler *clock = nullptr)
+        : server(backend), token(std::move(accessToken)), scheduler(clock ? *clock : realScheduler)
     {
-        ChatConnectionCoordinator::Shared shared;
-        shared.collections = &collections;
-        shared.latestCursors = &cursors.latestCursors();
-        shared.readState = [this] { return state; };
-        shared.publishState = [this](const ChatState &s) { state = s; };
-        shared.applyConversationStatus = [this](const QString &c) { store.applyConversationStatus(c); };
-        shared.setLoadingMessages = [](bool) {};
-        shared.processor = &store.processor();
-        history = std::make_unique<ChatConnectionCoordinator>(
-            core::QentLogger::load(u"ChatConnectionCoordinator"_s),
-            [](const QString &, const std::optional<QString> &, int) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const QString &) {
-                return core::Future<RestResult>::ready(
-                    RestResult(core::unexpected(core::QentAppException{})));
-            },
-            [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); }, shared);
+        state = ChatState::initial(false, false);
+        history = chat::test::historyWithoutRest(
+            ChatConnectionCoordinator::Parts{port, store, collections, cursors.latestCursors()});
 
-        ChatConnectionLifecycleCoordinator::Deps deps;
-        deps.socket = &socket;
-        deps.token = [this] { return std::optional<QString>(this->token); };
-        deps.refreshToken = [this] {
+        ChatConnectionLifecycleCoordinator::Services gateway;
+        gateway.socket = &socket;
+        gateway.token = [this] { return std::optional<QString>(this->token); };
+        gateway.refreshToken = [this] {
             ++refreshes;
             this->token = issueToken(this->server);
             return core::Future<std::optional<QString>>::ready(this->token);
         };
-        deps.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
-        deps.address = server.url().toString();
-        deps.onConnectionStateChanged = [this](SocketConnectionState s) {
-            ChatState::Changes c;
-            c.isConnected = s == SocketConnectionState::connected;
-            c.isReconnecting =
-                s == SocketConnectionState::reconnecting || s == SocketConnectionState::connecting;
-            state = state.copyWith(c);
-        };
-        deps.readState = [this] { return state; };
-        deps.loadConversations = [this] {
-            ++listLoads;
-            return listLoad ? listLoad->future() : core::Future<core::Done>::ready(core::Done{});
-        };
-        deps.reloadHistory = [](const QString &) {
-            return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
-        };
-        deps.history = history.get();
-        deps.cursors = &cursors;
-        deps.store = &store;
-        deps.scheduler = &scheduler;
-        auto &r = deps.runtime;
-        r.applyAssistantStreamSnapshot = [this](const JsonValue &p) {
-            ++streamSnapshots;
-            runtime.applyAssistantStreamSnapshot(p);
-        };
-        r.restoreConversationActivity = [this](const JsonValue &e) {
-            runtime.restoreConversationActivity(e);
-        };
-        r.reconcileConversationRuntimeState = [this](const QString &c) {
-            runtime.reconcileConversationRuntimeState(c);
-        };
-        r.applyRuntimePrepareStatus = [this](const QString &c, const QString &m, const QString &p,
-                                             const QString &s) {
-            runtime.applyRuntimePrepareStatus(c, m, p, s);
-        };
-        r.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-        r.completeConversationRuntimeState = [this](const QString &c) {
-            runtime.completeConversationRuntimeState(c);
-        };
-        r.completeConversationRuntimeStateIfFinalAvailable = [this](const QString &c) {
-            runtime.completeConversationRuntimeStateIfFinalAvailable(c);
-        };
-        r.markConversationTurnCompleted = [this](const QString &c) {
-            ++turnsCompleted;
-            runtime.markConversationTurnCompleted(c);
-        };
-        r.handleTimelineEvent = [this](const JsonValue &d) { events.handleTimelineEvent(d); };
-        r.clearThinkingBuffer = [this](const QString &c) { events.clearThinkingBuffer(c); };
-        r.isCompletedAssistantResponse = &ChatRuntimeStateCoordinator::isCompletedAssistantResponse;
-        r.hasCompletedAssistantResponseAfterLatestUser =
-            &ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser;
-        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(deps);
+        gateway.deviceId = [] { return std::optional<QString>(u"device-1"_s); };
+        gateway.address = server.url().toString();
+        // the stream snapshots that reach the client, counted beside the lifecycle's own handler
+        socket.onSocketEvent(u"timeline:assistant.stream"_s, history.get(), u"streamCount"_s,
+                             [this](const QJsonValue &) { ++streamSnapshots; });
+        lifecycle = std::make_unique<ChatConnectionLifecycleCoordinator>(
+            gateway,
+            ChatConnectionLifecycleCoordinator::Parts{
+                .state = port,
+                .history = *history,
+                .cursors = cursors,
+                .store = store,
+                .runtime = runtime,
+                .events = events,
+                .scheduler = scheduler,
+                .loadConversations =
+                    [this] {
+                        ++listLoads;
+                        return listLoad ? listLoad->future() : core::Future<core::Done>::ready(core::Done{});
+                    },
+                .reloadHistory =
+                    [](const QString &) {
+                        return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
+                    },
+            });
     }
 
     ~LiveChat()
@@ -118,7 +78,7 @@ struct LiveChat {
         socket.disconnect();
     }
 
-    static QString issueToken(test::DevServer &server)
+    static QString issueToken(osvara::test::DevServer &server)
     {
         const QJsonObject s =
             server.post(u"/__control/auth/session"_s, {{u"email"_s, u"live@example.com"_s}});
@@ -145,59 +105,25 @@ struct LiveChat {
         return out;
     }
 
-    test::DevServer &server;
+    osvara::test::DevServer &server;
     QString token;
     int refreshes = 0;
     int streamSnapshots = 0;
-    int turnsCompleted = 0;
     int listLoads = 0;                                 // catch-ups started: each begins with the list
     std::optional<core::Promise<core::Done>> listLoad; // when set, the list loads only when the test says
-    QtChatScheduler scheduler;
+    QtChatScheduler realScheduler;
+    ChatScheduler &scheduler;
     ChatSessionCollections collections;
-    ChatState state = ChatState::initial(false, false);
-    ChatSessionStateStore store{collections, [this] { return state; },
-                                [this](const ChatState &s) { state = s; }, scheduler};
+    osvara::test::StateHolder port;
+    ChatState &state = port.state;
+    ChatSessionStateStore store{collections, port, scheduler};
     session::ClientSocketService socket;
     ChatCursorAckManager cursors{[this] { return state.isConnected(); }, gatewayRequestThrough(&socket),
                                  scheduler};
-    ChatRuntimeStateCoordinator runtime{store, scheduler,
-                                        [this](const ChatMessage &m) { store.upsertMessage(m); }};
-    ChatTimelineEventHandler events{scheduler, handlerCallbacks()};
+    ChatRuntimeStateCoordinator runtime{store, scheduler};
+    ChatTimelineEventHandler events{scheduler, runtime};
     std::unique_ptr<ChatConnectionCoordinator> history;
     std::unique_ptr<ChatConnectionLifecycleCoordinator> lifecycle;
-
-    ChatTimelineEventHandler::Callbacks handlerCallbacks()
-    {
-        ChatTimelineEventHandler::Callbacks cb;
-        cb.isStopped = [this](const QString &c) { return runtime.isStopped(c); };
-        cb.isCancelledWork = [this](const QString &w) { return runtime.isCancelledWork(w); };
-        cb.applyWorkLifecycle = [this](const QString &c, const QString &w, const QString &s, const QString &p,
-                                       const QString &m) { runtime.applyWorkLifecycle(c, m, p, s, w); };
-        cb.hasActiveWork = [this](const QString &c) { return runtime.hasActiveWork(c); };
-        cb.interruptWork = [this](const QString &c) { runtime.interruptWork(c); };
-        cb.startTyping = [this](const QString &c, const QString &l) { runtime.startTyping(c, l); };
-        cb.stopTyping = [this](const QString &c) { runtime.stopTyping(c); };
-        cb.setProcessing = [this](const QString &c, bool processing, bool thinking,
-                                  const std::optional<QString> &label,
-                                  const std::optional<ActivityIcon> &icon, ProcessingActivitySource source) {
-            runtime.setProcessing(label, source, c, processing, thinking, icon);
-        };
-        cb.clearProcessingActivitySource = [this](const QString &c, ProcessingActivitySource s) {
-            runtime.clearProcessingActivitySource(s, c);
-        };
-        cb.upsertMessage = [this](const ChatMessage &m) { store.upsertMessage(m); };
-        cb.registerPendingApproval = [this](const QString &a, const QString &c, const QString &s,
-                                            const std::optional<ChatDateTime> &e) {
-            store.registerPendingApproval(a, c, e, s);
-        };
-        cb.removePendingApproval = [this](const QString &a, const QString &c) {
-            store.removePendingApproval(a, c);
-        };
-        cb.markPendingApprovalExpired = [this](const QString &a, const QString &c) {
-            store.markPendingApprovalExpired(a, c);
-        };
-        return cb;
-    }
 };
 
 class LiveChatTest : public ::testing::Test {
@@ -246,31 +172,32 @@ protected:
 
     static void settle(int ms)
     {
-        test::waitFor([] { return false; }, ms);
+        osvara::test::waitFor([] { return false; }, ms);
     }
 
     QTemporaryDir _dir;
-    test::DevServer server;
+    osvara::test::DevServer server;
 };
 
 TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
 {
     LiveChat chat(server, LiveChat::issueToken(server));
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     const QString c = send(u"a long answer please"_s);
     ASSERT_FALSE(c.isEmpty());
     chat.store.addConversation(c);
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000))
+        ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 15000))
             << "no reconnect after restart " << i;
         settle(400);
         ASSERT_TRUE(server.restart()) << "restart " << i;
     }
-    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 90000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !turnRunning(c); }, 90000));
     const QStringList expected = serverIds(c);
     ASSERT_GE(expected.size(), 4); // the user row, two tool rows and the answer
-    EXPECT_TRUE(test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
     QStringList got = chat.transcriptIds(c);
     QStringList want = expected;
     got.sort();
@@ -282,17 +209,51 @@ TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
 
 TEST_F(LiveChatTest, RejectedTokenDuringReconnectRefreshesOnceAndComesBack)
 {
-    LiveChat chat(server, LiveChat::issueToken(server));
+    chat::test::FakeChatScheduler clock;
+    LiveChat chat(server, LiveChat::issueToken(server), &clock);
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
-    server.post(
-        u"/__control/gateway/reject-next"_s,
-        {{u"message"_s, u"Unauthorized"_s}, {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}}});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    // the refreshed token is refused too, twice: still one refresh for the whole outage
+    server.post(u"/__control/gateway/reject-next"_s,
+                {{u"message"_s, u"Unauthorized"_s},
+                 {u"data"_s, QJsonObject{{u"code"_s, u"unauthorized"_s}}},
+                 {u"times"_s, 3}});
     server.post(u"/__control/gateway/disconnect"_s);
-    ASSERT_TRUE(test::waitFor([&] { return !chat.connected(); }, 10000));
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 15000));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return !chat.connected() && !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    for (int tick = 0; tick < 4 && !chat.connected(); ++tick) {
+        clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    }
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     EXPECT_EQ(chat.refreshes, 1);
-    EXPECT_TRUE(chat.lifecycle->hasReconnectLoop() == false);
+    EXPECT_FALSE(chat.lifecycle->hasReconnectLoop());
+}
+
+TEST_F(LiveChatTest, AStoppedGatewayIsRetriedWithTheSameToken)
+{
+    chat::test::FakeChatScheduler clock;
+    const QString token = LiveChat::issueToken(server);
+    LiveChat chat(server, token, &clock);
+    chat.start();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    int attempts = 0;
+    QObject::connect(&chat.socket, &session::ClientSocketService::connectionStateChanged, &chat.socket,
+                     [&](SocketConnectionState s) { attempts += s == SocketConnectionState::connecting; });
+    server.stop();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.connected(); }, 10000));
+    // six seconds of outage: an attempt every two seconds, none of them a refresh
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isConnectAttemptRunning(); }, 10000));
+    }
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(chat.refreshes, 0);
+    ASSERT_TRUE(server.start());
+    clock.advance(ChatConnectionLifecycleCoordinator::reconnectIntervalMs);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
+    EXPECT_EQ(chat.refreshes, 0);
+    EXPECT_EQ(chat.token, token);
 }
 
 TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
@@ -300,14 +261,14 @@ TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
     LiveChat chat(server, LiveChat::issueToken(server));
     chat.listLoad.emplace();
     chat.start();
-    ASSERT_TRUE(test::waitFor([&] { return chat.connected(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }, 10000));
     ASSERT_EQ(chat.listLoads, 1);
     // the same socket reports connected again while its catch-up waits: the catch-up is shared
     emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
     EXPECT_EQ(chat.listLoads, 1);
     chat.listLoad->resolve(core::Done{});
     chat.listLoad.reset();
-    ASSERT_TRUE(test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000));
     // once it has ended, a later report starts a new one
     emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
     EXPECT_EQ(chat.listLoads, 2);
@@ -320,11 +281,11 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     {
         LiveChat first(server, LiveChat::issueToken(server));
         first.start();
-        ASSERT_TRUE(test::waitFor([&] { return first.connected(); }, 10000));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return first.connected(); }, 10000));
         c = send(u"a long answer please"_s);
         first.store.addConversation(c);
-        ASSERT_TRUE(
-            test::waitFor([&] { return first.transcriptIds(c).size() >= 2; }, 20000)); // user row and a tool
+        ASSERT_TRUE(osvara::test::waitFor([&] { return first.transcriptIds(c).size() >= 2; },
+                                          20000)); // user row and a tool
         storedCursor = first.cursors.getLatestSyncCursor(c).value_or(QString());
         ASSERT_FALSE(storedCursor.isEmpty());
     } // quit: the waiting cursor persistence is written on dispose
@@ -336,7 +297,7 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
     EXPECT_EQ(second.cursors.getLatestSyncCursor(c).value_or(QString()), storedCursor);
     second.store.addConversation(c);
     second.start();
-    ASSERT_TRUE(test::waitFor([&] { return !turnRunning(c); }, 60000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !turnRunning(c); }, 60000));
     // without a history load, exactly the rows after the stored cursor come back, none twice
     QStringList expected;
     for (const auto &r : serverState(c).value(u"rows"_s).toArray()) {
@@ -347,7 +308,8 @@ TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
             expected << rowJson.value(u"id"_s).toString();
     }
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_TRUE(test::waitFor([&] { return second.transcriptIds(c).size() == expected.size(); }, 20000));
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return second.transcriptIds(c).size() == expected.size(); }, 20000));
     QStringList got = second.transcriptIds(c);
     got.sort();
     expected.sort();

@@ -1,5 +1,6 @@
 // Uploading the composer's files pairs the i-th path with the i-th uploaded payload while both
 // last; a failure of the pipeline comes back unchanged.
+#include "../runtime_port_stub.h"
 #include "feature/chat/controller/chat_message_coordinator.h"
 #include "wait.h"
 
@@ -44,8 +45,9 @@ TEST_P(UploadAttachmentPaths, PairsPathsWithPayloadsByIndex)
         handed = p;
         return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(uploaded));
     };
-    ChatMessageCoordinator coordinator(rest,
-                                       [](const std::optional<core::ServerResponse> &) { return false; });
+    test::RuntimePortStub runtime;
+    ChatMessageCoordinator coordinator(
+        rest, [](const std::optional<core::ServerResponse> &) { return false; }, runtime);
     const auto result =
         test::await(coordinator.uploadAttachmentPaths(paths, {}, [](const QString &, double) {}));
     ASSERT_TRUE(result.hasValue());
@@ -70,8 +72,9 @@ TEST(UploadAttachmentPathsFailure, ThePipelinesFailureComesBackUnchanged)
         return core::Future<ChatUploadService::Result>::ready(ChatUploadService::Result(
             core::unexpected(UploadFailure{LocalFileError{u"/tmp/a"_s, u"gone"_s}})));
     };
-    ChatMessageCoordinator coordinator(rest,
-                                       [](const std::optional<core::ServerResponse> &) { return false; });
+    test::RuntimePortStub runtime;
+    ChatMessageCoordinator coordinator(
+        rest, [](const std::optional<core::ServerResponse> &) { return false; }, runtime);
     const auto result =
         test::await(coordinator.uploadAttachmentPaths({u"/tmp/a"_s}, {}, [](const QString &, double) {}));
     ASSERT_FALSE(result.hasValue());

@@ -190,6 +190,25 @@ TEST_F(MultipartUpload, BackendStatesAndUnusablePlans)
     EXPECT_FALSE(uploadError(r).retryable);
 }
 
+TEST_F(MultipartUpload, APlainHttpPartAddressOffThisMachineIsRefused)
+{
+    // Two parts of the same size, so one scripted answer serves both.
+    const QString path = makeFile(dir, u"song.wav"_s, 2 * part);
+    fail({{u"method"_s, u"POST"_s},
+          {u"path"_s, u"/uploads/multipart/*"_s},
+          {u"times"_s, 2},
+          {u"status"_s, 200},
+          {u"body"_s,
+           QJsonObject{{u"statusCode"_s, 200},
+                       {u"data"_s, QJsonObject{{u"partNumber"_s, 1},
+                                               {u"size"_s, part},
+                                               {u"uploadUrl"_s, u"http://storage.example.test/p/1"_s}}}}}});
+    const auto r = upload({path});
+    EXPECT_EQ(uploadError(r).message, u"Upload address is not secure"_s);
+    EXPECT_FALSE(uploadError(r).retryable);
+    EXPECT_TRUE(partsSent().isEmpty());
+}
+
 TEST(MultipartIncomplete, ARetryAfterAnIncompleteUploadKeepsItsId)
 {
     // The backend lists a part beyond the plan: the count cannot match.

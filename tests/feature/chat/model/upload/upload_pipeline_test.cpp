@@ -130,6 +130,24 @@ TEST_F(UploadPipeline, PresignMismatchStorageRejectionAndCancel)
     EXPECT_FALSE(retryable(refused));
 }
 
+TEST_F(UploadPipeline, APlainHttpUploadAddressOffThisMachineIsRefused)
+{
+    const QString a = makeFile(dir, u"a.png"_s, 1000);
+    fail({{u"path"_s, u"/uploads/presign"_s},
+          {u"status"_s, 200},
+          {u"body"_s,
+           QJsonObject{{u"statusCode"_s, 200},
+                       {u"data"_s, QJsonObject{{u"uploads"_s,
+                                                QJsonArray{QJsonObject{
+                                                    {u"uploadUrl"_s, u"http://storage.example.test/put/a"_s},
+                                                    {u"attachment"_s,
+                                                     QJsonObject{{u"attachmentId"_s, u"att-1"_s}}}}}}}}}}});
+    const auto refused = upload({a});
+    EXPECT_EQ(message(refused), u"Upload address is not secure"_s);
+    EXPECT_FALSE(retryable(refused));
+    EXPECT_TRUE(seen(u"/__storage"_s).isEmpty());
+}
+
 TEST_F(UploadPipeline, AFileThatShrinksDuringTheUploadFailsAsALocalFileError)
 {
     const QString a = makeFile(dir, u"shrinking.csv"_s, 200000);

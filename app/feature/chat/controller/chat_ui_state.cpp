@@ -1,0 +1,60 @@
+#include "feature/chat/controller/chat_ui_state.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+QString trimmedOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+QString statusLineOf(const ChatState &s, bool uploading)
+{
+    if (!s.isConnected())
+        return s.isReconnecting() ? u"Connecting…"_s : u"Offline, trying again"_s;
+    if (uploading)
+        return u"Uploading attachments…"_s;
+    if (const QString label = trimmedOf(s.activityLabel());
+        !label.isEmpty() && (s.isAgentProcessing() || s.isTyping()))
+        return label;
+    if (s.isTyping())
+        return trimmedOf(s.typingMessage()).isEmpty() ? u"Osvara is thinking..."_s
+                                                      : trimmedOf(s.typingMessage());
+    if (s.isThinking())
+        return u"Osvara is thinking..."_s;
+    if (s.isAgentProcessing())
+        return u"Osvara is working..."_s;
+    if (s.isLoadingMessages())
+        return u"Loading the conversation…"_s;
+    return {};
+}
+
+} // namespace
+
+ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStringList &attachmentPaths)
+{
+    ChatUiState ui;
+    ui.active = true;
+    ui.connected = state.isConnected();
+    ui.busy = state.isAgentProcessing() || state.isTyping() || state.isThinking();
+    ui.statusLine = statusLineOf(state, uploading);
+    ui.conversationId = trimmedOf(state.conversationId());
+    ui.loadingConversations = state.isLoadingConversations();
+    ui.uploading = uploading;
+    ui.attachmentPaths = attachmentPaths;
+    for (const QString &path : attachmentPaths)
+        ui.attachmentNames << QFileInfo(path).fileName();
+    ui.messages = state.getMessages().toList();
+    ui.activityMessages = state.activityMessages().toList();
+    ui.conversations = state.conversations().toList();
+    ui.busyConversationIds = state.processingConversationIds().toList();
+    ui.approvals = state.pendingApprovals().toList();
+    return ui;
+}
+
+} // namespace osvara::chat

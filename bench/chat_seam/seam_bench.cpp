@@ -1,0 +1,144 @@
+// One streamed revision through the seam between the chat state and the page's models: the
+// published state becomes the UI state and the timeline follows it. The open conversation holds
+// 1,000 or 10,000 rows; the cost must not grow with them.
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/controller/chat_state_port.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using namespace osvara::chat;
+
+namespace {
+
+class BenchClock final : public ChatScheduler {
+public:
+    qint64 nowMilliseconds() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 nowMicroseconds() const override { return nowMilliseconds() * 1000; }
+    TimerId start(int, std::function<void()>) override { return ++_next; }
+    void cancel(TimerId) override {}
+
+private:
+    TimerId _next = 0;
+};
+
+class SeamController final : public ChatControllerBase {
+public:
+    void publish(const ChatState &state) { setUiState(ChatUiState::of(state, false, {})); }
+    void viewOpened() override {}
+    void newConversation() override {}
+    void openConversation(const QString &) override {}
+    bool send(const QString &) override { return false; }
+    void stop() override {}
+    void allowOnce(const QString &) override {}
+    void deny(const QString &) override {}
+    void addAttachments(const QList<QUrl> &) override {}
+    void removeAttachment(const QString &) override {}
+    void saveAttachment(const QString &, const QString &) override {}
+};
+
+ChatMessage row(int i)
+{
+    ChatMessage m;
+    m.id = u"m"_s + QString::number(i);
+    m.conversationId = u"c"_s;
+    m.sender = i % 2 ? MessageSender::user : MessageSender::agent;
+    m.type = MessageType::text;
+    m.content.text = u"A message of ordinary length, number "_s + QString::number(i);
+    m.createdAt = ChatDateTime{(1'760'000'000'000LL + i * 1000LL) * 1000, true};
+    return m;
+}
+
+ChatMessage part(qint64 revision)
+{
+    ChatMessage p;
+    p.id = u"a1"_s;
+    p.conversationId = u"c"_s;
+    p.agentStreamPartId = u"p1"_s;
+    p.clientMessageId = u"p1"_s;
+    p.streamRevision = revision;
+    p.streamInsertionOrder = 1;
+    p.rowKind = u"activity.assistant.streaming"_s;
+    p.durability = u"activity"_s;
+    p.isStreaming = true;
+    p.type = MessageType::text;
+    p.content.text = u"token "_s.repeated(int(revision % 200) + 1);
+    p.createdAt = ChatDateTime{1'760'000'000'000LL * 1000 + 20'000'000'000LL, true};
+    p.streamStartedAt = p.createdAt;
+    return p;
+}
+
+// The open conversation of `size` rows with its answer streaming, as the store publishes it.
+struct OpenConversation {
+    explicit OpenConversation(int size)
+    {
+        QList<ChatMessage> rows;
+        for (int i = 0; i < size; ++i)
+            rows.append(row(i));
+        collections.messagesByConversation.insert(u"c"_s, ChatMessageProcessor().sortUniqueMessages(rows));
+        store.addConversation(u"c"_s);
+        store.upsertMessage(part(1));
+        controller.publish(published);
+    }
+    BenchClock clock;
+    ChatSessionCollections collections;
+    // The published state in a plain value, as the controller holds it.
+    struct Published : ChatStatePort {
+        ChatState state = ChatState::initial(true, false);
+        ChatState readState() const override { return state; }
+        void publish(const ChatState &next) override { state = next; }
+        void publishFlags(const ChatState &next) override { state = next; }
+        void clearOpenConversation() override {}
+    } port;
+    ChatState &published = port.state;
+    ChatSessionStateStore store{collections, port, clock};
+    SeamController controller;
+};
+
+// The seam alone: two published revisions in turn, each a change of the answer's one row.
+void BM_RevisionThroughTheSeam(benchmark::State &state)
+{
+    OpenConversation c(int(state.range(0)));
+    c.store.upsertMessage(part(2));
+    const ChatState even = c.published;
+    c.store.upsertMessage(part(3));
+    const ChatState odd = c.published;
+    bool flip = false;
+    for (auto _ : state) {
+        c.controller.publish(flip ? odd : even);
+        flip = !flip;
+    }
+    if (c.controller.timeline()->count() != state.range(0) + 1)
+        state.SkipWithError("the timeline does not hold the conversation");
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RevisionThroughTheSeam)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// The runtime's whole step: the store takes the revision and publishes, the seam follows.
+void BM_RevisionFromTheStore(benchmark::State &state)
+{
+    OpenConversation c(int(state.range(0)));
+    qint64 revision = 2;
+    for (auto _ : state) {
+        c.store.upsertMessage(part(revision++));
+        c.controller.publish(c.published);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RevisionFromTheStore)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // the models are QObjects
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

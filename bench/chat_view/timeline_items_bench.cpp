@@ -1,0 +1,139 @@
+// Rows to render items for a 10,000-row conversation: the full walk, the incremental builder after
+// a streamed revision of the newest row and after an older page in front, the list edits of a
+// revision, and the filter and sort that come first.
+#include "feature/chat/controller/timeline/render_item_diff.h"
+#include "feature/chat/controller/timeline/timeline_render_item_builder.h"
+#include "feature/chat/controller/timeline/timeline_render_items.h"
+#include "feature/chat/controller/timeline/timeline_rows.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace osvara::chat;
+
+ChatDateTime at(qint64 second)
+{
+    return ChatDateTime{(1'760'000'000 + second) * 1'000'000, true};
+}
+
+// Turns of ten rows: the user's message, commentary, three tool calls in started and completed
+// events (one call id repeated), a thinking row, a notice and the answer.
+QList<ChatMessage> conversation(int rows, int firstSerial = 0)
+{
+    QList<ChatMessage> out;
+    out.reserve(rows);
+    for (int i = firstSerial; out.size() < rows; ++i) {
+        ChatMessage m;
+        m.id = u"row-"_s + QString::number(i);
+        m.createdAt = at(i);
+        m.type = MessageType::text;
+        const int turn = i / 10;
+        switch (i % 10) {
+        case 0:
+            m.sender = MessageSender::user;
+            m.content.text = u"Please look at the build configuration and fix the failing step."_s;
+            break;
+        case 1:
+            m.phase = u"commentary"_s;
+            m.content.text = u"I will read the configuration first, then run the checks."_s;
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            m.type = MessageType::notify;
+            m.rowKind = u"activity.tool"_s;
+            m.toolCallId = u"call-"_s + QString::number(turn) + u'-' + QString::number((i % 10) / 2);
+            m.content.text = u"Finished reading config.yaml."_s;
+            m.content.metadata.insert(u"eventType"_s,
+                                      i % 2 ? u"tool.read.completed"_s : u"tool.read.started"_s);
+            m.content.metadata.insert(u"activitySequence"_s, i % 2);
+            break;
+        case 8:
+            m.type = MessageType::compaction;
+            m.content.text = u"Context summary of the work so far."_s;
+            break;
+        default:
+            m.phase = u"final_answer"_s;
+            m.content.text =
+                u"The failing step used an old path; it now reads the generated file. "_s.repeated(4);
+            break;
+        }
+        out.append(m);
+    }
+    return out;
+}
+
+void fullWalk(benchmark::State &state)
+{
+    const QList<ChatMessage> rows = conversation(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderItemsFromMessages(rows, true));
+}
+
+void incrementalRevision(benchmark::State &state)
+{
+    QList<ChatMessage> rows = conversation(int(state.range(0)));
+    TimelineRenderItemBuilder builder;
+    builder.update(rows, true);
+    qint64 revision = 0;
+    for (auto _ : state) {
+        // The new state's list is a copy with its newest row revised, as the state store makes it.
+        state.PauseTiming();
+        rows.last().content.text += u" more"_s;
+        rows.last().streamRevision = ++revision;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(builder.update(rows, true));
+    }
+}
+
+void incrementalOlderPage(benchmark::State &state)
+{
+    const QList<ChatMessage> rows = conversation(int(state.range(0)));
+    const QList<ChatMessage> withPage = conversation(30, -30) + rows;
+    TimelineRenderItemBuilder builder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        builder.update(rows, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(builder.update(withPage, false));
+    }
+}
+
+void diffOfARevision(benchmark::State &state)
+{
+    QList<ChatMessage> rows = conversation(int(state.range(0)));
+    const QList<ChatRenderItem> before = renderItemsFromMessages(rows, true);
+    rows.last().content.text += u" more"_s;
+    const QList<ChatRenderItem> after = renderItemsFromMessages(rows, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(diffRenderItems(before, after));
+}
+
+void filterAndSort(benchmark::State &state)
+{
+    const QList<ChatMessage> rows = conversation(int(state.range(0)));
+    for (auto _ : state) {
+        QList<ChatMessage> shown;
+        for (const ChatMessage &row : rows) {
+            if (!isHiddenRuntimeMessage(row))
+                shown.append(row);
+        }
+        benchmark::DoNotOptimize(sortTimelineRows(std::move(shown)));
+    }
+}
+
+BENCHMARK(fullWalk)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(incrementalRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(incrementalOlderPage)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(diffOfARevision)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterAndSort)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

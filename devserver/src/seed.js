@@ -1,0 +1,124 @@
+'use strict';
+// Seeded conversations for long-history and edge-case runs of the chat timeline.
+// POST /__control/chat/seed {"rows": 10000} stores three conversations and answers their ids:
+// - long: `rows` rows in turns of a user message, commentary, thinking, tool events whose call ids
+//   repeat across started/progress/completed rows with activity sequences and event sequences out
+//   of order and durations, a status row, now and then a compaction summary, and the answer;
+// - hidden: runtime status rows only, which the timeline never shows;
+// - cron: a scheduled task's conversation ("cron:" id) with a task result and an answer.
+// Rows are stored in one write, oldest first, so history pages them newest first.
+
+const BASE_MS = Date.parse('2026-01-05T09:00:00.000Z');
+
+function iso(ms) { return new Date(ms).toISOString(); }
+
+// The rows of one turn of the long conversation, starting at second `t` and row number `n`.
+function turnRows(conversationId, turn, t) {
+  const epoch = `epoch-${Math.floor(turn / 50)}`;
+  const at = (s) => iso(BASE_MS + (t + s) * 1000);
+  const id = (suffix) => `seed-${turn}-${suffix}`;
+  const call = `call-${turn}-read`;
+  const run = `call-${turn}-run`;
+  const rows = [
+    { id: id('user'), sender: 'user', type: 'text', status: 'sent', createdAt: at(0),
+      clientMessageId: `temp-seed-${turn}`, content: { text: `Step ${turn}: check the build and fix what fails.` } },
+    { id: id('commentary'), sender: 'agent', type: 'text', phase: 'commentary', rowKind: 'transcript.assistant',
+      durability: 'transcript', createdAt: at(1), agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 1,
+      content: { text: 'I will read the configuration first, then run the checks.' } },
+    { id: id('thinking'), sender: 'agent', type: 'thinking', rowKind: 'activity.assistant.thinking',
+      durability: 'activity', createdAt: at(2), content: { text: 'Comparing the two build paths.' } },
+    // The completed event is stored before the started one and carries the higher sequences.
+    { id: id('read-completed'), sender: 'agent', type: 'notify', rowKind: 'activity.tool', durability: 'activity',
+      toolCallId: call, toolName: 'read_file', createdAt: at(4), updatedAt: at(5),
+      agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 4,
+      content: { text: 'Finished reading config.yaml.', metadata: { eventType: 'tool.read_file.completed',
+        activitySequence: 5, durationMs: 1500 } } },
+    { id: id('read-started'), sender: 'agent', type: 'notify', rowKind: 'activity.tool', durability: 'activity',
+      toolCallId: call, toolName: 'read_file', createdAt: at(3), agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 3,
+      content: { text: 'Reading config.yaml', metadata: { eventType: 'tool.read_file.started', activitySequence: 3 } } },
+    { id: id('run-started'), sender: 'agent', type: 'notify', rowKind: 'activity.tool', durability: 'activity',
+      toolCallId: run, toolName: 'shell', createdAt: at(6), agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 6,
+      content: { text: 'bash -lc "make check"', metadata: { eventType: 'tool.shell.started', activitySequence: '1' } } },
+    { id: id('run-progress'), sender: 'agent', type: 'notify', rowKind: 'activity.tool', durability: 'activity',
+      toolCallId: run, toolName: 'shell', createdAt: at(7), agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 7,
+      content: { text: 'Running checks', metadata: { eventType: 'tool.shell.progress', activitySequence: 2 } } },
+    { id: id('run-completed'), sender: 'agent', type: 'notify', rowKind: 'activity.tool', durability: 'activity',
+      toolCallId: run, toolName: 'shell', createdAt: at(8), updatedAt: at(20),
+      agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 8,
+      content: { text: 'Ran checks 12s', metadata: { eventType: 'tool.shell.completed', activitySequence: 3,
+        durationMs: 12400 } } },
+    { id: id('status'), sender: 'agent', type: 'notify', rowKind: 'activity.agent.status', durability: 'activity',
+      clientMessageId: `status:turn.completed:${turn}`, createdAt: at(21),
+      content: { text: 'Finished working on your request.', metadata: { eventType: 'turn.completed' } } },
+    { id: id('answer'), sender: 'agent', type: 'text', phase: 'final_answer', rowKind: 'transcript.assistant',
+      durability: 'transcript', status: 'delivered', createdAt: at(22), updatedAt: at(22),
+      agentRuntimeEpoch: epoch, agentEventSeq: turn * 10 + 9,
+      content: { text: `Step ${turn} is fixed: the build now reads the generated file.` } },
+  ];
+  if (turn % 5 === 4) {
+    rows.splice(rows.length - 1, 0, { id: id('compaction'), sender: 'agent', type: 'compaction',
+      rowKind: 'transcript.assistant', durability: 'transcript', createdAt: at(21),
+      content: { text: 'Context summary\nThe earlier steps fixed the build paths and the checks.' } });
+  }
+  return rows.map((r) => ({ conversationId, status: 'delivered', ...r }));
+}
+
+function longRows(conversationId, count) {
+  const rows = [];
+  for (let turn = 0; rows.length < count; turn += 1) rows.push(...turnRows(conversationId, turn, turn * 30));
+  return rows.slice(0, count);
+}
+
+function hiddenRows(conversationId) {
+  const at = (s) => iso(BASE_MS + s * 1000);
+  return [
+    { id: 'hidden-started', rowKind: 'activity.agent.status', createdAt: at(0),
+      content: { text: 'Started', metadata: { eventType: 'agent.started' } } },
+    { id: 'hidden-thinking', type: 'thinking', createdAt: at(1), content: { text: 'Thinking...' } },
+    { id: 'hidden-working', type: 'text', createdAt: at(2), content: { text: 'Working on it!' } },
+    { id: 'hidden-completed', clientMessageId: 'status:agent.completed:1', createdAt: at(3),
+      content: { text: 'Done' } },
+    { id: 'hidden-status', rowKind: 'activity.agent.status', createdAt: at(4),
+      content: { text: 'Completed', metadata: { eventType: 'assistant.message.completed' } } },
+  ].map((r) => ({ conversationId, sender: 'agent', type: 'notify', status: 'delivered', ...r }));
+}
+
+function cronRows(conversationId) {
+  const at = (s) => iso(BASE_MS + s * 1000);
+  const result = { status: 'SUCCEEDED', title: 'Daily report', taskId: 'task-daily', runId: 'run-1',
+    summary: 'All checks passed.' };
+  return [
+    { id: 'cron-result', sender: 'agent', type: 'text', agentType: 'scheduled_result', createdAt: at(0),
+      content: { text: `Daily report finished\nOSVARA_TASK_RESULT_JSON:${JSON.stringify(result)}` } },
+    { id: 'cron-answer', sender: 'agent', type: 'text', phase: 'final_answer', createdAt: at(5),
+      content: { text: 'The daily report ran: all checks passed.' } },
+  ].map((r) => ({ conversationId, status: 'delivered', ...r }));
+}
+
+function register(router, state) {
+  router.post('/__control/chat/seed', (ctx) => {
+    const chat = state.chat;
+    const body = ctx.body || {};
+    const count = Math.max(1, Math.min(100000, Number.parseInt(body.rows ?? 10000, 10) || 10000));
+    const now = chat.now();
+    const conversations = {
+      long: { id: chat.nextId('conv'), title: 'Long history', rows: (id) => longRows(id, count) },
+      hidden: { id: chat.nextId('conv'), title: 'Status only', rows: hiddenRows },
+      cron: { id: `cron:daily-report-${chat.data.seq}`, title: 'Daily report', rows: cronRows },
+    };
+    const ids = {};
+    const rows = {};
+    for (const [name, c] of Object.entries(conversations)) {
+      chat.data.conversations.push({ id: c.id, title: c.title, folderId: null, status: 'idle', createdAt: now,
+        updatedAt: now });
+      const seeded = c.rows(c.id);
+      for (const m of seeded) chat.data.messages.push(m);
+      ids[name] = c.id;
+      rows[name] = seeded.length;
+    }
+    chat.save();
+    ctx.json(200, { conversations: ids, rows });
+  });
+}
+
+module.exports = { register };

@@ -1,0 +1,313 @@
+// The seam between the chat state and the page's list models: rows follow by id with single-row
+// (or single-run) changes and never a reset; a list shared with the last state is not looked at,
+// so a streamed revision in a long conversation is one dataChanged for one row.
+#include "fake_chat_controller.h"
+#include "session_harness.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ChatMessage row(int i, const QString &conversation = u"c"_s)
+{
+    ChatMessage m;
+    m.id = u"m"_s + QString::number(i);
+    m.conversationId = conversation;
+    m.sender = i % 2 ? MessageSender::user : MessageSender::agent;
+    m.type = MessageType::text;
+    m.content.text = u"A message of ordinary length, number "_s + QString::number(i);
+    m.createdAt = ChatDateTime{(1'760'000'000'000LL + i * 1000LL) * 1000, true};
+    return m;
+}
+
+QList<ChatMessage> rows(int from, int to)
+{
+    QList<ChatMessage> out;
+    for (int i = from; i < to; ++i)
+        out.append(row(i));
+    return out;
+}
+
+// A streamed part of the answer "a1", at the given revision.
+ChatMessage streamedPart(qint64 revision, const QString &text)
+{
+    ChatMessage part;
+    part.id = u"a1"_s;
+    part.conversationId = u"c"_s;
+    part.agentStreamPartId = u"p1"_s;
+    part.clientMessageId = u"p1"_s;
+    part.streamRevision = revision;
+    part.streamInsertionOrder = 1;
+    part.rowKind = u"activity.assistant.streaming"_s;
+    part.durability = u"activity"_s;
+    part.isStreaming = true;
+    part.type = MessageType::text;
+    part.content.text = text;
+    part.createdAt = ChatDateTime{1'760'000'000'000LL * 1000 + 20'000'000'000LL, true};
+    part.streamStartedAt = part.createdAt;
+    return part;
+}
+
+QStringList keysOf(const ChatTimelineModel &m)
+{
+    QStringList keys;
+    for (const auto &r : m.rows())
+        keys << ChatTimelineModel::keyOf(r.message);
+    return keys;
+}
+
+struct Signals {
+    explicit Signals(QAbstractItemModel *m)
+        : resets(m, &QAbstractItemModel::modelReset), inserts(m, &QAbstractItemModel::rowsInserted),
+          removes(m, &QAbstractItemModel::rowsRemoved), moves(m, &QAbstractItemModel::rowsMoved),
+          changes(m, &QAbstractItemModel::dataChanged)
+    {}
+    QSignalSpy resets, inserts, removes, moves, changes;
+};
+
+struct SyncCase {
+    const char *name;
+    QStringList before;
+    QStringList after;
+    int inserts;
+    int removes;
+    int moves;
+};
+
+class KeyedSync : public ::testing::TestWithParam<SyncCase> {};
+
+QList<PendingApproval> approvalsOf(const QStringList &ids)
+{
+    QList<PendingApproval> out;
+    for (const QString &id : ids)
+        out.append(PendingApproval{id, u"summary of "_s + id, u"c"_s, {}, {}, false});
+    return out;
+}
+
+TEST_P(KeyedSync, ReachesTheNewOrderWithOneStepPerRunAndNoReset)
+{
+    ChatApprovalListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.update(approvalsOf(GetParam().before));
+    Signals s(&model);
+    model.update(approvalsOf(GetParam().after));
+    QStringList ids;
+    for (const PendingApproval &a : model.rows())
+        ids << a.id;
+    EXPECT_EQ(ids, GetParam().after);
+    EXPECT_EQ(s.resets.count(), 0);
+    EXPECT_EQ(s.inserts.count(), GetParam().inserts);
+    EXPECT_EQ(s.removes.count(), GetParam().removes);
+    EXPECT_EQ(s.moves.count(), GetParam().moves);
+    EXPECT_EQ(s.changes.count(), 0); // rows that stay are equal
+    for (int i = 0; i < model.rowCount(); ++i)
+        EXPECT_EQ(model.data(model.index(i), ChatApprovalListModel::SummaryRole).toString(),
+                  u"summary of "_s + GetParam().after.at(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyedSync,
+    ::testing::Values(SyncCase{"append", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s, u"c"_s}, 1, 0, 0},
+                      SyncCase{"prepend", {u"b"_s, u"c"_s}, {u"a"_s, u"b"_s, u"c"_s}, 1, 0, 0},
+                      SyncCase{"prependRun", {u"c"_s}, {u"a"_s, u"b"_s, u"c"_s}, 1, 0, 0},
+                      SyncCase{"insertBetween", {u"a"_s, u"d"_s}, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, 1, 0, 0},
+                      SyncCase{"removeMiddle", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"c"_s}, 0, 1, 0},
+                      SyncCase{"removeApart", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, {u"b"_s, u"d"_s}, 0, 2, 0},
+                      SyncCase{"moveToTop", {u"a"_s, u"b"_s, u"c"_s}, {u"c"_s, u"a"_s, u"b"_s}, 0, 0, 1},
+                      SyncCase{"swap", {u"a"_s, u"b"_s}, {u"b"_s, u"a"_s}, 0, 0, 1},
+                      SyncCase{"replaceAll", {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s}, 1, 1, 0},
+                      SyncCase{"empty", {u"a"_s, u"b"_s}, {}, 0, 1, 0},
+                      SyncCase{"fromEmpty", {}, {u"a"_s, u"b"_s}, 1, 0, 0},
+                      SyncCase{"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, 0, 0, 0}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST(ChatListModels, AChangedRowIsReplacedInPlaceWithOneDataChanged)
+{
+    ChatApprovalListModel model;
+    model.update(approvalsOf({u"a"_s, u"b"_s}));
+    Signals s(&model);
+    auto next = approvalsOf({u"a"_s, u"b"_s});
+    next[1].expired = true;
+    model.update(next);
+    ASSERT_EQ(s.changes.count(), 1);
+    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(s.inserts.count(), 0);
+    EXPECT_TRUE(model.data(model.index(1), ChatApprovalListModel::ExpiredRole).toBool());
+    EXPECT_EQ(model.data(model.index(1), ChatApprovalListModel::ApprovalIdRole).toString(), u"b"_s);
+}
+
+TEST(ChatListModels, ConversationsShowTheirTitleAndWhichIsOpenOrBusy)
+{
+    ChatConversationListModel model;
+    Conversation named;
+    named.id = u"c1"_s;
+    named.conversationName = u"  Fares  "_s;
+    Conversation preview;
+    preview.id = u"c2"_s;
+    preview.lastMessage = u"the last line"_s;
+    Conversation blank;
+    blank.id = u"c3"_s;
+    Conversation twin = named; // the first of equal ids is listed
+    twin.conversationName = u"Other"_s;
+    const QList<Conversation> list{named, preview, blank, twin};
+    model.update(list, u"c2"_s, {u"c3"_s});
+    ASSERT_EQ(model.count(), 3);
+    EXPECT_EQ(model.rows().at(0), (ChatConversationListModel::Row{u"c1"_s, u"Fares"_s, false, false}));
+    EXPECT_EQ(model.rows().at(1), (ChatConversationListModel::Row{u"c2"_s, u"the last line"_s, true, false}));
+    EXPECT_EQ(model.rows().at(2),
+              (ChatConversationListModel::Row{u"c3"_s, u"New conversation"_s, false, true}));
+
+    // the same list with another conversation open changes those two rows only
+    Signals s(&model);
+    model.update(list, u"c1"_s, {u"c3"_s});
+    ASSERT_EQ(s.changes.count(), 2);
+    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(s.changes.at(1).at(0).toModelIndex().row(), 1);
+}
+
+class TimelineSeam : public ::testing::Test {
+protected:
+    void publish(const ChatState &state) { controller.publish(ChatUiState::of(state, false, {})); }
+
+    osvara::test::FakeChatController controller;
+    ChatTimelineModel &timeline = *controller.timeline();
+};
+
+TEST_F(TimelineSeam, AnOlderPageInsertsAboveInOneStepWithoutAReset)
+{
+    QAbstractItemModelTester tester(&timeline, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ChatState::Changes latest;
+    latest.messages = rows(30, 60);
+    const ChatState first = ChatState::initial(true, false).copyWith(latest);
+    publish(first);
+    ASSERT_EQ(timeline.count(), 30);
+    Signals s(&timeline);
+    ChatState::Changes older;
+    older.messages = rows(0, 60);
+    publish(first.copyWith(older));
+    ASSERT_EQ(s.inserts.count(), 1);
+    EXPECT_EQ(s.inserts.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(s.inserts.at(0).at(2).toInt(), 29);
+    EXPECT_EQ(s.resets.count(), 0);
+    EXPECT_EQ(s.removes.count(), 0);
+    EXPECT_EQ(s.moves.count(), 0);
+    EXPECT_EQ(s.changes.count(), 0);
+    EXPECT_EQ(keysOf(timeline).first(), u"m0"_s);
+    EXPECT_EQ(keysOf(timeline).last(), u"m59"_s);
+}
+
+TEST_F(TimelineSeam, RowsShowTheirRoles)
+{
+    ChatMessage user = row(1);
+    user.status = MessageStatus::failed;
+    ChatAttachmentPayloadDto file;
+    file.url = u"https://files.example.com/u/report.pdf"_s;
+    user.content.attachmentItems = {file};
+    ChatMessage notice = row(2);
+    notice.type = MessageType::notify;
+    ChatMessage unkeyed = row(4);
+    unkeyed.id = u"  "_s;
+    unkeyed.clientMessageId = u"client-4"_s;
+    ChatState::Changes c;
+    c.messages = QList<ChatMessage>{user, notice, unkeyed, user}; // the second of equal ids is left out
+    c.activityMessages = QList<ChatMessage>{streamedPart(1, u"Option"_s)};
+    publish(ChatState::initial(true, false).copyWith(c));
+    ASSERT_EQ(keysOf(timeline), (QStringList{u"m1"_s, u"m2"_s, u"client-4"_s, u"a1"_s}));
+    const auto at = [&](int i, ChatTimelineModel::Role role) {
+        return timeline.data(timeline.index(i), role);
+    };
+    EXPECT_TRUE(at(0, ChatTimelineModel::IsUserRole).toBool());
+    EXPECT_TRUE(at(0, ChatTimelineModel::FailedRole).toBool());
+    const QVariantList files = at(0, ChatTimelineModel::AttachmentsRole).toList();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.at(0).toMap().value(u"name"_s).toString(), u"report.pdf"_s);
+    EXPECT_TRUE(at(1, ChatTimelineModel::IsNoticeRole).toBool());
+    EXPECT_FALSE(at(1, ChatTimelineModel::IsUserRole).toBool());
+    EXPECT_FALSE(at(2, ChatTimelineModel::IsStreamingRole).toBool());
+    EXPECT_TRUE(at(3, ChatTimelineModel::IsStreamingRole).toBool());
+    EXPECT_EQ(at(3, ChatTimelineModel::TextRole).toString(), u"Option"_s);
+    EXPECT_EQ(at(3, ChatTimelineModel::RowIdRole).toString(), u"a1"_s);
+}
+
+TEST_F(TimelineSeam, AStateThatSharesItsListsTouchesNoModel)
+{
+    ChatState::Changes c;
+    c.messages = rows(0, 10);
+    c.activityMessages = QList<ChatMessage>{streamedPart(1, u"Option"_s)};
+    const ChatState first = ChatState::initial(true, false).copyWith(c);
+    publish(first);
+    Signals s(&timeline);
+    QSignalSpy published(&controller, &ChatControllerBase::uiStateChanged);
+    ChatState::Changes busy;
+    busy.isAgentProcessing = true;
+    publish(first.copyWith(busy));
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(controller.uiState().busy);
+    EXPECT_EQ(s.changes.count() + s.inserts.count() + s.removes.count() + s.moves.count() + s.resets.count(),
+              0);
+}
+
+TEST_F(TimelineSeam, APromotedAnswerKeepsItsRow)
+{
+    ChatState::Changes streaming;
+    streaming.messages = rows(0, 3);
+    streaming.activityMessages = QList<ChatMessage>{streamedPart(4, u"The answer"_s)};
+    const ChatState first = ChatState::initial(true, false).copyWith(streaming);
+    publish(first);
+    ASSERT_EQ(keysOf(timeline).last(), u"a1"_s);
+    Signals s(&timeline);
+    ChatMessage final = streamedPart(5, u"The answer, whole"_s);
+    final.rowKind = u"transcript.assistant"_s;
+    final.isStreaming = false;
+    ChatState::Changes promoted;
+    promoted.messages = rows(0, 3) + QList<ChatMessage>{final};
+    promoted.activityMessages = QList<ChatMessage>();
+    publish(first.copyWith(promoted));
+    EXPECT_EQ(keysOf(timeline), (QStringList{u"m0"_s, u"m1"_s, u"m2"_s, u"a1"_s}));
+    EXPECT_EQ(s.inserts.count() + s.removes.count() + s.moves.count() + s.resets.count(), 0);
+    ASSERT_EQ(s.changes.count(), 1);
+    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 3);
+    EXPECT_FALSE(timeline.data(timeline.index(3), ChatTimelineModel::IsStreamingRole).toBool());
+}
+
+// Through the state store, as the runtime streams: a thousand revisions of one answer into the
+// open 10,000-row conversation.
+TEST(TimelineStreaming, AThousandRevisionsInALongConversationAreOneDataChangedEach)
+{
+    osvara::test::FakeChatController controller;
+    osvara::chat::test::SessionHarness h;
+    h.collections.messagesByConversation.insert(u"c"_s,
+                                                h.store.processor().sortUniqueMessages(rows(0, 10'000)));
+    h.open(u"c"_s);
+    const auto show = [&] { controller.publish(ChatUiState::of(h.state, false, {})); };
+    show();
+    h.store.upsertMessage(streamedPart(1, u"token "_s));
+    show();
+    ChatTimelineModel &timeline = *controller.timeline();
+    ASSERT_EQ(timeline.count(), 10'001);
+    ASSERT_EQ(keysOf(timeline).last(), u"a1"_s);
+    Signals s(&timeline);
+    for (int r = 2; r <= 1'001; ++r) {
+        h.store.upsertMessage(streamedPart(r, u"token "_s.repeated(r)));
+        show();
+    }
+    EXPECT_EQ(s.changes.count(), 1'000);
+    for (const QList<QVariant> &change : std::as_const(s.changes)) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 10'000);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 10'000);
+    }
+    EXPECT_EQ(s.resets.count(), 0);
+    EXPECT_EQ(s.inserts.count(), 0);
+    EXPECT_EQ(s.removes.count(), 0);
+    EXPECT_EQ(s.moves.count(), 0);
+    EXPECT_EQ(timeline.data(timeline.index(10'000), ChatTimelineModel::TextRole).toString(),
+              u"token "_s.repeated(1'001));
+}
+
+} // namespace
