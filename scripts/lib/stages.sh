@@ -65,12 +65,14 @@ osvara_stage_keychain() {
 }
 
 # The sanitizer build, of the asan suites only, and those suites under it. Any report fails a test.
+# The ten-thousand-event replay, a load case that takes minutes in a sanitized debug build, runs in
+# the ci stage only.
 osvara_stage_asan() {
-    cmake --preset asan -DOSVARA_BUILD_BENCH=OFF >/dev/null &&
-        cmake --build --preset asan -j "$(nproc)" --target "${OSVARA_ASAN_TARGETS[@]}" &&
+    cmake --preset asan -DOSVARA_BUILD_BENCH=OFF >/dev/null && osvara_build asan "${OSVARA_ASAN_TARGETS[@]}" &&
         ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0" \
             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-            QT_QPA_PLATFORM=offscreen ctest --preset asan -j "$(nproc)" -L asan --no-tests=error
+            QT_QPA_PLATFORM=offscreen ctest --preset asan -j "$(nproc)" -L asan --no-tests=error \
+            -E "^TimelineReplayTest.TenThousandEvents$"
 }
 
 # Each libFuzzer target for a bounded time from its seeds (copied, so the seed folders stay as
@@ -79,8 +81,7 @@ osvara_stage_fuzz() {
     local seconds="${OSVARA_FUZZ_SECONDS:-60}"
     local targets=() entry
     for entry in "${OSVARA_FUZZERS[@]}"; do targets+=("${entry%%:*}"); done
-    cmake --preset fuzz >/dev/null &&
-        cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}" || return 1
+    osvara_build fuzz "${targets[@]}" || return 1
     local findings="$OSVARA_ROOT/build/fuzz/findings" failed=0
     mkdir -p "$findings"
     for entry in "${OSVARA_FUZZERS[@]}"; do
