@@ -3,17 +3,22 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
-set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture")
+# Global, so that the benchmarks' short runs under bench/ find the stand-in backend too.
+set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture" CACHE INTERNAL "")
 
-# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [TIMEOUT s])
+# osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [ASAN] [TIMEOUT s] [LABELS label])
 # DEVSERVER: the tests need the shared stand-in backend; its port is in the file named by
 # OSVARA_DEVSERVER_PORT_FILE. Tests that restart or script a server start their own (DevServer).
+# ASAN: the suite also runs in the sanitizer stage of scripts/test (ctest label "asan").
+# LABELS: one further ctest label ("keychain": run against a private Secret Service).
 function(osvara_add_test name)
-    cmake_parse_arguments(ARG "DEVSERVER" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "DEVSERVER;ASAN" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     osvara_target_defaults(${name})
     target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QML_DISABLE_DISK_CACHE=1;OSVARA_DEVSERVER_PORT_FILE=${OSVARA_DEVSERVER_FIXTURE_DIR}/port")
+    # gtest_discover_tests writes each list element as its own argument, so every property given
+    # here has a single value; test_main sets the offscreen platform and software backend itself.
+    set(props ENVIRONMENT "OSVARA_DEVSERVER_PORT_FILE=${OSVARA_DEVSERVER_FIXTURE_DIR}/port")
     if(ARG_DEVSERVER)
         list(APPEND props FIXTURES_REQUIRED devserver)
     endif()
@@ -21,5 +26,15 @@ function(osvara_add_test name)
         set(ARG_TIMEOUT 120)
     endif()
     list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+    set(labels ${ARG_LABELS})
+    if(ARG_ASAN)
+        list(APPEND labels asan)
+    endif()
+    list(LENGTH labels label_count)
+    if(label_count GREATER 1)
+        message(FATAL_ERROR "osvara_add_test(${name}): one ctest label at most, got ${labels}")
+    elseif(label_count EQUAL 1)
+        list(APPEND props LABELS ${labels})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

@@ -70,7 +70,10 @@ function createGateway(server, state) {
   }
 
   io.on('connection', (socket) => {
-    control.connections.push({ id: socket.id, auth: socket.handshake.auth, authText: JSON.stringify(socket.handshake.auth) });
+    const record = { id: socket.id, auth: socket.handshake.auth, authText: JSON.stringify(socket.handshake.auth), pongs: 0 };
+    control.connections.push(record);
+    // Heartbeats the client answered, so tests can wait for them instead of sleeping.
+    socket.conn.on('packet', (packet) => { if (packet.type === 'pong') record.pongs += 1; });
     if (control.connections.length > 200) control.connections.shift();
     socket.on('gateway:req', async (body, ack) => {
       control.received.push({ body, text: JSON.stringify(body) });

@@ -12,7 +12,15 @@ OSVARA_APT_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev
     libx11-dev libxcb1-dev
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
+    dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
 )
+
+osvara_missing_packages_message() {
+    echo "These Debian packages are missing and could not be installed (root or sudo is needed):" >&2
+    echo "    $*" >&2
+    echo "Ask an administrator to run:" >&2
+    echo "    apt-get install --no-install-recommends $*" >&2
+}
 
 osvara_install_deps() {
     local missing=()
@@ -29,11 +37,21 @@ osvara_install_deps() {
         missing=("${filtered[@]}")
     fi
     if ((${#missing[@]})); then
-        echo "Installing: ${missing[*]}"
         local sudo=""
-        [[ $(id -u) -ne 0 ]] && sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        if [[ $(id -u) -ne 0 ]]; then
+            # Without sudo, or with a sudo that would wait for a password nobody can type here.
+            if ! command -v sudo >/dev/null 2>&1 || { ! sudo -n true 2>/dev/null && [[ ! -t 0 ]]; }; then
+                osvara_missing_packages_message "${missing[@]}"
+                exit 1
+            fi
+            sudo="sudo"
+        fi
+        echo "Installing: ${missing[*]}"
+        if ! { $sudo apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+            osvara_missing_packages_message "${missing[@]}"
+            exit 1
+        fi
     fi
     # npm packages: the devserver's, and the highlighters bundled at build time.
     local dir

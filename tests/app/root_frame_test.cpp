@@ -44,8 +44,17 @@ TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
     ASSERT_TRUE(test::waitFor([&] { return left->isFinished(); }));
     EXPECT_EQ(key.navigator()->property("depth").toInt(), 1);
 
-    nav.clearAllTo(u"/integrations"_s);
-    ASSERT_TRUE(test::waitFor([&] { return key.navigator()->property("depth").toInt() == 1; }));
+    // Two routes deep, clearAllTo leaves only the page it opens.
+    const auto current = [&] { return key.navigator()->property("currentItem").value<QQuickItem *>(); };
+    QQuickItem *start = current();
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(nav.to(u"/ChatPAGE"_s).has_value());
+    ASSERT_TRUE(nav.to(u"/NoSuchPage"_s).has_value());
+    ASSERT_TRUE(test::waitFor([&] { return key.navigator()->property("depth").toInt() == 3; }));
+    ASSERT_TRUE(nav.clearAllTo(u"/integrations"_s).has_value());
+    ASSERT_TRUE(test::waitFor(
+        [&] { return key.navigator()->property("depth").toInt() == 1 && current() && current() != start; }));
+    EXPECT_EQ(current()->property("routeName").toString(), u"/integrations"_s);
     EXPECT_FALSE(nav.canPop());
 }
 

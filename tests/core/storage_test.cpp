@@ -3,6 +3,7 @@
 #include "core/storage/qent_storage.h"
 #include "wait.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -142,8 +143,17 @@ TEST(StorageRecovery, KillDuringWritesNeverCorrupts)
     for (int round = 0; round < 3; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(OSVARA_STORAGE_WRITER), {path});
-        ASSERT_TRUE(writer.waitForReadyRead(10000));
-        QThread::msleep(150 + round * 70); // let it write for a while
+        // Let it write a while, a different amount each round, so the kill lands mid-write.
+        const qint64 rounds = 30 + round * 25;
+        qint64 written = 0;
+        QDeadlineTimer deadline(30000);
+        while (written < rounds && !deadline.hasExpired()) {
+            if (!writer.canReadLine() && !writer.waitForReadyRead(1000))
+                continue;
+            while (writer.canReadLine())
+                written = std::max(written, writer.readLine().trimmed().toLongLong());
+        }
+        ASSERT_GE(written, rounds) << "the writer stalled";
         ::kill(writer.processId(), SIGKILL);
         writer.waitForFinished(5000);
 

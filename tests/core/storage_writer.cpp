@@ -1,4 +1,5 @@
-// Writes to a store in a loop until killed: used to show that a kill never corrupts the store.
+// Writes to a store in a loop until killed, telling how far it got: used to show that a kill
+// never corrupts the store.
 #include "core/storage/qent_storage.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,13 @@ int main(int argc, char **argv)
     auto &storage = osvara::core::QentStorage::instance();
     if (!storage.initializeDataBase(QString::fromLocal8Bit(argv[1])))
         return 3;
-    QTextStream(stdout) << "ready" << Qt::endl;
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
     const QString payload(4096, u'x');
     for (qint64 i = 0;; ++i) {
         storage.store(QStringLiteral("counter"), QString::number(i));
         storage.store(QStringLiteral("blob.%1").arg(i % 50), payload + QString::number(i));
+        if (i % 10 == 9)
+            out << i + 1 << Qt::endl; // rounds written so far, for the test to wait on
     }
 }

@@ -150,11 +150,13 @@ FloatingFooterLayout {
     id: layout
     property real footerSize: 80
     property int bodyBuilds: 0
+    property int footerHeightChanges: 0
     body: Component {
         Rectangle {
             objectName: "body"
             property real footerHeight: 0
-            onFooterHeightChanged: layout.bodyBuilds++
+            Component.onCompleted: layout.bodyBuilds++
+            onFooterHeightChanged: layout.footerHeightChanges++
             color: "#FF1A1C20"
         }
     }
@@ -164,14 +166,26 @@ FloatingFooterLayout {
 })",
                             {}, QSize(400, 300));
     ASSERT_NE(root, nullptr);
+    QObject *body = find<QObject>(u"body"_s);
+    ASSERT_NE(body, nullptr);
     EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 80);
     EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutFooter"_s)->y(), 220);
     EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutBody"_s)->height(), 300);
+    const int changesAtStart = root->property("footerHeightChanges").toInt();
     root->setProperty("footerSize", 120);
     EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 120);
     EXPECT_DOUBLE_EQ(find<QQuickItem>(u"footerLayoutFooter"_s)->y(), 180);
+    EXPECT_EQ(root->property("footerHeightChanges").toInt(), changesAtStart + 1);
+    // What leaves the footer's height alone does not touch the body.
+    root->setProperty("footerSize", 120);
+    root->setWidth(360);
+    EXPECT_EQ(root->property("footerHeightChanges").toInt(), changesAtStart + 1);
     root->setProperty("footerSize", 0);
     EXPECT_DOUBLE_EQ(prop(u"body"_s, "footerHeight").toDouble(), 0);
+    EXPECT_EQ(root->property("footerHeightChanges").toInt(), changesAtStart + 2);
+    // The body is told, never built again.
+    EXPECT_EQ(root->property("bodyBuilds").toInt(), 1);
+    EXPECT_EQ(find<QObject>(u"body"_s), body);
 }
 
 TEST_F(ControlsView, SkeletonTapTakesFocusFromTextFields)

@@ -6,6 +6,8 @@
 #include "shared_test_main.h"
 #include "wait.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 
 using namespace osvara;
@@ -46,9 +48,19 @@ QentThemeModeWrapper {
 
 struct ModeCase {
     std::optional<QString> stored;
-    bool dark;
+    bool systemDark; // what the desktop's palette prefers during the case
+    bool dark;       // the theme in force after the first frame
     const char *name;
 };
+
+// A desktop palette that prefers dark or light, as systemPrefersDark reads it.
+QPalette desktopPalette(bool dark)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(u"#202124"_s) : QColor(u"#F5F5F5"_s));
+    palette.setColor(QPalette::WindowText, dark ? QColor(u"#F5F5F5"_s) : QColor(u"#202124"_s));
+    return palette;
+}
 
 void PrintTo(const ModeCase &c, std::ostream *os)
 {
@@ -70,13 +82,19 @@ protected:
         test::QmlTest::TearDown();
         QentThemeManager::instance().resetForTest();
         QentStorage::instance().close();
+        QGuiApplication::setPalette(_palette);
     }
     QTemporaryDir dir;
+
+private:
+    const QPalette _palette = QGuiApplication::palette();
 };
 
 TEST_P(ThemeModeView, FirstFrameDarkThenTheStoredMode)
 {
     const ModeCase &c = GetParam();
+    QGuiApplication::setPalette(desktopPalette(c.systemDark));
+    ASSERT_EQ(shared::QentThemeModeWrapper::systemPrefersDark(), c.systemDark);
     if (c.stored)
         QentStorage::instance().store(theme_keys::appThemeMode, *c.stored);
     QQuickItem *root = load(kThemedPage, {}, QSize(640, 360));
@@ -86,8 +104,7 @@ TEST_P(ThemeModeView, FirstFrameDarkThenTheStoredMode)
     EXPECT_TRUE(seen0.first().toBool())
         << QVariant(seen0).toStringList().join(u',').toStdString(); // the first build is dark
     ASSERT_TRUE(test::waitFor([root] { return root->property("loaded").toBool(); }));
-    const bool dark =
-        c.stored == u"0"_s || c.stored == u"x"_s ? shared::QentThemeModeWrapper::systemPrefersDark() : c.dark;
+    const bool dark = c.dark;
     EXPECT_TRUE(test::waitFor([&] { return root->property("dark").toBool() == dark; }));
     auto *page = find<QQuickItem>(u"page"_s);
     EXPECT_EQ(page->property("color").value<QColor>(), QColor::fromRgba(dark ? 0xFF111214 : 0xFFFFFFFF));
@@ -97,10 +114,13 @@ TEST_P(ThemeModeView, FirstFrameDarkThenTheStoredMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, ThemeModeView,
-                         ::testing::Values(ModeCase{std::nullopt, true, "nothing"},
-                                           ModeCase{u"1"_s, false, "light"}, ModeCase{u"2"_s, true, "dark"},
-                                           ModeCase{u"7"_s, true, "seven"}, ModeCase{u"0"_s, true, "system"},
-                                           ModeCase{u"x"_s, true, "text"}));
+                         ::testing::Values(ModeCase{std::nullopt, false, true, "nothing"},
+                                           ModeCase{u"1"_s, true, false, "light"},
+                                           ModeCase{u"2"_s, false, true, "dark"},
+                                           ModeCase{u"7"_s, false, true, "seven"},
+                                           ModeCase{u"0"_s, true, true, "system_dark"},
+                                           ModeCase{u"0"_s, false, false, "system_light"},
+                                           ModeCase{u"x"_s, false, false, "text"}));
 
 TEST_F(ThemeModeView, ErrorScreenNamesTheRoute)
 {

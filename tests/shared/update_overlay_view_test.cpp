@@ -63,9 +63,20 @@ Rectangle {
         QQuickItem *o = overlay();
         return o ? o->findChild<QQuickItem *>(name) : nullptr;
     }
-    void settle()
+    // Waits until the overlay has played its entrance.
+    bool entered()
     {
-        test::waitFor([] { return false; }, 320);
+        return test::waitFor(
+            [this] { return overlay() && overlay()->property("progress").toDouble() >= 1.0; });
+    }
+    // Watches for a while that the overlay stays as it is: shown, not leaving, not completed.
+    bool stays(const Future<Done> &done)
+    {
+        return !test::waitFor(
+            [&] {
+                return done.isFinished() || !overlay() || overlay()->property("progress").toDouble() < 1.0;
+            },
+            400);
     }
     PlatformChannels channels;
     QList<QUrl> opened;
@@ -79,7 +90,7 @@ TEST_P(UpdateOverlayLayouts, ShowsTheScreen)
     ASSERT_NE(loadRoot(p.size), nullptr);
     show(p.forced);
     ASSERT_NE(overlay(), nullptr);
-    settle();
+    ASSERT_TRUE(entered());
     EXPECT_EQ(inOverlay(u"updateTitle"_s)->property("text").toString(), u"Update required"_s);
     EXPECT_EQ(inOverlay(u"updateVersion"_s)->property("text").toString(), u"Version 2.4.0"_s);
     EXPECT_EQ(inOverlay(u"laterButton"_s)->isVisible(), !p.forced);
@@ -104,11 +115,11 @@ TEST_F(UpdateOverlayView, ForcedOverlayRefusesEscapeBackAndClicksBeneath)
     QQuickItem *root = loadRoot(QSize(1000, 800));
     ASSERT_NE(root, nullptr);
     Future<Done> done = show(true);
-    settle();
+    ASSERT_TRUE(entered());
     QTest::keyClick(&window(), Qt::Key_Escape);
     QTest::keyClick(&window(), Qt::Key_Back);
     QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(40, 40));
-    settle();
+    EXPECT_TRUE(stays(done));
     EXPECT_NE(overlay(), nullptr);
     EXPECT_FALSE(done.isFinished());
     EXPECT_EQ(root->property("clicks").toInt(), 0);
@@ -118,7 +129,7 @@ TEST_F(UpdateOverlayView, LaterPlaysTheExitThenCompletes)
 {
     ASSERT_NE(loadRoot(QSize(1000, 800)), nullptr);
     Future<Done> done = show(false);
-    settle();
+    ASSERT_TRUE(entered());
     QQuickItem *later = inOverlay(u"laterButton"_s);
     ASSERT_NE(later, nullptr);
     const QPointF c = later->mapToScene(QPointF(later->width() / 2, later->height() / 2));
@@ -132,7 +143,7 @@ TEST_F(UpdateOverlayView, UpdateNowWithoutUpdaterOrAddressShowsTheToast)
 {
     ASSERT_NE(loadRoot(QSize(1000, 800)), nullptr);
     show(true);
-    settle();
+    ASSERT_TRUE(entered());
     QQuickItem *now = inOverlay(u"updateNowButton"_s);
     const QPointF c = now->mapToScene(QPointF(now->width() / 2, now->height() / 2));
     QTest::mouseClick(&window(), Qt::LeftButton, {}, c.toPoint());
@@ -141,8 +152,7 @@ TEST_F(UpdateOverlayView, UpdateNowWithoutUpdaterOrAddressShowsTheToast)
               u"The update link is not configured yet."_s);
     EXPECT_EQ(SnackbarQueue::instance().current()->view().titleText.text, u"Update unavailable"_s);
     EXPECT_NE(overlay(), nullptr);
-    test::waitFor([] { return SnackbarQueue::instance().current()->isOpen(); });
-    settle();
+    ASSERT_TRUE(test::waitFor([] { return SnackbarQueue::instance().current()->isOpen(); }));
     screenshot(test::screenshotPath(u"update_toast"_s));
 }
 
@@ -155,12 +165,13 @@ TEST_F(UpdateOverlayView, UpdateNowWithAHostUpdaterOpensNothing)
         return Future<MethodResult>::ready(MethodResult::success(true));
     });
     show(true, u"https://example.test/download"_s);
-    settle();
+    ASSERT_TRUE(entered());
     QQuickItem *now = inOverlay(u"updateNowButton"_s);
     const QPointF c = now->mapToScene(QPointF(now->width() / 2, now->height() / 2));
     QTest::mouseClick(&window(), Qt::LeftButton, {}, c.toPoint());
     ASSERT_TRUE(test::waitFor([&] { return asked == 1; }));
-    settle();
+    EXPECT_FALSE(test::waitFor(
+        [&] { return !opened.isEmpty() || SnackbarQueue::instance().current() != nullptr; }, 400));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(SnackbarQueue::instance().current(), nullptr);
     EXPECT_NE(overlay(), nullptr);

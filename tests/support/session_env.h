@@ -52,6 +52,9 @@ public:
         core::QentStorage::instance().storeJson(core::Env::currentUser(), user, true);
     }
 
+    // The storage file, for a second process that opens the same storage.
+    QString storageFile() const { return _dir.filePath(QStringLiteral("kv.sqlite")); }
+
     std::shared_ptr<core::MemorySecureStorage> keychain;
 
 private:

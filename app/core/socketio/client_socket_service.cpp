@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -41,40 +40,50 @@ QString connectErrorMessage(const QJsonValue &data, const QString &fallback)
     return message.isEmpty() ? fallback : message;
 }
 
-// A single-shot time-out owned by the service, stopped and released when its operation settles.
-QTimer *startDeadline(QObject *owner, std::chrono::milliseconds timeout, std::function<void()> onTimeout)
-{
-    auto *timer = new QTimer(owner);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, owner, [timer, fn = std::move(onTimeout)] {
-        timer->deleteLater();
-        fn();
-    });
-    timer->start(timeout);
-    return timer;
-}
-
-void releaseDeadline(const QPointer<QTimer> &timer)
-{
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
-}
-
 } // namespace
 
 ClientSocketService::ClientSocketService(QObject *parent) : ClientSocketService(defaultConnectTimeout, parent)
 {}
 
 ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout, QObject *parent)
-    : ClientSocketService(SocketFailureReport(), connectTimeout, parent)
+    : ClientSocketService(SocketFailureReport(), connectTimeout, std::make_shared<QtSocketTimers>(), parent)
 {}
 
 ClientSocketService::ClientSocketService(SocketFailureReport failureReport,
                                          std::chrono::milliseconds connectTimeout, QObject *parent)
-    : QObject(parent), _connectTimeout(connectTimeout), _reportFailure(std::move(failureReport))
+    : ClientSocketService(std::move(failureReport), connectTimeout, std::make_shared<QtSocketTimers>(),
+                          parent)
 {}
+
+ClientSocketService::ClientSocketService(std::chrono::milliseconds connectTimeout,
+                                         std::shared_ptr<SocketTimers> timers, QObject *parent)
+    : ClientSocketService(SocketFailureReport(), connectTimeout, std::move(timers), parent)
+{}
+
+ClientSocketService::ClientSocketService(SocketFailureReport failureReport,
+                                         std::chrono::milliseconds connectTimeout,
+                                         std::shared_ptr<SocketTimers> timers, QObject *parent)
+    : QObject(parent), _connectTimeout(connectTimeout), _timers(std::move(timers)),
+      _reportFailure(std::move(failureReport))
+{}
+
+ClientSocketService::Deadline ClientSocketService::startDeadline(std::chrono::milliseconds timeout,
+                                                                 std::function<void()> onTimeout)
+{
+    // A deadline belongs to the service: one firing after the service is gone does nothing.
+    QPointer<ClientSocketService> self(this);
+    const SocketTimers::TimerId id = _timers->start(timeout, [self, fn = std::move(onTimeout)] {
+        if (self)
+            fn();
+    });
+    return Deadline{_timers, id};
+}
+
+void ClientSocketService::Deadline::release() const
+{
+    if (const auto owner = timers.lock())
+        owner->cancel(id);
+}
 
 void ClientSocketService::reportFailure(const SocketRequestException &exception) const
 {
@@ -178,14 +187,14 @@ ClientSocketService::connect(const QString &deviceId, const QString &token, cons
                      });
 
     const auto timeout = _connectTimeout;
-    QPointer<QTimer> deadline = startDeadline(this, timeout, [fail, timeout] {
+    const Deadline deadline = startDeadline(timeout, [fail, timeout] {
         fail(SocketConnectError::Kind::timeout,
              u"Socket connect timed out after %1ms"_s.arg(qlonglong(timeout.count())));
     });
     QPointer<ClientSocketService> self(this);
     signal.future().onFinished(nullptr,
                                [self, socket, generation, result, deadline](const ConnectResult &outcome) {
-                                   releaseDeadline(deadline);
+                                   deadline.release();
                                    if (!outcome && self && self->isCurrent(socket, generation)) {
                                        self->forgetSocket();
                                        self->setState(SocketConnectionState::disconnected);
@@ -263,7 +272,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
                                     .toJson();
 
     core::Promise<RequestResult> done;
-    QPointer<QTimer> deadline = startDeadline(this, timeout, [this, done, method, requestId, timeout] {
+    const Deadline deadline = startDeadline(timeout, [this, done, method, requestId, timeout] {
         if (done.isSettled())
             return;
         SocketRequestException exception{
@@ -285,7 +294,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
                 return;
             if (!ack) {
                 // The connection ended (or the request could not be sent): nothing will answer.
-                releaseDeadline(deadline);
+                deadline.release();
                 log().info(u"gateway request %1 ended without a reply: %2"_s.arg(method, ack.error()));
                 done.resolve(core::unexpected(
                     SocketRequestError{std::nullopt, u"Socket disconnected before the reply"_s}));
@@ -293,7 +302,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
             }
             if (!self || !self->isCurrent(socket, generation))
                 return; // a replaced socket's reply is dropped
-            releaseDeadline(deadline);
+            deadline.release();
             const QJsonValue value = ack->isEmpty() ? QJsonValue() : ack->first();
             done.resolve(self->readReply(method, requestId, value));
         });

@@ -10,6 +10,7 @@
 #include "core/socketio/socket_connection_state.h"
 #include "core/socketio/socket_error_reporting.h"
 #include "core/socketio/socket_request_error.h"
+#include "core/socketio/socket_timers.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace osvara::socketio {
 class SocketIoClient;
@@ -45,6 +47,11 @@ public:
     explicit ClientSocketService(SocketFailureReport failureReport,
                                  std::chrono::milliseconds connectTimeout = defaultConnectTimeout,
                                  QObject *parent = nullptr);
+    // timers: where the connect and request deadlines run (the event loop unless a test drives them).
+    ClientSocketService(std::chrono::milliseconds connectTimeout, std::shared_ptr<SocketTimers> timers,
+                        QObject *parent = nullptr);
+    ClientSocketService(SocketFailureReport failureReport, std::chrono::milliseconds connectTimeout,
+                        std::shared_ptr<SocketTimers> timers, QObject *parent = nullptr);
     ~ClientSocketService() override;
 
     // Opens a fresh connection (the previous one is disposed first) with the access token and device id
@@ -83,11 +90,18 @@ private:
         QString name;
         bool operator==(const HandlerKey &) const = default;
     };
+    // A started time-out; release stops it (also once the service is gone).
+    struct Deadline {
+        std::weak_ptr<SocketTimers> timers;
+        SocketTimers::TimerId id = 0;
+        void release() const;
+    };
     struct Registration {
         HandlerKey key;
         EventHandler handler;
     };
 
+    Deadline startDeadline(std::chrono::milliseconds timeout, std::function<void()> onTimeout);
     void setState(SocketConnectionState state);
     bool isCurrent(const socketio::SocketIoClient *socket, int generation) const;
     void forgetSocket();
@@ -105,6 +119,7 @@ private:
     int _generation = 0;
     SocketConnectionState _connectionState = SocketConnectionState::disconnected;
     std::chrono::milliseconds _connectTimeout;
+    std::shared_ptr<SocketTimers> _timers;
     SocketFailureReport _reportFailure;
     QSet<const QObject *> _watchedOwners;
     qint64 _lastRequestMicros = 0;

@@ -3,6 +3,7 @@
 #include "core/error/fake_error_report_client.h"
 #include "core/socketio/client_socket_service.h"
 #include "gateway_test_support.h"
+#include "manual_socket_timers.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -110,10 +111,22 @@ TEST_F(ClientSocketServiceTest, parallelRequestsHaveTheirOwnIdsAndReplies)
 
 TEST_F(ClientSocketServiceTest, requestWithoutAcknowledgementTimesOutAfterEightSeconds)
 {
-    ASSERT_TRUE(connectWith().hasValue());
+    auto timers = std::make_shared<test::ManualSocketTimers>();
+    ClientSocketService timed(ClientSocketService::defaultConnectTimeout, timers);
+    const auto connected = timed.connect(u"device-1"_s, acceptedToken, address());
+    ASSERT_TRUE(settles(connected));
+    ASSERT_TRUE(connected.result().hasValue());
     control(u"withhold"_s, R"({"method":"timeline.sync"})");
-    const auto result = service.request(u"timeline.sync"_s, {});
-    ASSERT_TRUE(settles(result, 12000));
+    const qsizetype received = this->received().size();
+    const auto result = timed.request(u"timeline.sync"_s, {});
+    ASSERT_TRUE(waitFor([&] { return this->received().size() > received; })); // the request is out
+    ASSERT_EQ(timers->started.size(), 2); // the connect deadline, then the request's
+    EXPECT_EQ(timers->started.last(), std::chrono::milliseconds(8000));
+
+    timers->advance(std::chrono::milliseconds(7999));
+    EXPECT_FALSE(result.isFinished()) << "timed out before 8 s";
+    timers->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(result.isFinished()) << "not timed out at 8 s";
     ASSERT_FALSE(result.result().hasValue());
     const SocketRequestError &error = result.result().error();
     ASSERT_TRUE(error.exception.has_value());
@@ -121,7 +134,24 @@ TEST_F(ClientSocketServiceTest, requestWithoutAcknowledgementTimesOutAfterEightS
     EXPECT_EQ(error.exception->category, u"timeout"_s);
     EXPECT_EQ(error.exception->sentryExtra().value(u"timeoutMs"_s).toLongLong(), 8000);
     EXPECT_TRUE(error.exception->requestId.startsWith(u"mobile-req-"_s));
-    EXPECT_EQ(service.connectionState(), State::connected);
+    EXPECT_EQ(timed.connectionState(), State::connected);
+    EXPECT_EQ(timers->pendingCount(), 0);
+}
+
+TEST_F(ClientSocketServiceTest, answeredRequestStopsItsDeadline)
+{
+    auto timers = std::make_shared<test::ManualSocketTimers>();
+    ClientSocketService timed(ClientSocketService::defaultConnectTimeout, timers);
+    const auto connected = timed.connect(u"device-1"_s, acceptedToken, address());
+    ASSERT_TRUE(settles(connected));
+    ASSERT_TRUE(connected.result().hasValue());
+    EXPECT_EQ(timers->pendingCount(), 0); // the connect deadline is released once connected
+    const auto result = timed.request(u"echo"_s, QJsonObject{{u"a"_s, 1}});
+    ASSERT_TRUE(settles(result));
+    ASSERT_TRUE(result.result().hasValue());
+    EXPECT_EQ(timers->pendingCount(), 0);
+    timers->advance(std::chrono::seconds(60));
+    EXPECT_TRUE(result.result().hasValue());
 }
 
 struct ReplyCase {

@@ -63,7 +63,7 @@ TEST_F(SocketIoClientTest, joinsWithAuthAndHeartbeatsPast)
     EXPECT_EQ(connections().at(0)[u"auth"_s][u"token"_s].toString(), acceptedToken);
 
     // Several heartbeats pass: the client answers every ping, neither side drops the link.
-    waitFor([] { return false; }, 1200);
+    ASSERT_TRUE(waitFor([&] { return connections().at(0)[u"pongs"_s].toInt() >= 4; }, 5000));
     EXPECT_EQ(disconnected.count(), 0);
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(connectedOnServer(), 1);

@@ -1,5 +1,7 @@
 #include "core/service/qentAuth/keychain_secure_storage.h"
 
+#include "core/service/qentAuth/secret_service_lock.h"
+
 #include <QHash>
 #include <QPair>
 #include <qt6keychain/keychain.h>
@@ -71,7 +73,15 @@ KeychainSecureStorage::startRead(const QString &service, const QString &key)
         if (finished->error() == QKeychain::NoError)
             promise.resolve(R(std::optional<QString>(readJob->textData())));
         else if (finished->error() == QKeychain::EntryNotFound)
-            promise.resolve(R(std::optional<QString>()));
+            // A locked collection answers "not found" too (its unlock prompt cannot be shown): that
+            // is an error, never "nothing stored".
+            secretServiceDefaultCollectionLocked().onFinished(nullptr, [promise](bool locked) {
+                if (locked)
+                    promise.resolve(
+                        core::unexpected(SecureStorageError{u"The system keychain is locked"_s, true}));
+                else
+                    promise.resolve(R(std::optional<QString>()));
+            });
         else
             promise.resolve(core::unexpected(errorOf(finished)));
     });

@@ -74,18 +74,49 @@ TEST(ChatStateTest, NullableFieldsAreThreeWay)
 
 TEST(ChatStateTest, AListKeepsItsContentsAfterTheStateIsReplaced)
 {
+    std::optional<FixedList<ChatMessage>> list;
+    std::optional<ChatState> second;
+    {
+        ChatState::Changes c;
+        c.messages = QList<ChatMessage>{Row(u"m1"_s)};
+        const ChatState first = ChatState::initial(true, false).copyWith(c);
+        list = first.getMessages();
+        c.messages = QList<ChatMessage>{Row(u"m2"_s), Row(u"m3"_s)};
+        second = first.copyWith(c);
+        EXPECT_EQ(osvara::chat::test::idsOf(first.getMessages().toList()), QStringList{u"m1"_s});
+    } // the first state is gone; its list is still whole
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_EQ(list->at(0).id, u"m1"_s);
+    EXPECT_EQ(osvara::chat::test::idsOf(second->getMessages().toList()), (QStringList{u"m2"_s, u"m3"_s}));
+}
+
+// A state is a value: replacing it gives a new one and leaves every copy of the old one as it was.
+TEST(ChatStateTest, ReplacingLeavesCopiesAsTheyWere)
+{
     ChatState::Changes c;
+    c.conversationId = u"c1"_s;
+    c.activityLabel = u"Working..."_s;
     c.messages = QList<ChatMessage>{Row(u"m1"_s)};
     const ChatState first = ChatState::initial(true, false).copyWith(c);
-    const FixedList<ChatMessage> list = first.getMessages();
-    c.messages = QList<ChatMessage>{Row(u"m2"_s), Row(u"m3"_s)};
-    const ChatState second = first.copyWith(c);
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list.at(0).id, u"m1"_s);
-    EXPECT_EQ(second.getMessages().size(), 2);
-    QList<ChatMessage> own = list.toList();
-    own.clear(); // a plain copy may change; the state does not
-    EXPECT_EQ(first.getMessages().size(), 1);
+    const ChatState copy = first;
+
+    ChatState::Changes next;
+    next.conversationId = u"c2"_s;
+    next.isTyping = true;
+    next.activityLabel = clearValue<QString>();
+    next.messages = QList<ChatMessage>{Row(u"m2"_s)};
+    const ChatState replaced = first.copyWith(next);
+
+    EXPECT_EQ(first, copy);
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(first.conversationId(), u"c1"_s);
+    EXPECT_EQ(first.activityLabel(), u"Working..."_s);
+    EXPECT_FALSE(first.isTyping());
+    EXPECT_EQ(osvara::chat::test::idsOf(first.getMessages().toList()), QStringList{u"m1"_s});
+    EXPECT_EQ(replaced.conversationId(), u"c2"_s);
+    EXPECT_FALSE(replaced.activityLabel().has_value());
+    EXPECT_TRUE(replaced.isTyping());
+    EXPECT_EQ(osvara::chat::test::idsOf(replaced.getMessages().toList()), QStringList{u"m2"_s});
 }
 
 TEST(ChatStateTest, MissingStatusIsTheDefault)

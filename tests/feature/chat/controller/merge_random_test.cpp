@@ -1,9 +1,11 @@
-// Shuffled, duplicated and re-delivered rows reach the same state every time.
+// Shuffled, duplicated and re-delivered rows reach the order the rows themselves define, every time.
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "row_builder.h"
 #include "session_harness.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -64,11 +66,67 @@ QList<ChatMessage> scenario(std::mt19937 &rng)
     return rows;
 }
 
+// The transcript the scenario's rows define, worked out from the rows alone: the last revision of
+// each stream part and the completed phase of each tool call stay; rows of one runtime epoch follow
+// their sequence numbers, taking that epoch's times in sequence order, and all rows follow time.
+QList<ChatMessage> expectedTranscript(const QList<ChatMessage> &rows)
+{
+    QList<ChatMessage> kept;
+    QHash<QString, qsizetype> slot;
+    for (const ChatMessage &row : rows) {
+        if (row.durability == u"activity"_s)
+            continue;
+        const QString key = row.agentStreamPartId.value_or(row.id);
+        if (const auto found = slot.constFind(key); found != slot.cend()) {
+            if (row.streamRevision > kept.at(*found).streamRevision)
+                kept[*found] = row;
+        } else {
+            slot.insert(key, kept.size());
+            kept.append(row);
+        }
+    }
+    QList<qint64> time;
+    for (const ChatMessage &row : kept)
+        time.append(ChatMessageProcessor::messageTimestamp(row));
+    QHash<QString, QList<qsizetype>> epochs;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (kept.at(i).agentRuntimeEpoch && kept.at(i).agentEventSeq)
+            epochs[*kept.at(i).agentRuntimeEpoch].append(i);
+    QList<qint64> dealt = time;
+    for (QList<qsizetype> &members : epochs) {
+        QList<qint64> times;
+        for (qsizetype m : members)
+            times.append(time.at(m));
+        std::sort(times.begin(), times.end());
+        std::sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
+            return *kept.at(a).agentEventSeq < *kept.at(b).agentEventSeq;
+        });
+        for (qsizetype k = 0; k < members.size(); ++k)
+            dealt[members.at(k)] = times.at(k);
+    }
+    QList<qsizetype> order(kept.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](qsizetype a, qsizetype b) { return dealt.at(a) < dealt.at(b); });
+    QList<ChatMessage> out;
+    for (qsizetype i : order)
+        out.append(kept.at(i));
+    return out;
+}
+
 TEST(MergeRandomTest, ArrivalOrderDoesNotChangeTheResult)
 {
     std::mt19937 rng(20261215);
     const QList<ChatMessage> rows = scenario(rng);
-    std::optional<ChatState> expected;
+    const QList<ChatMessage> expected = expectedTranscript(rows);
+    const QStringList expectedIds = osvara::chat::test::idsOf(expected);
+    ASSERT_EQ(expected.size(), 73); // 60 plain rows, 8 promoted parts, 5 tool calls
+    // The scenario runs sequence against time inside each epoch, so time alone would not do.
+    QList<ChatMessage> byTime = expected;
+    std::stable_sort(byTime.begin(), byTime.end(), [](const ChatMessage &a, const ChatMessage &b) {
+        return ChatMessageProcessor::messageTimestamp(a) < ChatMessageProcessor::messageTimestamp(b);
+    });
+    ASSERT_NE(osvara::chat::test::idsOf(byTime), expectedIds);
     for (int round = 0; round < 40; ++round) {
         QList<ChatMessage> delivery = rows;
         std::uniform_int_distribution<qsizetype> pick(0, rows.size() - 1);
@@ -80,19 +138,12 @@ TEST(MergeRandomTest, ArrivalOrderDoesNotChangeTheResult)
         for (const ChatMessage &row : delivery)
             h.store.upsertMessage(row);
         const QList<ChatMessage> messages = h.state.getMessages().toList();
-        // No row is lost: 60 plain rows, 8 promoted parts, 5 tool calls.
-        ASSERT_EQ(messages.size(), 73) << "round " << round;
+        ASSERT_EQ(osvara::chat::test::idsOf(messages), expectedIds) << "round " << round;
         EXPECT_TRUE(h.state.activityMessages().isEmpty())
             << osvara::chat::test::idsOf(h.state.activityMessages().toList()).join(u',').toStdString();
-        for (const ChatMessage &row : messages) {
-            if (row.agentStreamPartId) {
-                EXPECT_TRUE(row.content.text.endsWith(u"rev 4"_s));
-            }
-        }
-        if (!expected)
-            expected = h.state;
-        else
-            EXPECT_EQ(messages, expected->getMessages().toList()) << "round " << round;
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages.at(i).content.text, expected.at(i).content.text)
+                << "round " << round << ", row " << messages.at(i).id.toStdString();
     }
 }
 

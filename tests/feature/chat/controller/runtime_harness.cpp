@@ -79,9 +79,27 @@ void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
     }
 }
 
+namespace {
+
+// A key the harness does not know fails the script, so a misspelt expectation is never skipped.
+void failOnUnknownKeys(const JsonObject &o, const QStringList &known, const char *what, const QString &where)
+{
+    for (auto it = o.cbegin(); it != o.cend(); ++it) {
+        const QString key = it.key().toString();
+        if (!known.contains(key))
+            ADD_FAILURE() << where.toStdString() << ": unknown " << what << " \"" << key.toStdString() << '"';
+    }
+}
+
+} // namespace
+
 void RuntimeHarness::step(const JsonObject &s, int index)
 {
     const QString where = u"step "_s + QString::number(index) + u' ' + json::textOrEmpty(s.value(u"note"_s));
+    failOnUnknownKeys(s,
+                      {u"note"_s, u"open"_s, u"advanceMs"_s, u"beginStopping"_s, u"finishStopping"_s,
+                       u"stopped"_s, u"event"_s, u"data"_s, u"expect"_s},
+                      "step key", where);
     if (s.contains(u"open"_s))
         open(s.value(u"open"_s).toString());
     if (s.contains(u"advanceMs"_s))
@@ -99,6 +117,11 @@ void RuntimeHarness::step(const JsonObject &s, int index)
 void RuntimeHarness::expect(const JsonObject &e, const QString &where)
 {
     const std::string at = where.toStdString();
+    failOnUnknownKeys(e,
+                      {u"isTyping"_s, u"isAgentProcessing"_s, u"isThinking"_s, u"activityLabel"_s,
+                       u"typingMessage"_s, u"activityIcon"_s, u"messages"_s, u"activity"_s, u"texts"_s,
+                       u"approvals"_s, u"processing"_s, u"stored"_s},
+                      "expectation", where);
     const auto flag = [&](const char16_t *key, bool actual) {
         const QString k = QString::fromUtf16(key);
         if (e.contains(k)) {
@@ -162,6 +185,9 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
 void RuntimeHarness::play(const QString &fixture)
 {
     const JsonValue script = readFixture(fixture);
+    failOnUnknownKeys(script.toMap(), {u"steps"_s}, "script key", fixture);
+    ASSERT_FALSE(script.toMap().value(u"steps"_s).toArray().isEmpty())
+        << fixture.toStdString() << ": no steps";
     int index = 0;
     for (const JsonValue &s : script.toMap().value(u"steps"_s).toArray())
         step(s.toMap(), index++);

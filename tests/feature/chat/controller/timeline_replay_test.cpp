@@ -3,6 +3,7 @@
 #include "row_builder.h"
 #include "runtime_harness.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "timeline_event_created_approval", "timeline_event_created_compaction",
                     "timeline_runtime_status_failure", "timeline_message_created_background",
                     "timeline_event_created_bad_input", "timeline_activity_snapshot_live"));
+
+TEST(TimelineReplayTest, AnUnknownKeyFailsTheScript)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            RuntimeHarness h;
+            h.step(JsonObject{{u"opne"_s, u"c1"_s}}, 0);
+        },
+        "unknown step key \"opne\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            RuntimeHarness h;
+            h.open(u"c1"_s);
+            h.expect(JsonObject{{u"isTypnig"_s, true}}, u"step 1"_s);
+        },
+        "step 1: unknown expectation \"isTypnig\"");
+}
 
 TEST(TimelineReplayTest, AnEqualEventPublishesNothing)
 {

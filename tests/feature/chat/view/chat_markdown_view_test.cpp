@@ -669,14 +669,18 @@ TEST_F(ChatMarkdownView, StreamedAnswerScreenshots)
             content()->setProperty("text", answer.left(i));
             settle();
         }
+        // Half-way: what has arrived before the open code block is shown, and nothing after it.
         const QString mid = controller()->displayText();
+        EXPECT_TRUE(mid.startsWith(u"## Weekend in Lisbon\n\nA **relaxed** plan"_s)) << mid.toStdString();
+        EXPECT_TRUE(mid.contains(u"3. Dinner in Alfama"_s)) << mid.toStdString();
+        EXPECT_FALSE(mid.contains(u"Castle"_s)) << mid.toStdString();
+        EXPECT_TRUE(all(u"tableBlock"_s).isEmpty());
         EXPECT_TRUE(screenshot(screenshotPath(dark ? u"chat-mid-dark"_s : u"chat-mid-light"_s)));
         content()->setProperty("text", answer);
         content()->setProperty("isStreaming", false);
         settle();
-        QTest::qWait(260);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(all(u"tableBlock"_s).size(), 1);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return all(u"tableBlock"_s).size() == 1; }));
+        EXPECT_TRUE(controller()->displayText().contains(u"| Tram 28 | all day | €3 |"_s));
         EXPECT_TRUE(screenshot(screenshotPath(dark ? u"chat-done-dark"_s : u"chat-done-light"_s)));
         TearDown();
         SetUp();

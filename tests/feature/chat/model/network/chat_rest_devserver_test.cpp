@@ -1,7 +1,10 @@
 // The chat REST client against the stand-in backend: round trips, ids that try to leave their
 // segment, scripted failures, and the streamed dictation form repeated after a 401.
+#include "core/interceptor/bearer_token_interceptor.h"
+#include "core/service/qentAuth/session_keys.h"
 #include "dev_server.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "session_env.h"
 #include "wait.h"
 
 #include <QCryptographicHash>
@@ -15,35 +18,6 @@ using namespace Qt::StringLiterals;
 using osvara::test::await;
 
 namespace {
-
-// Repeats a request refused with 401 once, as the session's bearer interceptor does.
-class RepeatOn401 : public core::HttpInterceptor {
-public:
-    explicit RepeatOn401(QString base) : _base(std::move(base)) {}
-    int repeats = 0;
-    void onError(core::HttpError error, core::ErrorHandler handler) override
-    {
-        if (!error.response || error.response->statusCode != 401 ||
-            error.request.extra.contains(u"repeated"_s)) {
-            handler.next(std::move(error));
-            return;
-        }
-        ++repeats;
-        core::HttpRequest again = error.request;
-        again.extra.insert(u"repeated"_s, true);
-        auto client = std::make_shared<core::HttpClient>();
-        client->setBaseUrl(_base);
-        client->fetch(again).onFinished(nullptr, [client, handler](const core::HttpResult &r) {
-            if (r)
-                handler.resolve(r.value());
-            else
-                handler.next(r.error());
-        });
-    }
-
-private:
-    QString _base;
-};
 
 class ChatRestDevServer : public ::testing::Test {
 protected:
@@ -160,12 +134,30 @@ TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
     }
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    auto repeat = std::make_shared<RepeatOn401>(server->url().toString());
-    client->addInterceptor(repeat);
+    // Signed in, with the session's own bearer interceptor: the refused upload renews the token
+    // once and is sent again with the renewed one.
+    test::SessionEnv session;
+    const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, u"d@b.co"_s}});
+    test::settle(session::QentAuth::login(s.value(u"user"_s).toObject(),
+                                          s.value(u"refreshToken"_s).toString(),
+                                          s.value(u"accessToken"_s).toString()));
+    client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
     server->post(u"/__control/fail"_s, {{u"path"_s, u"/transcriptions"_s}, {u"status"_s, 401}});
 
     const auto reply = ok(await(service.transcribeAudio(u"req-1"_s, path)));
-    EXPECT_EQ(repeat->repeats, 1);
+    QStringList sentWith;
+    int renewals = 0;
+    for (const auto &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        const QJsonObject request = r.toObject();
+        if (request.value(u"path"_s).toString() == u"/transcriptions"_s)
+            sentWith.append(request.value(u"headers"_s).toObject().value(u"authorization"_s).toString());
+        renewals += request.value(u"path"_s).toString() == session::kRefreshPath;
+    }
+    const QString renewed = session::QentAuth::token().value_or(QString());
+    ASSERT_NE(renewed, s.value(u"accessToken"_s).toString());
+    EXPECT_EQ(sentWith,
+              (QStringList{u"Bearer "_s + s.value(u"accessToken"_s).toString(), u"Bearer "_s + renewed}));
+    EXPECT_EQ(renewals, 1);
     const QJsonObject data = reply.data().toObject();
     EXPECT_EQ(data[u"clientRequestId"_s].toString(), u"req-1"_s);
     EXPECT_EQ(data[u"fileName"_s].toString(), u"dictation.m4a"_s);
