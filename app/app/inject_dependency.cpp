@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "app/profile_chat_credits.h"
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
 #include "auth/auth_scope.h"
@@ -34,7 +35,6 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
-#include "feature/chat/controller/page/network_profile_credits.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -322,10 +322,10 @@ void injectDependency()
             return coordinator->clearDeliveredEvent(key);
         };
         auto controller = std::make_shared<chat::ChatController>(services);
-        // The page's own services: the profile and balance over the chat's REST client, lessons
+        // The page's own services: the profile and balance of the profile controllers, lessons
         // and the rating prompt off, the notifications' chat surface and seen reports.
         chat::ChatPageServices page;
-        page.profile = std::make_shared<chat::NetworkProfileCredits>(messages);
+        page.profile = std::make_shared<ProfileChatCredits>(locator().get<profile::ProfileScope>());
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {

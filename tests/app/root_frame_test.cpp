@@ -51,10 +51,10 @@ TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
     ASSERT_TRUE(nav.to(u"/ChatPAGE"_s).has_value());
     ASSERT_TRUE(nav.to(u"/NoSuchPage"_s).has_value());
     ASSERT_TRUE(test::waitFor([&] { return key.navigator()->property("depth").toInt() == 3; }));
-    ASSERT_TRUE(nav.clearAllTo(u"/integrations"_s).has_value());
+    ASSERT_TRUE(nav.clearAllTo(u"/onboarding/setup"_s).has_value());
     ASSERT_TRUE(test::waitFor(
         [&] { return key.navigator()->property("depth").toInt() == 1 && current() && current() != start; }));
-    EXPECT_EQ(current()->property("routeName").toString(), u"/integrations"_s);
+    EXPECT_EQ(current()->property("routeName").toString(), u"/onboarding/setup"_s);
     EXPECT_FALSE(nav.canPop());
 }
 

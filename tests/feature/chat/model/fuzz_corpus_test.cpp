@@ -6,6 +6,7 @@
 #include "feature/chat/model/chat_upload_constraints_dto.h"
 #include "feature/chat/model/conversations_response.h"
 #include "feature/chat/model/interactive_request_data.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/messages_response.h"
 #include "feature/chat/model/timeline_event_payload.h"
 #include "fuzz/read_all_records.h"
@@ -52,7 +53,7 @@ void PrintTo(const SeedCase &c, std::ostream *os)
 const SeedCase kSeeds[] = {
     {"message_row.json",
      [](const JsonValue &v) {
-         const auto m = ChatMessage::fromJson(v.toMap());
+         const auto m = MessageRecordReader::read(v.toMap(), RecordStrictness::strict);
          ASSERT_TRUE(m.hasValue());
          EXPECT_EQ(m->id, u"m1"_s);
          EXPECT_EQ(m->conversationId, u"k"_s);
@@ -61,7 +62,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(m->content.attachmentItems.at(0).fileName, u"f f"_s);
          ASSERT_TRUE(m->createdAt.has_value());
          ASSERT_TRUE(m->streamStartedAt.has_value());
-         const auto again = ChatMessage::fromJson(written(m->toJson()));
+         const auto again = MessageRecordReader::read(written(m->toJson()), RecordStrictness::strict);
          ASSERT_TRUE(again.hasValue());
          EXPECT_EQ(*again, *m);
      }},

@@ -2,5 +2,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_Profile_ControllerPlugin)
