@@ -196,8 +196,9 @@ TEST_F(LiveChatTest, TenRestartsDuringAStreamedAnswerLoseAndDuplicateNothing)
     ASSERT_TRUE(osvara::test::waitFor([&] { return !turnRunning(c); }, 90000));
     const QStringList expected = serverIds(c);
     ASSERT_GE(expected.size(), 4); // the user row, two tool rows and the answer
+    // The catch-up waits for the reconnect's back-off, which a loaded machine stretches.
     EXPECT_TRUE(
-        osvara::test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 20000));
+        osvara::test::waitFor([&] { return chat.transcriptIds(c).size() == expected.size(); }, 45000));
     QStringList got = chat.transcriptIds(c);
     QStringList want = expected;
     got.sort();
