@@ -67,34 +67,6 @@ std::shared_ptr<QentEngine> engineHandle()
 }
 } // namespace
 
-namespace {
-
-std::optional<QString> readStorage(const QString &key)
-{
-    QentStorage &storage = QentStorage::instance();
-    if (!storage.isInitialized())
-        return std::nullopt;
-    try {
-        return storage.read(key);
-    } catch (const QentStorageException &) {
-        return std::nullopt;
-    }
-}
-
-void writeStorage(const QString &key, const QString &value)
-{
-    QentStorage &storage = QentStorage::instance();
-    if (!storage.isInitialized())
-        return;
-    try {
-        storage.store(key, value);
-    } catch (const QentStorageException &) {
-        // A failed write leaves the previous value; the shell runs on.
-    }
-}
-
-} // namespace
-
 home::MainShellController *
 newShellController(int initialIndex, const std::optional<QVariantMap> &initialChatArgs, QObject *parent)
 {
@@ -107,8 +79,10 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         s.fullName = user->fullName();
         s.email = user->email.value_or(QString());
     }
-    s.read = &readStorage;
-    s.store = &writeStorage;
+    s.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+    s.store = [](const QString &key, const QString &value) {
+        QentStorage::instance().storeIfOpen(key, value);
+    };
     s.now = [] { return QDateTime::currentDateTime(); };
     s.chat = chatController;
     QPointer<chat::ChatController> chatGuard(chatController);

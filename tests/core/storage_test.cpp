@@ -51,6 +51,15 @@ TEST_F(Storage, DeleteAllKeepsPreservedPrefixes)
     EXPECT_FALSE(QentMemoryCache::instance().read(QStringLiteral("catalog_link.pending")).has_value());
 }
 
+TEST_F(Storage, TheOptionalFormsReadBackWhatTheyStore)
+{
+    auto &s = QentStorage::instance();
+    EXPECT_EQ(s.readIfOpen(QStringLiteral("absent")), std::nullopt);
+    s.storeIfOpen(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(s.readIfOpen(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(s.read(QStringLiteral("k")), QStringLiteral("v"));
+}
+
 TEST_F(Storage, StoreJsonCachesTheMapAndStoresText)
 {
     auto &s = QentStorage::instance();
@@ -109,6 +118,9 @@ TEST(StorageUninitialised, EveryOperationFailsWithTheText)
     expectText([&] { (void)s.readJson(QStringLiteral("k")); });
     expectText([&] { s.deleteKey(QStringLiteral("k")); });
     expectText([&] { s.deleteAll(); });
+    // The optional forms neither throw nor write while the store is closed.
+    s.storeIfOpen(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(s.readIfOpen(QStringLiteral("k")), std::nullopt);
     EXPECT_TRUE(isEmpty(QStringLiteral("   ")));
     EXPECT_TRUE(isEmpty(std::nullopt));
     EXPECT_FALSE(isEmpty(QStringLiteral(" a ")));

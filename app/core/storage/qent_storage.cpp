@@ -157,6 +157,29 @@ void QentStorage::storeJson(const QString &key, const QJsonValue &value, bool ca
     store(key, encode(value), false);
 }
 
+std::optional<QString> QentStorage::readIfOpen(const QString &key) const
+{
+    if (!_open)
+        return std::nullopt;
+    try {
+        return read(key);
+    } catch (const QentStorageException &) {
+        log().warning(u"could not read "_s + key);
+        return std::nullopt;
+    }
+}
+
+void QentStorage::storeIfOpen(const QString &key, const QString &value)
+{
+    if (!_open)
+        return;
+    try {
+        store(key, value);
+    } catch (const QentStorageException &) {
+        log().warning(u"could not write "_s + key);
+    }
+}
+
 std::optional<QString> QentStorage::read(const QString &key) const
 {
     ensureOpen();

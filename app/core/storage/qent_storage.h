@@ -37,6 +37,10 @@ public:
     // Stores the JSON text of the value; with cache the value itself goes to the memory cache.
     void storeJson(const QString &key, const QJsonValue &value, bool cache = false);
     std::optional<QString> read(const QString &key) const;
+    // For values whose loss costs only a fetch or a default: nothing when the store is closed or
+    // fails (a failure is logged with its key), and a write that cannot be made is dropped.
+    std::optional<QString> readIfOpen(const QString &key) const;
+    void storeIfOpen(const QString &key, const QString &value);
     // The decoded JSON of the stored text (through decodeJson), absent when nothing is stored;
     // a text that is not JSON gives the decoder's error.
     Future<Expected<std::optional<QJsonValue>, QString>> readJson(const QString &key) const;

@@ -14,30 +14,6 @@ namespace {
 
 const QString handlerName = u"miniAppCatalog"_s;
 
-std::optional<QString> readStorage(const QString &key)
-{
-    QentStorage &storage = QentStorage::instance();
-    if (!storage.isInitialized())
-        return std::nullopt;
-    try {
-        return storage.read(key);
-    } catch (const QentStorageException &) {
-        return std::nullopt;
-    }
-}
-
-void writeStorage(const QString &key, const QString &value)
-{
-    QentStorage &storage = QentStorage::instance();
-    if (!storage.isInitialized())
-        return;
-    try {
-        storage.store(key, value);
-    } catch (const QentStorageException &) {
-        // A cache that cannot be written is read from the server next time.
-    }
-}
-
 JsonValue listOrEmpty(const JsonValue &value)
 {
     return value.isArray() ? value : JsonValue(JsonArray());
@@ -63,9 +39,11 @@ MiniAppCatalogController::MiniAppCatalogController(Services services, QObject *p
     if (!_services.now)
         _services.now = [] { return QDateTime::currentDateTime(); };
     if (!_services.readCache)
-        _services.readCache = readStorage;
+        _services.readCache = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
     if (!_services.writeCache)
-        _services.writeCache = writeStorage;
+        _services.writeCache = [](const QString &key, const QString &value) {
+            QentStorage::instance().storeIfOpen(key, value);
+        };
     _ownerUserId = currentUserId();
     _socket = _services.socket;
     if (_socket) {
