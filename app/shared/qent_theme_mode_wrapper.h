@@ -16,6 +16,7 @@ class QentThemeModeWrapper;
 // The theme in force for one item: the nearest wrapper above it, else dark.
 class QentThemeAttached : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool dark READ dark NOTIFY changed FINAL)
     Q_PROPERTY(osvara::core::ColorStyles colors READ colors NOTIFY changed FINAL)
     Q_PROPERTY(osvara::core::ThemeData theme READ theme NOTIFY changed FINAL)
@@ -38,7 +39,7 @@ class QentTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Attached only")
-    QML_ATTACHED(QentThemeAttached)
+    QML_ATTACHED(osvara::shared::QentThemeAttached)
 public:
     static QentThemeAttached *qmlAttachedProperties(QObject *object) { return new QentThemeAttached(object); }
 };
