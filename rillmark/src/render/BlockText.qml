@@ -4,7 +4,7 @@ import QtQuick
 Text {
     id: text
     property string html
-    property Item view
+    property RillmarkBase view
     // Chips and images inside the text, named for assistive technology (they are pictures in the line).
     property var objects: []
 

@@ -5,7 +5,7 @@ import Rillmark
 Loader {
     id: loader
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     readonly property string kind: blockData.kind || ""
     objectName: "block-" + kind

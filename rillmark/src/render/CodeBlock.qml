@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
@@ -6,7 +7,7 @@ import Rillmark
 Rectangle {
     id: panel
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     objectName: "codeBlock"
     readonly property string language: blockData.languageLabel || "Plain text"

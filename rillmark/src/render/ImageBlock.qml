@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A paragraph that is one image: the view's image delegate when it has one, else the image itself,
@@ -5,7 +6,7 @@ import QtQuick
 Loader {
     id: block
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     objectName: "imageBlock"
     sourceComponent: view && view.imageDelegate ? view.imageDelegate : builtIn

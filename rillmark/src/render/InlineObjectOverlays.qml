@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Names the chips and images drawn inside a text for assistive technology: they are pictures in the
@@ -6,7 +7,7 @@ import QtQuick
 // inline objects.
 Repeater {
     id: overlays
-    property Item view
+    property RillmarkBase view
     delegate: Item {
         required property var modelData
         objectName: "inlineObject"

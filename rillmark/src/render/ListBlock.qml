@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
@@ -5,7 +6,7 @@ import Rillmark
 Column {
     id: list
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     objectName: "listBlock"
     spacing: 4

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
@@ -5,7 +6,7 @@ import Rillmark
 Item {
     id: quote
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     objectName: "quoteBlock"
     implicitHeight: children_.implicitHeight

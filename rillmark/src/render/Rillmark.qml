@@ -4,71 +4,10 @@ import Rillmark
 
 // The streaming Markdown view: one column of block views over a RillmarkDocument. Give `markdown` for
 // a whole text, or a `document` that its owner feeds chunk by chunk.
-Column {
+RillmarkBase {
     id: root
 
-    property string markdown
-    property bool useMarkdown: true
-    property RillmarkDocument document: RillmarkDocument {}
-
-    property string fontFamily: Qt.application.font.family
-    property real fontPixelSize: 14
-    property real lineHeight: 1.5
-    property real letterSpacing: 0
-    property color textColor: "#C5C9D2"
-    property color headingColor: textColor
-    property string headingFamily: fontFamily
-    property int headingWeight: Font.DemiBold
-    property real headingLetterSpacing: letterSpacing
-
-    // Line heights are factors of the font size; Qt's proportional line height multiplies the font's
-    // own line spacing, so each factor is divided by that spacing (per pixel of size, for the family).
-    FontMetrics { id: bodyMetrics; font.family: root.fontFamily; font.pixelSize: 100 }
-    FontMetrics { id: headingMetrics; font.family: root.headingFamily; font.pixelSize: 100; font.weight: root.headingWeight }
-    FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 100 }
-    function lineFactor(factor) { return factor * 100 / bodyMetrics.height }
-    readonly property real bodyLineFactor: lineFactor(lineHeight)
-    readonly property real headingLineFactor: 1.32 * 100 / headingMetrics.height
-    readonly property real codeLineFactor: 1.45 * 100 / codeMetrics.height
-    property var headingSizes: [28, 24, 20, 18, 16, 15]
-    property color linkColor: "#7CC4FF"
-    property color mutedColor: "#8E939C"
-    property color dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.2)
-    property color quoteBarColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.35)
-    property color borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.12)
-    property color headerBackground: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.06)
-    property color accentColor: linkColor
-    property color codeSpanBackground: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.12)
-    property color codeBackground: document.codeBackground
-    property color codeColor: document.codeColor
-    property color codeLabelColor: Qt.rgba(codeColor.r, codeColor.g, codeColor.b, 0.7)
-    // Draws a run of images (items: title, alt, url, caption); none leaves groups undetected.
-    property Component imageGroupDelegate: null
-    // Draws a paragraph that is one image (url, alt); none uses the built-in image.
-    property Component imageDelegate: null
-    // The owner's source chips and inline images, drawn inside the lines of text.
-    property InlineObjectSource inlineObjects: null
-
-    // The part of the view its scrolling container shows (in the view's coordinates); blocks wholly
-    // outside it, with a margin, are laid out but not drawn.
-    property real visibleTop: -1e9
-    property real visibleBottom: 1e9
-
-    // The blocks can be selected with the mouse, across blocks, and copied (Ctrl+C or the context menu).
-    property bool selectable: false
-    property color selectionColor: Qt.rgba(linkColor.r, linkColor.g, linkColor.b, 0.32)
     readonly property alias selection: selection
-
-    signal linkActivated(string url)
-    signal imageActivated(string url)
-
-    function activate(anchor) {
-        const prefix = "rillmark-image:"
-        if (anchor.startsWith(prefix))
-            root.imageActivated(anchor.substring(prefix.length))
-        else
-            root.linkActivated(anchor)
-    }
 
     spacing: 12
 

@@ -1,19 +1,21 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The selected part of one block text: a rectangle per line, drawn behind the glyphs.
 Item {
+    id: marks
     objectName: "selectionMarks"
     property var rects: []
     property color color: "#557CC4FF"
     Repeater {
-        model: parent.rects
+        model: marks.rects
         delegate: Rectangle {
             required property rect modelData
             x: modelData.x
             y: modelData.y
             width: modelData.width
             height: modelData.height
-            color: parent.color
+            color: marks.color
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Rillmark
@@ -9,7 +10,7 @@ import Rillmark
 Column {
     id: table
     property var blockData: ({})
-    property Item view
+    property RillmarkBase view
 
     objectName: "tableBlock"
     readonly property int columns: blockData.columns || 0
@@ -100,6 +101,7 @@ Column {
         border.color: table.view.borderColor
         clip: true
         Flickable {
+            id: scroller
             objectName: "tableScroller"
             x: 1; y: 1
             width: parent.width - 2
@@ -113,7 +115,7 @@ Column {
             // (or the wheel).
             ScrollBar.horizontal: ScrollBar {
                 objectName: "tableScrollBar"
-                policy: parent.contentWidth > parent.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                policy: scroller.contentWidth > scroller.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 visible: policy === ScrollBar.AlwaysOn
             }
             Column {
@@ -147,7 +149,7 @@ Column {
                                     text: headerCell.hasObjects ? headerCell.entry.html : headerCell.entry
                                     textFormat: Text.RichText
                                     wrapMode: Text.Wrap
-                                    horizontalAlignment: table.alignmentOf(index)
+                                    horizontalAlignment: table.alignmentOf(headerCell.index)
                                     color: table.view.textColor
                                     font.family: table.view.fontFamily
                                     font.letterSpacing: table.view.letterSpacing
@@ -164,12 +166,13 @@ Column {
                     // Rows compared by index: a streaming table adds and updates its last row only.
                     model: BlockItemsModel { items: table.blockData.rows || [] }
                     delegate: Column {
+                        id: bodyLine
                         required property var entry
                         Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
                         Row {
                             id: bodyRow
                             objectName: "tableRow"
-                            property var cells: entry
+                            property var cells: bodyLine.entry
                             Repeater {
                                 model: BlockItemsModel { items: bodyRow.cells }
                                 delegate: Item {
@@ -191,7 +194,7 @@ Column {
                                         text: bodyCell.hasObjects ? bodyCell.entry.html : bodyCell.entry
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap
-                                        horizontalAlignment: table.alignmentOf(index)
+                                        horizontalAlignment: table.alignmentOf(bodyCell.index)
                                         color: table.view.textColor
                                         font.family: table.view.fontFamily
                                         font.letterSpacing: table.view.letterSpacing
