@@ -116,7 +116,8 @@ TEST_F(ChatControllerAppTest, ARestartedControllerShowsTheStoredListBeforeTheSer
         ASSERT_TRUE(sent.ok);
         conversationId = sent.conversationId.value_or(QString());
         ASSERT_FALSE(conversationId.isEmpty());
-        test::await(first.loadConversations(), 10000); // the first page is stored
+        // A load started at connect may still run from before the send: a reload follows it.
+        test::await(first.reloadConversations(), 10000); // the first page is stored
         ASSERT_TRUE(lists(first.state(), conversationId));
         first.dispose();
     }
