@@ -108,7 +108,7 @@ void BM_RevisionThroughTheSeam(benchmark::State &state)
         c.controller.publish(flip ? odd : even);
         flip = !flip;
     }
-    if (c.controller.timeline()->count() != state.range(0) + 1)
+    if (c.controller.items()->count() != state.range(0) + 1)
         state.SkipWithError("the timeline does not hold the conversation");
     state.SetComplexityN(state.range(0));
 }

@@ -27,7 +27,6 @@ void ChatControllerBase::setUiState(ChatUiState next)
 {
     if (next == _uiState)
         return;
-    _timeline.update(next.messages, next.activityMessages);
     const TimelineChange change =
         _items.update(next.messages, next.activityMessages, next.turnActive, next.conversationId);
     _conversations.update(next.conversations, next.conversationId, next.busyConversationIds);

@@ -6,7 +6,6 @@
 #include "feature/chat/controller/chat_approval_list_model.h"
 #include "feature/chat/controller/chat_conversation_list_model.h"
 #include "feature/chat/controller/chat_render_item_model.h"
-#include "feature/chat/controller/chat_timeline_model.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/older_history_load_result.h"
@@ -23,7 +22,6 @@ class ChatControllerBase : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the user scope")
     Q_PROPERTY(osvara::chat::ChatUiState state READ uiState NOTIFY uiStateChanged FINAL)
-    Q_PROPERTY(osvara::chat::ChatTimelineModel *timeline READ timeline CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatConversationListModel *conversations READ conversationList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatApprovalListModel *approvals READ approvalList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
@@ -34,7 +32,6 @@ public:
     ~ChatControllerBase() override;
 
     const ChatUiState &uiState() const { return _uiState; }
-    ChatTimelineModel *timeline() { return &_timeline; }
     ChatConversationListModel *conversationList() { return &_conversations; }
     ChatApprovalListModel *approvalList() { return &_approvals; }
     // The composer of the open chat; set by the derived controller while it is built.
@@ -74,7 +71,6 @@ protected:
 
 private:
     ChatUiState _uiState;
-    ChatTimelineModel _timeline;
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;

@@ -1,17 +1,33 @@
 #include "feature/chat/controller/chat_render_item_model.h"
 
-#include "feature/chat/controller/chat_timeline_model.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
+#include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
+
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
 namespace {
+
+QString trimmedOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+QString displayName(const QString &locator, const std::optional<QString> &name)
+{
+    const QString n = trimmedOf(name);
+    if (!n.isEmpty())
+        return n;
+    const QString tail = QFileInfo(locator).fileName();
+    return tail.isEmpty() ? u"attachment"_s : tail;
+}
 
 bool isType(const ChatMessage &row, MessageType type)
 {
@@ -88,6 +104,28 @@ QString ChatRenderItemModel::variantOf(const ChatMessage &row)
     if (isType(row, MessageType::compaction))
         return u"summary"_s;
     return u"default"_s;
+}
+
+QVariantList ChatRenderItemModel::attachmentsOf(const ChatMessage &m)
+{
+    QVariantList attachments;
+    for (const ChatAttachmentPayloadDto &a : m.content.attachmentItems) {
+        // A row read back from history names its file by the stored attachment only.
+        QString locator = trimmedOf(a.url).isEmpty() ? trimmedOf(a.path) : trimmedOf(a.url);
+        if (locator.isEmpty())
+            locator = attachmentLocator(a);
+        if (!locator.isEmpty())
+            attachments.append(
+                QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, a.fileName)}});
+    }
+    if (m.content.attachmentItems.isEmpty()) {
+        for (const QString &locator : m.content.attachments) {
+            if (!locator.trimmed().isEmpty())
+                attachments.append(
+                    QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, {})}});
+        }
+    }
+    return attachments;
 }
 
 QVariantList ChatRenderItemModel::workEntriesOf(const ChatRenderItem &group)
@@ -174,7 +212,7 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     case FailedRole:
         return !work && m.sender == MessageSender::user && m.status && *m.status == MessageStatus::failed;
     case AttachmentsRole:
-        return work ? QVariantList() : ChatTimelineModel::attachmentsOf(m);
+        return work ? QVariantList() : attachmentsOf(m);
     case ShowAvatarRole:
         return r.showAvatar;
     case InReadingColumnRole:

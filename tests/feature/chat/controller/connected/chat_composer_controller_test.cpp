@@ -5,6 +5,7 @@
 // the controller's UI state, its list models and the composer's state.
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
+#include "feature/chat/controller/connected/timeline_items.h"
 #include "wait.h"
 
 #include <QFile>
@@ -19,15 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One row of the timeline as the page reads it, by role name.
-QVariantMap rowAt(ChatControllerBase &c, int i)
-{
-    QVariantMap row;
-    const auto roles = c.timeline()->roleNames();
-    for (auto it = roles.begin(); it != roles.end(); ++it)
-        row.insert(QString::fromUtf8(it.value()), c.timeline()->data(c.timeline()->index(i), it.key()));
-    return row;
-}
+using test_support::isUserItem;
+using test_support::itemsOf;
 
 QVariantMap conversationAt(ChatControllerBase &c, int i)
 {
@@ -67,13 +61,7 @@ protected:
 
     bool hasRow(bool user, const QString &needle, bool streaming = false)
     {
-        for (int i = 0; i < page->timeline()->count(); ++i) {
-            const QVariantMap r = rowAt(*page, i);
-            if (r.value(u"isUser"_s).toBool() == user && r.value(u"text"_s).toString().contains(needle) &&
-                (!streaming || r.value(u"isStreaming"_s).toBool()))
-                return true;
-        }
-        return false;
+        return test_support::hasItem(*page, user, needle, streaming);
     }
 
     const ChatUiState &ui() const { return page->uiState(); }
@@ -120,7 +108,7 @@ TEST_F(ChatComposerTest, ASendFromANewChatListsTheServersConversationAndFollowsT
 
     // a new chat leaves the list as it is and clears the rows
     page->newConversation();
-    EXPECT_EQ(page->timeline()->count(), 0);
+    EXPECT_EQ(page->items()->count(), 0);
     EXPECT_TRUE(ui().conversationId.isEmpty());
     EXPECT_EQ(page->conversationList()->count(), 1);
     page->openConversation(conversationAt(*page, 0).value(u"conversationId"_s).toString());
@@ -137,11 +125,14 @@ TEST_F(ChatComposerTest, ARefusedSendHandsItsTextBackAndDropsTheLocalEntry)
     EXPECT_EQ(composer().state().text, QString());
     ASSERT_TRUE(test::waitFor([&] { return composer().state().text == u"hello there"_s; }, 10000));
     EXPECT_EQ(page->conversationList()->count(), 0);
-    for (int i = 0; i < page->timeline()->count(); ++i) {
-        if (rowAt(*page, i).value(u"isUser"_s).toBool()) {
-            EXPECT_TRUE(rowAt(*page, i).value(u"failed"_s).toBool());
+    bool userRow = false;
+    for (const QVariantMap &r : itemsOf(*page)) {
+        if (isUserItem(r)) {
+            userRow = true;
+            EXPECT_TRUE(r.value(u"failed"_s).toBool());
         }
     }
+    EXPECT_TRUE(userRow);
 }
 
 TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
@@ -176,12 +167,9 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
         },
         15000));
     bool userRowWithFile = false;
-    for (int i = 0; i < page->timeline()->count(); ++i) {
-        const QVariantMap r = rowAt(*page, i);
-        userRowWithFile =
-            userRowWithFile || (r.value(u"isUser"_s).toBool() && !r.value(u"failed"_s).toBool() &&
-                                !r.value(u"attachments"_s).toList().isEmpty());
-    }
+    for (const QVariantMap &r : itemsOf(*page))
+        userRowWithFile = userRowWithFile || (isUserItem(r) && !r.value(u"failed"_s).toBool() &&
+                                              !r.value(u"attachments"_s).toList().isEmpty());
     EXPECT_TRUE(userRowWithFile);
 
     // Read back from history by a later page, the row names its file by the stored attachment.
@@ -194,10 +182,9 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     QVariantMap stored;
     ASSERT_TRUE(test::waitFor(
         [&] {
-            for (int i = 0; i < later.timeline()->count(); ++i) {
-                const QVariantMap r = rowAt(later, i);
+            for (const QVariantMap &r : itemsOf(later)) {
                 const QVariantList files = r.value(u"attachments"_s).toList();
-                if (r.value(u"isUser"_s).toBool() && !files.isEmpty())
+                if (isUserItem(r) && !files.isEmpty())
                     stored = files.first().toMap();
             }
             return !stored.isEmpty();

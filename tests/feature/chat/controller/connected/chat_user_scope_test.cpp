@@ -74,7 +74,7 @@ TEST_F(ChatUserScopeTest, ThePublishedStateShowsTheControllersChat)
     EXPECT_FALSE(ui.connected);
     EXPECT_EQ(ui.statusLine, u"Offline, trying again"_s);
     EXPECT_TRUE(ui.conversationId.startsWith(u"chat-"_s));
-    EXPECT_EQ(c->timeline()->count(), 1);
+    EXPECT_EQ(c->items()->count(), 1);
     EXPECT_EQ(c->approvalList()->count(), 1);
     EXPECT_EQ(c->conversationList()->count(), 1);
 }
@@ -90,12 +90,12 @@ TEST_F(ChatUserScopeTest, AReleasedControllerGoesInactiveAndIsNotRebuiltUntilAsk
     EXPECT_EQ(builds, 1);
     ASSERT_FALSE(c.isNull()); // a page still on screen holds a valid object
     EXPECT_FALSE(c->uiState().active);
-    EXPECT_EQ(c->timeline()->count(), 0);
+    EXPECT_EQ(c->items()->count(), 0);
     EXPECT_EQ(c->approvalList()->count(), 0);
     EXPECT_EQ(c->conversationList()->count(), 0);
     c->composer()->edit(u"hello"_s, 5, 5);
     c->composer()->send(); // an ended composer sends nothing
-    EXPECT_EQ(c->timeline()->count(), 0);
+    EXPECT_EQ(c->items()->count(), 0);
     c->openConversation(u"conv-1"_s);
     EXPECT_FALSE(c->uiState().active); // nothing publishes again
 
@@ -105,7 +105,7 @@ TEST_F(ChatUserScopeTest, AReleasedControllerGoesInactiveAndIsNotRebuiltUntilAsk
     EXPECT_TRUE(c.isNull());
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->uiState().active);
-    EXPECT_EQ(next->timeline()->count(), 0);
+    EXPECT_EQ(next->items()->count(), 0);
 }
 
 } // namespace

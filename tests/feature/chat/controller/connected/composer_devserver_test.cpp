@@ -4,6 +4,7 @@
 #include "fake_composer_ports.h"
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
+#include "feature/chat/controller/connected/timeline_items.h"
 #include "wait.h"
 
 #include <QBuffer>
@@ -72,24 +73,9 @@ protected:
         const int at = caret < 0 ? int(text.size()) : caret;
         composer().edit(text, at, at);
     }
-    QVariantMap rowAt(int i)
-    {
-        QVariantMap row;
-        const auto roles = page->timeline()->roleNames();
-        for (auto it = roles.begin(); it != roles.end(); ++it)
-            row.insert(QString::fromUtf8(it.value()),
-                       page->timeline()->data(page->timeline()->index(i), it.key()));
-        return row;
-    }
     bool hasRow(bool user, const QString &needle, bool streaming = false)
     {
-        for (int i = 0; i < page->timeline()->count(); ++i) {
-            const QVariantMap r = rowAt(i);
-            if (r.value(u"isUser"_s).toBool() == user && r.value(u"text"_s).toString().contains(needle) &&
-                (!streaming || r.value(u"isStreaming"_s).toBool()))
-                return true;
-        }
-        return false;
+        return chat::test_support::hasItem(*page, user, needle, streaming);
     }
     QList<QJsonObject> requests(const QString &method, const QString &path)
     {
@@ -161,11 +147,9 @@ TEST_F(ComposerDevServerTest, APastedScreenshotAndADroppedPdfUploadAndGoWithTheM
     bool shown = false;
     ASSERT_TRUE(test::waitFor(
         [&] {
-            for (int i = 0; i < page->timeline()->count(); ++i) {
-                const QVariantMap r = rowAt(i);
+            for (const QVariantMap &r : chat::test_support::itemsOf(*page))
                 shown = shown ||
-                        (r.value(u"isUser"_s).toBool() && r.value(u"attachments"_s).toList().size() == 2);
-            }
+                        (chat::test_support::isUserItem(r) && r.value(u"attachments"_s).toList().size() == 2);
             return shown;
         },
         10000));

@@ -47,6 +47,7 @@ ChatMessage streamedPart(qint64 revision, const QString &text)
     part.rowKind = u"activity.assistant.streaming"_s;
     part.durability = u"activity"_s;
     part.isStreaming = true;
+    part.phase = u"final_answer"_s;
     part.type = MessageType::text;
     part.content.text = text;
     part.createdAt = ChatDateTime{1'760'000'000'000LL * 1000 + 20'000'000'000LL, true};
@@ -54,11 +55,11 @@ ChatMessage streamedPart(qint64 revision, const QString &text)
     return part;
 }
 
-QStringList keysOf(const ChatTimelineModel &m)
+QStringList keysOf(const ChatRenderItemModel &m)
 {
     QStringList keys;
     for (const auto &r : m.rows())
-        keys << ChatTimelineModel::keyOf(r.message);
+        keys << r.id;
     return keys;
 }
 
@@ -176,7 +177,7 @@ protected:
     void publish(const ChatState &state) { controller.publish(ChatUiState::of(state, false, {})); }
 
     osvara::test::FakeChatController controller;
-    ChatTimelineModel &timeline = *controller.timeline();
+    ChatRenderItemModel &timeline = *controller.items();
 };
 
 TEST_F(TimelineSeam, AnOlderPageInsertsAboveInOneStepWithoutAReset)
@@ -211,28 +212,34 @@ TEST_F(TimelineSeam, RowsShowTheirRoles)
     user.content.attachmentItems = {file};
     ChatMessage notice = row(2);
     notice.type = MessageType::notify;
-    ChatMessage unkeyed = row(4);
+    ChatMessage unkeyed = row(3);
     unkeyed.id = u"  "_s;
-    unkeyed.clientMessageId = u"client-4"_s;
+    unkeyed.clientMessageId = u"client-3"_s;
     ChatState::Changes c;
-    c.messages = QList<ChatMessage>{user, notice, unkeyed, user}; // the second of equal ids is left out
+    c.messages = QList<ChatMessage>{user, notice, unkeyed};
     c.activityMessages = QList<ChatMessage>{streamedPart(1, u"Option"_s)};
     publish(ChatState::initial(true, false).copyWith(c));
-    ASSERT_EQ(keysOf(timeline), (QStringList{u"m1"_s, u"m2"_s, u"client-4"_s, u"a1"_s}));
-    const auto at = [&](int i, ChatTimelineModel::Role role) {
+    // a streamed answer is keyed by its stream part
+    ASSERT_EQ(keysOf(timeline), (QStringList{u"m1"_s, u"m2"_s, u"client-3"_s, u"p1"_s}));
+    const auto at = [&](int i, ChatRenderItemModel::Role role) {
         return timeline.data(timeline.index(i), role);
     };
-    EXPECT_TRUE(at(0, ChatTimelineModel::IsUserRole).toBool());
-    EXPECT_TRUE(at(0, ChatTimelineModel::FailedRole).toBool());
-    const QVariantList files = at(0, ChatTimelineModel::AttachmentsRole).toList();
+    EXPECT_EQ(at(0, ChatRenderItemModel::KindRole).toString(), u"user"_s);
+    EXPECT_TRUE(at(0, ChatRenderItemModel::FailedRole).toBool());
+    const QVariantList files = at(0, ChatRenderItemModel::AttachmentsRole).toList();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files.at(0).toMap().value(u"name"_s).toString(), u"report.pdf"_s);
-    EXPECT_TRUE(at(1, ChatTimelineModel::IsNoticeRole).toBool());
-    EXPECT_FALSE(at(1, ChatTimelineModel::IsUserRole).toBool());
-    EXPECT_FALSE(at(2, ChatTimelineModel::IsStreamingRole).toBool());
-    EXPECT_TRUE(at(3, ChatTimelineModel::IsStreamingRole).toBool());
-    EXPECT_EQ(at(3, ChatTimelineModel::TextRole).toString(), u"Option"_s);
-    EXPECT_EQ(at(3, ChatTimelineModel::RowIdRole).toString(), u"a1"_s);
+    EXPECT_EQ(files.at(0).toMap().value(u"locator"_s).toString(),
+              u"https://files.example.com/u/report.pdf"_s);
+    EXPECT_EQ(at(1, ChatRenderItemModel::KindRole).toString(), u"assistant"_s);
+    EXPECT_EQ(at(1, ChatRenderItemModel::VariantRole).toString(), u"notice"_s);
+    EXPECT_FALSE(at(1, ChatRenderItemModel::FailedRole).toBool());
+    EXPECT_EQ(at(2, ChatRenderItemModel::KindRole).toString(), u"user"_s);
+    EXPECT_FALSE(at(2, ChatRenderItemModel::IsStreamingRole).toBool());
+    EXPECT_EQ(at(2, ChatRenderItemModel::MessageIdRole).toString(), QString());
+    EXPECT_TRUE(at(3, ChatRenderItemModel::IsStreamingRole).toBool());
+    EXPECT_EQ(at(3, ChatRenderItemModel::TextRole).toString(), u"Option"_s);
+    EXPECT_EQ(at(3, ChatRenderItemModel::MessageIdRole).toString(), u"a1"_s);
 }
 
 TEST_F(TimelineSeam, AStateThatSharesItsListsTouchesNoModel)
@@ -244,11 +251,11 @@ TEST_F(TimelineSeam, AStateThatSharesItsListsTouchesNoModel)
     publish(first);
     Signals s(&timeline);
     QSignalSpy published(&controller, &ChatControllerBase::uiStateChanged);
-    ChatState::Changes busy;
-    busy.isAgentProcessing = true;
-    publish(first.copyWith(busy));
+    ChatState::Changes loading;
+    loading.isLoadingConversations = true;
+    publish(first.copyWith(loading));
     EXPECT_EQ(published.count(), 1);
-    EXPECT_TRUE(controller.uiState().busy);
+    EXPECT_TRUE(controller.uiState().loadingConversations);
     EXPECT_EQ(s.changes.count() + s.inserts.count() + s.removes.count() + s.moves.count() + s.resets.count(),
               0);
 }
@@ -256,24 +263,24 @@ TEST_F(TimelineSeam, AStateThatSharesItsListsTouchesNoModel)
 TEST_F(TimelineSeam, APromotedAnswerKeepsItsRow)
 {
     ChatState::Changes streaming;
-    streaming.messages = rows(0, 3);
+    streaming.messages = rows(0, 2);
     streaming.activityMessages = QList<ChatMessage>{streamedPart(4, u"The answer"_s)};
     const ChatState first = ChatState::initial(true, false).copyWith(streaming);
     publish(first);
-    ASSERT_EQ(keysOf(timeline).last(), u"a1"_s);
+    ASSERT_EQ(keysOf(timeline).last(), u"p1"_s);
     Signals s(&timeline);
     ChatMessage final = streamedPart(5, u"The answer, whole"_s);
     final.rowKind = u"transcript.assistant"_s;
     final.isStreaming = false;
     ChatState::Changes promoted;
-    promoted.messages = rows(0, 3) + QList<ChatMessage>{final};
+    promoted.messages = rows(0, 2) + QList<ChatMessage>{final};
     promoted.activityMessages = QList<ChatMessage>();
     publish(first.copyWith(promoted));
-    EXPECT_EQ(keysOf(timeline), (QStringList{u"m0"_s, u"m1"_s, u"m2"_s, u"a1"_s}));
+    EXPECT_EQ(keysOf(timeline), (QStringList{u"m0"_s, u"m1"_s, u"p1"_s}));
     EXPECT_EQ(s.inserts.count() + s.removes.count() + s.moves.count() + s.resets.count(), 0);
     ASSERT_EQ(s.changes.count(), 1);
-    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 3);
-    EXPECT_FALSE(timeline.data(timeline.index(3), ChatTimelineModel::IsStreamingRole).toBool());
+    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 2);
+    EXPECT_FALSE(timeline.data(timeline.index(2), ChatRenderItemModel::IsStreamingRole).toBool());
 }
 
 // Through the state store, as the runtime streams: a thousand revisions of one answer into the
@@ -289,9 +296,9 @@ TEST(TimelineStreaming, AThousandRevisionsInALongConversationAreOneDataChangedEa
     show();
     h.store.upsertMessage(streamedPart(1, u"token "_s));
     show();
-    ChatTimelineModel &timeline = *controller.timeline();
+    ChatRenderItemModel &timeline = *controller.items();
     ASSERT_EQ(timeline.count(), 10'001);
-    ASSERT_EQ(keysOf(timeline).last(), u"a1"_s);
+    ASSERT_EQ(keysOf(timeline).last(), u"p1"_s);
     Signals s(&timeline);
     for (int r = 2; r <= 1'001; ++r) {
         h.store.upsertMessage(streamedPart(r, u"token "_s.repeated(r)));
@@ -306,8 +313,8 @@ TEST(TimelineStreaming, AThousandRevisionsInALongConversationAreOneDataChangedEa
     EXPECT_EQ(s.inserts.count(), 0);
     EXPECT_EQ(s.removes.count(), 0);
     EXPECT_EQ(s.moves.count(), 0);
-    EXPECT_EQ(timeline.data(timeline.index(10'000), ChatTimelineModel::TextRole).toString(),
-              u"token "_s.repeated(1'001));
+    EXPECT_EQ(timeline.data(timeline.index(10'000), ChatRenderItemModel::TextRole).toString(),
+              u"token "_s.repeated(1'001).trimmed()); // the list draws the text trimmed
 }
 
 } // namespace

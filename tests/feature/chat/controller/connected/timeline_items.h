@@ -1,0 +1,45 @@
+#pragma once
+// The open conversation's timeline as the page reads it: each render item by its role names.
+#include "feature/chat/controller/chat_controller_base.h"
+
+#include <QVariantMap>
+
+namespace osvara::chat::test_support {
+
+inline QVariantMap itemAt(ChatControllerBase &c, int i)
+{
+    QVariantMap item;
+    ChatRenderItemModel &items = *c.items();
+    const auto roles = items.roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        item.insert(QString::fromUtf8(it.value()), items.data(items.index(i), it.key()));
+    return item;
+}
+
+inline QList<QVariantMap> itemsOf(ChatControllerBase &c)
+{
+    QList<QVariantMap> out;
+    for (int i = 0; i < c.items()->count(); ++i)
+        out.append(itemAt(c, i));
+    return out;
+}
+
+inline bool isUserItem(const QVariantMap &item)
+{
+    return item.value(QStringLiteral("kind")).toString() == QStringLiteral("user");
+}
+
+// An item of the user (or of the assistant) whose text holds needle, streaming when asked.
+inline bool hasItem(ChatControllerBase &c, bool user, const QString &needle, bool streaming = false)
+{
+    for (const QVariantMap &item : itemsOf(c)) {
+        const bool assistant = item.value(QStringLiteral("kind")).toString() == QStringLiteral("assistant");
+        if ((user ? isUserItem(item) : assistant) &&
+            item.value(QStringLiteral("text")).toString().contains(needle) &&
+            (!streaming || item.value(QStringLiteral("isStreaming")).toBool()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace osvara::chat::test_support
