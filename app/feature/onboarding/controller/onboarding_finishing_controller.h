@@ -50,6 +50,8 @@ class OnboardingFinishingController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the page that opens it")
+    // The platform asks for no animations: texts and the spinner switch without fades.
+    Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
     Q_PROPERTY(osvara::onboarding::OnboardingFinishingUiState state READ state NOTIFY stateChanged FINAL)
 public:
     static constexpr int requestLimitMs = 12000;
@@ -62,12 +64,14 @@ public:
         std::function<core::Future<bool>()> refreshConfirms;
         std::function<void()> openSupport;
         chat::ChatScheduler *scheduler = nullptr; // outlives the controller
+        bool reducedMotion = false;
     };
 
     explicit OnboardingFinishingController(Services services, QObject *parent = nullptr);
     ~OnboardingFinishingController() override;
 
     const OnboardingFinishingUiState &state() const { return _state; }
+    bool reducedMotion() const { return _services.reducedMotion; }
 
     // The page is on screen: the first check runs once the event loop turns.
     Q_INVOKABLE void start();

@@ -19,6 +19,8 @@ class SplashScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view")
+    // The platform asks for no animations: the mascot shows its final frame.
+    Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
 public:
     static constexpr int waitMs = 1000;
 
@@ -31,6 +33,7 @@ public:
         std::function<void(const QString &route)> clearAllTo;
         std::function<void(std::function<void()>)> afterNextFrame;
         std::function<core::Future<core::Done>()> markAppReady;
+        bool reducedMotion = false;
     };
 
     explicit SplashScreenController(Services services, QObject *parent = nullptr);
@@ -44,6 +47,7 @@ public:
     // The page is gone.
     Q_INVOKABLE void stop();
     bool routed() const { return _routed; }
+    bool reducedMotion() const { return _services.reducedMotion; }
 
 signals:
     // The route was chosen and pushed; the application was then marked ready.
