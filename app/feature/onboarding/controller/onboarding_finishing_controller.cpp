@@ -1,5 +1,6 @@
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 
+#include "core/platform/app_lifecycle.h"
 #include "feature/onboarding/controller/onboarding_recovery_status.h"
 
 #include <QPointer>
@@ -11,6 +12,32 @@ using osvara::core::Promise;
 using osvara::profile::ProfileResult;
 
 namespace osvara::onboarding {
+
+OnboardingFinishingController::Services
+OnboardingFinishingController::overProfile(std::shared_ptr<profile::ProfileNetworkService> profile,
+                                           std::function<Future<bool>()> refreshConfirms,
+                                           std::function<void()> openSupport, chat::ChatScheduler *scheduler)
+{
+    Services s;
+    s.status = [profile] {
+        return profile ? profile->getOnboardingStatus(requestLimitMs)
+                       : Future<ProfileResult>::ready(std::optional<core::ServerResponse>());
+    };
+    s.retry = [profile] {
+        return profile ? profile->retryOnboardingFinalization(requestLimitMs)
+                       : Future<ProfileResult>::ready(std::optional<core::ServerResponse>());
+    };
+    s.refreshConfirms = std::move(refreshConfirms);
+    s.openSupport = std::move(openSupport);
+    s.scheduler = scheduler;
+    return s;
+}
+
+void OnboardingFinishingController::followApplicationLifecycle()
+{
+    connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, this,
+            &OnboardingFinishingController::applicationStateChanged, Qt::UniqueConnection);
+}
 
 OnboardingFinishingController::OnboardingFinishingController(Services services, QObject *parent)
     : QObject(parent), _services(std::move(services))

@@ -67,6 +67,11 @@ public:
         bool reducedMotion = false;
     };
 
+    // The status and retry calls of the profile client, each limited to 12 seconds.
+    static Services overProfile(std::shared_ptr<profile::ProfileNetworkService> profile,
+                                std::function<core::Future<bool>()> refreshConfirms,
+                                std::function<void()> openSupport, chat::ChatScheduler *scheduler);
+
     explicit OnboardingFinishingController(Services services, QObject *parent = nullptr);
     ~OnboardingFinishingController() override;
 
@@ -83,6 +88,8 @@ public:
     Q_INVOKABLE void contactSupport();
     // The application's lifecycle: active resumes with a check, any other state pauses.
     void applicationStateChanged(Qt::ApplicationState state);
+    // Follows the process's lifecycle (AppLifecycle) from now on.
+    void followApplicationLifecycle();
     // Runs one check unless one is running, the page is gone, paused or entering.
     core::Future<core::Done> check();
 
