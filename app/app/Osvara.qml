@@ -6,6 +6,7 @@ import Osvara.Auth
 import Osvara.Session
 import Osvara.Shared
 import Osvara.Home
+import Osvara.Onboarding
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
 // whose first route is "/", and the toast overlay above every route.
@@ -37,18 +38,18 @@ QentThemeModeWrapper {
             anchors.fill: parent
             Component.onCompleted: {
                 root.appState.attachNavigator(navigator)
-                if (!root.authScope)
-                    return
-                if (!root.authScope.isSignedIn()) {
-                    navigator.push(emailAuthPage)
-                } else {
-                    // A start with a cached user goes on to its page, as after a sign-in.
-                    root.clearTo(root.authScope.signedInStartRoute())
-                }
+                // The splash of "/" chooses where the start goes.
+                const splash = root.appState.newSplash()
+                if (splash)
+                    navigator.replace(null, splashPage, {controller: splash})
             }
         }
     }
 
+    Component {
+        id: splashPage
+        SplashScreenPage {}
+    }
     // The e-mail sign-in routes "/email-auth" and "/email-auth/verify".
     Component {
         id: emailAuthPage

@@ -2,6 +2,7 @@
 
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
+#include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/config/environment.h"
 #include "core/device/qent_device_info.h"
@@ -21,13 +22,18 @@
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/home/controller/shell_scope.h"
+#include "feature/notifications/notification_coordinator.h"
+#include "feature/onboarding/controller/splash_screen_controller.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -161,7 +167,44 @@ OsvaraStateHooks Application::rootHooks()
             overlay, UpdateOverlayRequest{offer.forced, p.message, p.storeUrl, p.title, p.latestVersion},
             _channels);
     };
+    hooks.newSplash = [](QObject *parent) { return newSplashRouting(parent); };
     return hooks;
+}
+
+onboarding::SplashScreenController *Application::newSplashRouting(QObject *parent)
+{
+    onboarding::SplashScreenController::Services s;
+    s.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+    s.currentUser = [] { return session::QentAuth::curentUser(); };
+    s.identify = [](const QString &id) { (void)OsvaraAnalytics::identify(id); };
+    s.flush = [] { (void)OsvaraAnalytics::flush(); };
+    s.clearAllTo = [](const QString &route) {
+        if (locator().isRegistered<auth::AuthScope>())
+            locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
+    };
+    // The end of the next frame of the root window, or the next turn of the event loop without one.
+    s.afterNextFrame = [](std::function<void()> run) {
+        QQuickItem *navigator =
+            locator().isRegistered<NavigatorKey>() ? locator().get<NavigatorKey>().navigator() : nullptr;
+        QQuickWindow *window = navigator ? navigator->window() : nullptr;
+        if (!window) {
+            QTimer::singleShot(0, qApp, std::move(run));
+            return;
+        }
+        QObject::connect(window, &QQuickWindow::frameSwapped, qApp, std::move(run), Qt::SingleShotConnection);
+        window->update();
+    };
+    s.markAppReady = []() -> Future<Done> {
+        if (!locator().isRegistered<notifications::NotificationCoordinator>())
+            return Future<Done>::ready(Done{});
+        return locator().get<notifications::NotificationCoordinator>().markAppReady();
+    };
+    auto *scheduler = new chat::QtChatScheduler;
+    s.scheduler = scheduler;
+    auto *splash = new onboarding::SplashScreenController(std::move(s), parent);
+    // The clock goes with the routing it serves.
+    scheduler->setParent(splash);
+    return splash;
 }
 
 void Application::readAhead()

@@ -16,6 +16,10 @@ namespace osvara::core {
 class PlatformChannels;
 }
 
+namespace osvara::onboarding {
+class SplashScreenController;
+}
+
 namespace osvara::app {
 
 class OsvaraState;
@@ -56,6 +60,8 @@ private:
     void fail(const QString &message);
     // The root view's collaborators: the update check and the update overlay.
     OsvaraStateHooks rootHooks();
+    // The routing of one splash page: the session's user, the sign-in navigator, the notifications.
+    static onboarding::SplashScreenController *newSplashRouting(QObject *parent);
 
     core::PlatformChannels &_channels;
     std::unique_ptr<OsvaraState> _state;

@@ -46,6 +46,8 @@
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/home/controller/shell_scope.h"
 #include "feature/notifications/notification_coordinator.h"
+#include "feature/onboarding/controller/onboarding_progress_socket.h"
+#include "feature/onboarding/controller/onboarding_setup_controller.h"
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
@@ -319,6 +321,29 @@ void injectDependency()
         controller->page()->setServices(page);
         return controller;
     }));
+
+    // The setup's state for the rest of the process once the setup first asks for it; its progress
+    // comes over the application's realtime connection.
+    l.registerLazySingleton<onboarding::OnboardingSetupController>([deviceInfo] {
+        auto socket = locator().getShared<session::ClientSocketService>();
+        auto port = std::make_shared<onboarding::ClientSocketProgressSocket>(*socket);
+        onboarding::OnboardingSetupController::Services s;
+        s.profile = locator().getShared<profile::ProfileNetworkService>();
+        s.socket = port.get();
+        s.token = [] { return session::QentAuth::token(); };
+        s.refreshToken = [] { return session::QentAuth::refreshAccessToken(Constant::host()); };
+        s.deviceId = [deviceInfo]() -> std::optional<QString> {
+            const auto &info = deviceInfo->information;
+            if (!info || !info->device.deviceId)
+                return std::nullopt;
+            return info->device.deviceId->trimmed();
+        };
+        s.address = Constant::host();
+        // The port and the socket outlive the controller.
+        return std::shared_ptr<onboarding::OnboardingSetupController>(
+            new onboarding::OnboardingSetupController(std::move(s)),
+            [port, socket](onboarding::OnboardingSetupController *c) { delete c; });
+    });
 
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
     httpConfig();

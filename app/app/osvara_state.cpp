@@ -53,6 +53,18 @@ RouteView OsvaraState::route(const QString &name) const
     return view;
 }
 
+onboarding::SplashScreenController *OsvaraState::newSplash()
+{
+    if (!_hooks.newSplash || _disposed)
+        return nullptr;
+    if (_splash) {
+        _splash->stop();
+        _splash->deleteLater();
+    }
+    _splash = _hooks.newSplash(this);
+    return _splash;
+}
+
 void OsvaraState::firstFrameShown()
 {
     if (_hooks.afterFirstFrame)

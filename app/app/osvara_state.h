@@ -4,8 +4,10 @@
 #include "app/route_view.h"
 #include "core/async/future.h"
 #include "core/update/app_update_policy.h"
+#include "feature/onboarding/controller/splash_screen_controller.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -32,6 +34,8 @@ struct OsvaraStateHooks {
     std::function<void()> start;           // catalog links, after creation
     std::function<void()> afterFirstFrame; // biometric lock manager
     std::function<void()> dispose;
+    // The splash of "/": a new routing for each splash page, owned by the given parent.
+    std::function<onboarding::SplashScreenController *(QObject *parent)> newSplash;
 };
 
 class OsvaraState : public QObject {
@@ -51,6 +55,8 @@ public:
     // The route table's page for a route the root view opens by name.
     Q_INVOKABLE osvara::app::RouteView route(const QString &name) const;
     Q_INVOKABLE void firstFrameShown();
+    // The routing of a new splash page (the previous one is released), or null without one.
+    Q_INVOKABLE osvara::onboarding::SplashScreenController *newSplash();
 
     // Runs one update check unless one is running or an overlay is shown.
     core::Future<core::Done> checkForUpdate();
@@ -73,6 +79,7 @@ private:
     bool _isPresentingUpdate = false;
     std::optional<QString> _lastUpdateSignature;
     QString _startupNotice;
+    QPointer<onboarding::SplashScreenController> _splash;
     bool _disposed = false;
 };
 

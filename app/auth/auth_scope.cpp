@@ -1,6 +1,5 @@
 #include "auth/auth_scope.h"
 
-#include "core/routes/route_keys.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/socialAuth/third_party_sign_in_service.h"
 
@@ -21,12 +20,6 @@ AuthScope::AuthScope(std::shared_ptr<AuthNetworkService> service, QObject *paren
 bool AuthScope::isSignedIn() const
 {
     return session::QentAuth::isLoggeIn();
-}
-
-QString AuthScope::signedInStartRoute() const
-{
-    const auto user = session::QentAuth::curentUser();
-    return user && user->onboardingCompleted ? core::routes::home : core::routes::onboardingSetup;
 }
 
 } // namespace osvara::auth

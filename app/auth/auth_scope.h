@@ -24,9 +24,6 @@ public:
     SocialAuthController *socialController() { return &_social; }
     QmlSignInNavigator *navigator() { return &_navigator; }
     Q_INVOKABLE bool isSignedIn() const;
-    // Where a start with a cached signed-in user goes: the workspace once onboarding is completed,
-    // else the setup.
-    Q_INVOKABLE QString signedInStartRoute() const;
 
 private:
     EmailAuthController _email;

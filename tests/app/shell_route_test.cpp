@@ -9,6 +9,7 @@
 #include "feature/home/controller/shell_scope.h"
 #include "qml_test.h"
 #include "session_env.h"
+#include "splash_test_hooks.h"
 
 #include <QQuickItem>
 
@@ -60,7 +61,8 @@ protected:
     }
     bool showsShell() { return current() && current()->objectName() == u"mainShellPage"_s; }
 
-    app::OsvaraState state{{}};
+    chat::test::FakeChatScheduler clock;
+    app::OsvaraState state{test::splashHooks(clock, [this] { return authScope.get(); })};
     core::RouteHooks savedHooks;
     core::ShellIntentController intents;
     test::FakeChatController chat;
@@ -110,6 +112,8 @@ TEST_F(ShellRoute, ACachedOnboardedUserStartsOnTheShell)
 {
     test::SessionEnv::cacheUser({{u"id"_s, u"user-1"_s}, {u"onboardingCompleted"_s, true}});
     ASSERT_TRUE(loadRoot());
+    EXPECT_FALSE(showsShell());
+    clock.advance(1000);
     ASSERT_TRUE(test::waitFor([&] { return showsShell(); }));
     EXPECT_EQ(find<QQuickItem>(u"navigator"_s)->property("depth").toInt(), 1);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();

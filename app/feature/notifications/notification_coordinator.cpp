@@ -149,6 +149,11 @@ core::Future<core::Done> NotificationCoordinator::rememberAndRemoveDelivered(con
     return _notificationCenter.removeDelivered(k).then(nullptr, [](const bool &) { return core::Done{}; });
 }
 
+core::Future<core::Done> NotificationCoordinator::markAppReady()
+{
+    return core::Future<core::Done>::ready(core::Done{});
+}
+
 core::Future<core::Done> NotificationCoordinator::clearDeliveredEvent(const QString &eventKey)
 {
     const QString key = eventKey.trimmed();

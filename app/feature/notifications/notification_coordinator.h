@@ -39,6 +39,9 @@ public:
 
     explicit NotificationCoordinator(Dependencies dependencies, QObject *parent = nullptr);
 
+    // The first routed page is on screen: pending notification openings may go ahead.
+    core::Future<core::Done> markAppReady();
+
     // The event was dealt with (an approval resolved, a run viewed): for a key that is not blank,
     // claims it, closes its banner, remembers it for 30 days and removes its delivered
     // notifications. Completes without reporting errors.

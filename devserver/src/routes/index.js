@@ -16,6 +16,7 @@ const modules = [
   require('./uploads'),
   require('./account'),
   require('./profile'),
+  require('./onboarding'),
   require('./updates'),
   require('./store'),
   require('./echo'),

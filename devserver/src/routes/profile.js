@@ -1,13 +1,12 @@
 'use strict';
 // The profile area of the stand-in backend, per signed-in user: the credit balance (in any reply
 // form a test sets), account deletion, product-education progress, device sessions, the runtime
-// target and the onboarding answers. Every route but the balance needs a valid access token.
+// target. Every route but the balance needs a valid access token.
 
 const { userForToken, authState } = require('./auth');
 
 const DEFAULT_BALANCE = { balanceCredits: 120, reservedCredits: 20, availableCredits: 100 };
 const ACTIONS = ['start', 'complete_lesson', 'dismiss_lesson', 'acknowledge_tip', 'complete', 'skip'];
-const TIMEZONES = ['Africa/Lagos', 'America/New_York', 'Asia/Tokyo', 'Europe/Berlin', 'Europe/London', 'UTC'];
 
 function profileState(state) {
   if (!state.profile) {
@@ -132,35 +131,6 @@ function register(router, state) {
     persist(state);
     return ctx.reply(200, p.runtime[user.id]);
   }));
-
-  const onboardingOf = (userId) => p.onboarding[userId] || { draft: null, completed: false };
-  router.get('/users/onboarding/status', signedIn((ctx, user) => {
-    const o = onboardingOf(user.id);
-    ctx.reply(200, { completed: Boolean(user.onboardingCompleted || o.completed), draft: o.draft, finalization: o.completed ? 'ready' : 'none' });
-  }));
-  router.get('/users/onboarding/config', signedIn((ctx) => ctx.reply(200, {
-    catalogVersion: 1,
-    goals: [{ id: 'goal-inbox', label: 'Tame my inbox' }, { id: 'goal-subscriptions', label: 'Cut subscriptions' }],
-  })));
-  router.get('/users/onboarding/timezones', signedIn((ctx) => {
-    const q = String(ctx.query.q || '').toLowerCase();
-    ctx.reply(200, { timezones: TIMEZONES.filter((z) => z.toLowerCase().includes(q)) });
-  }));
-  router.put('/users/onboarding/draft', signedIn((ctx, user) => {
-    p.onboarding[user.id] = { ...onboardingOf(user.id), draft: ctx.body || {} };
-    persist(state);
-    return ctx.reply(200, { saved: true });
-  }));
-  router.post('/users/onboarding/complete', signedIn((ctx, user) => {
-    const b = ctx.body || {};
-    if (b.memorySeedEnabled !== true) return ctx.reply(400, undefined, 'memorySeedEnabled must be true');
-    p.onboarding[user.id] = { draft: b, completed: true };
-    user.onboardingCompleted = true;
-    if (typeof b.displayName === 'string' && b.displayName.trim()) user.name = b.displayName.trim();
-    persist(state);
-    return ctx.reply(200, { completed: true, user });
-  }));
-  router.post('/users/onboarding/retry-finalization', signedIn((ctx) => ctx.reply(200, { finalization: 'queued' })));
 
   // Test switch: the balance reply of a user, {"email", "reply": <the whole body>} or
   // {"email", "balance": {...}, "wrap": false} (the keys at the top level instead of under "data").

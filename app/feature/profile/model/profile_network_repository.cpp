@@ -31,6 +31,16 @@ HttpRequest withBody(QByteArray verb, const QString &path, const JsonObject &bod
     return r;
 }
 
+HttpRequest limited(HttpRequest r, int timeoutMs)
+{
+    if (timeoutMs > 0) {
+        r.connectTimeoutMs = timeoutMs;
+        r.sendTimeoutMs = timeoutMs;
+        r.receiveTimeoutMs = timeoutMs;
+    }
+    return r;
+}
+
 void insertTrimmed(JsonObject &body, const QString &key, const std::optional<QString> &value)
 {
     const QString trimmed = value ? value->trimmed() : QString();
@@ -108,9 +118,9 @@ Future<EnvelopeOutcome> ProfileNetworkRepository::deleteAccount()
     return send(withBody("POST", netkeys::accountDelete, body));
 }
 
-Future<EnvelopeOutcome> ProfileNetworkRepository::getOnboardingStatus()
+Future<EnvelopeOutcome> ProfileNetworkRepository::getOnboardingStatus(int timeoutMs)
 {
-    return send(request("GET", netkeys::onboardingStatus));
+    return send(limited(request("GET", netkeys::onboardingStatus), timeoutMs));
 }
 
 Future<EnvelopeOutcome> ProfileNetworkRepository::getOnboardingConfig()
@@ -142,9 +152,9 @@ Future<EnvelopeOutcome> ProfileNetworkRepository::completeOnboarding(const Onboa
     return send(withBody("POST", netkeys::onboardingComplete, onboardingBody(answers, true)));
 }
 
-Future<EnvelopeOutcome> ProfileNetworkRepository::retryOnboardingFinalization()
+Future<EnvelopeOutcome> ProfileNetworkRepository::retryOnboardingFinalization(int timeoutMs)
 {
-    return send(request("POST", netkeys::onboardingRetryFinalization));
+    return send(limited(request("POST", netkeys::onboardingRetryFinalization), timeoutMs));
 }
 
 Future<EnvelopeOutcome> ProfileNetworkRepository::getProductEducation()

@@ -29,13 +29,14 @@ public:
     core::Future<chat::EnvelopeOutcome> unregisterHostedRuntime();
     core::Future<chat::EnvelopeOutcome> deleteAccount();
 
-    core::Future<chat::EnvelopeOutcome> getOnboardingStatus();
+    // timeoutMs above 0 limits connecting, sending and receiving each to that many milliseconds.
+    core::Future<chat::EnvelopeOutcome> getOnboardingStatus(int timeoutMs = 0);
     core::Future<chat::EnvelopeOutcome> getOnboardingConfig();
     // "q" is the query trimmed, only when that leaves text.
     core::Future<chat::EnvelopeOutcome> getOnboardingTimezones(const std::optional<QString> &query);
     core::Future<chat::EnvelopeOutcome> saveOnboardingDraft(const OnboardingAnswers &answers);
     core::Future<chat::EnvelopeOutcome> completeOnboarding(const OnboardingAnswers &answers);
-    core::Future<chat::EnvelopeOutcome> retryOnboardingFinalization();
+    core::Future<chat::EnvelopeOutcome> retryOnboardingFinalization(int timeoutMs = 0);
 
     core::Future<chat::EnvelopeOutcome> getProductEducation();
     // "version" 1 and the action; "lessonId" and "tipId" trimmed, only when that leaves text.

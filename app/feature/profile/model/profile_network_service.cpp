@@ -88,9 +88,9 @@ Future<ProfileResult> ProfileNetworkService::deleteAccount()
     return guarded(_repository->deleteAccount(), errorLine(u"deleting account"_s));
 }
 
-Future<ProfileResult> ProfileNetworkService::getOnboardingStatus()
+Future<ProfileResult> ProfileNetworkService::getOnboardingStatus(int timeoutMs)
 {
-    return guarded(_repository->getOnboardingStatus(), {});
+    return guarded(_repository->getOnboardingStatus(timeoutMs), {});
 }
 
 Future<ProfileResult> ProfileNetworkService::getOnboardingConfig()
@@ -115,9 +115,9 @@ Future<ProfileResult> ProfileNetworkService::completeOnboarding(const Onboarding
     return guarded(_repository->completeOnboarding(answers), errorLine(u"completing onboarding"_s));
 }
 
-Future<ProfileResult> ProfileNetworkService::retryOnboardingFinalization()
+Future<ProfileResult> ProfileNetworkService::retryOnboardingFinalization(int timeoutMs)
 {
-    return guarded(_repository->retryOnboardingFinalization(), {});
+    return guarded(_repository->retryOnboardingFinalization(timeoutMs), {});
 }
 
 Future<ProfileResult> ProfileNetworkService::getProductEducation()

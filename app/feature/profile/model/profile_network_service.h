@@ -30,12 +30,13 @@ public:
     core::Future<ProfileResult> unregisterHostedRuntime();
     core::Future<ProfileResult> deleteAccount();
 
-    core::Future<ProfileResult> getOnboardingStatus();
+    // timeoutMs above 0 limits each phase of the request (0: the shared client's limits).
+    core::Future<ProfileResult> getOnboardingStatus(int timeoutMs = 0);
     core::Future<ProfileResult> getOnboardingConfig();
     core::Future<ProfileResult> getOnboardingTimezones(const std::optional<QString> &query = std::nullopt);
     core::Future<ProfileResult> saveOnboardingDraft(const OnboardingAnswers &answers);
     core::Future<ProfileResult> completeOnboarding(const OnboardingAnswers &answers);
-    core::Future<ProfileResult> retryOnboardingFinalization();
+    core::Future<ProfileResult> retryOnboardingFinalization(int timeoutMs = 0);
 
     core::Future<ProfileResult> getProductEducation();
     core::Future<ProfileResult> updateProductEducation(const QString &action,

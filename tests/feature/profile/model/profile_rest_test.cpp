@@ -315,4 +315,17 @@ TEST_F(ProfileRestTest, TheDraftNeverSendsTheMemorySeedAndTheCompletionAlwaysDoe
         last().rawBody.contains(R"("timezone":null,"memorySeedEnabled":true,"onboardingVersion":12)"));
 }
 
+TEST_F(ProfileRestTest, TheFinishingChecksCarryTheirOwnTimeLimit)
+{
+    (void)await(service.getOnboardingStatus(12000));
+    EXPECT_EQ(last().receiveTimeoutMs, 12000);
+    EXPECT_EQ(last().connectTimeoutMs, 12000);
+    EXPECT_EQ(last().sendTimeoutMs, 12000);
+    (void)await(service.retryOnboardingFinalization(12000));
+    EXPECT_EQ(last().receiveTimeoutMs, 12000);
+    EXPECT_EQ(last().path, u"/users/onboarding/retry-finalization"_s);
+    (void)await(service.getOnboardingStatus());
+    EXPECT_EQ(last().receiveTimeoutMs, 0);
+}
+
 } // namespace

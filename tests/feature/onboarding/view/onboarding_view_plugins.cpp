@@ -1,0 +1,6 @@
+// The static QML modules these view tests load.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_Onboarding_ControllerPlugin)
