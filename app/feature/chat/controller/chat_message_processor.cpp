@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -270,10 +271,13 @@ QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMess
 {
     if (rows.isEmpty())
         return {};
-    QList<ChatMessage> kept;
+    // Rows are held by address (a merged variant lives in `merged`), so a list that is already in
+    // order comes back as itself and any other is copied once.
+    std::vector<const ChatMessage *> kept;
+    std::deque<ChatMessage> merged;
     QList<qsizetype> firstPositions;
     QHash<QString, qsizetype> slotByKey;
-    kept.reserve(rows.size());
+    kept.reserve(size_t(rows.size()));
     firstPositions.reserve(rows.size());
     slotByKey.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -285,18 +289,19 @@ QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMess
             key = fallbackMessageKey(row, i);
         const auto found = slotByKey.constFind(key);
         if (found == slotByKey.cend()) {
-            slotByKey.insert(key, kept.size());
-            kept.append(row);
+            slotByKey.insert(key, qsizetype(kept.size()));
+            kept.push_back(&row);
             firstPositions.append(i);
         } else {
-            kept[*found] = preferredVariant(kept.at(*found), row);
+            merged.push_back(preferredVariant(*kept[size_t(*found)], row));
+            kept[size_t(*found)] = &merged.back();
         }
     }
 
-    std::vector<OrderEntry> entries(size_t(kept.size()));
+    std::vector<OrderEntry> entries(kept.size());
     QHash<QString, std::vector<size_t>> epochs;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const ChatMessage &row = kept.at(i);
+    for (qsizetype i = 0; i < qsizetype(kept.size()); ++i) {
+        const ChatMessage &row = *kept[size_t(i)];
         OrderEntry &entry = entries[size_t(i)];
         entry.row = i;
         entry.timestamp = messageTimestamp(row);
@@ -351,10 +356,15 @@ QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMess
         }
         start = end;
     }
+    bool unchanged = merged.empty();
+    for (size_t k = 0; k < entries.size() && unchanged; ++k)
+        unchanged = entries[k].row == qsizetype(k);
+    if (unchanged)
+        return rows;
     QList<ChatMessage> result;
-    result.reserve(kept.size());
+    result.reserve(qsizetype(kept.size()));
     for (const OrderEntry &entry : entries)
-        result.append(kept.at(entry.row));
+        result.append(*kept[size_t(entry.row)]);
     return result;
 }
 
