@@ -130,6 +130,21 @@ void filterAndSort(benchmark::State &state)
     }
 }
 
+// The same by reference, as the tracker filters and sorts a new transcript.
+void filterAndSortByReference(benchmark::State &state)
+{
+    const QList<ChatMessage> rows = conversation(int(state.range(0)));
+    for (auto _ : state) {
+        QList<const ChatMessage *> shown;
+        shown.reserve(rows.size());
+        for (const ChatMessage &row : rows) {
+            if (!isHiddenRuntimeMessage(row))
+                shown.append(&row);
+        }
+        benchmark::DoNotOptimize(sortTimelineRowRefs(std::move(shown)));
+    }
+}
+
 // The streamed answer at the conversation's end, revised: the transcript list is shared between
 // revisions, only the activity list is new, as the state store publishes them.
 ChatMessage streamedAnswer(int rows, qint64 revision)
@@ -185,6 +200,7 @@ BENCHMARK(incrementalRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillise
 BENCHMARK(incrementalOlderPage)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(diffOfARevision)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(filterAndSort)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterAndSortByReference)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

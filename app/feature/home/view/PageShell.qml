@@ -13,6 +13,10 @@ Page {
     property bool showLeading: true
     property bool desktopToolbar: false
     property Item trailing: null
+    // The names the compact bar's parts go by, for a page that is looked up by its own names.
+    property string titleBarName: "page-shell-title-bar"
+    property string leadingName: "page-shell-leading"
+    property string titleName: "page-shell-title"
     default property alias body: bodyArea.data
 
     // The nearest page stack above this page.
@@ -50,12 +54,12 @@ Page {
     Component {
         id: compactBar
         Item {
-            objectName: "page-shell-title-bar"
+            objectName: shell.titleBarName
             width: shell.width
             implicitHeight: 44 + 8
             AbstractButton {
                 id: leadingButton
-                objectName: "page-shell-leading"
+                objectName: shell.leadingName
                 visible: shell.showLeading
                 x: 16
                 y: 8
@@ -73,7 +77,7 @@ Page {
                 }
             }
             Text {
-                objectName: "page-shell-title"
+                objectName: shell.titleName
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8
                 height: 44

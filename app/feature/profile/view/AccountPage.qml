@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
+import Osvara.Home
 import Osvara.Profile
 import Osvara.Profile.Controller
 
@@ -20,16 +21,25 @@ Item {
     readonly property profileUser user: args.user
     readonly property bool deleting: controller.state.isDeletingAccount
 
-    function closePage() {
-        if (root.StackView.view && root.StackView.view.depth > 1)
-            root.StackView.view.pop()
+    // The shell's page frame, whose back chevron closes the page; embedded, the content alone.
+    PageShell {
+        id: frame
+        anchors.fill: parent
+        visible: !root.embedded
+        title: "Account"
+        titleBarName: "profilePageBar"
+        leadingName: "profilePageBack"
+        titleName: "profilePageTitle"
+
+        Item {
+            id: framedArea
+            anchors.fill: parent
+        }
     }
 
-    ProfilePageFrame {
+    Item {
+        parent: root.embedded ? root : framedArea
         anchors.fill: parent
-        framed: !root.embedded
-        title: "Account"
-        onBackRequested: root.closePage()
 
         Column {
             id: column

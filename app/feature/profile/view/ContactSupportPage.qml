@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Home
 import Osvara.Profile
 import Osvara.Profile.Controller
 
@@ -13,20 +14,29 @@ Item {
 
     property bool embedded: true
 
-    function closePage() {
-        if (root.StackView.view && root.StackView.view.depth > 1)
-            root.StackView.view.pop()
-    }
-
     ContactSupportLogic {
         id: logic
     }
 
-    ProfilePageFrame {
+    // The shell's page frame, whose back chevron closes the page; embedded, the content alone.
+    PageShell {
+        id: frame
         anchors.fill: parent
-        framed: !root.embedded
+        visible: !root.embedded
         title: "Contact Support"
-        onBackRequested: root.closePage()
+        titleBarName: "profilePageBar"
+        leadingName: "profilePageBack"
+        titleName: "profilePageTitle"
+
+        Item {
+            id: framedArea
+            anchors.fill: parent
+        }
+    }
+
+    Item {
+        parent: root.embedded ? root : framedArea
+        anchors.fill: parent
 
         Flickable {
             objectName: "contactList"

@@ -10,13 +10,13 @@ namespace osvara::chat {
 
 namespace {
 
-QList<ChatMessage> shown(const QList<ChatMessage> &rows)
+QList<const ChatMessage *> shownRefs(const QList<ChatMessage> &rows)
 {
-    QList<ChatMessage> out;
+    QList<const ChatMessage *> out;
     out.reserve(rows.size());
     for (const ChatMessage &row : rows)
         if (!isHiddenRuntimeMessage(row))
-            out.append(row);
+            out.append(&row);
     return out;
 }
 
@@ -43,7 +43,10 @@ void sortWithKeys(QList<ChatMessage> &rows, QList<TimelineSortKey> &keys)
 
 QList<ChatMessage> TimelineItemsTracker::rows() const
 {
-    QList<ChatMessage> out = _sortedTranscript.mid(0, prefixRowCount());
+    QList<ChatMessage> out;
+    out.reserve(rowCount());
+    for (qsizetype i = 0; i < prefixRowCount(); ++i)
+        out.append(*_sortedTranscript.at(i));
     out.append(_tailRows);
     return out;
 }
@@ -55,12 +58,12 @@ QList<ChatRenderItem> TimelineItemsTracker::items() const
     return out;
 }
 
-void TimelineItemsTracker::rebuildTranscript(const QList<ChatMessage> &messages, bool turnActive)
+void TimelineItemsTracker::rebuildTranscript(bool turnActive)
 {
-    _sortedTranscript = sortTimelineRows(shown(messages));
+    _sortedTranscript = sortTimelineRowRefs(shownRefs(_messages));
     _tailStart = 0;
     for (qsizetype i = _sortedTranscript.size() - 1; i > 0; --i) {
-        if (timeline_detail::opensTurn(_sortedTranscript.at(i))) {
+        if (timeline_detail::opensTurn(*_sortedTranscript.at(i))) {
             _tailStart = i;
             break;
         }
@@ -69,7 +72,7 @@ void TimelineItemsTracker::rebuildTranscript(const QList<ChatMessage> &messages,
     _prefixEpochMaxSequence.clear();
     _prefixEpochMaxTime.clear();
     for (qsizetype i = 0; i < _tailStart; ++i) {
-        const ChatMessage &row = _sortedTranscript.at(i);
+        const ChatMessage &row = *_sortedTranscript.at(i);
         _prefixHasAsk = _prefixHasAsk || isInteractiveAskRow(row);
         const QString epoch = TimelineSortKey::epochOf(row);
         if (epoch.isEmpty())
@@ -93,9 +96,12 @@ void TimelineItemsTracker::rebuildTranscript(const QList<ChatMessage> &messages,
 
 bool TimelineItemsTracker::buildTail(const QList<ChatMessage> &activityMessages, bool turnActive)
 {
-    QList<ChatMessage> tail = _sortedTranscript.mid(_tailStart);
+    QList<ChatMessage> tail;
+    for (qsizetype i = _tailStart; i < _sortedTranscript.size(); ++i)
+        tail.append(*_sortedTranscript.at(i));
     const qsizetype transcriptTail = tail.size();
-    tail.append(shown(activityMessages));
+    for (const ChatMessage *row : shownRefs(activityMessages))
+        tail.append(*row);
     // Rows of an epoch that the prefix also holds must come after the prefix's in that epoch;
     // they then sort from the prefix's latest time of the epoch on, as over the whole list.
     for (const ChatMessage &row : std::as_const(tail)) {
@@ -121,9 +127,12 @@ bool TimelineItemsTracker::buildTail(const QList<ChatMessage> &activityMessages,
 
 void TimelineItemsTracker::rebuildWhole(const QList<ChatMessage> &activityMessages, bool turnActive)
 {
-    QList<ChatMessage> all = shown(_messages);
-    all.append(shown(activityMessages));
-    _tailRows = sortTimelineRows(std::move(all));
+    QList<const ChatMessage *> all = shownRefs(_messages);
+    all.append(shownRefs(activityMessages));
+    _tailRows.clear();
+    _tailRows.reserve(all.size());
+    for (const ChatMessage *row : sortTimelineRowRefs(std::move(all)))
+        _tailRows.append(*row);
     _tailItems = renderItemsFromMessages(_tailRows, turnActive);
 }
 
@@ -140,7 +149,7 @@ qsizetype TimelineItemsTracker::update(const QList<ChatMessage> &messages,
     const bool rebuildPrefix = !sameTranscript || (turnActive != _turnActive && _prefixHasAsk);
     if (rebuildPrefix) {
         _messages = messages;
-        rebuildTranscript(messages, turnActive);
+        rebuildTranscript(turnActive);
     }
     _updated = true;
     _activity = activityMessages;

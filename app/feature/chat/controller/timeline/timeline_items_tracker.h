@@ -33,14 +33,14 @@ public:
     qsizetype rowCount() const { return prefixRowCount() + _tailRows.size(); }
     const ChatMessage &rowAt(qsizetype i) const
     {
-        return i < prefixRowCount() ? _sortedTranscript.at(i) : _tailRows.at(i - prefixRowCount());
+        return i < prefixRowCount() ? *_sortedTranscript.at(i) : _tailRows.at(i - prefixRowCount());
     }
     qsizetype prefixRowCount() const { return _whole ? 0 : _tailStart; }
     const QList<ChatMessage> &tailRows() const { return _tailRows; }
     QList<ChatMessage> rows() const;
 
 private:
-    void rebuildTranscript(const QList<ChatMessage> &messages, bool turnActive);
+    void rebuildTranscript(bool turnActive);
     bool buildTail(const QList<ChatMessage> &activityMessages, bool turnActive);
     void rebuildWhole(const QList<ChatMessage> &activityMessages, bool turnActive);
 
@@ -50,8 +50,10 @@ private:
     bool _updated = false;
     bool _whole = false; // the last update rebuilt everything into the tail
 
-    QList<ChatMessage> _sortedTranscript; // shown transcript rows, display order
-    qsizetype _tailStart = 0;             // the first row of the transcript's last turn
+    // Shown transcript rows, display order: rows of _messages, which is never changed (a
+    // mutation would detach it and move them), so a new transcript is never copied row by row.
+    QList<const ChatMessage *> _sortedTranscript;
+    qsizetype _tailStart = 0; // the first row of the transcript's last turn
     bool _prefixHasAsk = false;
     QHash<QString, qint64> _prefixEpochMaxSequence;
     QHash<QString, qint64> _prefixEpochMaxTime;

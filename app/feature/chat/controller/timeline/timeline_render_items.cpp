@@ -64,14 +64,15 @@ bool opensTurn(const ChatMessage &row)
     return row.sender == MessageSender::user || isInteractiveAskRow(row) || isStandaloneScheduledResult(row);
 }
 
-void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,
-                       bool finalFlushActive, QList<ChatRenderItem> &out)
+template <typename RowAt>
+void appendRenderItemsOf(RowAt rowAt, qsizetype begin, qsizetype end, bool askTurnActive,
+                         bool finalFlushActive, QList<ChatRenderItem> &out)
 {
     QList<ChatMessage> pending;
     bool turnOpen = false;
     std::optional<QString> turnKey;
     for (qsizetype i = begin; i < end; ++i) {
-        const ChatMessage &row = rows.at(i);
+        const ChatMessage &row = rowAt(i);
         if (row.sender == MessageSender::user) {
             flushAssistantTurn(pending, false, turnOpen, turnKey, out);
             out.append(ChatRenderItem::messageItem(row));
@@ -92,6 +93,20 @@ void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetyp
         }
     }
     flushAssistantTurn(pending, finalFlushActive, turnOpen, turnKey, out);
+}
+
+void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,
+                       bool finalFlushActive, QList<ChatRenderItem> &out)
+{
+    appendRenderItemsOf([&](qsizetype i) -> const ChatMessage & { return rows.at(i); }, begin, end,
+                        askTurnActive, finalFlushActive, out);
+}
+
+void appendRenderItems(const QList<const ChatMessage *> &rows, qsizetype begin, qsizetype end,
+                       bool askTurnActive, bool finalFlushActive, QList<ChatRenderItem> &out)
+{
+    appendRenderItemsOf([&](qsizetype i) -> const ChatMessage & { return *rows.at(i); }, begin, end,
+                        askTurnActive, finalFlushActive, out);
 }
 
 } // namespace timeline_detail

@@ -17,6 +17,9 @@ namespace timeline_detail {
 // finalFlushActive the flag of the flush after the last row.
 void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,
                        bool finalFlushActive, QList<ChatRenderItem> &out);
+// The same walk over rows held elsewhere.
+void appendRenderItems(const QList<const ChatMessage *> &rows, qsizetype begin, qsizetype end,
+                       bool askTurnActive, bool finalFlushActive, QList<ChatRenderItem> &out);
 
 // Rows that end the turn before them: user rows, interactive asks and scheduled results.
 bool opensTurn(const ChatMessage &row);

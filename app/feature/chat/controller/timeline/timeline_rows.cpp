@@ -83,13 +83,14 @@ qint64 TimelineSortKey::timeOf(const ChatMessage &row)
     return rowTime(row);
 }
 
-QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows,
-                                               const QHash<QString, qint64> &epochFloors)
+template <typename RowAt>
+QList<TimelineSortKey> TimelineSortKey::keysOfRows(qsizetype count, RowAt rowAt,
+                                                   const QHash<QString, qint64> &epochFloors)
 {
-    QList<TimelineSortKey> keys(rows.size());
+    QList<TimelineSortKey> keys(count);
     QHash<QString, QList<qsizetype>> epochs;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const ChatMessage &row = rows.at(i);
+    for (qsizetype i = 0; i < count; ++i) {
+        const ChatMessage &row = rowAt(i);
         TimelineSortKey &key = keys[i];
         key._time = rowTime(row);
         const QString epoch = row.agentRuntimeEpoch ? row.agentRuntimeEpoch->trimmed() : QString();
@@ -125,6 +126,20 @@ QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows,
     return keys;
 }
 
+QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<ChatMessage> &rows,
+                                               const QHash<QString, qint64> &epochFloors)
+{
+    return keysOfRows(
+        rows.size(), [&](qsizetype i) -> const ChatMessage & { return rows.at(i); }, epochFloors);
+}
+
+QList<TimelineSortKey> TimelineSortKey::keysOf(const QList<const ChatMessage *> &rows,
+                                               const QHash<QString, qint64> &epochFloors)
+{
+    return keysOfRows(
+        rows.size(), [&](qsizetype i) -> const ChatMessage & { return *rows.at(i); }, epochFloors);
+}
+
 bool operator<(const TimelineSortKey &a, const TimelineSortKey &b)
 {
     if (a._time != b._time)
@@ -140,17 +155,31 @@ bool operator<(const TimelineSortKey &a, const TimelineSortKey &b)
     return a._renderKey < b._renderKey;
 }
 
-QList<ChatMessage> sortTimelineRows(QList<ChatMessage> rows)
+QList<const ChatMessage *> sortTimelineRowRefs(QList<const ChatMessage *> rows)
 {
     const QList<TimelineSortKey> keys = TimelineSortKey::keysOf(rows);
     QList<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
-    QList<ChatMessage> sorted;
+    QList<const ChatMessage *> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : std::as_const(order))
-        sorted.append(std::move(rows[i]));
+        sorted.append(rows.at(i));
+    return sorted;
+}
+
+QList<ChatMessage> sortTimelineRows(QList<ChatMessage> rows)
+{
+    // Iterated mutably, the list is this function's own (detached), so its rows can be moved out.
+    QList<const ChatMessage *> refs;
+    refs.reserve(rows.size());
+    for (ChatMessage &row : rows)
+        refs.append(&row);
+    QList<ChatMessage> sorted;
+    sorted.reserve(rows.size());
+    for (const ChatMessage *row : sortTimelineRowRefs(std::move(refs)))
+        sorted.append(std::move(*const_cast<ChatMessage *>(row)));
     return sorted;
 }
 

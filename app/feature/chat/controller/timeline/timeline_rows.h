@@ -29,6 +29,8 @@ public:
     // sequences) and are keyed elsewhere; each row of the epoch takes at least that time.
     static QList<TimelineSortKey> keysOf(const QList<ChatMessage> &rows,
                                          const QHash<QString, qint64> &epochFloors = {});
+    static QList<TimelineSortKey> keysOf(const QList<const ChatMessage *> &rows,
+                                         const QHash<QString, qint64> &epochFloors = {});
     // The trimmed epoch of a row that has a sequence, else empty.
     static QString epochOf(const ChatMessage &row);
     // The time a row sorts by before the epoch's adjustment: its stream start, else its creation
@@ -38,6 +40,10 @@ public:
     friend bool operator<(const TimelineSortKey &a, const TimelineSortKey &b);
 
 private:
+    template <typename RowAt>
+    static QList<TimelineSortKey> keysOfRows(qsizetype count, RowAt rowAt,
+                                             const QHash<QString, qint64> &epochFloors);
+
     qint64 _time = 0;     // microseconds since the epoch, 0 without a time
     QString _epoch;       // the trimmed runtime epoch when the row has a sequence, else empty
     qint64 _sequence = 0; // its event sequence within the epoch
@@ -48,6 +54,9 @@ private:
 
 // rows in display order (stable for rows with equal keys).
 QList<ChatMessage> sortTimelineRows(QList<ChatMessage> rows);
+// The same order over rows held elsewhere: a row is about 1.7 KB, so a long conversation is
+// filtered and sorted by reference and never copied.
+QList<const ChatMessage *> sortTimelineRowRefs(QList<const ChatMessage *> rows);
 
 // The state's messages and activity rows without hidden ones, in display order.
 QList<ChatMessage> renderableMessages(const ChatState &state);
