@@ -21,6 +21,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/routes/qent_navigation_service.h"
+#include "core/routes/route_keys.h"
 #include "core/routes/shell_intent_controller.h"
 #include "core/secure/secure_storage.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
@@ -35,6 +36,7 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -46,6 +48,7 @@
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/home/controller/shell_scope.h"
 #include "feature/notifications/notification_coordinator.h"
+#include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_progress_socket.h"
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
 #include "feature/profile/controller/account_route_args.h"
@@ -132,6 +135,34 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         });
     }
     return shell;
+}
+
+onboarding::OnboardingFinishingController *newFinishingController(QObject *parent)
+{
+    ServiceLocator &l = locator();
+    auto *scheduler = new chat::QtChatScheduler;
+    auto confirms = []() -> Future<bool> {
+        if (!locator().isRegistered<profile::ProfileScope>())
+            return Future<bool>::ready(false);
+        QPointer<profile::GetProfileController> profile =
+            locator().get<profile::ProfileScope>().profileController();
+        return profile->refreshUser().then(nullptr, [profile](const Done &) {
+            return profile && profile->state().user && profile->state().user->onboardingCompleted;
+        });
+    };
+    auto support = [] {
+        if (locator().isRegistered<QentNavigationService>())
+            (void)locator().get<QentNavigationService>().to(routes::contactSupport);
+    };
+    auto services = onboarding::OnboardingFinishingController::overProfile(
+        l.isRegistered<profile::ProfileNetworkService>() ? l.getShared<profile::ProfileNetworkService>()
+                                                         : nullptr,
+        std::move(confirms), std::move(support), scheduler);
+    auto *controller = new onboarding::OnboardingFinishingController(std::move(services), parent);
+    // The clock goes with the page it serves.
+    scheduler->setParent(controller);
+    controller->followApplicationLifecycle();
+    return controller;
 }
 
 void injectDependency()

@@ -12,6 +12,9 @@ class HttpClient;
 namespace osvara::home {
 class MainShellController;
 }
+namespace osvara::onboarding {
+class OnboardingFinishingController;
+}
 
 namespace osvara::app {
 
@@ -20,6 +23,11 @@ void injectDependency();
 // The controller of a new signed-in shell page, over the signed-in user's chat.
 home::MainShellController *
 newShellController(int initialIndex, const std::optional<QVariantMap> &initialChatArgs, QObject *parent);
+
+// The controller of a new finishing page: the profile client's status and retry calls, the profile
+// controller's refresh as the confirmation, "/contact-support" for support, its own clock, and the
+// application's lifecycle.
+onboarding::OnboardingFinishingController *newFinishingController(QObject *parent);
 
 // The shared HTTP client after (re)applying its interceptors (once), base address and time-outs.
 core::HttpClient &httpConfig();

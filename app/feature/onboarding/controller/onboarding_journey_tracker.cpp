@@ -1,10 +1,24 @@
 #include "feature/onboarding/controller/onboarding_journey_tracker.h"
 
+#include "core/analytics/osvara_analytics.h"
 #include "feature/onboarding/model/onboarding_keys.h"
+
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::onboarding {
+
+OnboardingJourneyTracker::Services OnboardingJourneyTracker::Services::application()
+{
+    Services s;
+    s.version = [] { return keys::onboardingVersion; };
+    s.track = [](const QString &name, const QVariantMap &parameters) {
+        (void)core::OsvaraAnalytics::track(name, parameters, true);
+    };
+    s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return s;
+}
 
 OnboardingJourneyTracker::OnboardingJourneyTracker(Services services) : _services(std::move(services)) {}
 

@@ -17,6 +17,10 @@ public:
         std::function<int()> version; // 12 for the setup screen
         std::function<void(const QString &name, const QVariantMap &parameters)> track;
         std::function<qint64()> nowMs;
+
+        // The application's analytics queue with the onboarding flow attached, the system clock and
+        // the version 12.
+        static Services application();
     };
 
     explicit OnboardingJourneyTracker(Services services);

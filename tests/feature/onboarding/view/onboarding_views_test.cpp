@@ -90,6 +90,7 @@ protected:
     std::vector<core::Promise<profile::ProfileResult>> retries;
     std::unique_ptr<OnboardingFinishingController> controller;
     QQuickItem *root = nullptr;
+    int supportOpened = 0;
 
     void SetUp() override
     {
@@ -104,6 +105,7 @@ protected:
             return retries.back().future();
         };
         s.refreshConfirms = [] { return core::Future<bool>::ready(false); };
+        s.openSupport = [this] { ++supportOpened; };
         s.scheduler = &clock;
         s.reducedMotion = true;
         controller = std::make_unique<OnboardingFinishingController>(std::move(s));
@@ -183,6 +185,8 @@ TEST_F(FinishingView, NeedingHelpShowsTheMascotAndBothButtons)
     EXPECT_FALSE(find<QQuickItem>(u"check-again"_s)->isEnabled());
     click(u"check-again"_s);
     EXPECT_EQ(retries.size(), 1u);
+    click(u"contact-support"_s);
+    EXPECT_EQ(supportOpened, 1);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
