@@ -37,6 +37,7 @@ public:
         setComposer(_composer.get());
         chat::ConversationHistoryController::Services h;
         h.port = &historyPort;
+        historyPort.echo = [this](const QString &call) { actions << call; };
         h.storage = expansionStorage.storage();
         h.showSuccess = [this](const QString &m) { toasts << QStringLiteral("success:") + m; };
         h.showError = [this](const QString &m) { toasts << QStringLiteral("error:") + m; };

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 
 namespace osvara::test {
 
@@ -17,8 +18,8 @@ public:
         calls << QStringLiteral("refresh");
         return core::Future<core::Done>::ready({});
     }
-    void loadMoreConversations() override { calls << QStringLiteral("more"); }
-    void openConversation(const QString &id) override { calls << QStringLiteral("open:") + id; }
+    void loadMoreConversations() override { record(QStringLiteral("more")); }
+    void openConversation(const QString &id) override { record(QStringLiteral("open:") + id); }
     void startNewWork() override { calls << QStringLiteral("newWork"); }
     QString createConversationInFolder(const QString &folderId) override
     {
@@ -52,11 +53,19 @@ public:
     }
 
     QStringList calls;
+    // Also told of the opens and next pages, as the chat's own actions are.
+    std::function<void(const QString &)> echo;
     bool answer = true;
     bool hold = false;
     QList<core::Promise<bool>> held;
 
 private:
+    void record(const QString &call)
+    {
+        calls << call;
+        if (echo)
+            echo(call);
+    }
     core::Future<bool> edit(const QString &call)
     {
         calls << call;

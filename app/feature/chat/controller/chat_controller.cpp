@@ -199,6 +199,9 @@ void ChatController::buildHistory(WorkspaceSlots *workspace)
 {
     ConversationHistoryController::Services h;
     h.port = &_historyPort;
+    h.showSuccess = _services.history.showSuccess;
+    h.showError = _services.history.showError;
+    h.journeyEnabled = _services.history.journeyEnabled;
     h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
     _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
     setHistory(_history.get());

@@ -67,6 +67,12 @@ public:
             std::function<void()> openMicrophoneSettings;
             std::function<QString()> temporaryDirectory;
         } composer;
+        // The work history's toasts (QentToast when left out) and whether the journey is on.
+        struct History {
+            std::function<void(const QString &)> showSuccess;
+            std::function<void(const QString &)> showError;
+            std::function<bool()> journeyEnabled;
+        } history;
     };
 
     explicit ChatController(Services services, QObject *parent = nullptr);

@@ -53,24 +53,18 @@ Item {
     function openConversationMenu(conversationId: string, at: point) {
         if (!actions)
             return
-        const entries = actions.conversationActions(conversationId)
-        if (entries.length === 0)
-            return
         targetConversationId = conversationId
         pendingAction = "conversation"
         menuPoint = at
-        menu.openAt(at, entries)
+        menu.openAt(at, actions.conversationActions(conversationId))
     }
     function openFolderMenu(folderId: string, at: point) {
         if (!actions)
             return
-        const entries = actions.folderActions(folderId)
-        if (entries.length === 0)
-            return
         targetFolderId = folderId
         pendingAction = "folder"
         menuPoint = at
-        menu.openAt(at, entries)
+        menu.openAt(at, actions.folderActions(folderId))
     }
     function promptCreateFolder() {
         pendingAction = "createFolder"
@@ -450,7 +444,7 @@ Item {
         property point grab
         property bool dragging: false
 
-        function start(from: Item, row: Item, pressPosition: point) {
+        function start(from: var, row: Item, pressPosition: point) {
             conversationId = from.conversationId
             folderId = from.inFolder ? from.folderId : ""
             copy.title = from.title

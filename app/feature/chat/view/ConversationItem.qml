@@ -123,7 +123,7 @@ Item {
         }
         // The work indicator of the compact layout.
         Item {
-            objectName: "workIndicator"
+            objectName: "work-indicator"
             visible: !item.organizer && item.working
             anchors.verticalCenter: parent.verticalCenter
             width: 16 + 8

@@ -15,7 +15,10 @@ Popup {
 
     signal chosen(string value)
 
+    // No entries: nothing opens.
     function openAt(scenePoint: point, items: var) {
+        if (!items || items.length === 0)
+            return
         entries = items
         const overlay = parent
         x = Math.max(0, Math.min(scenePoint.x, overlay.width - width))

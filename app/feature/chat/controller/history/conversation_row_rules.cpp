@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,15 @@ std::optional<HighlightRange> highlightRange(const QString &title, const QString
     const QString needle = searchText.trimmed().toLower();
     if (needle.isEmpty())
         return std::nullopt;
+    // A title without surrogates whose lower case keeps its length maps one unit to one unit
+    // (a character of the basic plane never lower-cases to fewer units).
+    const bool basic = std::none_of(title.cbegin(), title.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (const QString whole = title.toLower(); basic && whole.size() == title.size()) {
+        const qsizetype at = whole.indexOf(needle);
+        if (at < 0)
+            return std::nullopt;
+        return HighlightRange{at, needle.size()};
+    }
     // The lower-cased title, and for each of its code units the title's position it came from.
     QString lowered;
     QList<qsizetype> origin;
