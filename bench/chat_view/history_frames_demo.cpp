@@ -120,6 +120,18 @@ int main(int argc, char **argv)
         chat.history()->toggleFolder(u"folder-%1"_s.arg(f * 5));
     chat.show(corpus());
 
+    if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE")) {
+        // The rows alone, without a view: the share of a step that is the history's own work.
+        QElapsedTimer rowsClock;
+        const QString letters = u"marketing plan 1"_s;
+        for (int n = 1; n <= letters.size(); ++n) {
+            rowsClock.start();
+            chat.history()->pane()->setSearchText(letters.left(n));
+            std::fprintf(stderr, "  rows %d %.2f ms\n", n, rowsClock.nsecsElapsed() / 1e6);
+        }
+        chat.history()->pane()->setSearchText(QString());
+    }
+
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport QtQuick.Window\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
@@ -160,20 +172,33 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     qsizetype next = 0;
     bool pending = false;
+    // A step waits for the frame that shows the previous one; frames of the spinners in between
+    // are not counted.
+    bool scheduled = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (pending) {
             frames << clock.nsecsElapsed();
+            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+                std::fprintf(stderr, "step %lld %.2f ms\n", static_cast<long long>(next - 1),
+                             frames.last() / 1e6);
             pending = false;
+            scheduled = false;
         }
+        if (scheduled)
+            return;
         if (next >= steps.size()) {
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
             return;
         }
+        scheduled = true;
         // The next step runs at the start of the following event loop turn, like an input event.
         QTimer::singleShot(0, window, [&] {
             clock.start();
             pending = true;
             steps.at(next++)();
+            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+                std::fprintf(stderr, "  change %lld %.2f ms\n", static_cast<long long>(next - 1),
+                             clock.nsecsElapsed() / 1e6);
             window->update();
         });
     });

@@ -111,9 +111,10 @@ Item {
                 font.pixelSize: 17
                 color: item.iconForeground
             }
-            ConversationWorkSpinner {
+            Loader {
                 anchors.centerIn: parent
-                visible: item.working && item.organizer
+                active: item.working && item.organizer
+                sourceComponent: ConversationWorkSpinner {}
             }
         }
         Item {
@@ -128,11 +129,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 16 + 8
             height: 16
-            ConversationWorkSpinner {
-                objectName: "workSpinner"
+            Loader {
+                active: item.working && !item.organizer
                 width: 16
                 height: 16
-                visible: item.working
+                sourceComponent: ConversationWorkSpinner {
+                    objectName: "workSpinner"
+                }
             }
         }
 

@@ -87,8 +87,8 @@ QString formatActivityTime(const Conversation &conversation, const QDateTime &no
                                                                          : conversation.createdAt;
     if (!at)
         return {};
-    const QDateTime local = at->toQDateTime().toLocalTime();
-    const qint64 ms = local.msecsTo(now);
+    // The distance needs no time zone; only a date far enough back is converted to local time.
+    const qint64 ms = now.toMSecsSinceEpoch() - at->millisecondsSinceEpoch();
     if (ms < 0)
         return u"Now"_s;
     const qint64 minutes = ms / 60'000;
@@ -105,7 +105,7 @@ QString formatActivityTime(const Conversation &conversation, const QDateTime &no
     static const std::array<QLatin1StringView, 12> months = {"Jan"_L1, "Feb"_L1, "Mar"_L1, "Apr"_L1,
                                                              "May"_L1, "Jun"_L1, "Jul"_L1, "Aug"_L1,
                                                              "Sep"_L1, "Oct"_L1, "Nov"_L1, "Dec"_L1};
-    const QDate date = local.date();
+    const QDate date = at->toQDateTime().toLocalTime().date();
     return QString(months.at(size_t(date.month() - 1))) + u' ' + QString::number(date.day());
 }
 
