@@ -16,7 +16,8 @@ void registerSharedFonts()
         return;
     registered = true;
     const QStringList faces = {u":/qt/qml/Osvara/Shared/fonts/Manrope-SemiBold.ttf"_s,
-                               u":/qt/qml/Osvara/Shared/fonts/Manrope-Bold.ttf"_s};
+                               u":/qt/qml/Osvara/Shared/fonts/Manrope-Bold.ttf"_s,
+                               u":/qt/qml/Osvara/Shared/fonts/lucide.ttf"_s};
     for (const QString &face : faces) {
         if (QFontDatabase::addApplicationFont(face) < 0)
             core::QentLogger::load(u"QentEngine"_s).warning(u"Font face not loaded: "_s + face);

@@ -7,6 +7,11 @@
 // - hidden: runtime status rows only, which the timeline never shows;
 // - cron: a scheduled task's conversation ("cron:" id) with a task result and an answer.
 // Rows are stored in one write, oldest first, so history pages them newest first.
+// With {"history": true} it also stores the work history's cases: conversations named for every
+// title rule (their own id, "chat-1a2b3c4d", "conv_42", a UUID, "project-alpha-2024", "Quarterly
+// plan", none) with first and last messages, counts and ages, and folders with and without names;
+// the answer lists them under "history". {"history": {"extra": n}} adds n older conversations
+// ("Earlier work 1" …) so that the list has further pages.
 
 const BASE_MS = Date.parse('2026-01-05T09:00:00.000Z');
 
@@ -95,6 +100,48 @@ function cronRows(conversationId) {
   ].map((r) => ({ conversationId, status: 'delivered', ...r }));
 }
 
+const MINUTE_MS = 60 * 1000;
+
+// The work history's cases, `now` being the store's clock in ISO form.
+function historyCases(chat, now) {
+  const nowMs = Date.parse(now);
+  const ago = (minutes) => iso(nowMs - minutes * MINUTE_MS);
+  const launch = { id: chat.nextId('folder'), name: 'Launch', createdAt: now };
+  const unnamed = { id: chat.nextId('folder'), name: null, createdAt: now };
+  const travel = { id: chat.nextId('folder'), name: '  Travel  ', createdAt: now };
+  const ownId = chat.nextId('conv');
+  const cases = [
+    { id: ownId, title: ownId, firstMessage: 'Named after its own id', lastMessage: 'Titled by the first',
+      messageCount: 4, minutes: 5 },
+    { id: chat.nextId('conv'), title: 'chat-1a2b3c4d', firstMessage: 'Build the landing page',
+      lastMessage: 'The hero section is done', messageCount: 6, minutes: 59, folderId: launch.id },
+    { id: chat.nextId('conv'), title: 'conv_42', firstMessage: 'Fix API client', lastMessage: 'Retries added',
+      messageCount: 2, minutes: 60 },
+    { id: chat.nextId('conv'), title: '3f2504e0-4f89-11d3-9a0c-0305e82c3301', firstMessage: 'Sunday cooking',
+      lastMessage: null, messageCount: 1, minutes: 23 * 60 + 59, folderId: travel.id },
+    { id: chat.nextId('conv'), title: 'project-alpha-2024', firstMessage: null, lastMessage: 'Weekly emails',
+      messageCount: 3, minutes: 6 * 24 * 60 },
+    { id: chat.nextId('conv'), title: 'Quarterly plan', firstMessage: 'Draft the plan',
+      lastMessage: 'Quarterly plan', messageCount: 8, minutes: 12 * 24 * 60, folderId: unnamed.id },
+    { id: chat.nextId('conv'), title: null, firstMessage: null, lastMessage: null, messageCount: 1, minutes: -30 },
+  ];
+  const conversations = cases.map((c) => ({ id: c.id, title: c.title, folderId: c.folderId || null,
+    firstMessage: c.firstMessage, lastMessage: c.lastMessage, messageCount: c.messageCount, status: 'idle',
+    createdAt: ago(c.minutes + 10), updatedAt: ago(c.minutes) }));
+  return { folders: [launch, unnamed, travel], conversations };
+}
+
+function extraCases(chat, now, count) {
+  const nowMs = Date.parse(now);
+  const out = [];
+  for (let i = 1; i <= count; i += 1) {
+    const at = iso(nowMs - (30 * 24 * 60 + i) * MINUTE_MS);
+    out.push({ id: chat.nextId('conv'), title: `Earlier work ${i}`, folderId: null, firstMessage: `Earlier ask ${i}`,
+      lastMessage: `Earlier answer ${i}`, messageCount: 2, status: 'idle', createdAt: at, updatedAt: at });
+  }
+  return out;
+}
+
 function register(router, state) {
   router.post('/__control/chat/seed', (ctx) => {
     const chat = state.chat;
@@ -116,8 +163,17 @@ function register(router, state) {
       ids[name] = c.id;
       rows[name] = seeded.length;
     }
+    let history;
+    if (body.history) {
+      const cases = historyCases(chat, now);
+      for (const f of cases.folders) chat.data.folders.push(f);
+      const extra = Math.max(0, Math.min(5000, Number.parseInt(body.history.extra ?? 0, 10) || 0));
+      cases.conversations.push(...extraCases(chat, now, extra));
+      for (const c of cases.conversations) chat.data.conversations.push(c);
+      history = { folders: cases.folders.map((f) => f.id), conversations: cases.conversations.map((c) => c.id) };
+    }
     chat.save();
-    ctx.json(200, { conversations: ids, rows });
+    ctx.json(200, history ? { conversations: ids, rows, history } : { conversations: ids, rows });
   });
 }
 

@@ -53,9 +53,9 @@ osvara_install_deps() {
             exit 1
         fi
     fi
-    # npm packages: the devserver's, and the highlighters bundled at build time.
+    # npm packages: the devserver's, the highlighters bundled at build time and the icon font.
     local dir
-    for dir in devserver rillmark/highlight; do
+    for dir in devserver rillmark/highlight app/shared/icons; do
         (cd "$OSVARA_ROOT/$dir" && { [[ -d node_modules ]] && [[ node_modules/.package-lock.json -nt package-lock.json ]] \
             || npm ci --no-audit --no-fund --loglevel=error; })
     done

@@ -3,6 +3,7 @@
 // the page to show and reads back the actions the page asked for; its composer is the real one
 // over fakes, so the composer's sends and stops are in `composerChat.calls`.
 #include "fake_composer_ports.h"
+#include "fake_history_port.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
@@ -34,6 +35,17 @@ public:
         s.privacyNoticeSeen = [] { return true; };
         _composer = std::make_unique<chat::ChatComposerController>(s);
         setComposer(_composer.get());
+        chat::ConversationHistoryController::Services h;
+        h.port = &historyPort;
+        historyPort.echo = [this](const QString &call) { actions << call; };
+        h.storage = expansionStorage.storage();
+        h.showSuccess = [this](const QString &m) { toasts << QStringLiteral("success:") + m; };
+        h.showError = [this](const QString &m) { toasts << QStringLiteral("error:") + m; };
+        h.now = [this] { return now; };
+        h.journeyEnabled = [this] { return journeyEnabled; };
+        h.closeSideBar = [this] { workspace.setSideBarOpen(false); };
+        _history = std::make_unique<chat::ConversationHistoryController>(*this, std::move(h));
+        setHistory(_history.get());
     }
 
     // Shows this state (the models follow its lists; the composer follows its work and conversation).
@@ -104,9 +116,17 @@ public:
     FakeAudioRecorder recorder;
     FakeMicrophonePermission permission;
     QStringList errors; // the composer's error toasts
+    // The history's port, its stored expansion record, toasts ("success:…", "error:…"), clock and
+    // journey flag.
+    FakeHistoryPort historyPort;
+    MemoryExpansionStorage expansionStorage;
+    QStringList toasts;
+    QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(12, 0));
+    bool journeyEnabled = false;
 
 private:
     std::unique_ptr<chat::ChatComposerController> _composer;
+    std::unique_ptr<chat::ConversationHistoryController> _history;
 };
 
 } // namespace osvara::test

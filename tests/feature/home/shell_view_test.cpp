@@ -115,7 +115,7 @@ TEST_F(ShellView, TheExpandedSidebarShowsTheDestinationsRecentWorkAndTheAccount)
     EXPECT_TRUE(anywhere(u"desktop-osvara-mascot"_s)->isVisible());
     EXPECT_EQ(chatController.viewsOpened, 1); // the chat page inside Work
     ASSERT_TRUE(waitFor([&] { return anywhere(u"conversation-row-c-3"_s) != nullptr; }));
-    EXPECT_TRUE(anywhere(u"conversation-row-c-2"_s)->property("isOpen").toBool());
+    EXPECT_TRUE(anywhere(u"conversation-row-c-2"_s)->property("selected").toBool());
     EXPECT_TRUE(findVisual(anywhere(u"conversation-row-c-3"_s), u"work-indicator"_s)->isVisible());
     EXPECT_FALSE(findVisual(anywhere(u"conversation-row-c-1"_s), u"work-indicator"_s)->isVisible());
     screenshot(u"shell_sidebar_expanded.png"_s);
@@ -203,7 +203,9 @@ TEST_F(ShellView, TheWorkHistoryPaneOverItsScrimClosesOnceAConversationOpens)
     EXPECT_DOUBLE_EQ(pane->width(), 300);
     ASSERT_TRUE(waitFor([&] { return findVisual(pane, u"conversation-row-c-1"_s) != nullptr; }));
     screenshot(u"shell_work_history.png"_s);
-    QMetaObject::invokeMethod(findVisual(pane, u"conversation-row-c-1"_s), "clicked");
+    QQuickItem *row = findVisual(pane, u"conversation-row-c-1"_s);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      row->mapToScene({row->width() / 3, row->height() / 2}).toPoint());
     EXPECT_TRUE(chatController.actions.contains(u"open:c-1"_s));
     EXPECT_FALSE(surface->property("historyOpen").toBool());
     // a second opening starts with an empty search, and the margins follow the width

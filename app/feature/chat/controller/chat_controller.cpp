@@ -192,6 +192,19 @@ void ChatController::buildComposer()
     connect(_composer.get(), &ChatComposerController::stateChanged, this, &ChatController::publishUiState);
     connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, _composer.get(),
             [this](Qt::ApplicationState s) { _composer->dictation().applicationStateChanged(s); });
+    buildHistory(c.workspace);
+}
+
+void ChatController::buildHistory(WorkspaceSlots *workspace)
+{
+    ConversationHistoryController::Services h;
+    h.port = &_historyPort;
+    h.showSuccess = _services.history.showSuccess;
+    h.showError = _services.history.showError;
+    h.journeyEnabled = _services.history.journeyEnabled;
+    h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
+    _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
+    setHistory(_history.get());
 }
 
 void ChatController::logAnswerProgress()

@@ -17,6 +17,8 @@
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/controller/composer/chat_composer_bridge.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/history/chat_history_port.h"
+#include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/controller/notification_response_tracker.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 
@@ -65,6 +67,12 @@ public:
             std::function<void()> openMicrophoneSettings;
             std::function<QString()> temporaryDirectory;
         } composer;
+        // The work history's toasts (QentToast when left out) and whether the journey is on.
+        struct History {
+            std::function<void(const QString &)> showSuccess;
+            std::function<void(const QString &)> showError;
+            std::function<bool()> journeyEnabled;
+        } history;
     };
 
     explicit ChatController(Services services, QObject *parent = nullptr);
@@ -154,6 +162,7 @@ signals:
 private:
     void publishUiState();
     void buildComposer();
+    void buildHistory(WorkspaceSlots *workspace);
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
@@ -199,6 +208,8 @@ private:
     std::vector<std::shared_ptr<void>> _composerParts; // the platform pieces the services left out
     std::unique_ptr<ChatComposerBridge> _composerBridge;
     std::unique_ptr<ChatComposerController> _composer;
+    ChatHistoryPort _historyPort{*this};
+    std::unique_ptr<ConversationHistoryController> _history;
 };
 
 } // namespace osvara::chat

@@ -8,6 +8,7 @@
 #include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/controller/older_history_load_result.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
 
@@ -27,6 +28,7 @@ class ChatControllerBase : public QObject {
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatRenderItemModel *items READ items CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatPageController *page READ page CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ConversationHistoryController *history READ history CONSTANT FINAL)
 public:
     explicit ChatControllerBase(QObject *parent = nullptr);
     ~ChatControllerBase() override;
@@ -39,6 +41,8 @@ public:
     // The timeline as render items, and the page's own behaviour over this chat.
     ChatRenderItemModel *items() { return &_items; }
     ChatPageController *page() { return &_page; }
+    // The history of the user's work; set by the derived controller while it is built.
+    ConversationHistoryController *history() const { return _history; }
 
     // What the page runs: the conversation list, the open conversation's first page (forced
     // refresh), its older pages and whether there are more, and the recovery of low-credit
@@ -68,12 +72,14 @@ protected:
     // emitted once.
     void setUiState(ChatUiState next);
     void setComposer(ChatComposerController *composer) { _composer = composer; }
+    void setHistory(ConversationHistoryController *history) { _history = history; }
 
 private:
     ChatUiState _uiState;
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;
+    ConversationHistoryController *_history = nullptr;
     ChatRenderItemModel _items;
     ChatPageController _page{*this, _items};
 };

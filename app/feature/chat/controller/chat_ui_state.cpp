@@ -58,6 +58,7 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.hasMessages = !ui.messages.isEmpty();
     ui.activityMessages = state.activityMessages().toList();
     ui.conversations = state.conversations().toList();
+    ui.folders = state.folders().toList();
     ui.busyConversationIds = state.processingConversationIds().toList();
     ui.approvals = state.pendingApprovals().toList();
     return ui;

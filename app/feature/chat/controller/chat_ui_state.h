@@ -56,6 +56,7 @@ public:
     QList<ChatMessage> messages;
     QList<ChatMessage> activityMessages;
     QList<Conversation> conversations;
+    QList<ConversationFolder> folders;
     QStringList busyConversationIds;
     QList<PendingApproval> approvals;
 

@@ -1,0 +1,267 @@
+#include "feature/chat/controller/history/conversation_history_controller.h"
+
+#include "core/toast/qent_toast.h"
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/history/conversation_history_layout.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+namespace {
+
+QString trimmedOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+ConversationHistoryController::ConversationHistoryController(ChatControllerBase &chat, Services services,
+                                                             QObject *parent)
+    : QObject(parent), _chat(chat), _services(std::move(services)),
+      _expansion(_services.storage.read ? _services.storage : FolderExpansionStore::Storage::app())
+{
+    Q_ASSERT(_services.port);
+    if (!_services.showSuccess)
+        _services.showSuccess = [](const QString &m) { core::QentToast::showSuccess(m); };
+    if (!_services.showError)
+        _services.showError = [](const QString &m) { core::QentToast::showError(m); };
+    if (!_services.now)
+        _services.now = [] { return QDateTime::currentDateTime(); };
+    _expansion.load();
+    connect(&_chat, &ChatControllerBase::uiStateChanged, this, &ConversationHistoryController::rebuild);
+    rebuild();
+}
+
+void ConversationHistoryController::rebuild()
+{
+    const ChatUiState &ui = _chat.uiState();
+    HistoryInputs inputs;
+    inputs.conversations = ui.conversations;
+    inputs.folders = ui.folders;
+    inputs.openConversationId = ui.conversationId.trimmed();
+    for (const QString &id : ui.busyConversationIds)
+        inputs.workingIds.insert(id.trimmed());
+    inputs.loadingConversations = ui.loadingConversations;
+    inputs.expandedFolderIds = _expansion.ids();
+    inputs.now = _services.now();
+    _cache.retain(inputs.conversations);
+    _sidebar.update(inputs);
+    _pane.update(inputs);
+}
+
+const Conversation *ConversationHistoryController::conversationOf(const QString &conversationId) const
+{
+    const QString id = conversationId.trimmed();
+    for (const Conversation &c : _chat.uiState().conversations)
+        if (trimmedOf(c.id) == id)
+            return &c;
+    return nullptr;
+}
+
+void ConversationHistoryController::report(core::Future<bool> request, QString success, QString failure,
+                                           std::function<void(bool)> after)
+{
+    request.onFinished(this, [this, success = std::move(success), failure = std::move(failure),
+                              after = std::move(after)](const bool &accepted) {
+        if (after)
+            after(accepted);
+        if (accepted)
+            _services.showSuccess(success);
+        else
+            _services.showError(failure);
+    });
+}
+
+bool ConversationHistoryController::openConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty()) {
+        _services.showError(u"Conversation ID is empty ,Try Refreshing "_s);
+        return false;
+    }
+    _services.port->openConversation(id);
+    if (_services.closeSideBar)
+        _services.closeSideBar();
+    return true;
+}
+
+void ConversationHistoryController::refresh()
+{
+    _services.port->refreshConversations();
+}
+
+void ConversationHistoryController::loadMore()
+{
+    if (!_chat.uiState().loadingConversations)
+        _services.port->loadMoreConversations();
+}
+
+void ConversationHistoryController::startNewWork()
+{
+    _services.port->startNewWork();
+}
+
+QList<SidebarContextMenuItem>
+ConversationHistoryController::conversationActions(const QString &conversationId)
+{
+    if (conversationId.trimmed().isEmpty()) {
+        _services.showError(u"Conversation ID is empty."_s);
+        return {};
+    }
+    const bool journey = _services.journeyEnabled && _services.journeyEnabled();
+    return SidebarContextMenuItem::conversationActions(journey, !_chat.uiState().folders.isEmpty());
+}
+
+QList<SidebarContextMenuItem> ConversationHistoryController::moveTargets(const QString &conversationId) const
+{
+    const Conversation *c = conversationOf(conversationId);
+    return SidebarContextMenuItem::moveToFolder(_chat.uiState().folders,
+                                                c ? trimmedOf(c->folderId) : QString());
+}
+
+QList<SidebarContextMenuItem> ConversationHistoryController::folderActions(const QString &folderId) const
+{
+    if (folderId.trimmed().isEmpty())
+        return {};
+    return SidebarContextMenuItem::folderActions();
+}
+
+QString ConversationHistoryController::conversationName(const QString &conversationId) const
+{
+    const Conversation *c = conversationOf(conversationId);
+    return c ? c->conversationName.value_or(QString()) : QString();
+}
+
+QString ConversationHistoryController::folderName(const QString &folderId) const
+{
+    const QString id = folderId.trimmed();
+    for (const ConversationFolder &f : _chat.uiState().folders)
+        if (trimmedOf(f.id) == id)
+            return f.name.value_or(QString());
+    return {};
+}
+
+void ConversationHistoryController::renameConversation(const QString &conversationId, const QString &answer)
+{
+    const QString id = conversationId.trimmed();
+    const QString name = answer.trimmed();
+    if (id.isEmpty() || name.isEmpty())
+        return;
+    report(_services.port->renameConversation(id, name), u"Conversation renamed."_s,
+           u"Failed to rename conversation."_s);
+}
+
+void ConversationHistoryController::moveConversationByMenu(const QString &conversationId,
+                                                           const QString &value)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty() || !value.startsWith(u"folder:"_s))
+        return;
+    const QString target = value.mid(7).trimmed();
+    report(_services.port->moveConversationToFolder(id, target.isEmpty() ? std::nullopt
+                                                                         : std::optional<QString>(target)),
+           u"Work moved."_s, u"Unable to move work."_s);
+}
+
+void ConversationHistoryController::deleteConversation(const QString &conversationId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    report(_services.port->deleteConversation(id), u"Conversation deleted."_s,
+           u"Failed to delete conversation."_s);
+}
+
+bool ConversationHistoryController::acceptsDrop(const QString &payloadFolderId,
+                                                const QString &sectionFolderId, bool outsideFolders) const
+{
+    return history::acceptsDrop(payloadFolderId,
+                                outsideFolders ? std::nullopt : std::optional<QString>(sectionFolderId));
+}
+
+void ConversationHistoryController::beginDrag(const QString &conversationId)
+{
+    _dragging = true;
+    _draggingId = conversationId.trimmed();
+}
+
+void ConversationHistoryController::endDrag(bool accepted)
+{
+    _dragging = false;
+    if (!accepted)
+        _draggingId.reset();
+}
+
+void ConversationHistoryController::dropConversation(const QString &conversationId, const QString &folderId)
+{
+    const QString id = conversationId.trimmed();
+    if (id.isEmpty())
+        return;
+    const QString target = folderId.trimmed();
+    report(_services.port->moveConversationToFolder(id, target.isEmpty() ? std::nullopt
+                                                                         : std::optional<QString>(target)),
+           u"Conversation moved."_s, u"Unable to move conversation."_s, [this, id](bool accepted) {
+               if (accepted || _draggingId == id) {
+                   _draggingId.reset();
+                   _dragging = false;
+               }
+           });
+}
+
+void ConversationHistoryController::toggleFolder(const QString &folderId)
+{
+    const QString id = folderId.trimmed();
+    if (id.isEmpty())
+        return;
+    _expansion.setExpanded(id, !_expansion.isExpanded(id));
+    rebuild();
+}
+
+void ConversationHistoryController::startConversationInFolder(const QString &folderId)
+{
+    const QString id = folderId.trimmed();
+    if (id.isEmpty())
+        return;
+    _expansion.setExpanded(id, true);
+    rebuild();
+    _services.port->createConversationInFolder(id);
+    if (_services.closeSideBar)
+        _services.closeSideBar();
+}
+
+void ConversationHistoryController::createFolder(const QString &answer)
+{
+    const QString name = answer.trimmed();
+    if (name.isEmpty())
+        return;
+    report(_services.port->createConversationFolder(name), u"Folder created."_s,
+           u"Unable to create folder."_s);
+}
+
+void ConversationHistoryController::renameFolder(const QString &folderId, const QString &answer)
+{
+    const QString id = folderId.trimmed();
+    const QString name = answer.trimmed();
+    if (id.isEmpty() || name.isEmpty())
+        return;
+    report(_services.port->renameConversationFolder(id, name), u"Folder renamed."_s,
+           u"Unable to rename folder."_s);
+}
+
+void ConversationHistoryController::deleteFolder(const QString &folderId)
+{
+    const QString id = folderId.trimmed();
+    if (id.isEmpty())
+        return;
+    report(_services.port->deleteConversationFolder(id), u"Folder deleted."_s, u"Unable to delete folder."_s,
+           [this, id](bool accepted) {
+               if (!accepted)
+                   return;
+               _expansion.setExpanded(id, false);
+               rebuild();
+           });
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,40 @@
+#pragma once
+// The texts of one history row: its readable title in place of machine ids, the preview line, the
+// age of its last activity and the search match inside the title. Pure functions.
+#include "feature/chat/model/conversation.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace osvara::chat::history {
+
+// Runs of white space become one space, the ends are trimmed; none gives the empty text.
+QString cleanText(const std::optional<QString> &text);
+
+// The cleaned name looks like an id a machine made (the conversation's own id, a session or chat
+// prefix, a UUID, 24 hex digits, or a long run of letters and digits joined by "-", "_" or ":").
+bool looksLikeSessionId(const QString &cleanedName, const std::optional<QString> &conversationId);
+
+// The name unless it looks like a machine id, else the first message, else the last, else
+// "Untitled work".
+QString resolveTitle(const Conversation &conversation);
+
+// The last message, else the first, when it differs from the title; else "n message(s)", or
+// nothing without messages.
+QString resolvePreview(const Conversation &conversation, const QString &title);
+
+// "Now", "5m", "3h", "2d", else "Mar 7" in local time; empty without any time.
+QString formatActivityTime(const Conversation &conversation, const QDateTime &now);
+
+// Where the search text (trimmed, lower-cased) first occurs in the title, as a range of the title
+// as shown: the title is lower-cased character by character, so a letter whose lower case is
+// longer still maps to itself.
+struct HighlightRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const HighlightRange &) const = default;
+};
+std::optional<HighlightRange> highlightRange(const QString &title, const QString &searchText);
+
+} // namespace osvara::chat::history

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+
+// The history's dialogs: a text prompt ("Cancel", "Save") or a deletion confirmation ("Cancel",
+// "Delete"), modal over a dark barrier that a tap does not close. Save answers the text as typed.
+Popup {
+    id: dialog
+    objectName: "sidebarDialog"
+
+    property bool confirmation: false
+    property string title
+    property string message
+    property string hint
+
+    signal saved(string text)
+    signal confirmed
+
+    function ask(dialogTitle: string, dialogHint: string, initialValue: string) {
+        confirmation = false
+        title = dialogTitle
+        hint = dialogHint
+        field.text = initialValue
+        open()
+        field.forceActiveFocus()
+    }
+    function confirm(dialogTitle: string, dialogMessage: string) {
+        confirmation = true
+        title = dialogTitle
+        message = dialogMessage
+        open()
+    }
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: confirmation ? 320 : 330
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    leftPadding: 18
+    rightPadding: 18
+    topPadding: 18
+    bottomPadding: 14
+
+    T.Overlay.modal: Rectangle {
+        color: "#B2000000"
+        Accessible.name: "dismiss"
+    }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 170 }
+        NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 170; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 170 }
+    }
+
+    background: Rectangle {
+        radius: 18
+        border.width: 1
+        border.color: "#2A3040"
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: "#171B23" }
+            GradientStop { position: 1; color: "#11141A" }
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Text {
+            objectName: "sidebarDialogTitle"
+            Layout.fillWidth: true
+            text: dialog.title
+            wrapMode: Text.Wrap
+            font.pixelSize: 18
+            font.bold: true
+            color: "#F5F7FA"
+        }
+        Text {
+            objectName: "sidebarDialogMessage"
+            visible: dialog.confirmation
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: dialog.message
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: "#AFB7C6"
+        }
+        TextField {
+            id: field
+            objectName: "sidebarDialogField"
+            visible: !dialog.confirmation
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            placeholderText: dialog.hint
+            placeholderTextColor: "#7F8898"
+            color: "#F5F7FA"
+            font.pixelSize: 15
+            selectByMouse: true
+            onAccepted: save.clicked()
+            background: Rectangle {
+                radius: 10
+                color: "#0F1218"
+                border.width: 1
+                border.color: field.activeFocus ? "#6B7EA8" : "#303745"
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            spacing: 10
+            DialogButton {
+                objectName: "sidebarDialogCancel"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            DialogButton {
+                id: save
+                objectName: dialog.confirmation ? "sidebarDialogDelete" : "sidebarDialogSave"
+                text: dialog.confirmation ? "Delete" : "Save"
+                filled: true
+                destructive: dialog.confirmation
+                onClicked: {
+                    dialog.close()
+                    if (dialog.confirmation)
+                        dialog.confirmed()
+                    else
+                        dialog.saved(field.text)
+                }
+            }
+        }
+    }
+
+    component DialogButton: AbstractButton {
+        id: button
+        property bool filled: false
+        property bool destructive: false
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: label.implicitHeight + 20
+        background: Rectangle {
+            radius: 10
+            color: button.filled ? "#344968" : "#1A202B"
+            border.width: 1
+            border.color: button.filled ? "#3C5275" : "#2D3544"
+            opacity: button.pressed ? 0.8 : 1
+        }
+        contentItem: Text {
+            id: label
+            text: button.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: button.destructive ? "#FF6A6A" : (button.filled ? "#EAF0FF" : "#BCC7DD")
+        }
+    }
+}

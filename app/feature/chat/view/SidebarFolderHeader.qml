@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The header of a folder section: chevron, folder glyph (with its work-icon badge in the regular
+// size), the name and count, and the "…" button. A click toggles the folder; a right click or a
+// press on "…" asks for the folder's menu at a point of the window.
+Item {
+    id: header
+
+    property string name
+    property string countText
+    property bool collapsed: true
+    property bool dense: false
+    property string badgeGlyph
+    property color badgeForeground: "#A9AFBA"
+    property color badgeBackground: "#24262D"
+    readonly property string iconFamily: "lucide"
+
+    signal toggled
+    signal menuRequested(point scenePosition)
+
+    implicitHeight: content.implicitHeight + (dense ? 12 : 20)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: header.dense ? 8 : 14
+        color: "#FFFFFF"
+        opacity: tap.pressed ? 0.03 : (hover.hovered ? 0.02 : 0)
+    }
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        id: tap
+        acceptedButtons: Qt.LeftButton
+        onTapped: header.toggled()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onPressedChanged: if (pressed) header.menuRequested(point.scenePosition)
+    }
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: header.dense ? 8 : 12
+        anchors.rightMargin: header.dense ? 5 : 10
+        spacing: 0
+        Text {
+            objectName: "folderChevron"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\ue06f"
+            font.family: header.iconFamily
+            font.pixelSize: header.dense ? 12 : 14
+            color: "#8E939C"
+            rotation: header.collapsed ? 0 : 90
+            Behavior on rotation {
+                NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+            }
+        }
+        Item { width: header.dense ? 6 : 8; height: 1 }
+        Text {
+            visible: header.dense
+            anchors.verticalCenter: parent.verticalCenter
+            text: "\ue0d7"
+            font.family: header.iconFamily
+            font.pixelSize: 15
+            color: "#989AA3"
+        }
+        Rectangle {
+            visible: !header.dense
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+            radius: 10
+            color: "#1A1D23"
+            border.width: 0.5
+            border.color: Qt.rgba(0x2A / 255, 0x2D / 255, 0x35 / 255, 0.5)
+            Text {
+                anchors.centerIn: parent
+                text: "\ue0d7"
+                font.family: header.iconFamily
+                font.pixelSize: 20
+                color: "#A99FFF"
+            }
+            Rectangle {
+                objectName: "folderBadge"
+                x: parent.width - width + 7.5 - 2
+                y: 2 - 7.5
+                width: 15
+                height: 15
+                radius: 7.5
+                color: header.badgeBackground
+                border.width: 1.4
+                border.color: "#1A1D23"
+                Text {
+                    anchors.centerIn: parent
+                    text: header.badgeGlyph
+                    font.family: header.iconFamily
+                    font.pixelSize: 9
+                    scale: 8.5 / 9
+                    color: header.badgeForeground
+                }
+            }
+        }
+        Item { width: header.dense ? 7 : 10; height: 1 }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - x - more.width
+            Text {
+                objectName: "folderName"
+                width: parent.width
+                text: header.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: header.dense ? "InterDesktop" : ""
+                font.pixelSize: header.dense ? 13 : 14
+                font.weight: header.dense ? Font.Medium : Font.DemiBold
+                color: header.dense ? "#BFC1C8" : "#E0E4EB"
+            }
+            Text {
+                objectName: "folderCount"
+                visible: !header.dense && header.countText.length > 0
+                text: header.countText
+                font.pixelSize: 11
+                color: "#6F7888"
+            }
+        }
+        AbstractButton {
+            id: more
+            objectName: "folderMore"
+            anchors.verticalCenter: parent.verticalCenter
+            padding: header.dense ? 4 : 6
+            onPressed: header.menuRequested(mapToItem(null, pressX, pressY))
+            background: Rectangle {
+                radius: 6
+                color: header.dense ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
+            }
+            contentItem: Text {
+                text: "\ue0b6"
+                font.family: header.iconFamily
+                font.pixelSize: 14
+                color: "#9FA8B8"
+            }
+        }
+    }
+}

@@ -1,0 +1,370 @@
+// The work history over a stand-in controller: the dense sidebar with folders, a working row and
+// the selected row's "…", the search highlight, the pane's detailed rows, the empty states, the
+// menus and dialogs, and a row dragged onto a folder; each state is also saved as a picture. The
+// icon font holds a glyph for every code point the history draws.
+#include "fake_chat_controller.h"
+#include "feature/chat/controller/history/sidebar_context_menu_item.h"
+#include "feature/chat/controller/history/work_history_icon_resolver.h"
+#include "qml_test.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(u"screenshots"_s);
+    return u"screenshots/"_s + name + u".png"_s;
+}
+
+Conversation conversation(const QString &id, const QString &name, const QString &folder = {},
+                          const QString &last = {}, qint64 minutesAgo = 5)
+{
+    Conversation c;
+    c.id = id;
+    if (!name.isEmpty())
+        c.conversationName = name;
+    if (!folder.isEmpty())
+        c.folderId = folder;
+    if (!last.isEmpty())
+        c.lastMessage = last;
+    c.messageCount = 3;
+    const QDateTime at = QDateTime(QDate(2026, 3, 20), QTime(12, 0)).addSecs(-minutesAgo * 60);
+    c.updatedAt = *ChatDateTime::fromMillisecondsSinceEpoch(at.toMSecsSinceEpoch(), false);
+    return c;
+}
+
+ConversationFolder folder(const QString &id, const QString &name)
+{
+    ConversationFolder f;
+    f.id = id;
+    f.name = name;
+    return f;
+}
+
+class ConversationHistoryViewTest : public test::QmlTest {
+protected:
+    ChatUiState seeded() const
+    {
+        ChatUiState ui;
+        ui.active = true;
+        ui.conversationId = u"c2"_s;
+        ui.busyConversationIds = {u"c3"_s};
+        ui.conversations = {conversation(u"c1"_s, u"Travel budget"_s, u"f2"_s, u"Flights and hotels"_s, 30),
+                            conversation(u"c2"_s, u"Marketing Plan"_s, {}, u"Draft the launch emails"_s, 90),
+                            conversation(u"c3"_s, u"Fix API client"_s, {}, u"Retry on 502"_s, 60 * 26),
+                            conversation(u"c4"_s, u"Sunday cooking"_s, {}, {}, 60 * 24 * 12)};
+        ui.folders = {folder(u"f1"_s, u"Launch"_s), folder(u"f2"_s, u"Travel"_s)};
+        return ui;
+    }
+
+    QQuickItem *loadHistory(const ChatUiState &ui, bool organizer, const QString &search = {},
+                            QSize size = {320, 560})
+    {
+        controller.publish(ui);
+        const QByteArray qml = "import QtQuick\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
+                               "Rectangle { id: root; color: \"#101114\"\n"
+                               "required property ChatControllerBase controller\n"
+                               "property bool organizer: false\nproperty string searchText\n"
+                               "ConversationHistory { objectName: \"history\"; anchors.fill: parent; "
+                               "anchors.margins: 8; controller: root.controller; organizer: root.organizer; "
+                               "dense: !root.organizer; searchText: root.searchText }\n}";
+        return load(qml,
+                    {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+                     {u"organizer"_s, organizer},
+                     {u"searchText"_s, search}},
+                    size);
+    }
+
+    // The named item once the list has laid it out (waits a little for the next polish).
+    QQuickItem *visual(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        test::waitFor([&] { return (found = findVisual(window().contentItem(), name)) != nullptr; }, 1000);
+        return found;
+    }
+    // The dialog with this title is open and its opening transition has ended.
+    bool dialogShown(const QString &title)
+    {
+        return test::waitFor([&] {
+            QQuickItem *t = findVisual(window().contentItem(), u"sidebarDialogTitle"_s);
+            if (!t || !t->isVisible() || t->property("text").toString() != title)
+                return false;
+            QQuickItem *popup = t->parentItem() ? t->parentItem()->parentItem() : nullptr;
+            return popup && qFuzzyCompare(popup->opacity(), 1.0) && qFuzzyCompare(popup->scale(), 1.0);
+        });
+    }
+    bool dialogClosed()
+    {
+        return test::waitFor([&] {
+            QQuickItem *d = findVisual(window().contentItem(), u"sidebarDialogTitle"_s);
+            return !d || !d->isVisible();
+        });
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(1);
+    }
+
+    void clickAt(QQuickItem *item, QPointF at = {-1, -1}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ASSERT_TRUE(item);
+        if (at.x() < 0)
+            at = QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(&window(), button, {}, item->mapToScene(at).toPoint());
+        settle();
+    }
+
+    QStringList menuLabels()
+    {
+        QStringList out;
+        for (QQuickItem *item : visualDescendants(window().contentItem(), QString()))
+            if (item->objectName().startsWith(u"sidebar-menu-"_s) && item->isVisible())
+                out << item->property("text").toString() + item->objectName();
+        return out;
+    }
+
+    test::FakeChatController controller;
+};
+
+TEST_F(ConversationHistoryViewTest, DenseSidebarShowsFoldersSpinnerAndSelectedMore)
+{
+    QQuickItem *history = loadHistory(seeded(), false);
+    controller.history()->toggleFolder(u"f1"_s);
+    settle();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(visual(u"folder-section-f1"_s));
+    EXPECT_TRUE(visual(u"folder-hint-f1"_s)) << "the open empty folder shows its hint";
+    EXPECT_FALSE(visual(u"conversation-row-c1"_s)) << "the collapsed folder hides its rows";
+    QQuickItem *working = visual(u"conversation-row-c3"_s);
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(findVisual(working, u"workSpinner"_s)->isVisible());
+    QQuickItem *open = visual(u"conversation-row-c2"_s);
+    EXPECT_TRUE(findVisual(open, u"conversationMore"_s)->isVisible());
+    EXPECT_FALSE(findVisual(working, u"conversationMore"_s)->isVisible());
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-sidebar"_s)));
+}
+
+TEST_F(ConversationHistoryViewTest, SearchHighlightsTheMatch)
+{
+    QQuickItem *history = loadHistory(seeded(), false, u"plan"_s);
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c2"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(findVisual(row, u"conversationTitleMatchText"_s)->property("text").toString(), u"Plan"_s);
+    EXPECT_FALSE(visual(u"conversation-row-c3"_s));
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-search-plan"_s)));
+    history->setProperty("searchText", u"no such work"_s); // the host's text
+    settle();
+    EXPECT_EQ(visual(u"conversationHistoryEmptyTitle"_s)->property("text").toString(), u"No matching work"_s);
+    EXPECT_FALSE(visual(u"startNewWorkButton"_s)->isVisible());
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-no-match"_s)));
+}
+
+TEST_F(ConversationHistoryViewTest, PaneShowsDetailedRows)
+{
+    controller.history()->toggleFolder(u"f2"_s);
+    QQuickItem *history = loadHistory(seeded(), true, {}, {340, 600});
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c2"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(findVisual(row, u"conversationPreview"_s)->property("text").toString(),
+              u"Draft the launch emails"_s);
+    EXPECT_EQ(findVisual(row, u"conversationAge"_s)->property("text").toString(), u"1h"_s);
+    EXPECT_TRUE(findVisual(row, u"conversationIconTile"_s)->isVisible());
+    EXPECT_EQ(findVisual(visual(u"conversation-row-c4"_s), u"conversationAge"_s)->property("text").toString(),
+              u"Mar 8"_s);
+    EXPECT_TRUE(visual(u"conversation-row-c1"_s)) << "the open folder lists its row";
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-pane"_s)));
+}
+
+TEST_F(ConversationHistoryViewTest, NoWorkOffersNewWork)
+{
+    ChatUiState empty;
+    empty.active = true;
+    QQuickItem *history = loadHistory(empty, true);
+    ASSERT_TRUE(history);
+    settle();
+    EXPECT_EQ(visual(u"conversationHistoryEmptyTitle"_s)->property("text").toString(), u"No work yet"_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-no-work"_s)));
+    QSignalSpy asked(find(u"history"_s), SIGNAL(newWorkRequested()));
+    clickAt(visual(u"startNewWorkButton"_s));
+    EXPECT_EQ(asked.count(), 1);
+}
+
+TEST_F(ConversationHistoryViewTest, ConversationMenuRenamesMovesAndDeletes)
+{
+    loadHistory(seeded(), false, {}, {460, 560});
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c2"_s);
+    ASSERT_TRUE(row);
+    clickAt(row, {}, Qt::RightButton);
+    ASSERT_TRUE(test::waitFor([&] { return visual(u"sidebar-menu-rename"_s) != nullptr; }));
+    EXPECT_TRUE(visual(u"sidebar-menu-move"_s));
+    EXPECT_FALSE(visual(u"sidebar-menu-goal"_s)) << "the journey is off";
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-conversation-menu"_s)));
+
+    clickAt(visual(u"sidebar-menu-rename"_s));
+    ASSERT_TRUE(dialogShown(u"Rename conversation"_s));
+    QQuickItem *field = visual(u"sidebarDialogField"_s);
+    EXPECT_EQ(field->property("text").toString(), u"Marketing Plan"_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-rename-dialog"_s)));
+    field->setProperty("text", u"  Launch plan "_s);
+    clickAt(visual(u"sidebarDialogSave"_s));
+    ASSERT_TRUE(test::waitFor([&] { return !controller.toasts.isEmpty(); }));
+    EXPECT_EQ(controller.historyPort.calls, QStringList{u"rename:c2|Launch plan"_s});
+    EXPECT_EQ(controller.toasts, QStringList{u"success:Conversation renamed."_s});
+    ASSERT_TRUE(dialogClosed());
+
+    clickAt(row, {}, Qt::RightButton);
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *d = visual(u"sidebar-menu-delete"_s);
+        return d && d->isVisible();
+    }));
+    clickAt(visual(u"sidebar-menu-delete"_s));
+    ASSERT_TRUE(dialogShown(u"Delete conversation?"_s));
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-delete-conversation"_s)));
+    clickAt(visual(u"sidebarDialogDelete"_s));
+    ASSERT_TRUE(test::waitFor([&] { return controller.toasts.size() == 2; }));
+    EXPECT_EQ(controller.historyPort.calls.last(), u"delete:c2"_s);
+    ASSERT_TRUE(dialogClosed());
+
+    clickAt(row, {}, Qt::RightButton);
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *d = visual(u"sidebar-menu-move"_s);
+        return d && d->isVisible();
+    }));
+    clickAt(visual(u"sidebar-menu-move"_s));
+    // The second entry below the first: the menu's column has laid out its new entries.
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *first = visual(u"sidebar-menu-folder-f1"_s);
+        auto *second = visual(u"sidebar-menu-folder-f2"_s);
+        return first && second && first->isVisible() && second->y() > first->y();
+    }));
+    EXPECT_FALSE(findVisual(window().contentItem(), u"sidebar-menu-folder-"_s))
+        << "no \"No folder\" outside folders";
+    clickAt(visual(u"sidebar-menu-folder-f1"_s));
+    ASSERT_TRUE(test::waitFor([&] { return controller.toasts.size() == 3; }));
+    EXPECT_EQ(controller.historyPort.calls.last(), u"move:c2|f1"_s);
+    EXPECT_EQ(controller.toasts.last(), u"success:Work moved."_s);
+}
+
+TEST_F(ConversationHistoryViewTest, FolderMenuAndDeleteDialog)
+{
+    loadHistory(seeded(), false, {}, {460, 560});
+    settle();
+    QQuickItem *section = visual(u"folder-section-f1"_s);
+    ASSERT_TRUE(section);
+    clickAt(section, {}, Qt::RightButton);
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *d = visual(u"sidebar-menu-new"_s);
+        return d && d->isVisible();
+    }));
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-folder-menu"_s)));
+    clickAt(visual(u"sidebar-menu-delete"_s));
+    ASSERT_TRUE(dialogShown(u"Delete folder?"_s));
+    EXPECT_EQ(visual(u"sidebarDialogMessage"_s)->property("text").toString(),
+              u"Work in it will move outside folders."_s);
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-delete-folder"_s)));
+    clickAt(visual(u"sidebarDialogCancel"_s));
+    settle();
+    EXPECT_TRUE(controller.historyPort.calls.isEmpty());
+}
+
+TEST_F(ConversationHistoryViewTest, DraggedRowLightsTheFolderAndMovesOnDrop)
+{
+    loadHistory(seeded(), false);
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c4"_s);
+    QQuickItem *target = visual(u"folder-section-f1"_s);
+    ASSERT_TRUE(row && target);
+    const QPoint from = row->mapToScene(QPointF(40, row->height() / 2)).toPoint();
+    const QPoint to = target->mapToScene(QPointF(60, target->height() / 2)).toPoint();
+    QTest::mousePress(&window(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(&window(), from + (to - from) * i / 10, 10);
+    ASSERT_TRUE(test::waitFor([&] { return controller.history()->isDragging(); }));
+    EXPECT_TRUE(test::waitFor([&] {
+        return findVisual(target, u"sectionFrame"_s)->property("color").value<QColor>() ==
+               QColor(u"#15171C"_s);
+    }));
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-drag-over-folder"_s)));
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, to, 10);
+    ASSERT_TRUE(test::waitFor([&] { return !controller.toasts.isEmpty(); }));
+    EXPECT_EQ(controller.historyPort.calls, QStringList{u"move:c4|f1"_s});
+    EXPECT_EQ(controller.toasts, QStringList{u"success:Conversation moved."_s});
+    EXPECT_FALSE(controller.history()->isDragging());
+}
+
+TEST_F(ConversationHistoryViewTest, RowOpensItsConversation)
+{
+    QQuickItem *history = loadHistory(seeded(), false);
+    settle();
+    ASSERT_TRUE(history);
+    QSignalSpy selected(find(u"history"_s), SIGNAL(selected()));
+    clickAt(visual(u"conversation-row-c3"_s));
+    EXPECT_EQ(controller.historyPort.calls, QStringList{u"open:c3"_s});
+    EXPECT_EQ(selected.count(), 1);
+}
+
+TEST_F(ConversationHistoryViewTest, NextPageLoadsWithinThreeHundredSixtyOfTheEnd)
+{
+    ChatUiState ui;
+    ui.active = true;
+    for (int i = 0; i < 80; ++i)
+        ui.conversations << conversation(u"n%1"_s.arg(i), u"Work %1"_s.arg(i));
+    loadHistory(ui, false);
+    settle();
+    QQuickItem *list = visual(u"conversationList"_s);
+    ASSERT_TRUE(list);
+    const auto scrollTo = [&](qreal remaining) {
+        const qreal end =
+            list->property("contentHeight").toReal() - list->height() + list->property("originY").toReal();
+        list->setProperty("contentY", end - remaining);
+        settle();
+    };
+    scrollTo(800);
+    scrollTo(400);
+    EXPECT_FALSE(controller.historyPort.calls.contains(u"more"_s));
+    scrollTo(300);
+    EXPECT_TRUE(controller.historyPort.calls.contains(u"more"_s));
+}
+
+TEST(LucideFontTest, EveryCodePointHasAGlyph)
+{
+    QFile file(u":/qt/qml/Osvara/Shared/fonts/lucide.ttf"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRawFont font(file.readAll(), 16);
+    ASSERT_TRUE(font.isValid());
+    QList<char32_t> points = {WorkHistoryIconResolver::defaultPresentation().codePoint};
+    for (const auto &rule : WorkHistoryIconResolver::rules())
+        points << rule.presentation.codePoint;
+    QStringList glyphs;
+    for (const auto &item : SidebarContextMenuItem::conversationActions(true, true))
+        glyphs << item.icon;
+    for (const auto &item : SidebarContextMenuItem::folderActions())
+        glyphs << item.icon;
+    glyphs << SidebarContextMenuItem::moveToFolder({}, u"f"_s).first().icon;
+    // The row's and the folder's own glyphs: ellipsis, chevron, folder, hint arrow, clock, folder-plus.
+    for (char32_t p : {0xE0B6, 0xE06F, 0xE0D7, 0xE078, 0xE087, 0xE0D9})
+        points << p;
+    for (const QString &g : glyphs)
+        points << g.toUcs4().first();
+    for (char32_t p : points)
+        EXPECT_TRUE(font.supportsCharacter(uint(p))) << std::hex << uint(p);
+}
+
+} // namespace
