@@ -148,7 +148,7 @@ Item {
             objectName: "userBubble"
             visible: !bubble.attachmentForm && bubble.hasCaption
             anchors.right: parent.right
-            readonly property real innerWidth: Math.min(bubble.maxWidth - 32, Math.max(measure.advanceWidth + 2, 60,
+            readonly property real innerWidth: Math.min(bubble.maxWidth - 32, Math.max(measure.advanceWidth * (bubble.view.form === "mentions" ? 1.12 : 1) + 4, 60,
                                                         bubble.view.failureNotes.length > 0 ? 260 : 0))
             width: innerWidth + 32
             height: body.implicitHeight + 22
