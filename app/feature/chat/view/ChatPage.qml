@@ -195,7 +195,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                Layout.bottomMargin: 10
+                Layout.bottomMargin: page.behaviour.typing.shown ? 10 : 0
                 typing: page.behaviour.typing
                 reducedMotion: page.behaviour.reducedMotion
             }

@@ -10,15 +10,19 @@ Item {
     required property TypingIndicatorController typing
     property bool reducedMotion: false
     readonly property color accent: "#FF8E7CFF"
+    readonly property bool shown: typing.shown
     objectName: "typingIndicator"
-    visible: typing.shown
-    implicitHeight: 28
+    // The footer's layout keeps the item and gives it no height while hidden: toggling the
+    // visibility of a layout's child while the page is being built leaves it unplaced.
+    implicitHeight: shown ? 28 : 0
     implicitWidth: ring.width + 12 + label.implicitWidth
 
-    onVisibleChanged: if (visible) entry.restart()
+    onShownChanged: if (shown) entry.restart()
+    Component.onCompleted: if (shown) entry.restart()
 
     Item {
         id: body
+        visible: indicator.shown
         width: parent.width
         height: parent.height
         transformOrigin: Item.Left
@@ -44,7 +48,7 @@ Item {
                     duration: 1500
                     easing.type: Easing.InOutCubic
                     loops: Animation.Infinite
-                    running: indicator.visible && !indicator.reducedMotion
+                    running: indicator.shown && !indicator.reducedMotion
                 }
             }
             Rectangle {

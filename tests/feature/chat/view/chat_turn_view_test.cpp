@@ -154,13 +154,21 @@ TEST_F(ChatTurnViewTest, TheWorkingIndicatorJoinsVerbAndHint)
     ui.activityLabel = u"Searching the web..."_s;
     ASSERT_NE(loadPage(ui), nullptr);
     EXPECT_EQ(textOf(u"typingLabel"_s), u"Brewing... Searching the web"_s);
+    // Above the composer, in the reading column.
+    ASSERT_EQ(shown(u"typingLabel"_s).size(), 1);
+    QQuickItem *indicator = shown(u"typingLabel"_s).first();
+    const QPointF place = indicator->mapToScene(QPointF(0, 0));
+    EXPECT_GT(place.y(), 400) << place.x() << "," << place.y();
+    EXPECT_GE(place.x(), 160);
     save(u"typing_indicator.png"_s);
     clock->advance(4000);
     settle();
     EXPECT_EQ(textOf(u"typingLabel"_s), u"Calculating... Searching the web"_s);
     controller.publish(state(ui.messages, false));
     settle();
-    EXPECT_TRUE(shown(u"typingIndicator"_s).isEmpty());
+    EXPECT_TRUE(shown(u"typingLabel"_s).isEmpty());
+    QQuickItem *hidden = shown(u"typingIndicator"_s).first();
+    EXPECT_TRUE(osvara::test::waitFor([&] { return hidden->height() == 0; })); // after the next layout pass
 }
 
 TEST_F(ChatTurnViewTest, ApprovalBannersCountDownAndExpire)
