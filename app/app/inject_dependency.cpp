@@ -349,6 +349,14 @@ void injectDependency()
                                                                  const QString &id) {
             coordinator->markAssistantMarkerVisible(conversationId, id);
         };
+        // The scheduled results' report marks its run viewed; a mention opens the agent's page.
+        page.replyContext = reply.get();
+        page.markTaskRunViewed = [messages](const QString &runId) {
+            static_cast<void>(messages->markTaskRunViewed(runId));
+        };
+        page.navigate = [](const QString &route, const QVariant &argument) {
+            static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
+        };
         controller->page()->setServices(page);
         return controller;
     }));

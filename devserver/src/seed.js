@@ -5,7 +5,9 @@
 //   repeat across started/progress/completed rows with activity sequences and event sequences out
 //   of order and durations, a status row, now and then a compaction summary, and the answer;
 // - hidden: runtime status rows only, which the timeline never shows;
-// - cron: a scheduled task's conversation ("cron:" id) with a task result and an answer.
+// - cron: a scheduled task's conversation ("cron:" id) with a task result and an answer;
+// - scheduled: results of scheduled runs (succeeded, failed, blocked waiting for the user's answer
+//   to a question, and one whose JSON is broken) after a user message.
 // Rows are stored in one write, oldest first, so history pages them newest first.
 // With {"history": true} it also stores the work history's cases: conversations named for every
 // title rule (their own id, "chat-1a2b3c4d", "conv_42", a UUID, "project-alpha-2024", "Quarterly
@@ -142,6 +144,28 @@ function extraCases(chat, now, count) {
   return out;
 }
 
+function scheduledRows(conversationId) {
+  const at = (s) => iso(BASE_MS + s * 1000);
+  const line = (text, result) => `${text}\nOSVARA_TASK_RESULT_JSON:${JSON.stringify(result)}`;
+  return [
+    { id: 'scheduled-user', sender: 'user', type: 'text', createdAt: at(0),
+      content: { text: 'Keep me posted on the scheduled work.' } },
+    { id: 'scheduled-succeeded', sender: 'agent', type: 'text', agentType: 'scheduled_result', createdAt: at(10),
+      content: { text: line('Inbox digest finished', { status: 'succeeded', title: 'Inbox digest', taskId: 'task-digest',
+        runId: 'run-digest-1', finishedAt: at(9), summary: '## Done\nThree threads need a reply.',
+        reportMarkdown: '# Inbox digest\n\n- Three threads need a reply.' }) } },
+    { id: 'scheduled-failed', sender: 'agent', type: 'text', agentType: 'scheduled_result', createdAt: at(20),
+      content: { text: line('Invoice sync failed', { status: 'failed', title: 'Invoice sync', taskId: 'task-invoices',
+        runId: 'run-invoices-1', summary: 'The accounting service refused the token.' }) } },
+    { id: 'scheduled-blocked', sender: 'agent', type: 'text', agentType: 'scheduled_result', createdAt: at(30),
+      content: { text: line('Weather check waits', { status: 'blocked', blockerKind: 'input_required',
+        question: 'Which city should I check?', title: 'Morning weather', taskId: 'task-weather',
+        runId: 'run-weather-1', summary: 'The task needs a city.' }) } },
+    { id: 'scheduled-broken', sender: 'agent', type: 'text', agentType: 'scheduled_result', createdAt: at(40),
+      content: { text: 'Backup finished\nOSVARA_TASK_RESULT_JSON:{"status":"succeeded",' } },
+  ].map((r) => ({ conversationId, status: 'delivered', ...r }));
+}
+
 function register(router, state) {
   router.post('/__control/chat/seed', (ctx) => {
     const chat = state.chat;
@@ -152,6 +176,7 @@ function register(router, state) {
       long: { id: chat.nextId('conv'), title: 'Long history', rows: (id) => longRows(id, count) },
       hidden: { id: chat.nextId('conv'), title: 'Status only', rows: hiddenRows },
       cron: { id: `cron:daily-report-${chat.data.seq}`, title: 'Daily report', rows: cronRows },
+      scheduled: { id: chat.nextId('conv'), title: 'Scheduled results', rows: scheduledRows },
     };
     const ids = {};
     const rows = {};

@@ -98,12 +98,30 @@ public:
     {
         pageCalls << QStringLiteral("recover:") + QString::number(balanceCredits);
     }
+    core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision) override
+    {
+        actions << QStringLiteral("resolve:") + approvalId + QLatin1Char('|') + decision;
+        return core::Future<bool>::ready(true);
+    }
+    void dismissPendingApproval(const QString &approvalId, const QString &conversationId) override
+    {
+        actions << QStringLiteral("dismiss:") + approvalId + QLatin1Char('|') + conversationId;
+    }
+    // Each delete waits until the test settles its promise in deletes.
+    core::Future<core::Expected<bool, core::QentAppException>>
+    deleteSingleMessage(const chat::ChatMessage &message) override
+    {
+        actions << QStringLiteral("delete:") + message.id;
+        deletes.append(core::Promise<core::Expected<bool, core::QentAppException>>());
+        return deletes.last().future();
+    }
 
     QStringList actions; // in the order the page asked
     QStringList pageCalls;
     bool holdConversationList = false;
     core::Promise<core::Done> conversationListLoad;
     QList<core::Promise<chat::OlderHistoryLoadResult>> olderLoads;
+    QList<core::Promise<core::Expected<bool, core::QentAppException>>> deletes;
     bool canLoadOlder = false;
     int viewsOpened = 0;
     FakeComposerChat composerChat;

@@ -3,7 +3,9 @@
 // and lessons, the agent rating prompt and the notification reports. Each records what it was asked.
 #include "feature/chat/controller/page/chat_page_services.h"
 
+#include <QMap>
 #include <QStringList>
+#include <functional>
 
 namespace osvara::test {
 
@@ -100,6 +102,31 @@ struct RecordedReports {
         };
         return r;
     }
+};
+
+// Terminal scheduled-run events the test fires; records how many listeners are registered.
+class RecordingScheduledRuns final : public chat::ScheduledRunNotifications {
+public:
+    std::function<void()> addTerminalListener(std::function<void()> callback) override
+    {
+        const int id = ++_nextId;
+        listeners.insert(id, std::move(callback));
+        ++added;
+        return [this, id] { listeners.remove(id); };
+    }
+    // One terminal run event.
+    void finishRun()
+    {
+        const auto copy = listeners;
+        for (const auto &listener : copy)
+            listener();
+    }
+
+    QMap<int, std::function<void()>> listeners;
+    int added = 0;
+
+private:
+    int _nextId = 0;
 };
 
 } // namespace osvara::test

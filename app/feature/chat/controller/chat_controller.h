@@ -115,10 +115,10 @@ public:
                           ChatUploadService::StateReport onAttachmentUploadState = {},
                           const QHash<QString, QString> &resumeMultipartUploadIds = {});
     core::Future<bool> stopAgent();
-    core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision);
-    void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
+    core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision) override;
+    void dismissPendingApproval(const QString &approvalId, const QString &conversationId) override;
     core::Future<core::Expected<bool, core::QentAppException>>
-    deleteSingleMessage(const ChatMessage &message);
+    deleteSingleMessage(const ChatMessage &message) override;
     // Marks as recovered every low-credit failure whose credits at failure are below the balance,
     // in the given conversation or (none) in every stored one and the open one; the state's
     // actionable failure follows.

@@ -23,6 +23,20 @@ core::Future<OlderHistoryLoadResult> ChatControllerBase::loadOlderHistory(int)
 
 void ChatControllerBase::resolveRecoveredLowCreditFailures(qint64) {}
 
+core::Future<bool> ChatControllerBase::resolveApproval(const QString &, const QString &)
+{
+    return core::Future<bool>::ready(false);
+}
+
+void ChatControllerBase::dismissPendingApproval(const QString &, const QString &) {}
+
+core::Future<core::Expected<bool, core::QentAppException>>
+ChatControllerBase::deleteSingleMessage(const ChatMessage &)
+{
+    return core::Future<core::Expected<bool, core::QentAppException>>::ready(
+        core::Expected<bool, core::QentAppException>(false));
+}
+
 void ChatControllerBase::setUiState(ChatUiState next)
 {
     if (next == _uiState)

@@ -2,7 +2,9 @@
 // ChatControllerBase: what the chat views see of the chat. It holds the published ChatUiState and
 // the list models fed from it, and offers the page's actions. The application's ChatController
 // and the tests' fake derive from it; pages take one as a required property.
+#include "core/async/expected.h"
 #include "core/async/future.h"
+#include "core/exception/qent_app_exception.h"
 #include "feature/chat/controller/chat_approval_list_model.h"
 #include "feature/chat/controller/chat_conversation_list_model.h"
 #include "feature/chat/controller/chat_render_item_model.h"
@@ -52,6 +54,14 @@ public:
     virtual core::Future<OlderHistoryLoadResult> loadOlderHistory(int limit);
     virtual bool canLoadOlderHistory() const { return false; }
     virtual void resolveRecoveredLowCreditFailures(qint64 balanceCredits);
+    // An approval's decision ("allow-once", "allow-always", "deny"); true once it went through.
+    virtual core::Future<bool> resolveApproval(const QString &approvalId, const QString &decision);
+    // An expired approval leaves the state.
+    virtual void dismissPendingApproval(const QString &approvalId, const QString &conversationId);
+    // Deletes one of the user's messages: true when the server deleted it, false when it refused
+    // or the id is blank, an error when the request failed on the way.
+    virtual core::Future<core::Expected<bool, core::QentAppException>>
+    deleteSingleMessage(const ChatMessage &message);
 
     // The page appeared: the conversation list loads (the stored one at once, the server's after).
     Q_INVOKABLE virtual void viewOpened() = 0;

@@ -5,7 +5,9 @@
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
 #include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/controller/timeline_row_views.h"
 #include "feature/chat/model/chat_model_keys.h"
+#include "feature/chat/model/scheduled_result_data.h"
 
 #include <QFileInfo>
 
@@ -95,6 +97,8 @@ QString ChatRenderItemModel::variantOf(const ChatMessage &row)
 {
     if (isInteractiveAskRow(row))
         return u"interactive"_s;
+    if (!isType(row, MessageType::thinking) && parseScheduledResultMessage(row.content.text.trimmed()))
+        return u"scheduledResult"_s;
     if (row.content.text.contains(keys::scheduledResultMarker))
         return u"scheduled"_s;
     if (isType(row, MessageType::thinking))
@@ -178,7 +182,9 @@ QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
             {WorkActiveRole, "workActive"},
             {WorkStartedAtRole, "workStartedAt"},
             {WorkDurationRole, "workDuration"},
-            {WorkEntriesRole, "workEntries"}};
+            {WorkEntriesRole, "workEntries"},
+            {ScheduledCardRole, "scheduledCard"},
+            {UserViewRole, "userView"}};
 }
 
 QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
@@ -249,6 +255,13 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
         return work ? formatWorkDuration(item.startedAt(), item.endedAt()) : QString();
     case WorkEntriesRole:
         return work ? workEntriesOf(item) : QVariantList();
+    case ScheduledCardRole:
+        return QVariant::fromValue(variant == u"scheduledResult"_s ? ScheduledCardView::of(m)
+                                                                   : ScheduledCardView());
+    case UserViewRole:
+        // Mentions are drawn in the accent purple on both themes.
+        return QVariant::fromValue(variant == u"user"_s ? UserMessageView::of(m, u"#8E7CFF"_s)
+                                                        : UserMessageView());
     default:
         return {};
     }

@@ -34,8 +34,9 @@ public:
     enum Role {
         ItemIdRole = Qt::UserRole + 1,
         KindRole,    // "work", "user" or "assistant"
-        VariantRole, // assistant: "interactive", "scheduled", "thinking", "toolNotice", "notice",
-                     // "summary" or "default"; user: "user"; work: "work"
+        VariantRole, // assistant: "interactive", "scheduledResult", "scheduled" (unreadable result),
+                     // "thinking", "toolNotice", "notice", "summary" or "default"; user: "user";
+                     // work: "work"
         TextRole,    // the text the view draws (trimmed; for "scheduled" the text after its first line)
         IsStreamingRole,
         FailedRole, // a user message that was not sent
@@ -54,6 +55,8 @@ public:
         WorkStartedAtRole, // ms since the epoch, 0 when unknown
         WorkDurationRole,  // the finished group's duration text
         WorkEntriesRole,   // sections and rows of an open group
+        ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
+        UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
     };
     Q_ENUM(Role)
 

@@ -56,6 +56,7 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.hasActionableFailure = state.actionableFailure().has_value();
     ui.messages = state.getMessages().toList();
     ui.hasMessages = !ui.messages.isEmpty();
+    ui.activityLabel = trimmedOf(state.activityLabel());
     ui.activityMessages = state.activityMessages().toList();
     ui.conversations = state.conversations().toList();
     ui.folders = state.folders().toList();

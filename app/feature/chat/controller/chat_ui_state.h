@@ -28,6 +28,7 @@ struct ChatUiState {
     Q_PROPERTY(bool loadingMessages MEMBER loadingMessages FINAL)
     Q_PROPERTY(bool hasActionableFailure MEMBER hasActionableFailure FINAL)
     Q_PROPERTY(bool hasMessages MEMBER hasMessages FINAL)
+    Q_PROPERTY(QString activityLabel MEMBER activityLabel FINAL)
 public:
     // False until a controller publishes, and again once its user scope has ended: nothing is sent.
     bool active = false;
@@ -51,6 +52,8 @@ public:
     bool hasActionableFailure = false;
     // The open conversation holds rows.
     bool hasMessages = false;
+    // The runtime's trimmed activity label; empty when it gives none.
+    QString activityLabel;
 
     // The open conversation's transcript, and its activity rows (where a streamed answer grows).
     QList<ChatMessage> messages;

@@ -20,6 +20,8 @@ Item {
     property var attachments: []
     property bool reducedMotion: false
     property bool expanded: false
+    property string messageId: ""
+    property scheduledCardView scheduledCard
     readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
     implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
 
@@ -98,6 +100,15 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.expanded = !bubble.expanded
                 }
+            }
+
+            ScheduledResultCard {
+                visible: bubble.variant === "scheduledResult"
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                result: bubble.scheduledCard
+                onOpened: bubble.controller.page.scheduledResults.openReport(bubble.messageId)
+                onReplied: bubble.controller.page.scheduledResults.reply(bubble.messageId)
             }
 
             AiMessageToolRow {

@@ -1,43 +1,102 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Osvara.Chat
 import Osvara.Shared
 
-// An approval the assistant waits for: its request and the answers.
+// An approval the assistant waits for: what is asked, the seconds left and the three decisions;
+// once expired only "Approval expired" until it goes.
 Rectangle {
     id: banner
     property string approvalId: ""
-    property string summary: ""
+    property string sentence: ""
+    property string countdown: ""
     property bool expired: false
     signal allow()
+    signal alwaysAllow()
     signal decline()
     objectName: "approval-" + approvalId
-    implicitHeight: row.implicitHeight + 20
-    radius: 12
-    color: QentTheme.colors.surfaceBackground
+    implicitHeight: column.implicitHeight + 28
+    radius: 14
+    color: Qt.rgba(0.08, 0.09, 0.11, 0.94)
     border.width: 1
-    border.color: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
-    RowLayout {
-        id: row
-        anchors.fill: parent
-        anchors.margins: 10
-        spacing: 8
+    border.color: Qt.rgba(1, 1, 1, 0.12)
+
+    component DecisionButton: AbstractButton {
+        id: decision
+        property bool primary: false
+        implicitHeight: 34
+        implicitWidth: decisionLabel.implicitWidth + 30
+        opacity: pressed ? 0.78 : 1
+        background: Rectangle {
+            radius: height / 2
+            color: decision.primary ? "#FFF1F2F5" : "transparent"
+            border.width: decision.primary ? 0 : 1
+            border.color: "#66C9CDD6"
+        }
+        contentItem: Text {
+            id: decisionLabel
+            text: decision.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 13
+            font.weight: decision.primary ? Font.DemiBold : Font.Normal
+            color: decision.primary ? "#FF15171C" : "#FFF1F2F5"
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 14
+        width: parent.width - 32
+        spacing: 6
         Text {
+            objectName: "approvalSentence"
             Layout.fillWidth: true
-            text: banner.expired ? banner.summary + " (expired)" : banner.summary
+            visible: !banner.expired
+            text: banner.sentence
             wrapMode: Text.Wrap
+            maximumLineCount: 7
+            elide: Text.ElideRight
             font.pixelSize: 14
-            color: QentTheme.colors.foreground
+            color: "#FFF1F2F5"
         }
-        ChatPillButton {
-            text: "Allow once"
-            filled: true
-            enabled: !banner.expired
-            onClicked: banner.allow()
+        Text {
+            objectName: "approvalCountdown"
+            visible: !banner.expired
+            text: banner.countdown
+            font.pixelSize: 12
+            color: "#FF9AA0AA"
         }
-        ChatPillButton {
-            text: "Deny"
-            onClicked: banner.decline()
+        Text {
+            objectName: "approvalExpired"
+            visible: banner.expired
+            text: "Approval expired"
+            font.pixelSize: 14
+            color: "#FF9AA0AA"
+        }
+        Flow {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            visible: !banner.expired
+            spacing: 10
+            DecisionButton {
+                objectName: "approvalAllow"
+                primary: true
+                text: "Allow"
+                onClicked: banner.allow()
+            }
+            DecisionButton {
+                objectName: "approvalAlwaysAllow"
+                text: "Always allow"
+                onClicked: banner.alwaysAllow()
+            }
+            DecisionButton {
+                objectName: "approvalDecline"
+                text: "Decline"
+                onClicked: banner.decline()
+            }
         }
     }
 }

@@ -110,6 +110,8 @@ Item {
             required property double workStartedAt
             required property string workDuration
             required property var workEntries
+            required property scheduledCardView scheduledCard
+            required property userMessageView userView
             objectName: "item-" + itemId
             width: ListView.view.width
             height: content.height
@@ -140,6 +142,9 @@ Item {
                     failed: timelineRow.failed
                     attachments: timelineRow.attachments
                     showAvatar: timelineRow.showAvatar
+                    messageId: timelineRow.messageId
+                    view: timelineRow.userView
+                    reducedMotion: messages.reducedMotion
                 }
             }
             Component {
@@ -157,6 +162,8 @@ Item {
                     shimmer: timelineRow.shimmer
                     attachments: timelineRow.attachments
                     reducedMotion: messages.reducedMotion
+                    messageId: timelineRow.messageId
+                    scheduledCard: timelineRow.scheduledCard
                 }
             }
 

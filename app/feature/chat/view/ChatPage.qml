@@ -85,6 +85,10 @@ Page {
         onFinished: rating => page.behaviour.finishRating(rating)
     }
 
+    ScheduledRunReportDialog {
+        results: page.behaviour.scheduledResults
+    }
+
     background: Rectangle {
         color: page.tone.background
     }
@@ -96,7 +100,25 @@ Page {
         onPressedChanged: if (pressed) page.behaviour.userTouched()
     }
 
+    // The actions on a pressed user message, over the blurred page, with their dialog and sheet.
+    MessageActionsOverlay {
+        anchors.fill: parent
+        actions: page.behaviour.messageActions
+        backdrop: pageContent
+        reducedMotion: page.behaviour.reducedMotion
+    }
+    DeleteMessageConfirmDialog {
+        shown: page.behaviour.messageActions.confirmingDelete
+        onAnswered: confirmed => page.behaviour.messageActions.answerDelete(confirmed)
+    }
+    SelectTextSheet {
+        shown: page.behaviour.messageActions.selectSheetOpen
+        text: page.behaviour.messageActions.selectSheetText
+        onDismissed: page.behaviour.messageActions.closeSelectSheet()
+    }
+
     RowLayout {
+        id: pageContent
         anchors.fill: parent
         anchors.bottomMargin: page.contentBottomInset
         spacing: 0
@@ -166,13 +188,26 @@ Page {
                 reducedMotion: page.behaviour.reducedMotion
             }
 
+            // While the assistant works: the working indicator.
+            TypingIndicator {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 940
+                Layout.alignment: Qt.AlignHCenter
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: page.behaviour.typing.shown ? 10 : 0
+                typing: page.behaviour.typing
+                reducedMotion: page.behaviour.reducedMotion
+            }
+
             // Approvals that wait for the user.
             Repeater {
-                model: page.controller.approvals
+                model: page.behaviour.approvalBanners
                 delegate: ApprovalBanner {
                     id: banner
                     required approvalId
-                    required summary
+                    required sentence
+                    required countdown
                     required expired
                     Layout.fillWidth: true
                     Layout.maximumWidth: 940
@@ -180,8 +215,9 @@ Page {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     Layout.bottomMargin: 8
-                    onAllow: page.controller.allowOnce(banner.approvalId)
-                    onDecline: page.controller.deny(banner.approvalId)
+                    onAllow: page.behaviour.approvalBanners.allow(banner.approvalId)
+                    onAlwaysAllow: page.behaviour.approvalBanners.alwaysAllow(banner.approvalId)
+                    onDecline: page.behaviour.approvalBanners.decline(banner.approvalId)
                 }
             }
 

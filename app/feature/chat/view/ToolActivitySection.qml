@@ -47,10 +47,13 @@ ColumnLayout {
                     maximumLineCount: 1
                     font.pixelSize: 13
                     color: section.entry.active === true ? QentTheme.colors.foreground : QentTheme.colors.grey1
+                    opacity: titleShimmer.sweeping ? 0 : 1 // the sweep draws the text while it runs
                 }
-                ActivityShimmer {
+                ActivityShimmerText {
+                    id: titleShimmer
                     anchors.fill: title
-                    visible: section.entry.active === true
+                    source: title
+                    running: section.entry.active === true
                     reducedMotion: section.reducedMotion
                 }
             }

@@ -37,10 +37,13 @@ Item {
                 font.pixelSize: 13
                 font.weight: row.entry.failed === true ? Font.Medium : Font.Normal
                 color: row.entry.failed === true ? "#FFE0A030" : QentTheme.colors.grey1
+                opacity: labelShimmer.sweeping ? 0 : 1 // the sweep draws the text while it runs
             }
-            ActivityShimmer {
+            ActivityShimmerText {
+                id: labelShimmer
                 anchors.fill: label
-                visible: row.active
+                source: label
+                running: row.active
                 reducedMotion: row.reducedMotion
             }
         }

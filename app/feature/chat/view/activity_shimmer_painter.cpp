@@ -1,5 +1,6 @@
 #include "feature/chat/view/activity_shimmer_painter.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -28,11 +29,58 @@ void ActivityShimmerPainter::setHighlight(const QColor &color)
     update();
 }
 
+void ActivityShimmerPainter::setText(const QString &text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    emit textChanged();
+    update();
+}
+
+void ActivityShimmerPainter::setFont(const QFont &font)
+{
+    if (font == _font)
+        return;
+    _font = font;
+    emit textChanged();
+    update();
+}
+
+void ActivityShimmerPainter::setGrey(const QColor &grey)
+{
+    if (grey == _grey)
+        return;
+    _grey = grey;
+    emit textChanged();
+    update();
+}
+
+QPair<qreal, qreal> ActivityShimmerPainter::gradientSpan(qreal progress, qreal width)
+{
+    const auto toPixels = [width](qreal n) { return (n + 1) / 2 * width; };
+    return {toPixels(4 * progress - 3), toPixels(4 * progress - 1)};
+}
+
 void ActivityShimmerPainter::paint(QPainter *painter)
 {
     const qreal w = width();
     if (w <= 0 || height() <= 0)
         return;
+    if (!_text.isEmpty()) {
+        const QFontMetricsF metrics(_font);
+        const QString shown = metrics.elidedText(_text, Qt::ElideRight, w);
+        const qreal textWidth = std::min(w, metrics.horizontalAdvance(shown));
+        const auto [from, to] = gradientSpan(_progress, textWidth);
+        QLinearGradient gradient(from, 0, to, 0);
+        gradient.setColorAt(0, _grey);
+        gradient.setColorAt(0.5, Qt::white);
+        gradient.setColorAt(1, _grey);
+        painter->setFont(_font);
+        painter->setPen(QPen(QBrush(gradient), 1));
+        painter->drawText(QRectF(0, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return;
+    }
     // The band is 40% of the width wide; it enters from the left and leaves to the right.
     const qreal band = w * 0.4;
     const qreal centre = -band + _progress * (w + 2 * band);

@@ -1,8 +1,12 @@
 #pragma once
-// ActivityShimmerPainter: the light sweep over a running step's text: a band of the highlight
-// colour that fades in and out (a gradient brush) at the given progress, 0 at the left edge and 1
-// past the right one. The view animates the progress, or holds it still when motion is reduced.
+// ActivityShimmerPainter: the light sweep over a running step's text. Without a text it lays a band
+// of the highlight colour that fades in and out (a gradient brush) over what it covers. With a
+// text it draws that text itself (one line, elided) with its glyphs painted by a grey, white, grey
+// gradient from 4p - 3 to 4p - 1 (-1 the left edge, 1 the right), so the white passes once per
+// cycle and nothing is painted beside the glyphs. The view animates the progress from 0 to 1, or
+// holds it still when motion is reduced.
 #include <QColor>
+#include <QFont>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,6 +17,9 @@ class ActivityShimmerPainter : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
     Q_PROPERTY(QColor highlight READ highlight WRITE setHighlight NOTIFY highlightChanged FINAL)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY textChanged FINAL)
+    Q_PROPERTY(QColor grey READ grey WRITE setGrey NOTIFY textChanged FINAL)
 public:
     explicit ActivityShimmerPainter(QQuickItem *parent = nullptr);
 
@@ -20,16 +27,29 @@ public:
     void setProgress(qreal progress);
     QColor highlight() const { return _highlight; }
     void setHighlight(const QColor &color);
+    QString text() const { return _text; }
+    void setText(const QString &text);
+    QFont font() const { return _font; }
+    void setFont(const QFont &font);
+    QColor grey() const { return _grey; }
+    void setGrey(const QColor &grey);
+
+    // Text mode: where the gradient starts and ends, in pixels of a text this wide.
+    static QPair<qreal, qreal> gradientSpan(qreal progress, qreal width);
 
     void paint(QPainter *painter) override;
 
 signals:
     void progressChanged();
     void highlightChanged();
+    void textChanged();
 
 private:
     qreal _progress = 0;
     QColor _highlight = QColor(255, 255, 255, 26); // white at 10%
+    QString _text;
+    QFont _font;
+    QColor _grey = QColor(0x8A, 0x90, 0x9C); // a cool mid grey
 };
 
 } // namespace osvara::chat

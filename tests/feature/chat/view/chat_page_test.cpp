@@ -184,13 +184,16 @@ TEST_F(ChatPageTest, ApprovalsReachTheController)
     ASSERT_NE(approval, nullptr);
     QList<QQuickItem *> buttons;
     for (QQuickItem *item : everyItem(approval))
-        if (item->inherits("QQuickAbstractButton") && (item->property("text").toString() == u"Allow once"_s ||
-                                                       item->property("text").toString() == u"Deny"_s))
+        if (item->inherits("QQuickAbstractButton") &&
+            (item->property("text").toString() == u"Allow"_s ||
+             item->property("text").toString() == u"Always allow"_s ||
+             item->property("text").toString() == u"Decline"_s))
             buttons << item;
-    ASSERT_EQ(buttons.size(), 2);
+    ASSERT_EQ(buttons.size(), 3);
     for (QQuickItem *b : buttons)
         QMetaObject::invokeMethod(b, "clicked");
-    EXPECT_EQ(controller.actions, (QStringList{u"allow:ap-1"_s, u"deny:ap-1"_s}));
+    EXPECT_EQ(controller.actions, (QStringList{u"resolve:ap-1|allow-once"_s, u"resolve:ap-1|allow-always"_s,
+                                               u"resolve:ap-1|deny"_s}));
 }
 
 // The file dialog is the toolkit's own QML one here (no platform dialog): its modules must be there.

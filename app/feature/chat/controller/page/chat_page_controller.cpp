@@ -1,5 +1,8 @@
 #include "feature/chat/controller/page/chat_page_controller.h"
 
+#include "core/routes/route_keys.h"
+#include "core/toast/qent_toast.h"
+#include "core/utils/qent_date_time_service.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
@@ -8,6 +11,9 @@
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/chat_route_args.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -22,11 +28,51 @@ std::optional<QString> normalised(const QString &id)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
+Q_LOGGING_CATEGORY(lcMessageActions, "osvara.chat.messageActions")
+
 } // namespace
 
 ChatPageController::ChatPageController(ChatControllerBase &chat, ChatRenderItemModel &items, QObject *parent)
     : QObject(parent), _chat(chat), _items(items), _lessons(std::make_shared<DisabledJourneyLessons>()),
-      _rating(std::make_shared<NeverAgentRatingPrompt>()), _list(_clock)
+      _rating(std::make_shared<NeverAgentRatingPrompt>()), _list(_clock),
+      _approvalBanners(_clock, {[this](const QString &id, const QString &decision) {
+                                    _chat.resolveApproval(id, decision);
+                                },
+                                [this](const QString &id, const QString &conversationId) {
+                                    _chat.dismissPendingApproval(id, conversationId);
+                                }}),
+      _scheduled(_clock, {[this] { return _chat.uiState().messages; },
+                          [this](const QString &runId) {
+                              if (_services.markTaskRunViewed)
+                                  _services.markTaskRunViewed(runId);
+                          }}),
+      _actions({[this] { return _chat.uiState().messages; },
+                [this](const ChatMessage &m) { return _chat.deleteSingleMessage(m); },
+                [this](const QString &text) {
+                    if (_services.copyText)
+                        _services.copyText(text);
+                    else if (QClipboard *clipboard = QGuiApplication::clipboard())
+                        clipboard->setText(text);
+                },
+                [this](const QString &m) {
+                    if (_services.showSuccess)
+                        _services.showSuccess(m);
+                    else
+                        core::QentToast::showSuccess(m);
+                },
+                [this](const QString &m) {
+                    if (_services.showError)
+                        _services.showError(m);
+                    else
+                        core::QentToast::showError(m);
+                },
+                [](const std::optional<ChatDateTime> &at) {
+                    return core::QentDateTimeService::dateTimeFromNow(
+                        at ? std::optional<QDateTime>(at->toQDateTime()) : std::nullopt);
+                },
+                [](const core::QentAppException &e) {
+                    qCWarning(lcMessageActions) << "Deleting a message failed:" << e.message;
+                }})
 {
     _list.setHistory({[this](int limit) { return _chat.loadOlderHistory(limit); },
                       [this] { return _chat.canLoadOlderHistory(); },
@@ -46,6 +92,7 @@ void ChatPageController::setServices(ChatPageServices services)
     _lessons = _services.lessons ? _services.lessons : std::make_shared<DisabledJourneyLessons>();
     _rating = _services.rating ? _services.rating : std::make_shared<NeverAgentRatingPrompt>();
     _list.setReports(_services.surfaces);
+    _scheduled.setReplyContext(_services.replyContext);
     disconnect(_profileConnection);
     if (_services.profile) {
         _lastRevision = _services.profile->successfulLoadRevision();
@@ -97,6 +144,13 @@ void ChatPageController::open(const QVariant &routeArgs, bool visible)
     scheduleCreditTick();
     publishSurface();
     syncSummaryClock();
+    syncFooter(_chat.uiState());
+    if (_services.scheduledRuns) {
+        _removeTerminalListener = _services.scheduledRuns->addTerminalListener([this] {
+            if (_open && _active)
+                _chat.loadConversationList();
+        });
+    }
     // The start-up sequence begins once the work that opened the page has returned.
     _clock.start(0, [this, generation] { runStartup(generation); });
 }
@@ -147,6 +201,29 @@ void ChatPageController::close()
     _summaryTimer = 0;
     if (_services.surfaces.clearChatSurface)
         _services.surfaces.clearChatSurface(_ownerKey);
+    if (_removeTerminalListener)
+        std::exchange(_removeTerminalListener, {})();
+    _typing.hide();
+    _approvalBanners.clear();
+    _actions.close();
+    _scheduled.closeReport();
+}
+
+void ChatPageController::syncFooter(const ChatUiState &state)
+{
+    if (_open && state.turnActive)
+        _typing.show(state.activityLabel.isEmpty() ? u"Working..."_s : state.activityLabel);
+    else
+        _typing.hide();
+    _approvalBanners.update(_open ? state.approvals : QList<PendingApproval>());
+}
+
+void ChatPageController::openAgent(const QString &packId)
+{
+    const QString id = packId.trimmed();
+    if (id.isEmpty() || !_services.navigate)
+        return;
+    _services.navigate(core::routes::serviceDetail, QVariantMap{{u"packId"_s, id}});
 }
 
 void ChatPageController::runStartup(int generation)
@@ -203,6 +280,9 @@ void ChatPageController::startupHistory(int generation)
                 return;
             if (_services.replyContext)
                 _services.replyContext->set(args ? args->replyContext : std::nullopt);
+            _scheduled.restoreReplyContext(args && args->replyContext
+                                               ? std::optional<QString>(args->replyContext->scheduledRunId)
+                                               : std::nullopt);
         });
 }
 
@@ -284,6 +364,7 @@ void ChatPageController::uiStateChanged(const ChatUiState &previous, const ChatU
     if (!_open)
         return;
     syncSummaryClock();
+    syncFooter(next);
     if (!_active)
         return;
     if (!_pendingId || next.conversationId == *_pendingId) {
@@ -295,6 +376,16 @@ void ChatPageController::uiStateChanged(const ChatUiState &previous, const ChatU
     }
     if (previous.conversationId != next.conversationId && _services.replyContext)
         _services.replyContext->clear();
+    if (!next.loadingMessages && _services.replyContext && !_services.replyContext->context() &&
+        !_restoreScheduled) {
+        _restoreScheduled = true;
+        const int generation = _generation;
+        _clock.start(0, [this, generation] {
+            _restoreScheduled = false;
+            if (canGoOn(generation))
+                _scheduled.restoreReplyContext();
+        });
+    }
     if (previous.turnActive && !next.turnActive) {
         _lessons->loadJourney();
         if (_services.profile)

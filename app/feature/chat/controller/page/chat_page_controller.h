@@ -8,8 +8,12 @@
 // deactivated. It owns the message list's rules. UI thread only.
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/chat_ui_state.h"
+#include "feature/chat/controller/page/approval_banner_model.h"
 #include "feature/chat/controller/page/chat_message_list.h"
 #include "feature/chat/controller/page/chat_page_services.h"
+#include "feature/chat/controller/page/message_actions_controller.h"
+#include "feature/chat/controller/page/scheduled_result_actions.h"
+#include "feature/chat/controller/page/typing_indicator_controller.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 
 #include <QObject>
@@ -33,6 +37,10 @@ class ChatPageController : public QObject {
     Q_PROPERTY(qint64 summaryClock READ summaryClock NOTIFY summaryClockChanged FINAL)
     Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
     Q_PROPERTY(QString ratingPackId READ ratingPackId NOTIFY ratingPromptChanged FINAL)
+    Q_PROPERTY(osvara::chat::TypingIndicatorController *typing READ typing CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ApprovalBannerModel *approvalBanners READ approvalBanners CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ScheduledResultActions *scheduledResults READ scheduledResults CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::MessageActionsController *messageActions READ messageActions CONSTANT FINAL)
 public:
     static constexpr int creditTickMs = 10'000;
     static constexpr int lessonDelayMs = 450;
@@ -45,6 +53,12 @@ public:
     void setServices(ChatPageServices services);
 
     ChatMessageList *list() { return &_list; }
+    // The footer's working indicator and approval banners, the timeline's scheduled results and
+    // the actions on the user's messages.
+    TypingIndicatorController *typing() { return &_typing; }
+    ApprovalBannerModel *approvalBanners() { return &_approvalBanners; }
+    ScheduledResultActions *scheduledResults() { return &_scheduled; }
+    MessageActionsController *messageActions() { return &_actions; }
     qint64 balanceCredits() const;
     QString greeting() const;
     bool cronConversation() const;
@@ -69,6 +83,8 @@ public:
     Q_INVOKABLE QString workingHeader(qint64 startedAtMs, qint64 clockMs) const;
     // The rating dialog's answer for the pending pack: 1 to 5, or 0 for "Not now".
     Q_INVOKABLE void finishRating(int rating);
+    // A tapped agent mention: the agent's detail page ("/service-detail"); a blank id opens nothing.
+    Q_INVOKABLE void openAgent(const QString &packId);
 
     // The chat published a new state (previous first).
     void uiStateChanged(const ChatUiState &previous, const ChatUiState &next, const TimelineChange &change);
@@ -107,6 +123,7 @@ private:
     void summaryTick();
     void considerRating(const QString &packId);
     void takeRoute(const QVariant &routeArgs);
+    void syncFooter(const ChatUiState &state);
 
     ChatControllerBase &_chat;
     ChatRenderItemModel &_items;
@@ -115,6 +132,12 @@ private:
     std::shared_ptr<AgentRatingPrompt> _rating;
     Clock _clock;
     ChatMessageList _list;
+    TypingIndicatorController _typing{_clock};
+    ApprovalBannerModel _approvalBanners;
+    ScheduledResultActions _scheduled;
+    MessageActionsController _actions;
+    std::function<void()> _removeTerminalListener;
+    bool _restoreScheduled = false;
 
     bool _open = false;
     bool _active = true;

@@ -5,7 +5,11 @@
 #include "feature/chat/controller/page/chat_journey_lessons.h"
 #include "feature/chat/controller/page/chat_profile_credits.h"
 #include "feature/chat/controller/page/chat_surface_reports.h"
+#include "feature/chat/controller/page/scheduled_run_notifications.h"
 
+#include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace osvara::chat {
@@ -23,6 +27,17 @@ struct ChatPageServices {
     WorkspaceSlots *workspace = nullptr; // outlives the page; null: no sidebar and no rating slot
     ScheduledReplyContextProvider *replyContext = nullptr; // outlives the page; null: none kept
     bool reducedMotion = false;                            // the platform asks for no animations
+    // Terminal scheduled-run events; absent: none arrive.
+    std::shared_ptr<ScheduledRunNotifications> scheduledRuns;
+    // Marks a scheduled run viewed on the server; absent: nothing is sent.
+    std::function<void(const QString &runId)> markTaskRunViewed;
+    // Pushes a named route with its argument (an agent's "/service-detail"); absent: nothing opens.
+    std::function<void(const QString &route, const QVariant &argument)> navigate;
+    // The clipboard and the toasts of the message actions; absent: the system clipboard and
+    // the application's toasts.
+    std::function<void(const QString &)> copyText;
+    std::function<void(const QString &)> showSuccess;
+    std::function<void(const QString &)> showError;
 };
 
 } // namespace osvara::chat

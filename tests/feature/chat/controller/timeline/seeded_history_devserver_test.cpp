@@ -10,6 +10,7 @@
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/scheduled_result_data.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -167,6 +168,29 @@ TEST_F(SeededHistory, CronConversationHoldsAStandaloneResult)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.at(0).message().id, u"cron-result"_s);
     EXPECT_FALSE(items.at(1).isWorkGroup()); // no turn is open after a scheduled result
+}
+
+TEST_F(SeededHistory, ScheduledResultsReadAsCardsOrTheirFallback)
+{
+    int pages = 0;
+    const QList<ChatRenderItem> items = renderItemsFromMessages(
+        shown(loadAll(seeded[u"conversations"_s][u"scheduled"_s].toString(), &pages)), true);
+    ASSERT_EQ(items.size(), 5);
+    QStringList read;
+    for (const ChatRenderItem &item : items.mid(1)) {
+        ASSERT_FALSE(item.isWorkGroup());
+        const auto result = parseScheduledResultMessage(item.message().content.text.trimmed());
+        read << (!result
+                     ? u"none"_s
+                     : result->statusName() + (result->needsConversationalInput() ? u" input"_s : QString()));
+    }
+    EXPECT_EQ(read, (QStringList{u"SUCCESS"_s, u"FAILED"_s, u"BLOCKED input"_s, u"none"_s}));
+    const auto blocked = parseScheduledResultMessage(items.at(3).message().content.text.trimmed());
+    EXPECT_EQ(blocked->question(), u"Which city should I check?"_s);
+    EXPECT_EQ(blocked->runId, u"run-weather-1"_s);
+    const auto digest = parseScheduledResultMessage(items.at(1).message().content.text.trimmed());
+    ASSERT_TRUE(digest->finishedAt);
+    EXPECT_EQ(digest->cleanedSummary(), u"Done Three threads need a reply."_s);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "feature/chat/controller/timeline_row_views.h"
+
+#include "feature/chat/controller/timeline/user_message_text.h"
+#include "feature/chat/model/scheduled_result_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::chat {
+
+ScheduledCardView ScheduledCardView::of(const ChatMessage &row)
+{
+    ScheduledCardView v;
+    const auto result = parseScheduledResultMessage(row.content.text.trimmed());
+    if (!result)
+        return v;
+    v.status = result->statusName();
+    v.needsInput = result->needsConversationalInput();
+    v.title = v.needsInput ? u"Osvara needs one detail"_s : result->title;
+    const QString summary = result->cleanedSummary();
+    if (!summary.isEmpty())
+        v.body = v.needsInput && !result->question().isEmpty() ? result->question() : summary;
+    return v;
+}
+
+UserMessageView UserMessageView::of(const ChatMessage &row, const QString &mentionColor)
+{
+    UserMessageView v;
+    const QString &text = row.content.text;
+    const QList<SelectedMiniApp> agents = selectedMiniAppsFromMetadata(row.content.metadata);
+    if (!agents.isEmpty()) {
+        v.form = u"mentions"_s;
+        v.richText = mentionRichText(mentionSpans(text, agents), mentionColor);
+    } else if (containsMarkdown(text)) {
+        v.form = u"markdown"_s;
+    }
+    v.collapsible = shouldCollapseUserText(text);
+    v.failureNotes = attachmentFailuresFromMetadata(row.content.metadata).join(u'\n');
+    v.hasAttachments = !row.content.attachments.isEmpty();
+    return v;
+}
+
+} // namespace osvara::chat

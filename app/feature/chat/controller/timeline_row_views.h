@@ -1,0 +1,52 @@
+#pragma once
+// What the timeline's delegates draw of a scheduled result and of a user message, derived from
+// the row on every read.
+#include "feature/chat/model/chat_message.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::chat {
+
+// The scheduled-result card of an assistant row.
+struct ScheduledCardView {
+    Q_GADGET
+    QML_VALUE_TYPE(scheduledCardView)
+    QML_UNCREATABLE("Derived from a timeline row")
+    Q_PROPERTY(QString title MEMBER title FINAL)
+    Q_PROPERTY(QString status MEMBER status FINAL)
+    Q_PROPERTY(QString body MEMBER body FINAL)
+    Q_PROPERTY(bool needsInput MEMBER needsInput FINAL)
+public:
+    QString title;  // "Osvara needs one detail" while the run waits for the user's answer
+    QString status; // "SUCCESS", "BLOCKED" or "FAILED"
+    QString body;   // the cleaned summary, or the question of a run that waits; may be empty
+    bool needsInput = false;
+
+    // Nothing (an empty status) when the row holds no readable result.
+    static ScheduledCardView of(const ChatMessage &row);
+    bool operator==(const ScheduledCardView &) const = default;
+};
+
+// A user message: the form of its text, whether it folds, its mentions and failure notes.
+struct UserMessageView {
+    Q_GADGET
+    QML_VALUE_TYPE(userMessageView)
+    QML_UNCREATABLE("Derived from a timeline row")
+    Q_PROPERTY(QString form MEMBER form FINAL)
+    Q_PROPERTY(bool collapsible MEMBER collapsible FINAL)
+    Q_PROPERTY(QString richText MEMBER richText FINAL)
+    Q_PROPERTY(QString failureNotes MEMBER failureNotes FINAL)
+    Q_PROPERTY(bool hasAttachments MEMBER hasAttachments FINAL)
+public:
+    QString form = QStringLiteral("plain"); // "markdown", "mentions" or "plain"
+    bool collapsible = false;
+    QString richText; // "mentions": the text with each agent as an "agent:<id>" anchor
+    QString failureNotes;
+    bool hasAttachments = false; // the attachment form (the row has locators)
+
+    static UserMessageView of(const ChatMessage &row, const QString &mentionColor);
+    bool operator==(const UserMessageView &) const = default;
+};
+
+} // namespace osvara::chat

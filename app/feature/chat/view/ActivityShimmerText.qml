@@ -1,0 +1,23 @@
+import QtQuick
+import Osvara.Chat
+
+// A running step's text drawn with a white band passing through its glyphs every 1,800 ms; with
+// reduced motion the text it lies on is shown unchanged instead.
+ActivityShimmerPainter {
+    id: shimmer
+    // The text view it stands in for.
+    required property Text source
+    property bool running: true
+    property bool reducedMotion: false
+    readonly property bool sweeping: running && !reducedMotion
+    visible: sweeping
+    text: source.text
+    font: source.font
+    NumberAnimation on progress {
+        from: 0
+        to: 1
+        duration: 1800
+        loops: Animation.Infinite
+        running: shimmer.sweeping && shimmer.visible
+    }
+}

@@ -1,0 +1,206 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Osvara.Chat.Controller
+import Osvara.Shared
+
+// The actions on one of the user's messages, over the whole page: the page blurred behind a dark
+// scrim (the plain scrim where the scene graph has no shaders), a preview of the message with its
+// time, and "Copy Message", "Select Text" and "Delete Message". A tap outside the actions closes it.
+Item {
+    id: overlay
+    required property MessageActionsController actions
+    // What shows blurred behind the scrim.
+    property Item backdrop: null
+    property bool reducedMotion: false
+    readonly property bool shaders: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
+    readonly property color destructive: QentTheme.theme.colorScheme.error
+    objectName: "messageActions"
+    visible: actions.open
+    z: 100
+
+    onVisibleChanged: if (visible) entry.restart()
+
+    Loader {
+        objectName: "messageActionsBlur"
+        anchors.fill: parent
+        active: overlay.visible && overlay.shaders && overlay.backdrop !== null
+        sourceComponent: Component {
+            GaussianBlur {
+                source: ShaderEffectSource {
+                    sourceItem: overlay.backdrop
+                    live: false
+                }
+                deviation: 10
+                radius: 20
+                samples: 41
+            }
+        }
+    }
+    Rectangle {
+        objectName: "messageActionsScrim"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.58
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onClicked: overlay.actions.close()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, content.implicitHeight + 48)
+        interactive: contentHeight > height
+        Column {
+            id: content
+            width: parent.width
+            y: Math.max(24, (parent.height - implicitHeight) / 2)
+            spacing: 10
+
+            Row {
+                objectName: "messagePreviewRow"
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                spacing: 10
+                Rectangle {
+                    objectName: "messagePreview"
+                    width: overlay.width * 0.75
+                    height: previewColumn.implicitHeight + 24
+                    radius: 16
+                    color: Qt.rgba(0.16, 0.16, 0.22, 1)
+                    Column {
+                        id: previewColumn
+                        x: 14
+                        y: 12
+                        width: parent.width - 28
+                        spacing: 6
+                        Text {
+                            objectName: "messagePreviewText"
+                            width: parent.width
+                            text: overlay.actions.text
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            font.pixelSize: 15
+                            color: "#FFF1F2F5"
+                        }
+                        Text {
+                            objectName: "messagePreviewTime"
+                            text: overlay.actions.timeLabel
+                            font.pixelSize: 12
+                            color: "#FF9AA0AA"
+                        }
+                    }
+                }
+                Rectangle {
+                    width: 32
+                    height: 32
+                    radius: 16
+                    anchors.bottom: parent.bottom
+                    color: Qt.rgba(1, 1, 1, 0.14)
+                    // A person: head and shoulders.
+                    Rectangle { x: 12; y: 7; width: 8; height: 8; radius: 4; color: "#FFE8EAF0" }
+                    Rectangle { x: 8; y: 17; width: 16; height: 8; radius: 4; color: "#FFE8EAF0" }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: panel.height
+                Rectangle {
+                    id: panel
+                    objectName: "messageActionsPanel"
+                    readonly property real room: Math.max(0, parent.width - 40 - width)
+                    x: 40 + room * (overlay.actions.alignment + 1) / 2
+                    width: overlay.width * 0.63
+                    height: tiles.implicitHeight
+                    radius: 14
+                    color: Qt.rgba(0.12, 0.12, 0.15, 0.98)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.1)
+                    transformOrigin: Item.Top
+                    MouseArea {
+                        anchors.fill: parent // taps on the panel stay on it
+                    }
+                    Column {
+                        id: tiles
+                        width: parent.width
+                        ActionTile {
+                            objectName: "actionCopy"
+                            label: "Copy Message"
+                            glyph: "⧉"
+                            onTriggered: overlay.actions.copy()
+                        }
+                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                        ActionTile {
+                            objectName: "actionSelect"
+                            label: "Select Text"
+                            glyph: "☰"
+                            onTriggered: overlay.actions.selectText()
+                        }
+                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                        ActionTile {
+                            objectName: "actionDelete"
+                            label: "Delete Message"
+                            glyph: "🗑"
+                            tint: overlay.destructive
+                            busy: overlay.actions.deleting
+                            onTriggered: overlay.actions.requestDelete()
+                        }
+                    }
+                    NumberAnimation on scale {
+                        id: entry
+                        from: 0.85
+                        to: 1
+                        duration: overlay.reducedMotion ? 0 : 280
+                        easing.type: Easing.OutBack
+                    }
+                }
+            }
+        }
+    }
+
+    component ActionTile: AbstractButton {
+        id: tile
+        property string label: ""
+        property string glyph: ""
+        property color tint: "#FFF1F2F5"
+        property bool busy: false
+        signal triggered()
+        width: parent ? parent.width : 0
+        implicitHeight: 48
+        enabled: !busy
+        onClicked: tile.triggered()
+        background: Rectangle {
+            color: tile.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+            radius: 14
+        }
+        contentItem: Item {
+            Text {
+                id: glyphText
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.glyph
+                font.pixelSize: 15
+                color: tile.tint
+            }
+            Text {
+                x: 46
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.label
+                font.pixelSize: 15
+                color: tile.tint
+            }
+            OsvaraLoadingIndicator {
+                visible: tile.busy
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                size: 14
+            }
+        }
+    }
+}
