@@ -44,11 +44,18 @@ bool AttachmentEntry::isCover() const
 AttachmentPresentation AttachmentPresentation::from(const QStringList &locators,
                                                     const QList<ChatAttachmentPayloadDto> &items)
 {
-    AttachmentPresentation p;
+    QList<AttachmentEntry> entries;
     for (int i = 0; i < locators.size(); ++i) {
         const auto item = matchAttachmentItem(locators.at(i), items);
-        p.entries.append(AttachmentEntry{canonicalAttachmentLocator(locators.at(i), item), item, i});
+        entries.append(AttachmentEntry{canonicalAttachmentLocator(locators.at(i), item), item, i});
     }
+    return fromEntries(std::move(entries));
+}
+
+AttachmentPresentation AttachmentPresentation::fromEntries(QList<AttachmentEntry> entries)
+{
+    AttachmentPresentation p;
+    p.entries = std::move(entries);
     const auto key = [](const AttachmentEntry &e) {
         return e.item && e.item->position ? *e.item->position : qint64(e.order);
     };

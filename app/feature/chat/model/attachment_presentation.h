@@ -34,6 +34,8 @@ struct AttachmentPresentation {
 
     static AttachmentPresentation from(const QStringList &locators,
                                        const QList<ChatAttachmentPayloadDto> &items);
+    // The same from entries already matched and canonical.
+    static AttachmentPresentation fromEntries(QList<AttachmentEntry> entries);
 };
 
 enum class AttachmentLayout { Standard, UserStandalone, UserCaptioned };
