@@ -8,10 +8,10 @@ namespace osvara::chat {
 QtMediaPlayer::QtMediaPlayer(bool withAudioOutput, QObject *parent)
     : MediaPlayerPort(parent), _player(new QMediaPlayer(this))
 {
-    if (withAudioOutput) {
-        _output = new QAudioOutput(this);
-        _player->setAudioOutput(_output);
-    }
+    // A decoded audio stream needs somewhere to go, or the pipeline stops; a muted output takes it.
+    _output = new QAudioOutput(this);
+    _output->setMuted(!withAudioOutput);
+    _player->setAudioOutput(_output);
     connect(_player, &QMediaPlayer::positionChanged, this, &MediaPlayerPort::positionChanged);
     connect(_player, &QMediaPlayer::durationChanged, this, &MediaPlayerPort::durationChanged);
     connect(_player, &QMediaPlayer::playbackStateChanged, this, [this] {
@@ -100,8 +100,7 @@ bool QtMediaPlayer::setRate(double rate)
 void QtMediaPlayer::setVolume(double volume)
 {
     _volume = volume;
-    if (_output)
-        _output->setVolume(float(volume));
+    _output->setVolume(float(volume));
     emit stateChanged();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// QtMediaPlayer: a QMediaPlayer behind the player port. Audio goes to an output only when one is
-// wanted, so machines without a sound card play muted; a video shows through the QML
-// VideoOutput given to it.
+// QtMediaPlayer: a QMediaPlayer behind the player port. Audio goes to the default output (which
+// discards it on a machine without a sound card), muted when not wanted; a video shows through
+// the QML VideoOutput given to it.
 #include "feature/chat/controller/attachment/media_player_port.h"
 
 #include <QList>
@@ -14,7 +14,7 @@ namespace osvara::chat {
 class QtMediaPlayer final : public MediaPlayerPort {
     Q_OBJECT
 public:
-    // withAudioOutput false: a null output (nothing is heard), as tests and muted grabbers use.
+    // withAudioOutput false: a muted output, as tests and still-frame grabbers use.
     explicit QtMediaPlayer(bool withAudioOutput = true, QObject *parent = nullptr);
     ~QtMediaPlayer() override;
 
