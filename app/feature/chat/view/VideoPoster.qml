@@ -1,4 +1,5 @@
 import QtQuick
+import QtMultimedia
 import Osvara.Chat.Controller
 
 // A video's still tile: the poster image (else a dark placeholder), a play badge, the duration,
@@ -34,10 +35,39 @@ Item {
             }
         }
         ResolvedAttachmentImage {
+            id: posterImage
             anchors.fill: parent
             visible: poster.entry.posterSource.length > 0
             source: poster.entry.posterSource
             decodeWidth: Math.max(1, Math.min(4096, Math.round(poster.width * Screen.devicePixelRatio)))
+        }
+        // Without a poster image (or when it fails) a playable video shows a frame of its own.
+        Loader {
+            anchors.fill: parent
+            active: poster.tappable && (poster.entry.posterSource.length === 0 || posterImage.failed)
+            sourceComponent: Item {
+                VideoFirstFrameController {
+                    id: stillFrame
+                    entry: poster.entry
+                    videoOutput: still
+                }
+                VideoOutput {
+                    id: still
+                    objectName: "videoFirstFrame"
+                    anchors.fill: parent
+                    visible: stillFrame.ready
+                    fillMode: VideoOutput.PreserveAspectCrop
+                }
+                Text {
+                    visible: stillFrame.failed
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 8
+                    text: "Preview unavailable"
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 12
+                }
+            }
         }
         Rectangle {
             anchors.centerIn: parent

@@ -4,6 +4,7 @@
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/attachment/audio_attachment_card_controller.h"
 #include "feature/chat/controller/attachment/video_attachment_player_controller.h"
+#include "feature/chat/controller/attachment/video_first_frame_controller.h"
 #include "wait.h"
 
 #include <QTemporaryDir>
@@ -433,6 +434,38 @@ TEST(VideoPlayer, AnUnplayableVideoShowsTheRetryView)
     player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, item));
     ASSERT_TRUE(osvara::test::waitFor([&] { return player.phase() == u"error"_s; }));
     EXPECT_TRUE(services.resolves.isEmpty());
+}
+
+TEST(VideoFirstFrame, TheStillIsAFifthInAtMostOneSecond)
+{
+    EXPECT_EQ(VideoFirstFrameController::frameTimeMs(20'000), 1'000);
+    EXPECT_EQ(VideoFirstFrameController::frameTimeMs(3'000), 600);
+    EXPECT_EQ(VideoFirstFrameController::frameTimeMs(0), 0);
+    EXPECT_EQ(VideoFirstFrameController::frameTimeMs(-5), 0);
+}
+
+TEST(VideoFirstFrame, LoadsMutedSeeksAndNeverPlays)
+{
+    FakeAttachmentServices services;
+    services.playerDuration = 3'000;
+    VideoFirstFrameController frame;
+    frame.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return frame.isReady(); }));
+    ASSERT_EQ(services.players.size(), 1);
+    EXPECT_EQ(services.players[0]->seeks, QList<qint64>{600});
+    EXPECT_EQ(services.players[0]->plays, 0);
+    EXPECT_EQ(services.players[0]->volume(), 0);
+}
+
+TEST(VideoFirstFrame, AFailedLoadSaysSoOnce)
+{
+    FakeAttachmentServices services;
+    services.defaultAnswer.clear();
+    VideoFirstFrameController frame;
+    frame.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return frame.isFailed(); }));
+    ASSERT_EQ(services.failures.size(), 1);
+    EXPECT_TRUE(services.failures[0].startsWith(u"Media playback failure stage=poster-frame kind=video"_s));
 }
 
 } // namespace
