@@ -14,6 +14,7 @@ OSVARA_APT_PACKAGES=(
     libx11-dev libxcb1-dev
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
     dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
+    gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
 )
 
 osvara_missing_packages_message() {

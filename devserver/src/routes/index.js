@@ -14,6 +14,7 @@ const modules = [
   require('../seed'), // after chat: seeds its store
   require('./timeline'), // after chat: the assistant answers the messages that the chat routes store
   require('./uploads'),
+  require('./storage'), // after uploads: serves the bytes of their attachments
   require('./account'),
   require('./profile'),
   require('./onboarding'),

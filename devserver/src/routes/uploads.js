@@ -69,6 +69,7 @@ function register(router, state) {
   const persist = () => state.save('uploads', uploads);
   const nextId = (prefix) => { uploads.seq += 1; return `${prefix}-${uploads.seq}-${crypto.randomBytes(3).toString('hex')}`; };
   const origin = (ctx) => `http://${ctx.header('host')}`;
+  state.storageDir = () => storageDir(state);
   const constraints = { maxFiles: 4, maxFileBytes: 250 * 1024 * 1024, allowedExtensions: EXTENSIONS };
 
   function attachmentFor(file, kind) {
@@ -103,6 +104,7 @@ function register(router, state) {
     if (!o) return ctx.text(404, 'NoSuchUpload');
     const sha = crypto.createHash('sha256').update(ctx.rawBody).digest('hex');
     o.received = { size: ctx.rawBody.length, sha256: sha, contentLength: ctx.header('content-length') || null };
+    fs.writeFileSync(path.join(storageDir(state), `${o.attachmentId}.bin`), ctx.rawBody);
     persist();
     return ctx.text(200, '', { etag: `"${crypto.createHash('md5').update(ctx.rawBody).digest('hex')}"` });
   });
@@ -183,7 +185,7 @@ function register(router, state) {
     }
     u.status = 'uploaded';
     u.attachment = attachmentFor(u.file, u.file.kind);
-    fs.rmSync(path.join(storageDir(state), `${u.uploadId}.bin`), { force: true });
+    fs.renameSync(path.join(storageDir(state), `${u.uploadId}.bin`), path.join(storageDir(state), `${u.attachment.attachmentId}.bin`));
     persist();
     return ctx.reply(200, { attachment: u.attachment });
   });
@@ -192,7 +194,10 @@ function register(router, state) {
     const id = ctx.params.id;
     if (!uploads.attachments[id] && !(state.accessGrants && state.accessGrants[id])) return ctx.reply(404, undefined, 'Attachment not found');
     const grant = (state.accessGrants && state.accessGrants[id]) || {};
-    const data = { url: `${origin(ctx)}/__storage/download/${encodeURIComponent(id)}?sig=${crypto.randomBytes(4).toString('hex')}`, expiresIn: 3600, ...grant };
+    const expiresIn = grant.expiresIn ?? 3600;
+    const url = grant.url || (state.issueAccess ? state.issueAccess(origin(ctx), id, expiresIn)
+      : `${origin(ctx)}/__storage/download/${encodeURIComponent(id)}?sig=${crypto.randomBytes(4).toString('hex')}`);
+    const data = { ...grant, url, expiresIn };
     return ctx.reply(200, data);
   });
   // Test control: an access answer for an id ({id, url, expiresIn}; a known id otherwise gets the default).

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,23 @@ void AttachmentPreviewCoordinator::allowLocalFile(const QString &path)
 bool AttachmentPreviewCoordinator::isAllowedLocalPath(const QString &path) const
 {
     return _allowedLocalFiles.contains(canonical(path));
+}
+
+AttachmentAccessResolver *AttachmentPreviewCoordinator::sharedAccessResolver()
+{
+    return sharedResolver() ? sharedResolver()() : nullptr;
+}
+
+bool AttachmentPreviewCoordinator::isAllowedLocalFile(const QString &pathOrFileUrl) const
+{
+    QString path = pathOrFileUrl.trimmed();
+    if (path.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        const QUrl url(path, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return false;
+        path = url.toLocalFile();
+    }
+    return !path.isEmpty() && isAllowedLocalPath(path) && QFileInfo(path).isFile();
 }
 
 core::Future<std::optional<QString>> AttachmentPreviewCoordinator::prepareLocalFile(const QString &locator,

@@ -46,8 +46,13 @@ public:
     // Where boot builds the application scope: the shared instance's resolver of private attachments.
     static void provideSharedResolver(ResolverProvider resolver);
 
+    // The resolver boot provided, or none.
+    static AttachmentAccessResolver *sharedAccessResolver();
+
     // A file the user picked in this session; such paths may be opened as they are.
     void allowLocalFile(const QString &path);
+    // Whether a path or "file:" address names such a file, and it is still there.
+    bool isAllowedLocalFile(const QString &pathOrFileUrl) const;
     // The local file of a locator, or none.
     core::Future<std::optional<QString>> prepareLocalFile(const QString &locator, const QString &safeName);
 

@@ -1,5 +1,6 @@
 #include "feature/chat/controller/chat_render_item_model.h"
 
+#include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
@@ -218,7 +219,7 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     case FailedRole:
         return !work && m.sender == MessageSender::user && m.status && *m.status == MessageStatus::failed;
     case AttachmentsRole:
-        return work ? QVariantList() : attachmentsOf(m);
+        return work ? QVariantList() : attachmentEntriesOf(m.content.attachments, m.content.attachmentItems);
     case ShowAvatarRole:
         return r.showAvatar;
     case InReadingColumnRole:

@@ -114,34 +114,35 @@ Popup {
                 Accessible.checked: dialog.selecting && dialog.isSelected(index)
                 Accessible.onPressAction: if (dialog.selecting) dialog.toggleSelection(index)
 
-                Image {
+                // Private locators resolve to fresh addresses; a failed page shows the broken picture.
+                ResolvedAttachmentImage {
                     id: picture
                     anchors.centerIn: parent
                     width: parent.width
                     height: parent.height
                     source: page.modelData
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: true
-                    visible: status !== Image.Error
+                    contain: true
                     Accessible.ignored: true
+                    loadingView: Item {
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            running: true
+                        }
+                    }
+                    fallbackView: Item {
+                        Image {
+                            anchors.centerIn: parent
+                            width: 42
+                            height: 42
+                            source: "image://osvarachat/broken?z=42&c=8AFFFFFF&r=" + Screen.devicePixelRatio
+                        }
+                    }
                     PinchHandler {
                         minimumScale: 1
                         maximumScale: 4
                         minimumRotation: 0
                         maximumRotation: 0
                     }
-                }
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: picture.status === Image.Loading
-                    visible: running
-                }
-                Image {
-                    anchors.centerIn: parent
-                    visible: picture.status === Image.Error
-                    width: 42
-                    height: 42
-                    source: visible ? "image://osvarachat/broken?z=42&c=8AFFFFFF&r=" + Screen.devicePixelRatio : ""
                 }
                 SelectionMark {
                     visible: dialog.selecting
@@ -284,14 +285,19 @@ Popup {
                     radius: 7
                     color: Qt.rgba(1, 1, 1, 0.1)
                     clip: true
-                    Image {
+                    ResolvedAttachmentImage {
                         anchors.fill: parent
                         source: thumb.modelData
-                        sourceSize.width: 160
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        visible: status === Image.Ready
+                        decodeWidth: 160
                         Accessible.ignored: true
+                        fallbackView: Item {
+                            Text {
+                                anchors.centerIn: parent
+                                text: "\u{1F5BC}"
+                                font.pixelSize: 16
+                                color: Qt.rgba(1, 1, 1, 0.54)
+                            }
+                        }
                     }
                 }
                 SelectionMark {

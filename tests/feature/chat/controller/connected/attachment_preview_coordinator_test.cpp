@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,22 @@ TEST_F(AttachmentCoordinatorTest, OnlyFilesAttachedThisSessionOpenFromDisk)
     coordinator.allowLocalFile(secret);
     EXPECT_EQ(test::await(coordinator.prepareLocalFile(secret, u"secret.txt"_s)), secret);
     EXPECT_FALSE(test::await(coordinator.prepareLocalFile(u"/etc/passwd"_s, u"passwd"_s)).has_value());
+}
+
+TEST_F(AttachmentCoordinatorTest, DrawingAndPlayingAdmitOnlyThisSessionsFilesByPathOrFileAddress)
+{
+    const QString picked = makeFile(u"picked.png"_s, "png");
+    const QString other = makeFile(u"other.png"_s, "png");
+    coordinator.allowLocalFile(picked);
+    EXPECT_TRUE(coordinator.isAllowedLocalFile(picked));
+    EXPECT_TRUE(coordinator.isAllowedLocalFile(QUrl::fromLocalFile(picked).toString()));
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(other));
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(QUrl::fromLocalFile(other).toString()));
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(u"file:///etc/passwd"_s));
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(u"file://remote-host/share/x.png"_s));
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(QString()));
+    QFile::remove(picked);
+    EXPECT_FALSE(coordinator.isAllowedLocalFile(picked));
 }
 
 TEST_F(AttachmentCoordinatorTest, SaveCopiesToTheChosenPathAndDismissalFails)

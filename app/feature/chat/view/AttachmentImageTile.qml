@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Chat
+import Osvara.Chat.Controller
+
+// An image tile of the strip: the picture decoded at the tile's pixel width, an optional "+N"
+// overlay; a tap opens the preview (or the given action), a long press offers preview, save, share.
+Item {
+    id: tile
+    property string source
+    property bool isAssistant: true
+    property var gallerySources: []
+    property int galleryIndex: 0
+    property string overlayLabel: ""
+    property real radius: 14
+    property bool contain: false
+    // The tap opens the media gallery (a mosaic that holds a video) instead of the image preview.
+    property bool opensGallery: false
+    signal galleryRequested()
+    signal imageSize(real pixelWidth, real pixelHeight)
+
+    objectName: "imageTile-" + galleryIndex
+    clip: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "Image " + (galleryIndex + 1) + " of " + Math.max(1, gallerySources.length)
+    Accessible.description: "Double tap to preview. Long press for save and share options."
+    Accessible.onPressAction: tile.activate()
+
+    function activate() {
+        if (tile.opensGallery)
+            tile.galleryRequested()
+        else
+            MessageImagePreview.show(tile, tile.gallerySources.length > 0 ? tile.gallerySources : [tile.source],
+                                     tile.gallerySources.length > 0 ? tile.galleryIndex : 0)
+    }
+
+    AttachmentActionRunner { id: actions }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: tile.radius
+        color: Qt.rgba(1, 1, 1, tile.isAssistant ? 0.12 : 0.24)
+        clip: true
+        ResolvedAttachmentImage {
+            anchors.fill: parent
+            source: tile.source
+            contain: tile.contain
+            decodeWidth: Math.max(1, Math.min(4096, Math.round(tile.width * Screen.devicePixelRatio)))
+            fallbackView: Item {
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u{1F5BC}"
+                    font.pixelSize: 22
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                }
+            }
+            onImageSize: (w, h) => tile.imageSize(w, h)
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: tile.overlayLabel.length > 0
+            color: Qt.rgba(0, 0, 0, 0.48)
+            Rectangle {
+                anchors.centerIn: parent
+                width: more.implicitWidth + 28
+                height: more.implicitHeight + 16
+                radius: 18
+                color: Qt.rgba(0, 0, 0, 0.42)
+                Text {
+                    id: more
+                    objectName: "overlayLabel"
+                    anchors.centerIn: parent
+                    text: tile.overlayLabel
+                    color: "white"
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+            }
+        }
+    }
+    TapHandler {
+        onTapped: tile.activate()
+        onLongPressed: menu.popup()
+    }
+    Menu {
+        id: menu
+        MenuItem { text: "Preview"; onTriggered: tile.activate() }
+        MenuItem { text: "Save image"; onTriggered: actions.save(tile.source, "") }
+        MenuItem { text: "Share"; onTriggered: actions.share([tile.source]) }
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Osvara.Chat.Controller
+
+// The lightbox in which a message's videos play and its pictures page: the counter, close, the
+// options ("Download original", "Share original") and the fullscreen a player asks for.
+Popup {
+    id: gallery
+    property var entries: []
+    property int initialIndex: 0
+
+    objectName: "mediaGallery"
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.78)
+        Accessible.name: "Close video"
+    }
+    background: Rectangle { color: galleryState.fullscreen ? "black" : "transparent" }
+
+    MediaGalleryState {
+        id: galleryState
+        entries: gallery.entries
+        Component.onCompleted: index = gallery.initialIndex
+    }
+    AttachmentActionRunner { id: actions }
+
+    contentItem: Item {
+        focus: true
+        Keys.onEscapePressed: if (galleryState.closeRequested()) gallery.close()
+        Keys.onLeftPressed: galleryState.index = galleryState.index - 1
+        Keys.onRightPressed: galleryState.index = galleryState.index + 1
+        TapHandler { onTapped: if (!galleryState.fullscreen) gallery.close() }
+
+        Rectangle {
+            id: lightbox
+            objectName: "video-lightbox"
+            readonly property size frame: galleryState.lightboxSize(gallery.width, gallery.height, 0)
+            anchors.centerIn: parent
+            width: frame.width
+            height: frame.height
+            radius: galleryState.fullscreen ? 0 : 24
+            color: "black"
+            clip: true
+            Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            Behavior on height { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            TapHandler {}
+
+            Loader {
+                id: page
+                anchors.fill: parent
+                sourceComponent: galleryState.current.kind === "video" ? videoPage : imagePage
+            }
+            Component {
+                id: videoPage
+                VideoAttachmentPlayer {
+                    entry: galleryState.current
+                    fullscreen: galleryState.fullscreen
+                    onFullscreenRequested: wanted => galleryState.fullscreen = wanted
+                }
+            }
+            Component {
+                id: imagePage
+                ResolvedAttachmentImage {
+                    source: galleryState.current.source
+                    contain: true
+                    loadingView: Item { BusyIndicator { anchors.centerIn: parent; running: true } }
+                    fallbackView: Item {
+                        Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }
+                    }
+                }
+            }
+            DragHandler {
+                target: null
+                yAxis.enabled: false
+                onActiveChanged: {
+                    if (active)
+                        return
+                    if (translation.x < -60)
+                        galleryState.index = galleryState.index + 1
+                    else if (translation.x > 60)
+                        galleryState.index = galleryState.index - 1
+                }
+            }
+
+            Row {
+                visible: !galleryState.fullscreen
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 8
+                Rectangle {
+                    objectName: "closeVideo"
+                    width: 44
+                    height: 44
+                    radius: 22
+                    color: Qt.rgba(0, 0, 0, 0.5)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Close video"
+                    Text { anchors.centerIn: parent; text: "\u2715"; color: "white"; font.pixelSize: 18 }
+                    TapHandler { onTapped: gallery.close() }
+                }
+                Rectangle {
+                    visible: galleryState.counterText.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: counter.implicitWidth + 16
+                    height: counter.implicitHeight + 8
+                    radius: height / 2
+                    color: Qt.rgba(0, 0, 0, 0.5)
+                    Text {
+                        id: counter
+                        objectName: "galleryCounter"
+                        anchors.centerIn: parent
+                        text: galleryState.counterText
+                        color: "white"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            Item {
+                visible: !galleryState.fullscreen
+                objectName: "mediaOptions"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 8
+                width: 44
+                height: 44
+                ToolTip.text: "Media options"
+                ToolTip.visible: optionsHover.hovered
+                Text { anchors.centerIn: parent; text: "\u22EE"; color: "white"; font.pixelSize: 20 }
+                HoverHandler { id: optionsHover }
+                TapHandler { onTapped: options.popup() }
+            }
+            Menu {
+                id: options
+                width: 220
+                background: Rectangle { radius: 12; color: "#1E1F25" }
+                MenuItem {
+                    height: 44
+                    text: "Download original"
+                    onTriggered: actions.save(galleryState.current.originalSource, galleryState.current.fileName)
+                }
+                MenuItem {
+                    height: 44
+                    text: "Share original"
+                    onTriggered: actions.share([galleryState.current.originalSource])
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtMultimedia
+import Osvara.Chat.Controller
+
+// The lightbox player of one video: the picture, a buffering ring and controls that hide while
+// it plays; "Retry video" after a failure.
+Item {
+    id: root
+    required property attachmentEntry entry
+    property bool fullscreen: false
+    signal fullscreenRequested(bool wanted)
+
+    objectName: "videoPlayer"
+
+    VideoAttachmentPlayerController {
+        id: controller
+        entry: root.entry
+        videoOutput: output
+    }
+
+    VideoOutput {
+        id: output
+        objectName: "videoOutput"
+        anchors.fill: parent
+        visible: controller.phase === "ready"
+        fillMode: VideoOutput.PreserveAspectFit
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: controller.phase === "loading" || (controller.phase === "ready" && controller.buffering)
+        visible: running
+    }
+    Button {
+        objectName: "retryVideo"
+        anchors.centerIn: parent
+        visible: controller.phase === "error"
+        text: "\u21BB Retry video"
+        onClicked: controller.load(true)
+    }
+    TapHandler {
+        objectName: "video-surface"
+        enabled: controller.phase === "ready"
+        onTapped: controller.surfaceTapped()
+    }
+    Item {
+        id: bar
+        objectName: "video-controls"
+        visible: controller.phase === "ready"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 84
+        opacity: controller.controlsShown ? 1 : 0
+        enabled: controller.controlsShown
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.8) }
+            }
+        }
+        Slider {
+            id: seek
+            objectName: "videoSeek"
+            x: 8
+            width: parent.width - 16
+            height: 32
+            from: 0
+            to: controller.barMaximum
+            value: controller.barValue
+            Accessible.name: "Video progress"
+            Accessible.description: controller.progressText
+            onPressedChanged: controller.setScrubbing(pressed)
+            onMoved: controller.seekTo(value)
+        }
+        Row {
+            anchors.top: seek.bottom
+            x: 4
+            width: parent.width - 8
+            height: 44
+            VideoButton {
+                objectName: "videoPlayPause"
+                label: controller.playing ? "Pause" : "Play"
+                glyph: controller.playing ? "\u275A\u275A" : "\u25B6"
+                onActivated: controller.togglePlay()
+            }
+            Text {
+                objectName: "videoTime"
+                width: parent.width - 3 * 44
+                height: 44
+                verticalAlignment: Text.AlignVCenter
+                text: controller.timeText
+                color: "white"
+                font.pixelSize: 12
+            }
+            VideoButton {
+                label: controller.muted ? "Unmute" : "Mute"
+                glyph: controller.muted ? "\u{1F507}" : "\u{1F50A}"
+                onActivated: controller.toggleMute()
+            }
+            VideoButton {
+                label: root.fullscreen ? "Exit fullscreen" : "Fullscreen"
+                glyph: "\u26F6"
+                onActivated: root.fullscreenRequested(!root.fullscreen)
+            }
+        }
+    }
+
+    component VideoButton: Item {
+        id: button
+        property string label
+        property string glyph
+        signal activated()
+        width: 44
+        height: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: activated()
+        ToolTip.text: label
+        ToolTip.visible: hover.hovered
+        Text {
+            anchors.centerIn: parent
+            text: button.glyph
+            color: "white"
+            font.pixelSize: 16
+        }
+        HoverHandler { id: hover }
+        TapHandler { onTapped: button.activated() }
+    }
+}

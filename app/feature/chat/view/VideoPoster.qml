@@ -1,0 +1,139 @@
+import QtQuick
+import QtMultimedia
+import Osvara.Chat.Controller
+
+// A video's still tile: the poster image (else a dark placeholder), a play badge, the duration,
+// the processing state and the strip's "+N" count. Only a playable video opens the gallery.
+Item {
+    id: poster
+    required property attachmentEntry entry
+    property string overlayLabel: ""
+    property real radius: 20
+    readonly property bool tappable: entry.canPlay
+    signal playRequested()
+
+    objectName: "videoPoster"
+    clip: true
+    Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: tappable ? "Play video " + entry.fileName : entry.stateLabel
+    Accessible.onPressAction: if (poster.tappable) poster.playRequested()
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: poster.radius
+        color: "#101116"
+        clip: true
+        Rectangle {
+            objectName: "videoPosterLoading"
+            anchors.fill: parent
+            radius: poster.radius
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#23242C" }
+                GradientStop { position: 1; color: "#0E0F13" }
+            }
+        }
+        ResolvedAttachmentImage {
+            id: posterImage
+            anchors.fill: parent
+            visible: poster.entry.posterSource.length > 0
+            source: poster.entry.posterSource
+            decodeWidth: Math.max(1, Math.min(4096, Math.round(poster.width * Screen.devicePixelRatio)))
+        }
+        // Without a poster image (or when it fails) a playable video shows a frame of its own.
+        Loader {
+            anchors.fill: parent
+            active: poster.tappable && (poster.entry.posterSource.length === 0 || posterImage.failed)
+            sourceComponent: Item {
+                VideoFirstFrameController {
+                    id: stillFrame
+                    entry: poster.entry
+                    videoOutput: still
+                }
+                VideoOutput {
+                    id: still
+                    objectName: "videoFirstFrame"
+                    anchors.fill: parent
+                    visible: stillFrame.ready
+                    fillMode: VideoOutput.PreserveAspectCrop
+                }
+                Text {
+                    visible: stillFrame.failed
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 8
+                    text: "Preview unavailable"
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 12
+                }
+            }
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 48
+            height: 48
+            radius: 24
+            color: Qt.rgba(0, 0, 0, 0.5)
+            Text {
+                anchors.centerIn: parent
+                objectName: "videoBadge"
+                text: poster.tappable ? "\u25B6" : poster.entry.processingFailed ? "!" : "\u231B"
+                color: "white"
+                font.pixelSize: 22
+            }
+        }
+        Rectangle {
+            visible: poster.entry.durationText.length > 0
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            width: duration.implicitWidth + 12
+            height: duration.implicitHeight + 6
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.55)
+            Text {
+                id: duration
+                objectName: "videoDuration"
+                anchors.centerIn: parent
+                text: poster.entry.durationText
+                color: "white"
+                font.pixelSize: 12
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: poster.overlayLabel.length > 0
+            color: Qt.rgba(0, 0, 0, 0.48)
+            Text {
+                anchors.centerIn: parent
+                text: poster.overlayLabel
+                color: "white"
+                font.pixelSize: 18
+                font.bold: true
+            }
+        }
+        Rectangle {
+            visible: poster.entry.stateLabel.length > 0
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 8
+            width: stateText.implicitWidth + 12
+            height: stateText.implicitHeight + 6
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.55)
+            Text {
+                id: stateText
+                objectName: "videoState"
+                anchors.centerIn: parent
+                text: poster.entry.stateLabel
+                color: "white"
+                font.pixelSize: 12
+            }
+        }
+    }
+    TapHandler {
+        enabled: poster.tappable
+        onTapped: poster.playRequested()
+    }
+}
