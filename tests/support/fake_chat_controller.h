@@ -34,6 +34,15 @@ public:
         s.privacyNoticeSeen = [] { return true; };
         _composer = std::make_unique<chat::ChatComposerController>(s);
         setComposer(_composer.get());
+        chat::InteractiveInputServices i;
+        i.chat = &composerChat;
+        i.uploader = &composerUploads;
+        i.scheduler = &scheduler;
+        i.haptics = &haptics;
+        i.showError = [this](const QString &m) { errors << m; };
+        i.reducedMotion = true;
+        _interactive = std::make_unique<chat::InteractiveInputController>(i);
+        setInteractive(_interactive.get());
     }
 
     // Shows this state (the models follow its lists; the composer follows its work and conversation).
@@ -103,10 +112,11 @@ public:
     RecordingHaptics haptics;
     FakeAudioRecorder recorder;
     FakeMicrophonePermission permission;
-    QStringList errors; // the composer's error toasts
+    QStringList errors; // the composer's and the ask card's error toasts
 
 private:
     std::unique_ptr<chat::ChatComposerController> _composer;
+    std::unique_ptr<chat::InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::test

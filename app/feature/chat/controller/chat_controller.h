@@ -199,6 +199,7 @@ private:
     std::vector<std::shared_ptr<void>> _composerParts; // the platform pieces the services left out
     std::unique_ptr<ChatComposerBridge> _composerBridge;
     std::unique_ptr<ChatComposerController> _composer;
+    std::unique_ptr<InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::chat

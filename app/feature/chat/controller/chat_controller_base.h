@@ -9,6 +9,7 @@
 #include "feature/chat/controller/chat_timeline_model.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/interactive_input/interactive_input_controller.h"
 #include "feature/chat/controller/older_history_load_result.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
 
@@ -29,6 +30,7 @@ class ChatControllerBase : public QObject {
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatRenderItemModel *items READ items CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatPageController *page READ page CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::InteractiveInputController *interactive READ interactive CONSTANT FINAL)
 public:
     explicit ChatControllerBase(QObject *parent = nullptr);
     ~ChatControllerBase() override;
@@ -42,6 +44,9 @@ public:
     // The timeline as render items, and the page's own behaviour over this chat.
     ChatRenderItemModel *items() { return &_items; }
     ChatPageController *page() { return &_page; }
+    // The interactive requests of the open conversation; set by the derived controller while it is
+    // built, and fed the transcript on every change.
+    InteractiveInputController *interactive() const { return _interactive; }
 
     // What the page runs: the conversation list, the open conversation's first page (forced
     // refresh), its older pages and whether there are more, and the recovery of low-credit
@@ -71,6 +76,7 @@ protected:
     // emitted once.
     void setUiState(ChatUiState next);
     void setComposer(ChatComposerController *composer) { _composer = composer; }
+    void setInteractive(InteractiveInputController *interactive);
 
 private:
     ChatUiState _uiState;
@@ -78,6 +84,7 @@ private:
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;
+    InteractiveInputController *_interactive = nullptr;
     ChatRenderItemModel _items;
     ChatPageController _page{*this, _items};
 };
