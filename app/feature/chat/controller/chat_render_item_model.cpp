@@ -1,6 +1,7 @@
 #include "feature/chat/controller/chat_render_item_model.h"
 
 #include "feature/chat/controller/chat_timeline_model.h"
+#include "feature/chat/controller/interactive_input/interactive_ask_surface_data.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
@@ -140,7 +141,8 @@ QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
             {WorkActiveRole, "workActive"},
             {WorkStartedAtRole, "workStartedAt"},
             {WorkDurationRole, "workDuration"},
-            {WorkEntriesRole, "workEntries"}};
+            {WorkEntriesRole, "workEntries"},
+            {InteractiveAskRole, "interactiveAsk"}};
 }
 
 QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
@@ -211,6 +213,10 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
         return work ? formatWorkDuration(item.startedAt(), item.endedAt()) : QString();
     case WorkEntriesRole:
         return work ? workEntriesOf(item) : QVariantList();
+    case InteractiveAskRole:
+        return QVariant::fromValue(variant == u"interactive"_s
+                                       ? InteractiveAskSurfaceData::of(*m.metadata->interactiveRequest)
+                                       : InteractiveAskSurfaceData{});
     default:
         return {};
     }

@@ -51,9 +51,10 @@ public:
         DurationLabelRole, // tool notice
         ShimmerRole,       // tool notice
         WorkActiveRole,
-        WorkStartedAtRole, // ms since the epoch, 0 when unknown
-        WorkDurationRole,  // the finished group's duration text
-        WorkEntriesRole,   // sections and rows of an open group
+        WorkStartedAtRole,  // ms since the epoch, 0 when unknown
+        WorkDurationRole,   // the finished group's duration text
+        WorkEntriesRole,    // sections and rows of an open group
+        InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
     };
     Q_ENUM(Role)
 

@@ -20,6 +20,7 @@ Item {
     property var attachments: []
     property bool reducedMotion: false
     property bool expanded: false
+    property interactiveAskSurface interactiveAsk
     readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
     implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
 
@@ -100,6 +101,14 @@ Item {
                 }
             }
 
+            // An interactive request: the bubble is its surface alone.
+            InteractiveAskSurface {
+                visible: bubble.variant === "interactive"
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                ask: bubble.interactiveAsk
+            }
+
             AiMessageToolRow {
                 visible: bubble.variant === "toolNotice"
                 width: parent.width
@@ -169,7 +178,7 @@ Item {
             MessageMarkdownContent {
                 objectName: "answerText"
                 readonly property bool shown: bubble.text.length > 0 && (bubble.variant === "default" || bubble.variant === "notice"
-                                                                        || bubble.variant === "scheduled" || bubble.variant === "interactive")
+                                                                        || bubble.variant === "scheduled")
                 visible: shown
                 width: parent.width
                 text: shown ? bubble.text : ""
@@ -182,7 +191,7 @@ Item {
             MessageAttachmentStrip {
                 width: parent.width
                 controller: bubble.controller
-                attachments: bubble.variant === "summary" || bubble.variant === "thinking" ? [] : bubble.attachments
+                attachments: bubble.variant === "summary" || bubble.variant === "thinking" || bubble.variant === "interactive" ? [] : bubble.attachments
             }
             OsvaraLoadingIndicator {
                 visible: bubble.variant === "notice" && bubble.isStreaming

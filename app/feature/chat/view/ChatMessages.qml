@@ -110,6 +110,7 @@ Item {
             required property double workStartedAt
             required property string workDuration
             required property var workEntries
+            required property interactiveAskSurface interactiveAsk
             objectName: "item-" + itemId
             width: ListView.view.width
             height: content.height
@@ -157,6 +158,7 @@ Item {
                     shimmer: timelineRow.shimmer
                     attachments: timelineRow.attachments
                     reducedMotion: messages.reducedMotion
+                    interactiveAsk: timelineRow.interactiveAsk
                 }
             }
 
