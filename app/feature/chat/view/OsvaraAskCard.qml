@@ -126,7 +126,9 @@ Item {
                 Accessible.name: root.s.navigationLabel
                 Text {
                     objectName: "askQuestionLine"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
                     text: root.s.questionText
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -134,7 +136,9 @@ Item {
                 }
                 Text {
                     objectName: "askProgressLine"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
                     text: root.s.progressLine
                     font.pixelSize: 12
                     color: "#FF9AA0AA"
