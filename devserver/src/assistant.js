@@ -3,7 +3,10 @@
 // A user message stored by the chat routes starts a turn: the echo of the user row, runtime status,
 // thinking, a tool or two, and an answer streamed as whole-text revisions that is promoted and stored.
 // Keywords in the message: "approval" waits for an approval, "fail" fails the run, "long" streams a
-// very long answer. Turns in progress are persisted, so a restarted server carries on where it stopped.
+// very long answer, "ask" posts a form for the user to answer ("ask-unsupported" one the client
+// cannot show, "ask-superseded" one already replaced). Turns in progress are persisted, so a
+// restarted server carries on where it stopped. An answer to a form (a user message whose metadata
+// carries "interactiveResponse") starts no turn: it updates the form's row to its new status.
 
 const { EventEmitter } = require('events');
 
@@ -35,6 +38,57 @@ const TABLE = [
   '| Bus | 19 € | cheapest |',
 ].join('\n');
 
+// The form behind "ask": every field type, required and optional, bounds and an attachment field.
+const ASK_CATALOG = 'osvara://interactive-input/v1';
+
+function askForm() {
+  return {
+    title: 'Trip details',
+    body: 'A few details so I can plan the trip.',
+    submitLabel: 'Send details',
+    allowDecline: true,
+    fields: [
+      { id: 'city', label: 'Which city do you start from?', type: 'short_text', required: true, placeholder: 'City' },
+      { id: 'notes', label: 'Anything else?', type: 'long_text', required: false, helpText: 'Optional notes' },
+      { id: 'travellers', label: 'How many travellers?', type: 'number', required: true, min: 1, max: 12 },
+      { id: 'mode', label: 'How do you travel?', type: 'single_choice', required: true,
+        options: [{ label: 'By train', value: 'train' }, { label: 'By car', value: 'car' }] },
+      { id: 'extras', label: 'Extras', type: 'multi_choice', required: false,
+        options: [{ label: 'Lounge', value: 'lounge' }, { label: 'Wi-Fi', value: 'wifi' }] },
+      { id: 'date', label: 'When do you leave?', type: 'date', required: true },
+      { id: 'pets', label: 'Travelling with pets?', type: 'boolean', required: true },
+      { id: 'documents', label: 'Your tickets', type: 'attachment', required: true, minFiles: 1, maxFiles: 2,
+        capture: 'files' },
+    ],
+  };
+}
+
+function askRequest(requestId, variant) {
+  const surfaceId = `ask-${requestId}`;
+  const messages = [
+    { surfaceUpdate: { surfaceId, components: [{ id: 'root', component: { OsvaraAskCard: {
+      request: { requestId }, values: { path: '/values' } } } }] } },
+    { dataModelUpdate: { surfaceId, path: '/values', contents: {} } },
+    { beginRendering: { surfaceId, root: 'root', catalogId: ASK_CATALOG } },
+  ];
+  return {
+    version: variant === 'unsupported' ? 2 : 1,
+    requestId,
+    catalogId: ASK_CATALOG,
+    status: variant === 'superseded' ? 'superseded' : 'pending',
+    form: askForm(),
+    a2uiMessages: messages,
+    fallbackText: 'Answer these questions in the app.',
+  };
+}
+
+function askVariantOf(lower) {
+  if (lower.includes('ask-unsupported')) return 'unsupported';
+  if (lower.includes('ask-superseded')) return 'superseded';
+  if (/\bask\b/.test(lower)) return 'supported';
+  return null;
+}
+
 const CODE = ['```python', 'def fare(km: float) -> float:', '    return round(km * 0.21, 2)', '```'].join('\n');
 
 function answerText(question, long) {
@@ -65,6 +119,13 @@ function scriptFor(text) {
   ];
   if (lower.includes('approval')) {
     steps.push({ kind: 'approval', summary: 'Run the fare calculator' });
+  }
+  const ask = askVariantOf(lower);
+  if (ask) {
+    steps.push({ kind: 'ask', variant: ask });
+    steps.push({ kind: 'event', type: 'turn.completed', payload: {} });
+    steps.push({ kind: 'event', type: 'agent.completed', payload: {} });
+    return steps;
   }
   if (lower.includes('fail')) {
     steps.push({ kind: 'event', type: 'agent.failed',
@@ -119,16 +180,34 @@ class Assistant {
 
   emit(event, data) { this.gateway.emit(event, data); }
 
-  // A user message was stored: echo it and start a turn.
+  // A user message was stored: echo it and start a turn, or, for an answer to a form, update the form.
   onUserMessage({ conversation, message }) {
     if (this.muted) return;
     this.emit('timeline:message.created', { conversationId: conversation.id, payload: wireRow(message) });
+    const answer = message.metadata && message.metadata.interactiveResponse;
+    if (answer && typeof answer === 'object') {
+      this.answerForm(conversation.id, answer);
+      return;
+    }
     this.data.seq += 1;
     const id = `turn-${this.data.seq}`;
     this.data.turns[id] = { id, conversationId: conversation.id, text: message.content.text || '', next: 0,
       activity: [], approvalId: null };
     this.save();
     this.schedule(id);
+  }
+
+  answerForm(conversationId, answer) {
+    const row = this.rows(conversationId).find((m) => m.metadata && m.metadata.interactiveRequest &&
+      m.metadata.interactiveRequest.requestId === answer.requestId);
+    if (!row || row.metadata.interactiveRequest.status !== 'pending') return;
+    const declined = answer.status === 'declined';
+    const values = !declined && answer.values && typeof answer.values === 'object' ? answer.values : {};
+    row.metadata = { ...row.metadata, interactiveRequest: { ...row.metadata.interactiveRequest,
+      status: declined ? 'declined' : 'submitted', response: { values } } };
+    row.updatedAt = new Date().toISOString();
+    this.chat.save();
+    this.emit('timeline:message.updated', { conversationId, payload: wireRow(row) });
   }
 
   schedule(id) {
@@ -210,6 +289,15 @@ class Assistant {
         return;
       }
       this.event(turn, 'approval.resolved', { approvalId: turn.approvalId, outcome: a ? a.decision : 'expired' });
+    } else if (step.kind === 'ask') {
+      const now = new Date().toISOString();
+      const requestId = `req-${turn.id}`;
+      const row = this.chat.addMessage(c, { id: `ask-${turn.id}`, sender: 'agent', type: 'text', status: 'delivered',
+        agentType: 'tool_ask', rowKind: 'transcript.assistant', durability: 'transcript', createdAt: now,
+        trigger: 'agentResponse', content: { text: 'I need a few details first.' },
+        metadata: { interactiveRequest: askRequest(requestId, step.variant) } });
+      this.chat.save();
+      this.emit('timeline:message.created', { conversationId: c, payload: wireRow(row) });
     } else if (step.kind === 'stream') {
       const now = new Date().toISOString();
       turn.streamStartedAt = turn.streamStartedAt || now;

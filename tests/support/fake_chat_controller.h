@@ -46,6 +46,15 @@ public:
         h.closeSideBar = [this] { workspace.setSideBarOpen(false); };
         _history = std::make_unique<chat::ConversationHistoryController>(*this, std::move(h));
         setHistory(_history.get());
+        chat::InteractiveInputServices i;
+        i.chat = &composerChat;
+        i.uploader = &composerUploads;
+        i.scheduler = &scheduler;
+        i.haptics = &haptics;
+        i.showError = [this](const QString &m) { errors << m; };
+        i.reducedMotion = true;
+        _interactive = std::make_unique<chat::InteractiveInputController>(i);
+        setInteractive(_interactive.get());
     }
 
     // Shows this state (the models follow its lists; the composer follows its work and conversation).
@@ -133,7 +142,7 @@ public:
     RecordingHaptics haptics;
     FakeAudioRecorder recorder;
     FakeMicrophonePermission permission;
-    QStringList errors; // the composer's error toasts
+    QStringList errors; // the composer's and the ask card's error toasts
     // The history's port, its stored expansion record, toasts ("success:…", "error:…"), clock and
     // journey flag.
     FakeHistoryPort historyPort;
@@ -145,6 +154,7 @@ public:
 private:
     std::unique_ptr<chat::ChatComposerController> _composer;
     std::unique_ptr<chat::ConversationHistoryController> _history;
+    std::unique_ptr<chat::InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::test

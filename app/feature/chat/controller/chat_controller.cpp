@@ -192,6 +192,17 @@ void ChatController::buildComposer()
     connect(_composer.get(), &ChatComposerController::stateChanged, this, &ChatController::publishUiState);
     connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, _composer.get(),
             [this](Qt::ApplicationState s) { _composer->dictation().applicationStateChanged(s); });
+
+    // Interactive answers go out and upload through the same ports as the composer's.
+    InteractiveInputServices i;
+    i.chat = _composerBridge.get();
+    i.uploader = _composerBridge.get();
+    i.scheduler = &_scheduler;
+    i.haptics = c.haptics;
+    i.showError = c.showError;
+    _interactive = std::make_unique<InteractiveInputController>(i);
+    setInteractive(_interactive.get());
+
     buildHistory(c.workspace);
 }
 

@@ -210,6 +210,7 @@ private:
     std::unique_ptr<ChatComposerController> _composer;
     ChatHistoryPort _historyPort{*this};
     std::unique_ptr<ConversationHistoryController> _history;
+    std::unique_ptr<InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::chat

@@ -48,6 +48,15 @@ void ChatControllerBase::setUiState(ChatUiState next)
     const ChatUiState previous = std::exchange(_uiState, std::move(next));
     emit uiStateChanged();
     _page.uiStateChanged(previous, _uiState, change);
+    if (_interactive && previous.messages.constData() != _uiState.messages.constData())
+        _interactive->setMessages(_uiState.messages);
+}
+
+void ChatControllerBase::setInteractive(InteractiveInputController *interactive)
+{
+    _interactive = interactive;
+    if (_interactive)
+        _interactive->setMessages(_uiState.messages);
 }
 
 } // namespace osvara::chat

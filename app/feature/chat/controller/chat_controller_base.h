@@ -11,6 +11,7 @@
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
+#include "feature/chat/controller/interactive_input/interactive_input_controller.h"
 #include "feature/chat/controller/older_history_load_result.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
 
@@ -31,6 +32,7 @@ class ChatControllerBase : public QObject {
     Q_PROPERTY(osvara::chat::ChatRenderItemModel *items READ items CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatPageController *page READ page CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ConversationHistoryController *history READ history CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::InteractiveInputController *interactive READ interactive CONSTANT FINAL)
 public:
     explicit ChatControllerBase(QObject *parent = nullptr);
     ~ChatControllerBase() override;
@@ -45,6 +47,9 @@ public:
     ChatPageController *page() { return &_page; }
     // The history of the user's work; set by the derived controller while it is built.
     ConversationHistoryController *history() const { return _history; }
+    // The interactive requests of the open conversation; set by the derived controller while it is
+    // built, and fed the transcript on every change.
+    InteractiveInputController *interactive() const { return _interactive; }
 
     // What the page runs: the conversation list, the open conversation's first page (forced
     // refresh), its older pages and whether there are more, and the recovery of low-credit
@@ -83,6 +88,7 @@ protected:
     void setUiState(ChatUiState next);
     void setComposer(ChatComposerController *composer) { _composer = composer; }
     void setHistory(ConversationHistoryController *history) { _history = history; }
+    void setInteractive(InteractiveInputController *interactive);
 
 private:
     ChatUiState _uiState;
@@ -90,6 +96,7 @@ private:
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;
     ConversationHistoryController *_history = nullptr;
+    InteractiveInputController *_interactive = nullptr;
     ChatRenderItemModel _items;
     ChatPageController _page{*this, _items};
 };

@@ -1,6 +1,7 @@
 #include "feature/chat/controller/chat_render_item_model.h"
 
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
+#include "feature/chat/controller/interactive_input/interactive_ask_surface_data.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
@@ -185,7 +186,8 @@ QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
             {WorkDurationRole, "workDuration"},
             {WorkEntriesRole, "workEntries"},
             {ScheduledCardRole, "scheduledCard"},
-            {UserViewRole, "userView"}};
+            {UserViewRole, "userView"},
+            {InteractiveAskRole, "interactiveAsk"}};
 }
 
 QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
@@ -263,6 +265,10 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
         // Mentions are drawn in the accent purple on both themes.
         return QVariant::fromValue(variant == u"user"_s ? UserMessageView::of(m, u"#8E7CFF"_s)
                                                         : UserMessageView());
+    case InteractiveAskRole:
+        return QVariant::fromValue(variant == u"interactive"_s
+                                       ? InteractiveAskSurfaceData::of(*m.metadata->interactiveRequest)
+                                       : InteractiveAskSurfaceData{});
     default:
         return {};
     }

@@ -57,6 +57,7 @@ public:
         WorkEntriesRole,   // sections and rows of an open group
         ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
         UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
+        InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
     };
     Q_ENUM(Role)
 

@@ -22,6 +22,7 @@ Item {
     property bool expanded: false
     property string messageId: ""
     property scheduledCardView scheduledCard
+    property interactiveAskSurface interactiveAsk
     readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
     implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
 
@@ -111,6 +112,14 @@ Item {
                 onReplied: bubble.controller.page.scheduledResults.reply(bubble.messageId)
             }
 
+            // An interactive request: the bubble is its surface alone.
+            InteractiveAskSurface {
+                visible: bubble.variant === "interactive"
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                ask: bubble.interactiveAsk
+            }
+
             AiMessageToolRow {
                 visible: bubble.variant === "toolNotice"
                 width: parent.width
@@ -180,7 +189,7 @@ Item {
             MessageMarkdownContent {
                 objectName: "answerText"
                 readonly property bool shown: bubble.text.length > 0 && (bubble.variant === "default" || bubble.variant === "notice"
-                                                                        || bubble.variant === "scheduled" || bubble.variant === "interactive")
+                                                                        || bubble.variant === "scheduled")
                 visible: shown
                 width: parent.width
                 text: shown ? bubble.text : ""
@@ -193,7 +202,7 @@ Item {
             MessageAttachmentStrip {
                 width: parent.width
                 controller: bubble.controller
-                attachments: bubble.variant === "summary" || bubble.variant === "thinking" ? [] : bubble.attachments
+                attachments: bubble.variant === "summary" || bubble.variant === "thinking" || bubble.variant === "interactive" ? [] : bubble.attachments
             }
             OsvaraLoadingIndicator {
                 visible: bubble.variant === "notice" && bubble.isStreaming

@@ -112,6 +112,7 @@ Item {
             required property var workEntries
             required property scheduledCardView scheduledCard
             required property userMessageView userView
+            required property interactiveAskSurface interactiveAsk
             objectName: "item-" + itemId
             width: ListView.view.width
             height: content.height
@@ -164,6 +165,7 @@ Item {
                     reducedMotion: messages.reducedMotion
                     messageId: timelineRow.messageId
                     scheduledCard: timelineRow.scheduledCard
+                    interactiveAsk: timelineRow.interactiveAsk
                 }
             }
 

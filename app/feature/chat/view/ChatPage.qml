@@ -89,6 +89,14 @@ Page {
         results: page.behaviour.scheduledResults
     }
 
+    InteractiveAskDialog {
+        id: askDialog
+        interactive: page.controller.interactive
+        reducedMotion: page.behaviour.reducedMotion
+        fileFilters: page.controller.composer.state.fileFilters
+        mediaFilters: page.controller.composer.state.mediaFilters
+    }
+
     background: Rectangle {
         color: page.tone.background
     }
@@ -219,6 +227,21 @@ Page {
                     onAlwaysAllow: page.behaviour.approvalBanners.alwaysAllow(banner.approvalId)
                     onDecline: page.behaviour.approvalBanners.decline(banner.approvalId)
                 }
+            }
+
+            // The active interactive request, 8 px above the composer.
+            InteractiveAskPin {
+                id: askPin
+                visible: !page.cron && page.controller.interactive.pin.visible
+                Layout.fillWidth: true
+                Layout.maximumWidth: 940
+                Layout.alignment: Qt.AlignHCenter
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.bottomMargin: 8
+                interactive: page.controller.interactive
+                reducedMotion: page.behaviour.reducedMotion
+                onOpenRequested: askDialog.open()
             }
 
             // The composer; a scheduled task's conversation has none.

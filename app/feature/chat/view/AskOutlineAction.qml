@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// A full-width outlined button of the ask card: its glyph, then its text, left-aligned.
+AbstractButton {
+    id: button
+    property string glyph: ""
+    implicitHeight: Math.max(46, label.implicitHeight + 24)
+    Accessible.name: text
+    opacity: pressed ? 0.75 : 1
+    background: Rectangle {
+        radius: 12
+        color: button.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.18)
+    }
+    contentItem: RowLayout {
+        spacing: 10
+        Text {
+            Layout.leftMargin: 14
+            text: button.glyph
+            font.pixelSize: 15
+            color: "#FFEDEFF3"
+        }
+        Text {
+            id: label
+            Layout.fillWidth: true
+            text: button.text
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            color: "#FFEDEFF3"
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// How to add files to an answer: a photo, photos from the library, or files.
+Popup {
+    id: sheet
+    signal chosen(string kind)
+    objectName: "askPickSheet"
+    modal: true
+    width: Math.min(420, (parent ? parent.width : 420) - 28)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 14 : 0
+    padding: 16
+    background: Rectangle {
+        radius: 20
+        color: "#FF1B1E24"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+    contentItem: ColumnLayout {
+        spacing: 8
+        Repeater {
+            model: [{ text: "Take a photo", kind: "camera", glyph: "◉" }, { text: "Choose photos", kind: "gallery", glyph: "▣" },
+                    { text: "Choose files", kind: "files", glyph: "▤" }]
+            delegate: AskOutlineAction {
+                required property var modelData
+                objectName: "askPick-" + modelData.kind
+                Layout.fillWidth: true
+                glyph: modelData.glyph
+                text: modelData.text
+                onClicked: {
+                    sheet.close()
+                    sheet.chosen(modelData.kind)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,355 @@
+// The ask card on a fake clock: its first step, moving and the automatic advance, validation on
+// Continue, sending and declining, a failed send, and the uploads of attachment fields.
+#include "fake_composer_ports.h"
+#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "feature/chat/controller/interactive_input/ask_card_controller.h"
+#include "interactive_requests.h"
+
+#include <QSignalSpy>
+
+namespace osvara::chat::test {
+namespace {
+
+using osvara::test::FakeComposerChat;
+using osvara::test::FakeComposerUploader;
+using osvara::test::RecordingHaptics;
+
+class AskCard : public ::testing::Test {
+protected:
+    AskCard() { chat.open = u"conv-1"_qs; }
+
+    AskCardController &open(const InteractiveRequestData &r, bool reducedMotion = false)
+    {
+        if (!session)
+            session = std::make_shared<InteractiveSurfaceSession>(r);
+        EXPECT_FALSE(session->initError()) << session->initError()->toStdString();
+        InteractiveInputServices s;
+        s.chat = &chat;
+        s.uploader = &uploads;
+        s.scheduler = &clock;
+        s.haptics = &haptics;
+        s.showError = [this](const QString &m) { errors << m; };
+        s.reducedMotion = reducedMotion;
+        card = std::make_unique<AskCardController>(session, s);
+        return *card;
+    }
+    JsonObject values() const { return session->currentValues(); }
+
+    FakeChatScheduler clock;
+    FakeComposerChat chat;
+    FakeComposerUploader uploads;
+    RecordingHaptics haptics;
+    QStringList errors;
+    std::shared_ptr<InteractiveSurfaceSession> session;
+    std::unique_ptr<AskCardController> card;
+};
+
+TEST_F(AskCard, OpensOnTheFirstUnansweredStepOrTheLastWhenAllAreAnswered)
+{
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    EXPECT_EQ(card->state().stepIndex, 1);
+    EXPECT_EQ(card->state().questionText, u"Question 2 of 3"_qs);
+    EXPECT_EQ(card->state().progressLine, u"1 of 3 answered · Required"_qs);
+    EXPECT_EQ(card->state().cardLabel, u"Trip details. 1 of 3 answered. Question 2 of 3."_qs);
+    EXPECT_EQ(card->state().nextText, u"Next question"_qs);
+
+    session.reset();
+    open(request(u"r"_qs, threeFields(),
+                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
+    EXPECT_EQ(card->state().stepIndex, 2);
+    EXPECT_TRUE(card->state().isLast);
+    EXPECT_EQ(card->state().nextText, u"Send answers"_qs);
+}
+
+TEST_F(AskCard, ContinueOnAnEmptyRequiredFieldShowsItsErrorAndStays)
+{
+    open(request(u"r"_qs, threeFields()));
+    EXPECT_EQ(card->state().questionText, u"Question 1 of 3"_qs);
+    EXPECT_EQ(card->state().progressLine, u"0 of 3 answered · Required"_qs);
+    card->continueStep();
+    EXPECT_EQ(card->state().stepIndex, 0);
+    EXPECT_EQ(card->state().errorText, u"Add an answer to continue."_qs);
+    // Editing removes the error at once; spaces pass validation but do not count as answered.
+    card->setText(u"  "_qs);
+    EXPECT_EQ(card->state().errorText, QString());
+    card->submitText();
+    EXPECT_EQ(card->state().stepIndex, 1);
+    EXPECT_EQ(card->state().progressLine, u"0 of 3 answered · Required"_qs);
+    EXPECT_EQ(card->state().stepDirection, 1);
+    card->previousStep();
+    EXPECT_EQ(card->state().stepIndex, 0);
+    EXPECT_EQ(card->state().stepDirection, -1);
+    EXPECT_EQ(card->state().text, u"  "_qs);
+    EXPECT_EQ(haptics.asked, (QStringList{u"selection"_qs, u"selection"_qs}));
+}
+
+TEST_F(AskCard, AChoiceAdvancesAfter240MsAndASecondChoiceRestartsTheWait)
+{
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    card->chooseOption(u"train"_qs);
+    clock.advance(200);
+    card->chooseOption(u"car"_qs);
+    clock.advance(200);
+    EXPECT_EQ(card->state().stepIndex, 1);
+    EXPECT_EQ(values().value(u"mode"_qs).toString(), u"car"_qs);
+    clock.advance(40);
+    EXPECT_EQ(card->state().stepIndex, 2);
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    // On the last step a choice neither advances nor sends.
+    card->chooseBoolean(false);
+    clock.advance(1000);
+    EXPECT_EQ(card->state().stepIndex, 2);
+    EXPECT_EQ(card->state().booleanChoice, u"no"_qs);
+    EXPECT_TRUE(chat.sends.isEmpty());
+}
+
+TEST_F(AskCard, AStepChangeCancelsThePendingAdvanceAndReducedMotionAdvancesAtOnce)
+{
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    card->chooseOption(u"train"_qs);
+    card->previousStep();
+    clock.advance(500);
+    EXPECT_EQ(card->state().stepIndex, 0);
+
+    card.reset();
+    open(request(u"r"_qs, threeFields()), true);
+    card->goToStep(1);
+    card->chooseOption(u"car"_qs);
+    EXPECT_EQ(card->state().stepIndex, 1);
+    clock.advance(0);
+    EXPECT_EQ(card->state().stepIndex, 2);
+}
+
+TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
+{
+    JsonArray fields = threeFields();
+    fields.append(field(u"docs"_qs, u"attachment"_qs, false, JsonObject{{u"maxFiles"_qs, 2}}));
+    open(request(u"r7"_qs, fields,
+                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
+    EXPECT_EQ(card->state().fieldType, u"attachment"_qs);
+    card->attachPaths({u"/tmp/a.pdf"_qs});
+    uploads.succeed(0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(card->state().uploads.size(), 1);
+    EXPECT_EQ(card->state().uploads.at(0).toMap().value(u"status"_qs).toString(), u"Ready"_qs);
+
+    QSignalSpy closed(card.get(), &AskCardController::closeRequested);
+    card->continueStep();
+    card->continueStep(); // while the first send runs: nothing
+    ASSERT_EQ(chat.sends.size(), 1);
+    const auto &send = chat.sends.first();
+    EXPECT_EQ(send.text, u"Provided requested details"_qs);
+    EXPECT_EQ(send.conversationId, u"conv-1"_qs);
+    EXPECT_EQ(
+        QString::fromUtf8(JsonText::serialize(send.metadata)),
+        uR"({"interactiveResponse":{"version":1,"requestId":"r7","status":"submitted","values":{"city":"Oslo","mode":"car","pets":true,"docs":["att-a.pdf"]}}})"_qs);
+    ASSERT_EQ(send.inbound.size(), 1);
+    EXPECT_EQ(send.inbound.first().attachmentId, u"att-a.pdf"_qs);
+    EXPECT_TRUE(card->state().submitting);
+    EXPECT_EQ(haptics.asked.last(), u"light"_qs);
+
+    chat.sends[0].reply.resolve(SendMessageResult{true, u"conv-1"_qs, std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(session->isSubmitting()); // stays set until the request is no longer active
+}
+
+TEST_F(AskCard, DeclineSendsNoValuesAndNoAttachmentsWithoutValidating)
+{
+    open(request(u"r7"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    card->confirmStopRequested();
+    card->decline();
+    ASSERT_EQ(chat.sends.size(), 1);
+    EXPECT_EQ(chat.sends.first().text, u"Stopped answering this request"_qs);
+    EXPECT_EQ(
+        QString::fromUtf8(JsonText::serialize(chat.sends.first().metadata)),
+        uR"({"interactiveResponse":{"version":1,"requestId":"r7","status":"declined","values":{}}})"_qs);
+    EXPECT_TRUE(chat.sends.first().inbound.isEmpty());
+    EXPECT_EQ(haptics.asked, (QStringList{u"medium"_qs, u"selection"_qs}));
+    EXPECT_TRUE(session->fieldErrors().isEmpty());
+}
+
+TEST_F(AskCard, AFailedSendKeepsEveryAnswerAndAllowsAnotherTry)
+{
+    open(request(u"r"_qs, threeFields(),
+                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
+    card->continueStep();
+    ASSERT_EQ(chat.sends.size(), 1);
+    chat.sends[0].reply.resolve(SendMessageResult{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, QStringList{u"Could not send your response. Try again."_qs});
+    EXPECT_FALSE(card->state().submitting);
+    EXPECT_EQ(values().value(u"city"_qs).toString(), u"Oslo"_qs);
+    EXPECT_TRUE(values().value(u"pets"_qs).isFalse());
+    card->continueStep();
+    EXPECT_EQ(chat.sends.size(), 2);
+}
+
+TEST_F(AskCard, SubmitGoesBackToTheFirstFailingStep)
+{
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
+    card->goToStep(2);
+    card->continueStep();
+    EXPECT_TRUE(chat.sends.isEmpty());
+    EXPECT_EQ(card->state().stepIndex, 0);
+    EXPECT_EQ(card->state().errorText, u"Add an answer to continue."_qs);
+}
+
+TEST_F(AskCard, ARequestThatIsNoLongerActiveSendsNothing)
+{
+    chat.open = std::nullopt;
+    open(request(u"r"_qs, threeFields()));
+    card->decline();
+    EXPECT_EQ(errors, QStringList{u"This request is no longer active."_qs});
+    EXPECT_FALSE(session->isSubmitting());
+
+    session.reset();
+    chat.open = u"conv-1"_qs;
+    open(request(u"r"_qs, threeFields(), {}, u"submitted"_qs));
+    card->decline();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.last(), u"This request is no longer active."_qs);
+    EXPECT_TRUE(chat.sends.isEmpty());
+}
+
+TEST_F(AskCard, NumberFieldsKeepTheirTextAndWriteNumbers)
+{
+    JsonArray fields{field(u"n"_qs, u"number"_qs, false, JsonObject{{u"min"_qs, 5}}),
+                     field(u"d"_qs, u"date"_qs, true)};
+    open(request(u"r"_qs, fields));
+    card->setText(u"12abc"_qs);
+    EXPECT_TRUE(values().value(u"n"_qs).isNull());
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Enter a valid number."_qs);
+    EXPECT_EQ(card->state().text, u"12abc"_qs);
+    card->setText(u" 3 "_qs);
+    EXPECT_EQ(values().value(u"n"_qs).toInteger(), 3);
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Enter 5 or more."_qs);
+    card->setText(u"7.5"_qs);
+    card->continueStep();
+    EXPECT_EQ(card->state().stepIndex, 1);
+    EXPECT_EQ(card->state().dateText, u"Choose a date"_qs);
+    EXPECT_EQ(card->initialDate(), QDateTime::fromMSecsSinceEpoch(clock.nowMilliseconds()).date());
+    card->pickDate(QDate(2026, 3, 9));
+    EXPECT_EQ(values().value(u"d"_qs).toString(), u"2026-03-09"_qs);
+    EXPECT_EQ(card->state().dateText, u"2026-03-09"_qs);
+    EXPECT_EQ(card->initialDate(), QDate(2026, 3, 9));
+}
+
+TEST_F(AskCard, MultiChoiceTogglesInTheOrderChosenAndNeverAdvances)
+{
+    JsonObject opts{{u"options"_qs, jsonOf(R"([{"label":"A","value":"a"},{"label":"B","value":"b"}])")}};
+    open(request(u"r"_qs, JsonArray{field(u"m"_qs, u"multi_choice"_qs, true, opts),
+                                    field(u"x"_qs, u"short_text"_qs, false)}));
+    card->chooseOption(u"b"_qs);
+    card->chooseOption(u"a"_qs);
+    EXPECT_EQ(values().value(u"m"_qs), JsonValue(JsonArray{u"b"_qs, u"a"_qs}));
+    EXPECT_TRUE(card->state().choices.at(0).toMap().value(u"selected"_qs).toBool());
+    card->chooseOption(u"b"_qs);
+    card->chooseOption(u"a"_qs);
+    clock.advance(1000);
+    EXPECT_EQ(card->state().stepIndex, 0);
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Add an answer to continue."_qs);
+}
+
+class AskCardUploads : public AskCard {
+protected:
+    void SetUp() override
+    {
+        JsonArray fields{
+            field(u"docs"_qs, u"attachment"_qs, true, JsonObject{{u"minFiles"_qs, 1}, {u"maxFiles"_qs, 2}}),
+            field(u"other"_qs, u"attachment"_qs, false)};
+        open(request(u"r"_qs, fields));
+    }
+    QVariantMap row(int i) const { return card->state().uploads.at(i).toMap(); }
+};
+
+TEST_F(AskCardUploads, ProgressReadyAndFailureShowInTheRows)
+{
+    card->beginPick();
+    card->attachPaths({u"/tmp/PHOTO.PNG"_qs, u"/tmp/b.pdf"_qs, u"/tmp/c.pdf"_qs});
+    ASSERT_EQ(uploads.uploads.size(), 2); // room for two
+    EXPECT_FALSE(card->state().canAddAttachment);
+    EXPECT_EQ(card->state().addAttachmentText, u"Add another"_qs);
+    uploads.uploads[0].progress(u"/tmp/PHOTO.PNG"_qs, 0.456);
+    EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Uploading 46%"_qs);
+    EXPECT_TRUE(row(0).value(u"previewable"_qs).toBool());
+    EXPECT_FALSE(row(1).value(u"previewable"_qs).toBool());
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Add an answer to continue."_qs);
+
+    uploads.succeed(0);
+    uploads.fail(1, ChatUploadException{u"too large"_qs, false, std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Ready"_qs);
+    EXPECT_EQ(row(1).value(u"status"_qs).toString(), u"Upload failed"_qs);
+    EXPECT_EQ(session->uploads().at(1).error.value_or(QString()), u"Upload failed. Retry or remove it."_qs);
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Retry or remove the failed upload."_qs);
+
+    // A retry starts the file again from 0 in its place.
+    card->retryUpload(u"/tmp/b.pdf"_qs);
+    ASSERT_EQ(uploads.uploads.size(), 3);
+    EXPECT_EQ(row(1).value(u"status"_qs).toString(), u"Uploading 0%"_qs);
+    card->continueStep();
+    EXPECT_EQ(card->state().errorText, u"Wait for the upload to finish."_qs);
+    card->removeUpload(u"/tmp/b.pdf"_qs);
+    EXPECT_TRUE(uploads.uploads[2].token->isCancelled());
+    EXPECT_EQ(uploads.uploads[2].token->reason(), u"Attachment removed"_qs);
+    EXPECT_TRUE(card->state().canAddAttachment);
+    uploads.fail(2, ChatUploadException{u"cancelled"_qs, false, std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->state().uploads.size(), 1);
+    EXPECT_FALSE(session->hasUploadFailures());
+    card->continueStep();
+    EXPECT_EQ(card->state().stepIndex, 1);
+}
+
+TEST_F(AskCardUploads, APickedAgainFileReplacesItsItemAndTheFirstTransfersLateResultChangesNothing)
+{
+    card->attachPaths({u"/tmp/a.pdf"_qs});
+    card->removeUpload(u"/tmp/zzz"_qs); // unknown: nothing
+    uploads.uploads[0].progress(u"/tmp/a.pdf"_qs, 0.3);
+    // The same file again (the field has room for two): its item is replaced in place.
+    card->attachPaths({u"/tmp/a.pdf"_qs});
+    ASSERT_EQ(uploads.uploads.size(), 2);
+    EXPECT_TRUE(uploads.uploads[0].token->isCancelled());
+    EXPECT_EQ(uploads.uploads[0].token->reason(), u"Attachment upload replaced"_qs);
+    ASSERT_EQ(card->state().uploads.size(), 1);
+    uploads.uploads[0].progress(u"/tmp/a.pdf"_qs, 0.9);
+    uploads.succeed(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Uploading 0%"_qs);
+    EXPECT_EQ(values().value(u"docs"_qs), JsonValue(JsonArray()));
+    uploads.succeed(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(values().value(u"docs"_qs), JsonValue(JsonArray{u"att-a.pdf"_qs}));
+}
+
+TEST_F(AskCardUploads, AnUploadGoesOnAfterTheCardClosesAndANewCardShowsIt)
+{
+    card->attachPaths({u"/tmp/a.pdf"_qs});
+    card.reset();
+    uploads.uploads[0].progress(u"/tmp/a.pdf"_qs, 0.5);
+    open(request(u"r"_qs, {}));
+    EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Uploading 50%"_qs);
+    uploads.succeed(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Ready"_qs);
+
+    // The session's end cancels what still runs, and late results land nowhere.
+    card->attachPaths({u"/tmp/b.pdf"_qs});
+    const auto token = uploads.uploads[1].token;
+    card.reset();
+    session.reset();
+    EXPECT_TRUE(token->isCancelled());
+    EXPECT_EQ(token->reason(), u"Interactive request closed"_qs);
+    uploads.uploads[1].progress(u"/tmp/b.pdf"_qs, 0.7);
+    uploads.succeed(1);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+} // namespace osvara::chat::test
