@@ -18,6 +18,7 @@ const modules = [
   require('./profile'),
   require('./updates'),
   require('./store'),
+  require('./notifications'),
   require('./echo'),
 ];
 
