@@ -22,6 +22,7 @@
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/home/controller/shell_scope.h"
+#include "feature/notifications/notification_coordinator.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
@@ -145,6 +146,15 @@ OsvaraStateHooks Application::rootHooks()
 {
     OsvaraStateHooks hooks;
     auto updates = locator().getShared<AppUpdateDriver>();
+    if (locator().isRegistered<notifications::NotificationCoordinator>()) {
+        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
+        hooks.lifecycleChanged = [coordinator](Qt::ApplicationState state) {
+            coordinator->setLifecycleState(notifications::lifecycleFromApplicationState(state));
+        };
+        hooks.syncPushRegistration = [coordinator] { (void)coordinator->syncRegistration(); };
+        hooks.installNotifications = [coordinator] { coordinator->install(); };
+        hooks.markAppReady = [coordinator] { coordinator->markAppReady(); };
+    }
     hooks.updateAvailable = [this, updates]() {
         return updates->updateAvailable().then(
             this, [](const std::optional<AppUpdatePolicy> &policy) -> std::optional<UpdateOffer> {

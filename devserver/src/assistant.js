@@ -231,7 +231,7 @@ class Assistant {
       this.chat.save();
       // the fields the notification banners read to tell a final answer of the transcript
       this.emit('timeline:message.created', { conversationId: c, payload: { ...wireRow(row), role: 'assistant',
-        agentType: 'assistant_text', channelType: 'websocket' } });
+        agentType: 'assistant_text', channelType: 'websocket', text: step.text } });
     }
     turn.next += 1;
     this.save();
