@@ -24,6 +24,8 @@ set(OSVARA_GOOGLE_OAUTH_CLIENT_ID "" CACHE STRING "Google OAuth client id of the
 set(OSVARA_SENTRY_DSN "" CACHE STRING "Error-reporting DSN")
 set(OSVARA_UPDATE_FEED_URL "" CACHE STRING "Address of the JSON update feed")
 set(OSVARA_UPDATE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key (base64) that signs update packages")
+# The service's web host: opened notifications may lead to it over https, bare and with "www.".
+set(OSVARA_WEB_HOST "osvara.app" CACHE STRING "Host name of the service's web site")
 set(OSVARA_APPLE_SIGN_IN_ENABLED OFF CACHE BOOL "Offer the web flow of Sign in with Apple")
 set(OSVARA_APPLE_SERVICE_ID "" CACHE STRING "Apple service id for the web sign-in flow")
 # The support contacts listed by the contact support page; an empty value falls back to its default.

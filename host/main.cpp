@@ -5,9 +5,10 @@
 #include "core/config/build_settings.h"
 #include "core/config/env.h"
 #include "core/error/error_boundary.h"
+#include "core/locator/service_locator.h"
 #include "core/logging/startup_marks.h"
 #include "core/platform/platform_channels.h"
-#include "feature/notifications/memory_system_notification_center.h"
+#include "feature/notifications/freedesktop_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
 #include "host/app_delegate.h"
 #include "host/host_application.h"
@@ -17,6 +18,7 @@
 #include "host/update_channel.h"
 #include "render/rillmark_document.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -74,9 +76,11 @@ int main(int argc, char **argv)
     delegate.setMainWindow(&window);
     // Served from the start; it answers false until launch has created the updater.
     delegate.installUpdateChannel(channels);
-    // No system notification service is used on this desktop: an in-memory list stands in for it.
-    osvara::notifications::NotificationCenterChannel::install(
-        channels, std::make_shared<osvara::notifications::MemorySystemNotificationCenter>());
+    // The desktop's notification service when the session bus has one, else an in-memory list.
+    const std::shared_ptr<osvara::notifications::SystemNotificationCenter> notificationCenter =
+        osvara::notifications::desktopNotificationCenter(QDBusConnection::sessionBus());
+    osvara::notifications::NotificationCenterChannel::install(channels, notificationCenter);
+    osvara::core::locator().registerSingleton(notificationCenter);
 
     // A re-launch hands over to this instance, which brings its window back.
     QObject::connect(&instance, &osvara::host::SingleInstance::activationRequested, &window,

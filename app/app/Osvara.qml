@@ -30,6 +30,11 @@ QentThemeModeWrapper {
         }
     }
 
+    // Installs the notification coordinator once, after the first build.
+    NotificationWrapper {
+        appState: root.appState
+    }
+
     SessionWrapper {
         anchors.fill: parent
 

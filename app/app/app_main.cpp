@@ -151,6 +151,15 @@ OsvaraStateHooks Application::rootHooks()
 {
     OsvaraStateHooks hooks;
     auto updates = locator().getShared<AppUpdateDriver>();
+    if (locator().isRegistered<notifications::NotificationCoordinator>()) {
+        auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
+        hooks.lifecycleChanged = [coordinator](Qt::ApplicationState state) {
+            coordinator->setLifecycleState(notifications::lifecycleFromApplicationState(state));
+        };
+        hooks.syncPushRegistration = [coordinator] { (void)coordinator->syncRegistration(); };
+        hooks.installNotifications = [coordinator] { coordinator->install(); };
+        hooks.markAppReady = [coordinator] { coordinator->markAppReady(); };
+    }
     hooks.updateAvailable = [this, updates]() {
         return updates->updateAvailable().then(
             this, [](const std::optional<AppUpdatePolicy> &policy) -> std::optional<UpdateOffer> {
@@ -197,7 +206,8 @@ onboarding::SplashScreenController *Application::newSplashRouting(QObject *paren
     s.markAppReady = []() -> Future<Done> {
         if (!locator().isRegistered<notifications::NotificationCoordinator>())
             return Future<Done>::ready(Done{});
-        return locator().get<notifications::NotificationCoordinator>().markAppReady();
+        locator().get<notifications::NotificationCoordinator>().markAppReady();
+        return Future<Done>::ready(Done{});
     };
     auto *scheduler = new chat::QtChatScheduler;
     s.scheduler = scheduler;

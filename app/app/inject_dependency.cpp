@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
@@ -18,6 +19,7 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/navigation/route_observers.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/routes/qent_navigation_service.h"
@@ -170,6 +172,11 @@ void injectDependency()
     ServiceLocator &l = locator();
     auto navigatorKey = std::make_shared<NavigatorKey>();
     l.registerSingleton(navigatorKey);
+    // Who follows the root navigator's pages; the notifications first.
+    auto routeObservers = std::make_shared<RouteObservers>();
+    l.registerSingleton(routeObservers);
+    navigatorKey->setObservers(routeObservers.get());
+    observeRoutesForNotifications(*routeObservers);
     l.registerLazySingleton<QentNavigationService>(
         [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
@@ -231,6 +238,10 @@ void injectDependency()
     logout.clearAllTo = [](const QString &route) {
         locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
     };
+    logout.disableNotificationRegistration = [] {
+        return locator().get<notifications::NotificationCoordinator>().disableRegistration().then(
+            nullptr, [](const std::optional<QString> &) { return Done{}; });
+    };
     session::QentAppSession::setParticipants(std::move(logout));
 
     // The chat's REST client over the shared client.
@@ -274,13 +285,9 @@ void injectDependency()
     // The attachment previews open private attachments through it, built at their first use.
     chat::AttachmentPreviewCoordinator::provideSharedResolver(
         [] { return &locator().get<chat::AttachmentAccessResolver>(); });
-    // The notifications' one owner; the chat runtime clears delivered events through it.
-    l.registerLazySingleton<notifications::NotificationCoordinator>([] {
-        auto *channels =
-            locator().isRegistered<PlatformChannels>() ? &locator().get<PlatformChannels>() : nullptr;
-        return std::make_shared<notifications::NotificationCoordinator>(
-            notifications::NotificationCoordinator::forApplication(channels));
-    });
+    // The notifications: REST client and coordinator.
+    httpConfig();
+    registerNotifications(l, deviceInfo);
     // The values the shell, the chat page, the composer and onboarding hand to each other.
     l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
     // The scheduled run the composer answers, set by the pages that open one.
@@ -336,7 +343,9 @@ void injectDependency()
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
-            coordinator->updateChatSurface(conversationId, route, owner, visible);
+            // The chat page lives in the signed-in shell, the root navigator's "/home" page.
+            (void)route;
+            coordinator->updateChatSurface(conversationId, routes::home, owner, visible);
         };
         page.surfaces.clearChatSurface = [coordinator](const QString &owner) {
             coordinator->clearChatSurface(owner);

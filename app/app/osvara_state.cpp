@@ -7,6 +7,7 @@
 #include "core/routes/route_keys.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace osvara::app {
 
@@ -45,6 +46,10 @@ void OsvaraState::attachNavigator(QQuickItem *navigator)
 RouteView OsvaraState::route(const QString &name) const
 {
     const PageRoute r = RouteGenerator::generateRoute(RouteSettings{name, {}});
+    // The root view pushes this page next.
+    if (locator().isRegistered<NavigatorKey>())
+        if (RouteObservers *observers = locator().get<NavigatorKey>().observers())
+            observers->announce(r.settings);
     RouteView view;
     view.source = r.source;
     view.properties = r.properties;
@@ -70,6 +75,21 @@ void OsvaraState::firstFrameShown()
     if (_hooks.afterFirstFrame)
         _hooks.afterFirstFrame();
     checkForUpdate();
+}
+
+void OsvaraState::installNotifications()
+{
+    // Once the event loop turns, after the build that asked for it.
+    QTimer::singleShot(0, this, [this] {
+        if (_hooks.installNotifications && !_disposed)
+            _hooks.installNotifications();
+    });
+}
+
+void OsvaraState::markAppReady()
+{
+    if (_hooks.markAppReady && !_disposed)
+        _hooks.markAppReady();
 }
 
 void OsvaraState::applicationStateChanged(Qt::ApplicationState state)

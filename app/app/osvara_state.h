@@ -29,6 +29,8 @@ struct OsvaraStateHooks {
     std::function<void(bool checking)> setUpdateCheckFlag;      // keeps permission prompts back meanwhile
     std::function<void(Qt::ApplicationState)> lifecycleChanged; // notification coordinator
     std::function<void()> syncPushRegistration;
+    std::function<void()> installNotifications; // once, from the root view's NotificationWrapper
+    std::function<void()> markAppReady;         // the first routed page is on screen
     std::function<bool()> isLoggedIn;
     std::function<void()> refreshAgentCatalog;
     std::function<void()> start;           // catalog links, after creation
@@ -57,6 +59,11 @@ public:
     Q_INVOKABLE void firstFrameShown();
     // The routing of a new splash page (the previous one is released), or null without one.
     Q_INVOKABLE osvara::onboarding::SplashScreenController *newSplash();
+    // From the root view's NotificationWrapper: installs the notification coordinator (once), as
+    // soon as the event loop turns.
+    Q_INVOKABLE void installNotifications();
+    // The first routed page is on screen: notification opens go through from now on.
+    Q_INVOKABLE void markAppReady();
 
     // Runs one update check unless one is running or an overlay is shown.
     core::Future<core::Done> checkForUpdate();

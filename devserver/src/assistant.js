@@ -280,7 +280,8 @@ class Assistant {
       if (!turn.approvalId) {
         const a = this.chat.addApproval(c, step.summary);
         turn.approvalId = a.id;
-        this.event(turn, 'approval.requested', { approvalId: a.id, summary: step.summary, expiresAt: a.expiresAt });
+        this.event(turn, 'approval.requested', { approvalId: a.id, summary: step.summary, userMessage: step.summary,
+          expiresAt: a.expiresAt });
         this.save();
       }
       const a = this.chat.data.approvals.find((x) => x.id === turn.approvalId);
@@ -316,7 +317,9 @@ class Assistant {
         clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text).filter((s) => s.kind === 'stream').length,
         trigger: 'agentResponse', content: { text: step.text } });
       this.chat.save();
-      this.emit('timeline:message.created', { conversationId: c, payload: wireRow(row) });
+      // the fields the notification banners read to tell a final answer of the transcript
+      this.emit('timeline:message.created', { conversationId: c, payload: { ...wireRow(row), role: 'assistant',
+        agentType: 'assistant_text', channelType: 'websocket', text: step.text } });
     }
     turn.next += 1;
     this.save();

@@ -30,7 +30,9 @@ bool usePrivateHome(const QTemporaryDir &home)
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(variable, QFile::encodeName(root.filePath(QString::fromLatin1(name))));
     }
-    if (qEnvironmentVariableIsEmpty("OSVARA_TEST_SECRET_SERVICE"))
+    // Suites that run on a private bus of their own (a Secret Service, dbus-run-session) keep it.
+    if (qEnvironmentVariableIsEmpty("OSVARA_TEST_SECRET_SERVICE") &&
+        qEnvironmentVariableIsEmpty("OSVARA_TEST_SESSION_BUS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 "unix:path=" + QFile::encodeName(root.filePath(QStringLiteral("no-bus"))));
     return true;

@@ -64,6 +64,12 @@ QString Env::sentryDns()
     static const QString v = setting(OSVARA_BUILD_SENTRY_DSN);
     return v;
 }
+QString Env::webHost()
+{
+    static const QString v = setting(OSVARA_BUILD_WEB_HOST);
+    return v;
+}
+
 QString Env::updateFeedUrl()
 {
     static const QString v = setting(OSVARA_BUILD_UPDATE_FEED_URL);

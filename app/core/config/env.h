@@ -18,6 +18,7 @@ struct Env {
     static QString sentryDns();           // error-reporting DSN
     static QString updateFeedUrl();
     static QString updatePublicKey();
+    static QString webHost(); // host name of the service's web site
     static bool appleSignInEnabled();
     static QString appleServiceId();
     static QString envMode(); // name of the environment chosen at build time

@@ -40,6 +40,8 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
         properties = {{u"pageSource"_s, source}, {u"pageProperties"_s, properties}};
         source = RouteGenerator::readingSurfaceSource();
     }
+    if (RouteObservers *observers = _key.observers())
+        observers->announce(route.settings);
     QVariant pushed;
     const bool ok = QMetaObject::invokeMethod(nav, "pushRoute", Q_RETURN_ARG(QVariant, pushed),
                                               Q_ARG(QVariant, source.toString()), Q_ARG(QVariant, properties),

@@ -5,6 +5,7 @@ namespace osvara::notifications {
 void MemorySystemNotificationCenter::deliver(const QString &eventKey, const QString &title,
                                              const QString &body)
 {
+    _delivered.removeIf([&](const Delivered &d) { return d.eventKey == eventKey; });
     _delivered.append({eventKey, title, body});
 }
 

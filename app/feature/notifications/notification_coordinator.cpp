@@ -3,16 +3,94 @@
 #include "core/logging/qent_logger.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/storage/qent_storage.h"
+#include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_keys.h"
+#include "feature/notifications/notification_rules.h"
+#include "feature/notifications/notification_scheduler.h"
+#include "feature/notifications/notification_socket.h"
+#include "feature/notifications/push_messaging_service.h"
+#include "feature/notifications/system_notification_center.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QPointer>
+#include <QTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::notifications {
+
+using core::Done;
+using core::Future;
+using core::Promise;
+
+namespace {
+core::QentLogger log()
+{
+    return core::QentLogger::load(u"NotificationCoordinator"_s);
+}
+
+Future<Done> done()
+{
+    return Future<Done>::ready(Done{});
+}
+
+// Runs fn with the value now when it is there, else when it arrives (while context lives).
+template <typename T, typename F> void whenReady(const Future<T> &future, QObject *context, F fn)
+{
+    if (future.isFinished())
+        fn(future.result());
+    else
+        future.onFinished(context, std::function<void(const T &)>(std::move(fn)));
+}
+
+// Runs the steps one after the other.
+Future<Done> inSequence(QObject *context, std::vector<std::function<Future<Done>()>> steps)
+{
+    Future<Done> chain = done();
+    for (auto &step : steps)
+        chain = chain.then(context, [step](const Done &) { return step(); });
+    return chain;
+}
+
+QString jsonString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    return {};
+}
+
+QString lifecycleName(NotificationLifecycle state)
+{
+    switch (state) {
+    case NotificationLifecycle::resumed:
+        return u"foreground"_s;
+    case NotificationLifecycle::inactive:
+        return u"inactive"_s;
+    case NotificationLifecycle::paused:
+        break;
+    }
+    return u"background"_s;
+}
+} // namespace
+
+NotificationLifecycle lifecycleFromApplicationState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return NotificationLifecycle::resumed;
+    case Qt::ApplicationInactive:
+        return NotificationLifecycle::inactive;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        break;
+    }
+    return NotificationLifecycle::paused;
+}
 
 NotificationCoordinator::Dependencies
 NotificationCoordinator::forApplication(core::PlatformChannels *channels)
@@ -31,20 +109,454 @@ NotificationCoordinator::forApplication(core::PlatformChannels *channels)
 
 NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
     : QObject(parent), _deps(std::move(dependencies)), _notificationCenter(_deps.channels)
-{}
+{
+    if (_deps.systemCenter) {
+        QPointer<NotificationCoordinator> self(this);
+        _deps.systemCenter->setActivationHandler([self](const QString &key) {
+            if (!self)
+                return;
+            if (self->_deps.navigator.raiseWindow)
+                self->_deps.navigator.raiseWindow();
+            const QVariantMap request = self->_deliveredOpens.take(key);
+            if (!request.isEmpty())
+                (void)self->open(request);
+        });
+    }
+}
+
+NotificationCoordinator::~NotificationCoordinator()
+{
+    if (_deps.systemCenter)
+        _deps.systemCenter->setActivationHandler({});
+    if (_deps.scheduler) {
+        for (quint64 id : std::as_const(_timers))
+            _deps.scheduler->cancel(id);
+        if (_presenceTimer)
+            _deps.scheduler->cancel(_presenceTimer);
+    }
+}
+
+// ---- clock, user and stores ----
 
 qint64 NotificationCoordinator::now() const
 {
+    if (_deps.scheduler)
+        return _deps.scheduler->nowMs();
     return _deps.nowMs ? _deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::optional<QString> NotificationCoordinator::userId() const
+{
+    const QString id = _deps.currentUserId ? _deps.currentUserId().value_or(QString()).trimmed() : QString();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+QString NotificationCoordinator::userScopedKey(const QString &prefix) const
+{
+    return prefix + u'.' + userId().value_or(keys::anonymousUser);
 }
 
 QString NotificationCoordinator::tombstoneStorageKey() const
 {
-    QString user = _deps.currentUserId ? _deps.currentUserId().value_or(QString()).trimmed() : QString();
-    if (user.isEmpty())
-        user = keys::anonymousUser;
-    return keys::cleanupTombstonesPrefix + u'.' + user;
+    return userScopedKey(keys::cleanupTombstonesPrefix);
 }
+
+QStringList NotificationCoordinator::readList(const QString &key) const
+{
+    // Read leniently: anything but a JSON array reads as empty; elements become strings.
+    QStringList out;
+    const std::optional<QString> stored = core::QentStorage::instance().readIfOpen(key);
+    if (!stored)
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isArray())
+        return out;
+    for (const QJsonValue &v : doc.array()) {
+        if (v.isString())
+            out << v.toString();
+        else if (v.isDouble())
+            out << QString::number(v.toDouble(), 'g', 17);
+        else if (v.isBool())
+            out << (v.toBool() ? u"true"_s : u"false"_s);
+    }
+    return out;
+}
+
+void NotificationCoordinator::storeList(const QString &key, const QStringList &list) const
+{
+    core::QentStorage::instance().storeIfOpen(
+        key,
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)));
+}
+
+QHash<QString, qint64> NotificationCoordinator::readMap(const QString &key) const
+{
+    // Read leniently: anything that is not a JSON object reads as empty, a value that is no
+    // integer as 0.
+    QHash<QString, qint64> out;
+    const std::optional<QString> stored = core::QentStorage::instance().readIfOpen(key);
+    if (!stored)
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isObject())
+        return out;
+    const QJsonObject map = doc.object();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        qint64 value = 0;
+        if (it.value().isDouble())
+            value = qint64(it.value().toDouble());
+        else if (it.value().isString())
+            value = it.value().toString().trimmed().toLongLong();
+        out.insert(it.key(), value);
+    }
+    return out;
+}
+
+void NotificationCoordinator::storeMap(const QString &key, const QHash<QString, qint64> &map) const
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), double(it.value()));
+    core::QentStorage::instance().storeIfOpen(
+        key, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+void NotificationCoordinator::startTimer(int delayMs, std::function<void()> fire)
+{
+    QPointer<NotificationCoordinator> self(this);
+    auto guarded = [self, fire = std::move(fire)] {
+        if (self)
+            fire();
+    };
+    if (_deps.scheduler)
+        _timers.append(_deps.scheduler->start(delayMs, std::move(guarded)));
+    else
+        QTimer::singleShot(delayMs, this, std::move(guarded));
+}
+
+// ---- installation, lifecycle, routes ----
+
+void NotificationCoordinator::install()
+{
+    if (_installed)
+        return;
+    _installed = true;
+    PushMessagingService *push = _deps.push;
+    if (push && push->hasConfiguredApplication()) {
+        push->setForegroundPresentation(false, true, false);
+        QPointer<NotificationCoordinator> self(this);
+        push->onForegroundMessage([self](const PushMessage &m) {
+            if (self)
+                self->receive(m, false);
+        });
+        push->onOpenedMessage([self](const PushMessage &m) {
+            if (self)
+                self->receive(m, true);
+        });
+        push->onTokenRefresh([self] {
+            if (self)
+                (void)self->syncRegistration();
+        });
+        if (const auto initial = push->initialMessage())
+            receive(*initial, true);
+        (void)syncRegistration();
+        retrySignedOutTokenCleanup();
+    }
+    if (_deps.socket) {
+        auto candidate = [this](const QJsonValue &e) { handleTimelineMessageCandidate(e); };
+        _deps.socket->onEvent(keys::messageCreatedEvent, this, candidate);
+        _deps.socket->onEvent(keys::messageUpdatedEvent, this, candidate);
+        _deps.socket->onEvent(keys::assistantSeenEvent, this,
+                              [this](const QJsonValue &e) { handleRemoteAssistantSeen(e); });
+        _deps.socket->onEvent(keys::eventCreatedEvent, this,
+                              [this](const QJsonValue &e) { handleTimelineActionEvent(e); });
+        _deps.socket->onConnected(this, [this] { sendPresence(); });
+    }
+    startPresenceHeartbeat();
+    sendPresence();
+    startTimer(keys::firstResyncMs, [this] { (void)syncRegistration(); });
+    startTimer(keys::secondResyncMs, [this] { (void)syncRegistration(); });
+}
+
+void NotificationCoordinator::setLifecycleState(NotificationLifecycle state)
+{
+    if (state == _lifecycleState)
+        return;
+    _lifecycleState = state;
+    if (state == NotificationLifecycle::resumed) {
+        startPresenceHeartbeat();
+        (void)reapplyCleanupTombstones();
+        (void)syncNotificationState();
+    } else {
+        stopPresenceHeartbeat();
+    }
+    sendPresence();
+}
+
+void NotificationCoordinator::capture(const core::RouteSettings &route)
+{
+    _routeName = route.name.isEmpty() ? std::nullopt : std::optional<QString>(route.name);
+    _routeArguments = route.arguments;
+    sendPresence();
+}
+
+void NotificationCoordinator::didPush(const core::RouteSettings &route)
+{
+    capture(route);
+    (void)flushPending();
+}
+
+void NotificationCoordinator::didPop(const core::RouteSettings &routeNowOnTop)
+{
+    capture(routeNowOnTop);
+}
+
+void NotificationCoordinator::didReplace(const core::RouteSettings &route)
+{
+    capture(route);
+}
+
+// ---- registration ----
+
+bool NotificationCoordinator::isDeliveryEnabled() const
+{
+    const auto stored = core::QentStorage::instance().readIfOpen(keys::deliveryDisabledPrefix +
+                                                                 userId().value_or(keys::anonymousUser));
+    return stored.value_or(QString()) != u"true"_s;
+}
+
+Future<PushRegistrationStatus> NotificationCoordinator::syncRegistration(bool waitForAppleToken)
+{
+    if (_registrationSuppressed || !userId())
+        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+    Promise<PushRegistrationStatus> result;
+    QPointer<NotificationCoordinator> self(this);
+    auto followUps = [self, result](PushRegistrationStatus status) {
+        if (!self)
+            return result.resolve(status);
+        inSequence(self, {[self] { return self->retryOpenedAcknowledgements(); },
+                          [self] { return self->retryAssistantSeenAcknowledgements(); },
+                          [self] { return self->reapplyCleanupTombstones(); },
+                          [self] { return self->syncNotificationState(); },
+                          [self] { return self->flushPending(); }})
+            .onFinished(nullptr, [result, status](const Done &) { result.resolve(status); });
+    };
+    if (!isDeliveryEnabled() || !_deps.api) {
+        followUps(_deps.api ? PushRegistrationStatus::skipped : PushRegistrationStatus::failed);
+        return result.future();
+    }
+    const auto authorization = _deps.push ? _deps.push->authorization() : std::nullopt;
+    whenReady(_deps.api->syncRegistration(authorization, waitForAppleToken), this,
+              [followUps](const core::Expected<PushRegistrationStatus, QString> &status) {
+                  if (!status) {
+                      log().debug(u"Push registration failed: "_s + status.error());
+                      return followUps(PushRegistrationStatus::failed);
+                  }
+                  followUps(status.value());
+              });
+    return result.future();
+}
+
+Future<PushRegistrationStatus> NotificationCoordinator::setDeliveryEnabled(bool enabled)
+{
+    const std::optional<QString> user = userId();
+    const quint64 epoch = _signInEpoch;
+    if (!user)
+        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+    auto stillOwner = [this, user, epoch] { return userId() == user && _signInEpoch == epoch; };
+    if (!stillOwner())
+        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+    core::QentStorage::instance().storeIfOpen(keys::deliveryDisabledPrefix + *user,
+                                              enabled ? u"false"_s : u"true"_s);
+    NotificationAccessState next = _access;
+    next.deliveryEnabled = enabled;
+    publishAccess(next);
+    if (enabled)
+        return syncRegistration(true);
+    if (!_deps.api)
+        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+    return _deps.api->disableCurrentRegistration(false).then(
+        this, [](const core::Expected<Done, QString> &withdrawn) {
+            if (!withdrawn) {
+                log().warning(u"The push registration could not be withdrawn: "_s + withdrawn.error());
+                return PushRegistrationStatus::failed;
+            }
+            return PushRegistrationStatus::skipped;
+        });
+}
+
+Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
+{
+    ++_signInEpoch;
+    publishAccess(NotificationAccessState::signedOut());
+    _registrationSuppressed = true;
+    _pendingOpens.clear();
+    _claimedKeys.clear();
+    _surfaces.clear();
+    auto endSuppression = [this] {
+        startTimer(keys::logoutSuppressionMs, [this] { _registrationSuppressed = false; });
+    };
+    if (!_deps.api) {
+        endSuppression();
+        return Future<std::optional<QString>>::ready(std::nullopt);
+    }
+    Promise<std::optional<QString>> result;
+    whenReady(_deps.api->disableCurrentRegistration(true), this,
+              [endSuppression, result](const core::Expected<Done, QString> &withdrawn) {
+                  core::QentStorage::instance().storeIfOpen(keys::logoutTokenCleanupKey,
+                                                            withdrawn ? u"false"_s : u"true"_s);
+                  endSuppression();
+                  result.resolve(withdrawn ? std::nullopt : std::optional<QString>(withdrawn.error()));
+              });
+    return result.future();
+}
+
+void NotificationCoordinator::retrySignedOutTokenCleanup()
+{
+    if (userId() || !_deps.api)
+        return;
+    if (core::QentStorage::instance().readIfOpen(keys::logoutTokenCleanupKey).value_or(QString()) !=
+        u"true"_s)
+        return;
+    whenReady(_deps.api->deleteLocalTokenNow(), this, [this](const core::Expected<Done, QString> &deleted) {
+        if (deleted) {
+            core::QentStorage::instance().storeIfOpen(keys::logoutTokenCleanupKey, u"false"_s);
+            return;
+        }
+        startTimer(keys::tokenCleanupRetryMs, [this] { retrySignedOutTokenCleanup(); });
+    });
+}
+
+void NotificationCoordinator::publishAccess(NotificationAccessState next)
+{
+    if (next == _access)
+        return;
+    _access = std::move(next);
+    emit accessChanged();
+}
+
+// ---- presence and surfaces ----
+
+void NotificationCoordinator::startPresenceHeartbeat()
+{
+    stopPresenceHeartbeat();
+    if (_lifecycleState != NotificationLifecycle::resumed)
+        return;
+    QPointer<NotificationCoordinator> self(this);
+    auto beat = [self] {
+        if (!self)
+            return;
+        self->_presenceTimer = 0;
+        self->sendPresence();
+        self->startPresenceHeartbeat();
+    };
+    if (_deps.scheduler) {
+        _presenceTimer = _deps.scheduler->start(keys::presenceHeartbeatMs, beat);
+    } else {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [timer, beat] {
+            timer->deleteLater();
+            beat();
+        });
+        timer->start(keys::presenceHeartbeatMs);
+        _presenceTimer = quint64(reinterpret_cast<quintptr>(timer));
+    }
+}
+
+void NotificationCoordinator::stopPresenceHeartbeat()
+{
+    if (!_presenceTimer)
+        return;
+    if (_deps.scheduler) {
+        _deps.scheduler->cancel(_presenceTimer);
+    } else {
+        for (QTimer *timer : findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+            if (quint64(reinterpret_cast<quintptr>(timer)) == _presenceTimer)
+                timer->deleteLater();
+    }
+    _presenceTimer = 0;
+}
+
+void NotificationCoordinator::sendPresence()
+{
+    if (!_deps.socket || !_deps.socket->isConnected() || !userId() || !_deps.api)
+        return;
+    const std::optional<QString> conversation = visibleChatConversation();
+    const std::optional<QString> route = _routeName;
+    const QString lifecycle = lifecycleName(_lifecycleState);
+    const std::optional<QString> version = _deps.api->appVersion();
+    NotificationSocket *socket = _deps.socket;
+    whenReady(_deps.api->installationId(), this, [=](const core::Expected<QString, QString> &id) {
+        if (!id)
+            return;
+        QJsonObject params{{u"installationId"_s, id.value()}, {u"lifecycle"_s, lifecycle}};
+        if (route && !route->isEmpty())
+            params.insert(u"route"_s, *route);
+        if (conversation && !conversation->isEmpty())
+            params.insert(u"conversationId"_s, *conversation);
+        if (version && !version->isEmpty())
+            params.insert(u"appVersion"_s, *version);
+        socket->send(keys::presenceRequest, params, keys::gatewayTimeoutMs);
+    });
+}
+
+void NotificationCoordinator::recordSurface(const QString &key, const QString &kind)
+{
+    if (!_deps.socket || !_deps.socket->isConnected() || _lifecycleState != NotificationLifecycle::resumed ||
+        !_deps.api)
+        return;
+    NotificationSocket *socket = _deps.socket;
+    whenReady(_deps.api->installationId(), this, [=](const core::Expected<QString, QString> &id) {
+        if (!id)
+            return;
+        socket->send(keys::surfaceRequest,
+                     QJsonObject{{u"installationId"_s, id.value()}, {u"eventKey"_s, key}, {u"kind"_s, kind}},
+                     keys::gatewayTimeoutMs);
+    });
+}
+
+void NotificationCoordinator::recordTransactionalSurface(const QString &eventKey, const QString &kind)
+{
+    const QString key = eventKey.trimmed();
+    if (!key.isEmpty())
+        recordSurface(key, kind);
+}
+
+void NotificationCoordinator::updateChatSurface(const QString &conversationId, const QString &route,
+                                                const QString &ownerKey, bool visible)
+{
+    _surfaces.insert(ownerKey, ChatSurface{conversationId.trimmed(), route, visible, ++_surfaceSequence});
+    sendPresence();
+}
+
+void NotificationCoordinator::clearChatSurface(const QString &ownerKey)
+{
+    if (_surfaces.remove(ownerKey) > 0)
+        sendPresence();
+}
+
+std::optional<QString> NotificationCoordinator::visibleChatConversation() const
+{
+    if (_lifecycleState != NotificationLifecycle::resumed || !_routeName)
+        return std::nullopt;
+    const ChatSurface *newest = nullptr;
+    for (const ChatSurface &surface : _surfaces) {
+        if (!surface.visible || surface.conversationId.isEmpty() || surface.route != *_routeName)
+            continue;
+        if (!newest || surface.sequence > newest->sequence)
+            newest = &surface;
+    }
+    return newest ? std::optional<QString>(newest->conversationId) : std::nullopt;
+}
+
+bool NotificationCoordinator::isViewingConversation(const QString &conversationId) const
+{
+    const QString id = conversationId.trimmed();
+    return !id.isEmpty() && visibleChatConversation() == id;
+}
+
+// ---- claims, banners, tombstones, seen records ----
 
 bool NotificationCoordinator::claimSemanticKey(const QString &key)
 {
@@ -60,6 +572,11 @@ bool NotificationCoordinator::claimSemanticKey(const QString &key)
 bool NotificationCoordinator::isClaimed(const QString &key) const
 {
     return _claimedKeys.contains(key.trimmed());
+}
+
+bool NotificationCoordinator::canPresentNotificationType(const QString &type) const
+{
+    return notifications::canPresentNotificationType(_access, type);
 }
 
 void NotificationCoordinator::trackBanner(const QString &key,
@@ -79,55 +596,12 @@ void NotificationCoordinator::bannerClosed(const QString &key,
         _banners.remove(k);
 }
 
-core::Future<core::Done> NotificationCoordinator::closeBanner(const QString &key)
+Future<Done> NotificationCoordinator::closeBanner(const QString &key)
 {
     const std::shared_ptr<NotificationBannerHandle> banner = _banners.take(key);
     if (!banner || !banner->close)
-        return core::Future<core::Done>::ready(core::Done{});
+        return done();
     return banner->close();
-}
-
-QHash<QString, qint64> NotificationCoordinator::loadTombstones() const
-{
-    // Read leniently: anything that is not a JSON object of numbers reads as empty or 0.
-    QHash<QString, qint64> out;
-    std::optional<QString> stored;
-    try {
-        stored = core::QentStorage::instance().read(tombstoneStorageKey());
-    } catch (const core::QentStorageException &e) {
-        core::QentLogger::load(u"NotificationCoordinator"_s)
-            .warning(u"Cleared notifications could not be read: "_s + QString::fromUtf8(e.what()));
-        return out;
-    }
-    if (!stored)
-        return out;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-    if (!doc.isObject())
-        return out;
-    const QJsonObject map = doc.object();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        qint64 expiry = 0;
-        if (it.value().isDouble())
-            expiry = qint64(it.value().toDouble());
-        else if (it.value().isString())
-            expiry = it.value().toString().trimmed().toLongLong();
-        out.insert(it.key(), expiry);
-    }
-    return out;
-}
-
-void NotificationCoordinator::storeTombstones(const QHash<QString, qint64> &tombstones) const
-{
-    QJsonObject map;
-    for (auto it = tombstones.begin(); it != tombstones.end(); ++it)
-        map.insert(it.key(), double(it.value()));
-    try {
-        core::QentStorage::instance().storeJson(tombstoneStorageKey(), map);
-    } catch (const core::QentStorageException &e) {
-        // The clearing itself still happens; only its memory across restarts is lost.
-        core::QentLogger::load(u"NotificationCoordinator"_s)
-            .warning(u"A cleared notification could not be remembered: "_s + QString::fromUtf8(e.what()));
-    }
 }
 
 bool NotificationCoordinator::hasCleanupTombstone(const QString &key) const
@@ -135,116 +609,572 @@ bool NotificationCoordinator::hasCleanupTombstone(const QString &key) const
     return loadTombstones().value(key.trimmed(), 0) > now();
 }
 
-core::Future<core::Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key,
-                                                                             qint64 lifetimeMs)
+Future<Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs)
 {
     const QString k = key.trimmed();
     if (k.isEmpty())
-        return core::Future<core::Done>::ready(core::Done{});
+        return done();
     const qint64 at = now();
     QHash<QString, qint64> tombstones = loadTombstones();
     tombstones.removeIf([at](const QHash<QString, qint64>::iterator it) { return it.value() <= at; });
     tombstones.insert(k, at + lifetimeMs);
-    storeTombstones(tombstones);
-    return _notificationCenter.removeDelivered(k).then(nullptr, [](const bool &) { return core::Done{}; });
+    storeMap(tombstoneStorageKey(), tombstones);
+    _deliveredOpens.remove(k);
+    return _notificationCenter.removeDelivered(k).then(nullptr, [](const bool &) { return Done{}; });
 }
 
-core::Future<core::Done> NotificationCoordinator::markAppReady()
+Future<Done> NotificationCoordinator::reapplyCleanupTombstones()
 {
-    return core::Future<core::Done>::ready(core::Done{});
+    if (!userId())
+        return done();
+    const qint64 at = now();
+    QHash<QString, qint64> tombstones = loadTombstones();
+    tombstones.removeIf([at](const QHash<QString, qint64>::iterator it) { return it.value() <= at; });
+    storeMap(tombstoneStorageKey(), tombstones);
+    std::vector<Future<bool>> removals;
+    for (auto it = tombstones.begin(); it != tombstones.end(); ++it) {
+        _deliveredOpens.remove(it.key());
+        removals.push_back(_notificationCenter.removeDelivered(it.key()));
+    }
+    return core::whenAll(std::move(removals)).then(nullptr, [](const std::vector<bool> &) { return Done{}; });
 }
 
-core::Future<core::Done> NotificationCoordinator::clearDeliveredEvent(const QString &eventKey)
+Future<Done> NotificationCoordinator::clearDeliveredEvent(const QString &eventKey)
 {
     const QString key = eventKey.trimmed();
     if (key.isEmpty())
-        return core::Future<core::Done>::ready(core::Done{});
+        return done();
     claimSemanticKey(key); // no banner for it from now on
-    core::Promise<core::Done> done;
+    Promise<Done> cleared;
     QPointer<NotificationCoordinator> self(this);
-    closeBanner(key).onFinished(nullptr, [self, key, done](const core::Done &) {
+    closeBanner(key).onFinished(nullptr, [self, key, cleared](const Done &) {
         if (!self)
-            return done.resolve(core::Done{});
+            return cleared.resolve(Done{});
         self->rememberAndRemoveDelivered(key, keys::clearedEventTombstoneMs)
-            .onFinished(nullptr, [done](const core::Done &) { done.resolve(core::Done{}); });
+            .onFinished(nullptr, [cleared](const Done &) { cleared.resolve(Done{}); });
     });
-    return done.future();
+    return cleared.future();
 }
 
-void NotificationCoordinator::updateChatSurface(const QString &conversationId, const QString &route,
-                                                const QString &ownerKey, bool visible)
+bool NotificationCoordinator::alreadySeen(const QString &notificationId)
 {
-    _surfaces.insert(ownerKey, ChatSurface{conversationId.trimmed(), route, visible, ++_surfaceSequence});
-    sendPresence();
+    QStringList seen = readList(keys::seenIdsKey);
+    if (seen.contains(notificationId))
+        return true;
+    seen.append(notificationId);
+    while (seen.size() > keys::maxSeenIds)
+        seen.removeFirst();
+    storeList(keys::seenIdsKey, seen);
+    return false;
 }
 
-void NotificationCoordinator::clearChatSurface(const QString &ownerKey)
+bool NotificationCoordinator::isAssistantMessageSeen(const QString &messageId) const
 {
-    if (_surfaces.remove(ownerKey) > 0)
-        sendPresence();
+    const QHash<QString, qint64> record = readMap(userScopedKey(keys::assistantSeenPrefix));
+    const auto it = record.constFind(messageId.trimmed());
+    return it != record.constEnd() && it.value() >= now() - keys::assistantSeenLifetimeMs;
 }
 
-std::optional<QString> NotificationCoordinator::visibleChatConversation() const
+void NotificationCoordinator::storeAssistantSeen(const QString &messageId)
 {
-    if (_deps.isForeground && !_deps.isForeground())
-        return std::nullopt;
-    const QString top = _deps.topRoute ? _deps.topRoute() : QString();
-    const ChatSurface *newest = nullptr;
-    for (const ChatSurface &surface : _surfaces) {
-        if (!surface.visible || surface.conversationId.isEmpty() || (!top.isEmpty() && surface.route != top))
-            continue;
-        if (!newest || surface.sequence > newest->sequence)
-            newest = &surface;
+    const QString id = messageId.trimmed();
+    if (id.isEmpty())
+        return;
+    const qint64 at = now();
+    const QString key = userScopedKey(keys::assistantSeenPrefix);
+    QHash<QString, qint64> record = readMap(key);
+    record.removeIf([at](const QHash<QString, qint64>::iterator it) {
+        return it.value() < at - keys::assistantSeenLifetimeMs;
+    });
+    record.insert(id, at);
+    if (record.size() > keys::maxAssistantSeen) {
+        QList<std::pair<qint64, QString>> byTime;
+        for (auto it = record.begin(); it != record.end(); ++it)
+            byTime.append({it.value(), it.key()});
+        std::sort(byTime.begin(), byTime.end());
+        for (qsizetype i = 0; i < byTime.size() - keys::maxAssistantSeen; ++i)
+            record.remove(byTime[i].second);
     }
-    return newest ? std::optional<QString>(newest->conversationId) : std::nullopt;
+    storeMap(key, record);
 }
 
-void NotificationCoordinator::sendPresence() const
+void NotificationCoordinator::applySeen(const QString &messageId, const QString &key)
 {
-    if (_deps.sendPresence)
-        _deps.sendPresence(visibleChatConversation());
-}
-
-bool NotificationCoordinator::canMarkVisible(const QString &conversationId) const
-{
-    return visibleChatConversation() == std::optional<QString>(conversationId.trimmed());
+    storeAssistantSeen(messageId);
+    claimSemanticKey(key);
+    QPointer<NotificationCoordinator> self(this);
+    closeBanner(key).onFinished(nullptr, [self, key](const Done &) {
+        if (self)
+            (void)self->rememberAndRemoveDelivered(key, keys::seenAssistantTombstoneMs);
+    });
 }
 
 void NotificationCoordinator::markAssistantMessageVisible(const QString &conversationId,
                                                           const QString &messageId)
 {
     const QString id = messageId.trimmed();
-    const QString conversation = conversationId.trimmed();
-    if (id.isEmpty() || !canMarkVisible(conversation) || _seenMessages.contains(id))
+    if (id.isEmpty() || _lifecycleState != NotificationLifecycle::resumed ||
+        !isViewingConversation(conversationId))
         return;
-    _seenMessages.insert(id);
     const QString key = u"assistant:"_s + id;
-    claimSemanticKey(key);
-    QPointer<NotificationCoordinator> self(this);
-    closeBanner(key).onFinished(nullptr, [self, key](const core::Done &) {
-        if (self)
-            self->rememberAndRemoveDelivered(key, keys::seenAssistantTombstoneMs);
-    });
-    _recordedSurfaces.append(u"inline:"_s + id);
-    if (!_deps.reportSeen)
+    if (isAssistantMessageSeen(id))
         return;
-    _deps.reportSeen(conversation, id).onFinished(this, [this, conversation, id](const bool &ok) {
-        if (ok)
-            return;
-        _queuedSeen.append(conversation + u'|' + id);
-        while (_queuedSeen.size() > keys::maxQueuedSeenReports)
-            _queuedSeen.removeFirst();
-    });
+    applySeen(id, key);
+    recordSurface(key, u"inline"_s);
+    if (!_deps.api)
+        return;
+    QPointer<NotificationCoordinator> self(this);
+    whenReady(_deps.api->installationId(), this,
+              [self, id](const core::Expected<QString, QString> &installation) {
+                  self->_deps.api->markAssistantSeen(id, installation.valueOr(QString()))
+                      .onFinished(self, [self, id](const bool &ok) {
+                          if (ok)
+                              return;
+                          const QString pendingKey = self->userScopedKey(keys::assistantSeenPendingPrefix);
+                          QStringList pending = self->readList(pendingKey);
+                          if (!pending.contains(id))
+                              pending.append(id);
+                          while (pending.size() > keys::maxQueuedSeenReports)
+                              pending.removeFirst();
+                          self->storeList(pendingKey, pending);
+                      });
+              });
 }
 
 void NotificationCoordinator::markAssistantMarkerVisible(const QString &conversationId,
                                                          const QString &messageId)
 {
     const QString id = messageId.trimmed();
-    if (id.isEmpty() || !canMarkVisible(conversationId) || _seenMessages.contains(id))
+    if (id.isEmpty() || _lifecycleState != NotificationLifecycle::resumed ||
+        !isViewingConversation(conversationId) || isAssistantMessageSeen(id))
         return;
-    if (claimSemanticKey(u"assistant:"_s + id))
-        _recordedSurfaces.append(u"marker:"_s + id);
+    const QString key = u"assistant:"_s + id;
+    claimSemanticKey(key);
+    recordSurface(key, u"marker"_s);
+}
+
+Future<Done> NotificationCoordinator::retryAssistantSeenAcknowledgements()
+{
+    const QString key = userScopedKey(keys::assistantSeenPendingPrefix);
+    const QStringList pending = readList(key);
+    if (pending.isEmpty() || !_deps.api)
+        return done();
+    Promise<Done> finished;
+    QPointer<NotificationCoordinator> self(this);
+    whenReady(_deps.api->installationId(), this,
+              [self, pending, key, finished](const core::Expected<QString, QString> &installation) {
+                  if (!installation)
+                      return finished.resolve(Done{});
+                  std::vector<Future<bool>> sent;
+                  for (const QString &id : pending)
+                      sent.push_back(self->_deps.api->markAssistantSeen(id, installation.value()));
+                  core::whenAll(std::move(sent))
+                      .onFinished(self, [self, pending, key, finished](const std::vector<bool> &ok) {
+                          QStringList failed;
+                          for (qsizetype i = 0; i < pending.size(); ++i)
+                              if (!ok[size_t(i)])
+                                  failed << pending[i];
+                          self->storeList(key, failed);
+                          finished.resolve(Done{});
+                      });
+              });
+    return finished.future();
+}
+
+Future<Done> NotificationCoordinator::syncNotificationState()
+{
+    if (!userId() || !_deps.api)
+        return done();
+    Promise<Done> finished;
+    const auto stored = core::QentStorage::instance().readIfOpen(userScopedKey(keys::stateCursorPrefix));
+    syncStatePage(stored, 0, finished);
+    return finished.future();
+}
+
+void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int page, Promise<Done> finished)
+{
+    if (page >= keys::maxStatePages)
+        return finished.resolve(Done{});
+    QPointer<NotificationCoordinator> self(this);
+    _deps.api->notificationState(cursor).onFinished(
+        this, [self, page, finished](const core::Expected<NotificationStatePage, QString> &result) {
+            if (!result)
+                return finished.resolve(Done{});
+            const NotificationStatePage &state = result.value();
+            for (const QVariantMap &item : state.items) {
+                const QString eventKey = payloadString(item, u"eventKey"_s).trimmed();
+                const bool seen = payloadString(item, u"type"_s) == u"assistant_seen"_s;
+                const QString messageId = payloadString(item, u"messageId"_s).trimmed();
+                if (seen && !messageId.isEmpty())
+                    self->storeAssistantSeen(messageId);
+                if (eventKey.isEmpty())
+                    continue;
+                self->claimSemanticKey(eventKey);
+                const qint64 lifetime = seen ? keys::seenAssistantTombstoneMs : keys::clearedEventTombstoneMs;
+                self->closeBanner(eventKey).onFinished(nullptr, [self, eventKey, lifetime](const Done &) {
+                    if (self)
+                        (void)self->rememberAndRemoveDelivered(eventKey, lifetime);
+                });
+            }
+            const QString next = state.nextCursor.value_or(QString()).trimmed();
+            if (!next.isEmpty())
+                core::QentStorage::instance().storeIfOpen(self->userScopedKey(keys::stateCursorPrefix), next);
+            if (state.items.size() < keys::statePageSize || next.isEmpty())
+                return finished.resolve(Done{});
+            self->syncStatePage(next, page + 1, finished);
+        });
+}
+
+void NotificationCoordinator::handleRemoteAssistantSeen(const QJsonValue &event)
+{
+    const QJsonObject payload = mapPayload(event);
+    const QString messageId = jsonString(payload, u"messageId"_s).trimmed();
+    const QString eventKey = jsonString(payload, u"eventKey"_s).trimmed();
+    if (messageId.isEmpty())
+        return;
+    applySeen(messageId, payload.contains(u"eventKey"_s) && !eventKey.isEmpty()
+                             ? eventKey
+                             : u"assistant:"_s + messageId);
+}
+
+// ---- opening ----
+
+bool NotificationCoordinator::navigatorExists() const
+{
+    return _deps.navigator.exists && _deps.navigator.exists();
+}
+
+bool NotificationCoordinator::overlayExists() const
+{
+    return _deps.navigator.overlayExists && _deps.navigator.overlayExists();
+}
+
+bool NotificationCoordinator::belongsToCurrentUser(const QVariantMap &request) const
+{
+    const auto user = userId();
+    return user && payloadString(request, u"recipientUserId"_s).trimmed() == *user;
+}
+
+Future<Done> NotificationCoordinator::open(const QVariantMap &request)
+{
+    if (!navigatorExists() || !userId()) {
+        _pendingOpens.append(request);
+        return done();
+    }
+    const NotificationOpenTarget target = resolveNotificationOpen(request, _routeName, _deps.allowedWebHosts);
+    switch (target.kind) {
+    case NotificationOpenTarget::Kind::intent:
+        if (_deps.navigator.dispatchIntent)
+            _deps.navigator.dispatchIntent(target.intent);
+        break;
+    case NotificationOpenTarget::Kind::pushRoute:
+        if (_deps.navigator.pushNamed)
+            _deps.navigator.pushNamed(target.routeName);
+        break;
+    case NotificationOpenTarget::Kind::openUrl:
+        if (_deps.navigator.openUrl)
+            _deps.navigator.openUrl(target.url);
+        break;
+    case NotificationOpenTarget::Kind::nothing:
+        break;
+    }
+    return done();
+}
+
+Future<Done> NotificationCoordinator::ackOpened(const QString &notificationId)
+{
+    if (!_deps.api)
+        return done();
+    QPointer<NotificationCoordinator> self(this);
+    return _deps.api->markOpened(notificationId).then(this, [self, notificationId](const bool &ok) {
+        if (ok)
+            return;
+        const QString key = self->userScopedKey(keys::pendingOpenedPrefix);
+        QStringList pending = self->readList(key);
+        if (!pending.contains(notificationId))
+            pending.append(notificationId);
+        self->storeList(key, pending);
+    });
+}
+
+Future<Done> NotificationCoordinator::retryOpenedAcknowledgements()
+{
+    const QString key = userScopedKey(keys::pendingOpenedPrefix);
+    const QStringList pending = readList(key);
+    if (pending.isEmpty() || !_deps.api)
+        return done();
+    std::vector<Future<bool>> sent;
+    for (const QString &id : pending)
+        sent.push_back(_deps.api->markOpened(id));
+    QPointer<NotificationCoordinator> self(this);
+    return core::whenAll(std::move(sent)).then(this, [self, pending, key](const std::vector<bool> &ok) {
+        QStringList failed;
+        for (qsizetype i = 0; i < pending.size(); ++i)
+            if (!ok[size_t(i)])
+                failed << pending[i];
+        self->storeList(key, failed);
+    });
+}
+
+Future<Done> NotificationCoordinator::flushPending()
+{
+    if (!_launchReady || !userId() || !navigatorExists())
+        return done();
+    const QList<QVariantMap> queue = std::exchange(_pendingOpens, {});
+    std::vector<std::function<Future<Done>()>> steps;
+    QPointer<NotificationCoordinator> self(this);
+    for (QVariantMap request : queue) {
+        if (!belongsToCurrentUser(request))
+            continue;
+        const QString id = request.take(u"_pendingNotificationId"_s).toString();
+        steps.push_back([self, id, request] {
+            if (!self)
+                return done();
+            if (id.isEmpty())
+                return self->open(request);
+            return self->ackOpened(id).then(self,
+                                            [self, request](const Done &) { return self->open(request); });
+        });
+    }
+    return inSequence(this, std::move(steps));
+}
+
+void NotificationCoordinator::markAppReady()
+{
+    _launchReady = true;
+    (void)flushPending();
+}
+
+// ---- incoming ----
+
+void NotificationCoordinator::receive(const PushMessage &message, bool opened)
+{
+    const QVariantMap &payload = message.data;
+    QString id = payloadString(payload, u"notificationId"_s);
+    if (!payload.contains(u"notificationId"_s))
+        id = message.messageId;
+    if (id.isEmpty() || alreadySeen(id) || !isValidNotificationPayload(payload))
+        return;
+    const auto user = userId();
+    if (user && payloadString(payload, u"recipientUserId"_s).trimmed() != *user)
+        return;
+    const QString key = semanticKey(payload);
+    const QString type = payloadString(payload, u"type"_s);
+    if (opened) {
+        if (_launchReady && user && navigatorExists()) {
+            QPointer<NotificationCoordinator> self(this);
+            ackOpened(id).onFinished(this, [self, payload](const Done &) { (void)self->open(payload); });
+        } else {
+            QVariantMap queued = payload;
+            queued.insert(u"_pendingNotificationId"_s, id);
+            _pendingOpens.append(queued);
+        }
+        return;
+    }
+    if (type == u"assistant_completed"_s && isAssistantMessageSeen(payloadString(payload, u"messageId"_s))) {
+        if (!key.isEmpty())
+            (void)rememberAndRemoveDelivered(key, keys::seenAssistantTombstoneMs);
+        return;
+    }
+    if (!key.isEmpty() && hasCleanupTombstone(key)) {
+        (void)_notificationCenter.removeDelivered(key);
+        return;
+    }
+    if (!canPresentNotificationType(type))
+        return;
+    if (!key.isEmpty() && !claimSemanticKey(key))
+        return;
+    const bool viewing = alreadyViewing(payload, _routeName, _routeArguments,
+                                        [this](const QString &c) { return isViewingConversation(c); });
+    if (suppressForegroundForVisibleDestination(viewing, type))
+        return;
+    if (!navigatorExists() || !overlayExists()) {
+        _claimedKeys.removeAll(key);
+        return;
+    }
+    const QString title = message.title.value_or(QString()).isEmpty() ? u"Osvara"_s : *message.title;
+    const QString body =
+        message.body.value_or(QString()).isEmpty() ? u"Open Osvara to view this update."_s : *message.body;
+    // A push banner is an in-app banner in any lifecycle state the push service delivers it in.
+    const NotificationLifecycle lifecycle = std::exchange(_lifecycleState, NotificationLifecycle::resumed);
+    present(key, title, body, payload, true, id);
+    _lifecycleState = lifecycle;
+}
+
+bool NotificationCoordinator::realtimeAllowed() const
+{
+    return userId().has_value();
+}
+
+bool NotificationCoordinator::ownedByOther(const QJsonObject &object) const
+{
+    const QString owner = jsonString(object, u"ownerId"_s).trimmed();
+    return !owner.isEmpty() && owner != userId().value_or(QString());
+}
+
+void NotificationCoordinator::present(const QString &key, const QString &title, const QString &body,
+                                      const QVariantMap &openRequest, bool acknowledgeId,
+                                      const QString &notificationId)
+{
+    if (_lifecycleState != NotificationLifecycle::resumed) {
+        // The window is not in front: the desktop's notification centre shows it, as it would a push.
+        if (!_deps.systemCenter) {
+            _claimedKeys.removeAll(key);
+            return;
+        }
+        _deliveredOpens.insert(key, openRequest);
+        _deps.systemCenter->deliver(key, title, body);
+        return;
+    }
+    QPointer<NotificationCoordinator> self(this);
+    auto onTap = [self, openRequest, acknowledgeId, notificationId] {
+        if (!self)
+            return;
+        if (!acknowledgeId) {
+            (void)self->open(openRequest);
+            return;
+        }
+        self->ackOpened(notificationId).onFinished(self, [self, openRequest](const Done &) {
+            (void)self->open(openRequest);
+        });
+    };
+    auto shown = std::make_shared<std::weak_ptr<NotificationBannerHandle>>();
+    auto onClosed = [self, key, shown] {
+        if (self)
+            self->bannerClosed(key, shown->lock());
+    };
+    QString failure;
+    std::shared_ptr<NotificationBannerHandle> banner;
+    try {
+        if (_deps.showBanner)
+            banner = _deps.showBanner(title, body, onTap, onClosed, &failure);
+        else
+            failure = u"No banner can be shown"_s;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!banner) {
+        // Released, so that a later delivery of the same event can still show.
+        _claimedKeys.removeAll(key);
+        log().warning(u"A notification banner could not be shown: "_s + failure);
+        return;
+    }
+    *shown = banner;
+    if (key.isEmpty())
+        return;
+    trackBanner(key, banner);
+    recordSurface(key, u"banner"_s);
+}
+
+void NotificationCoordinator::handleTimelineMessageCandidate(const QJsonValue &event)
+{
+    if (!realtimeAllowed())
+        return;
+    const QJsonObject payload = mapPayload(event);
+    // The final answer.
+    if (isEligibleAssistantTimelinePayload(payload) && !ownedByOther(payload)) {
+        const QString id = jsonString(payload, u"id"_s).trimmed();
+        const QString conversation = jsonString(payload, u"conversationId"_s).trimmed();
+        const QString key = u"assistant:"_s + id;
+        if (!id.isEmpty() && !conversation.isEmpty() && !isAssistantMessageSeen(id) &&
+            !isViewingConversation(conversation) && canPresentNotificationType(u"assistant_completed"_s) &&
+            (_lifecycleState != NotificationLifecycle::resumed || (navigatorExists() && overlayExists())) &&
+            claimSemanticKey(key)) {
+            present(key, u"Your answer is ready"_s, sanitizeRealtimePreview(jsonString(payload, u"text"_s)),
+                    {{u"type"_s, u"assistant_completed"_s},
+                     {u"route"_s, u"/ChatPage"_s},
+                     {u"conversationId"_s, conversation},
+                     {u"messageId"_s, id}},
+                    false, {});
+        }
+    }
+    // The interactive request.
+    if (jsonString(payload, u"agentType"_s).trimmed().toLower() != u"tool_ask"_s)
+        return;
+    const QJsonValue metadata = payload.value(u"metadata"_s);
+    const QJsonObject request =
+        metadata.isObject() && metadata.toObject().value(u"interactiveRequest"_s).isObject()
+            ? metadata.toObject().value(u"interactiveRequest"_s).toObject()
+            : QJsonObject();
+    const QString requestId = jsonString(request, u"requestId"_s).trimmed();
+    if (requestId.isEmpty() || ownedByOther(payload))
+        return;
+    const QString key = u"action:"_s + requestId;
+    if (jsonString(request, u"status"_s).trimmed().toLower() != u"pending"_s) {
+        (void)clearDeliveredEvent(key);
+        return;
+    }
+    const QString conversation = jsonString(payload, u"conversationId"_s).trimmed();
+    if (conversation.isEmpty())
+        return;
+    if (isViewingConversation(conversation)) {
+        claimSemanticKey(key);
+        recordSurface(key, u"inline"_s);
+        return;
+    }
+    if (!canPresentNotificationType(u"action_required"_s) ||
+        (_lifecycleState == NotificationLifecycle::resumed && !(navigatorExists() && overlayExists())) ||
+        !claimSemanticKey(key))
+        return;
+    const QJsonValue form = request.value(u"form"_s);
+    const QString title = form.isObject() ? jsonString(form.toObject(), u"title"_s) : QString();
+    present(key, u"Osvara needs your input"_s,
+            sanitizeRealtimePreview(title.isEmpty() ? u"Open Osvara to continue."_s : title),
+            {{u"type"_s, u"action_required"_s},
+             {u"route"_s, u"/ChatPage"_s},
+             {u"conversationId"_s, conversation},
+             {u"requestId"_s, requestId}},
+            false, {});
+}
+
+void NotificationCoordinator::handleTimelineActionEvent(const QJsonValue &value)
+{
+    if (!realtimeAllowed() || !value.isObject())
+        return;
+    const QJsonObject event = value.toObject();
+    const QString type = jsonString(event, u"type"_s).trimmed();
+    if (type != u"approval.requested"_s && type != u"approval.resolved"_s)
+        return;
+    const QJsonObject payload = event.value(u"payload"_s).toObject();
+    QString id;
+    if (payload.contains(u"id"_s))
+        id = jsonString(payload, u"id"_s);
+    else if (payload.contains(u"approvalId"_s))
+        id = jsonString(payload, u"approvalId"_s);
+    else
+        id = jsonString(event, u"id"_s);
+    id = id.trimmed();
+    if (id.isEmpty())
+        return;
+    const QString key = u"action:"_s + id;
+    if (type == u"approval.resolved"_s) {
+        (void)clearDeliveredEvent(key);
+        return;
+    }
+    if (ownedByOther(event))
+        return;
+    const QString conversation = jsonString(event, u"conversationId"_s).trimmed();
+    if (conversation.isEmpty())
+        return;
+    if (isViewingConversation(conversation)) {
+        claimSemanticKey(key);
+        recordSurface(key, u"inline"_s);
+        return;
+    }
+    if (!canPresentNotificationType(u"action_required"_s) ||
+        (_lifecycleState == NotificationLifecycle::resumed && !(navigatorExists() && overlayExists())) ||
+        !claimSemanticKey(key))
+        return;
+    QString text = jsonString(payload, u"userMessage"_s);
+    if (!payload.contains(u"userMessage"_s))
+        text = payload.contains(u"reason"_s) ? jsonString(payload, u"reason"_s)
+                                             : u"Osvara needs your approval to continue."_s;
+    present(key, u"Approval required"_s, sanitizeRealtimePreview(text),
+            {{u"type"_s, u"action_required"_s},
+             {u"route"_s, u"/ChatPage"_s},
+             {u"conversationId"_s, conversation},
+             {u"eventId"_s, id}},
+            false, {});
 }
 
 } // namespace osvara::notifications

@@ -1,22 +1,54 @@
 #pragma once
-// NotificationCoordinator: the one owner of the application's notification behaviour. This build
-// holds what clearing a delivered event needs: the claimed semantic keys (no later banner for a
-// claimed key), the in-app banners on screen, the per-user cleanup tombstones in key-value storage
-// and the removal of delivered system notifications.
+// NotificationCoordinator: the one owner of the application's notification behaviour and the root
+// navigator's first observer. It registers this installation for push (this desktop has no push
+// service, so registration answers firebaseUnavailable), withdraws it at logout, reports presence
+// and surfaces to the gateway, turns realtime timeline events into in-app banners (or, while the
+// window is not in front, into the desktop's notifications: the desktop form of push), routes
+// opened notifications once the application is ready, and keeps the de-duplication stores:
+// seen ids, claimed semantic keys, cleanup tombstones and the assistant-seen record.
+// Clock, timers, socket, REST client, push service and navigator come in at construction.
+// UI thread only.
 #include "core/async/future.h"
 #include "core/platform/platform_channels.h"
+#include "core/routes/route_generator.h"
+#include "feature/notifications/notification_access_state.h"
 #include "feature/notifications/notification_banner_handle.h"
 #include "feature/notifications/notification_center_service.h"
+#include "feature/notifications/push_registration_status.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace osvara::notifications {
+
+class NotificationApiService;
+class NotificationScheduler;
+class NotificationSocket;
+class PushMessagingService;
+class SystemNotificationCenter;
+struct PushMessage;
+
+enum class NotificationLifecycle { resumed, inactive, paused };
+// Active is resumed, inactive is inactive, hidden or suspended is paused.
+NotificationLifecycle lifecycleFromApplicationState(Qt::ApplicationState state);
+
+// What opening a notification drives: the root navigator and the shell.
+struct NotificationNavigator {
+    std::function<bool()> exists;        // the root navigator exists
+    std::function<bool()> overlayExists; // banners have somewhere to show
+    std::function<void(const QString &routeName)> pushNamed;
+    std::function<void(const core::ShellIntent &)> dispatchIntent;
+    std::function<void(const QUrl &)> openUrl;
+    std::function<void()> raiseWindow;
+};
 
 class NotificationCoordinator : public QObject {
     Q_OBJECT
@@ -24,32 +56,70 @@ public:
     struct Dependencies {
         core::PlatformChannels *channels = nullptr;            // the named channels to the host
         std::function<std::optional<QString>()> currentUserId; // the signed-in user's id, if any
-        std::function<qint64()> nowMs;                         // the clock, in ms since the epoch
-        // Optional: whether the application is in the foreground (default: yes), the top route
-        // (default: any), the presence sent to the backend, and the backend's seen report.
-        std::function<bool()> isForeground;
-        std::function<QString()> topRoute;
-        std::function<void(const std::optional<QString> &visibleConversationId)> sendPresence;
-        std::function<core::Future<bool>(const QString &conversationId, const QString &messageId)> reportSeen;
+        std::function<qint64()> nowMs;                         // the clock, when no scheduler is given
+        NotificationScheduler *scheduler = nullptr;            // clock and timers
+        NotificationApiService *api = nullptr;
+        PushMessagingService *push = nullptr;
+        NotificationSocket *socket = nullptr;
+        NotificationNavigator navigator;
+        NotificationBannerPresenter showBanner;
+        // Where realtime notifications go while the window is not in front; none: nowhere.
+        std::shared_ptr<SystemNotificationCenter> systemCenter;
+        QStringList allowedWebHosts;
     };
 
-    // The application's: the given channels (none when the host offers none), the session's user and
-    // the system clock.
+    // The application's: the given channels (none when the host offers none), the session's user
+    // and the system clock; the rest is added by the caller.
     static Dependencies forApplication(core::PlatformChannels *channels);
 
     explicit NotificationCoordinator(Dependencies dependencies, QObject *parent = nullptr);
+    ~NotificationCoordinator() override;
 
-    // The first routed page is on screen: pending notification openings may go ahead.
-    core::Future<core::Done> markAppReady();
+    // Runs once: realtime handlers, the connection listener, the presence heartbeat and the
+    // registration re-syncs 3 and 12 seconds later.
+    void install();
+    bool isInstalled() const { return _installed; }
+    void setLifecycleState(NotificationLifecycle state);
+    NotificationLifecycle lifecycleState() const { return _lifecycleState; }
+
+    // The root navigator's observation, with the page's route settings.
+    void didPush(const core::RouteSettings &route);
+    void didPop(const core::RouteSettings &routeNowOnTop);
+    void didReplace(const core::RouteSettings &route);
+    std::optional<QString> routeName() const { return _routeName; }
+
+    core::Future<PushRegistrationStatus> syncRegistration(bool waitForAppleToken = false);
+    bool isDeliveryEnabled() const;
+    core::Future<PushRegistrationStatus> setDeliveryEnabled(bool enabled);
+    // Logout: suppresses registration, clears the queue, claims and surfaces, withdraws the
+    // registration (and the local token). A failure comes back as its message.
+    core::Future<std::optional<QString>> disableRegistration();
+    bool isRegistrationSuppressed() const { return _registrationSuppressed; }
+
+    // The application is ready: queued opens go through from now on.
+    void markAppReady();
+    bool isAppReady() const { return _launchReady; }
+    int pendingOpenCount() const { return int(_pendingOpens.size()); }
+
+    const NotificationAccessState &access() const { return _access; }
+
+    // Push messages: foreground (opened false) or opened from the system.
+    void receive(const PushMessage &message, bool opened);
+    // Realtime events, as the socket delivers them.
+    void handleTimelineMessageCandidate(const QJsonValue &event);
+    void handleTimelineActionEvent(const QJsonValue &event);
+    void handleRemoteAssistantSeen(const QJsonValue &event);
 
     // The event was dealt with (an approval resolved, a run viewed): for a key that is not blank,
     // claims it, closes its banner, remembers it for 30 days and removes its delivered
     // notifications. Completes without reporting errors.
     core::Future<core::Done> clearDeliveredEvent(const QString &eventKey);
+    void recordTransactionalSurface(const QString &eventKey, const QString &kind);
 
     // True when the key was not claimed before; a blank key is never claimed.
     bool claimSemanticKey(const QString &key);
     bool isClaimed(const QString &key) const;
+    bool canPresentNotificationType(const QString &type) const;
     // Keeps a banner shown for the key until it closes or is closed for the key.
     void trackBanner(const QString &key, std::shared_ptr<NotificationBannerHandle> banner);
     void bannerClosed(const QString &key, const std::shared_ptr<NotificationBannerHandle> &banner);
@@ -60,51 +130,93 @@ public:
                            bool visible);
     void clearChatSurface(const QString &ownerKey);
     // The conversation of the newest visible surface with a conversation on the top route, while
-    // the application is in the foreground.
+    // resumed.
     std::optional<QString> visibleChatConversation() const;
-    // A final answer the user saw in the visible conversation: remembered as seen, its key claimed,
-    // its banner closed and its delivered notifications removed (remembered 2 hours), an "inline"
-    // surface recorded and the backend told; a failed report is queued (at most 100 per user).
+    bool isViewingConversation(const QString &conversationId) const;
+    // A final answer the user saw: recorded as seen, its key claimed, its banner closed and its
+    // delivered notifications removed (remembered 2 hours), an "inline" surface reported and the
+    // backend told; a failed acknowledgement is stored for a retry (at most 100 per user).
     void markAssistantMessageVisible(const QString &conversationId, const QString &messageId);
-    // A final answer announced by the jump button: its key claimed and a "marker" surface recorded.
+    // A final answer announced by the jump button: its key claimed and a "marker" surface reported.
     void markAssistantMarkerVisible(const QString &conversationId, const QString &messageId);
-    bool isAssistantMessageSeen(const QString &messageId) const
-    {
-        return _seenMessages.contains(messageId.trimmed());
-    }
-    // The surfaces recorded, oldest first, each as kind + ":" + message id.
-    const QStringList &recordedSurfaces() const { return _recordedSurfaces; }
-    const QStringList &queuedSeenReports() const { return _queuedSeen; }
+    bool isAssistantMessageSeen(const QString &messageId) const;
 
     // Whether the key has a tombstone that has not expired.
     bool hasCleanupTombstone(const QString &key) const;
     // The stored key of the current user's tombstones.
     QString tombstoneStorageKey() const;
 
-private:
-    core::Future<core::Done> closeBanner(const QString &key);
-    core::Future<core::Done> rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs);
-    QHash<QString, qint64> loadTombstones() const;
-    void storeTombstones(const QHash<QString, qint64> &tombstones) const;
-    qint64 now() const;
+signals:
+    void accessChanged();
 
-    Dependencies _deps;
-    NotificationCenterService _notificationCenter;
-    QStringList _claimedKeys; // insertion order, oldest first
-    QHash<QString, std::shared_ptr<NotificationBannerHandle>> _banners;
+private:
     struct ChatSurface {
         QString conversationId;
         QString route;
         bool visible = false;
         quint64 sequence = 0;
     };
-    void sendPresence() const;
-    bool canMarkVisible(const QString &conversationId) const;
+
+    qint64 now() const;
+    std::optional<QString> userId() const;
+    QString userScopedKey(const QString &prefix) const;
+    QStringList readList(const QString &key) const;
+    void storeList(const QString &key, const QStringList &list) const;
+    QHash<QString, qint64> readMap(const QString &key) const;
+    void storeMap(const QString &key, const QHash<QString, qint64> &map) const;
+    QHash<QString, qint64> loadTombstones() const { return readMap(tombstoneStorageKey()); }
+
+    void publishAccess(NotificationAccessState next);
+    void capture(const core::RouteSettings &route);
+    void startPresenceHeartbeat();
+    void stopPresenceHeartbeat();
+    void sendPresence();
+    void recordSurface(const QString &key, const QString &kind);
+    void startTimer(int delayMs, std::function<void()> fire);
+
+    core::Future<core::Done> closeBanner(const QString &key);
+    core::Future<core::Done> rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs);
+    core::Future<core::Done> reapplyCleanupTombstones();
+    void applySeen(const QString &messageId, const QString &key);
+    bool alreadySeen(const QString &notificationId);
+    void storeAssistantSeen(const QString &messageId);
+    core::Future<core::Done> retryAssistantSeenAcknowledgements();
+    core::Future<core::Done> syncNotificationState();
+    void syncStatePage(std::optional<QString> cursor, int page, core::Promise<core::Done> done);
+    void retrySignedOutTokenCleanup();
+
+    core::Future<core::Done> open(const QVariantMap &request);
+    core::Future<core::Done> ackOpened(const QString &notificationId);
+    core::Future<core::Done> retryOpenedAcknowledgements();
+    core::Future<core::Done> flushPending();
+    bool belongsToCurrentUser(const QVariantMap &request) const;
+    bool navigatorExists() const;
+    bool overlayExists() const;
+
+    // The realtime gates passed: a banner while resumed, the desktop's notification otherwise.
+    void present(const QString &key, const QString &title, const QString &body,
+                 const QVariantMap &openRequest, bool acknowledgeId, const QString &notificationId);
+    bool realtimeAllowed() const;
+    bool ownedByOther(const QJsonObject &object) const;
+
+    Dependencies _deps;
+    NotificationCenterService _notificationCenter;
+    NotificationAccessState _access;
+    quint64 _signInEpoch = 0;
+    QStringList _claimedKeys; // insertion order, oldest first
+    QHash<QString, std::shared_ptr<NotificationBannerHandle>> _banners;
+    QList<QVariantMap> _pendingOpens;
+    bool _launchReady = false;
+    std::optional<QString> _routeName;
+    QVariant _routeArguments;
     QHash<QString, ChatSurface> _surfaces;
     quint64 _surfaceSequence = 0;
-    QSet<QString> _seenMessages;
-    QStringList _recordedSurfaces;
-    QStringList _queuedSeen; // "conversation|message", oldest first
+    bool _installed = false;
+    bool _registrationSuppressed = false;
+    NotificationLifecycle _lifecycleState = NotificationLifecycle::resumed;
+    quint64 _presenceTimer = 0;
+    QHash<QString, QVariantMap> _deliveredOpens; // the desktop's notifications, by key
+    QList<quint64> _timers;                      // one-shots, cancelled when the coordinator goes
 };
 
 } // namespace osvara::notifications

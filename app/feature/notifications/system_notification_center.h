@@ -1,19 +1,36 @@
 #pragma once
 // SystemNotificationCenter: the desktop's list of notifications delivered by this application,
-// as far as the notifications need it: what is shown under a key, and taking it away again.
+// as far as the notifications need it: what is shown under a key, taking it away again, and the
+// user's click on one.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace osvara::notifications {
 
 class SystemNotificationCenter {
 public:
     virtual ~SystemNotificationCenter() = default;
-    // Shows a notification filed under the event key.
+    // Shows a notification filed under the event key (a newer one for the key replaces it).
     virtual void deliver(const QString &eventKey, const QString &title, const QString &body) = 0;
     // Removes every delivered notification of the key; true when one was removed.
     virtual bool removeDelivered(const QString &eventKey) = 0;
     virtual QStringList deliveredKeys() const = 0;
+    // Called with the event key when the user clicks a delivered notification.
+    void setActivationHandler(std::function<void(const QString &eventKey)> handler)
+    {
+        _activated = std::move(handler);
+    }
+
+protected:
+    void activated(const QString &eventKey) const
+    {
+        if (_activated)
+            _activated(eventKey);
+    }
+
+private:
+    std::function<void(const QString &)> _activated;
 };
 
 } // namespace osvara::notifications

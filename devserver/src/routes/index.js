@@ -20,6 +20,7 @@ const modules = [
   require('./onboarding'),
   require('./updates'),
   require('./store'),
+  require('./notifications'),
   require('./echo'),
 ];
 

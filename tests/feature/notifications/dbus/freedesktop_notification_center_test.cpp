@@ -1,0 +1,88 @@
+// The desktop's notification service over D-Bus, against a stand-in server on a private session
+// bus: what Notify carries, replacement and closing by key, a click, and the in-memory list when
+// the bus has no such service.
+#include "fake_notification_server.h"
+#include "feature/notifications/freedesktop_notification_center.h"
+#include "feature/notifications/memory_system_notification_center.h"
+#include "wait.h"
+
+#include <QDBusConnectionInterface>
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::notifications;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FreedesktopCenter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "No session bus: this suite runs under dbus-run-session";
+    }
+};
+
+TEST_F(FreedesktopCenter, NotifyCarriesTheTitleAndBodyAndAClickOpensTheKey)
+{
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.start());
+    FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
+    QStringList clicked;
+    center.setActivationHandler([&](const QString &key) { clicked << key; });
+
+    center.deliver(u"action:ap1"_s, u"Approval required"_s, u"Run the fare calculator"_s);
+    ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == 1; }));
+    EXPECT_EQ(server.notified[0].app, u"Osvara"_s);
+    EXPECT_EQ(server.notified[0].title, u"Approval required"_s);
+    EXPECT_EQ(server.notified[0].body, u"Run the fare calculator"_s);
+    EXPECT_EQ(server.notified[0].replaces, 0u);
+    EXPECT_TRUE(server.notified[0].actions.contains(u"default"_s));
+    EXPECT_EQ(center.deliveredKeys(), QStringList{u"action:ap1"_s});
+
+    // A second delivery for the key replaces the first once its id is known.
+    ASSERT_TRUE(
+        test::waitFor([&] { return center.notificationId(u"action:ap1"_s) == server.notified[0].id; }));
+    center.deliver(u"action:ap1"_s, u"Approval required"_s, u"Again"_s);
+    ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == 2; }));
+    EXPECT_EQ(server.notified[1].replaces, server.notified[0].id);
+
+    server.click(server.notified[0].id);
+    ASSERT_TRUE(test::waitFor([&] { return !clicked.isEmpty(); }));
+    EXPECT_EQ(clicked, QStringList{u"action:ap1"_s});
+}
+
+TEST_F(FreedesktopCenter, RemovingAKeyClosesItsNotificationEvenBeforeItsIdArrived)
+{
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.start());
+    FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
+    center.deliver(u"assistant:m1"_s, u"Your answer is ready"_s, u"The fare is 12 EUR"_s);
+    ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return center.notificationId(u"assistant:m1"_s).has_value(); }));
+    EXPECT_TRUE(center.removeDelivered(u"assistant:m1"_s));
+    ASSERT_TRUE(test::waitFor([&] { return server.closed.size() == 1; }));
+    EXPECT_EQ(server.closed[0], server.notified[0].id);
+    EXPECT_FALSE(center.removeDelivered(u"assistant:m1"_s));
+
+    center.deliver(u"assistant:m2"_s, u"Your answer is ready"_s, u"Second"_s);
+    EXPECT_TRUE(center.removeDelivered(u"assistant:m2"_s)); // still waiting for Notify's answer
+    ASSERT_TRUE(test::waitFor([&] { return server.closed.size() == 2; }));
+    EXPECT_EQ(server.closed[1], server.notified[1].id);
+    EXPECT_TRUE(center.deliveredKeys().isEmpty());
+}
+
+TEST_F(FreedesktopCenter, WithoutTheServiceTheInMemoryListStandsIn)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto activatable = bus.interface()->activatableServiceNames();
+    if (activatable.isValid() && activatable.value().contains(u"org.freedesktop.Notifications"_s))
+        GTEST_SKIP() << "This bus starts a notification service on demand";
+    EXPECT_NE(dynamic_cast<MemorySystemNotificationCenter *>(desktopNotificationCenter(bus).get()), nullptr);
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.start());
+    EXPECT_NE(dynamic_cast<FreedesktopNotificationCenter *>(desktopNotificationCenter(bus).get()), nullptr);
+}
+
+} // namespace
