@@ -121,6 +121,8 @@ Item {
                                     font.weight: Font.DemiBold
                                 }
                                 Text {
+                                    width: 180
+                                    elide: Text.ElideRight
                                     text: picker.strength ? picker.strength.descriptionOf(option.modelData) : ""
                                     color: "#9A9FA8"
                                     font.pixelSize: 11

@@ -139,6 +139,21 @@ protected:
             auto *panel = find<QQuickItem>(u"miniAppMentionPicker"_s);
             return !slot || !panel || !panel->isVisible() || qAbs(slot->height() - panel->height()) < 0.5;
         });
+        // The popover fades in over 150 ms and the agent rail opens over 180 ms.
+        osvara::test::waitFor([&] {
+            for (QQuickItem *sheet : all(u"quickActionSheet"_s))
+                for (QQuickItem *p = sheet; p; p = p->parentItem())
+                    if (p->opacity() < 1)
+                        return false;
+            for (QQuickItem *chooser : all(u"agentChooser"_s)) {
+                const auto *column =
+                    chooser->childItems().isEmpty() ? nullptr : chooser->childItems().first();
+                const bool open = chooser->height() > 0;
+                if (open && column && qAbs(chooser->height() - column->implicitHeight()) > 0.5)
+                    return false;
+            }
+            return true;
+        });
         QCoreApplication::processEvents();
         EXPECT_TRUE(screenshot(u"mention_"_s + name + u".png"_s));
     }
@@ -253,6 +268,14 @@ TEST_F(MentionViewsTest, QuickActionsOfferTheInstalledAgents)
     QMetaObject::invokeMethod(all(u"agentCard-research"_s).first(), "clicked");
     ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"@research "_s; }));
     EXPECT_FALSE(composer->state().quickActionsOpen);
+    composer->appendAgent(u"research"_s); // already mentioned: nothing is added
+    EXPECT_EQ(composer->state().text, u"@research "_s);
+    // A draft from another screen for the same agent adds its text after a blank line, no second token.
+    workspace.setPendingMiniAppComposerDraft(
+        PendingMiniAppComposerDraft{mentions->state().selectedMiniApps.first(), u" compare sources "_s});
+    clock.advance(0);
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return composer->state().text == u"@research\n\ncompare sources"_s; }));
     // Again: the rail is closed; choosing the same agent adds nothing.
     QMetaObject::invokeMethod(add, "clicked");
     ASSERT_TRUE(isShown(u"Add to this work"_s));

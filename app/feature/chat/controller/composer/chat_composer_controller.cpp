@@ -212,6 +212,7 @@ void ChatComposerController::replaceText(const QString &text, int caret)
 
 void ChatComposerController::textChanged()
 {
+    _tokens.setText(_text);
     auto *mentions = _services.mentions;
     if (!mentions || _disposed)
         return;

@@ -82,6 +82,8 @@ public:
     ComposerMiniAppController *mentions() const { return _services.mentions; }
     ModelStrengthController *modelStrength() const { return _services.modelStrength; }
     const MiniAppTextEditingController &tokens() const { return _tokens; }
+    // The field's text with its agent tokens.
+    const QString &rawText() const { return _text; }
     const QList<PendingComposerAttachment> &pending() const { return _pending; }
     bool isUploadingAttachments() const;
     bool hasUnreadyAttachments() const;
