@@ -52,6 +52,7 @@
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
 #include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
 
 #include <QDateTime>
