@@ -29,7 +29,8 @@ Item {
             anchors.fill: parent
             visible: chip.drawsLogo && status === Image.Ready
             source: chip.drawsLogo ? chip.logoUrl : ""
-            sourceSize: Qt.size(30, 30)
+            sourceSize.width: 30
+            sourceSize.height: 30
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }

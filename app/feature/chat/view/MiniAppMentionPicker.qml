@@ -104,7 +104,8 @@ Rectangle {
                     Image {
                         anchors.fill: parent
                         source: row.logoUrl.toLowerCase().endsWith(".svg") ? "" : row.logoUrl
-                        sourceSize: Qt.size(64, 64)
+                        sourceSize.width: 64
+                        sourceSize.height: 64
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -17,10 +17,12 @@ Item {
 
     implicitWidth: row.implicitWidth
     implicitHeight: 34
-    Component.onCompleted: Qt.callLater(() => {
-        if (picker.strength)
-            picker.strength.load()
-    })
+    // The options are fetched once the picker is shown, outside its first build.
+    Timer {
+        interval: 0
+        running: picker.strength !== null
+        onTriggered: picker.strength.load()
+    }
 
     Row {
         id: row

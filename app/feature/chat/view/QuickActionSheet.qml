@@ -185,7 +185,8 @@ Column {
                             Image {
                                 anchors.fill: parent
                                 source: card.logoUrl.toLowerCase().endsWith(".svg") ? "" : card.logoUrl
-                                sourceSize: Qt.size(56, 56)
+                                sourceSize.width: 56
+                                sourceSize.height: 56
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
