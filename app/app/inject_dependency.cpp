@@ -38,6 +38,8 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/chat_controller.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
+#include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -57,6 +59,7 @@
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
 #include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
 
 #include <QDateTime>
@@ -308,6 +311,23 @@ void injectDependency()
         services.composer.workspace = workspace.get();
         services.composer.replyContext = reply.get();
         services.composer.haptics = &locator().get<QentHapticsFeedback>();
+        auto mentions = locator().getShared<chat::ComposerMiniAppController>();
+        auto strength = locator().getShared<chat::ModelStrengthController>();
+        services.keepAlive.push_back(mentions);
+        services.keepAlive.push_back(strength);
+        services.composer.mentions = mentions.get();
+        services.composer.modelStrength = strength.get();
+        services.composer.openAgentDetail = [](const QString &packId) {
+            (void)locator().get<QentNavigationService>().toWithParameters(
+                QStringLiteral("/service-detail"), QVariantMap{{QStringLiteral("packId"), packId}});
+        };
+        services.composer.browseAgents = [] {
+            ShellIntentController::instance().dispatch(
+                ShellIntentController::bare(ShellDestination::discover));
+        };
+        services.composer.openScheduledTasks = [] {
+            (void)locator().get<QentNavigationService>().to(QStringLiteral("/scheduled-tasks"));
+        };
         if (locator().isRegistered<ErrorReporter>())
             services.composer.reportUploadFailure = [](const chat::ChatUploadException &e) {
                 ReportedError r = ReportedError::plain(QStringLiteral("ChatUploadException"), e.message);
@@ -396,6 +416,21 @@ void injectDependency()
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
     httpConfig();
     store::registerAgentStore(l);
+    // The composer's agent mentions over the one catalog, and the model strength, for the whole run.
+    l.registerLazySingleton<chat::ComposerMiniAppController>([] {
+        auto catalog = locator().getShared<store::MiniAppCatalogController>();
+        auto service = locator().getShared<store::ServiceNetworkService>();
+        auto seam = std::make_shared<chat::StoreComposerAgentCatalog>(*catalog, *service);
+        return std::shared_ptr<chat::ComposerMiniAppController>(
+            new chat::ComposerMiniAppController(*seam),
+            [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
+    });
+    l.registerLazySingleton<chat::ModelStrengthController>([] {
+        auto messages = locator().getShared<chat::MessageNetworkService>();
+        return std::shared_ptr<chat::ModelStrengthController>(
+            new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(*messages)),
+            [messages](chat::ModelStrengthController *c) { delete c; });
+    });
     RouteGenerator::hooks().serviceDetailPackId = [](const QVariant &arguments) -> std::optional<QString> {
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;

@@ -7,7 +7,8 @@ function register(router, state) {
   const tasksData = state.load('tasks', null) || { seq: 0, tasks: [], runs: [] };
   const persist = () => state.save('tasks', tasksData);
   const nextId = (p) => { tasksData.seq += 1; return `${p}-${tasksData.seq}`; };
-  let strength = 'medium';
+  // Kept with the server's data, so that a restart serves the user's last choice.
+  let strength = state.load('modelStrength', null) || 'medium';
 
   router.get('/billing/model-strength/options', (ctx) => ctx.reply(200, {
     options: { basic: { label: 'Basic' }, medium: { label: 'Medium' }, high: { label: 'High' } }, selected: strength,
@@ -16,6 +17,7 @@ function register(router, state) {
     const s = (ctx.body || {}).modelStrength;
     if (!['basic', 'medium', 'high'].includes(s)) return ctx.reply(400, undefined, 'Unknown model strength');
     strength = s;
+    state.save('modelStrength', s);
     return ctx.reply(200, { modelStrength: s });
   });
 

@@ -5,6 +5,10 @@
 // Control: POST /__control/store {"failing": true, "slowMs": 2000, "textPrice": true, "emptyBody": true,
 // "stepMs": 150} sets switches (omitted keys keep their value); POST /__control/store/reset restores
 // the catalog; POST /__control/store/enable {"packId": "..."} starts an enable as another device would.
+// {"mentionAgents": true} adds five agents whose names begin with "Res", one per state the composer's
+// picker tells apart; {"enableReply": "operation" | "instant" | "fail" | "noOperation"} chooses how an
+// enable answers: an operation that later events finish (the default), ready at once, a refusal, or
+// a success without an operation.
 
 const STEPS = ['queued', 'resolving', 'downloading', 'downloading', 'verifying', 'activating', 'ready'];
 
@@ -63,6 +67,18 @@ function seedCatalog() {
   ];
 }
 
+// Five agents that "@res" finds: addable (two), disabled but entitled, runtime not ready, not entitled.
+function mentionAgents() {
+  return [
+    entry('research-assistant', 'Research Assistant', 'work', READY),
+    entry('resume-writer', 'Resume Writer', 'work', { installed: true, enabled: false, installedVersion: '1.0.0' }),
+    entry('reservations', 'Reservations', 'travel', { ...READY, runtimeReady: false, activeRuntimeVersion: null,
+      runtimeStatus: 'pending' }),
+    entry('resale-scout', 'Resale Scout', 'shopping', { acquired: false }),
+    entry('restaurant-finder', 'Restaurant Finder', 'travel', READY),
+  ];
+}
+
 const CATEGORIES = [
   { key: 'work', label: 'Work' }, { key: 'productivity', label: 'Productivity' }, { key: 'travel', label: 'Travel' },
   { key: 'finance', label: 'Finance' }, { key: 'deep_research', label: 'Deep Research' },
@@ -77,8 +93,11 @@ const STOREFRONT = {
 
 function register(router, state, io) {
   const store = { packs: seedCatalog(), operations: new Map(), seq: 0,
-    switches: { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150 } };
-  const pack = (id) => store.packs.find((p) => p.manifest.id === id);
+    switches: { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150,
+      mentionAgents: false, enableReply: 'operation' } };
+  const listed = () => (store.switches.mentionAgents ? store.packs.concat(store.extra) : store.packs);
+  const pack = (id) => listed().find((p) => p.manifest.id === id);
+  store.extra = mentionAgents();
   const emit = (op) => { if (io.gateway) io.gateway.emit('saas.operation.updated', { operation: { ...op } }); };
 
   function finish(op) {
@@ -119,7 +138,7 @@ function register(router, state, io) {
     if (s.slowMs) await new Promise((r) => setTimeout(r, s.slowMs));
     if (s.failing) return ctx.reply(503, undefined, 'The store is unavailable');
     if (s.emptyBody) { ctx.res.writeHead(200, { 'content-type': 'application/json' }); ctx.res.end(); return undefined; }
-    const catalog = store.packs.map((p) => ({ ...p }));
+    const catalog = listed().map((p) => ({ ...p }));
     if (s.textPrice) catalog.push(entry('text-price', 'Odd Price', 'work', { acquisitionPriceCents: '4.99' }));
     return ctx.reply(200, { catalog, categories: CATEGORIES, storefront: STOREFRONT });
   });
@@ -130,7 +149,14 @@ function register(router, state, io) {
   });
   for (const kind of ['enable', 'sync', 'disable', 'rollback', 'update']) {
     router.post(`/saas-store/packs/:id/${kind}`, (ctx) => {
-      if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
+      const p = pack(ctx.params.id);
+      if (!p) return ctx.reply(404, undefined, 'Agent not found');
+      const reply = kind === 'enable' ? store.switches.enableReply : 'operation';
+      if (reply === 'fail') return ctx.reply(409, undefined, 'The agent could not be enabled');
+      if (reply === 'instant' || reply === 'noOperation') {
+        Object.assign(p, READY, { installedVersion: p.installedVersion || '1.0.0' });
+        return ctx.reply(200, reply === 'instant' ? { operation: { packId: p.manifest.id, kind, state: 'ready' } } : {});
+      }
       return ctx.reply(202, { operation: view(start(ctx.params.id, kind)) });
     });
   }
@@ -163,8 +189,10 @@ function register(router, state, io) {
   router.post('/__control/store/reset', (ctx) => {
     for (const op of store.operations.values()) clearTimeout(op.timer);
     store.packs = seedCatalog();
+    store.extra = mentionAgents();
     store.operations.clear();
-    store.switches = { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150 };
+    store.switches = { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150,
+      mentionAgents: false, enableReply: 'operation' };
     ctx.json(200, { ok: true });
   });
   router.post('/__control/store/enable', (ctx) => {

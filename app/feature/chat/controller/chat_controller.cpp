@@ -184,6 +184,14 @@ void ChatController::buildComposer()
     c.openMicrophoneSettings =
         p.openMicrophoneSettings ? p.openMicrophoneSettings : &openDesktopMicrophoneSettings;
     c.temporaryDirectory = p.temporaryDirectory;
+    c.mentions = p.mentions;
+    c.modelStrength = p.modelStrength;
+    c.showHint = p.showHint ? p.showHint : [](const QString &title, const QString &m) {
+        core::QentToast::showHint(m, title);
+    };
+    c.openAgentDetail = p.openAgentDetail;
+    c.browseAgents = p.browseAgents;
+    c.openScheduledTasks = p.openScheduledTasks;
     // A file attached here may be previewed from disk.
     c.allowPreview = [this](const QString &path) { _previews.allowLocalFile(path); };
     _composer = std::make_unique<ChatComposerController>(c);

@@ -66,6 +66,13 @@ public:
             std::function<void()> markPrivacyNoticeSeen;
             std::function<void()> openMicrophoneSettings;
             std::function<QString()> temporaryDirectory;
+            // The application's agent mentions (outliving the controller); null: none.
+            ComposerMiniAppController *mentions = nullptr;
+            ModelStrengthController *modelStrength = nullptr; // outliving the controller; null: none
+            std::function<void(const QString &title, const QString &message)> showHint;
+            std::function<void(const QString &packId)> openAgentDetail;
+            std::function<void()> browseAgents;
+            std::function<void()> openScheduledTasks;
         } composer;
         // The work history's toasts (QentToast when left out) and whether the journey is on.
         struct History {

@@ -148,6 +148,10 @@ Page {
                     action: page.historyToggleAction
                     text: page.historyToggleAction ? page.historyToggleAction.text : ""
                 }
+                ModelPicker {
+                    strength: page.controller.composer ? page.controller.composer.modelStrength : null
+                    visible: strength !== null
+                }
                 Rectangle {
                     width: 8
                     height: 8

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Osvara.Chat
 import Osvara.Shared
@@ -15,6 +16,7 @@ Item {
 
     required property ChatComposerController composer
     readonly property composerState ui: composer.state
+    readonly property bool pickerOpen: composer.mentions !== null && composer.mentions.state.isPickerOpen
     readonly property var tone: QentTheme.colors
     readonly property color accentColor: "#7B6BF8"
     readonly property color lavenderColor: "#9E8AF9"
@@ -32,13 +34,25 @@ Item {
         input.forceActiveFocus()
     }
 
+    // The add button: the popover over the window, anchored on the button's top-left corner.
+    function showQuickActions() {
+        const window = field.Window.window
+        if (!window)
+            return
+        const corner = attachButton.mapToItem(null, 0, 0)
+        const shown = attachButton.visible && corner.x >= 0 && corner.y >= 0
+                      && corner.x <= window.width && corner.y <= window.height
+        field.composer.openQuickActions(window.width, window.height, corner.x, corner.y, shown)
+    }
+
     implicitHeight: column.implicitHeight + 14
 
     Connections {
         target: field.composer
         function onTextReplaced(text: string, caret: int) {
-            input.text = text
+            mentionDocument.setRawText(text)
             input.cursorPosition = caret
+            field.composer.edit(mentionDocument.rawText(), input.selectionStart, input.selectionEnd)
         }
         function onFocusRequested(focus: bool) {
             if (focus)
@@ -72,6 +86,33 @@ Item {
         anchors.bottomMargin: 4
         spacing: 8
 
+        // The agents matching the typed "@" query, above the card.
+        Item {
+            objectName: "pickerSlot"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 940
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 4
+            implicitHeight: field.pickerOpen ? mentionPicker.implicitHeight : 0
+            visible: implicitHeight > 0
+            clip: true
+            Behavior on implicitHeight {
+                NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+            }
+            MiniAppMentionPicker {
+                id: mentionPicker
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                visible: field.pickerOpen
+                composer: field.composer
+                glowOn: field.ui.focused
+                glowProgress: glow.progress
+            }
+        }
+
         Text {
             objectName: "composerDropHint"
             visible: field.ui.dragging
@@ -94,6 +135,7 @@ Item {
             border.color: field.ui.focused ? "transparent" : "#34363D"
 
             GlowingBorder {
+                id: glow
                 objectName: "composerGlow"
                 anchors.fill: parent
                 active: field.ui.focused
@@ -226,10 +268,31 @@ Item {
                         background: null
                         padding: 0
                         Accessible.name: "composer-text-field"
-                        onTextChanged: field.composer.edit(text, selectionStart, selectionEnd)
-                        onCursorPositionChanged: field.composer.edit(text, selectionStart, selectionEnd)
+                        // The field's document shows each agent token as a chip.
+                        MentionTextDocument {
+                            id: mentionDocument
+                            document: input.textDocument
+                            composer: field.composer
+                        }
+                        function report() {
+                            if (!mentionDocument.replacing())
+                                field.composer.edit(mentionDocument.rawText(), selectionStart, selectionEnd)
+                        }
+                        onTextChanged: report()
+                        onCursorPositionChanged: report()
+                        onSelectionStartChanged: report()
+                        onSelectionEndChanged: report()
                         onActiveFocusChanged: field.composer.setFocused(activeFocus)
                         Keys.onPressed: (event) => {
+                            // A selection with chips is copied as it is sent: "@" and the agent id.
+                            if ((event.key === Qt.Key_C || event.key === Qt.Key_X)
+                                    && (event.modifiers & Qt.ControlModifier)
+                                    && mentionDocument.copySelection(selectionStart, selectionEnd)) {
+                                if (event.key === Qt.Key_X)
+                                    remove(selectionStart, selectionEnd)
+                                event.accepted = true
+                                return
+                            }
                             event.accepted = field.composer.handleKey(event.key, event.modifiers, event.isAutoRepeat)
                         }
                     }
@@ -239,11 +302,12 @@ Item {
                     visible: !dictationRowVisible.value
                     Layout.fillWidth: true
                     ComposerIconButton {
+                        id: attachButton
                         objectName: "attachButton"
                         glyph: "+"
                         label: "Add attachment or action"
                         composer: field.composer
-                        onActivated: field.attachRequested()
+                        onActivated: field.showQuickActions()
                     }
                     Item {
                         Layout.fillWidth: true
@@ -287,5 +351,60 @@ Item {
         }
         onAccepted: field.composer.answerPrivacyNotice(true)
         onRejected: field.composer.answerPrivacyNotice(false)
+    }
+
+    // The quick actions, over a faint barrier; every way out tells the composer.
+    Popup {
+        id: quickActions
+        objectName: "quickActionsPopover"
+        parent: T.Overlay.overlay
+        visible: field.ui.quickActionsOpen
+        modal: true
+        dim: true
+        padding: 0
+        width: field.ui.quickActionsWidth
+        height: Math.min(field.ui.quickActionsMaxHeight, sheetScroll.contentHeight)
+        x: field.ui.quickActionsLeft
+        y: (parent ? parent.height : 0) - field.ui.quickActionsBottom - height
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        T.Overlay.modal: Rectangle {
+            color: "#12000000"
+            Accessible.name: "Close add menu"
+        }
+        onClosed: field.composer.closeQuickActions()
+        // Each opening starts with the agent rail closed.
+        onAboutToShow: sheet.agentsOpen = false
+        enter: Transition {
+            ParallelAnimation {
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    property: "y"
+                    from: quickActions.y + quickActions.height * 0.025
+                    to: quickActions.y
+                    duration: 150
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 16
+            color: "#1A1B1F"
+            border.width: 1
+            border.color: "#303239"
+        }
+        contentItem: Flickable {
+            id: sheetScroll
+            clip: true
+            contentHeight: sheet.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            QuickActionSheet {
+                id: sheet
+                width: sheetScroll.width
+                composer: field.composer
+                onCloseRequested: field.composer.closeQuickActions()
+                onMediaRequested: field.mediaRequested()
+                onFilesRequested: field.attachRequested()
+            }
+        }
     }
 }

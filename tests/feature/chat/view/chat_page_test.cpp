@@ -205,7 +205,10 @@ TEST_F(ChatPageTest, AttachOpensTheFileDialog)
     ASSERT_NE(dialog, nullptr);
     // The test window is given to the page after it was made; the dialog finds its window then.
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(&window())));
+    // The add button opens the quick actions; "Files and folders" opens the dialog.
     click(u"attachButton"_s);
+    ASSERT_TRUE(test::waitFor([&] { return !all(u"quickActionFiles"_s).isEmpty(); }));
+    QMetaObject::invokeMethod(all(u"quickActionFiles"_s).first(), "clicked");
     ASSERT_TRUE(test::waitFor([&] { return dialog->property("visible").toBool(); }));
     QMetaObject::invokeMethod(dialog, "close");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();

@@ -1,6 +1,7 @@
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 
 #include "feature/chat/controller/composer/composer_rules.h"
+#include "feature/chat/controller/composer_mini_app/mention_rules.h"
 #include "feature/chat/controller/dictation/dictation_text.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -72,6 +73,16 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
         connect(_services.workspace, &WorkspaceSlots::desktopFirstWorkDraftChanged, this,
                 &ChatComposerController::applyFirstWorkDraft);
         applyFirstWorkDraft();
+        if (_services.mentions) {
+            connect(_services.workspace, &WorkspaceSlots::pendingMiniAppComposerDraftChanged, this,
+                    &ChatComposerController::applyPendingMiniAppDraft);
+            applyPendingMiniAppDraft();
+        }
+    }
+    if (_services.mentions) {
+        connect(_services.mentions, &ComposerMiniAppController::stateChanged, this,
+                &ChatComposerController::mentionsChanged);
+        _selected = _services.mentions->state().selectedMiniApps;
     }
     if (_services.replyContext) {
         auto previous =
@@ -141,11 +152,11 @@ void ChatComposerController::publish()
     if (_disposed)
         return;
     ComposerState next = _state;
-    next.text = _text;
+    next.text = _tokens.plainTextOf(_text);
     next.hintText = _selected.isEmpty() ? u"Ask anything, or type @ for an agent"_s
                                         : u"Ask "_s + _selected.first().name + u"..."_s;
     rules::ActionInputs in;
-    in.hasContent = !_text.trimmed().isEmpty() || !_pending.isEmpty();
+    in.hasContent = !next.text.trimmed().isEmpty() || !_pending.isEmpty();
     in.uploading = isUploadingAttachments();
     in.unready = hasUnreadyAttachments();
     in.processing = _services.chat->isAgentProcessing();
@@ -177,6 +188,7 @@ void ChatComposerController::publish()
                            : d.canRetry                     ? u"retry"_s
                                                             : QString();
     next.privacyNoticeOpen = _privacyNoticeOpen;
+    next.quickActionsOpen = _quickActionsOpen;
     _attachments.setRows(_pending);
     if (next == _state)
         return;
@@ -194,6 +206,33 @@ void ChatComposerController::replaceText(const QString &text, int caret)
     _text = text;
     _selectionStart = _selectionEnd = std::clamp(caret, 0, int(text.size()));
     emit textReplaced(_text, _selectionStart);
+    textChanged();
+    publish();
+}
+
+void ChatComposerController::textChanged()
+{
+    _tokens.setText(_text);
+    auto *mentions = _services.mentions;
+    if (!mentions || _disposed)
+        return;
+    const QList<SelectedMiniApp> inText = _tokens.inlineMiniAppsIn(_text);
+    const auto idsOf = [](const QList<SelectedMiniApp> &apps) {
+        QStringList ids;
+        for (const SelectedMiniApp &a : apps)
+            ids << a.packId;
+        return ids.join(QChar(0x1F));
+    };
+    if (idsOf(inText) != idsOf(mentions->state().selectedMiniApps))
+        mentions->setSelected(inText);
+    mentions->updateComposer(_text, _selectionStart);
+}
+
+void ChatComposerController::mentionsChanged()
+{
+    if (_disposed || _selected == _services.mentions->state().selectedMiniApps)
+        return;
+    _selected = _services.mentions->state().selectedMiniApps;
     publish();
 }
 
@@ -204,6 +243,7 @@ void ChatComposerController::edit(const QString &text, int selectionStart, int s
     _text = text;
     _selectionStart = selectionStart;
     _selectionEnd = selectionEnd;
+    textChanged();
     // Any change while focused, a caret move included, starts or extends the typing emphasis.
     if (_focused) {
         _typing = true;
@@ -243,7 +283,30 @@ bool ChatComposerController::handleKey(int key, int modifiers, bool autoRepeat)
         paste();
         return true;
     }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (auto *mentions = _services.mentions; mentions && mentions->state().isPickerOpen) {
+        if (key == Qt::Key_Escape) {
+            mentions->closePicker();
+            return true;
+        }
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            mentions->moveActive(key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (!enter)
+            return false;
+        const auto pack = mentions->activePack();
+        if (!mentions->state().catalogFresh || !pack)
+            return true;
+        if (mentions->canAdd(*pack))
+            selectAgent(pack->id());
+        else if (mentions->canEnableInline(*pack))
+            enableAgent(pack->id());
+        else
+            viewAgent(pack->id());
+        return true;
+    }
+    if (!enter)
         return false;
     if (modifiers & Qt::ShiftModifier)
         return false; // the field puts in a line break
@@ -262,10 +325,12 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     if (_disposed || _sending || _stopping)
         return;
     const bool preserve = options.preserveComposer;
-    const QString text = options.textOverride.value_or(_text).trimmed();
+    const QString text = options.textOverride.value_or(_tokens.plainTextOf(_text)).trimmed();
     const QList<SelectedMiniApp> agents = preserve ? QList<SelectedMiniApp>() : _selected;
     const QList<PendingComposerAttachment> attachments =
         preserve ? QList<PendingComposerAttachment>() : _pending;
+    if (!preserve && _services.mentions)
+        _services.mentions->closePicker();
     if (text.isEmpty() && attachments.isEmpty())
         return;
     if (text.size() > rules::maxTextLength) {
@@ -308,7 +373,7 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     }
     // The composer is emptied once, before the send; what is added while it runs stays.
     if (!preserve) {
-        _selected.clear();
+        setSelectedMiniApps({});
         _pending.clear();
         replaceText(QString(), 0);
         emit focusRequested(false);
@@ -333,7 +398,6 @@ void ChatComposerController::sendMessage(const SendOptions &options)
                     for (const SelectedMiniApp &agent : std::as_const(self->_selected))
                         if (!selection.contains(agent))
                             selection << agent;
-                    self->_selected = selection;
                     QList<PendingComposerAttachment> pending = self->_pending;
                     for (const PendingComposerAttachment &a : keptAttachments)
                         if (std::none_of(pending.begin(), pending.end(),
@@ -341,6 +405,7 @@ void ChatComposerController::sendMessage(const SendOptions &options)
                             pending << a;
                     self->_pending = pending;
                     self->replaceText(restored, int(restored.size()));
+                    self->setSelectedMiniApps(selection);
                 }
                 if (created)
                     self->_services.chat->removeConversationById(conversationId);
@@ -388,6 +453,8 @@ void ChatComposerController::dismissReply()
 void ChatComposerController::setSelectedMiniApps(const QList<SelectedMiniApp> &agents)
 {
     _selected = agents;
+    if (_services.mentions)
+        _services.mentions->setSelected(agents);
     publish();
 }
 
@@ -786,6 +853,191 @@ void ChatComposerController::insertTranscript(const QString &transcript)
     const DictationInsertion inserted = insertDictationTranscript(_text, _dictationOffset, transcript);
     replaceText(inserted.text, inserted.caret);
     emit focusRequested(true);
+}
+
+} // namespace osvara::chat
+
+namespace osvara::chat {
+
+namespace mention = mention_rules;
+
+void ChatComposerController::insertToken(const store::ServicePack &pack, int start, int end,
+                                         const QString &readText)
+{
+    const QString token = _tokens.tokenFor(mention::selectedMiniAppOf(pack));
+    if (token.isEmpty())
+        return;
+    const mention::TextEdit edit =
+        mention::replaceMentionRangeIfUnchanged(_text, start, end, readText, token);
+    replaceText(edit.text, edit.caret);
+}
+
+void ChatComposerController::selectAgent(const QString &packId)
+{
+    auto *mentions = _services.mentions;
+    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
+    if (_disposed || !pack)
+        return;
+    const int start = mentions->state().mentionStart;
+    const int end = mentions->state().mentionEnd;
+    const bool addable = mentions->canAdd(*pack);
+    mentions->selectPack(*pack);
+    if (!addable)
+        return;
+    if (const auto replaced = mention::replaceMentionRange(
+            _text, start, end, _tokens.tokenFor(mention::selectedMiniAppOf(*pack))))
+        replaceText(replaced->text, replaced->caret);
+    emit focusRequested(true);
+}
+
+void ChatComposerController::enableAgent(const QString &packId)
+{
+    auto *mentions = _services.mentions;
+    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
+    if (_disposed || !pack)
+        return;
+    // The range and the text as they are now; the user may type on while the store answers.
+    const int start = mentions->state().mentionStart;
+    const int end = mentions->state().mentionEnd;
+    const QString read = _text;
+    const store::ServicePack chosen = *pack;
+    QPointer<ChatComposerController> self(this);
+    mentions->enableAndSelect(chosen).onFinished(
+        this, [self, chosen, start, end, read](const MiniAppEnableResult &result) {
+            if (!self || self->_disposed)
+                return;
+            switch (result) {
+            case MiniAppEnableResult::failed:
+                self->showError(u"Could not enable "_s + chosen.name() + u". Open setup to continue."_s);
+                return;
+            case MiniAppEnableResult::pending:
+                if (self->_services.showHint)
+                    self->_services.showHint(u"Enabling Agent"_s,
+                                             chosen.name() +
+                                                 u" is being enabled. You can add it when it is ready."_s);
+                emit self->focusRequested(true);
+                return;
+            case MiniAppEnableResult::selected:
+                self->insertToken(self->_services.mentions->packById(chosen.id()).value_or(chosen), start,
+                                  end, read);
+                emit self->focusRequested(true);
+                return;
+            }
+        });
+}
+
+void ChatComposerController::viewAgent(const QString &packId)
+{
+    if (_disposed)
+        return;
+    if (_services.mentions)
+        _services.mentions->closePicker();
+    if (_services.openAgentDetail)
+        _services.openAgentDetail(packId);
+}
+
+void ChatComposerController::browseAgents()
+{
+    if (_disposed)
+        return;
+    if (_services.mentions)
+        _services.mentions->closePicker();
+    _quickActionsOpen = false;
+    publish();
+    if (_services.browseAgents)
+        _services.browseAgents();
+}
+
+void ChatComposerController::appendAgent(const QString &packId)
+{
+    auto *mentions = _services.mentions;
+    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
+    _quickActionsOpen = false;
+    if (_disposed || !pack) {
+        publish();
+        return;
+    }
+    const SelectedMiniApp app = mention::selectedMiniAppOf(*pack);
+    const bool present = _tokens.holdsTokenOf(app.packId);
+    mentions->closePicker();
+    if (!present) {
+        const QString text = appendMiniAppMentionToken(_text, _tokens.tokenFor(app));
+        replaceText(text, int(text.size()));
+    }
+    publish();
+    emit focusRequested(true);
+}
+
+void ChatComposerController::openQuickActions(double windowWidth, double windowHeight, double anchorX,
+                                              double anchorY, bool anchored)
+{
+    if (_disposed || _quickActionsOpen)
+        return;
+    _quickActionsOpen = true;
+    if (_services.mentions)
+        (void)_services.mentions->preloadCatalog();
+    const auto place = mention::quickActionPlacement(
+        QSizeF(windowWidth, windowHeight),
+        anchored ? std::optional<QPointF>(QPointF(anchorX, anchorY)) : std::nullopt);
+    ComposerState next = _state;
+    next.quickActionsLeft = place.left;
+    next.quickActionsBottom = place.bottom;
+    next.quickActionsWidth = place.width;
+    next.quickActionsMaxHeight = place.maxHeight;
+    _state = next;
+    publish();
+}
+
+void ChatComposerController::closeQuickActions()
+{
+    if (!_quickActionsOpen)
+        return;
+    _quickActionsOpen = false;
+    publish();
+}
+
+void ChatComposerController::openScheduledTasks()
+{
+    closeQuickActions();
+    if (_services.openScheduledTasks)
+        _services.openScheduledTasks();
+}
+
+QString ChatComposerController::mentionName(int codePoint) const
+{
+    const auto app = _tokens.miniAppFor(char32_t(codePoint));
+    return app ? app->name : QString();
+}
+
+QString ChatComposerController::mentionLogo(int codePoint) const
+{
+    const auto app = _tokens.miniAppFor(char32_t(codePoint));
+    return app ? app->logoUrl : QString();
+}
+
+QString ChatComposerController::plainTextOf(const QString &raw) const
+{
+    return _tokens.plainTextOf(raw);
+}
+
+void ChatComposerController::applyPendingMiniAppDraft()
+{
+    if (!_services.workspace || !_services.workspace->pendingMiniAppComposerDraft())
+        return;
+    afterFrame([this] {
+        const auto draft = _services.workspace->takePendingMiniAppComposerDraft();
+        if (!draft)
+            return;
+        const QString text = draft->text.trimmed();
+        const bool present = _tokens.holdsTokenOf(draft->miniApp.packId);
+        if (!present || !text.isEmpty()) {
+            const QString token = _tokens.tokenFor(draft->miniApp);
+            const QString next = !text.isEmpty() ? mergeMiniAppComposerDraftText(present, _text, token, text)
+                                                 : appendMiniAppMentionToken(_text, token);
+            replaceText(next, int(next.size()));
+        }
+        emit focusRequested(true);
+    });
 }
 
 } // namespace osvara::chat

@@ -9,7 +9,10 @@
 #include "feature/chat/controller/composer/composer_attachment_model.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/composer/composer_state.h"
+#include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
+#include "feature/chat/controller/composer_mini_app/mini_app_text_editing_controller.h"
 #include "feature/chat/controller/dictation/dictation_controller.h"
+#include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/model/selected_mini_app.h"
 
 #include <QHash>
@@ -30,6 +33,8 @@ class ChatComposerController : public QObject {
     QML_UNCREATABLE("Owned by the chat controller")
     Q_PROPERTY(osvara::chat::ComposerState state READ state NOTIFY stateChanged FINAL)
     Q_PROPERTY(osvara::chat::ComposerAttachmentModel *attachments READ attachments CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ComposerMiniAppController *mentions READ mentions CONSTANT FINAL)
+    Q_PROPERTY(osvara::chat::ModelStrengthController *modelStrength READ modelStrength CONSTANT FINAL)
 public:
     // Everything but the chat and the uploader is the platform's; all pointers outlive the composer.
     struct Services {
@@ -55,6 +60,18 @@ public:
         std::function<void(const QString &path)> allowPreview;
         // The system's temporary folder unless a test gives its own.
         std::function<QString()> temporaryDirectory;
+        // The application's agent mentions; null: the field takes no agents.
+        ComposerMiniAppController *mentions = nullptr;
+        // The application's model strength, shown in the chat page's header; null: none.
+        ModelStrengthController *modelStrength = nullptr;
+        // A notice toast with its title.
+        std::function<void(const QString &title, const QString &message)> showHint;
+        // Opens an agent's detail page ("/service-detail").
+        std::function<void(const QString &packId)> openAgentDetail;
+        // Switches the shell to the agent store.
+        std::function<void()> browseAgents;
+        // Opens the scheduled tasks ("/scheduled-tasks").
+        std::function<void()> openScheduledTasks;
     };
 
     explicit ChatComposerController(Services services, QObject *parent = nullptr);
@@ -62,6 +79,11 @@ public:
 
     const ComposerState &state() const { return _state; }
     ComposerAttachmentModel *attachments() { return &_attachments; }
+    ComposerMiniAppController *mentions() const { return _services.mentions; }
+    ModelStrengthController *modelStrength() const { return _services.modelStrength; }
+    const MiniAppTextEditingController &tokens() const { return _tokens; }
+    // The field's text with its agent tokens.
+    const QString &rawText() const { return _text; }
     const QList<PendingComposerAttachment> &pending() const { return _pending; }
     bool isUploadingAttachments() const;
     bool hasUnreadyAttachments() const;
@@ -92,6 +114,23 @@ public:
     Q_INVOKABLE void openMicrophoneSettings();
     // A press of any of the composer's buttons: a light tick, enabled or not.
     Q_INVOKABLE void tap();
+    // The picker's actions on an agent of the catalog, and the picker's "Browse all Agents".
+    Q_INVOKABLE void selectAgent(const QString &packId);
+    Q_INVOKABLE void enableAgent(const QString &packId);
+    Q_INVOKABLE void viewAgent(const QString &packId);
+    Q_INVOKABLE void browseAgents();
+    // An agent chosen in the quick actions: its token at the end unless the text holds it.
+    Q_INVOKABLE void appendAgent(const QString &packId);
+    // The add button: the popover placed over a window from the button's top-left corner.
+    Q_INVOKABLE void openQuickActions(double windowWidth, double windowHeight, double anchorX, double anchorY,
+                                      bool anchored);
+    Q_INVOKABLE void closeQuickActions();
+    Q_INVOKABLE void openScheduledTasks();
+    // The agent a token character stands for (its name and logo; empty for no token).
+    Q_INVOKABLE QString mentionName(int codePoint) const;
+    Q_INVOKABLE QString mentionLogo(int codePoint) const;
+    // A slice of the field's text as it is sent: every token as "@" and the agent id.
+    Q_INVOKABLE QString plainTextOf(const QString &raw) const;
     // The waveform's bars: exactly `count` of the levels, padded with zeros in front.
     Q_INVOKABLE QList<double> visibleLevels(const QList<double> &levels, int count) const;
 
@@ -127,6 +166,11 @@ private:
     void uploadPickedAttachment(const PickedFile &file, const std::optional<QString> &resumeId);
     void insertTranscript(const QString &transcript);
     void applyFirstWorkDraft();
+    void applyPendingMiniAppDraft();
+    // The text or caret changed: the selection follows the tokens, the picker the caret.
+    void textChanged();
+    void mentionsChanged();
+    void insertToken(const store::ServicePack &pack, int start, int end, const QString &readText);
     void afterFrame(std::function<void()> run);
     void showError(const QString &message) const;
     QString temporaryDirectory() const;
@@ -149,6 +193,8 @@ private:
     QList<PendingComposerAttachment> _pending;
     QHash<QString, std::shared_ptr<core::CancelToken>> _cancelTokens;
     QList<SelectedMiniApp> _selected;
+    MiniAppTextEditingController _tokens;
+    bool _quickActionsOpen = false;
     QStringList _allowedExtensions;
     bool _disposed = false;
 };

@@ -32,8 +32,13 @@ struct ComposerState {
     Q_PROPERTY(bool privacyNoticeOpen MEMBER privacyNoticeOpen FINAL)
     Q_PROPERTY(QStringList fileFilters MEMBER fileFilters FINAL)
     Q_PROPERTY(QStringList mediaFilters MEMBER mediaFilters FINAL)
+    Q_PROPERTY(bool quickActionsOpen MEMBER quickActionsOpen FINAL)
+    Q_PROPERTY(double quickActionsLeft MEMBER quickActionsLeft FINAL)
+    Q_PROPERTY(double quickActionsBottom MEMBER quickActionsBottom FINAL)
+    Q_PROPERTY(double quickActionsWidth MEMBER quickActionsWidth FINAL)
+    Q_PROPERTY(double quickActionsMaxHeight MEMBER quickActionsMaxHeight FINAL)
 public:
-    QString text;     // the field's plain text
+    QString text;     // the field's plain text (agent tokens written as "@" and the id)
     QString hintText; // "Ask anything, or type @ for an agent", or "Ask <agent>..."
     // "speak", "send", "sendDisabled", "stop" or "stopping", with its accessible label.
     QString action = QStringLiteral("speak");
@@ -54,6 +59,13 @@ public:
     bool privacyNoticeOpen = false;
     QStringList fileFilters;
     QStringList mediaFilters;
+    // The quick-action popover: open, its left edge, its bottom edge above the window's bottom,
+    // its width and greatest height.
+    bool quickActionsOpen = false;
+    double quickActionsLeft = 0;
+    double quickActionsBottom = 0;
+    double quickActionsWidth = 0;
+    double quickActionsMaxHeight = 0;
 
     bool operator==(const ComposerState &) const = default;
 };

@@ -1,0 +1,246 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Osvara.Chat
+import Osvara.Chat.Controller
+
+// What can be added to the current work: pictures or videos, files, an installed agent (a rail
+// that opens under "Agents") and the way to the scheduled tasks. Every action but "Agents" closes
+// the popover first; the rail starts closed each time the popover opens.
+Column {
+    id: sheet
+    objectName: "quickActionSheet"
+
+    required property ChatComposerController composer
+    property bool agentsOpen: false
+    signal closeRequested
+    signal mediaRequested
+    signal filesRequested
+
+    spacing: 0
+    padding: 8
+
+    component ActionRow: AbstractButton {
+        id: actionRow
+        property string glyph
+        property string subtitle
+        property string trailing: "›"
+        width: sheet.width - 2 * sheet.padding
+        implicitHeight: 54
+        opacity: pressed ? 0.72 : 1
+        Accessible.name: text
+        background: Rectangle {
+            radius: 10
+            color: actionRow.hovered ? "#24262C" : "transparent"
+        }
+        contentItem: Item {
+            Rectangle {
+                id: tile
+                x: 8
+                width: 30
+                height: 30
+                radius: 9
+                color: "#2A2E36"
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    anchors.centerIn: parent
+                    text: actionRow.glyph
+                    color: "#E6E7EA"
+                    font.pixelSize: 15
+                }
+            }
+            Column {
+                anchors.left: tile.right
+                anchors.leftMargin: 12
+                anchors.right: chevron.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    width: parent.width
+                    text: actionRow.text
+                    color: "#F2F3F5"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    width: parent.width
+                    text: actionRow.subtitle
+                    color: "#9A9FA8"
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Text {
+                id: chevron
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: actionRow.trailing
+                color: "#9A9FA8"
+                font.pixelSize: 15
+            }
+        }
+    }
+
+    Text {
+        text: "Add to this work"
+        color: "#E6E7EA"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        leftPadding: 8
+        topPadding: 4
+        bottomPadding: 6
+    }
+
+    ActionRow {
+        objectName: "quickActionMedia"
+        glyph: "▣"
+        text: "Media"
+        subtitle: "Add photos or videos"
+        onClicked: {
+            sheet.closeRequested()
+            sheet.mediaRequested()
+        }
+    }
+    ActionRow {
+        objectName: "quickActionFiles"
+        glyph: "▤"
+        text: "Files and folders"
+        subtitle: "Add documents from your computer"
+        onClicked: {
+            sheet.closeRequested()
+            sheet.filesRequested()
+        }
+    }
+    Rectangle {
+        width: sheet.width - 2 * sheet.padding
+        height: 1
+        color: "#303239"
+    }
+    ActionRow {
+        objectName: "quickActionAgents"
+        glyph: "◈"
+        text: "Agents"
+        subtitle: "Choose an installed agent"
+        trailing: sheet.agentsOpen ? "⌃" : "⌄"
+        onClicked: sheet.agentsOpen = !sheet.agentsOpen
+    }
+
+    Item {
+        id: chooser
+        objectName: "agentChooser"
+        width: sheet.width - 2 * sheet.padding
+        height: sheet.agentsOpen ? chooserColumn.implicitHeight : 0
+        clip: true
+        Behavior on height {
+            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+        }
+        Column {
+            id: chooserColumn
+            x: 40
+            width: parent.width - 40
+            spacing: 8
+            ListView {
+                id: rail
+                objectName: "agentRail"
+                visible: count > 0
+                width: parent.width
+                height: 92
+                orientation: ListView.Horizontal
+                spacing: 9
+                clip: true
+                model: sheet.composer.mentions ? sheet.composer.mentions.addable : null
+                delegate: AbstractButton {
+                    id: card
+                    required property string packId
+                    required property string name
+                    required property string logoUrl
+                    objectName: "agentCard-" + packId
+                    width: 104
+                    height: 92
+                    Accessible.name: name
+                    onClicked: {
+                        sheet.closeRequested()
+                        sheet.composer.appendAgent(packId)
+                    }
+                    background: Rectangle {
+                        radius: 12
+                        color: card.hovered ? "#2A2D34" : "#23252B"
+                        border.width: 1
+                        border.color: "#303239"
+                    }
+                    contentItem: Column {
+                        spacing: 4
+                        topPadding: 10
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 28
+                            height: 28
+                            radius: 7
+                            color: "#2C313A"
+                            Image {
+                                anchors.fill: parent
+                                source: card.logoUrl.toLowerCase().endsWith(".svg") ? "" : card.logoUrl
+                                sourceSize.width: 56
+                                sourceSize.height: 56
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                        }
+                        Text {
+                            width: card.width - 12
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            horizontalAlignment: Text.AlignHCenter
+                            text: card.name
+                            color: "#F2F3F5"
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Use"
+                            color: "#9DBBFF"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "noInstalledAgents"
+                visible: rail.count === 0
+                text: "No installed agents yet"
+                color: "#9A9FA8"
+                font.pixelSize: 12
+            }
+            ChatPillButton {
+                objectName: "browseAgents"
+                text: "Browse agents"
+                onClicked: {
+                    sheet.closeRequested()
+                    sheet.composer.browseAgents()
+                }
+            }
+            Item {
+                width: 1
+                height: 4
+            }
+        }
+    }
+
+    ActionRow {
+        objectName: "quickActionSchedule"
+        glyph: "◷"
+        text: "Schedule"
+        subtitle: "View work that runs later or repeats"
+        onClicked: {
+            sheet.closeRequested()
+            sheet.composer.openScheduledTasks()
+        }
+    }
+}

@@ -1,0 +1,329 @@
+// The composer's agent views over the real composer and mention controllers on a fake catalog:
+// the picker with its row actions, highlight, scroll hint and empty search; a chip in the field
+// that one Backspace removes; the quick-action popover with its agent rail; the model picker.
+// Any QML warning fails; each state leaves a picture for a person to look at.
+#include "fake_composer_ports.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/composer_mini_app/agent_fixtures.h"
+#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "feature/chat/controller/model_strength/model_strength_controller.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/chat/controller/workspace_slots.h"
+#include "qml_test.h"
+#include "wait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QQuickTextDocument>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+using namespace osvara;
+using namespace osvara::chat;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Agents without logos draw the cube; the test network has no hosts.
+store::ServicePack agent(const QString &id, const QString &name, const QString &kind = u"ready"_s)
+{
+    return osvara::chat::test::agent(id, name, kind, {{u"manifest"_s, QJsonObject{{u"logoUrl"_s, u""_s}}}});
+}
+
+QList<QQuickItem *> everyItem(QQuickItem *from)
+{
+    QList<QQuickItem *> out;
+    if (!from)
+        return out;
+    out << from;
+    for (QQuickItem *child : from->childItems())
+        out << everyItem(child);
+    return out;
+}
+
+class MentionViewsTest : public osvara::test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        QmlTest::SetUp();
+        catalog.set({agent(u"research"_s, u"Research Assistant"_s),
+                     agent(u"resume"_s, u"Resume Writer"_s, u"disabled"_s),
+                     agent(u"reservations"_s, u"Reservations"_s, u"notReady"_s),
+                     agent(u"resale"_s, u"Resale Scout"_s, u"notEntitled"_s),
+                     agent(u"restaurants"_s, u"Restaurant Finder"_s)});
+        mentions = std::make_unique<ComposerMiniAppController>(catalog);
+        ModelStrengthController::Services ms;
+        ms.fetchOptions = [this] { return options.future(); };
+        ms.update = [this](const QString &s) {
+            sentStrengths << s;
+            return core::Promise<RestResult>().future();
+        };
+        strength = std::make_unique<ModelStrengthController>(ms);
+        ChatComposerController::Services s;
+        s.chat = &chat;
+        s.uploader = &uploads;
+        s.clipboard = &clipboard;
+        s.workspace = &workspace;
+        s.replyContext = &replyContext;
+        s.scheduler = &clock;
+        s.haptics = &haptics;
+        s.recorder = &recorder;
+        s.permission = &permission;
+        s.transcribe = [](const QString &, const QString &) { return core::Promise<RestResult>().future(); };
+        s.showError = [this](const QString &m) { errors << m; };
+        s.privacyNoticeSeen = [] { return true; };
+        s.temporaryDirectory = [this] { return dir.path(); };
+        s.mentions = mentions.get();
+        s.modelStrength = strength.get();
+        s.browseAgents = [this] { ++browsed; };
+        s.openScheduledTasks = [this] { ++scheduled; };
+        composer = std::make_unique<ChatComposerController>(s);
+    }
+    void TearDown() override
+    {
+        QmlTest::TearDown();
+        composer.reset();
+        mentions.reset();
+    }
+
+    QQuickItem *loadField()
+    {
+        return load(
+            "import QtQuick\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
+            "Rectangle {\n  id: root\n  required property ChatComposerController composerObject\n"
+            "  color: \"#111216\"\n"
+            "  MessageInputField {\n    objectName: \"field\"\n    anchors.bottom: parent.bottom\n"
+            "    anchors.left: parent.left\n    anchors.right: parent.right\n    anchors.margins: 14\n"
+            "    composer: root.composerObject\n  }\n}",
+            {{u"composerObject"_s, QVariant::fromValue(composer.get())}}, {760, 560});
+    }
+    QQuickItem *input() { return find<QQuickItem>(u"messageInput"_s); }
+    void type(const QString &text)
+    {
+        input()->setProperty("text", text);
+        input()->setProperty("cursorPosition", int(text.size()));
+    }
+    void key(int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(input(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(input(), &release);
+    }
+    QStringList shownTexts()
+    {
+        QStringList texts;
+        for (QQuickItem *item : everyItem(window().contentItem())) {
+            bool shown = item->isVisible() && item->opacity() > 0;
+            for (QQuickItem *p = item->parentItem(); shown && p; p = p->parentItem())
+                shown = p->isVisible() && !(p->clip() && (p->height() <= 0 || p->width() <= 0));
+            if (!shown)
+                continue;
+            if (item->inherits("QQuickText") || item->inherits("QQuickAbstractButton"))
+                texts << item->property("text").toString();
+        }
+        return texts;
+    }
+    bool isShown(const QString &text)
+    {
+        return osvara::test::waitFor([&] { return shownTexts().contains(text); }, 3000);
+    }
+    int countShown(const QString &text) { return int(shownTexts().count(text)); }
+    void shoot(const QString &name)
+    {
+        // The picker's slot grows over 300 ms.
+        osvara::test::waitFor([&] {
+            auto *slot = find<QQuickItem>(u"pickerSlot"_s);
+            auto *panel = find<QQuickItem>(u"miniAppMentionPicker"_s);
+            return !slot || !panel || !panel->isVisible() || qAbs(slot->height() - panel->height()) < 0.5;
+        });
+        // The popover fades in over 150 ms and the agent rail opens over 180 ms.
+        osvara::test::waitFor([&] {
+            for (QQuickItem *sheet : all(u"quickActionSheet"_s))
+                for (QQuickItem *p = sheet; p; p = p->parentItem())
+                    if (p->opacity() < 1)
+                        return false;
+            for (QQuickItem *chooser : all(u"agentChooser"_s)) {
+                const auto *column =
+                    chooser->childItems().isEmpty() ? nullptr : chooser->childItems().first();
+                const bool open = chooser->height() > 0;
+                if (open && column && qAbs(chooser->height() - column->implicitHeight()) > 0.5)
+                    return false;
+            }
+            return true;
+        });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screenshot(u"mention_"_s + name + u".png"_s));
+    }
+    void noWarnings() { EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString(); }
+
+    QTemporaryDir dir;
+    osvara::chat::test::FakeAgentCatalog catalog;
+    std::unique_ptr<ComposerMiniAppController> mentions;
+    core::Promise<RestResult> options;
+    QStringList sentStrengths;
+    std::unique_ptr<ModelStrengthController> strength;
+    osvara::chat::test::FakeChatScheduler clock;
+    osvara::test::FakeComposerChat chat;
+    osvara::test::FakeComposerUploader uploads;
+    osvara::test::FakeComposerClipboard clipboard;
+    osvara::test::FakeAudioRecorder recorder;
+    osvara::test::FakeMicrophonePermission permission;
+    osvara::test::RecordingHaptics haptics;
+    WorkspaceSlots workspace;
+    ScheduledReplyContextProvider replyContext;
+    QStringList errors;
+    int browsed = 0;
+    int scheduled = 0;
+    std::unique_ptr<ChatComposerController> composer;
+};
+
+TEST_F(MentionViewsTest, PickerListsEachAgentWithItsActionAndTheHighlight)
+{
+    ASSERT_NE(loadField(), nullptr);
+    type(u"@re"_s);
+    ASSERT_TRUE(isShown(u"Agents"_s));
+    EXPECT_TRUE(isShown(u"Research Assistant"_s));
+    EXPECT_GE(countShown(u"Add"_s), 1);
+    EXPECT_TRUE(isShown(u"Enable"_s));
+    EXPECT_TRUE(isShown(u"View"_s));
+    EXPECT_TRUE(isShown(u"Scroll to see more Agents"_s));
+    key(Qt::Key_Down);
+    EXPECT_EQ(mentions->state().activeIndex, 1);
+    EXPECT_TRUE(mentions->matchRows()->rows().at(1).highlighted);
+    shoot(u"picker"_s);
+    // Four matches: no hint.
+    type(u"@res"_s);
+    catalog.set(catalog.state.packs.mid(0, 4));
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return !shownTexts().contains(u"Scroll to see more Agents"_s); }));
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, EmptySearchOffersTheStore)
+{
+    ASSERT_NE(loadField(), nullptr);
+    type(u"@zzz"_s);
+    ASSERT_TRUE(isShown(u"No Agents found for that search."_s));
+    EXPECT_TRUE(isShown(u"Browse all Agents"_s));
+    shoot(u"picker_empty"_s);
+    QQuickItem *browse = nullptr;
+    for (QQuickItem *item : all(u"browseAllAgents"_s))
+        browse = item;
+    ASSERT_NE(browse, nullptr);
+    QMetaObject::invokeMethod(browse, "clicked");
+    EXPECT_EQ(browsed, 1);
+    EXPECT_FALSE(mentions->state().isPickerOpen);
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, EnterPutsAChipInTheFieldThatOneBackspaceRemoves)
+{
+    ASSERT_NE(loadField(), nullptr);
+    type(u"see @res"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return mentions->state().isPickerOpen; }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"see @research "_s; }));
+    EXPECT_EQ(input()->property("placeholderText").toString(), u"Ask Research Assistant..."_s);
+    EXPECT_FALSE(mentions->state().isPickerOpen);
+    // The field shows one picture for the token and the caret passes it as one character.
+    auto *doc = input()->property("textDocument").value<QQuickTextDocument *>();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->textDocument()->toRawText(), u"see "_s + QChar::ObjectReplacementCharacter + u" "_s);
+    shoot(u"chip"_s);
+    // Copying the chip copies its mention.
+    input()->setProperty("cursorPosition", 0);
+    QMetaObject::invokeMethod(input(), "select", Q_ARG(int, 0), Q_ARG(int, 5));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(input(), &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"see @research"_s);
+    input()->setProperty("cursorPosition", 5);
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"see  "_s; }));
+    EXPECT_TRUE(mentions->state().selectedMiniApps.isEmpty());
+    EXPECT_EQ(input()->property("placeholderText").toString(), u"Ask anything, or type @ for an agent"_s);
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, QuickActionsOfferTheInstalledAgents)
+{
+    ASSERT_NE(loadField(), nullptr);
+    QQuickItem *add = find<QQuickItem>(u"attachButton"_s);
+    ASSERT_NE(add, nullptr);
+    QMetaObject::invokeMethod(add, "clicked");
+    ASSERT_TRUE(isShown(u"Add to this work"_s));
+    EXPECT_TRUE(isShown(u"Media"_s));
+    EXPECT_TRUE(isShown(u"Files and folders"_s));
+    EXPECT_TRUE(isShown(u"Schedule"_s));
+    EXPECT_EQ(catalog.ensureLoadedCalls, 1);
+    // A second press while it is open does nothing.
+    QMetaObject::invokeMethod(add, "clicked");
+    EXPECT_EQ(catalog.ensureLoadedCalls, 1);
+    QMetaObject::invokeMethod(all(u"quickActionAgents"_s).first(), "clicked");
+    ASSERT_TRUE(isShown(u"Use"_s));
+    EXPECT_EQ(countShown(u"Use"_s), 2); // the two agents that can be added
+    shoot(u"quick_actions"_s);
+    QMetaObject::invokeMethod(all(u"agentCard-research"_s).first(), "clicked");
+    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"@research "_s; }));
+    EXPECT_FALSE(composer->state().quickActionsOpen);
+    composer->appendAgent(u"research"_s); // already mentioned: nothing is added
+    EXPECT_EQ(composer->state().text, u"@research "_s);
+    // A draft from another screen for the same agent adds its text after a blank line, no second token.
+    workspace.setPendingMiniAppComposerDraft(
+        PendingMiniAppComposerDraft{mentions->state().selectedMiniApps.first(), u" compare sources "_s});
+    clock.advance(0);
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return composer->state().text == u"@research\n\ncompare sources"_s; }));
+    // Again: the rail is closed; choosing the same agent adds nothing.
+    QMetaObject::invokeMethod(add, "clicked");
+    ASSERT_TRUE(isShown(u"Add to this work"_s));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return !shownTexts().contains(u"Use"_s); }));
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, QuickActionsWithoutAgents)
+{
+    catalog.set({agent(u"resume"_s, u"Resume Writer"_s, u"disabled"_s)});
+    ASSERT_NE(loadField(), nullptr);
+    QMetaObject::invokeMethod(find<QQuickItem>(u"attachButton"_s), "clicked");
+    ASSERT_TRUE(isShown(u"Agents"_s));
+    QMetaObject::invokeMethod(all(u"quickActionAgents"_s).first(), "clicked");
+    ASSERT_TRUE(isShown(u"No installed agents yet"_s));
+    EXPECT_TRUE(isShown(u"Browse agents"_s));
+    shoot(u"quick_actions_empty"_s);
+    QMetaObject::invokeMethod(all(u"quickActionSchedule"_s).first(), "clicked");
+    EXPECT_EQ(scheduled, 1);
+    EXPECT_FALSE(composer->state().quickActionsOpen);
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, ModelPickerListsTheThreeStrengths)
+{
+    ASSERT_NE(load("import QtQuick\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
+                   "Rectangle {\n  id: root\n  required property ModelStrengthController strengthObject\n"
+                   "  color: \"#111216\"\n"
+                   "  ModelPicker {\n    objectName: \"picker\"\n    x: 20\n    y: 16\n"
+                   "    strength: root.strengthObject\n  }\n}",
+                   {{u"strengthObject"_s, QVariant::fromValue(strength.get())}}, {520, 320}),
+              nullptr);
+    ASSERT_TRUE(isShown(u"Osvara Basic"_s));
+    QJsonObject body{{u"statusCode"_s, 200},
+                     {u"data"_s, QJsonObject{{u"options"_s,
+                                              QJsonObject{{u"basic"_s, 1}, {u"medium"_s, 1}, {u"high"_s, 1}}},
+                                             {u"selected"_s, u"medium"_s}}}};
+    options.resolve(std::optional<core::ServerResponse>(core::ServerResponse::fromJson(body).value()));
+    ASSERT_TRUE(isShown(u"Osvara Medium"_s));
+    QMetaObject::invokeMethod(find<QQuickItem>(u"modelPickerChevron"_s), "clicked");
+    ASSERT_TRUE(isShown(u"Osvara High"_s));
+    EXPECT_TRUE(isShown(u"Osvara Basic"_s));
+    EXPECT_TRUE(isShown(u"Changes apply from your next message or task."_s));
+    EXPECT_TRUE(isShown(u"Best for longer and harder tasks"_s));
+    shoot(u"model_picker"_s);
+    QMetaObject::invokeMethod(all(u"modelOption-high"_s).first(), "clicked");
+    EXPECT_EQ(sentStrengths, QStringList{u"high"_s});
+    noWarnings();
+}
+
+} // namespace
