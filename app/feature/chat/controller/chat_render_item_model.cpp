@@ -6,8 +6,8 @@
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
-#include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/controller/timeline_row_views.h"
+#include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/scheduled_result_data.h"
 

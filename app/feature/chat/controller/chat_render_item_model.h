@@ -52,11 +52,11 @@ public:
         DurationLabelRole, // tool notice
         ShimmerRole,       // tool notice
         WorkActiveRole,
-        WorkStartedAtRole, // ms since the epoch, 0 when unknown
-        WorkDurationRole,  // the finished group's duration text
-        WorkEntriesRole,   // sections and rows of an open group
-        ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
-        UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
+        WorkStartedAtRole,  // ms since the epoch, 0 when unknown
+        WorkDurationRole,   // the finished group's duration text
+        WorkEntriesRole,    // sections and rows of an open group
+        ScheduledCardRole,  // "scheduledResult": the card (ScheduledCardView)
+        UserViewRole,       // user: the text's form, folding, mentions and notes (UserMessageView)
         InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
     };
     Q_ENUM(Role)
