@@ -24,15 +24,6 @@ QString trimmedOf(const std::optional<QString> &text)
     return text.value_or(QString()).trimmed();
 }
 
-QString displayName(const QString &locator, const std::optional<QString> &name)
-{
-    const QString n = trimmedOf(name);
-    if (!n.isEmpty())
-        return n;
-    const QString tail = QFileInfo(locator).fileName();
-    return tail.isEmpty() ? u"attachment"_s : tail;
-}
-
 bool isType(const ChatMessage &row, MessageType type)
 {
     return row.type && *row.type == type;
@@ -112,26 +103,24 @@ QString ChatRenderItemModel::variantOf(const ChatMessage &row)
     return u"default"_s;
 }
 
-QVariantList ChatRenderItemModel::attachmentsOf(const ChatMessage &m)
+QStringList ChatRenderItemModel::attachmentLocatorsOf(const ChatMessage &m)
 {
-    QVariantList attachments;
+    QStringList locators;
+    for (const QString &locator : m.content.attachments) {
+        if (!locator.trimmed().isEmpty())
+            locators.append(locator);
+    }
+    if (!locators.isEmpty())
+        return locators;
+    // A row read back from history names its files by the stored attachments only.
     for (const ChatAttachmentPayloadDto &a : m.content.attachmentItems) {
-        // A row read back from history names its file by the stored attachment only.
         QString locator = trimmedOf(a.url).isEmpty() ? trimmedOf(a.path) : trimmedOf(a.url);
         if (locator.isEmpty())
             locator = attachmentLocator(a);
         if (!locator.isEmpty())
-            attachments.append(
-                QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, a.fileName)}});
+            locators.append(locator);
     }
-    if (m.content.attachmentItems.isEmpty()) {
-        for (const QString &locator : m.content.attachments) {
-            if (!locator.trimmed().isEmpty())
-                attachments.append(
-                    QVariantMap{{u"locator"_s, locator}, {u"name"_s, displayName(locator, {})}});
-        }
-    }
-    return attachments;
+    return locators;
 }
 
 QVariantList ChatRenderItemModel::workEntriesOf(const ChatRenderItem &group)
@@ -221,7 +210,8 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     case FailedRole:
         return !work && m.sender == MessageSender::user && m.status && *m.status == MessageStatus::failed;
     case AttachmentsRole:
-        return work ? QVariantList() : attachmentEntriesOf(m.content.attachments, m.content.attachmentItems);
+        return work ? QVariantList()
+                    : attachmentEntriesOf(attachmentLocatorsOf(m), m.content.attachmentItems);
     case ShowAvatarRole:
         return r.showAvatar;
     case InReadingColumnRole:

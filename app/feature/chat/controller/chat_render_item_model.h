@@ -89,8 +89,8 @@ public:
 
     static QString variantOf(const ChatMessage &row);
     static QVariantList workEntriesOf(const ChatRenderItem &group);
-    // The files a row carries, each as {"locator", "name"}.
-    static QVariantList attachmentsOf(const ChatMessage &row);
+    // The locators of the files a row carries: its own, else those of its stored attachments.
+    static QStringList attachmentLocatorsOf(const ChatMessage &row);
 
 private:
     static QString keyOfRow(const Row &row) { return row.id; }

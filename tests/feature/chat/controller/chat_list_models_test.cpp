@@ -2,6 +2,7 @@
 // (or single-run) changes and never a reset; a list shared with the last state is not looked at,
 // so a streamed revision in a long conversation is one dataChanged for one row.
 #include "fake_chat_controller.h"
+#include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "session_harness.h"
 
 #include <QAbstractItemModelTester>
@@ -228,9 +229,9 @@ TEST_F(TimelineSeam, RowsShowTheirRoles)
     EXPECT_TRUE(at(0, ChatRenderItemModel::FailedRole).toBool());
     const QVariantList files = at(0, ChatRenderItemModel::AttachmentsRole).toList();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(files.at(0).toMap().value(u"name"_s).toString(), u"report.pdf"_s);
-    EXPECT_EQ(files.at(0).toMap().value(u"locator"_s).toString(),
-              u"https://files.example.com/u/report.pdf"_s);
+    const auto entry = files.at(0).value<AttachmentEntryValue>();
+    EXPECT_EQ(entry.title(), u"report.pdf"_s);
+    EXPECT_EQ(entry.source(), u"https://files.example.com/u/report.pdf"_s);
     EXPECT_EQ(at(1, ChatRenderItemModel::KindRole).toString(), u"assistant"_s);
     EXPECT_EQ(at(1, ChatRenderItemModel::VariantRole).toString(), u"notice"_s);
     EXPECT_FALSE(at(1, ChatRenderItemModel::FailedRole).toBool());

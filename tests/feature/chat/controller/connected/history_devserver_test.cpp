@@ -128,7 +128,8 @@ TEST_F(HistoryDevServerTest, TheNextPageLoadsOnceAsked)
     EXPECT_EQ(first, 30);
     history().loadMore();
     ASSERT_TRUE(test::waitFor([&] { return chat->uiState().conversations.size() > first; }, 10000));
-    EXPECT_EQ(chat->uiState().conversations.size(), 3 + 7 + 40);
+    // the seeding request's four conversations, its seven history cases and the forty older ones
+    EXPECT_EQ(chat->uiState().conversations.size(), 4 + 7 + 40);
 }
 
 TEST_F(HistoryDevServerTest, OpenFoldersStayOpenAfterARestart)

@@ -1,10 +1,18 @@
 #pragma once
 // The open conversation's timeline as the page reads it: each render item by its role names.
+#include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/chat_controller_base.h"
 
 #include <QVariantMap>
 
 namespace osvara::chat::test_support {
+
+// An attachment entry as a map of its shown name and its locator.
+inline QVariantMap attachmentMap(const QVariant &entry)
+{
+    const auto value = entry.value<AttachmentEntryValue>();
+    return {{QStringLiteral("name"), value.title()}, {QStringLiteral("locator"), value.source()}};
+}
 
 inline QVariantMap itemAt(ChatControllerBase &c, int i)
 {
@@ -13,6 +21,10 @@ inline QVariantMap itemAt(ChatControllerBase &c, int i)
     const auto roles = items.roleNames();
     for (auto it = roles.begin(); it != roles.end(); ++it)
         item.insert(QString::fromUtf8(it.value()), items.data(items.index(i), it.key()));
+    QVariantList files;
+    for (const QVariant &entry : item.value(QStringLiteral("attachments")).toList())
+        files.append(attachmentMap(entry));
+    item.insert(QStringLiteral("attachments"), files);
     return item;
 }
 
