@@ -1107,14 +1107,7 @@ void NotificationCoordinator::handleTimelineMessageCandidate(const QJsonValue &e
     const QString conversation = jsonString(payload, u"conversationId"_s).trimmed();
     if (conversation.isEmpty())
         return;
-    if (isViewingConversation(conversation)) {
-        claimSemanticKey(key);
-        recordSurface(key, u"inline"_s);
-        return;
-    }
-    if (!canPresentNotificationType(u"action_required"_s) ||
-        (_lifecycleState == NotificationLifecycle::resumed && !(navigatorExists() && overlayExists())) ||
-        !claimSemanticKey(key))
+    if (!admitsActionBanner(key, conversation))
         return;
     const QJsonValue form = request.value(u"form"_s);
     const QString title = form.isObject() ? jsonString(form.toObject(), u"title"_s) : QString();
@@ -1125,6 +1118,19 @@ void NotificationCoordinator::handleTimelineMessageCandidate(const QJsonValue &e
              {u"conversationId"_s, conversation},
              {u"requestId"_s, requestId}},
             false, {});
+}
+
+bool NotificationCoordinator::admitsActionBanner(const QString &key, const QString &conversation)
+{
+    // On screen the request shows inline; its key is claimed so no banner follows.
+    if (isViewingConversation(conversation)) {
+        claimSemanticKey(key);
+        recordSurface(key, u"inline"_s);
+        return false;
+    }
+    return canPresentNotificationType(u"action_required"_s) &&
+           (_lifecycleState != NotificationLifecycle::resumed || (navigatorExists() && overlayExists())) &&
+           claimSemanticKey(key);
 }
 
 void NotificationCoordinator::handleTimelineActionEvent(const QJsonValue &value)
@@ -1156,14 +1162,7 @@ void NotificationCoordinator::handleTimelineActionEvent(const QJsonValue &value)
     const QString conversation = jsonString(event, u"conversationId"_s).trimmed();
     if (conversation.isEmpty())
         return;
-    if (isViewingConversation(conversation)) {
-        claimSemanticKey(key);
-        recordSurface(key, u"inline"_s);
-        return;
-    }
-    if (!canPresentNotificationType(u"action_required"_s) ||
-        (_lifecycleState == NotificationLifecycle::resumed && !(navigatorExists() && overlayExists())) ||
-        !claimSemanticKey(key))
+    if (!admitsActionBanner(key, conversation))
         return;
     QString text = jsonString(payload, u"userMessage"_s);
     if (!payload.contains(u"userMessage"_s))

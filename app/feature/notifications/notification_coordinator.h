@@ -133,6 +133,8 @@ public:
     // resumed.
     std::optional<QString> visibleChatConversation() const;
     bool isViewingConversation(const QString &conversationId) const;
+    // An input or approval request of that conversation may show a banner (and its key is claimed).
+    bool admitsActionBanner(const QString &key, const QString &conversation);
     // A final answer the user saw: recorded as seen, its key claimed, its banner closed and its
     // delivered notifications removed (remembered 2 hours), an "inline" surface reported and the
     // backend told; a failed acknowledgement is stored for a retry (at most 100 per user).
