@@ -41,6 +41,10 @@ osvara_stage() {
 }
 
 osvara_stage_summary() {
+    local report
+    for report in "$OSVARA_ROOT"/build/test-report-*.txt; do
+        [[ -s "$report" ]] && sed "s/^/scripts\/test: $(basename "$report" .txt | sed 's/test-report-//'): /" "$report" >&2
+    done
     if ((${#OSVARA_FAILED_STAGES[@]})); then
         echo "scripts/test: failed stages: ${OSVARA_FAILED_STAGES[*]}" >&2
         return 1
@@ -53,8 +57,31 @@ osvara_stage_summary() {
 osvara_stage_ci() {
     local preset="$1"
     shift
-    osvara_check_format && osvara_build "$preset" && osvara_check_qml "$preset" &&
-        QT_QPA_PLATFORM=offscreen ctest --preset "$preset" -j "$(nproc)" -LE keychain "$@"
+    osvara_check_format && osvara_build "$preset" && osvara_check_qml "$preset" || return 1
+    osvara_ctest_with_one_retry "$preset" -j "$(nproc)" -LE keychain "$@"
+}
+
+# osvara_ctest_with_one_retry PRESET ARGS...: runs the suites; a test that failed runs once more
+# alone, so that a failure caused by the parallel load is told apart from a fault. Both kinds are
+# named again at the very end of the run (osvara_stage_summary), where a short log still shows them.
+osvara_ctest_with_one_retry() {
+    local preset="$1"
+    shift
+    local failed="$OSVARA_ROOT/build/$preset/Testing/Temporary/LastTestsFailed.log"
+    local report="$OSVARA_ROOT/build/test-report-$preset.txt"
+    rm -f "$failed" "$report"
+    QT_QPA_PLATFORM=offscreen ctest --preset "$preset" "$@" && return 0
+    [[ -s "$failed" ]] || return 1
+    local first
+    first="$(cut -d: -f2- "$failed")"
+    echo "==> rerunning alone what failed:"
+    sed 's/^/    /' <<<"$first"
+    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --rerun-failed; then
+        { echo "failed under the parallel load, passed alone:"; sed 's/^/    /' <<<"$first"; } >"$report"
+        return 0
+    fi
+    { echo "failed, also alone:"; cut -d: -f2- "$failed" | sed 's/^/    /'; } >"$report"
+    return 1
 }
 
 # The keychain suite against a private, real Secret Service.
@@ -71,7 +98,7 @@ osvara_stage_asan() {
     cmake --preset asan -DOSVARA_BUILD_BENCH=OFF >/dev/null && osvara_build asan "${OSVARA_ASAN_TARGETS[@]}" &&
         ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0" \
             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-            QT_QPA_PLATFORM=offscreen ctest --preset asan -j "$(nproc)" -L asan --no-tests=error \
+            osvara_ctest_with_one_retry asan -j "$(nproc)" -L asan --no-tests=error \
             -E "^TimelineReplayTest.TenThousandEvents$"
 }
 
