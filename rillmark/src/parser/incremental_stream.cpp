@@ -39,6 +39,12 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     const qsizetype limit = std::min(escaped.size(), repaired.size());
     while (same < limit && escaped[same] == repaired[same])
         ++same;
+    qsizetype raw = 0;
+    if (start.unescaped) {
+        const qsizetype rawLimit = std::min(escaped.size(), tail.size());
+        while (raw < rawLimit && escaped[raw] == tail[raw])
+            ++raw;
+    }
 
     Tokenizer tokenizer(start.fence);
     detail::RepairContext base = start.context;
@@ -79,8 +85,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(
-            Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(), std::move(next)});
+        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(),
+                                          std::move(next), start.unescaped && tailLine <= raw});
         thinCheckpoints();
     }
     _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
@@ -106,11 +112,20 @@ void IncrementalStream::thinCheckpoints()
 
 void IncrementalStream::finish()
 {
-    Tokenizer tokenizer;
-    _parser = std::make_unique<Parser>();
-    _parser->feed(tokenizer.feed(_text));
+    // The parse up to the last checkpoint that no escape precedes is already the unrepaired text's:
+    // only the text after it is parsed again.
+    size_t index = _checkpoints.size() - 1;
+    while (index > 0 && (!_checkpoints[index].unescaped || _checkpoints[index].textPos > _text.size()))
+        --index;
+    const Checkpoint &start = _checkpoints[index];
+    _parser->restore(start.parser);
+    Tokenizer tokenizer(start.fence);
+    _parser->feed(tokenizer.feed(QStringView(_text).mid(start.textPos)));
     _parser->feed(tokenizer.complete());
     _parser->complete();
+    _parser->keepUnchangedOriginals();
+    _lastReparsed = _text.size() - start.textPos;
+    _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
 }
 

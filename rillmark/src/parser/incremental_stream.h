@@ -39,6 +39,8 @@ private:
         ParserMark parser;
         Tokenizer::FenceState fence;
         detail::RepairContext context;
+        // No escape changed the text before it: the parse there is also the unrepaired text's.
+        bool unescaped = true;
     };
 
     // `fresh`: where the text of the chunk being appended begins, in the tail.

@@ -47,8 +47,13 @@ QString corpus(const QString &name)
     }
     full.finish();
     incremental.finish();
-    if (dumpTree(full.document()) != dumpTree(incremental.document()))
-        return ::testing::AssertionFailure() << "completed trees differ";
+    const QString expected = dumpTree(full.document());
+    const QString actual = dumpTree(incremental.document());
+    if (expected != actual)
+        return ::testing::AssertionFailure()
+               << "completed trees of «" << text.toStdString() << "» differ\nfull:\n"
+               << expected.toStdString() << "incremental:\n"
+               << actual.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -257,6 +262,28 @@ TEST_P(LongBlocks, ClosedNodesKeepTheirObjects)
             }
             seen = std::move(closed);
         }
+    }
+}
+
+// The completed parse reads the text unrepaired: an escape the stream made (a single tilde between
+// words) is gone from every block it touched, a table's header row included; blocks that read alike
+// keep their objects.
+TEST(IncrementalStream, FinishReadsTheTextUnrepaired)
+{
+    const QString text = u"# Title\n\n|x~y|b|\n|-|-|\n|a|c|\n\nword~word and *open\n\n- a~b\n"_s;
+    for (int chunk : {1, 3, 7, 40}) {
+        IncrementalStream stream;
+        for (qsizetype at = 0; at < text.size(); at += chunk)
+            stream.append(QStringView(text).mid(at, chunk));
+        const AstNode *heading = stream.document().children()[0].get();
+        stream.finish();
+        FullRebuildStream full;
+        full.append(text);
+        full.finish();
+        EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+            << "chunk " << chunk;
+        EXPECT_EQ(stream.document().children()[0].get(), heading) << "chunk " << chunk;
+        EXPECT_TRUE(stream.document().closed());
     }
 }
 
