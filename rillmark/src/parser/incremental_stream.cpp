@@ -57,7 +57,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
-        _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
+        _tokens.clear();
+        tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+        _parser->feed(_tokens);
         lineStart = nl + 1;
         const qsizetype tailNl = tail.indexOf(u'\n', tailLine);
         tailLine = tailNl + 1;
@@ -89,8 +91,10 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), start.unescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
-    _parser->feed(tokenizer.complete());
+    _tokens.clear();
+    tokenizer.feed(QStringView(repaired).mid(lineStart), _tokens);
+    tokenizer.complete(_tokens);
+    _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
 }
 

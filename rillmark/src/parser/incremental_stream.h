@@ -50,6 +50,7 @@ private:
     QString _text;
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
+    BlockTokens _tokens; // one line's tokens, kept for its capacity
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };
