@@ -16,7 +16,8 @@ void IncrementalStream::append(QStringView chunk)
     for (size_t step = 1;; step *= 2) {
         const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
         _totalReparsed += tail.size();
-        if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context)) {
+        if (std::optional<QString> repaired =
+                detail::repairTail(tail, _checkpoints[index].context, _escaped)) {
             reparseFrom(index, tail, *repaired, before - _checkpoints[index].textPos);
             return;
         }
@@ -34,7 +35,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
-    const QString escaped = detail::escapeTail(tail, start.context);
+    const QString &escaped = _escaped;
     qsizetype same = 0;
     const qsizetype limit = std::min(escaped.size(), repaired.size());
     while (same < limit && escaped[same] == repaired[same])

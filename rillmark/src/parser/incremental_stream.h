@@ -51,6 +51,7 @@ private:
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
     BlockTokens _tokens; // one line's tokens, kept for its capacity
+    QString _escaped;    // the last repaired tail with its escapes only
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

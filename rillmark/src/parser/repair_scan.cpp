@@ -10,6 +10,15 @@ bool isWordAt(QStringView t, qsizetype i)
     return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
 }
 
+qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
+{
+    for (qsizetype i = t.size() - 2; i >= 0; --i) {
+        if (t[i] == a && t[i + 1] == b)
+            return i;
+    }
+    return -1;
+}
+
 qsizetype countRun(QStringView t, qsizetype i, QChar c)
 {
     qsizetype e = i;
@@ -207,7 +216,7 @@ bool withinHtmlTag(QStringView t, qsizetype pos)
 
 bool isRuleLine(QStringView t, qsizetype pos)
 {
-    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
     qsizetype end = t.indexOf(u'\n', pos);
     if (end < 0)
         end = t.size();
@@ -229,7 +238,7 @@ bool isRuleLine(QStringView t, qsizetype pos)
 
 bool isInsideListItem(QStringView t, qsizetype pos)
 {
-    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
     const QStringView before = t.mid(start, pos - start);
     qsizetype i = 0;
     const qsizetype n = before.size();
@@ -410,13 +419,13 @@ int countExactTripleStarRuns(QStringView t)
 
 qsizetype matchTripleStar(QStringView t)
 {
-    const qsizetype z = t.lastIndexOf(u'*');
+    const qsizetype z = text::lastIndexOf(t, u'*');
     return z >= 2 && t[z - 1] == u'*' && t[z - 2] == u'*' ? z - 2 : -1;
 }
 
 qsizetype matchDoubleStar(QStringView t)
 {
-    const qsizetype last = t.lastIndexOf(u"**");
+    const qsizetype last = lastIndexOfPair(t, u'*', u'*');
     if (last < 0)
         return -1;
     return last > 0 && t[last - 1] == u'*' ? last - 1 : last;
@@ -424,13 +433,13 @@ qsizetype matchDoubleStar(QStringView t)
 
 qsizetype matchDoubled(QStringView t, QChar c)
 {
-    const qsizetype z = t.lastIndexOf(c);
+    const qsizetype z = text::lastIndexOf(t, c.unicode());
     return z >= 1 && t[z - 1] == c ? z - 1 : -1;
 }
 
 qsizetype matchSingle(QStringView t, QChar c)
 {
-    return t.lastIndexOf(c);
+    return text::lastIndexOf(t, c.unicode());
 }
 
 qsizetype matchDoubledThenOne(QStringView t, QChar c)
@@ -438,14 +447,14 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c)
     const qsizetype n = t.size();
     if (n < 4 || t[n - 1] != c || t[n - 2] == c)
         return -1;
-    const qsizetype z = t.lastIndexOf(c, n - 2);
+    const qsizetype z = text::lastIndexOf(t, c.unicode(), n - 2);
     return z >= 1 && t[z - 1] == c ? z - 1 : -1;
 }
 
 qsizetype tagCandidate(QStringView t)
 {
     const qsizetype n = t.size();
-    for (qsizetype i = t.lastIndexOf(u'>') + 1; i + 1 < n; ++i) {
+    for (qsizetype i = text::lastIndexOf(t, u'>') + 1; i + 1 < n; ++i) {
         if (t[i] == u'<' && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/'))
             return i;
     }

@@ -41,6 +41,21 @@ constexpr bool isInlineWordChar(char16_t c)
     return isAsciiLetter(c) || isAsciiDigit(c) || c >= 0x80;
 }
 
+// QStringView::lastIndexOf(c, from) (a negative `from` counts from the end) by a plain backward scan:
+// Qt's goes through its string search.
+constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
+{
+    if (from < 0)
+        from += s.size();
+    else if (from >= s.size())
+        from = s.size() - 1;
+    for (qsizetype i = from; i >= 0; --i) {
+        if (s[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 QStringView trimmed(QStringView s);
 QStringView trimmedStart(QStringView s);
 QStringView trimmedEnd(QStringView s);
