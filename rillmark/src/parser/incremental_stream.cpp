@@ -1,5 +1,6 @@
 #include "parser/incremental_stream.h"
 
+#include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
 namespace rillmark {
@@ -36,16 +37,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
     const QString &escaped = _escaped;
-    qsizetype same = 0;
-    const qsizetype limit = std::min(escaped.size(), repaired.size());
-    while (same < limit && escaped[same] == repaired[same])
-        ++same;
-    qsizetype raw = 0;
-    if (start.unescaped) {
-        const qsizetype rawLimit = std::min(escaped.size(), tail.size());
-        while (raw < rawLimit && escaped[raw] == tail[raw])
-            ++raw;
-    }
+    const qsizetype same = text::commonPrefix(escaped, repaired);
+    const qsizetype raw = start.unescaped ? text::commonPrefix(escaped, tail) : 0;
 
     Tokenizer tokenizer(start.fence);
     detail::RepairContext base = start.context;

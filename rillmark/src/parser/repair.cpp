@@ -66,12 +66,19 @@ public:
         // Mended: a tilde inside code stays as written.
         const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
-        out.reserve(t.size() + 8);
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            if (t[i] == u'~' && isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)])
+        qsizetype copied = 0;
+        for (qsizetype i = first; i >= 0; i = t.indexOf(u'~', i + 1)) {
+            if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
+                if (out.isEmpty())
+                    out.reserve(t.size() + 8);
+                out += QStringView(t).mid(copied, i - copied);
                 out += u'\\';
-            out += t[i];
+                copied = i;
+            }
         }
+        if (copied == 0)
+            return t;
+        out += QStringView(t).mid(copied);
         return out;
     }
 

@@ -39,6 +39,10 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
+        // Only a backtick can start a fence run.
+        i = t.indexOf(u'`', i);
+        if (i < 0 || i >= pos)
+            break;
         if (tripleAt(t, i)) {
             flag = !flag;
             i += 3;
@@ -175,7 +179,9 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
-        if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
+        if (t[i] != u'$' && t[i] != u'\\') {
+            ++i;
+        } else if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
             m.display = !m.display;
             i += 2;
         } else if (t[i] == u'$' && !m.display) {
@@ -280,6 +286,10 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     }
     while (i < stop) {
         const QChar c = t[i];
+        if (c != u'`' && c != u'*' && c != u'_' && c != u'~' && c != u'$') {
+            ++i;
+            continue;
+        }
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
             if (r >= 3) {
@@ -390,6 +400,9 @@ int countTripleBackticks(QStringView t, qsizetype limit)
     int count = 0;
     qsizetype i = 0;
     while (i < limit) {
+        i = t.indexOf(u'`', i);
+        if (i < 0 || i >= limit)
+            break;
         if (tripleAt(t, i)) {
             ++count;
             i += 3;
@@ -454,8 +467,9 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c)
 qsizetype tagCandidate(QStringView t)
 {
     const qsizetype n = t.size();
-    for (qsizetype i = text::lastIndexOf(t, u'>') + 1; i + 1 < n; ++i) {
-        if (t[i] == u'<' && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/'))
+    for (qsizetype i = t.indexOf(u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
+         i = t.indexOf(u'<', i + 1)) {
+        if (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/')
             return i;
     }
     return -1;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 
 // Character classes and trimming shared by every stage of the engine. Indexes and lengths are in
 // UTF-16 code units, as QString counts them.
@@ -54,6 +55,13 @@ constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
             return i;
     }
     return -1;
+}
+
+// Length of the longest common prefix of `a` and `b`.
+inline qsizetype commonPrefix(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    return std::mismatch(a.utf16(), a.utf16() + n, b.utf16()).first - a.utf16();
 }
 
 QStringView trimmed(QStringView s);
