@@ -32,10 +32,14 @@ QString HeadingNode::debugText() const
 
 void ParagraphNode::appendLine(const QString &line)
 {
-    if (_text.isEmpty())
+    if (_text.isEmpty()) {
         _text = line;
-    else
-        _text += u'\n' + line;
+        return;
+    }
+    // Two appends, not one of a joined builder: the builder reserves the exact size, so a paragraph
+    // that grows for the whole answer would be copied whole for every line.
+    _text.append(u'\n');
+    _text.append(line);
 }
 
 QString ParagraphNode::debugText() const

@@ -1,5 +1,6 @@
 #include "parser/incremental_stream.h"
 
+#include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
 namespace rillmark {
@@ -16,7 +17,8 @@ void IncrementalStream::append(QStringView chunk)
     for (size_t step = 1;; step *= 2) {
         const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
         _totalReparsed += tail.size();
-        if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context)) {
+        if (std::optional<QString> repaired =
+                detail::repairTail(tail, _checkpoints[index].context, _escaped)) {
             reparseFrom(index, tail, *repaired, before - _checkpoints[index].textPos);
             return;
         }
@@ -34,11 +36,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
-    const QString escaped = detail::escapeTail(tail, start.context);
-    qsizetype same = 0;
-    const qsizetype limit = std::min(escaped.size(), repaired.size());
-    while (same < limit && escaped[same] == repaired[same])
-        ++same;
+    const QString &escaped = _escaped;
+    const qsizetype same = text::commonPrefix(escaped, repaired);
+    const qsizetype raw = start.unescaped ? text::commonPrefix(escaped, tail) : 0;
 
     Tokenizer tokenizer(start.fence);
     detail::RepairContext base = start.context;
@@ -51,7 +51,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
     for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
-        _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart)));
+        _tokens.clear();
+        tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+        _parser->feed(_tokens);
         lineStart = nl + 1;
         const qsizetype tailNl = tail.indexOf(u'\n', tailLine);
         tailLine = tailNl + 1;
@@ -79,12 +81,14 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(
-            Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(), std::move(next)});
+        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(),
+                                          std::move(next), start.unescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    _parser->feed(tokenizer.feed(QStringView(repaired).mid(lineStart)));
-    _parser->feed(tokenizer.complete());
+    _tokens.clear();
+    tokenizer.feed(QStringView(repaired).mid(lineStart), _tokens);
+    tokenizer.complete(_tokens);
+    _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
 }
 
@@ -106,11 +110,20 @@ void IncrementalStream::thinCheckpoints()
 
 void IncrementalStream::finish()
 {
-    Tokenizer tokenizer;
-    _parser = std::make_unique<Parser>();
-    _parser->feed(tokenizer.feed(_text));
+    // The parse up to the last checkpoint that no escape precedes is already the unrepaired text's:
+    // only the text after it is parsed again.
+    size_t index = _checkpoints.size() - 1;
+    while (index > 0 && (!_checkpoints[index].unescaped || _checkpoints[index].textPos > _text.size()))
+        --index;
+    const Checkpoint &start = _checkpoints[index];
+    _parser->restore(start.parser);
+    Tokenizer tokenizer(start.fence);
+    _parser->feed(tokenizer.feed(QStringView(_text).mid(start.textPos)));
     _parser->feed(tokenizer.complete());
     _parser->complete();
+    _parser->keepUnchangedOriginals();
+    _lastReparsed = _text.size() - start.textPos;
+    _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
 }
 

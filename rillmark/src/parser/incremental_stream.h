@@ -39,6 +39,8 @@ private:
         ParserMark parser;
         Tokenizer::FenceState fence;
         detail::RepairContext context;
+        // No escape changed the text before it: the parse there is also the unrepaired text's.
+        bool unescaped = true;
     };
 
     // `fresh`: where the text of the chunk being appended begins, in the tail.
@@ -48,6 +50,8 @@ private:
     QString _text;
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
+    BlockTokens _tokens; // one line's tokens, kept for its capacity
+    QString _escaped;    // the last repaired tail with its escapes only
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

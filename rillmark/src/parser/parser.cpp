@@ -82,15 +82,29 @@ bool closedAlike(const AstNode &original, const AstNode &copy)
     case NodeKind::Paragraph:
         return static_cast<const ParagraphNode &>(copy).text() ==
                static_cast<const ParagraphNode &>(original).text();
-    case NodeKind::CodeBlock:
-        return static_cast<const CodeBlockNode &>(copy).lines() ==
-               static_cast<const CodeBlockNode &>(original).lines();
-    case NodeKind::Table:
-        return static_cast<const TableNode &>(copy).rows() == static_cast<const TableNode &>(original).rows();
-    case NodeKind::List:
-        return static_cast<const ListNode &>(copy).items() == static_cast<const ListNode &>(original).items();
+    case NodeKind::CodeBlock: {
+        const auto &a = static_cast<const CodeBlockNode &>(copy);
+        const auto &b = static_cast<const CodeBlockNode &>(original);
+        return a.lang() == b.lang() && a.lines() == b.lines();
+    }
+    case NodeKind::Table: {
+        // The header row too: the completed parse reads it unrepaired.
+        const auto &a = static_cast<const TableNode &>(copy);
+        const auto &b = static_cast<const TableNode &>(original);
+        return a.headers() == b.headers() && a.alignments() == b.alignments() && a.rows() == b.rows();
+    }
+    case NodeKind::List: {
+        const auto &a = static_cast<const ListNode &>(copy);
+        const auto &b = static_cast<const ListNode &>(original);
+        return a.ordered() == b.ordered() && a.number() == b.number() && a.items() == b.items();
+    }
+    case NodeKind::ListItem: {
+        const auto &a = static_cast<const ListItemNode &>(copy);
+        const auto &b = static_cast<const ListItemNode &>(original);
+        return a.indent() == b.indent() && a.isTask() == b.isTask() && a.isChecked() == b.isChecked() &&
+               a.children() == b.children();
+    }
     case NodeKind::Blockquote:
-    case NodeKind::ListItem:
         return static_cast<const ContainerNode &>(copy).children() ==
                static_cast<const ContainerNode &>(original).children();
     default:

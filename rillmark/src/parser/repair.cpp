@@ -23,14 +23,19 @@ class TailRepair {
 public:
     TailRepair(const RepairContext &context) : _ctx(context) {}
 
-    std::optional<QString> run(QString t)
+    // `escaped`, when given, receives the tail with the escaping handlers applied only (escapeTail).
+    std::optional<QString> run(QString t, QString *escaped = nullptr)
     {
         if (t.isEmpty())
             return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
-        if (t.endsWith(u' ') && !t.endsWith(u"  "_s))
+        const bool chopped = t.endsWith(u' ') && !t.endsWith(u"  "_s);
+        if (chopped)
             t.chop(1);
         t = escapeSingleTildes(t);
         t = escapeComparisons(t);
+        // A single trailing space changes neither escape.
+        if (escaped)
+            *escaped = chopped ? t + u' ' : t;
         t = cutIncompleteHtmlTag(t);
         t = guardSetextHeading(t);
         t = repairLinksAndImages(t);
@@ -61,12 +66,19 @@ public:
         // Mended: a tilde inside code stays as written.
         const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
-        out.reserve(t.size() + 8);
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            if (t[i] == u'~' && isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)])
+        qsizetype copied = 0;
+        for (qsizetype i = first; i >= 0; i = t.indexOf(u'~', i + 1)) {
+            if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
+                if (out.isEmpty())
+                    out.reserve(t.size() + 8);
+                out += QStringView(t).mid(copied, i - copied);
                 out += u'\\';
-            out += t[i];
+                copied = i;
+            }
         }
+        if (copied == 0)
+            return t;
+        out += QStringView(t).mid(copied);
         return out;
     }
 
@@ -164,7 +176,7 @@ public:
 
     QString guardSetextHeading(const QString &t) const
     {
-        const qsizetype nl = t.lastIndexOf(u'\n');
+        const qsizetype nl = text::lastIndexOf(t, u'\n');
         if (nl < 0 && _ctx.isEmpty())
             return t;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
@@ -175,7 +187,7 @@ public:
 
     QString repairLinksAndImages(const QString &t)
     {
-        const qsizetype k = t.lastIndexOf(u"](");
+        const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
             !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
@@ -204,7 +216,7 @@ public:
                 return t.left(k) + kLinkEnding;
             }
         }
-        const qsizetype j = t.lastIndexOf(u'[');
+        const qsizetype j = text::lastIndexOf(t, u'[');
         if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
         if (j > 0 && t[j - 1] == u'!')
@@ -230,7 +242,7 @@ public:
         }
         if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
             return t;
-        const OutsideCodeCounts c = countOutsideCode(t, _ctx.countSpan);
+        const OutsideCodeCounts c = counts(t);
         if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
             return t + u"***"_s;
         return t;
@@ -248,7 +260,7 @@ public:
             eligible = _ctx.doubleStar.eligible;
             content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx.doubleStarOdd, countOutsideCode(t, _ctx.countSpan).doubleStar))
+        if (!eligible || !content || !odd(_ctx.doubleStarOdd, counts(t).doubleStar))
             return t;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -262,21 +274,21 @@ public:
                 return t;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return t;
-            if (odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
+            if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
         } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
-                odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
+                odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
             return t;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
         if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
+            odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
-            odd(_ctx.doubleUnderOdd, countOutsideCode(t, _ctx.countSpan).doubleUnder))
+            odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         return t;
     }
@@ -296,7 +308,7 @@ public:
             eligible = _ctx.star.eligible;
             content = _ctx.restHasContent(_ctx.star) || !text::isBlank(t);
         }
-        if (eligible && content && odd(_ctx.singleStarOdd, countOutsideCode(t, _ctx.countSpan).singleStar))
+        if (eligible && content && odd(_ctx.singleStarOdd, counts(t).singleStar))
             return t + u'*';
         return t;
     }
@@ -316,8 +328,7 @@ public:
             eligible = _ctx.underscore.eligible;
             content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content ||
-            !odd(_ctx.singleUnderOdd, countOutsideCode(t, _ctx.countSpan).singleUnder))
+        if (!eligible || !content || !odd(_ctx.singleUnderOdd, counts(t).singleUnder))
             return t;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
@@ -380,15 +391,15 @@ public:
                                          : _ctx.doubleTilde.eligible;
             if (inCode || !content || !eligible)
                 return t;
-            if (odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
+            if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'~');
         if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
+            odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
-            odd(_ctx.doubleTildeOdd, countOutsideCode(t, _ctx.countSpan).doubleTilde))
+            odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         return t;
     }
@@ -403,7 +414,7 @@ public:
 
     QString closeBlockKatex(const QString &t) const
     {
-        if (!odd(_ctx.dollarPairsOdd, countOutsideCode(t, _ctx.countSpan).dollarPairs))
+        if (!odd(_ctx.dollarPairsOdd, counts(t).dollarPairs))
             return t;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';
@@ -411,8 +422,21 @@ public:
     }
 
 private:
+    // The marker counts of `t`: the closing handlers ask for those of one text in turn. The copy kept
+    // makes any change to the text a new string, so a shared one holds the same units.
+    const OutsideCodeCounts &counts(const QString &t) const
+    {
+        if (!_countsOf.isSharedWith(t) || _countsOf.size() != t.size()) {
+            _countsOf = t;
+            _counts = countOutsideCode(t, _ctx.countSpan);
+        }
+        return _counts;
+    }
+
     const RepairContext &_ctx;
     bool _reachesBack = false;
+    mutable QString _countsOf;
+    mutable OutsideCodeCounts _counts;
 };
 
 } // namespace
@@ -420,6 +444,12 @@ private:
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context)
 {
     return TailRepair(context).run(tail.toString());
+}
+
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped)
+{
+    escaped.clear();
+    return TailRepair(context).run(tail.toString(), &escaped);
 }
 
 QString escapeTail(QStringView tail, const RepairContext &context)

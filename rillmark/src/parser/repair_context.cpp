@@ -38,7 +38,7 @@ QStringView lastNonBlankLine(QStringView d)
 {
     qsizetype end = d.size();
     while (end > 0) {
-        const qsizetype start = end > 0 ? d.lastIndexOf(u'\n', end - 1) + 1 : 0;
+        const qsizetype start = end > 0 ? text::lastIndexOf(d, u'\n', end - 1) + 1 : 0;
         const QStringView line = d.mid(start, end - start);
         if (!text::isBlank(line))
             return line;
@@ -114,9 +114,9 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
 
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
-    if (const qsizetype k = d.lastIndexOf(u"]("); k >= 0 && d.indexOf(u')', k + 2) < 0)
+    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && d.indexOf(u')', k + 2) < 0)
         c.valid = false;
-    if (const qsizetype j = d.lastIndexOf(u'['); j >= 0 && d.indexOf(u']', j) < 0)
+    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && d.indexOf(u']', j) < 0)
         c.valid = false;
     if (d.contains(u'>') || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;

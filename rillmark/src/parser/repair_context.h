@@ -58,6 +58,8 @@ RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype l
 // The repair of `prefix + tail` minus the escaped prefix, or nothing when the tail alone cannot decide
 // it (the repair reaches back into the prefix). With the empty context this is repairMarkdown.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context);
+// As above; `escaped` receives escapeTail(tail, context) when the repair decides.
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped);
 
 // The escaping handlers only (single tildes, comparisons after list markers), as applied to the tail.
 QString escapeTail(QStringView tail, const RepairContext &context);

@@ -10,6 +10,15 @@ bool isWordAt(QStringView t, qsizetype i)
     return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
 }
 
+qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
+{
+    for (qsizetype i = t.size() - 2; i >= 0; --i) {
+        if (t[i] == a && t[i + 1] == b)
+            return i;
+    }
+    return -1;
+}
+
 qsizetype countRun(QStringView t, qsizetype i, QChar c)
 {
     qsizetype e = i;
@@ -30,6 +39,10 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
+        // Only a backtick can start a fence run.
+        i = t.indexOf(u'`', i);
+        if (i < 0 || i >= pos)
+            break;
         if (tripleAt(t, i)) {
             flag = !flag;
             i += 3;
@@ -166,7 +179,9 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
-        if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
+        if (t[i] != u'$' && t[i] != u'\\') {
+            ++i;
+        } else if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
             m.display = !m.display;
             i += 2;
         } else if (t[i] == u'$' && !m.display) {
@@ -207,7 +222,7 @@ bool withinHtmlTag(QStringView t, qsizetype pos)
 
 bool isRuleLine(QStringView t, qsizetype pos)
 {
-    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
     qsizetype end = t.indexOf(u'\n', pos);
     if (end < 0)
         end = t.size();
@@ -229,7 +244,7 @@ bool isRuleLine(QStringView t, qsizetype pos)
 
 bool isInsideListItem(QStringView t, qsizetype pos)
 {
-    const qsizetype start = pos > 0 ? t.lastIndexOf(u'\n', pos - 1) + 1 : 0;
+    const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
     const QStringView before = t.mid(start, pos - start);
     qsizetype i = 0;
     const qsizetype n = before.size();
@@ -271,6 +286,10 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     }
     while (i < stop) {
         const QChar c = t[i];
+        if (c != u'`' && c != u'*' && c != u'_' && c != u'~' && c != u'$') {
+            ++i;
+            continue;
+        }
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
             if (r >= 3) {
@@ -381,6 +400,9 @@ int countTripleBackticks(QStringView t, qsizetype limit)
     int count = 0;
     qsizetype i = 0;
     while (i < limit) {
+        i = t.indexOf(u'`', i);
+        if (i < 0 || i >= limit)
+            break;
         if (tripleAt(t, i)) {
             ++count;
             i += 3;
@@ -410,13 +432,13 @@ int countExactTripleStarRuns(QStringView t)
 
 qsizetype matchTripleStar(QStringView t)
 {
-    const qsizetype z = t.lastIndexOf(u'*');
+    const qsizetype z = text::lastIndexOf(t, u'*');
     return z >= 2 && t[z - 1] == u'*' && t[z - 2] == u'*' ? z - 2 : -1;
 }
 
 qsizetype matchDoubleStar(QStringView t)
 {
-    const qsizetype last = t.lastIndexOf(u"**");
+    const qsizetype last = lastIndexOfPair(t, u'*', u'*');
     if (last < 0)
         return -1;
     return last > 0 && t[last - 1] == u'*' ? last - 1 : last;
@@ -424,13 +446,13 @@ qsizetype matchDoubleStar(QStringView t)
 
 qsizetype matchDoubled(QStringView t, QChar c)
 {
-    const qsizetype z = t.lastIndexOf(c);
+    const qsizetype z = text::lastIndexOf(t, c.unicode());
     return z >= 1 && t[z - 1] == c ? z - 1 : -1;
 }
 
 qsizetype matchSingle(QStringView t, QChar c)
 {
-    return t.lastIndexOf(c);
+    return text::lastIndexOf(t, c.unicode());
 }
 
 qsizetype matchDoubledThenOne(QStringView t, QChar c)
@@ -438,15 +460,16 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c)
     const qsizetype n = t.size();
     if (n < 4 || t[n - 1] != c || t[n - 2] == c)
         return -1;
-    const qsizetype z = t.lastIndexOf(c, n - 2);
+    const qsizetype z = text::lastIndexOf(t, c.unicode(), n - 2);
     return z >= 1 && t[z - 1] == c ? z - 1 : -1;
 }
 
 qsizetype tagCandidate(QStringView t)
 {
     const qsizetype n = t.size();
-    for (qsizetype i = t.lastIndexOf(u'>') + 1; i + 1 < n; ++i) {
-        if (t[i] == u'<' && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/'))
+    for (qsizetype i = t.indexOf(u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
+         i = t.indexOf(u'<', i + 1)) {
+        if (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/')
             return i;
     }
     return -1;

@@ -14,6 +14,8 @@ struct MathState {
 
 bool isWordAt(QStringView t, qsizetype i);
 qsizetype countRun(QStringView t, qsizetype i, QChar c);
+// Start of the last `a` followed by `b` (lastIndexOf of the two units, without a string search), or -1.
+qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b);
 
 // isWithinCodeBlock from a start flag; with `pos` at the end, the flag after the whole text.
 bool withinCode(QStringView t, qsizetype pos, bool startFlag);

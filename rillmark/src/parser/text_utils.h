@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 
 // Character classes and trimming shared by every stage of the engine. Indexes and lengths are in
 // UTF-16 code units, as QString counts them.
@@ -39,6 +40,28 @@ constexpr bool isRepairWordChar(char16_t c)
 constexpr bool isInlineWordChar(char16_t c)
 {
     return isAsciiLetter(c) || isAsciiDigit(c) || c >= 0x80;
+}
+
+// QStringView::lastIndexOf(c, from) (a negative `from` counts from the end) by a plain backward scan:
+// Qt's goes through its string search.
+constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
+{
+    if (from < 0)
+        from += s.size();
+    else if (from >= s.size())
+        from = s.size() - 1;
+    for (qsizetype i = from; i >= 0; --i) {
+        if (s[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// Length of the longest common prefix of `a` and `b`.
+inline qsizetype commonPrefix(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    return std::mismatch(a.utf16(), a.utf16() + n, b.utf16()).first - a.utf16();
 }
 
 QStringView trimmed(QStringView s);

@@ -26,41 +26,6 @@ const QRegularExpression &fenceOpenRe()
     return once;
 }
 
-const QRegularExpression &atxHeadingRe()
-{
-    static const QRegularExpression re(u"^(#{1,6})(?:[ \\t]+(.*))?$"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
-
-const QRegularExpression &unorderedListRe()
-{
-    static const QRegularExpression re(u"^(" RM_WS u"*)([-*+])[ \\t]+(.*)$"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
-
-const QRegularExpression &orderedListRe()
-{
-    static const QRegularExpression re(u"^(" RM_WS u"*)(\\d{1,9})([.)])[ \\t]+(.*)$"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
-
-const QRegularExpression &taskBoxRe()
-{
-    static const QRegularExpression re(u"^\\[( |x|X)\\][ \\t]+"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
-
-const QRegularExpression &alignCellRe()
-{
-    static const QRegularExpression re(u"^:?-{1,}:?$"_s);
-    static const QRegularExpression &once = compiled(re);
-    return once;
-}
-
 bool startsWithRun(QStringView s, QChar c, int min)
 {
     if (s.size() < min)
@@ -121,6 +86,23 @@ QStringView cutOuterPipes(QStringView s)
     return s;
 }
 
+// "^:?-{1,}:?$"
+bool isAlignCell(QStringView cell)
+{
+    qsizetype i = 0;
+    const qsizetype n = cell.size();
+    if (i < n && cell[i] == u':')
+        ++i;
+    const qsizetype dashes = i;
+    while (i < n && cell[i] == u'-')
+        ++i;
+    if (i == dashes)
+        return false;
+    if (i < n && cell[i] == u':')
+        ++i;
+    return i == n;
+}
+
 bool isTableSeparator(QStringView body)
 {
     if (!text::trimmed(body).contains(u'|'))
@@ -128,11 +110,15 @@ bool isTableSeparator(QStringView body)
     const QStringView rest = cutOuterPipes(body);
     if (rest.isEmpty())
         return false;
-    for (QStringView cell : rest.split(u'|')) {
-        if (!alignCellRe().match(text::trimmed(cell)).hasMatch())
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype bar = rest.indexOf(u'|', from);
+        if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
             return false;
+        if (bar < 0)
+            return true;
+        from = bar + 1;
     }
-    return true;
 }
 
 QList<TableAlignment> parseAlignments(QStringView body)
@@ -184,14 +170,36 @@ int leadingSpaces(QStringView line)
     return n;
 }
 
+// Length of the run of spaces and tabs at `from`.
+qsizetype spaceRun(QStringView s, qsizetype from)
+{
+    qsizetype n = from;
+    while (n < s.size() && (s[n] == u' ' || s[n] == u'\t'))
+        ++n;
+    return n - from;
+}
+
 } // namespace
 
 BlockTokens Tokenizer::feed(QStringView chunk)
 {
     BlockTokens out;
+    feed(chunk, out);
+    return out;
+}
+
+BlockTokens Tokenizer::complete()
+{
+    BlockTokens out;
+    complete(out);
+    return out;
+}
+
+void Tokenizer::feed(QStringView chunk, BlockTokens &out)
+{
     if (!chunk.contains(u'\n')) {
         _buffer += chunk;
-        return out;
+        return;
     }
     QString joined;
     QStringView text = chunk;
@@ -207,18 +215,18 @@ BlockTokens Tokenizer::feed(QStringView chunk)
         classifyLine(line, out);
         start = nl + 1;
     }
-    _buffer = text.mid(start).toString();
-    return out;
+    if (start < text.size())
+        _buffer = text.mid(start).toString();
+    else
+        _buffer.clear();
 }
 
-BlockTokens Tokenizer::complete()
+void Tokenizer::complete(BlockTokens &out)
 {
-    BlockTokens out;
     if (!_buffer.isEmpty()) {
         const QString line = std::exchange(_buffer, QString());
         classifyLine(line, out);
     }
-    return out;
 }
 
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
@@ -280,9 +288,13 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
             }
         }
         if (first == u'#') {
-            const auto m = atxHeadingRe().match(body);
-            if (m.hasMatch()) {
-                out.append(HeadingToken{int(m.capturedLength(1)), headingText(m.capturedView(2))});
+            // "^(#{1,6})(?:[ \t]+(.*))?$"
+            qsizetype level = 0;
+            while (level < body.size() && body[level] == u'#')
+                ++level;
+            const qsizetype spaces = spaceRun(body, level);
+            if (level <= 6 && (level == body.size() || spaces > 0)) {
+                out.append(HeadingToken{int(level), headingText(body.mid(level + spaces))});
                 return;
             }
         }
@@ -309,17 +321,26 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
         const QStringView afterWs = text::trimmedStart(line);
         const QChar lead = afterWs.isEmpty() ? QChar() : afterWs[0];
         if (lead == u'-' || lead == u'*' || lead == u'+') {
-            const auto m = unorderedListRe().match(line);
-            if (m.hasMatch()) {
-                emitListMarker(indent, false, std::nullopt, m.capturedView(3), out);
+            // "^\s*[-*+][ \t]+(.*)$"
+            const qsizetype spaces = spaceRun(afterWs, 1);
+            if (spaces > 0) {
+                emitListMarker(indent, false, std::nullopt, afterWs.mid(1 + spaces), out);
                 return;
             }
         }
         if (text::isAsciiDigit(lead.unicode())) {
-            const auto m = orderedListRe().match(line);
-            if (m.hasMatch()) {
-                emitListMarker(indent, true, m.capturedView(2).toInt(), m.capturedView(4), out);
-                return;
+            // "^\s*(\d{1,9})[.)][ \t]+(.*)$"
+            qsizetype digits = 0;
+            while (digits < afterWs.size() && text::isAsciiDigit(afterWs[digits].unicode()))
+                ++digits;
+            if (digits <= 9 && digits < afterWs.size() &&
+                (afterWs[digits] == u'.' || afterWs[digits] == u')')) {
+                const qsizetype spaces = spaceRun(afterWs, digits + 1);
+                if (spaces > 0) {
+                    emitListMarker(indent, true, afterWs.left(digits).toInt(),
+                                   afterWs.mid(digits + 1 + spaces), out);
+                    return;
+                }
             }
         }
         if (body.contains(u'|')) {
@@ -341,12 +362,13 @@ void Tokenizer::emitListMarker(int indent, bool ordered, std::optional<int> numb
                                BlockTokens &out)
 {
     ListMarkerToken marker{indent, ordered, number, false, false};
-    if (content.startsWith(u'[')) {
-        const auto m = taskBoxRe().match(content);
-        if (m.hasMatch()) {
+    // "^\[( |x|X)\][ \t]+"
+    if (content.size() > 3 && content[0] == u'[' && content[2] == u']' &&
+        (content[1] == u' ' || content[1] == u'x' || content[1] == u'X')) {
+        if (const qsizetype spaces = spaceRun(content, 3); spaces > 0) {
             marker.isTask = true;
-            marker.isChecked = m.capturedView(1) != u" ";
-            content = content.mid(m.capturedLength(0));
+            marker.isChecked = content[1] != u' ';
+            content = content.mid(3 + spaces);
         }
     }
     out.append(marker);

@@ -27,6 +27,9 @@ public:
     BlockTokens feed(QStringView chunk);
     // Tokens of the buffered unterminated line, if any; leaves an open fence open.
     BlockTokens complete();
+    // As above, appending to `out` (a caller that tokenizes often reuses one list).
+    void feed(QStringView chunk, BlockTokens &out);
+    void complete(BlockTokens &out);
 
     // True between lines outside a fence: nothing buffered, no fence open.
     bool atBlockBoundary() const { return _buffer.isEmpty() && !_fence.inFence; }

@@ -49,6 +49,13 @@ void toggle(int &counter)
     counter = counter == 0 ? 1 : counter - 1;
 }
 
+// `out += a + b` with a string builder reserves the exact size: a long text built run by run would be
+// copied whole for every run. Appending the joined piece grows `out` with room to spare.
+void appendPiece(QString &out, const QString &piece)
+{
+    out.append(piece);
+}
+
 void appendSpan(QString &out, QStringView text, const QString &css)
 {
     if (text.isEmpty())
@@ -58,7 +65,7 @@ void appendSpan(QString &out, QStringView text, const QString &css)
         out += escaped;
         return;
     }
-    out += u"<span style=\""_s + css + u"\">"_s + escaped + u"</span>"_s;
+    appendPiece(out, u"<span style=\""_s + css + u"\">"_s + escaped + u"</span>"_s);
 }
 
 // One text run: the revealed head in full, then each new word at its own opacity.
@@ -106,10 +113,11 @@ void appendObject(InlineHtml &out, const InlineObject &object, const QString &an
 {
     const int width = std::max(1, int(std::ceil(object.size.width())));
     const int height = std::max(1, int(std::ceil(object.size.height())));
-    out.html += u"<a href=\""_s + anchor.toHtmlEscaped() +
-                u"\" style=\"text-decoration:none;\"><img src=\""_s + object.source.toHtmlEscaped() +
-                u"\" alt=\""_s + copyText.toHtmlEscaped() + u"\" width=\""_s + QString::number(width) +
-                u"\" height=\""_s + QString::number(height) + u"\" style=\"vertical-align:middle;\"/></a>"_s;
+    appendPiece(out.html, u"<a href=\""_s + anchor.toHtmlEscaped() +
+                              u"\" style=\"text-decoration:none;\"><img src=\""_s +
+                              object.source.toHtmlEscaped() + u"\" alt=\""_s + copyText.toHtmlEscaped() +
+                              u"\" width=\""_s + QString::number(width) + u"\" height=\""_s +
+                              QString::number(height) + u"\" style=\"vertical-align:middle;\"/></a>"_s);
     out.objects << QVariantMap{{u"kind"_s, kind},
                                {u"anchor"_s, anchor},
                                {u"name"_s, object.accessibleName},
@@ -128,8 +136,8 @@ void appendLink(QString &out, const QString &label, const QString &url, const Em
         appendSpan(out, label, css);
         return;
     }
-    out += u"<a href=\""_s + url.toHtmlEscaped() + u"\" style=\""_s + css + u"\">"_s + label.toHtmlEscaped() +
-           u"</a>"_s;
+    appendPiece(out, u"<a href=\""_s + url.toHtmlEscaped() + u"\" style=\""_s + css + u"\">"_s +
+                         label.toHtmlEscaped() + u"</a>"_s);
 }
 
 } // namespace
@@ -203,9 +211,9 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
                 const QString css = em.css() + u"color:"_s + colorCss(color) + u';';
                 if (opens) {
                     const QString href = QStringView(kImageAnchorPrefix) + l->url;
-                    result.html += u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css +
-                                   u"text-decoration:underline;\">\U0001F5BC "_s + label.toHtmlEscaped() +
-                                   u"</a>"_s;
+                    appendPiece(result.html, u"<a href=\""_s + href.toHtmlEscaped() + u"\" style=\""_s + css +
+                                                 u"text-decoration:underline;\">\U0001F5BC "_s +
+                                                 label.toHtmlEscaped() + u"</a>"_s);
                 } else {
                     appendSpan(result.html, QString(u"\U0001F5BC "_s + label), css);
                 }

@@ -47,8 +47,13 @@ QString corpus(const QString &name)
     }
     full.finish();
     incremental.finish();
-    if (dumpTree(full.document()) != dumpTree(incremental.document()))
-        return ::testing::AssertionFailure() << "completed trees differ";
+    const QString expected = dumpTree(full.document());
+    const QString actual = dumpTree(incremental.document());
+    if (expected != actual)
+        return ::testing::AssertionFailure()
+               << "completed trees of «" << text.toStdString() << "» differ\nfull:\n"
+               << expected.toStdString() << "incremental:\n"
+               << actual.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -189,6 +194,93 @@ TEST_P(LongBlocks, IncrementalEqualsFullRebuild)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LongBlocks, ::testing::Values("table", "list", "code", "quote"));
 
+// The benchmark's long blocks and adversarial texts (one table, list, code block or quote growing for
+// the whole text; random emphasis markers and backticks, fence lines of many lengths, a table of many
+// pipes), streamed in random chunk sizes: at points along the way the tree equals one full parse of the
+// text so far, and the completed tree the full parse of the whole text.
+QString growingBlock(const QString &kind, qsizetype size)
+{
+    quint32 seed = 20261215;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    QString out;
+    if (kind == u"table") {
+        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
+        for (int row = 1; out.size() < size; ++row)
+            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
+                   u") |\n"_s;
+    } else if (kind == u"list") {
+        for (int item = 1; out.size() < size; ++item) {
+            out += u"- item "_s + QString::number(item) +
+                   u" says *something* about `code` and **bold** text\n"_s;
+            if (item % 5 == 0)
+                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
+        }
+    } else if (kind == u"code") {
+        out = u"```cpp\n"_s;
+        for (int line = 1; out.size() < size; ++line)
+            out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
+                   QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
+    } else if (kind == u"quote") {
+        for (int line = 1; out.size() < size; ++line)
+            out +=
+                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
+    } else if (kind == u"emphasis") {
+        static const QString marks = u"*_`~ ab"_s;
+        while (out.size() < size)
+            out += next(60) == 0 ? QChar(u'\n') : marks[qsizetype(next(quint32(marks.size())))];
+    } else if (kind == u"fences") {
+        while (out.size() < size)
+            out += QString(qsizetype(3 + next(6)), next(4) == 0 ? u'~' : u'`') +
+                   (next(3) == 0 ? u"js"_s : QString()) + u'\n' + (next(2) == 0 ? u"x\n"_s : QString());
+    } else {
+        out = u"|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n"_s;
+        while (out.size() < size) {
+            for (int cell = 0; cell < 8 + int(next(4)); ++cell)
+                out += u'|' + QString(qsizetype(next(3)), u'x');
+            out += next(8) == 0 ? u"\\|\n"_s : u"|\n"_s;
+        }
+    }
+    out.truncate(size);
+    return out;
+}
+
+class GrowingBlocks : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(GrowingBlocks, StreamEqualsOneFullParse)
+{
+    const QString text = growingBlock(QString::fromLatin1(GetParam()), 24 * 1024);
+    QRandomGenerator random(17);
+    for (int maxChunk : {7, 64}) {
+        IncrementalStream stream;
+        qsizetype nextCheck = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype size = 1 + random.bounded(maxChunk);
+            stream.append(QStringView(text).mid(at, size));
+            at = std::min(text.size(), at + size);
+            if (at < nextCheck && at < text.size())
+                continue;
+            nextCheck = at + 1000 + random.bounded(1000);
+            FullRebuildStream full;
+            full.append(QStringView(text).left(at));
+            ASSERT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                << "after " << at << " units in chunks of up to " << maxChunk;
+        }
+        stream.finish();
+        FullRebuildStream full;
+        full.append(text);
+        full.finish();
+        ASSERT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+            << "completed, chunks of up to " << maxChunk;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GrowingBlocks,
+                         ::testing::Values("table", "list", "code", "quote", "emphasis", "fences", "pipes"));
+
 TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
 {
     const QDir dir(QStringLiteral(RILLMARK_FUZZ_CORPUS_DIR));
@@ -257,6 +349,28 @@ TEST_P(LongBlocks, ClosedNodesKeepTheirObjects)
             }
             seen = std::move(closed);
         }
+    }
+}
+
+// The completed parse reads the text unrepaired: an escape the stream made (a single tilde between
+// words) is gone from every block it touched, a table's header row included; blocks that read alike
+// keep their objects.
+TEST(IncrementalStream, FinishReadsTheTextUnrepaired)
+{
+    const QString text = u"# Title\n\n|x~y|b|\n|-|-|\n|a|c|\n\nword~word and *open\n\n- a~b\n"_s;
+    for (int chunk : {1, 3, 7, 40}) {
+        IncrementalStream stream;
+        for (qsizetype at = 0; at < text.size(); at += chunk)
+            stream.append(QStringView(text).mid(at, chunk));
+        const AstNode *heading = stream.document().children()[0].get();
+        stream.finish();
+        FullRebuildStream full;
+        full.append(text);
+        full.finish();
+        EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+            << "chunk " << chunk;
+        EXPECT_EQ(stream.document().children()[0].get(), heading) << "chunk " << chunk;
+        EXPECT_TRUE(stream.document().closed());
     }
 }
 
