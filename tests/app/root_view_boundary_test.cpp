@@ -55,7 +55,7 @@ protected:
     {
         osvara::app::runRootView(view, root, {}, reporter);
         view.show();
-        osvara::test::waitFor([&] { return view.isExposed(); }, 2000);
+        osvara::test::waitFor([&] { return view.isExposed(); });
         QCoreApplication::processEvents();
         return view.rootObject();
     }

@@ -102,7 +102,7 @@ TEST_P(ViewErrorBoundaryTest, ReplacesAFailedViewAndReportsIt)
     root->setParentItem(window.contentItem());
     window.resize(400, 300);
     window.show();
-    osvara::test::waitFor([&] { return window.isExposed(); }, 2000);
+    osvara::test::waitFor([&] { return window.isExposed(); });
     QCoreApplication::processEvents();
 
     QQuickItem *crashText = find(u"appCrashErrorText"_s);

@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +23,37 @@ DevServer::~DevServer()
     stop();
 }
 
+namespace {
+
+// Outgoing connections take their local ports from the kernel's ephemeral range, so a server that is
+// restarted on its port listens below that range: no connection made while it is down can take the port.
+std::pair<int, int> portsBelowEphemeralRange()
+{
+    int low = 32768;
+    QFile range(u"/proc/sys/net/ipv4/ip_local_port_range"_s);
+    if (range.open(QIODevice::ReadOnly)) {
+        const int first = range.readAll().simplified().split(' ').value(0).toInt();
+        if (first > 4096)
+            low = first;
+    }
+    return {std::max(1024, low - 10000), low};
+}
+
+} // namespace
+
 bool DevServer::start()
+{
+    if (_port > 0)
+        return launch(_port);
+    // A port another test's server holds makes node exit at once; another is tried.
+    const auto [from, to] = portsBelowEphemeralRange();
+    for (int attempt = 0; attempt < 20; ++attempt)
+        if (launch(int(QRandomGenerator::global()->bounded(from, to))))
+            return true;
+    return false;
+}
+
+bool DevServer::launch(int port)
 {
     stop();
     const QString portFile = _dataDir.filePath(u"port"_s);
@@ -29,18 +62,20 @@ bool DevServer::start()
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->setStandardOutputFile(QProcess::nullDevice());
     const QString node = qEnvironmentVariable("OSVARA_NODE", u"node"_s);
-    _process->start(node, {QStringLiteral(OSVARA_DEVSERVER_MAIN), u"--port"_s, QString::number(_port),
+    _process->start(node, {QStringLiteral(OSVARA_DEVSERVER_MAIN), u"--port"_s, QString::number(port),
                            u"--port-file"_s, portFile, u"--data"_s, _dataDir.filePath(u"data"_s)});
-    if (!_process->waitForStarted(5000))
+    if (!_process->waitForStarted(hangTimeoutMs))
         return false;
-    const bool up = waitFor([&] { return QFile::exists(portFile); }, 10000);
-    if (!up)
-        return false;
+    // Node takes seconds to start on a loaded machine; a server that exits (its port taken) ends the wait.
+    waitFor([&] { return QFile::exists(portFile) || _process->state() == QProcess::NotRunning; });
     QFile f(portFile);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    _port = f.readAll().trimmed().toInt();
-    return _port > 0;
+    const int listening = f.readAll().trimmed().toInt();
+    if (listening != port)
+        return false;
+    _port = listening;
+    return true;
 }
 
 void DevServer::stop()
@@ -72,7 +107,7 @@ QJsonObject send(const QUrl &url, const QByteArray *body)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     QNetworkReply *reply = body ? manager.post(request, *body) : manager.get(request);
-    waitFor([&] { return reply->isFinished(); }, 10000);
+    waitFor([&] { return reply->isFinished(); });
     const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return result;

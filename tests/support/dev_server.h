@@ -1,6 +1,6 @@
 #pragma once
-// A private instance of the stand-in backend for one test: started on a free loopback port, stopped at the
-// end.
+// A private instance of the stand-in backend for one test: started on a free loopback port below the
+// ephemeral range, stopped at the end.
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +30,9 @@ public:
     QJsonObject get(const QString &path);
 
 private:
+    // Starts node listening on that port; false when it did not come up there.
+    bool launch(int port);
+
     std::unique_ptr<QProcess> _process;
     QTemporaryDir _dataDir;
     int _port = 0;

@@ -9,7 +9,8 @@ start)
     rm -f "$dir/port"
     nohup node "$main" --port 0 --port-file "$dir/port" --data "$dir/data" >"$dir/log" 2>&1 &
     echo $! >"$dir/pid"
-    for _ in $(seq 100); do [[ -f "$dir/port" ]] && exit 0; sleep 0.1; done
+    # Node can take seconds to start while every suite runs at once.
+    for _ in $(seq 300); do [[ -f "$dir/port" ]] && exit 0; sleep 0.1; done
     echo "devserver did not start:"; cat "$dir/log"; exit 1 ;;
 stop)
     [[ -f "$dir/pid" ]] && kill "$(cat "$dir/pid")" 2>/dev/null || true

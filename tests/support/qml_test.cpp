@@ -138,7 +138,10 @@ QQuickItem *QmlTest::load(const QByteArray &qml, const QVariantMap &initialPrope
     _root->setParentItem(_window->contentItem());
     _root->setSize(size);
     _window->show();
-    waitFor([this] { return _window->isExposed(); }, 2000);
+    if (!waitFor([this] { return _window->isExposed(); })) {
+        ADD_FAILURE() << "the test window was never exposed";
+        return nullptr;
+    }
     QCoreApplication::processEvents();
     return _root;
 }

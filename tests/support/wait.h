@@ -11,8 +11,12 @@
 
 namespace osvara::test {
 
+// A bound on waits for something that is bound to happen: it only ends a hang, so it is generous enough
+// for a machine that runs every suite at once on two cores.
+inline constexpr int hangTimeoutMs = 30000;
+
 // Spins the event loop until the predicate holds or the time is up; returns the predicate's last value.
-inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
+inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = hangTimeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!predicate()) {
@@ -25,15 +29,17 @@ inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000
 }
 
 // Waits for a future on the event loop and returns its result.
-template <typename T> T await(QFuture<T> future, int timeoutMs = 10000)
+template <typename T> T await(QFuture<T> future, int timeoutMs = hangTimeoutMs)
 {
-    waitFor([&] { return future.isFinished(); }, timeoutMs);
+    // QFuture::result() would block the event loop for good on a future that never settles.
+    if (!waitFor([&] { return future.isFinished(); }, timeoutMs))
+        throw std::runtime_error("future did not settle in time");
     if constexpr (!std::is_void_v<T>)
         return future.result();
 }
 
 // Waits on the event loop for one of our futures; a future that never settles fails the test.
-template <typename T> T await(osvara::core::Future<T> future, int timeoutMs = 10000)
+template <typename T> T await(osvara::core::Future<T> future, int timeoutMs = hangTimeoutMs)
 {
     if (!waitFor([&] { return future.isFinished(); }, timeoutMs))
         throw std::runtime_error("future did not settle in time");

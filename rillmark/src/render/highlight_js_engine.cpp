@@ -9,7 +9,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +19,9 @@ Q_LOGGING_CATEGORY(lcHighlight, "rillmark.highlight")
 
 namespace rillmark {
 
-// Interrupts the engine when a call outlives its deadline; its own thread, since the engine's thread
-// is the one that is busy.
+// Interrupts the engine when a call has used more than its budget of the calling thread's processor
+// time; its own thread, since the engine's thread is the one that is busy. Processor time, not time on
+// the wall: a busy computer slows a call down without the script doing more work.
 class HighlightWatchdog {
 public:
     explicit HighlightWatchdog(QJSEngine *engine) : _engine(engine), _thread([this] { run(); }) {}
@@ -31,45 +34,65 @@ public:
         _wake.notify_all();
         _thread.join();
     }
-    void arm(std::chrono::milliseconds timeout)
+    // On the thread that makes the call.
+    void arm(std::chrono::milliseconds budget)
     {
+        clockid_t clock = CLOCK_MONOTONIC;
+        if (pthread_getcpuclockid(pthread_self(), &clock) != 0)
+            clock = CLOCK_MONOTONIC;
         {
             std::lock_guard lock(_mutex);
-            _deadline = std::chrono::steady_clock::now() + timeout;
+            _clock = clock;
+            _budget = budget;
+            _start = now(clock);
+            _armed = true;
             _fired = false;
         }
         _wake.notify_all();
     }
-    // True when the deadline passed (and the engine was interrupted) during the call.
+    // True when the budget ran out (and the engine was interrupted) during the call.
     bool disarm()
     {
         std::lock_guard lock(_mutex);
-        _deadline.reset();
+        _armed = false;
         return _fired;
     }
 
 private:
+    static std::chrono::nanoseconds now(clockid_t clock)
+    {
+        timespec ts{};
+        clock_gettime(clock, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    }
+
     void run()
     {
         std::unique_lock lock(_mutex);
         while (!_stop) {
-            if (!_deadline) {
+            if (!_armed) {
                 _wake.wait(lock);
                 continue;
             }
-            const auto deadline = *_deadline;
-            if (_wake.wait_until(lock, deadline) == std::cv_status::timeout && _deadline == deadline) {
+            const auto left = _budget - (now(_clock) - _start);
+            if (left <= std::chrono::nanoseconds::zero()) {
                 _engine->setInterrupted(true);
                 _fired = true;
-                _deadline.reset();
+                _armed = false;
+                continue;
             }
+            // A thread uses no more processor time than passes on the wall: nothing fires earlier.
+            _wake.wait_for(lock, left);
         }
     }
 
     QJSEngine *_engine;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::optional<std::chrono::steady_clock::time_point> _deadline;
+    clockid_t _clock = CLOCK_MONOTONIC;
+    std::chrono::nanoseconds _budget{0};
+    std::chrono::nanoseconds _start{0};
+    bool _armed = false;
     bool _fired = false;
     bool _stop = false;
     std::thread _thread;

@@ -16,7 +16,7 @@ namespace rillmark {
 enum class HighlightFailure {
     UnknownLanguage, // the library has no such language or alias
     ScriptError,     // the bundle did not load or the call threw
-    TimedOut,        // the call ran past the time limit and was interrupted
+    TimedOut,        // the call used more processor time than its limit and was interrupted
     BadOutput,       // the HTML did not read back into the same code
 };
 
@@ -24,7 +24,8 @@ class HighlightJsEngine {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 
-    // `script` defines osvaraHighlight(code, language); by default the bundle built into the library.
+    // `timeout`: the processor time one call may use. `script` defines osvaraHighlight(code, language); by
+    // default the bundle built into the library.
     explicit HighlightJsEngine(std::chrono::milliseconds timeout = kDefaultTimeout,
                                const QString &script = bundledScript());
     ~HighlightJsEngine();

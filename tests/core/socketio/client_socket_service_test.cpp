@@ -286,7 +286,7 @@ TEST_F(ClientSocketServiceTest, deadLinkIsNoticedWithoutPings)
     control(u"heartbeat"_s, R"({"pingInterval":200,"pingTimeout":150})");
     ASSERT_TRUE(connectWith().hasValue());
     control(u"stop-answering"_s);
-    ASSERT_TRUE(waitFor([&] { return service.connectionState() == State::disconnected; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return service.connectionState() == State::disconnected; }));
 }
 
 TEST_F(ClientSocketServiceTest, handlersSurviveReconnectsAndFireOncePerEvent)

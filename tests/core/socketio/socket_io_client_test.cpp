@@ -63,7 +63,7 @@ TEST_F(SocketIoClientTest, joinsWithAuthAndHeartbeatsPast)
     EXPECT_EQ(connections().at(0)[u"auth"_s][u"token"_s].toString(), acceptedToken);
 
     // Several heartbeats pass: the client answers every ping, neither side drops the link.
-    ASSERT_TRUE(waitFor([&] { return connections().at(0)[u"pongs"_s].toInt() >= 4; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return connections().at(0)[u"pongs"_s].toInt() >= 4; }));
     EXPECT_EQ(disconnected.count(), 0);
     EXPECT_TRUE(client->isConnected());
     EXPECT_EQ(connectedOnServer(), 1);
@@ -146,7 +146,7 @@ TEST_F(SocketIoClientTest, silentServerIsDeadAfterIntervalPlusTimeout)
     std::optional<core::Expected<QJsonArray, QString>> pending;
     control(u"stop-answering"_s);
     client->emitEvent(u"gateway:req"_s, echoRequest(), [&](const auto &reply) { pending = reply; });
-    ASSERT_TRUE(waitFor([&] { return disconnected.count() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return disconnected.count() == 1; }));
     EXPECT_EQ(disconnected.at(0).at(0).toString(), u"ping timeout"_s);
     ASSERT_TRUE(pending && !pending->hasValue());
     EXPECT_EQ(pending->error(), u"ping timeout"_s);

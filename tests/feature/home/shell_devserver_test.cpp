@@ -136,7 +136,7 @@ TEST_F(ShellDevServer, AChatIntentWhileTheShellLivesSwitchesToWorkAndLoadsThatCo
     ASSERT_TRUE(shell->isAttached());
     h.intents.dispatch(
         core::ShellIntent{core::ShellDestination::work, QVariantMap{{u"conversationId"_s, id}}, {}, {}});
-    ASSERT_TRUE(test::waitFor([&] { return shell->state().index == 1; }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return shell->state().index == 1; }));
     EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), id);
     ASSERT_TRUE(test::waitFor(
         [&] { return chat().uiState().conversationId == id && chat().items()->count() > 0; }, 15000));

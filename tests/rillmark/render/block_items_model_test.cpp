@@ -145,7 +145,7 @@ TEST(CodeLinesModel, LateColoursReachOnePieceAFrameNewestFirstWhileNewTextShowsA
     EXPECT_TRUE(model.recolourPending());
 
     // The rest follow, one per frame, until the pieces are exactly the new text's.
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !model.recolourPending(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !model.recolourPending(); }));
     EXPECT_EQ(changed.size(), 5);
     const QStringList target = splitRichTextLines(lines(8, 8, u"tail more"_s), 2);
     for (int i = 0; i < model.count(); ++i)

@@ -1,6 +1,12 @@
 #include "render/highlight_js_engine.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <time.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -120,6 +126,81 @@ TEST(HighlightJsEngine, ScriptThatDoesNotLoadFailsEveryCall)
     EXPECT_FALSE(engine.loaded());
     EXPECT_EQ(std::get<HighlightFailure>(engine.highlight(u"x"_s, u"python"_s)),
               HighlightFailure::ScriptError);
+}
+
+// Pins the calling thread and a few spinning threads to one processor while it lives: a busy computer,
+// on which the caller gets a fraction of the processor.
+class OneBusyProcessor {
+public:
+    explicit OneBusyProcessor(int spinners)
+    {
+        pthread_getaffinity_np(pthread_self(), sizeof(_saved), &_saved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &_saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        for (int i = 0; i < spinners; ++i)
+            _spinners.emplace_back([this, one] {
+                pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+                while (!_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~OneBusyProcessor()
+    {
+        _stop = true;
+        for (std::thread &t : _spinners)
+            t.join();
+        pthread_setaffinity_np(pthread_self(), sizeof(_saved), &_saved);
+    }
+
+private:
+    cpu_set_t _saved{};
+    std::atomic<bool> _stop{false};
+    std::vector<std::thread> _spinners;
+};
+
+std::chrono::nanoseconds clockNow(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// A call that needs a third of its limit in processor time finishes on a busy processor, though it
+// takes longer than the limit on the wall.
+TEST(HighlightJsEngine, ABusyProcessorDoesNotCutOffACallWithinItsLimit)
+{
+    constexpr std::chrono::milliseconds limit{300};
+    HighlightJsEngine engine(limit, u"function osvaraHighlight(code, language) { var x = 0; "
+                                    "for (var i = 0; i < Number(code); i++) x = (x * 31 + i) % 1000003; "
+                                    "return code; }"_s);
+    ASSERT_TRUE(engine.loaded());
+    // The loop's cost on this machine, measured once the engine has compiled it.
+    qint64 rounds = 10'000;
+    std::chrono::nanoseconds used{};
+    for (;;) {
+        const auto before = clockNow(CLOCK_THREAD_CPUTIME_ID);
+        ASSERT_TRUE(
+            std::holds_alternative<HighlightSpans>(engine.highlight(QString::number(rounds), u"x"_s)));
+        used = clockNow(CLOCK_THREAD_CPUTIME_ID) - before;
+        if (used >= std::chrono::milliseconds(20) || rounds > 1'000'000'000)
+            break;
+        rounds *= 2;
+    }
+    const qint64 third = qint64(double(rounds) * (double(std::chrono::nanoseconds(limit).count()) / 3) /
+                                double(std::max<qint64>(1, used.count())));
+    OneBusyProcessor busy(6);
+    const auto wallBefore = clockNow(CLOCK_MONOTONIC);
+    const auto result = engine.highlight(QString::number(third), u"x"_s);
+    const auto wall = clockNow(CLOCK_MONOTONIC) - wallBefore;
+    EXPECT_TRUE(std::holds_alternative<HighlightSpans>(result));
+    EXPECT_GT(wall.count(), std::chrono::nanoseconds(limit).count())
+        << "the processor was not shared: the case proves nothing";
 }
 
 } // namespace

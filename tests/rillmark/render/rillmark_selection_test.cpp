@@ -117,7 +117,7 @@ TEST_F(RillmarkSelection, DraggingUpwardsSelectsTheSameTextAndAClickClearsIt)
 
     QTest::mouseClick(&window(), Qt::LeftButton, {}, at(texts[0], 5, texts[0]->height() / 2));
     EXPECT_FALSE(selection()->hasSelection());
-    EXPECT_TRUE(osvara::test::waitFor([&] { return all(u"selectionMarks"_s).isEmpty(); }, 2000));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return all(u"selectionMarks"_s).isEmpty(); }));
     QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"untouched"_s);
 }
@@ -428,13 +428,10 @@ TEST_F(RillmarkSelection, AWideTableScrollsByItsBarWithoutSelecting)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     // The bar's handle is sized once the table has been laid out.
-    ASSERT_TRUE(osvara::test::waitFor(
-        [&] {
-            nextFrame();
-            return bar->width() > 0 && bar->property("size").toReal() > 0 &&
-                   bar->property("size").toReal() < 1;
-        },
-        5000));
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        nextFrame();
+        return bar->width() > 0 && bar->property("size").toReal() > 0 && bar->property("size").toReal() < 1;
+    }));
     const qreal handle = bar->property("size").toReal() * bar->width();
     drag(at(bar, handle / 2, bar->height() / 2), at(bar, handle / 2 + 120, bar->height() / 2));
     EXPECT_GT(scroller->property("contentX").toReal(), 0);

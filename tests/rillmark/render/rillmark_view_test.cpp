@@ -350,5 +350,5 @@ TEST_F(RillmarkView, FirstViewWarmsUpEveryBlockKindOffScreenOnceAndDropsIt)
     // Asked once per program: a later view does not warm up.
     rillmark::RillmarkDocument doc;
     EXPECT_FALSE(doc.takeWarmUp());
-    EXPECT_TRUE(osvara::test::waitFor([&] { return !warmUp->property("active").toBool(); }, 5000));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return !warmUp->property("active").toBool(); }));
 }

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -39,9 +40,10 @@ QString canonical(const QString &path)
 } // namespace
 
 AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform,
-                                                           ResolverProvider resolver, QObject *parent)
+                                                           ResolverProvider resolver, QObject *parent,
+                                                           qint64 downloadLimit)
     : QObject(parent), _platform(std::move(platform)), _resolver(std::move(resolver)),
-      _network(new QNetworkAccessManager(this))
+      _network(new QNetworkAccessManager(this)), _downloadLimit(std::min(downloadLimit, maxDownloadBytes))
 {}
 
 namespace {
@@ -177,16 +179,17 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
         *failure = u"Attachment download timed out"_s;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure, idle] {
+    const qint64 limit = _downloadLimit;
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, failure, idle, limit] {
         idle->start(chunkTimeoutMs); // the headers are in: from now on the wait is for the body's chunks
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (status == 200 && declared > maxDownloadBytes) {
+        if (status == 200 && declared > limit) {
             *failure = u"too large"_s;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle, digest] {
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, file, total, failure, idle, digest, limit] {
         idle->start(chunkTimeoutMs);
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
             reply->readAll();
@@ -194,7 +197,7 @@ void AttachmentPreviewCoordinator::downloadRemote(const QString &locator, const 
         }
         const QByteArray chunk = reply->readAll();
         *total += chunk.size();
-        if (*total > maxDownloadBytes) {
+        if (*total > limit) {
             *failure = u"Attachment exceeds download limit"_s;
             reply->abort();
             return;

@@ -39,8 +39,9 @@ public:
 
     using ResolverProvider = std::function<AttachmentAccessResolver *()>;
 
+    // downloadLimit: the largest body kept, maxDownloadBytes unless a smaller one is given.
     AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform, ResolverProvider resolver,
-                                 QObject *parent = nullptr);
+                                 QObject *parent = nullptr, qint64 downloadLimit = maxDownloadBytes);
     // The shared instance, created on first use, over the resolver boot provided (none before it did).
     static AttachmentPreviewCoordinator &instance();
     // Where boot builds the application scope: the shared instance's resolver of private attachments.
@@ -86,6 +87,7 @@ private:
     std::shared_ptr<AttachmentPlatform> _platform;
     ResolverProvider _resolver;
     QNetworkAccessManager *_network = nullptr;
+    qint64 _downloadLimit = maxDownloadBytes;
     QHash<QString, core::Future<std::optional<QString>>> _downloadsInFlight;
     QSet<QString> _allowedLocalFiles;
 };

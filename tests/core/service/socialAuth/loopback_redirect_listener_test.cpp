@@ -26,12 +26,10 @@ protected:
             return {};
         socket.write(request);
         QByteArray answer;
-        waitFor(
-            [&] {
-                answer += socket.readAll();
-                return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            5000);
+        waitFor([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        });
         return answer.left(answer.indexOf("\r\n"));
     }
 

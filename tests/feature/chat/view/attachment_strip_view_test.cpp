@@ -97,8 +97,23 @@ protected:
         const QList<QQuickItem *> items = shown(objectName);
         return items.isEmpty() ? QString() : items.first()->property("text").toString();
     }
+    // The first shown item of that name once it is laid out: delegates come on a later polish.
+    QQuickItem *laidOut(const QString &objectName)
+    {
+        QQuickItem *found = nullptr;
+        osvara::test::waitFor([&] {
+            const QList<QQuickItem *> items = shown(objectName);
+            found = !items.isEmpty() && items.first()->width() > 0 ? items.first() : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
     void click(QQuickItem *item)
     {
+        if (!item) {
+            ADD_FAILURE() << "nothing to click";
+            return;
+        }
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&window(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -258,23 +273,27 @@ TEST_F(AttachmentStripViewTest, ThePreviewOverPrivateImagesSelectsSavesAndShares
     };
     MessageImagePreview::setActions(actions);
     ASSERT_NE(loadStrip(locators, items), nullptr);
-    click(all(u"imageTile-0"_s).first());
+    click(laidOut(u"imageTile-0"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"previewPosition"_s).isEmpty(); }));
     // The third page, through its thumbnail.
-    click(all(u"previewThumbnail-2"_s).first());
+    click(laidOut(u"previewThumbnail-2"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"3 of 7"_s; }));
     save(u"attachment_preview_position.png"_s);
-    click(shown(u"previewSelect"_s).first());
-    click(all(u"previewThumbnail-4"_s).first());
-    click(all(u"previewThumbnail-1"_s).first());
+    click(laidOut(u"previewSelect"_s));
+    click(laidOut(u"previewThumbnail-4"_s));
+    click(laidOut(u"previewThumbnail-1"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"2 selected"_s; }));
     EXPECT_EQ(textOf(u"shareSelected"_s), u"Share 2"_s);
     EXPECT_EQ(textOf(u"saveSelected"_s), u"Save 2"_s);
     save(u"attachment_preview_selection.png"_s);
-    click(shown(u"saveSelected"_s).first());
+    click(laidOut(u"saveSelected"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return savedMany.size() == 2; }));
     EXPECT_EQ(savedMany, (QStringList{locators[1], locators[4]}));
-    click(shown(u"shareSelected"_s).first());
+    // The buttons wait while the save is busy.
+    QQuickItem *share = laidOut(u"shareSelected"_s);
+    ASSERT_NE(share, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return share->isEnabled(); }));
+    click(share);
     ASSERT_TRUE(osvara::test::waitFor([&] { return sharedMany.size() == 2; }));
 }
 

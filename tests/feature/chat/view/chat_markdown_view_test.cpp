@@ -204,7 +204,7 @@ TEST_P(ChatMarkdownCellObjects, AnObjectInACellHasItsNameRoleAndPressAction)
         EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(c.opens))});
     } else {
         EXPECT_TRUE(opened.isEmpty());
-        EXPECT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+        EXPECT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }));
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
     load(kAnswer);
     content()->setProperty("text", u"Per [The Daily Planet News](https://dailyplanet.example/story)."_s);
     settle();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }, 3000))
+    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }))
         << htmlOfBlocks().value(0).toStdString();
     EXPECT_EQ(repository->asked, QStringList{u"https://dailyplanet.example/story"_s});
     EXPECT_TRUE(store->hasCell(u"https://dailyplanet.example/story"_s));
@@ -290,7 +290,7 @@ TEST_F(ChatMarkdownView, InlineImageShowsAtItsSizeAndOpensThePreview)
     load(kAnswer);
     content()->setProperty("text", u"Look: ![wide](https://pics.test/wide.png) is inline with text."_s);
     settle();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }, 3000))
+    ASSERT_TRUE(osvara::test::waitFor([&] { return htmlOfBlocks().value(0).contains(u"s=ready"_s); }))
         << htmlOfBlocks().join(u"\n"_s).toStdString();
     const QString html = htmlOfBlocks().value(0);
     EXPECT_TRUE(html.contains(u"width=\"180\" height=\"45\""_s)) << html.toStdString();
@@ -303,7 +303,7 @@ TEST_F(ChatMarkdownView, InlineImageShowsAtItsSizeAndOpensThePreview)
 
     // "Look: " comes first; the picture fills the middle of the tall line.
     click(text, {120, text->height() / 2});
-    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->property("count").toInt(), 1);
     EXPECT_EQ(dialog()->property("currentIndex").toInt(), 0);
 }
@@ -317,7 +317,7 @@ TEST_F(ChatMarkdownView, GalleryOpensThePreviewAtTheTappedImage)
     QQuickItem *second = all(u"gallery-image-1"_s).value(0);
     ASSERT_NE(second, nullptr);
     click(second, {second->width() / 2, second->height() / 2});
-    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->property("count").toInt(), 3);
     EXPECT_EQ(dialog()->property("currentIndex").toInt(), 1);
     EXPECT_EQ(dialog()->property("positionText").toString(), u"2 of 3"_s);
@@ -338,7 +338,7 @@ TEST_F(ChatMarkdownView, RepeatedImageOpensAtItsFirstOccurrence)
     ASSERT_NE(rillmark, nullptr);
     QMetaObject::invokeMethod(rillmark, "activate",
                               Q_ARG(QVariant, u"rillmark-image:https://x.test/1.png"_s));
-    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->property("count").toInt(), 3);
     EXPECT_EQ(dialog()->property("currentIndex").toInt(), 0);
     const QVariantList previews =
@@ -380,14 +380,14 @@ TEST_F(ChatMarkdownView, PreviewPagesWithKeysSavesTheShownImageAndCloses)
     click(save, {22, 22});
     EXPECT_EQ(saved.size(), 1);
     pendingSave.resolve({});
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }));
 
     QPointer<QObject> guard(preview);
     auto *close = preview->findChild<QQuickItem *>(u"closePreview"_s);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(accessibleName(close), u"Close preview"_s);
     click(close, {22, 22});
-    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }));
 }
 
 TEST_F(ChatMarkdownView, OneImagePreviewHasNoStripAndNoSelect)
@@ -450,13 +450,13 @@ TEST_F(ChatMarkdownView, SelectionSavesAndSharesTheChosenImagesInOrder)
     click(saveSelected, {saveSelected->width() / 2, saveSelected->height() / 2});
     ASSERT_EQ(savedMany.size(), 1);
     EXPECT_EQ(savedMany[0], (QStringList{images[1], images[4]}));
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }));
     click(shareSelected, {shareSelected->width() / 2, shareSelected->height() / 2});
     ASSERT_EQ(sharedMany.size(), 1);
     EXPECT_EQ(sharedMany[0], (QStringList{images[1], images[4]}));
     EXPECT_EQ(preview->property("positionText").toString(), u"2 selected"_s);
 
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !preview->property("busy").toBool(); }));
     click(select, {select->width() / 2, select->height() / 2});
     EXPECT_FALSE(preview->property("selecting").toBool());
     click(select, {select->width() / 2, select->height() / 2});
@@ -479,7 +479,7 @@ TEST_F(ChatMarkdownView, PullingThePreviewDownFarEnoughClosesIt)
     pull(100);
     EXPECT_GT(preview->property("dragOffset").toDouble(), 60);
     QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 100), 200);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return preview->property("dragOffset").toDouble() == 0; }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return preview->property("dragOffset").toDouble() == 0; }));
     EXPECT_FALSE(guard.isNull());
 
     pull(150);
@@ -488,7 +488,7 @@ TEST_F(ChatMarkdownView, PullingThePreviewDownFarEnoughClosesIt)
     ASSERT_NE(backdrop, nullptr);
     EXPECT_LT(backdrop->opacity(), 0.55);
     QTest::mouseRelease(&window(), Qt::LeftButton, {}, start + QPoint(0, 150), 200);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return guard.isNull(); }));
 }
 
 TEST_F(ChatMarkdownView, LinkRowsAppearAfterTheAnswerSettles)
@@ -502,7 +502,7 @@ TEST_F(ChatMarkdownView, LinkRowsAppearAfterTheAnswerSettles)
     content()->setProperty("isStreaming", false);
     settle();
     EXPECT_TRUE(all(u"richLinkRow"_s).isEmpty());
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !all(u"richLinkRow"_s).isEmpty(); }, 3000));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !all(u"richLinkRow"_s).isEmpty(); }));
     auto *title = all(u"richLinkTitle"_s).value(0);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), u"example.com"_s);
@@ -622,8 +622,8 @@ TEST_F(ChatMarkdownView, GalleryItemWithoutAddressShowsTheUnavailableTile)
     EXPECT_TRUE(tile->isVisible());
     const auto icons = visualDescendants(tile, u"brokenImageIcon"_s);
     ASSERT_EQ(icons.size(), 1);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return icons[0]->property("status").toInt() == 1; },
-                                      2000)); // Image.Ready
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return icons[0]->property("status").toInt() == 1; })); // Image.Ready
     click(card, {20, 20});
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);

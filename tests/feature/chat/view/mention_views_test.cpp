@@ -128,7 +128,7 @@ protected:
     }
     bool isShown(const QString &text)
     {
-        return osvara::test::waitFor([&] { return shownTexts().contains(text); }, 3000);
+        return osvara::test::waitFor([&] { return shownTexts().contains(text); });
     }
     int countShown(const QString &text) { return int(shownTexts().count(text)); }
     void shoot(const QString &name)

@@ -95,14 +95,12 @@ protected:
     }
     bool isShown(const QString &text)
     {
-        return osvara::test::waitFor(
-            [&] {
-                for (const QString &t : shownTexts())
-                    if (t == text)
-                        return true;
-                return false;
-            },
-            2000);
+        return osvara::test::waitFor([&] {
+            for (const QString &t : shownTexts())
+                if (t == text)
+                    return true;
+            return false;
+        });
     }
     QQuickItem *visibleItem(const QString &name)
     {

@@ -65,7 +65,7 @@ TEST_F(Controller, LinkRowsOnlyAfterTheAnswerSettles)
     EXPECT_EQ(c.layout(), u"plain"_s);
     update(u"Read this:\nhttps://example.com/a"_s, false);
     EXPECT_EQ(c.layout(), u"plain"_s);
-    EXPECT_TRUE(osvara::test::waitFor([&] { return c.richLinksReady(); }, 2000));
+    EXPECT_TRUE(osvara::test::waitFor([&] { return c.richLinksReady(); }));
     EXPECT_EQ(c.layout(), u"rich"_s);
     ASSERT_EQ(c.segments().size(), 2);
     EXPECT_EQ(c.segments()[1].toMap().value(u"url"_s).toString(), u"https://example.com/a"_s);

@@ -416,13 +416,22 @@ TEST_F(CachedDownloads, ABodyAboveTheDownloadLimitIsNeverKept)
     const QString tooLarge = QString::number(AttachmentPreviewCoordinator::maxDownloadBytes + 1);
     // Declared too large: refused at the headers, without another attempt.
     const QString declared = locator(u"/echo/bytes?n=0&declare="_s + tooLarge);
-    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(declared, u"big.bin"_s), 20000).has_value());
+    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(declared, u"big.bin"_s)).has_value());
     EXPECT_EQ(asked(u"/echo/bytes"_s), 1);
+    // A smaller limit, so that the attempts stream megabytes, not the full limit three times over.
+    constexpr qint64 limit = 4 * 1024 * 1024;
+    AttachmentPreviewCoordinator small{std::make_shared<ScriptedPlatform>(), [] { return nullptr; }, nullptr,
+                                       limit};
     // Undeclared and growing past the limit: each attempt fails.
-    const QString streamed = locator(u"/echo/bytes?chunked=1&n="_s + tooLarge);
-    EXPECT_FALSE(test::await(coordinator.prepareLocalFile(streamed, u"big.bin"_s), 60000).has_value());
+    const QString streamed = locator(u"/echo/bytes?chunked=1&n="_s + QString::number(limit + 1));
+    EXPECT_FALSE(test::await(small.prepareLocalFile(streamed, u"big.bin"_s)).has_value());
     EXPECT_EQ(asked(u"/echo/bytes"_s), 1 + AttachmentPreviewCoordinator::maxAttempts);
     EXPECT_TRUE(QDir(af::cacheDirectoryFor(streamed)).entryList(QDir::Files).isEmpty());
+    // A body of the limit itself is kept.
+    const QString atLimit = locator(u"/echo/bytes?chunked=1&n="_s + QString::number(limit));
+    const auto kept = test::await(small.prepareLocalFile(atLimit, u"big.bin"_s));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(QFileInfo(*kept).size(), limit);
 }
 
 } // namespace

@@ -166,15 +166,19 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
             return sentWithAttachment == 1;
         },
         15000));
-    bool userRowWithFile = false;
-    for (const QVariantMap &r : itemsOf(*page))
-        userRowWithFile = userRowWithFile || (isUserItem(r) && !r.value(u"failed"_s).toBool() &&
-                                              !r.value(u"attachments"_s).toList().isEmpty());
-    EXPECT_TRUE(userRowWithFile);
+    // The server logs the request before it answers: the page learns the conversation from the answer.
+    const auto userRowWithFile = [&] {
+        for (const QVariantMap &r : itemsOf(*page))
+            if (isUserItem(r) && !r.value(u"failed"_s).toBool() &&
+                !r.value(u"attachments"_s).toList().isEmpty())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitFor([&] { return !ui().conversationId.isEmpty(); }));
+    EXPECT_TRUE(userRowWithFile());
 
     // Read back from history by a later page, the row names its file by the stored attachment.
     const QString conversation = ui().conversationId;
-    ASSERT_FALSE(conversation.isEmpty());
     const auto laterScope = scopeFor(u"user-2"_s); // nothing of the first page's cache
     ChatController &later = *laterScope->controller();
     later.viewOpened();

@@ -168,7 +168,7 @@ TEST_F(ComposerDevServerTest, StopEndsARunningTurn)
     for (const QJsonObject &r : requests(u"POST"_s, u"/"_s))
         stops += r[u"path"_s].toString().endsWith(u"/stop"_s);
     EXPECT_EQ(stops, 1);
-    EXPECT_TRUE(test::waitFor([&] { return composer().state().action == u"speak"_s; }, 5000));
+    EXPECT_TRUE(test::waitFor([&] { return composer().state().action == u"speak"_s; }));
 }
 
 TEST_F(ComposerDevServerTest, ARecordingIsTranscribedAndPutInAtTheCaret)

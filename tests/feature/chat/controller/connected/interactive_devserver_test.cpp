@@ -105,9 +105,7 @@ TEST_F(InteractiveDevServerTest, EveryFieldAnsweredAndAFileUploadedSubmitsOnceAn
     EXPECT_TRUE(askSurface().pending);
     ASSERT_TRUE(interactive().openAsk());
     AskCardController &card = *interactive().card();
-    const auto at = [&](int step) {
-        return test::waitFor([&] { return card.state().stepIndex == step; }, 5000);
-    };
+    const auto at = [&](int step) { return test::waitFor([&] { return card.state().stepIndex == step; }); };
     card.setText(u"Oslo"_s);
     card.continueStep();
     ASSERT_TRUE(at(1));

@@ -118,8 +118,8 @@ TEST_F(TurnActionsDevServerTest, AnExpiredApprovalDismissesItself)
     openConversation(id);
     ApprovalBannerModel &banners = *chat->page()->approvalBanners();
     ASSERT_TRUE(test::waitFor([&] { return banners.count() == 1; }));
-    ASSERT_TRUE(test::waitFor([&] { return banners.count() == 1 && banners.rows().first().expired; }, 8000));
-    ASSERT_TRUE(test::waitFor([&] { return banners.count() == 0; }, 4000));
+    ASSERT_TRUE(test::waitFor([&] { return banners.count() == 1 && banners.rows().first().expired; }));
+    ASSERT_TRUE(test::waitFor([&] { return banners.count() == 0; }));
     EXPECT_TRUE(chat->uiState().approvals.isEmpty());
     EXPECT_TRUE(requests(u"POST"_s, u"/approvals/"_s).isEmpty());
 }
