@@ -32,8 +32,6 @@ public:
     void requestMoreConversations() override {}
     void newConversation() override {}
     void openConversation(const QString &) override {}
-    void allowOnce(const QString &) override {}
-    void deny(const QString &) override {}
     void saveAttachment(const QString &, const QString &) override {}
 };
 

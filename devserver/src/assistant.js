@@ -6,7 +6,8 @@
 // very long answer, "ask" posts a form for the user to answer ("ask-unsupported" one the client
 // cannot show, "ask-superseded" one already replaced). Turns in progress are persisted, so a
 // restarted server carries on where it stopped. An answer to a form (a user message whose metadata
-// carries "interactiveResponse") starts no turn: it updates the form's row to its new status.
+// carries "interactiveResponse") updates the form's row to its new status, then a short turn replies
+// to it with a final answer.
 
 const { EventEmitter } = require('events');
 
@@ -101,8 +102,21 @@ function answerText(question, long) {
   return parts.join('\n');
 }
 
+// The short turn after an answer to a form ("submitted" or "declined").
+function replyScript(reply) {
+  const text = reply === 'declined' ? 'All right, I will go on without those details.'
+    : 'Thanks, I have everything I need.';
+  return [
+    { kind: 'event', type: 'agent.started', payload: {} },
+    { kind: 'final', text },
+    { kind: 'event', type: 'turn.completed', payload: {} },
+    { kind: 'event', type: 'agent.completed', payload: {} },
+  ];
+}
+
 // The steps of one turn, computed from the message alone so that a restarted server rebuilds them.
-function scriptFor(text) {
+function scriptFor(text, reply) {
+  if (reply) return replyScript(reply);
   const lower = (text || '').toLowerCase();
   const long = lower.includes('long');
   const steps = [
@@ -186,21 +200,26 @@ class Assistant {
     this.emit('timeline:message.created', { conversationId: conversation.id, payload: wireRow(message) });
     const answer = message.metadata && message.metadata.interactiveResponse;
     if (answer && typeof answer === 'object') {
-      this.answerForm(conversation.id, answer);
+      const reply = this.answerForm(conversation.id, answer);
+      if (reply) this.startTurn(conversation.id, '', reply);
       return;
     }
+    this.startTurn(conversation.id, message.content.text || '', null);
+  }
+
+  startTurn(conversationId, text, reply) {
     this.data.seq += 1;
     const id = `turn-${this.data.seq}`;
-    this.data.turns[id] = { id, conversationId: conversation.id, text: message.content.text || '', next: 0,
-      activity: [], approvalId: null };
+    this.data.turns[id] = { id, conversationId, text, reply, next: 0, activity: [], approvalId: null };
     this.save();
     this.schedule(id);
   }
 
+  // The form's new status, or null when the answer names no pending form.
   answerForm(conversationId, answer) {
     const row = this.rows(conversationId).find((m) => m.metadata && m.metadata.interactiveRequest &&
       m.metadata.interactiveRequest.requestId === answer.requestId);
-    if (!row || row.metadata.interactiveRequest.status !== 'pending') return;
+    if (!row || row.metadata.interactiveRequest.status !== 'pending') return null;
     const declined = answer.status === 'declined';
     const values = !declined && answer.values && typeof answer.values === 'object' ? answer.values : {};
     row.metadata = { ...row.metadata, interactiveRequest: { ...row.metadata.interactiveRequest,
@@ -208,6 +227,7 @@ class Assistant {
     row.updatedAt = new Date().toISOString();
     this.chat.save();
     this.emit('timeline:message.updated', { conversationId, payload: wireRow(row) });
+    return declined ? 'declined' : 'submitted';
   }
 
   schedule(id) {
@@ -249,7 +269,7 @@ class Assistant {
   advance(id) {
     const turn = this.data.turns[id];
     if (!turn) return;
-    const steps = scriptFor(turn.text);
+    const steps = scriptFor(turn.text, turn.reply);
     const step = steps[turn.next];
     if (!step) {
       delete this.data.turns[id];
@@ -314,7 +334,7 @@ class Assistant {
       const row = this.chat.addMessage(c, { id: `answer-${turn.id}`, sender: 'agent', type: 'text', status: 'delivered',
         phase: 'final_answer', rowKind: 'transcript.assistant', durability: 'transcript',
         agentStreamPartId: `part-${turn.id}`, agentStreamId: `stream-${turn.id}`, responseId: `resp-${turn.id}`,
-        clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text).filter((s) => s.kind === 'stream').length,
+        clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text, turn.reply).filter((s) => s.kind === 'stream').length,
         trigger: 'agentResponse', content: { text: step.text } });
       this.chat.save();
       // the fields the notification banners read to tell a final answer of the transcript

@@ -74,8 +74,6 @@ public:
         actions << QStringLiteral("open:") + conversationId;
     }
     void requestMoreConversations() override { actions << QStringLiteral("more"); }
-    void allowOnce(const QString &approvalId) override { actions << QStringLiteral("allow:") + approvalId; }
-    void deny(const QString &approvalId) override { actions << QStringLiteral("deny:") + approvalId; }
     void saveAttachment(const QString &locator, const QString &fileName) override
     {
         actions << QStringLiteral("save:") + locator + QLatin1Char('|') + fileName;

@@ -593,18 +593,6 @@ void ChatController::requestMoreConversations()
         loadMoreConversations();
 }
 
-void ChatController::allowOnce(const QString &approvalId)
-{
-    if (!_disposed)
-        resolveApproval(approvalId, u"allow-once"_s);
-}
-
-void ChatController::deny(const QString &approvalId)
-{
-    if (!_disposed)
-        resolveApproval(approvalId, u"deny"_s);
-}
-
 void ChatController::saveAttachment(const QString &locator, const QString &fileName)
 {
     _previews.save(locator, fileName.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(fileName));

@@ -159,8 +159,6 @@ public:
     void newConversation() override;
     void openConversation(const QString &conversationId) override;
     void requestMoreConversations() override;
-    void allowOnce(const QString &approvalId) override;
-    void deny(const QString &approvalId) override;
     void saveAttachment(const QString &locator, const QString &fileName) override;
 
 signals:

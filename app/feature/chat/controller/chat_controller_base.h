@@ -74,8 +74,6 @@ public:
     Q_INVOKABLE virtual void openConversation(const QString &conversationId) = 0;
     // The next page of the conversation list; nothing while a load runs or after the last page.
     Q_INVOKABLE virtual void requestMoreConversations() = 0;
-    Q_INVOKABLE virtual void allowOnce(const QString &approvalId) = 0;
-    Q_INVOKABLE virtual void deny(const QString &approvalId) = 0;
     Q_INVOKABLE virtual void saveAttachment(const QString &locator, const QString &fileName) = 0;
 
 signals:

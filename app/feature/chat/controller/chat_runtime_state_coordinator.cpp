@@ -2,6 +2,7 @@
 
 #include "feature/chat/controller/activity_label_text.h"
 #include "feature/chat/controller/runtime_status_handler.h"
+#include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
@@ -50,11 +51,6 @@ QString workPhaseLabel(const QString &phase, const QString &message)
     if (phase == u"reconnecting"_s)
         return u"Reconnecting..."_s;
     return u"Working..."_s;
-}
-
-QString lowerTrimmed(const std::optional<QString> &text)
-{
-    return text ? text->trimmed().toLower() : QString();
 }
 
 std::optional<ChatDateTime> protocolDate(const JsonValue &value)
@@ -331,6 +327,21 @@ bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(c
     return false;
 }
 
+bool ChatRuntimeStateCoordinator::hasPendingInteractiveRequestAfterLatestUser(const QList<ChatMessage> &rows)
+{
+    qint64 reference = 0;
+    for (const ChatMessage &row : rows)
+        if (row.sender == MessageSender::user && row.createdAt)
+            reference = std::max(reference, row.createdAt->microsecondsSinceEpoch);
+    for (const ChatMessage &row : rows) {
+        if (!isInteractiveAskRow(row) || row.metadata->interactiveRequest->status != u"pending"_s)
+            continue;
+        if (!row.createdAt || row.createdAt->microsecondsSinceEpoch >= reference)
+            return true;
+    }
+    return false;
+}
+
 bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(
     const QList<ChatMessage> &rows) const
 {
@@ -365,7 +376,12 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailab
     const QString &conversationId)
 {
     const QString id = conversationId.trimmed();
-    if (!id.isEmpty() && hasCompletedAssistantResponseAfterLatestUser(_store.getMessagesForConversation(id)))
+    if (id.isEmpty())
+        return;
+    // A turn that ends by asking the user has no final answer; it waits for the answer, not the agent.
+    const QList<ChatMessage> rows = _store.getMessagesForConversation(id);
+    if (hasCompletedAssistantResponseAfterLatestUser(rows) ||
+        hasPendingInteractiveRequestAfterLatestUser(rows))
         completeConversationRuntimeState(id);
 }
 

@@ -49,6 +49,8 @@ public:
     static bool isCompletedAssistantResponse(const ChatMessage &row);
     static bool isInProgressToolMessage(const ChatMessage &row);
     static bool hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows);
+    // A pending interactive request of the assistant, as late as or later than the latest user row.
+    static bool hasPendingInteractiveRequestAfterLatestUser(const QList<ChatMessage> &rows);
 
     // Turn end.
     void completeConversationRuntimeState(const QString &conversationId);

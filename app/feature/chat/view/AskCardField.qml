@@ -10,7 +10,8 @@ import Osvara.Shared
 ColumnLayout {
     id: root
     required property AskCardController card
-    readonly property askCardState s: card.state
+    // The step it shows: the card's, or a copy of the step being left while it fades out.
+    property askCardState s: card.state
     readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
     readonly property color ink: "#FFEDEFF3"
     readonly property color quiet: "#FF9AA0AA"
@@ -205,6 +206,18 @@ ColumnLayout {
         color: "#FFFF6B6B"
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
+    }
+
+    // The keyboard goes to the text control of the step, when it has one.
+    function focusInput() {
+        if (line.visible)
+            line.forceActiveFocus()
+        else if (area.visible)
+            area.forceActiveFocus()
+    }
+    function releaseFocus() {
+        line.focus = false
+        area.focus = false
     }
 
     function escaped(text) {

@@ -23,18 +23,36 @@ Item {
     Accessible.role: Accessible.Grouping
     Accessible.name: s.cardLabel
 
-    // The mascot pulses once on every step change.
+    // On every step change the mascot pulses once and the step left fades out over the new one.
     property int shownStep: -1
+    property askCardState shownState
     onSChanged: {
         if (shownStep !== s.stepIndex) {
             if (shownStep >= 0 && !reducedMotion) {
+                // the step left, as it was last shown, and inert
+                leaving.setSource(Qt.resolvedUrl("AskCardField.qml"),
+                                  { card: root.card, s: root.shownState, enabled: false })
                 pulse.restart()
-                slide.restart()
+                stepChange.restart()
             }
             shownStep = s.stepIndex
         }
+        shownState = s
     }
-    Component.onCompleted: shownStep = s.stepIndex
+    Component.onCompleted: {
+        shownStep = s.stepIndex
+        shownState = s
+    }
+
+    Connections {
+        target: root.card
+        function onFocusRequested(focus: bool) {
+            if (focus)
+                fieldView.focusInput()
+            else
+                fieldView.releaseFocus()
+        }
+    }
 
     ColumnLayout {
         id: column
@@ -80,25 +98,48 @@ Item {
             }
         }
 
-        AskCardField {
-            id: fieldView
+        // The current step; a change cross-fades the step left and the new one, which slides in
+        // from the side it comes from, while the card takes its new height.
+        Item {
+            id: stepSlot
             Layout.fillWidth: true
-            card: root.card
-            onDateRequested: {
-                const parts = root.card.initialDateText().split("-")
-                datePicker.selectedDate = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
-                datePicker.open()
+            implicitHeight: fieldView.implicitHeight
+            clip: stepChange.running
+            Behavior on implicitHeight {
+                enabled: !root.reducedMotion
+                NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
             }
-            onAttachmentRequested: root.pickAttachments()
-            transform: Translate { id: slideOffset }
-            NumberAnimation {
-                id: slide
-                target: slideOffset
-                property: "x"
-                from: root.s.stepDirection * 0.055 * fieldView.width
-                to: 0
-                duration: 220
-                easing.type: Easing.OutCubic
+
+            AskCardField {
+                id: fieldView
+                width: stepSlot.width
+                card: root.card
+                onDateRequested: {
+                    const parts = root.card.initialDateText().split("-")
+                    datePicker.selectedDate = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
+                    datePicker.open()
+                }
+                onAttachmentRequested: root.pickAttachments()
+                transform: Translate { id: slideOffset }
+            }
+            Loader {
+                id: leaving
+                objectName: "askLeavingStep"
+                width: stepSlot.width
+            }
+            ParallelAnimation {
+                id: stepChange
+                NumberAnimation { target: fieldView; property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    target: slideOffset
+                    property: "x"
+                    from: root.s.stepDirection * 0.055 * fieldView.width
+                    to: 0
+                    duration: 220
+                    easing.type: Easing.OutCubic
+                }
+                NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0; duration: 220; easing.type: Easing.InCubic }
+                onFinished: leaving.source = ""
             }
         }
 

@@ -20,12 +20,14 @@ TEST_P(TimelineReplayTest, GivesTheExpectedStates)
     h.play(QString::fromUtf8(GetParam()) + u".json"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, TimelineReplayTest,
-    testing::Values("timeline_event_created_full_turn", "timeline_event_created_stop",
-                    "timeline_event_created_approval", "timeline_event_created_compaction",
-                    "timeline_runtime_status_failure", "timeline_message_created_background",
-                    "timeline_event_created_bad_input", "timeline_activity_snapshot_live"));
+INSTANTIATE_TEST_SUITE_P(Scripts, TimelineReplayTest,
+                         testing::Values("timeline_event_created_full_turn", "timeline_event_created_stop",
+                                         "timeline_event_created_approval",
+                                         "timeline_event_created_compaction",
+                                         "timeline_runtime_status_failure",
+                                         "timeline_message_created_background",
+                                         "timeline_event_created_bad_input",
+                                         "timeline_activity_snapshot_live", "timeline_event_created_ask"));
 
 TEST(TimelineReplayTest, AnUnknownKeyFailsTheScript)
 {

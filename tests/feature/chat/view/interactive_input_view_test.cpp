@@ -1,8 +1,10 @@
 // The interactive request views on the chat page over a stand-in controller: the pin, the ask
-// dialog with its steps, the date button, the stop sheet, the attachment rows, and the receipts
-// in the timeline with their answers. Each view is pictured under screenshots/.
+// dialog with its steps and their cross-fade, the date button, the stop sheet, the attachment
+// rows, and the receipts in the timeline with their answers. Each view is pictured under
+// screenshots/.
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/interactive/interactive_requests.h"
+#include "feature/chat/controller/page/chat_page_services.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -238,6 +240,53 @@ TEST_F(InteractiveViewTest, ReceiptsShowTheirStatusAndTheAnswersShared)
     }));
     expectNoWarnings();
 }
+
+// A step change shows the step left, inert, fading out over the new one until the fade ends; a
+// text step then has the keyboard. Under reduced motion the step changes at once.
+class InteractiveStepViewTest : public InteractiveViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InteractiveStepViewTest, AStepChangeCrossFadesAndATextStepTakesTheKeyboard)
+{
+    using namespace osvara::chat::test;
+    const bool reducedMotion = GetParam();
+    ChatPageServices services;
+    services.scheduler = &controller.scheduler;
+    services.reducedMotion = reducedMotion;
+    controller.page()->setServices(services);
+    ASSERT_NE(
+        loadPage({askRow(u"m1"_s, request(u"r1"_s, threeFields(), JsonObject{{u"city"_s, u"Oslo"_s}}))}),
+        nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
+    openAsk();
+    ASSERT_EQ(textOf(u"askQuestionLine"_s), u"Question 2 of 3"_s);
+    QQuickItem *leavingStep = find<QQuickItem>(u"askLeavingStep"_s);
+    ASSERT_NE(leavingStep, nullptr);
+    const auto leaving = [&] { return qvariant_cast<QQuickItem *>(leavingStep->property("item")); };
+    EXPECT_EQ(leaving(), nullptr);
+
+    press(u"askPrevious"_s);
+    EXPECT_EQ(textOf(u"askQuestionLine"_s), u"Question 1 of 3"_s);
+    if (reducedMotion) {
+        EXPECT_EQ(leaving(), nullptr);
+    } else {
+        ASSERT_NE(leaving(), nullptr);
+        EXPECT_FALSE(leaving()->isEnabled());
+        const QQuickItem *label = leaving()->findChild<QQuickItem *>(u"askFieldLabel"_s);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->property("text").toString().startsWith(u"mode label"_s));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return leaving() == nullptr; }, 3000));
+    }
+    const QList<QQuickItem *> fields = all(u"askTextField"_s);
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_TRUE(osvara::test::waitFor([&] { return fields.first()->hasActiveFocus(); }));
+    EXPECT_EQ(fields.first()->property("text").toString(), u"Oslo"_s);
+    expectNoWarnings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, InteractiveStepViewTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return p.param ? "Reduced" : "Animated";
+                         });
 
 TEST_F(InteractiveViewTest, AFailedSessionShowsNoPinAndTheDialogClosesAtOnce)
 {

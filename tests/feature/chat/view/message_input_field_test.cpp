@@ -1,7 +1,8 @@
 // The composer's view over the real composer controller on fakes: what it shows in each state
 // (the hint and the speak button, send, stop and "Stopping…", the reply banner, the chips of each
 // upload stage, the drop line, a recording's clock, the dictation's error lines with their
-// action), without a QML warning, with a picture of each for a person to look at.
+// action), that the field keeps the keyboard after a send, without a QML warning, with a picture
+// of each for a person to look at.
 #include "fake_composer_ports.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/fake_chat_scheduler.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -164,6 +166,36 @@ TEST_F(MessageInputFieldTest, TypingShowsSendAndTheAssistantsWorkShowsStop)
     EXPECT_EQ(visibleItem(u"composer-stop-action"_s)->property("label").toString(), u"Stopping…"_s);
     shoot(u"stopping"_s);
     EXPECT_FALSE(haptics.asked.isEmpty()); // the press ticked
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// Typed keys, Enter, then more typed keys while the answer runs and after the send is answered:
+// the field keeps the keyboard throughout and holds only what came after the send.
+TEST_F(MessageInputFieldTest, TheFieldKeepsTheKeyboardAfterASend)
+{
+    ASSERT_NE(loadField(), nullptr);
+    QQuickItem *input = find<QQuickItem>(u"messageInput"_s);
+    ASSERT_NE(input, nullptr);
+    input->forceActiveFocus();
+    const auto type = [&](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&window(), *c);
+    };
+    type("first");
+    ASSERT_EQ(composer->state().text, u"first"_s);
+    QTest::keyClick(&window(), Qt::Key_Return);
+    ASSERT_EQ(chat.sends.size(), 1);
+    EXPECT_EQ(chat.sends.at(0).text, u"first"_s);
+    chat.processing = true;
+    composer->chatChanged();
+    type("sec");
+    chat.sends[0].reply.resolve({true, chat.open, u"temp-1"_s});
+    QCoreApplication::processEvents();
+    type("ond");
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(input->property("text").toString(), u"second"_s);
+    EXPECT_EQ(composer->state().text, u"second"_s);
+    EXPECT_TRUE(composer->state().focused);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -371,12 +371,12 @@ void ChatComposerController::sendMessage(const SendOptions &options)
         for (auto it = scheduled.begin(); it != scheduled.end(); ++it)
             metadata.insert(it.key(), it.value());
     }
-    // The composer is emptied once, before the send; what is added while it runs stays.
+    // The composer is emptied once, before the send; what is added while it runs stays. The field
+    // keeps the keyboard focus, so the next message can be typed at once.
     if (!preserve) {
         setSelectedMiniApps({});
         _pending.clear();
         replaceText(QString(), 0);
-        emit focusRequested(false);
     }
     _sending = true;
     publish();

@@ -214,11 +214,19 @@ void AskCardController::goToStep(int index)
     if (_advanceTimer && _services.scheduler)
         _services.scheduler->cancel(_advanceTimer);
     _advanceTimer = 0;
+    emit focusRequested(false);
     haptic(&core::QentHapticsFeedback::selection);
     _stepDirection = index > _currentIndex ? 1 : -1;
     _currentIndex = index;
     syncTexts();
     publish();
+    if (!_services.scheduler || !isTextType(_session->request().form.fields.at(index).type))
+        return;
+    QPointer<AskCardController> self(this);
+    _services.scheduler->start(0, [self, index] {
+        if (self && self->_currentIndex == index)
+            emit self->focusRequested(true);
+    });
 }
 
 void AskCardController::continueStep()

@@ -75,6 +75,9 @@ signals:
     void stateChanged();
     // The answer went out: the dialog closes.
     void closeRequested();
+    // A step change takes the keyboard away from the card (false); a text or number field shown by
+    // it asks for the keyboard after the next frame (true).
+    void focusRequested(bool focus);
 
 private:
     const InteractiveFieldData *currentField() const;

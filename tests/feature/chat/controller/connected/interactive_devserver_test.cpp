@@ -1,7 +1,8 @@
 // Interactive requests end to end against a private stand-in backend: "ask" brings the pin; every
 // field answered and a file uploaded, submit sends the answer once and the request becomes a
 // receipt with its answers; a card closed during an upload and opened again shows the upload;
-// declining sends no values.
+// declining sends no values; the asking turn, which ends without a final answer, leaves the chat
+// idle, and so does the reply to the answer.
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
 #include "feature/chat/controller/interactive_input/interactive_ask_surface_data.h"
@@ -186,6 +187,34 @@ TEST_F(InteractiveDevServerTest, AClosedCardKeepsItsUploadAndDecliningSendsNoVal
     EXPECT_TRUE(response[u"values"_s].toObject().isEmpty());
     EXPECT_TRUE(posted.first()[u"attachments"_s].toArray().isEmpty());
     EXPECT_EQ(posted.first()[u"text"_s].toString(), u"Stopped answering this request"_s);
+}
+
+TEST_F(InteractiveDevServerTest, TheAskingTurnAndTheReplyToItsAnswerEachEndIdle)
+{
+    const auto idle = [&] {
+        const ChatUiState &ui = page->uiState();
+        return !ui.busy && !ui.turnActive && ui.statusLine.isEmpty() && ui.busyConversationIds.isEmpty();
+    };
+    const auto hasText = [&](const QString &text) {
+        for (int i = 0; i < page->items()->count(); ++i)
+            if (page->items()->data(page->items()->index(i), ChatRenderItemModel::TextRole).toString() ==
+                text)
+                return true;
+        return false;
+    };
+    send(u"ask me"_s);
+    ASSERT_TRUE(page->uiState().busy);
+    waitForPin();
+    // the turn's last events are "turn.completed" and "agent.completed", with no final answer
+    ASSERT_TRUE(test::waitFor(idle, 20000)) << page->uiState().statusLine.toStdString();
+    EXPECT_TRUE(interactive().pin().visible);
+
+    ASSERT_TRUE(interactive().openAsk());
+    interactive().card()->decline();
+    ASSERT_TRUE(test::waitFor([&] { return askSurface().statusText == u"Declined"_s; }, 20000));
+    ASSERT_TRUE(
+        test::waitFor([&] { return hasText(u"All right, I will go on without those details."_s); }, 20000));
+    ASSERT_TRUE(test::waitFor(idle, 20000)) << page->uiState().statusLine.toStdString();
 }
 
 TEST_F(InteractiveDevServerTest, UnsupportedAndSupersededRequestsShowNoPin)

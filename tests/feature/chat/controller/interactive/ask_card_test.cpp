@@ -120,6 +120,30 @@ TEST_F(AskCard, AStepChangeCancelsThePendingAdvanceAndReducedMotionAdvancesAtOnc
     EXPECT_EQ(card->state().stepIndex, 2);
 }
 
+// A step change takes the keyboard away at once; a text step asks for it back after the frame,
+// a choice step does not, and a request left behind by a quicker second step is dropped.
+TEST_F(AskCard, AStepToATextFieldAsksForTheKeyboardAfterTheFrame)
+{
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    QList<bool> focus;
+    QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
+    card->previousStep();
+    EXPECT_EQ(focus, QList<bool>{false});
+    clock.advance(0);
+    EXPECT_EQ(focus, (QList<bool>{false, true}));
+
+    focus.clear();
+    card->goToStep(1);
+    clock.advance(0);
+    EXPECT_EQ(focus, QList<bool>{false});
+
+    focus.clear();
+    card->goToStep(0);
+    card->goToStep(2);
+    clock.advance(0);
+    EXPECT_EQ(focus, (QList<bool>{false, false}));
+}
+
 TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
 {
     JsonArray fields = threeFields();
