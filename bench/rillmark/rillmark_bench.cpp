@@ -152,8 +152,10 @@ qint64 threadNs()
 }
 
 // Runs one stream; `step(end)` handles the chunk that ends at `end` (UTF-16 units, or bytes for the
-// C parsers). Adds the per-chunk CPU times of the first and last 10% of the chunks to the sums over
-// the benchmark's iterations (one iteration alone is at the mercy of the machine's load).
+// C parsers). Adds the CPU time per chunk of the first and last 10% of the chunks to the sums over
+// the benchmark's iterations (one iteration alone is at the mercy of the machine's load). Each tenth
+// is timed as a whole: the thread's CPU clock is a system call, and reading it around every chunk
+// cost a fifth of a stream's time.
 void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
                   const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
@@ -161,11 +163,15 @@ void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
     const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
     qint64 firstNs = 0, lastNs = 0;
     for (qsizetype i = 0; i < chunks; ++i) {
-        const bool measured = i < tenth || i >= chunks - tenth;
-        const qint64 start = measured ? threadNs() : 0;
+        if (i == 0)
+            firstNs -= threadNs();
+        if (i == chunks - tenth)
+            lastNs -= threadNs();
         step(std::min(total, (i + 1) * chunk));
-        if (measured)
-            (i < tenth ? firstNs : lastNs) += threadNs() - start;
+        if (i == tenth - 1)
+            firstNs += threadNs();
+        if (i == chunks - 1)
+            lastNs += threadNs();
     }
     firstUs += double(firstNs) / 1e3 / double(tenth);
     lastUs += double(lastNs) / 1e3 / double(tenth);
