@@ -71,7 +71,9 @@ static int runChatFixture(const DemoOptions &options, QQuickView &window)
     QString userName;
     qint64 balance = 0;
     qint64 nowMs = 0;
-    if (const auto error = demo::ChatFixtureDemo::read(file.readAll(), state, userName, balance, nowMs)) {
+    bool opensAsk = false;
+    if (const auto error =
+            demo::ChatFixtureDemo::read(file.readAll(), state, userName, balance, nowMs, &opensAsk)) {
         std::fprintf(stderr, "the chat fixture does not read: %s\n", qPrintable(*error));
         return 1;
     }
@@ -87,6 +89,10 @@ static int runChatFixture(const DemoOptions &options, QQuickView &window)
         return 1;
     }
     window.show();
+    if (opensAsk && !demo::ChatFixtureDemo::openAskDialog(window.rootObject())) {
+        std::fprintf(stderr, "the chat page has no ask dialog\n");
+        return 1;
+    }
     // The picture is taken once the page has settled after its first frame.
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,

@@ -2,6 +2,7 @@
 
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/composer/composer_ports.h"
+#include "feature/chat/controller/dictation/audio_recorder.h"
 #include "feature/chat/controller/page/chat_page_services.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
@@ -53,6 +54,21 @@ public:
     }
 };
 
+// Dictation of a fixture records nothing.
+class NoRecorder final : public chat::AudioRecorder {
+public:
+    bool isEncoderSupported() const override { return false; }
+    core::Expected<core::Done, QString> start(const QString &) override
+    {
+        return core::unexpected(u"The demo records nothing."_s);
+    }
+    core::Future<StopResult> stop() override
+    {
+        return core::Future<StopResult>::ready(StopResult(std::nullopt));
+    }
+    void cancel() override {}
+};
+
 } // namespace
 
 class ChatFixtureDemo::Controller final : public chat::ChatControllerBase {
@@ -63,9 +79,19 @@ public:
         s.chat = &_composerChat;
         s.uploader = &_uploads;
         s.scheduler = &scheduler;
+        s.recorder = &_recorder;
+        s.permission = &_permission;
         s.privacyNoticeSeen = [] { return true; };
         _composer = std::make_unique<chat::ChatComposerController>(s);
         setComposer(_composer.get());
+        chat::InteractiveInputServices i;
+        i.chat = &_composerChat;
+        i.uploader = &_uploads;
+        i.scheduler = &scheduler;
+        i.showError = [](const QString &) {};
+        i.reducedMotion = true;
+        _interactive = std::make_unique<chat::InteractiveInputController>(i);
+        setInteractive(_interactive.get());
     }
     void show(chat::ChatUiState state)
     {
@@ -83,7 +109,10 @@ public:
 private:
     StillComposerChat _composerChat;
     NoUploads _uploads;
+    NoRecorder _recorder;
+    chat::GrantedMicrophonePermission _permission;
     std::unique_ptr<chat::ChatComposerController> _composer;
+    std::unique_ptr<chat::InteractiveInputController> _interactive;
 };
 
 // The time stands still; timers still fire, on the event loop.
@@ -134,7 +163,8 @@ private:
 };
 
 std::optional<QString> ChatFixtureDemo::read(const QByteArray &json, chat::ChatUiState &state,
-                                             QString &userName, qint64 &balanceCredits, qint64 &nowMs)
+                                             QString &userName, qint64 &balanceCredits, qint64 &nowMs,
+                                             bool *opensAsk)
 {
     const auto parsed = chat::JsonText::parse(json);
     if (!parsed.hasValue() || !parsed.value().isMap())
@@ -150,6 +180,11 @@ std::optional<QString> ChatFixtureDemo::read(const QByteArray &json, chat::ChatU
     userName = root.value(u"userName"_s).toString();
     balanceCredits = root.value(u"balanceCredits"_s).toInteger();
     nowMs = root.value(u"nowMs"_s).toInteger();
+    const QString dialog = root.value(u"openDialog"_s).toString();
+    if (!dialog.isEmpty() && dialog != u"ask"_s)
+        return u"the dialog \""_s + dialog + u"\" is not known"_s;
+    if (opensAsk)
+        *opensAsk = dialog == u"ask"_s;
     const QCborArray rows = root.value(u"rows"_s).toArray();
     for (const QCborValue &row : rows) {
         if (!row.isMap())
@@ -178,6 +213,12 @@ ChatFixtureDemo::ChatFixtureDemo(chat::ChatUiState state, const QString &userNam
 }
 
 ChatFixtureDemo::~ChatFixtureDemo() = default;
+
+bool ChatFixtureDemo::openAskDialog(QObject *page)
+{
+    QObject *dialog = page ? page->findChild<QObject *>(u"interactiveAskDialog"_s) : nullptr;
+    return dialog && QMetaObject::invokeMethod(dialog, "open");
+}
 
 chat::ChatControllerBase *ChatFixtureDemo::controller()
 {

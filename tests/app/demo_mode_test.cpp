@@ -58,16 +58,19 @@ TEST(DemoOptions, ReadsTheChatFixtureStateAndPicture)
 // Every bundled chat fixture reads; a broken one says why.
 TEST(ChatFixture, TheBundledStatesRead)
 {
-    for (const char *name : {"completed_turn", "running_turn", "empty", "loading", "summary", "cron"}) {
+    for (const char *name :
+         {"completed_turn", "running_turn", "empty", "loading", "summary", "cron", "ask_pin", "ask"}) {
         QFile file(QStringLiteral(OSVARA_DEMO_FIXTURES) + u"/chat_"_s + QLatin1String(name) + u".json"_s);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         osvara::chat::ChatUiState state;
         QString user;
         qint64 balance = 0;
         qint64 now = 0;
-        EXPECT_EQ(osvara::demo::ChatFixtureDemo::read(file.readAll(), state, user, balance, now),
+        bool opensAsk = true;
+        EXPECT_EQ(osvara::demo::ChatFixtureDemo::read(file.readAll(), state, user, balance, now, &opensAsk),
                   std::nullopt)
             << name;
+        EXPECT_EQ(opensAsk, qstrcmp(name, "ask") == 0) << name;
         EXPECT_EQ(user, u"Dana Reyes"_s);
         EXPECT_GT(now, 0);
     }
@@ -78,6 +81,27 @@ TEST(ChatFixture, TheBundledStatesRead)
     EXPECT_NE(osvara::demo::ChatFixtureDemo::read("[1]", state, user, balance, now), std::nullopt);
     EXPECT_NE(osvara::demo::ChatFixtureDemo::read(R"({"rows":[3]})", state, user, balance, now),
               std::nullopt);
+    EXPECT_NE(osvara::demo::ChatFixtureDemo::read(R"({"openDialog":"gallery"})", state, user, balance, now),
+              std::nullopt);
+}
+
+// The fixture's page controller comes up and pins the ask state's pending request.
+TEST(ChatFixture, TheAskStateShowsItsPinnedRequest)
+{
+    QFile file(QStringLiteral(OSVARA_DEMO_FIXTURES) + u"/chat_ask_pin.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    osvara::chat::ChatUiState state;
+    QString user;
+    qint64 balance = 0;
+    qint64 now = 0;
+    ASSERT_EQ(osvara::demo::ChatFixtureDemo::read(file.readAll(), state, user, balance, now), std::nullopt);
+    osvara::demo::ChatFixtureDemo demo(state, user, balance, now);
+    ASSERT_NE(demo.controller()->interactive(), nullptr);
+    const osvara::chat::InteractivePinState pin = demo.controller()->interactive()->pin();
+    EXPECT_TRUE(pin.visible);
+    EXPECT_EQ(pin.statusText, u"2/6 answered"_s);
+    EXPECT_NE(demo.controller()->composer(), nullptr);
+    EXPECT_FALSE(osvara::demo::ChatFixtureDemo::openAskDialog(nullptr));
 }
 
 } // namespace
