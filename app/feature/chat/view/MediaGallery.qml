@@ -12,9 +12,9 @@ Popup {
     property var entries: []
     property int initialIndex: 0
     property bool reducedMotion: false
-    // Set by whoever created it: the gallery goes once its exit fade ends, even when that creator
-    // (a recycled row) is gone by then.
-    property bool destroyOnClose: false
+    // Made for one showing: it opens once created and goes once its exit fade ends, even when its
+    // creator (a recycled row) is gone by then.
+    property bool oneShot: false
 
     objectName: "mediaGallery"
     x: 0
@@ -47,7 +47,8 @@ Popup {
     }
     // Closing by any path gives the window back before the exit fade.
     onAboutToHide: galleryState.fullscreen = false
-    onClosed: if (destroyOnClose) gallery.destroy()
+    onClosed: if (oneShot) gallery.destroy()
+    Component.onCompleted: if (oneShot) open()
     AttachmentActionRunner { id: actions }
 
     contentItem: Item {

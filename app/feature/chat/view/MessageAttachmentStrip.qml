@@ -29,10 +29,8 @@ Item {
 
     function openMedia(entries, index) {
         const host = strip.Window.window ? strip.Window.window.contentItem : strip
-        const gallery = galleryComponent.createObject(host, { entries: entries, initialIndex: index,
-                                                              reducedMotion: strip.reducedMotion,
-                                                              destroyOnClose: true })
-        gallery.open()
+        galleryComponent.createObject(host, { entries: entries, initialIndex: index,
+                                              reducedMotion: strip.reducedMotion, oneShot: true })
     }
     Component {
         id: galleryComponent

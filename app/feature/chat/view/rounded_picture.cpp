@@ -302,7 +302,10 @@ QImage RoundedPicture::decode(QIODevice *device, int width)
     QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
-    if (width > 0 && natural.isValid() && natural.width() > width) {
+    // A drawing renders sharp at any width, so it is drawn at the tile's; a photo only shrinks.
+    const bool vector = reader.format().startsWith("svg");
+    if (width > 0 && natural.isValid() && !natural.isEmpty() && (vector || natural.width() > width)) {
+        width = std::min(width, 4096);
         const int height = std::max(1, int(std::lround(qreal(natural.height()) * width / natural.width())));
         reader.setScaledSize(QSize(width, height));
     }

@@ -90,7 +90,8 @@ public:
                                 qreal bottomLeft);
     // Where a picture of that pixel size lands in a box: covering it (centred, cropped) or inside it.
     static QRectF placement(QSize picture, QSizeF box, bool contain);
-    // Reads a picture, scaled down to at most `width` pixels wide when given (0: full size).
+    // Reads a picture, scaled down to at most `width` pixels wide when given (0: full size); an SVG
+    // drawing is rendered at that width.
     static QImage decode(QIODevice *device, int width);
 
     void paint(QPainter *painter) override;

@@ -119,6 +119,11 @@ TEST(RoundedPicture, DecodesDownToTheTileWidthOnly)
     EXPECT_EQ(decodeAt(100), QSize(100, 50));
     EXPECT_EQ(decodeAt(0), QSize(400, 200));
     EXPECT_EQ(decodeAt(800), QSize(400, 200)); // never scaled up
+    QByteArray drawing("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                       "<rect width='20' height='10' fill='red'/></svg>");
+    QBuffer svg(&drawing);
+    svg.open(QIODevice::ReadOnly);
+    EXPECT_EQ(RoundedPicture::decode(&svg, 200).size(), QSize(200, 100));
     QByteArray junk("not a picture");
     QBuffer in(&junk);
     in.open(QIODevice::ReadOnly);
