@@ -1,11 +1,15 @@
 // The rounded picture's outline, placement and decoding, painted straight into an image: a corner
 // with a radius is left transparent, a square one is filled, the picture covers or fits its box.
 #include "feature/chat/view/rounded_picture.h"
+#include "qml_test.h"
+#include "wait.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <gtest/gtest.h>
@@ -128,4 +132,46 @@ TEST(RoundedPicture, DecodesDownToTheTileWidthOnly)
     QBuffer in(&junk);
     in.open(QIODevice::ReadOnly);
     EXPECT_TRUE(RoundedPicture::decode(&in, 100).isNull());
+}
+
+// Through QML: a file decodes off the UI thread at the tile's width; a file that is not a picture
+// ends in Error with nothing drawn; sources set in one turn load only the last.
+class RoundedPictureView : public osvara::test::QmlTest {};
+
+TEST_F(RoundedPictureView, LoadsAtTheDecodeWidthAndFailsOnJunk)
+{
+    QTemporaryDir dir;
+    QImage photo(800, 400, QImage::Format_RGB32);
+    photo.fill(QColor(10, 200, 30));
+    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoPath));
+    const QString junkPath = dir.filePath(QStringLiteral("junk.png"));
+    {
+        QFile junk(junkPath);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+    }
+    QQuickItem *root =
+        load("import QtQuick\nimport Osvara.Chat\nItem {\n"
+             " RoundedPicture { objectName: 'picture'; width: 100; height: 60; decodeWidth: 200 }\n}",
+             {}, {200, 120});
+    ASSERT_NE(root, nullptr);
+    auto *picture = find<RoundedPicture>(QStringLiteral("picture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->status(), RoundedPicture::Null);
+
+    // The junk is named first and the photo at once after it: only the photo loads.
+    picture->setSource(QUrl::fromLocalFile(junkPath));
+    picture->setSource(QUrl::fromLocalFile(photoPath));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return picture->status() == RoundedPicture::Ready; }));
+    EXPECT_EQ(picture->pixelSize(), QSize(200, 100));
+    EXPECT_EQ(QColor(picture->picture().pixel(5, 5)), QColor(10, 200, 30));
+
+    picture->setSource(QUrl::fromLocalFile(junkPath));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return picture->status() == RoundedPicture::Error; }));
+    EXPECT_TRUE(picture->picture().isNull());
+
+    picture->setSource(QUrl());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return picture->status() == RoundedPicture::Null; }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
