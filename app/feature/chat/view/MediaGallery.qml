@@ -71,7 +71,7 @@ Popup {
                 radius: lightbox.radius + spread
                 color: Qt.rgba(0, 0, 0, 0.09)
                 opacity: galleryState.fullscreen ? 0 : 1
-                Behavior on opacity { NumberAnimation { duration: gallery.reducedMotion ? 0 : 200 } }
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
         }
         Rectangle {
