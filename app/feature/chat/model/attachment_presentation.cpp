@@ -135,6 +135,18 @@ QList<MosaicTile> mosaicTiles(int visualCount, qreal width)
             MosaicTile{large + mosaicGap, small + mosaicGap, right, small, overlay}};
 }
 
+CornerRadii mosaicTileCorners(const MosaicTile &tile, QSizeF mosaic, CornerRadii outer)
+{
+    // Tile edges are sums of fractional widths: within half a pixel counts as on the edge.
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.5; };
+    const bool left = near(tile.x, 0);
+    const bool top = near(tile.y, 0);
+    const bool right = near(tile.x + tile.width, mosaic.width());
+    const bool bottom = near(tile.y + tile.height, mosaic.height());
+    return {top && left ? outer.topLeft : 0, top && right ? outer.topRight : 0,
+            bottom && left ? outer.bottomLeft : 0, bottom && right ? outer.bottomRight : 0};
+}
+
 QSizeF lightboxSize(const std::optional<ChatAttachmentPayloadDto> &item, QSizeF space, qreal verticalInsets,
                     bool fullscreen)
 {

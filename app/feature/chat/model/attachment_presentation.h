@@ -76,6 +76,9 @@ qreal boundedUserSingleImageHeight(qreal aspectRatio, qreal width);
 CornerRadii mediaBorderRadius(AttachmentLayout layout);
 // The tiles of the first three visual entries in a strip of width W.
 QList<MosaicTile> mosaicTiles(int visualCount, qreal width);
+// A mosaic tile's corners under the mosaic's rounded outline: each corner that lies on a corner of
+// the whole mosaic takes that corner's radius, every other one is square.
+CornerRadii mosaicTileCorners(const MosaicTile &tile, QSizeF mosaic, CornerRadii outer);
 // The media gallery's frame for an entry of the given pixel size inside the space the dialog gives.
 QSizeF lightboxSize(const std::optional<ChatAttachmentPayloadDto> &item, QSizeF space,
                     qreal verticalInsets = 0, bool fullscreen = false);

@@ -166,6 +166,7 @@ Item {
                     MessageAttachmentStrip {
                         width: parent.width
                         controller: bubble.controller
+                        reducedMotion: bubble.reducedMotion
                         attachments: bubble.variant === "summary" ? bubble.attachments : []
                     }
                     Text {
@@ -202,6 +203,7 @@ Item {
             MessageAttachmentStrip {
                 width: parent.width
                 controller: bubble.controller
+                reducedMotion: bubble.reducedMotion
                 attachments: bubble.variant === "summary" || bubble.variant === "thinking" || bubble.variant === "interactive" ? [] : bubble.attachments
             }
             OsvaraLoadingIndicator {

@@ -13,6 +13,10 @@ Item {
     property int galleryIndex: 0
     property string overlayLabel: ""
     property real radius: 14
+    property real topLeftRadius: radius
+    property real topRightRadius: radius
+    property real bottomLeftRadius: radius
+    property real bottomRightRadius: radius
     property bool contain: false
     // The tap opens the media gallery (a mosaic that holds a video) instead of the image preview.
     property bool opensGallery: false
@@ -20,7 +24,6 @@ Item {
     signal imageSize(real pixelWidth, real pixelHeight)
 
     objectName: "imageTile-" + galleryIndex
-    clip: true
     Accessible.role: Accessible.Button
     Accessible.name: "Image " + (galleryIndex + 1) + " of " + Math.max(1, gallerySources.length)
     Accessible.description: "Double tap to preview. Long press for save and share options."
@@ -36,47 +39,44 @@ Item {
 
     AttachmentActionRunner { id: actions }
 
-    Rectangle {
-        id: frame
+    // The tint, the picture and the "+N" scrim share one rounded outline drawn in C++.
+    ResolvedAttachmentImage {
+        id: picture
         anchors.fill: parent
-        radius: tile.radius
-        color: Qt.rgba(1, 1, 1, tile.isAssistant ? 0.12 : 0.24)
-        clip: true
-        ResolvedAttachmentImage {
-            anchors.fill: parent
-            source: tile.source
-            contain: tile.contain
-            decodeWidth: Math.max(1, Math.min(4096, Math.round(tile.width * Screen.devicePixelRatio)))
-            fallbackView: Item {
-                Text {
-                    anchors.centerIn: parent
-                    text: "\u{1F5BC}"
-                    font.pixelSize: 22
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                }
-            }
-            onImageSize: (w, h) => tile.imageSize(w, h)
-        }
-        Rectangle {
-            anchors.fill: parent
-            visible: tile.overlayLabel.length > 0
-            color: Qt.rgba(0, 0, 0, 0.48)
-            Rectangle {
+        source: tile.source
+        contain: tile.contain
+        topLeftRadius: tile.topLeftRadius
+        topRightRadius: tile.topRightRadius
+        bottomLeftRadius: tile.bottomLeftRadius
+        bottomRightRadius: tile.bottomRightRadius
+        backdrop: Qt.rgba(1, 1, 1, tile.isAssistant ? 0.12 : 0.24)
+        scrim: tile.overlayLabel.length > 0 ? Qt.rgba(0, 0, 0, 0.48) : "transparent"
+        decodeWidth: Math.max(1, Math.min(4096, Math.round(tile.width * Screen.devicePixelRatio)))
+        fallbackView: Item {
+            Text {
                 anchors.centerIn: parent
-                width: more.implicitWidth + 28
-                height: more.implicitHeight + 16
-                radius: 18
-                color: Qt.rgba(0, 0, 0, 0.42)
-                Text {
-                    id: more
-                    objectName: "overlayLabel"
-                    anchors.centerIn: parent
-                    text: tile.overlayLabel
-                    color: "white"
-                    font.pixelSize: 18
-                    font.bold: true
-                }
+                text: "\u{1F5BC}"
+                font.pixelSize: 22
+                color: Qt.rgba(1, 1, 1, 0.7)
             }
+        }
+        onImageSize: (w, h) => tile.imageSize(w, h)
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        visible: tile.overlayLabel.length > 0
+        width: more.implicitWidth + 28
+        height: more.implicitHeight + 16
+        radius: 18
+        color: Qt.rgba(0, 0, 0, 0.42)
+        Text {
+            id: more
+            objectName: "overlayLabel"
+            anchors.centerIn: parent
+            text: tile.overlayLabel
+            color: "white"
+            font.pixelSize: 18
+            font.bold: true
         }
     }
     TapHandler {

@@ -289,6 +289,7 @@ Popup {
                         anchors.fill: parent
                         source: thumb.modelData
                         decodeWidth: 160
+                        radius: 7
                         Accessible.ignored: true
                         fallbackView: Item {
                             Text {

@@ -4,11 +4,17 @@ import QtQuick.Templates as T
 import Osvara.Chat.Controller
 
 // The lightbox in which a message's videos play and its pictures page: the counter, close, the
-// options ("Download original", "Share original") and the fullscreen a player asks for.
+// options ("Download original", "Share original") and the fullscreen a player asks for, which is
+// the window's. It fades and grows in over 240 ms and out the same way; under reduced motion only
+// the fade runs.
 Popup {
     id: gallery
     property var entries: []
     property int initialIndex: 0
+    property bool reducedMotion: false
+    // Made for one showing: it opens once created and goes once its exit fade ends, even when its
+    // creator (a recycled row) is gone by then.
+    property bool oneShot: false
 
     objectName: "mediaGallery"
     x: 0
@@ -24,12 +30,25 @@ Popup {
         Accessible.name: "Close video"
     }
     background: Rectangle { color: galleryState.fullscreen ? "black" : "transparent" }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "scale"; from: gallery.reducedMotion ? 1 : 0.94; to: 1; duration: 240; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 240; easing.type: Easing.InCubic }
+        NumberAnimation { property: "scale"; from: 1; to: gallery.reducedMotion ? 1 : 0.94; duration: 240; easing.type: Easing.InCubic }
+    }
 
     MediaGalleryState {
         id: galleryState
         entries: gallery.entries
+        window: gallery.parent ? gallery.parent.Window.window : null
         Component.onCompleted: index = gallery.initialIndex
     }
+    // Closing by any path gives the window back before the exit fade.
+    onAboutToHide: galleryState.fullscreen = false
+    onClosed: if (oneShot) gallery.destroy()
+    Component.onCompleted: if (oneShot) open()
     AttachmentActionRunner { id: actions }
 
     contentItem: Item {
@@ -39,6 +58,22 @@ Popup {
         Keys.onRightPressed: galleryState.index = galleryState.index + 1
         TapHandler { onTapped: if (!galleryState.fullscreen) gallery.close() }
 
+        // A soft shadow under the rounded lightbox, gone in fullscreen.
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                readonly property real spread: (index + 1) * 4.5
+                anchors.centerIn: lightbox
+                anchors.verticalCenterOffset: 6
+                width: lightbox.width + 2 * spread
+                height: lightbox.height + 2 * spread
+                radius: lightbox.radius + spread
+                color: Qt.rgba(0, 0, 0, 0.09)
+                opacity: galleryState.fullscreen ? 0 : 1
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+            }
+        }
         Rectangle {
             id: lightbox
             objectName: "video-lightbox"
@@ -49,8 +84,9 @@ Popup {
             radius: galleryState.fullscreen ? 0 : 24
             color: "black"
             clip: true
-            Behavior on width { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
-            Behavior on height { NumberAnimation { duration: 240; easing.type: Easing.OutCubic } }
+            Behavior on width { NumberAnimation { duration: gallery.reducedMotion ? 0 : 240; easing.type: Easing.OutCubic } }
+            Behavior on height { NumberAnimation { duration: gallery.reducedMotion ? 0 : 240; easing.type: Easing.OutCubic } }
+            Behavior on radius { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             TapHandler {}
 
             Loader {
@@ -62,6 +98,7 @@ Popup {
                 id: videoPage
                 VideoAttachmentPlayer {
                     entry: galleryState.current
+                    reducedMotion: gallery.reducedMotion
                     fullscreen: galleryState.fullscreen
                     onFullscreenRequested: wanted => galleryState.fullscreen = wanted
                 }
@@ -71,6 +108,7 @@ Popup {
                 ResolvedAttachmentImage {
                     source: galleryState.current.source
                     contain: true
+                    radius: lightbox.radius
                     loadingView: Item { BusyIndicator { anchors.centerIn: parent; running: true } }
                     fallbackView: Item {
                         Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }

@@ -12,6 +12,7 @@ Item {
     property bool alignRight: false
     property bool isAssistant: !alignRight
     property string layout: alignRight ? "userStandalone" : "standard"
+    property bool reducedMotion: false
 
     objectName: "attachmentStrip"
     visible: arrangement.arrangement !== "none"
@@ -28,9 +29,8 @@ Item {
 
     function openMedia(entries, index) {
         const host = strip.Window.window ? strip.Window.window.contentItem : strip
-        const gallery = galleryComponent.createObject(host, { entries: entries, initialIndex: index })
-        gallery.closed.connect(() => gallery.destroy())
-        gallery.open()
+        galleryComponent.createObject(host, { entries: entries, initialIndex: index,
+                                              reducedMotion: strip.reducedMotion, oneShot: true })
     }
     Component {
         id: galleryComponent
@@ -83,11 +83,14 @@ Item {
                     height: arrangement.singleHeight
                     source: singleItem.entry.source
                     isAssistant: strip.isAssistant
-                    radius: strip.layout === "standard" ? 14 : arrangement.radiusTop
+                    topLeftRadius: strip.layout === "standard" ? 14 : arrangement.radiusTop
+                    topRightRadius: topLeftRadius
+                    bottomLeftRadius: strip.layout === "standard" ? 14 : arrangement.radiusBottom
+                    bottomRightRadius: bottomLeftRadius
                     contain: strip.layout !== "standard" && singleItem.entry.svg
                     gallerySources: [singleItem.entry.source]
                     onImageSize: (w, h) => { if (strip.layout !== "standard") arrangement.reportImageSize(singleItem.entry.source, w, h) }
-                    Behavior on height { NumberAnimation { duration: 160; easing.type: Easing.OutCubic } }
+                    Behavior on height { NumberAnimation { duration: strip.reducedMotion ? 0 : 160; easing.type: Easing.OutCubic } }
                 }
             }
             Component {
@@ -111,6 +114,8 @@ Item {
             width: arrangement.width
             Item {
                 id: mosaic
+                // The tiles draw the mosaic's rounded outline: each outer corner is rounded on the tile
+                // that holds it.
                 objectName: "attachment-mosaic-outer-clip"
                 visible: arrangement.visualEntries.length > 0
                 width: arrangement.width
@@ -132,7 +137,10 @@ Item {
                             id: videoTile
                             VideoPoster {
                                 entry: tileLoader.entry
-                                radius: arrangement.visualEntries.length > 1 ? 0 : arrangement.radiusTop
+                                topLeftRadius: tileLoader.modelData.topLeftRadius
+                                topRightRadius: tileLoader.modelData.topRightRadius
+                                bottomLeftRadius: tileLoader.modelData.bottomLeftRadius
+                                bottomRightRadius: tileLoader.modelData.bottomRightRadius
                                 overlayLabel: tileLoader.modelData.overlayLabel
                                 onPlayRequested: strip.openMedia(arrangement.visualEntries, tileLoader.tileIndex)
                             }
@@ -142,7 +150,10 @@ Item {
                             AttachmentImageTile {
                                 source: tileLoader.entry.source
                                 isAssistant: strip.isAssistant
-                                radius: arrangement.visualEntries.length > 1 ? 0 : arrangement.radiusTop
+                                topLeftRadius: tileLoader.modelData.topLeftRadius
+                                topRightRadius: tileLoader.modelData.topRightRadius
+                                bottomLeftRadius: tileLoader.modelData.bottomLeftRadius
+                                bottomRightRadius: tileLoader.modelData.bottomRightRadius
                                 overlayLabel: tileLoader.modelData.overlayLabel
                                 gallerySources: arrangement.visualSources
                                 galleryIndex: tileLoader.tileIndex

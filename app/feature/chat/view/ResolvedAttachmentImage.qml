@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Chat
 import Osvara.Chat.Controller
 
 // One attachment picture from a web address, a file this session attached, or a private locator
@@ -10,9 +11,17 @@ Item {
     property int decodeWidth: 0
     property Component loadingView: null
     property Component fallbackView: null
-    readonly property bool loading: access.phase === "loading" || picture.status === Image.Loading
-    readonly property bool failed: access.phase === "failed" || (picture.status === Image.Error && access.phase !== "loading")
-    readonly property bool ready: picture.status === Image.Ready && !failed
+    // Corners of the outline the picture is clipped to, the colour under it and a scrim over it.
+    property real radius: 0
+    property real topLeftRadius: radius
+    property real topRightRadius: radius
+    property real bottomLeftRadius: radius
+    property real bottomRightRadius: radius
+    property color backdrop: "transparent"
+    property color scrim: "transparent"
+    readonly property bool loading: access.phase === "loading" || picture.status === RoundedPicture.Loading
+    readonly property bool failed: access.phase === "failed" || (picture.status === RoundedPicture.Error && access.phase !== "loading")
+    readonly property bool ready: picture.status === RoundedPicture.Ready && !failed
     signal imageSize(real pixelWidth, real pixelHeight)
 
     property string reportedSource: ""
@@ -22,23 +31,28 @@ Item {
         source: root.source
     }
 
-    Image {
+    // Drawn in C++ so the outline's corners clip the picture on every scene graph backend.
+    RoundedPicture {
         id: picture
         objectName: "attachmentPicture"
         anchors.fill: parent
         source: access.url
-        asynchronous: true
-        cache: true
-        fillMode: root.contain ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-        sourceSize.width: root.decodeWidth > 0 ? root.decodeWidth : 0
-        visible: root.ready
+        decodeWidth: root.decodeWidth
+        contain: root.contain
+        topLeftRadius: root.topLeftRadius
+        topRightRadius: root.topRightRadius
+        bottomLeftRadius: root.bottomLeftRadius
+        bottomRightRadius: root.bottomRightRadius
+        color: root.backdrop
+        scrimColor: root.scrim
+        zoom: root.scale
         onStatusChanged: {
-            if (status === Image.Error) {
+            if (status === RoundedPicture.Error) {
                 access.reportLoadError()
-            } else if (status === Image.Ready && !access.svg && root.reportedSource !== root.source) {
+            } else if (status === RoundedPicture.Ready && !access.svg && root.reportedSource !== root.source) {
                 root.reportedSource = root.source
-                const w = implicitWidth
-                const h = implicitHeight
+                const w = pixelSize.width
+                const h = pixelSize.height
                 Qt.callLater(() => root.imageSize(w, h))
             }
         }

@@ -178,7 +178,8 @@ Item {
             anchors.right: parent.right
             width: Math.min(256, bubble.maxWidth)
             height: attachmentColumn.implicitHeight
-            radius: 16
+            // The media round their own top corners by the same 18, so the card reads as one shape.
+            radius: 18
             clip: true
             color: bubble.hasCaption ? bubble.bubbleColor : "transparent"
             Column {
@@ -187,8 +188,10 @@ Item {
                 MessageAttachmentStrip {
                     width: parent.width
                     controller: bubble.controller
+                    reducedMotion: bubble.reducedMotion
                     attachments: bubble.attachments
                     alignRight: true
+                    layout: bubble.hasCaption ? "userCaptioned" : "userStandalone"
                 }
                 Item {
                     id: caption

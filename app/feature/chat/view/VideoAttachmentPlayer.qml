@@ -9,6 +9,7 @@ Item {
     id: root
     required property attachmentEntry entry
     property bool fullscreen: false
+    property bool reducedMotion: false
     signal fullscreenRequested(bool wanted)
 
     objectName: "videoPlayer"
@@ -53,7 +54,7 @@ Item {
         height: 84
         opacity: controller.controlsShown ? 1 : 0
         enabled: controller.controlsShown
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: root.reducedMotion ? 0 : 200 } }
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {

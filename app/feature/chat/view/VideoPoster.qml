@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Chat
 import QtMultimedia
 import Osvara.Chat.Controller
 
@@ -9,36 +10,41 @@ Item {
     required property attachmentEntry entry
     property string overlayLabel: ""
     property real radius: 20
+    property real topLeftRadius: radius
+    property real topRightRadius: radius
+    property real bottomLeftRadius: radius
+    property real bottomRightRadius: radius
     readonly property bool tappable: entry.canPlay
     signal playRequested()
 
     objectName: "videoPoster"
-    clip: true
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: tappable ? "Play video " + entry.fileName : entry.stateLabel
     Accessible.onPressAction: if (poster.tappable) poster.playRequested()
 
-    Rectangle {
+    // Every layer that reaches the edge is drawn in C++ inside the tile's rounded outline.
+    Item {
         id: frame
         anchors.fill: parent
-        radius: poster.radius
-        color: "#101116"
-        clip: true
-        Rectangle {
+        RoundedPicture {
             objectName: "videoPosterLoading"
             anchors.fill: parent
-            radius: poster.radius
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#23242C" }
-                GradientStop { position: 1; color: "#0E0F13" }
-            }
+            topLeftRadius: poster.topLeftRadius
+            topRightRadius: poster.topRightRadius
+            bottomLeftRadius: poster.bottomLeftRadius
+            bottomRightRadius: poster.bottomRightRadius
+            color: "#23242C"
+            gradientColor: "#0E0F13"
         }
         ResolvedAttachmentImage {
             id: posterImage
             anchors.fill: parent
             visible: poster.entry.posterSource.length > 0
             source: poster.entry.posterSource
+            topLeftRadius: poster.topLeftRadius
+            topRightRadius: poster.topRightRadius
+            bottomLeftRadius: poster.bottomLeftRadius
+            bottomRightRadius: poster.bottomRightRadius
             decodeWidth: Math.max(1, Math.min(4096, Math.round(poster.width * Screen.devicePixelRatio)))
         }
         // Without a poster image (or when it fails) a playable video shows a frame of its own.
@@ -51,12 +57,21 @@ Item {
                     entry: poster.entry
                     videoOutput: still
                 }
+                // The output only feeds its sink; the frame is drawn rounded from it.
                 VideoOutput {
                     id: still
+                    anchors.fill: parent
+                    visible: false
+                }
+                RoundedPicture {
                     objectName: "videoFirstFrame"
                     anchors.fill: parent
                     visible: stillFrame.ready
-                    fillMode: VideoOutput.PreserveAspectCrop
+                    videoSink: still.videoSink
+                    topLeftRadius: poster.topLeftRadius
+                    topRightRadius: poster.topRightRadius
+                    bottomLeftRadius: poster.bottomLeftRadius
+                    bottomRightRadius: poster.bottomRightRadius
                 }
                 Text {
                     visible: stillFrame.failed
@@ -101,9 +116,13 @@ Item {
                 font.pixelSize: 12
             }
         }
-        Rectangle {
+        RoundedPicture {
             anchors.fill: parent
             visible: poster.overlayLabel.length > 0
+            topLeftRadius: poster.topLeftRadius
+            topRightRadius: poster.topRightRadius
+            bottomLeftRadius: poster.bottomLeftRadius
+            bottomRightRadius: poster.bottomRightRadius
             color: Qt.rgba(0, 0, 0, 0.48)
             Text {
                 anchors.centerIn: parent

@@ -197,6 +197,42 @@ TEST(AttachmentSizes, CornerRadiiFollowTheLayout)
     EXPECT_EQ(sizes::mediaBorderRadius(AttachmentLayout::UserCaptioned), (CornerRadii{18, 18, 0, 0}));
 }
 
+// Which tile corners the mosaic's outline rounds: the outer corners only, by layout.
+struct TileCornersCase {
+    int visualCount;
+    AttachmentLayout layout;
+    QList<CornerRadii> corners; // per tile, in tile order
+};
+
+class MosaicTileCorners : public ::testing::TestWithParam<TileCornersCase> {};
+
+TEST_P(MosaicTileCorners, OnlyTheMosaicsOwnCornersAreRounded)
+{
+    const TileCornersCase &c = GetParam();
+    const auto tiles = sizes::mosaicTiles(c.visualCount, 320);
+    ASSERT_EQ(tiles.size(), c.corners.size());
+    const QSizeF mosaic(320, tiles.first().height);
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const CornerRadii got =
+            sizes::mosaicTileCorners(tiles.at(i), mosaic, sizes::mediaBorderRadius(c.layout));
+        const CornerRadii &want = c.corners.at(i);
+        EXPECT_EQ(got, want) << "tile " << i << ": " << got.topLeft << " " << got.topRight << " "
+                             << got.bottomLeft << " " << got.bottomRight;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MosaicTileCorners,
+    ::testing::Values(
+        TileCornersCase{1, AttachmentLayout::Standard, {{14, 14, 14, 14}}},
+        TileCornersCase{1, AttachmentLayout::UserCaptioned, {{18, 18, 0, 0}}},
+        TileCornersCase{2, AttachmentLayout::Standard, {{14, 0, 14, 0}, {0, 14, 0, 14}}},
+        TileCornersCase{2, AttachmentLayout::UserCaptioned, {{18, 0, 0, 0}, {0, 18, 0, 0}}},
+        // The large tile holds the left corners, the column's top and bottom tiles one right corner each.
+        TileCornersCase{5, AttachmentLayout::Standard, {{14, 0, 14, 0}, {0, 14, 0, 0}, {0, 0, 0, 14}}},
+        TileCornersCase{3, AttachmentLayout::UserStandalone, {{18, 0, 18, 0}, {0, 18, 0, 0}, {0, 0, 0, 18}}},
+        TileCornersCase{3, AttachmentLayout::UserCaptioned, {{18, 0, 0, 0}, {0, 18, 0, 0}, {0, 0, 0, 0}}}));
+
 struct LightboxCase {
     std::optional<Item> item;
     QSizeF space;

@@ -8,12 +8,14 @@
 #include "canned_image_network.h"
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
+#include "feature/chat/controller/timeline_row_views.h"
 #include "feature/chat/view/message_image_preview.h"
 #include "qml_test.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +125,14 @@ protected:
         EXPECT_TRUE(screenshot(u"chat_fixtures/"_s + name));
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
     }
+    // A popup opened over the window, by its object name.
+    QObject *popupNamed(const QString &name)
+    {
+        for (QObject *o : window().contentItem()->findChildren<QObject *>(name))
+            if (o->inherits("QQuickPopup"))
+                return o;
+        return nullptr;
+    }
     bool picturesDrawn(int count)
     {
         return osvara::test::waitFor([&] {
@@ -158,6 +168,102 @@ TEST_F(AttachmentStripViewTest, FivePicturesMakeAMosaicWithPlusTwo)
     ASSERT_TRUE(picturesDrawn(3));
     save(u"attachment_mosaic.png"_s);
 }
+
+TEST_F(AttachmentStripViewTest, TheMosaicIsClippedToItsRoundedOutline)
+{
+    ASSERT_NE(loadStrip(pictures.mid(0, 3), {}), nullptr);
+    ASSERT_TRUE(picturesDrawn(3));
+    settle();
+    const QImage shot = window().grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor backdrop(0x11, 0x12, 0x16);
+    const auto at = [&](qreal x, qreal y) {
+        return QColor(shot.pixel(QPoint(int(x * ratio), int(y * ratio))));
+    };
+    const qreal large = 0.66 * 316;
+    const qreal h = 0.58 * 320;
+    // Outer corners (radius 14) show what lies behind the strip; inner corners stay square.
+    EXPECT_EQ(at(20.5, 20.5), backdrop);
+    EXPECT_EQ(at(20.5, 20 + h - 1), backdrop);
+    EXPECT_EQ(at(20 + 320 - 1, 20.5), backdrop);
+    EXPECT_EQ(at(20 + 320 - 1, 20 + h - 1), backdrop);
+    EXPECT_NE(at(20 + large - 1, 20.5), backdrop);
+    EXPECT_NE(at(20 + large + 4.5, 20 + h - 1), backdrop);
+    EXPECT_NE(at(20 + 14, 20 + 14), backdrop);
+    save(u"attachment_mosaic_corners.png"_s);
+}
+
+// A user's picture with text under it forms one card: the picture rounds its top corners, the
+// caption its bottom ones, and they meet square. Without text the picture stands alone, rounded.
+struct UserCardCase {
+    QString text;
+    QString boxName;
+    QString layout;
+    bool captionShown;
+};
+
+class UserAttachmentCard : public AttachmentStripViewTest,
+                           public ::testing::WithParamInterface<UserCardCase> {};
+
+TEST_P(UserAttachmentCard, StripAndCaptionShareOneRoundedBox)
+{
+    const UserCardCase &c = GetParam();
+    QQuickItem *root = load(
+        "import QtQuick\nimport Osvara.Chat\nRectangle {\n color: '#111216'\n"
+        " UserMessageBubble { id: bubble; objectName: 'bubble'; x: 20; width: 360; controller: null }\n}",
+        {}, {400, 520});
+    ASSERT_NE(root, nullptr);
+    auto *bubble = find(u"bubble"_s);
+    UserMessageView view;
+    view.hasAttachments = true;
+    bubble->setProperty("controller", QVariant::fromValue(static_cast<ChatControllerBase *>(&controller)));
+    bubble->setProperty("view", QVariant::fromValue(view));
+    bubble->setProperty("text", c.text);
+    bubble->setProperty("attachments", attachmentEntriesOf({pictures[1]}, {}));
+    settle();
+    ASSERT_TRUE(picturesDrawn(1));
+    // A caption grows to its text over 220 ms.
+    for (QQuickItem *text : shown(u"userMessageText"_s))
+        ASSERT_TRUE(osvara::test::waitFor([&] { return text->height() == text->implicitHeight(); }));
+    settle();
+    const QList<QQuickItem *> boxes = shown(c.boxName);
+    ASSERT_EQ(boxes.size(), 1);
+    QQuickItem *box = boxes.first();
+    EXPECT_EQ(box->width(), 256);
+    const QList<QQuickItem *> strips = shown(u"attachmentStrip"_s);
+    ASSERT_EQ(strips.size(), 1);
+    EXPECT_EQ(strips.first()->property("layout").toString(), c.layout);
+    EXPECT_EQ(shown(u"userMessageCaption"_s).size(), c.captionShown ? 1 : 0);
+
+    const QImage shot = window().grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor backdrop(0x11, 0x12, 0x16);
+    const QPointF origin = box->mapToScene(QPointF(0, 0));
+    const qreal pictureHeight = strips.first()->height();
+    const auto at = [&](qreal x, qreal y) {
+        return QColor(shot.pixel(QPoint(int((origin.x() + x) * ratio), int((origin.y() + y) * ratio))));
+    };
+    EXPECT_EQ(at(0.5, 0.5), backdrop);
+    EXPECT_EQ(at(255.5, 0.5), backdrop);
+    // The picture's bottom corners: square on a card, rounded when it stands alone.
+    if (c.captionShown) {
+        EXPECT_NE(at(0.5, pictureHeight - 1), backdrop);
+        EXPECT_NE(at(255.5, pictureHeight - 1), backdrop);
+        EXPECT_EQ(at(0.5, box->height() - 0.5), backdrop);
+    } else {
+        EXPECT_EQ(at(0.5, pictureHeight - 1), backdrop);
+        EXPECT_EQ(at(255.5, pictureHeight - 1), backdrop);
+    }
+    EXPECT_NE(at(128, pictureHeight / 2), backdrop);
+    save(c.captionShown ? u"attachment_user_captioned.png"_s : u"attachment_user_standalone.png"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UserAttachmentCard,
+                         ::testing::Values(UserCardCase{u"The view from the ridge this morning"_s,
+                                                        u"userAttachmentMessage"_s, u"userCaptioned"_s, true},
+                                           UserCardCase{
+                                               {}, u"userAttachmentOnly"_s, u"userStandalone"_s, false}));
 
 TEST_F(AttachmentStripViewTest, ABundleOfAudioAndThreeFiles)
 {
@@ -245,10 +351,79 @@ TEST_F(AttachmentStripViewTest, TheLightboxCountsItsPages)
     EXPECT_EQ(textOf(u"galleryCounter"_s), u"2 / 5"_s);
     const QQuickItem *lightbox = shown(u"video-lightbox"_s).first();
     EXPECT_NEAR(lightbox->width(), 376, 0.5); // 400 − 24
+    QObject *gallery = popupNamed(u"mediaGallery"_s);
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return gallery->property("opened").toBool(); }));
     save(u"attachment_lightbox.png"_s);
+    QPointer<QObject> alive(gallery);
     QTest::keyClick(&window(), Qt::Key_Escape);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"mediaGallery"_s).isEmpty(); }));
+    // The lightbox fades out, then goes away.
+    ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
 }
+
+// The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only
+// fades. Its fullscreen is the window's, and escape leaves it before it closes the lightbox.
+class LightboxMotion : public AttachmentStripViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LightboxMotion, FadesAndScalesInAndOut)
+{
+    const bool reduced = GetParam();
+    const QList<Item> items{{.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s},
+                            {.attachmentId = u"v1"_s, .kind = u"video"_s, .fileName = u"v1.mp4"_s}};
+    services.holdResolves = true;
+    ASSERT_NE(loadStrip({u"v0"_s, u"v1"_s}, items), nullptr);
+    find(u"strip"_s)->setProperty("reducedMotion", reduced);
+    click(shown(u"videoPoster"_s).first());
+    QObject *gallery = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (gallery = popupNamed(u"mediaGallery"_s)) != nullptr; }));
+    qreal lowestScale = 1;
+    qreal lowestOpacity = 1;
+    const auto watch = [&] {
+        lowestScale = std::min(lowestScale, gallery->property("scale").toReal());
+        lowestOpacity = std::min(lowestOpacity, gallery->property("opacity").toReal());
+    };
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        watch();
+        return gallery->property("opened").toBool();
+    }));
+    EXPECT_LT(lowestOpacity, 1);
+    if (reduced)
+        EXPECT_EQ(lowestScale, 1);
+    else
+        EXPECT_LT(lowestScale, 0.99);
+    EXPECT_EQ(gallery->property("scale").toReal(), 1);
+    EXPECT_EQ(gallery->property("opacity").toReal(), 1);
+
+    QObject *state = nullptr;
+    for (QObject *child : gallery->findChildren<QObject *>())
+        if (child->inherits("osvara::chat::MediaGalleryState"))
+            state = child;
+    ASSERT_NE(state, nullptr);
+    state->setProperty("fullscreen", true);
+    EXPECT_TRUE(window().windowStates().testFlag(Qt::WindowFullScreen));
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_FALSE(window().windowStates().testFlag(Qt::WindowFullScreen));
+    EXPECT_TRUE(gallery->property("visible").toBool());
+
+    lowestScale = 1;
+    QPointer<QObject> alive(gallery);
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        if (!alive)
+            return true;
+        watch();
+        return false;
+    }));
+    if (reduced)
+        EXPECT_EQ(lowestScale, 1);
+    else
+        EXPECT_LT(lowestScale, 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, LightboxMotion, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return p.param ? "Reduced" : "Full";
+                         });
 
 TEST_F(AttachmentStripViewTest, ThePreviewOverPrivateImagesSelectsSavesAndShares)
 {
@@ -278,6 +453,12 @@ TEST_F(AttachmentStripViewTest, ThePreviewOverPrivateImagesSelectsSavesAndShares
     // The third page, through its thumbnail.
     click(laidOut(u"previewThumbnail-2"_s));
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"3 of 7"_s; }));
+    // The pages glide there over 220 ms; taps wait until they rest.
+    QQuickItem *pager = shown(u"previewPager"_s).first();
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        return !pager->property("moving").toBool() &&
+               qFuzzyCompare(pager->property("contentX").toReal(), 2 * pager->width());
+    }));
     save(u"attachment_preview_position.png"_s);
     click(laidOut(u"previewSelect"_s));
     click(laidOut(u"previewThumbnail-4"_s));

@@ -132,9 +132,16 @@ QVariantList AttachmentStripLayout::mosaicTiles() const
 {
     QVariantList out;
     const auto tiles = sizes::mosaicTiles(int(_presentation.visualEntries.size()), width());
+    const QSizeF mosaic(width(), tiles.isEmpty() ? 0 : tiles.first().height);
+    const CornerRadii outer = sizes::mediaBorderRadius(_layout);
     for (int i = 0; i < tiles.size(); ++i) {
         const MosaicTile &t = tiles.at(i);
+        const CornerRadii corners = sizes::mosaicTileCorners(t, mosaic, outer);
         out.append(QVariantMap{
+            {u"topLeftRadius"_s, corners.topLeft},
+            {u"topRightRadius"_s, corners.topRight},
+            {u"bottomLeftRadius"_s, corners.bottomLeft},
+            {u"bottomRightRadius"_s, corners.bottomRight},
             {u"index"_s, i},
             {u"x"_s, t.x},
             {u"y"_s, t.y},

@@ -8,6 +8,34 @@ namespace osvara::chat {
 
 MediaGalleryState::MediaGalleryState(QObject *parent) : QObject(parent) {}
 
+MediaGalleryState::~MediaGalleryState()
+{
+    restoreWindow();
+}
+
+void MediaGalleryState::setWindow(QWindow *window)
+{
+    if (window == _window)
+        return;
+    restoreWindow();
+    _window = window;
+    if (_fullscreen && _window) {
+        _windowStateBefore = _window->windowStates();
+        _window->setWindowStates(Qt::WindowFullScreen);
+    }
+    emit windowChanged();
+}
+
+void MediaGalleryState::restoreWindow()
+{
+    if (!_windowStateBefore)
+        return;
+    const Qt::WindowStates before = *_windowStateBefore;
+    _windowStateBefore.reset();
+    if (_window)
+        _window->setWindowStates(before);
+}
+
 void MediaGalleryState::setEntries(const QVariantList &entries)
 {
     _entries = entries;
@@ -28,6 +56,12 @@ void MediaGalleryState::setFullscreen(bool on)
 {
     if (on == _fullscreen)
         return;
+    if (on && _window) {
+        _windowStateBefore = _window->windowStates();
+        _window->setWindowStates(Qt::WindowFullScreen);
+    } else if (!on) {
+        restoreWindow();
+    }
     _fullscreen = on;
     emit changed();
 }

@@ -3,11 +3,13 @@
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/attachment/audio_attachment_card_controller.h"
+#include "feature/chat/controller/attachment/media_gallery_state.h"
 #include "feature/chat/controller/attachment/video_attachment_player_controller.h"
 #include "feature/chat/controller/attachment/video_first_frame_controller.h"
 #include "wait.h"
 
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -469,3 +471,59 @@ TEST(VideoFirstFrame, AFailedLoadSaysSoOnce)
 }
 
 } // namespace
+
+// ---- the lightbox's fullscreen is the window's
+
+struct GalleryWindowCase {
+    const char *name;
+    Qt::WindowStates before;
+};
+
+class MediaGalleryFullscreen : public ::testing::TestWithParam<GalleryWindowCase> {};
+
+TEST_P(MediaGalleryFullscreen, TakesTheWindowAndGivesItsStateBack)
+{
+    QWindow window;
+    window.resize(640, 480);
+    window.show();
+    window.setWindowStates(GetParam().before);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.windowStates(), GetParam().before);
+    {
+        MediaGalleryState gallery;
+        gallery.setWindow(&window);
+        gallery.setFullscreen(true);
+        EXPECT_TRUE(window.windowStates().testFlag(Qt::WindowFullScreen));
+        // Escape in fullscreen leaves it and keeps the gallery.
+        EXPECT_FALSE(gallery.closeRequested());
+        EXPECT_FALSE(gallery.fullscreen());
+        EXPECT_EQ(window.windowStates(), GetParam().before);
+        EXPECT_TRUE(gallery.closeRequested());
+        // Gone while full screen: the window is given back too.
+        gallery.setFullscreen(true);
+        EXPECT_TRUE(window.windowStates().testFlag(Qt::WindowFullScreen));
+    }
+    EXPECT_EQ(window.windowStates(), GetParam().before);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowStates, MediaGalleryFullscreen,
+                         ::testing::Values(GalleryWindowCase{"Normal", Qt::WindowNoState},
+                                           GalleryWindowCase{"Maximized", Qt::WindowMaximized},
+                                           GalleryWindowCase{"AlreadyFullScreen", Qt::WindowFullScreen}),
+                         [](const ::testing::TestParamInfo<GalleryWindowCase> &p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(MediaGalleryState, WithoutAWindowFullscreenIsTheLightboxAlone)
+{
+    MediaGalleryState gallery;
+    gallery.setFullscreen(true);
+    EXPECT_TRUE(gallery.fullscreen());
+    QWindow window;
+    window.show();
+    // A window that arrives while full screen is taken at once.
+    gallery.setWindow(&window);
+    EXPECT_TRUE(window.windowStates().testFlag(Qt::WindowFullScreen));
+    gallery.setWindow(nullptr);
+    EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowNoState));
+}
