@@ -41,6 +41,7 @@
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
+#include "feature/chat/controller/page/store_agent_rating_prompt.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -362,13 +363,16 @@ void injectDependency()
         };
         auto controller = std::make_shared<chat::ChatController>(services);
         // The page's own services: the profile and balance of the profile controllers, the
-        // application's lessons, the rating prompt off, the notifications' chat surface and seen
-        // reports.
+        // application's lessons, the rating prompt over the store's reviews, the notifications' chat
+        // surface and seen reports.
         chat::ChatPageServices page;
         page.profile = std::make_shared<ProfileChatCredits>(locator().get<profile::ProfileScope>());
         page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
             new chat::EducationJourneyLessons(*education),
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
+        auto reviews = locator().getShared<store::ServiceNetworkService>();
+        page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
+            new chat::StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
