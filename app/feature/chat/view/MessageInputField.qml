@@ -411,7 +411,7 @@ Item {
     // The running lesson's tip, above the composer, its picker or its add button.
     LessonTip {
         id: lessonTip
-        readonly property Item target: field.ui.lessonTip === "addButton" ? attachButton
+        readonly property var target: field.ui.lessonTip === "addButton" ? attachButton
                                        : field.ui.lessonTip === "picker" ? pickerSlot : card
         // Where the target stands in the field; the field's and the card's geometry move it.
         readonly property point corner: {
