@@ -40,6 +40,8 @@
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
+#include "feature/chat/controller/page/education_journey_lessons.h"
+#include "feature/chat/controller/page/store_agent_rating_prompt.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -51,6 +53,7 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/home/controller/shell_scope.h"
+#include "feature/journey/product_education_controller.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_progress_socket.h"
@@ -313,12 +316,15 @@ void injectDependency()
         services.composer.haptics = &locator().get<QentHapticsFeedback>();
         auto mentions = locator().getShared<chat::ComposerMiniAppController>();
         auto strength = locator().getShared<chat::ModelStrengthController>();
+        auto education = locator().getShared<journey::ProductEducationController>();
         services.keepAlive.push_back(mentions);
         services.keepAlive.push_back(strength);
+        services.keepAlive.push_back(education);
+        services.composer.education = education.get();
         services.composer.mentions = mentions.get();
         services.composer.modelStrength = strength.get();
         services.composer.openAgentDetail = [](const QString &packId) {
-            (void)locator().get<QentNavigationService>().toWithParameters(
+            return locator().get<QentNavigationService>().toWithParameters(
                 QStringLiteral("/service-detail"), QVariantMap{{QStringLiteral("packId"), packId}});
         };
         services.composer.browseAgents = [] {
@@ -356,10 +362,17 @@ void injectDependency()
             return coordinator->clearDeliveredEvent(key);
         };
         auto controller = std::make_shared<chat::ChatController>(services);
-        // The page's own services: the profile and balance of the profile controllers, lessons
-        // and the rating prompt off, the notifications' chat surface and seen reports.
+        // The page's own services: the profile and balance of the profile controllers, the
+        // application's lessons, the rating prompt over the store's reviews, the notifications' chat
+        // surface and seen reports.
         chat::ChatPageServices page;
         page.profile = std::make_shared<ProfileChatCredits>(locator().get<profile::ProfileScope>());
+        page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
+            new chat::EducationJourneyLessons(*education),
+            [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
+        auto reviews = locator().getShared<store::ServiceNetworkService>();
+        page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
+            new chat::StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
@@ -424,6 +437,11 @@ void injectDependency()
         return std::shared_ptr<chat::ComposerMiniAppController>(
             new chat::ComposerMiniAppController(*seam),
             [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
+    });
+    // The in-app lessons for the whole run, over the profile REST client.
+    l.registerLazySingleton<journey::ProductEducationController>([] {
+        return std::make_shared<journey::ProductEducationController>(
+            locator().getShared<profile::ProfileNetworkService>());
     });
     l.registerLazySingleton<chat::ModelStrengthController>([] {
         auto messages = locator().getShared<chat::MessageNetworkService>();

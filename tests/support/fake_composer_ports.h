@@ -26,6 +26,7 @@ public:
 
     std::optional<QString> conversationId() const override { return open; }
     bool isAgentProcessing() const override { return processing; }
+    bool holdsLessonTips() const override { return holdsTips; }
     bool isNewConversation() const override { return !open.has_value(); }
     QString createConversationId() override
     {
@@ -65,6 +66,7 @@ public:
 
     std::optional<QString> open;
     bool processing = false;
+    bool holdsTips = false; // approvals wait or a failure asks for action
     int created = 0;
     QStringList calls; // in the order the composer asked
     QList<Send> sends;

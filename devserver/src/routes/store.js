@@ -9,6 +9,9 @@
 // picker tells apart; {"enableReply": "operation" | "instant" | "fail" | "noOperation"} chooses how an
 // enable answers: an operation that later events finish (the default), ready at once, a refusal, or
 // a success without an operation.
+// Reviews: "/saas-store/packs/<id>/reviews" gives one page with the viewer's own review and whether
+// the viewer should be asked for a rating (until the prompt was shown or a rating saved); PUT
+// ".../review" saves the viewer's rating, POST ".../rating-prompt/shown" records the prompt.
 
 const STEPS = ['queued', 'resolving', 'downloading', 'downloading', 'verifying', 'activating', 'ready'];
 
@@ -98,6 +101,11 @@ function register(router, state, io) {
   const listed = () => (store.switches.mentionAgents ? store.packs.concat(store.extra) : store.packs);
   const pack = (id) => listed().find((p) => p.manifest.id === id);
   store.extra = mentionAgents();
+  store.reviews = new Map(); // pack id -> { mine, promptShown }
+  const reviewsOf = (id) => {
+    if (!store.reviews.has(id)) store.reviews.set(id, { mine: null, promptShown: false });
+    return store.reviews.get(id);
+  };
   const emit = (op) => { if (io.gateway) io.gateway.emit('saas.operation.updated', { operation: { ...op } }); };
 
   function finish(op) {
@@ -160,6 +168,36 @@ function register(router, state, io) {
       return ctx.reply(202, { operation: view(start(ctx.params.id, kind)) });
     });
   }
+  router.get('/saas-store/packs/:id/reviews', (ctx) => {
+    if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
+    const r = reviewsOf(ctx.params.id);
+    const others = [{ id: 'rev-grace', rating: 5, text: 'Saves me an hour a day.', isMine: false,
+      reviewer: { firstName: 'Grace', avatarUrl: '' } }];
+    const reviews = r.mine ? [r.mine, ...others] : others;
+    const counts = { 1: 0, 2: 0, 3: 0, 4: 0, 5: 0 };
+    for (const review of reviews) counts[review.rating] += 1;
+    const average = reviews.reduce((sum, review) => sum + review.rating, 0) / reviews.length;
+    return ctx.reply(200, {
+      metrics: { installCount: 120, ratingAverage: average, ratingCount: reviews.length },
+      distribution: counts, reviews, nextCursor: null, writesEnabled: true,
+      viewer: { canRate: true, eligibilityMessage: '', currentReview: r.mine,
+        shouldPrompt: !r.promptShown && !r.mine },
+    });
+  });
+  router.put('/saas-store/packs/:id/review', (ctx) => {
+    if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
+    const b = ctx.body || {};
+    if (!Number.isInteger(b.rating) || b.rating < 1 || b.rating > 5) return ctx.reply(400, undefined, 'A rating of 1 to 5 is needed');
+    const r = reviewsOf(ctx.params.id);
+    r.mine = { id: `rev-mine-${ctx.params.id}`, rating: b.rating, text: String(b.text || ''), isMine: true,
+      reviewer: { firstName: 'You', avatarUrl: '' } };
+    return ctx.reply(200, { review: r.mine });
+  });
+  router.post('/saas-store/packs/:id/rating-prompt/shown', (ctx) => {
+    if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
+    reviewsOf(ctx.params.id).promptShown = true;
+    return ctx.reply(200, { shown: true, dismissed: Boolean((ctx.body || {}).dismissed) });
+  });
   router.get('/saas-store/packs/:id/operations/current', (ctx) => {
     const ops = [...store.operations.values()].filter((o) => o.packId === ctx.params.id && o.state !== 'ready'
       && o.state !== 'cancelled' && o.state !== 'failed');
@@ -191,6 +229,7 @@ function register(router, state, io) {
     store.packs = seedCatalog();
     store.extra = mentionAgents();
     store.operations.clear();
+    store.reviews.clear();
     store.switches = { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150,
       mentionAgents: false, enableReply: 'operation' };
     ctx.json(200, { ok: true });

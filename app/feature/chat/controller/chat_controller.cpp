@@ -192,6 +192,7 @@ void ChatController::buildComposer()
     c.openAgentDetail = p.openAgentDetail;
     c.browseAgents = p.browseAgents;
     c.openScheduledTasks = p.openScheduledTasks;
+    c.education = p.education;
     // A file attached here may be previewed from disk.
     c.allowPreview = [this](const QString &path) { _previews.allowLocalFile(path); };
     _composer = std::make_unique<ChatComposerController>(c);

@@ -70,9 +70,10 @@ public:
             ComposerMiniAppController *mentions = nullptr;
             ModelStrengthController *modelStrength = nullptr; // outliving the controller; null: none
             std::function<void(const QString &title, const QString &message)> showHint;
-            std::function<void(const QString &packId)> openAgentDetail;
+            std::function<std::optional<core::Future<core::Done>>(const QString &packId)> openAgentDetail;
             std::function<void()> browseAgents;
             std::function<void()> openScheduledTasks;
+            ProductEducation *education = nullptr; // outliving the controller; null: none
         } composer;
         // The work history's toasts (QentToast when left out) and whether the journey is on.
         struct History {

@@ -252,9 +252,7 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(variant == u"scheduledResult"_s ? ScheduledCardView::of(m)
                                                                    : ScheduledCardView());
     case UserViewRole:
-        // Mentions are drawn in the accent purple on both themes.
-        return QVariant::fromValue(variant == u"user"_s ? UserMessageView::of(m, u"#8E7CFF"_s)
-                                                        : UserMessageView());
+        return QVariant::fromValue(variant == u"user"_s ? UserMessageView::of(m) : UserMessageView());
     case InteractiveAskRole:
         return QVariant::fromValue(variant == u"interactive"_s
                                        ? InteractiveAskSurfaceData::of(*m.metadata->interactiveRequest)

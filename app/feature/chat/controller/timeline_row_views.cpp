@@ -22,14 +22,22 @@ ScheduledCardView ScheduledCardView::of(const ChatMessage &row)
     return v;
 }
 
-UserMessageView UserMessageView::of(const ChatMessage &row, const QString &mentionColor)
+UserMessageView UserMessageView::of(const ChatMessage &row)
 {
     UserMessageView v;
     const QString &text = row.content.text;
     const QList<SelectedMiniApp> agents = selectedMiniAppsFromMetadata(row.content.metadata);
     if (!agents.isEmpty()) {
         v.form = u"mentions"_s;
-        v.richText = mentionRichText(mentionSpans(text, agents), mentionColor);
+        for (const MentionSpan &span : mentionSpans(text, agents)) {
+            QVariantMap part{{u"text"_s, span.text}};
+            if (span.agent) {
+                part.insert(u"packId"_s, span.agent->packId);
+                part.insert(u"name"_s, span.agent->name.isEmpty() ? span.agent->packId : span.agent->name);
+                part.insert(u"logoUrl"_s, span.agent->logoUrl);
+            }
+            v.mentionParts.append(part);
+        }
     } else if (containsMarkdown(text)) {
         v.form = u"markdown"_s;
     }

@@ -4,6 +4,7 @@
 #include "feature/chat/model/chat_message.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
@@ -35,17 +36,19 @@ struct UserMessageView {
     QML_UNCREATABLE("Derived from a timeline row")
     Q_PROPERTY(QString form MEMBER form FINAL)
     Q_PROPERTY(bool collapsible MEMBER collapsible FINAL)
-    Q_PROPERTY(QString richText MEMBER richText FINAL)
+    Q_PROPERTY(QVariantList mentionParts MEMBER mentionParts FINAL)
     Q_PROPERTY(QString failureNotes MEMBER failureNotes FINAL)
     Q_PROPERTY(bool hasAttachments MEMBER hasAttachments FINAL)
 public:
     QString form = QStringLiteral("plain"); // "markdown", "mentions" or "plain"
     bool collapsible = false;
-    QString richText; // "mentions": the text with each agent as an "agent:<id>" anchor
+    // "mentions": the text in order, {text} for plain pieces and {text, packId, name, logoUrl} for
+    // each mention of a selected agent.
+    QVariantList mentionParts;
     QString failureNotes;
     bool hasAttachments = false; // the attachment form (the row has locators)
 
-    static UserMessageView of(const ChatMessage &row, const QString &mentionColor);
+    static UserMessageView of(const ChatMessage &row);
     bool operator==(const UserMessageView &) const = default;
 };
 

@@ -88,6 +88,7 @@ Item {
 
         // The agents matching the typed "@" query, above the card.
         Item {
+            id: pickerSlot
             objectName: "pickerSlot"
             Layout.fillWidth: true
             Layout.maximumWidth: 940
@@ -406,5 +407,28 @@ Item {
                 onFilesRequested: field.attachRequested()
             }
         }
+    }
+    // The running lesson's tip, above the composer, its picker or its add button.
+    LessonTip {
+        id: lessonTip
+        readonly property var target: field.ui.lessonTip === "addButton" ? attachButton
+                                       : field.ui.lessonTip === "picker" ? pickerSlot : card
+        // Where the target stands in the field; the field's and the card's geometry move it.
+        readonly property point corner: {
+            field.width
+            field.height
+            card.y
+            card.height
+            pickerSlot.height
+            return target.mapToItem(field, 0, 0)
+        }
+        visible: field.ui.lessonTip.length > 0
+        width: Math.min(300, field.width)
+        x: Math.max(0, Math.min(field.width - width, corner.x))
+        y: corner.y - height - 8
+        title: field.ui.lessonTipTitle
+        message: field.ui.lessonTipMessage
+        mentionMark: field.ui.lessonTipMention
+        onDismissed: field.composer.closeLesson()
     }
 }

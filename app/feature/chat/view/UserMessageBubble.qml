@@ -44,7 +44,7 @@ Item {
             width: bodyColumn.textWidth
             implicitHeight: bubble.view.form === "markdown"
                             ? (bubble.limited ? Math.min(240, markdown.implicitHeight) : markdown.implicitHeight)
-                            : plain.implicitHeight
+                            : bubble.view.form === "mentions" ? mentionText.implicitHeight : plain.implicitHeight
             height: implicitHeight
             clip: true
             Behavior on height {
@@ -57,13 +57,23 @@ Item {
                 width: parent.width
                 text: visible ? bubble.text : ""
             }
+            UserMentionText {
+                id: mentionText
+                objectName: "userMentionText"
+                visible: bubble.view.form === "mentions"
+                width: parent.width
+                parts: visible ? bubble.view.mentionParts : []
+                limited: bubble.limited
+                color: QentTheme.colors.foreground
+                onAgentTapped: packId => bubble.controller.page.openAgent(packId)
+            }
             Text {
                 id: plain
-                objectName: bubble.view.form === "mentions" ? "userMentionText" : "userPlainText"
-                visible: bubble.view.form !== "markdown"
+                objectName: "userPlainText"
+                visible: bubble.view.form === "plain"
                 width: parent.width
-                text: bubble.view.form === "mentions" ? bubble.view.richText : bubble.text
-                textFormat: bubble.view.form === "mentions" ? Text.RichText : Text.PlainText
+                text: bubble.text
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: bubble.limited ? 10 : 100000
                 elide: Text.ElideNone
@@ -72,13 +82,6 @@ Item {
                 font.pixelSize: 15
                 lineHeight: 1.5
                 color: QentTheme.colors.foreground
-                onLinkActivated: link => {
-                    if (link.startsWith("agent:"))
-                        bubble.controller.page.openAgent(decodeURIComponent(link.substring(6)))
-                }
-                HoverHandler {
-                    cursorShape: plain.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
             }
             // The last of ten lines fades out while folded.
             Rectangle {

@@ -61,6 +61,10 @@ protected:
         // 47 ms past the second puts the clock's microseconds at 4 modulo 69: the verbs start at
         // "Brewing".
         clock = std::make_unique<chat::test::FakeChatScheduler>((kBase + 15) * 1000 + 47);
+        controller.page()->setServices(pageServices());
+    }
+    ChatPageServices pageServices()
+    {
         ChatPageServices services;
         services.scheduler = clock.get();
         services.reducedMotion = true;
@@ -69,7 +73,7 @@ protected:
         services.copyText = [this](const QString &t) { copied << t; };
         services.showSuccess = [this](const QString &t) { toasts << t; };
         services.showError = [this](const QString &t) { toasts << t; };
-        controller.page()->setServices(services);
+        return services;
     }
 
     static ChatUiState state(const QList<ChatMessage> &rows, bool turnActive = false)
@@ -261,9 +265,7 @@ TEST_F(ChatTurnViewTest, UserBubblesFoldMentionAndNote)
         nullptr);
     EXPECT_EQ(textsOf(u"userExpansion"_s).size(), 1);
     ASSERT_EQ(shown(u"userExpansion"_s).size(), 1);
-    const QString mentionText = textOf(u"userMentionText"_s);
-    EXPECT_TRUE(mentionText.contains(u"href=\"agent:web-search\""_s)) << mentionText.toStdString();
-    EXPECT_TRUE(mentionText.contains(u">@web-search</a>"_s));
+    ASSERT_EQ(shown(u"userMentionText"_s).size(), 1);
     EXPECT_EQ(textOf(u"userFailureNotes"_s), u"report.pdf could not be processed (virus_scan_failed)."_s);
     EXPECT_EQ(shown(u"notSent"_s).size(), 1);
     save(u"user_bubbles.png"_s);
@@ -272,6 +274,45 @@ TEST_F(ChatTurnViewTest, UserBubblesFoldMentionAndNote)
     click(shown(u"userExpansion"_s).first());
     settle();
     EXPECT_GT(folded->height(), foldedHeight);
+}
+
+TEST_F(ChatTurnViewTest, TheBubbleShowsTheChipOfEachMentionedAgentAndATapOpensIt)
+{
+    QStringList opened;
+    ChatPageServices services = pageServices();
+    services.navigate = [&](const QString &route, const QVariant &argument) {
+        opened << route + u" "_s + argument.toMap().value(u"packId"_s).toString();
+    };
+    controller.page()->setServices(services);
+    ChatMessage mention =
+        user(u"u1"_s, 1, u"Ask @research-assistant and @nobody, then @Research_Assistant again"_s);
+    mention.content.metadata = jsonObject(
+        uR"({"selectedMiniapps":[{"packId":"research-assistant","name":"Research Assistant"}]})"_s);
+    ASSERT_NE(loadPage(state({mention})), nullptr);
+    const QList<QQuickItem *> text = shown(u"userMentionText"_s);
+    ASSERT_EQ(text.size(), 1);
+    QList<QQuickItem *> chips;
+    for (QQuickItem *chip : shown(u"miniAppInlineMention"_s))
+        if (text.first()->isAncestorOf(chip))
+            chips << chip;
+    // Both mentions of the agent are chips; "@nobody" names no selected agent and stays text.
+    ASSERT_EQ(chips.size(), 2);
+    for (QQuickItem *chip : chips) {
+        EXPECT_EQ(chip->property("name").toString(), u"Research Assistant"_s);
+        EXPECT_GT(chip->width(), 60);
+        EXPECT_LE(chip->width(), 180);
+    }
+    // The chips stand in the text's flow, one after the other, inside the bubble.
+    EXPECT_TRUE(chips.at(1)->y() > chips.at(0)->y() ||
+                chips.at(1)->x() > chips.at(0)->x() + chips.at(0)->width());
+    const QRectF bounds =
+        text.first()->mapRectToScene(QRectF(0, 0, text.first()->width(), text.first()->height()));
+    for (QQuickItem *chip : chips)
+        EXPECT_TRUE(bounds.contains(chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()))));
+    save(u"user_mention_chips.png"_s);
+    click(chips.first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{u"/service-detail research-assistant"_s});
 }
 
 TEST_F(ChatTurnViewTest, TheActionsOpenOverTheBubbleAndDeleteAsksFirst)

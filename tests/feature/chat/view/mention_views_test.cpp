@@ -3,6 +3,7 @@
 // that one Backspace removes; the quick-action popover with its agent rail; the model picker.
 // Any QML warning fails; each state leaves a picture for a person to look at.
 #include "fake_composer_ports.h"
+#include "fake_product_education.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/composer_mini_app/agent_fixtures.h"
 #include "feature/chat/controller/fake_chat_scheduler.h"
@@ -79,6 +80,7 @@ protected:
         s.modelStrength = strength.get();
         s.browseAgents = [this] { ++browsed; };
         s.openScheduledTasks = [this] { ++scheduled; };
+        s.education = &education;
         composer = std::make_unique<ChatComposerController>(s);
     }
     void TearDown() override
@@ -161,6 +163,7 @@ protected:
 
     QTemporaryDir dir;
     osvara::chat::test::FakeAgentCatalog catalog;
+    osvara::test::FakeEducation education;
     std::unique_ptr<ComposerMiniAppController> mentions;
     core::Promise<RestResult> options;
     QStringList sentStrengths;
@@ -244,6 +247,39 @@ TEST_F(MentionViewsTest, EnterPutsAChipInTheFieldThatOneBackspaceRemoves)
     ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"see  "_s; }));
     EXPECT_TRUE(mentions->state().selectedMiniApps.isEmpty());
     EXPECT_EQ(input()->property("placeholderText").toString(), u"Ask anything, or type @ for an agent"_s);
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, TheRunningLessonsTipStandsAboveItsControlAndDismissClosesIt)
+{
+    ASSERT_NE(loadField(), nullptr);
+    EXPECT_TRUE(all(u"lessonTip"_s).isEmpty() || !all(u"lessonTip"_s).first()->isVisible());
+    ProductEducationState lesson;
+    lesson.phase = EducationPhase::running;
+    lesson.activeLesson = EducationLesson::atMiniApps;
+    education.set(lesson);
+    ASSERT_TRUE(isShown(u"Type @ to choose an Agent"_s));
+    EXPECT_TRUE(isShown(u"The picker opens without sending anything."_s));
+    QQuickItem *tip = find<QQuickItem>(u"lessonTip"_s);
+    QQuickItem *card = find<QQuickItem>(u"composerCard"_s);
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(tip->mapToScene(QPointF(0, tip->height())).y(), card->mapToScene(QPointF(0, 0)).y());
+    shoot(u"lesson_field"_s);
+    // The picker opens: its own tip stands above it.
+    type(u"@re"_s);
+    lesson.pickerOpened = true;
+    education.set(lesson);
+    ASSERT_TRUE(isShown(u"Choose a Agent"_s));
+    QQuickItem *picker = find<QQuickItem>(u"miniAppMentionPicker"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        return tip->mapToScene(QPointF(0, tip->height())).y() <= picker->mapToScene(QPointF(0, 0)).y() + 0.5;
+    }));
+    shoot(u"lesson_picker"_s);
+    QQuickItem *dismiss = find<QQuickItem>(u"lessonTipDismiss"_s);
+    ASSERT_NE(dismiss, nullptr);
+    QMetaObject::invokeMethod(dismiss, "clicked");
+    EXPECT_EQ(education.calls.filter(u"close"_s), QStringList{u"close"_s});
     noWarnings();
 }
 

@@ -18,6 +18,14 @@ bool ChatComposerBridge::isAgentProcessing() const
     return !_controller.isDisposed() && _controller.state().isAgentProcessing();
 }
 
+bool ChatComposerBridge::holdsLessonTips() const
+{
+    if (_controller.isDisposed())
+        return false;
+    return !_controller.state().pendingApprovals().isEmpty() ||
+           _controller.state().actionableFailure().has_value();
+}
+
 bool ChatComposerBridge::isNewConversation() const
 {
     return _controller.isNewConversation();

@@ -25,6 +25,7 @@ public:
     void remapConversationListId(const QString &oldId, const QString &newId) override;
     void loadConversations() override;
     core::Future<bool> stopAgent() override;
+    bool holdsLessonTips() const override;
 
     core::Future<Result> upload(const QString &path, std::shared_ptr<core::CancelToken> cancelToken,
                                 ChatUploadService::Progress progress, ChatUploadService::StateReport stage,

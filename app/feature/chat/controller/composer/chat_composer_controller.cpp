@@ -84,6 +84,8 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
                 &ChatComposerController::mentionsChanged);
         _selected = _services.mentions->state().selectedMiniApps;
     }
+    if (_services.education)
+        connect(_services.education, &ProductEducation::changed, this, &ChatComposerController::publish);
     if (_services.replyContext) {
         auto previous =
             std::make_shared<std::optional<ScheduledReplyContext>>(_services.replyContext->context());
@@ -189,6 +191,7 @@ void ChatComposerController::publish()
                                                             : QString();
     next.privacyNoticeOpen = _privacyNoticeOpen;
     next.quickActionsOpen = _quickActionsOpen;
+    setLessonTip(next);
     _attachments.setRows(_pending);
     if (next == _state)
         return;
@@ -226,12 +229,15 @@ void ChatComposerController::textChanged()
     if (idsOf(inText) != idsOf(mentions->state().selectedMiniApps))
         mentions->setSelected(inText);
     mentions->updateComposer(_text, _selectionStart);
+    if (_services.education && mentions->state().isPickerOpen)
+        _services.education->miniAppPickerOpened();
 }
 
 void ChatComposerController::mentionsChanged()
 {
-    if (_disposed || _selected == _services.mentions->state().selectedMiniApps)
+    if (_disposed)
         return;
+    // The picker's lesson tip follows the picker too.
     _selected = _services.mentions->state().selectedMiniApps;
     publish();
 }
@@ -266,6 +272,8 @@ void ChatComposerController::setFocused(bool focused)
     if (_disposed || focused == _focused)
         return;
     _focused = focused;
+    if (focused && _services.education)
+        _services.education->composerFocused();
     if (!focused) {
         _typing = false;
         if (_typingTimer)
@@ -281,6 +289,10 @@ bool ChatComposerController::handleKey(int key, int modifiers, bool autoRepeat)
         return false;
     if (key == Qt::Key_V && (modifiers & Qt::ControlModifier)) {
         paste();
+        return true;
+    }
+    if (key == Qt::Key_Escape && _services.education && _services.education->state().lessonRunning()) {
+        _services.education->closeLesson();
         return true;
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -887,6 +899,7 @@ void ChatComposerController::selectAgent(const QString &packId)
     if (const auto replaced = mention::replaceMentionRange(
             _text, start, end, _tokens.tokenFor(mention::selectedMiniAppOf(*pack))))
         replaceText(replaced->text, replaced->caret);
+    agentChosen();
     emit focusRequested(true);
 }
 
@@ -920,6 +933,7 @@ void ChatComposerController::enableAgent(const QString &packId)
             case MiniAppEnableResult::selected:
                 self->insertToken(self->_services.mentions->packById(chosen.id()).value_or(chosen), start,
                                   end, read);
+                self->agentChosen();
                 emit self->focusRequested(true);
                 return;
             }
@@ -932,8 +946,16 @@ void ChatComposerController::viewAgent(const QString &packId)
         return;
     if (_services.mentions)
         _services.mentions->closePicker();
-    if (_services.openAgentDetail)
-        _services.openAgentDetail(packId);
+    agentChosen();
+    const auto closed = _services.openAgentDetail ? _services.openAgentDetail(packId) : std::nullopt;
+    if (!closed)
+        return;
+    // Back from the agent's page, the user types on where they were.
+    QPointer<ChatComposerController> self(this);
+    closed->onFinished(this, [self](const core::Done &) {
+        if (self && !self->_disposed)
+            emit self->focusRequested(true);
+    });
 }
 
 void ChatComposerController::browseAgents()
@@ -942,7 +964,8 @@ void ChatComposerController::browseAgents()
         return;
     if (_services.mentions)
         _services.mentions->closePicker();
-    _quickActionsOpen = false;
+    endQuickActions();
+    agentChosen();
     publish();
     if (_services.browseAgents)
         _services.browseAgents();
@@ -952,7 +975,7 @@ void ChatComposerController::appendAgent(const QString &packId)
 {
     auto *mentions = _services.mentions;
     const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
-    _quickActionsOpen = false;
+    endQuickActions();
     if (_disposed || !pack) {
         publish();
         return;
@@ -964,6 +987,7 @@ void ChatComposerController::appendAgent(const QString &packId)
         const QString text = appendMiniAppMentionToken(_text, _tokens.tokenFor(app));
         replaceText(text, int(text.size()));
     }
+    agentChosen();
     publish();
     emit focusRequested(true);
 }
@@ -974,6 +998,10 @@ void ChatComposerController::openQuickActions(double windowWidth, double windowH
     if (_disposed || _quickActionsOpen)
         return;
     _quickActionsOpen = true;
+    if (_services.education) {
+        _services.education->maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+        _services.education->quickActionsOpened();
+    }
     if (_services.mentions)
         (void)_services.mentions->preloadCatalog();
     const auto place = mention::quickActionPlacement(
@@ -992,13 +1020,69 @@ void ChatComposerController::closeQuickActions()
 {
     if (!_quickActionsOpen)
         return;
-    _quickActionsOpen = false;
+    endQuickActions();
     publish();
+}
+
+void ChatComposerController::endQuickActions()
+{
+    if (!_quickActionsOpen)
+        return;
+    _quickActionsOpen = false;
+    if (_services.education)
+        _services.education->quickActionsClosed();
+}
+
+void ChatComposerController::agentChosen()
+{
+    if (_services.education)
+        _services.education->miniAppSelected();
+}
+
+void ChatComposerController::closeLesson()
+{
+    if (_services.education)
+        _services.education->closeLesson();
+}
+
+void ChatComposerController::setLessonTip(ComposerState &next) const
+{
+    next.lessonTip.clear();
+    next.lessonTipTitle.clear();
+    next.lessonTipMessage.clear();
+    next.lessonTipMention = false;
+    if (!_services.education)
+        return;
+    const ProductEducationState e = _services.education->state();
+    if (!e.lessonRunning() || _services.chat->isAgentProcessing() || _services.chat->holdsLessonTips())
+        return;
+    const bool pickerOpen = _services.mentions && _services.mentions->state().isPickerOpen;
+    if (e.activeLesson == EducationLesson::chatBasics) {
+        next.lessonTip = u"field"_s;
+        next.lessonTipTitle = u"Start with the message box"_s;
+        next.lessonTipMessage = u"Write here and press Enter to send."_s;
+    } else if (e.activeLesson == EducationLesson::atMiniApps && !e.pickerOpened) {
+        next.lessonTip = u"field"_s;
+        next.lessonTipTitle = u"Type @ to choose an Agent"_s;
+        next.lessonTipMessage = u"The picker opens without sending anything."_s;
+        next.lessonTipMention = true;
+    } else if (e.activeLesson == EducationLesson::atMiniApps && pickerOpen) {
+        next.lessonTip = u"picker"_s;
+        next.lessonTipTitle = u"Choose a Agent"_s;
+        next.lessonTipMessage = u"Add one here, or open its setup when needed."_s;
+        next.lessonTipMention = true;
+    } else if (e.activeLesson == EducationLesson::scheduledTasks && !e.quickActionsOpened) {
+        next.lessonTip = u"addButton"_s;
+        next.lessonTipTitle = u"Scheduled tasks"_s;
+        next.lessonTipMessage = u"Tap + to find work that runs later."_s;
+    }
 }
 
 void ChatComposerController::openScheduledTasks()
 {
     closeQuickActions();
+    if (_services.education)
+        _services.education->scheduledTasksOpened();
     if (_services.openScheduledTasks)
         _services.openScheduledTasks();
 }

@@ -13,6 +13,7 @@
 #include "feature/chat/controller/composer_mini_app/mini_app_text_editing_controller.h"
 #include "feature/chat/controller/dictation/dictation_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
+#include "feature/chat/controller/product_education.h"
 #include "feature/chat/model/selected_mini_app.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace osvara::chat {
 
@@ -66,12 +68,14 @@ public:
         ModelStrengthController *modelStrength = nullptr;
         // A notice toast with its title.
         std::function<void(const QString &title, const QString &message)> showHint;
-        // Opens an agent's detail page ("/service-detail").
-        std::function<void(const QString &packId)> openAgentDetail;
+        // Opens an agent's detail page ("/service-detail"): the page's closing, none when it did not open.
+        std::function<std::optional<core::Future<core::Done>>(const QString &packId)> openAgentDetail;
         // Switches the shell to the agent store.
         std::function<void()> browseAgents;
         // Opens the scheduled tasks ("/scheduled-tasks").
         std::function<void()> openScheduledTasks;
+        // The application's lessons, told of the composer's steps; null: none.
+        ProductEducation *education = nullptr;
     };
 
     explicit ChatComposerController(Services services, QObject *parent = nullptr);
@@ -126,6 +130,8 @@ public:
                                       bool anchored);
     Q_INVOKABLE void closeQuickActions();
     Q_INVOKABLE void openScheduledTasks();
+    // The lesson tip's dismiss button: the lesson closes.
+    Q_INVOKABLE void closeLesson();
     // The agent a token character stands for (its name and logo; empty for no token).
     Q_INVOKABLE QString mentionName(int codePoint) const;
     Q_INVOKABLE QString mentionLogo(int codePoint) const;
@@ -172,6 +178,10 @@ private:
     void mentionsChanged();
     void insertToken(const store::ServicePack &pack, int start, int end, const QString &readText);
     void afterFrame(std::function<void()> run);
+    // The popover went away by any way: the lessons hear of it once.
+    void endQuickActions();
+    void agentChosen();
+    void setLessonTip(ComposerState &next) const;
     void showError(const QString &message) const;
     QString temporaryDirectory() const;
 

@@ -33,6 +33,8 @@ public:
     virtual void loadConversations() = 0;
     // False without a request when no conversation is open or a stop already runs.
     virtual core::Future<bool> stopAgent() = 0;
+    // Approvals wait or a failure asks for action: no lesson tips meanwhile.
+    virtual bool holdsLessonTips() const { return false; }
 };
 
 // One file's upload through the pipeline, and the limits in force.

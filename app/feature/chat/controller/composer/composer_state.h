@@ -37,6 +37,10 @@ struct ComposerState {
     Q_PROPERTY(double quickActionsBottom MEMBER quickActionsBottom FINAL)
     Q_PROPERTY(double quickActionsWidth MEMBER quickActionsWidth FINAL)
     Q_PROPERTY(double quickActionsMaxHeight MEMBER quickActionsMaxHeight FINAL)
+    Q_PROPERTY(QString lessonTip MEMBER lessonTip FINAL)
+    Q_PROPERTY(QString lessonTipTitle MEMBER lessonTipTitle FINAL)
+    Q_PROPERTY(QString lessonTipMessage MEMBER lessonTipMessage FINAL)
+    Q_PROPERTY(bool lessonTipMention MEMBER lessonTipMention FINAL)
 public:
     QString text;     // the field's plain text (agent tokens written as "@" and the id)
     QString hintText; // "Ask anything, or type @ for an agent", or "Ask <agent>..."
@@ -66,6 +70,12 @@ public:
     double quickActionsBottom = 0;
     double quickActionsWidth = 0;
     double quickActionsMaxHeight = 0;
+    // The lesson tip on screen: on the "field", the "picker" or the "addButton" (empty: none),
+    // its title and message, and whether the title carries the "@" mark.
+    QString lessonTip;
+    QString lessonTipTitle;
+    QString lessonTipMessage;
+    bool lessonTipMention = false;
 
     bool operator==(const ComposerState &) const = default;
 };

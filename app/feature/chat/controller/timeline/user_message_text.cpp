@@ -3,7 +3,6 @@
 #include "feature/chat/model/json_read.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -107,23 +106,6 @@ QList<MentionSpan> mentionSpans(const QString &text, const QList<SelectedMiniApp
     }
     plain(text.size());
     return spans;
-}
-
-QString mentionRichText(const QList<MentionSpan> &spans, const QString &mentionColor)
-{
-    QString html;
-    for (const MentionSpan &span : spans) {
-        QString escaped = span.text.toHtmlEscaped();
-        escaped.replace(u'\n', u"<br>"_s);
-        if (!span.agent) {
-            html += escaped;
-            continue;
-        }
-        const QString target = QString::fromLatin1(QUrl::toPercentEncoding(span.agent->packId.trimmed()));
-        html += u"<a href=\"agent:"_s + target + u"\" style=\"color:"_s + mentionColor.toHtmlEscaped() +
-                u"; text-decoration:none; font-weight:600\">"_s + escaped + u"</a>"_s;
-    }
-    return html;
 }
 
 double actionsHorizontalAlignment(double bubbleWidth, double availableWidth)

@@ -33,9 +33,6 @@ struct MentionSpan {
 // The text cut at every "@alias" ([A-Za-z0-9_-]+); an alias whose normal form equals the first
 // selected agent's normalised pack id or name becomes that agent's span, others stay text.
 QList<MentionSpan> mentionSpans(const QString &text, const QList<SelectedMiniApp> &agents);
-// The spans as one rich text: plain parts escaped (line breaks kept), each mention an anchor
-// "agent:<pack id>" in the given colour.
-QString mentionRichText(const QList<MentionSpan> &spans, const QString &mentionColor);
 
 // Where the actions panel stands under a bubble: 1 - 2r for r = bubble / available width (r in
 // 0.1..0.9), clamped to -0.8..0.8 (-1 left, 1 right).

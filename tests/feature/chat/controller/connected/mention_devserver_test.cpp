@@ -1,12 +1,15 @@
 // Agent mentions end to end against a private stand-in backend: "@res" opens the picker over the
 // store's catalog, Enter puts the agent's token in, removing the token removes the agent, and a
 // sent message carries "@" and the id with "selectedMiniapps"; an agent whose enabling runs is
-// pending until "saas.operation.updated" reports it ready and then offers "Add"; a changed model
+// pending until "saas.operation.updated" reports it ready and then offers "Add"; once the turn
+// that used an agent ends, the page asks for the agent's rating once and saves it; a changed model
 // strength is there again after a restart.
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
+#include "feature/chat/controller/page/store_agent_rating_prompt.h"
+#include "feature/chat/controller/workspace_slots.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "wait.h"
 
@@ -59,6 +62,7 @@ protected:
             c.composer.privacyNoticeSeen = [] { return true; };
             c.composer.temporaryDirectory = [this] { return _dir.path(); };
             c.composer.mentions = mentions.get();
+            c.composer.workspace = &workspace;
             return std::make_shared<ChatController>(c);
         });
         page = scope->controller();
@@ -87,6 +91,26 @@ protected:
                 return row.busy ? u"busy"_s : row.action;
         return QString();
     }
+    int requestsTo(const QString &method, const QString &path)
+    {
+        int n = 0;
+        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+            n += r[u"method"_s].toString() == method && r[u"path"_s].toString() == path;
+        return n;
+    }
+    // Mentions the agent, sends, and waits for the assistant's turn to end.
+    void sendWithAgent(const QString &text)
+    {
+        type(u"@res"_s);
+        ASSERT_TRUE(test::waitFor([&] { return pickerReady(); }, 10000));
+        composer().selectAgent(u"research-assistant"_s);
+        type(composer().rawText() + text);
+        const int before = int(sentMessages().size());
+        composer().send();
+        ASSERT_TRUE(test::waitFor([&] { return int(sentMessages().size()) == before + 1; }, 15000));
+        ASSERT_TRUE(
+            test::waitFor([&] { return !page->uiState().turnActive && !page->uiState().busy; }, 20000));
+    }
     QList<QJsonObject> sentMessages()
     {
         QList<QJsonObject> out;
@@ -102,6 +126,7 @@ protected:
     std::unique_ptr<ComposerMiniAppController> mentions;
     QStringList errors;
     QStringList hints;
+    WorkspaceSlots workspace;
     std::unique_ptr<ChatUserScope> scope;
     ChatController *page = nullptr;
 };
@@ -143,6 +168,33 @@ TEST_F(MentionDevServerTest, AChosenAgentIsSentAsItsMentionWithTheMetadata)
     EXPECT_EQ(selected.first()[u"packId"_s].toString(), u"research-assistant"_s);
     EXPECT_EQ(selected.first()[u"name"_s].toString(), u"Research Assistant"_s);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(MentionDevServerTest, AfterTheTurnTheAgentJustUsedIsOfferedARatingOnce)
+{
+    ChatPageServices pageServices;
+    pageServices.workspace = &workspace;
+    pageServices.rating = std::make_shared<StoreAgentRatingPrompt>(*storeService);
+    page->page()->setServices(pageServices);
+    page->page()->open(QVariant(), true);
+    const QString reviews = u"/saas-store/packs/research-assistant/reviews"_s;
+    const QString shown = u"/saas-store/packs/research-assistant/rating-prompt/shown"_s;
+    sendWithAgent(u"for sources"_s);
+    ASSERT_TRUE(
+        test::waitFor([&] { return page->page()->ratingPackId() == u"research-assistant"_s; }, 15000));
+    EXPECT_EQ(requestsTo(u"GET"_s, reviews), 1);
+    EXPECT_EQ(requestsTo(u"POST"_s, shown), 1); // told before the user answers
+    page->page()->finishRating(5);
+    EXPECT_TRUE(page->page()->ratingPackId().isEmpty());
+    ASSERT_TRUE(test::waitFor(
+        [&] { return requestsTo(u"PUT"_s, u"/saas-store/packs/research-assistant/review"_s) == 1; }, 10000));
+    // The next turn with the agent loads its ratings again and asks nothing.
+    sendWithAgent(u"and a summary"_s);
+    ASSERT_TRUE(
+        test::waitFor([&] { return requestsTo(u"GET"_s, reviews) >= 3; }, 15000)); // after the save, and now
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->page()->ratingPackId().isEmpty());
+    EXPECT_EQ(requestsTo(u"POST"_s, shown), 1);
 }
 
 TEST_F(MentionDevServerTest, AnEnableThatRunsOffersAddOnceItsEventArrives)

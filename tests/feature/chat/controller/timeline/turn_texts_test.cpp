@@ -4,6 +4,7 @@
 #include "feature/chat/controller/timeline/approval_banner_text.h"
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
 #include "feature/chat/controller/timeline/user_message_text.h"
+#include "feature/chat/controller/timeline_row_views.h"
 #include "feature/chat/model/json_text.h"
 
 #include <gtest/gtest.h>
@@ -273,12 +274,23 @@ TEST(MentionSpansTest, MatchesAgentsByNormalisedIdOrName)
     EXPECT_EQ(spans.at(5).agent->packId, u"web-search"_s);
 }
 
-TEST(MentionSpansTest, RichTextEscapesAndLinksAgents)
+TEST(MentionSpansTest, TheViewKeepsTheTextAsWrittenAndNamesEachMentionedAgent)
 {
-    const QList<SelectedMiniApp> agents{{u"web search"_s, u"Web"_s, {}}};
-    const QString html = mentionRichText(mentionSpans(u"<b>@web\nnext"_s, agents), u"#8E7CFF"_s);
-    EXPECT_EQ(html, u"&lt;b&gt;<a href=\"agent:web%20search\" style=\"color:#8E7CFF; text-decoration:none; "
-                    "font-weight:600\">@web</a><br>next"_s);
+    ChatMessage row;
+    row.content.text = u"**Ask** @web\nthen <b>@nobody"_s;
+    row.content.metadata = metadataFrom(
+        R"({"selectedMiniapps":[{"packId":"web search","name":"Web","logoUrl":"https://x/l.png"}]})");
+    const UserMessageView view = UserMessageView::of(row);
+    EXPECT_EQ(view.form, u"mentions"_s); // Markdown with an agent is drawn as text with chips
+    const QVariantList expected{
+        QVariantMap{{u"text"_s, u"**Ask** "_s}},
+        QVariantMap{{u"text"_s, u"@web"_s},
+                    {u"packId"_s, u"web search"_s},
+                    {u"name"_s, u"Web"_s},
+                    {u"logoUrl"_s, u"https://x/l.png"_s}},
+        QVariantMap{{u"text"_s, u"\nthen <b>@nobody"_s}},
+    };
+    EXPECT_EQ(view.mentionParts, expected);
 }
 
 struct AlignmentCase {

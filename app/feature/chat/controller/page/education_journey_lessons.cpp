@@ -1,0 +1,43 @@
+#include "feature/chat/controller/page/education_journey_lessons.h"
+
+namespace osvara::chat {
+
+EducationJourneyLessons::EducationJourneyLessons(ProductEducation &education,
+                                                 std::function<void()> loadJourney)
+    : _education(education), _loadJourney(std::move(loadJourney))
+{}
+
+core::Future<core::Done> EducationJourneyLessons::load(bool hasConversations)
+{
+    return _education.load(hasConversations);
+}
+
+bool EducationJourneyLessons::firstUseLessonOffered() const
+{
+    const ProductEducationState s = _education.state();
+    return s.enabled && s.phase == EducationPhase::offered;
+}
+
+core::Future<bool> EducationJourneyLessons::startFirstUseLessonIfEligible()
+{
+    return _education.startFirstUseLessonIfEligible();
+}
+
+void EducationJourneyLessons::maybeStartContextualLesson(const QString &lesson, const QString &source)
+{
+    _education.maybeStartContextualLesson(educationLessonOf(lesson), source);
+}
+
+bool EducationJourneyLessons::guidanceActive() const
+{
+    const ProductEducationState s = _education.state();
+    return s.activeLesson != EducationLesson::none || s.discoveryTipActive || s.discoveryTipSuspended;
+}
+
+void EducationJourneyLessons::loadJourney()
+{
+    if (_loadJourney)
+        _loadJourney();
+}
+
+} // namespace osvara::chat

@@ -1,0 +1,265 @@
+#include "feature/journey/product_education_controller.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::journey {
+
+using chat::EducationLesson;
+using chat::EducationPhase;
+
+namespace {
+
+// The reply's payload: its "data" object, else the whole reply; none for a failed reply.
+std::optional<QJsonObject> payloadOf(const profile::ProfileResult &result)
+{
+    if (!result.hasValue() || !result.value() || !result.value()->isSuccess())
+        return std::nullopt;
+    const core::ServerResponse &response = *result.value();
+    if (response.data().isObject())
+        return response.data().toObject();
+    return response.json();
+}
+
+} // namespace
+
+ProductEducationController::ProductEducationController(
+    std::shared_ptr<profile::ProfileNetworkService> profile, QObject *parent)
+    : chat::ProductEducation(parent), _profile(std::move(profile)),
+      _logger(core::QentLogger::load(u"ProductEducationController"_s))
+{}
+
+EducationPhase ProductEducationController::restingPhase(bool enabled,
+                                                        const ProductEducationProgress &progress,
+                                                        bool hasConversations)
+{
+    if (!enabled)
+        return EducationPhase::idle;
+    if (progress.status == u"completed"_s)
+        return EducationPhase::completed;
+    if (progress.status == u"skipped"_s)
+        return EducationPhase::skipped;
+    if (progress.status == u"not_started"_s)
+        return hasConversations ? EducationPhase::idle : EducationPhase::offered;
+    return EducationPhase::idle;
+}
+
+void ProductEducationController::setState(const chat::ProductEducationState &next,
+                                          const ProductEducationProgress &progress)
+{
+    if (next == _state && progress == _progress)
+        return;
+    _state = next;
+    _progress = progress;
+    emit changed();
+}
+
+core::Future<core::Done> ProductEducationController::load(bool hasConversations)
+{
+    chat::ProductEducationState loading = _state;
+    loading.phase = EducationPhase::loading;
+    setState(loading, _progress);
+    QPointer<ProductEducationController> self(this);
+    return _profile->getProductEducation().then(
+        this, [self, hasConversations](const profile::ProfileResult &r) {
+            if (!self)
+                return;
+            const auto payload = payloadOf(r);
+            const auto server =
+                payload ? (payload->value(u"progress"_s).isObject()
+                               ? ProductEducationProgress::fromJson(payload->value(u"progress"_s).toObject())
+                               : std::optional(ProductEducationProgress()))
+                        : std::nullopt;
+            chat::ProductEducationState next = self->_state;
+            if (!server) {
+                // Nothing usable (or a failure): the course rests until the next load.
+                if (!r.hasValue())
+                    self->_logger.warning(u"Product education could not be loaded: "_s + r.error().message);
+                if (next.phase == EducationPhase::loading)
+                    next.phase = EducationPhase::idle;
+                self->setState(next, self->_progress);
+                return;
+            }
+            const QJsonValue enabled = payload->value(u"enabled"_s);
+            next.enabled = !(enabled.isBool() && !enabled.toBool());
+            const ProductEducationProgress merged = ProductEducationProgress::merge(self->_progress, *server);
+            next.phase = restingPhase(next.enabled, merged, hasConversations);
+            next.activeLesson = EducationLesson::none;
+            next.discoveryTipActive = false;
+            next.discoveryTipSuspended = false;
+            self->setState(next, merged);
+        });
+}
+
+core::Future<bool> ProductEducationController::startFirstUseLessonIfEligible()
+{
+    if (!_state.enabled || _state.phase != EducationPhase::offered)
+        return core::Future<bool>::ready(false);
+    startLesson(EducationLesson::atMiniApps);
+    return core::Future<bool>::ready(true);
+}
+
+void ProductEducationController::maybeStartContextualLesson(EducationLesson lesson, const QString &source)
+{
+    Q_UNUSED(source)
+    if (lesson == EducationLesson::none || !_state.enabled || _state.activeLesson != EducationLesson::none ||
+        _state.discoveryTipActive || _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
+        _progress.isComplete(lesson) || _progress.isDismissed(lesson))
+        return;
+    startLesson(lesson);
+}
+
+void ProductEducationController::startLesson(EducationLesson lesson)
+{
+    const bool first = _progress.status == u"not_started"_s;
+    ProductEducationProgress progress = _progress;
+    if (first)
+        progress.status = u"in_progress"_s;
+    chat::ProductEducationState next = _state;
+    next.phase = EducationPhase::running;
+    next.activeLesson = lesson;
+    next.discoveryTipActive = false;
+    next.discoveryTipSuspended = false;
+    next.pickerOpened = false;
+    next.quickActionsOpened = false;
+    setState(next, progress);
+    if (first)
+        (void)sync(u"start"_s);
+}
+
+void ProductEducationController::completeLesson(EducationLesson lesson)
+{
+    const QString id = chat::educationLessonId(lesson);
+    ProductEducationProgress progress = _progress;
+    if (!progress.completedLessonIds.contains(id))
+        progress.completedLessonIds.append(id);
+    const bool all = progress.allComplete();
+    progress.status = all ? u"completed"_s : u"in_progress"_s;
+    progress.lastLessonId = id;
+    chat::ProductEducationState next = _state;
+    next.phase = all ? EducationPhase::completed : EducationPhase::idle;
+    next.activeLesson = EducationLesson::none;
+    next.discoveryTipActive = false;
+    next.discoveryTipSuspended = false;
+    next.pickerOpened = false;
+    next.quickActionsOpened = false;
+    setState(next, progress);
+    QPointer<ProductEducationController> self(this);
+    sync(u"complete_lesson"_s, id).onFinished(this, [self, all](const core::Done &) {
+        if (self && all)
+            (void)self->sync(u"complete"_s);
+    });
+}
+
+void ProductEducationController::composerFocused()
+{
+    if (_state.activeLesson == EducationLesson::chatBasics) {
+        completeLesson(EducationLesson::chatBasics);
+        return;
+    }
+    if (_progress.status != u"in_progress"_s || _progress.isComplete(EducationLesson::chatBasics))
+        return;
+    // Observed rather than taught: the phase and a running lesson stay.
+    ProductEducationProgress progress = _progress;
+    progress.completedLessonIds.append(chat::educationLessonId(EducationLesson::chatBasics));
+    progress.status = u"in_progress"_s;
+    progress.lastLessonId = chat::educationLessonId(EducationLesson::chatBasics);
+    setState(_state, progress);
+    (void)sync(u"complete_lesson"_s, chat::educationLessonId(EducationLesson::chatBasics));
+}
+
+void ProductEducationController::miniAppPickerOpened()
+{
+    if (_state.activeLesson != EducationLesson::atMiniApps || _state.pickerOpened)
+        return;
+    chat::ProductEducationState next = _state;
+    next.pickerOpened = true;
+    setState(next, _progress);
+}
+
+void ProductEducationController::miniAppSelected()
+{
+    if (_state.activeLesson == EducationLesson::atMiniApps)
+        completeLesson(EducationLesson::atMiniApps);
+}
+
+void ProductEducationController::quickActionsOpened()
+{
+    if (_state.activeLesson != EducationLesson::scheduledTasks)
+        return;
+    chat::ProductEducationState next = _state;
+    next.quickActionsOpened = true;
+    setState(next, _progress);
+}
+
+void ProductEducationController::quickActionsClosed()
+{
+    if (_state.activeLesson != EducationLesson::scheduledTasks)
+        return;
+    chat::ProductEducationState next = _state;
+    next.quickActionsOpened = false;
+    setState(next, _progress);
+}
+
+void ProductEducationController::scheduledTasksOpened()
+{
+    if (_state.activeLesson == EducationLesson::scheduledTasks)
+        completeLesson(EducationLesson::scheduledTasks);
+}
+
+void ProductEducationController::closeLesson()
+{
+    const EducationLesson lesson = _state.activeLesson;
+    if (lesson == EducationLesson::none)
+        return;
+    const QString id = chat::educationLessonId(lesson);
+    ProductEducationProgress progress = _progress;
+    if (!progress.dismissedLessonIds.contains(id))
+        progress.dismissedLessonIds.append(id);
+    chat::ProductEducationState next = _state;
+    next.phase = EducationPhase::idle;
+    next.activeLesson = EducationLesson::none;
+    next.pickerOpened = false;
+    next.quickActionsOpened = false;
+    setState(next, progress);
+    (void)sync(u"dismiss_lesson"_s, id);
+}
+
+void ProductEducationController::dismissActiveDiscoveryTip()
+{
+    if (!_state.discoveryTipActive && !_state.discoveryTipSuspended)
+        return;
+    ProductEducationProgress progress = _progress;
+    if (!progress.acknowledgedTipIds.contains(u"folder_drag"_s))
+        progress.acknowledgedTipIds.append(u"folder_drag"_s);
+    chat::ProductEducationState next = _state;
+    next.discoveryTipActive = false;
+    next.discoveryTipSuspended = false;
+    setState(next, progress);
+    (void)_profile->updateProductEducation(u"acknowledge_tip"_s, std::nullopt, u"folder_drag"_s);
+}
+
+core::Future<core::Done> ProductEducationController::sync(const QString &action, const QString &lessonId)
+{
+    QPointer<ProductEducationController> self(this);
+    return _profile
+        ->updateProductEducation(action, lessonId.isEmpty() ? std::nullopt : std::optional<QString>(lessonId))
+        .then(this, [self, action](const profile::ProfileResult &r) {
+            if (!self)
+                return;
+            if (!r.hasValue()) {
+                self->_logger.warning(u"Product education step "_s + action + u" failed: "_s +
+                                      r.error().message);
+                return;
+            }
+            const auto payload = payloadOf(r);
+            if (!payload || !payload->value(u"progress"_s).isObject())
+                return;
+            const auto server = ProductEducationProgress::fromJson(payload->value(u"progress"_s).toObject());
+            if (server)
+                self->setState(self->_state, ProductEducationProgress::merge(self->_progress, *server));
+        });
+}
+
+} // namespace osvara::journey

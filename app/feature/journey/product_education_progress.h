@@ -1,0 +1,36 @@
+#pragma once
+// ProductEducationProgress: the user's progress through the lessons as "/users/product-education"
+// carries it, read leniently, written in one fixed form, and merged from two sides.
+#include "feature/chat/controller/product_education.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace osvara::journey {
+
+struct ProductEducationProgress {
+    int version = 1;
+    QString status = QStringLiteral("not_started"); // "not_started", "in_progress", "completed", "skipped"
+    QStringList completedLessonIds;                 // each a set in insertion order
+    QStringList dismissedLessonIds;
+    QStringList acknowledgedTipIds;
+    std::optional<QString> lastLessonId;
+
+    // None when "version" is present and not a number; every other field has its default.
+    static std::optional<ProductEducationProgress> fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    bool isComplete(chat::EducationLesson lesson) const;
+    bool isDismissed(chat::EducationLesson lesson) const;
+    // Every lesson is in the completed set.
+    bool allComplete() const;
+    // The sets of the server followed by the local ids they lack; the status as both sides and
+    // the completed set decide; the local last lesson before the server's; version 1.
+    static ProductEducationProgress merge(const ProductEducationProgress &local,
+                                          const ProductEducationProgress &server);
+
+    bool operator==(const ProductEducationProgress &) const = default;
+};
+
+} // namespace osvara::journey

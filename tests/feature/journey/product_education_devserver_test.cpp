@@ -1,0 +1,198 @@
+// The lessons against the stand-in backend: a new user is offered the first lesson, which starts
+// the course on the server and ends when an agent is chosen; a contextual lesson closed by the
+// user is recorded as dismissed and never starts again; the composer's focus completes the chat
+// basics without ending a running lesson; a user with conversations, a refused fetch and a course
+// the server switched off each rest in idle.
+#include "core/http/http_client.h"
+#include "core/interceptor/bearer_token_interceptor.h"
+#include "dev_server.h"
+#include "feature/journey/product_education_controller.h"
+#include "session_env.h"
+#include "wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::journey;
+using osvara::chat::EducationLesson;
+using osvara::chat::EducationPhase;
+using namespace Qt::StringLiterals;
+using osvara::test::await;
+
+namespace {
+
+class ProductEducationDevServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new test::DevServer;
+        ASSERT_TRUE(server->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        server->post(u"/__control/reset"_s);
+        client->setBaseUrl(server->url().toString());
+        client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+        // A user of its own for each test: the stand-in keeps progress by user.
+        const QString email =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
+            u"@example.com"_s;
+        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
+        (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(),
+                                             s.value(u"refreshToken"_s).toString(),
+                                             s.value(u"accessToken"_s).toString()));
+    }
+
+    // The PATCH bodies the server received, in order ("action" or "action:lessonId").
+    QStringList steps()
+    {
+        QStringList out;
+        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+            const QJsonObject request = r.toObject();
+            if (request.value(u"method"_s) != u"PATCH"_s ||
+                request.value(u"path"_s) != u"/users/product-education"_s)
+                continue;
+            const QJsonObject body =
+                QJsonDocument::fromJson(request.value(u"body"_s).toString().toUtf8()).object();
+            const QString lesson = body.value(u"lessonId"_s).toString();
+            out << body.value(u"action"_s).toString() + (lesson.isEmpty() ? QString() : u":"_s + lesson);
+        }
+        return out;
+    }
+    bool stepsAre(const QStringList &expected)
+    {
+        return test::waitFor([&] { return steps() == expected; }, 5000);
+    }
+    QJsonObject serverProgress()
+    {
+        const auto r = await(profile->getProductEducation());
+        return r.hasValue() && r.value() ? r.value()->data().toObject().value(u"progress"_s).toObject()
+                                         : QJsonObject();
+    }
+
+    static inline test::DevServer *server = nullptr;
+    test::SessionEnv env;
+    std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
+    std::shared_ptr<profile::ProfileNetworkService> profile =
+        std::make_shared<profile::ProfileNetworkService>(
+            core::QentLogger::load(u"ProfileNetworkService"_s),
+            std::make_shared<profile::ProfileNetworkRepository>(client));
+    ProductEducationController education{profile};
+};
+
+TEST_F(ProductEducationDevServer, ANewUserIsOfferedTheFirstLessonWhichEndsWhenAnAgentIsChosen)
+{
+    int changes = 0;
+    QObject::connect(&education, &chat::ProductEducation::changed, [&] { ++changes; });
+    (void)await(education.load(false));
+    EXPECT_EQ(education.state().phase, EducationPhase::offered);
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(await(education.startFirstUseLessonIfEligible()));
+    EXPECT_EQ(education.state().phase, EducationPhase::running);
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::atMiniApps);
+    ASSERT_TRUE(stepsAre({u"start"_s}));
+    EXPECT_EQ(serverProgress().value(u"status"_s).toString(), u"in_progress"_s);
+    // A second offer is not taken while a lesson runs.
+    EXPECT_FALSE(await(education.startFirstUseLessonIfEligible()));
+
+    education.miniAppPickerOpened();
+    EXPECT_TRUE(education.state().pickerOpened);
+    education.miniAppSelected();
+    EXPECT_EQ(education.state().phase, EducationPhase::idle);
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::none);
+    EXPECT_FALSE(education.state().pickerOpened);
+    ASSERT_TRUE(stepsAre({u"start"_s, u"complete_lesson:at_mini_apps"_s}));
+    EXPECT_EQ(serverProgress().value(u"completedLessonIds"_s).toArray(), QJsonArray{u"at_mini_apps"_s});
+    EXPECT_EQ(education.progress().lastLessonId, u"at_mini_apps"_s);
+}
+
+TEST_F(ProductEducationDevServer, AClosedContextualLessonIsDismissedForGood)
+{
+    (void)await(education.load(false));
+    // Contextual lessons wait for a course in progress.
+    education.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::none);
+    (void)await(education.startFirstUseLessonIfEligible());
+    education.closeLesson();
+    ASSERT_TRUE(stepsAre({u"start"_s, u"dismiss_lesson:at_mini_apps"_s}));
+
+    education.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::scheduledTasks);
+    EXPECT_TRUE(education.state().lessonRunning());
+    education.quickActionsOpened();
+    EXPECT_TRUE(education.state().quickActionsOpened);
+    education.quickActionsClosed();
+    EXPECT_FALSE(education.state().quickActionsOpened);
+    education.closeLesson();
+    ASSERT_TRUE(
+        stepsAre({u"start"_s, u"dismiss_lesson:at_mini_apps"_s, u"dismiss_lesson:scheduled_tasks"_s}));
+    EXPECT_EQ(serverProgress().value(u"dismissedLessonIds"_s).toArray(),
+              (QJsonArray{u"at_mini_apps"_s, u"scheduled_tasks"_s}));
+
+    // After a restart the server's record holds the dismissal.
+    ProductEducationController again{profile};
+    (void)await(again.load(true));
+    EXPECT_EQ(again.state().phase, EducationPhase::idle);
+    again.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    EXPECT_EQ(again.state().activeLesson, EducationLesson::none);
+    again.maybeStartContextualLesson(EducationLesson::conversationHistory, u"first_conversation"_s);
+    EXPECT_EQ(again.state().activeLesson, EducationLesson::conversationHistory);
+}
+
+TEST_F(ProductEducationDevServer, FocusingTheComposerCompletesTheChatBasicsAndKeepsTheRunningLesson)
+{
+    (void)await(education.load(false));
+    education.composerFocused(); // not started yet: nothing to observe
+    (void)await(education.startFirstUseLessonIfEligible());
+    education.composerFocused();
+    education.composerFocused();
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::atMiniApps);
+    EXPECT_EQ(education.state().phase, EducationPhase::running);
+    EXPECT_TRUE(education.progress().isComplete(EducationLesson::chatBasics));
+    ASSERT_TRUE(stepsAre({u"start"_s, u"complete_lesson:chat_basics"_s}));
+}
+
+TEST_F(ProductEducationDevServer, AUserWithConversationsAndARefusedFetchRestInIdle)
+{
+    (void)await(education.load(true));
+    EXPECT_EQ(education.state().phase, EducationPhase::idle);
+    EXPECT_FALSE(await(education.startFirstUseLessonIfEligible()));
+
+    server->post(u"/__control/fail"_s, {{u"method"_s, u"GET"_s},
+                                        {u"path"_s, u"/users/product-education"_s},
+                                        {u"status"_s, 503},
+                                        {u"body"_s, QJsonObject{{u"message"_s, u"Down"_s}}}});
+    ProductEducationController refused{profile};
+    (void)await(refused.load(false));
+    EXPECT_EQ(refused.state().phase, EducationPhase::idle);
+    EXPECT_FALSE(await(refused.startFirstUseLessonIfEligible()));
+    EXPECT_TRUE(steps().isEmpty());
+
+    // Only a boolean false switches the course off; then even a new user is offered nothing.
+    const auto reply = [](const QJsonValue &enabled) {
+        return QJsonObject{
+            {u"statusCode"_s, 200},
+            {u"data"_s, QJsonObject{{u"progress"_s, QJsonObject{{u"status"_s, u"not_started"_s}}},
+                                    {u"enabled"_s, enabled}}}};
+    };
+    for (const QJsonValue &enabled : {QJsonValue(false), QJsonValue(u"no"_s), QJsonValue(QJsonValue::Null)}) {
+        server->post(u"/__control/fail"_s, {{u"method"_s, u"GET"_s},
+                                            {u"path"_s, u"/users/product-education"_s},
+                                            {u"status"_s, 200},
+                                            {u"body"_s, reply(enabled)}});
+        ProductEducationController scripted{profile};
+        (void)await(scripted.load(false));
+        EXPECT_EQ(scripted.state().enabled, enabled != QJsonValue(false));
+        EXPECT_EQ(scripted.state().phase,
+                  enabled == QJsonValue(false) ? EducationPhase::idle : EducationPhase::offered);
+    }
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// One agent's ratings against the stand-in backend: the first page asks for a prompt until the
+// prompt was shown; a saved rating reloads the page with the viewer's own review; a refused save
+// keeps the page shown before and says why; a failed load says "Ratings could not be loaded.".
+#include "dev_server.h"
+#include "feature/store/controller/agent_review_controller.h"
+#include "wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace osvara;
+using namespace osvara::store;
+using namespace Qt::StringLiterals;
+using osvara::test::await;
+
+namespace {
+
+class AgentReviewDevServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new test::DevServer;
+        ASSERT_TRUE(server->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        server->post(u"/__control/reset"_s);
+        server->post(u"/__control/store/reset"_s);
+        const QJsonObject session =
+            server->post(u"/__control/auth/session"_s, {{u"email"_s, u"rate@example.com"_s}});
+        client->setBaseUrl(server->url().toString());
+        client->addInterceptor(std::make_shared<Bearer>(session.value(u"accessToken"_s).toString()));
+    }
+
+    struct Bearer : core::HttpInterceptor {
+        explicit Bearer(QString t) : token(std::move(t)) {}
+        QString token;
+        void onRequest(core::HttpRequest request, core::RequestHandler handler) override
+        {
+            request.setHeader(u"authorization"_s, u"Bearer "_s + token);
+            handler.next(std::move(request));
+        }
+    };
+    // The bodies the server received for that method and path, in order.
+    QList<QJsonObject> bodies(const QString &method, const QString &path)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+            const QJsonObject request = r.toObject();
+            if (request.value(u"method"_s) == method && request.value(u"path"_s) == path)
+                out << QJsonDocument::fromJson(request.value(u"body"_s).toString().toUtf8()).object();
+        }
+        return out;
+    }
+
+    static inline test::DevServer *server = nullptr;
+    std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
+    ServiceNetworkService service{std::make_shared<ServiceNetworkRepository>(client)};
+    AgentReviewController reviews{service, u"free-notes"_s};
+};
+
+TEST_F(AgentReviewDevServer, ThePromptIsDueUntilShownAndASavedRatingIsTheViewersOwn)
+{
+    int changes = 0;
+    QObject::connect(&reviews, &AgentReviewController::changed, [&] { ++changes; });
+    const auto loading = reviews.load();
+    EXPECT_TRUE(reviews.state().isLoading); // nothing shown yet
+    (void)await(loading);
+    ASSERT_TRUE(reviews.state().page);
+    EXPECT_FALSE(reviews.state().isLoading);
+    EXPECT_TRUE(reviews.state().page->shouldPrompt);
+    EXPECT_TRUE(reviews.state().page->canRate);
+    EXPECT_EQ(reviews.state().page->reviewCount, 1);
+    EXPECT_EQ(reviews.state().page->currentRating, 0);
+    EXPECT_EQ(changes, 2);
+
+    (void)await(reviews.markPromptShown());
+    EXPECT_EQ(bodies(u"POST"_s, u"/saas-store/packs/free-notes/rating-prompt/shown"_s),
+              (QList<QJsonObject>{QJsonObject{{u"dismissed"_s, false}}}));
+    const auto reload = reviews.load();
+    EXPECT_FALSE(reviews.state().isLoading); // the shown page stays while it reloads
+    (void)await(reload);
+    EXPECT_FALSE(reviews.state().page->shouldPrompt);
+
+    EXPECT_TRUE(await(reviews.save(4)));
+    EXPECT_EQ(bodies(u"PUT"_s, u"/saas-store/packs/free-notes/review"_s),
+              (QList<QJsonObject>{QJsonObject{{u"rating"_s, 4}, {u"text"_s, u""_s}}}));
+    EXPECT_FALSE(reviews.state().isSubmitting);
+    EXPECT_EQ(reviews.state().page->currentRating, 4);
+    EXPECT_EQ(reviews.state().page->reviewCount, 2);
+    EXPECT_FALSE(reviews.state().errorMessage);
+}
+
+TEST_F(AgentReviewDevServer, ARefusedSaveKeepsThePageAndAFailedLoadSaysSo)
+{
+    (void)await(reviews.load());
+    const auto before = reviews.state().page;
+    EXPECT_FALSE(await(reviews.save(9))); // the store wants 1 to 5
+    EXPECT_EQ(reviews.state().page, before);
+    EXPECT_FALSE(reviews.state().isSubmitting);
+    ASSERT_TRUE(reviews.state().errorMessage);
+    EXPECT_FALSE(reviews.state().errorMessage->isEmpty());
+
+    server->post(
+        u"/__control/fail"_s,
+        {{u"method"_s, u"PUT"_s}, {u"path"_s, u"/saas-store/packs/free-notes/review"_s}, {u"status"_s, 500}});
+    EXPECT_FALSE(await(reviews.save(3)));
+    EXPECT_EQ(reviews.state().page, before);
+
+    server->post(u"/__control/fail"_s, {{u"method"_s, u"GET"_s},
+                                        {u"path"_s, u"/saas-store/packs/free-notes/reviews"_s},
+                                        {u"status"_s, 503}});
+    (void)await(reviews.load());
+    EXPECT_EQ(reviews.state().errorMessage, u"Ratings could not be loaded."_s);
+    EXPECT_EQ(reviews.state().page, before);
+
+    AgentReviewController unknown{service, u"no-such-agent"_s};
+    (void)await(unknown.load());
+    EXPECT_FALSE(unknown.state().page);
+    EXPECT_EQ(unknown.state().errorMessage, u"Ratings could not be loaded."_s);
+}
+
+} // namespace

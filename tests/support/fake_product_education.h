@@ -1,0 +1,43 @@
+#pragma once
+// Lessons that record each trigger the views call ("focused", "pickerOpened", "selected", ...) and
+// hold the state a test sets.
+#include "feature/chat/controller/product_education.h"
+
+#include <QStringList>
+
+namespace osvara::test {
+
+using namespace Qt::StringLiterals;
+
+class FakeEducation final : public chat::ProductEducation {
+public:
+    chat::ProductEducationState now;
+    QStringList calls;
+
+    void set(chat::ProductEducationState next)
+    {
+        now = next;
+        emit changed();
+    }
+    chat::ProductEducationState state() const override { return now; }
+    core::Future<core::Done> load(bool) override { return core::Future<core::Done>::ready({}); }
+    core::Future<bool> startFirstUseLessonIfEligible() override { return core::Future<bool>::ready(false); }
+    void maybeStartContextualLesson(chat::EducationLesson lesson, const QString &source) override
+    {
+        calls << u"contextual:"_s + chat::educationLessonId(lesson) + u":"_s + source;
+    }
+    void composerFocused() override { calls << u"focused"_s; }
+    void miniAppPickerOpened() override
+    {
+        if (calls.isEmpty() || calls.last() != u"pickerOpened"_s)
+            calls << u"pickerOpened"_s;
+    }
+    void miniAppSelected() override { calls << u"selected"_s; }
+    void quickActionsOpened() override { calls << u"quickOpened"_s; }
+    void quickActionsClosed() override { calls << u"quickClosed"_s; }
+    void scheduledTasksOpened() override { calls << u"scheduled"_s; }
+    void closeLesson() override { calls << u"close"_s; }
+    void dismissActiveDiscoveryTip() override { calls << u"dismissTip"_s; }
+};
+
+} // namespace osvara::test
