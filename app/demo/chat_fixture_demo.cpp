@@ -1,7 +1,6 @@
 #include "demo/chat_fixture_demo.h"
 
-#include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/composer/composer_ports.h"
+#include "demo/demo_chat_controller.h"
 #include "feature/chat/controller/page/chat_page_services.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
@@ -11,82 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace osvara::demo {
-
-namespace {
-
-// The composer of a fixture shows the fixture's conversation and sends nothing.
-class StillComposerChat final : public chat::ComposerChat {
-public:
-    QString open;
-    bool processing = false;
-    std::optional<QString> conversationId() const override
-    {
-        return open.isEmpty() ? std::nullopt : std::optional<QString>(open);
-    }
-    bool isAgentProcessing() const override { return processing; }
-    bool isNewConversation() const override { return open.isEmpty(); }
-    QString createConversationId() override { return u"chat-demo"_s; }
-    void optimisticUpsertConversation(const QString &, const QString &) override {}
-    core::Future<chat::SendMessageResult> sendMessage(const QString &, const QString &,
-                                                      const chat::JsonObject &, const QStringList &,
-                                                      const QList<chat::ChatAttachmentPayloadDto> &) override
-    {
-        return core::Future<chat::SendMessageResult>::ready(chat::SendMessageResult{});
-    }
-    void removeConversationById(const QString &) override {}
-    void remapConversationListId(const QString &, const QString &) override {}
-    void loadConversations() override {}
-    core::Future<bool> stopAgent() override { return core::Future<bool>::ready(false); }
-};
-
-class NoUploads final : public chat::ComposerUploader {
-public:
-    core::Future<Result> upload(const QString &, std::shared_ptr<core::CancelToken>,
-                                chat::ChatUploadService::Progress, chat::ChatUploadService::StateReport,
-                                const std::optional<QString> &) override
-    {
-        return core::Future<Result>();
-    }
-    core::Future<chat::ChatUploadConstraintsDto> constraints() override
-    {
-        return core::Future<chat::ChatUploadConstraintsDto>::ready(chat::ChatUploadConstraintsDto{});
-    }
-};
-
-} // namespace
-
-class ChatFixtureDemo::Controller final : public chat::ChatControllerBase {
-public:
-    explicit Controller(chat::ChatScheduler &scheduler)
-    {
-        chat::ChatComposerController::Services s;
-        s.chat = &_composerChat;
-        s.uploader = &_uploads;
-        s.scheduler = &scheduler;
-        s.privacyNoticeSeen = [] { return true; };
-        _composer = std::make_unique<chat::ChatComposerController>(s);
-        setComposer(_composer.get());
-    }
-    void show(chat::ChatUiState state)
-    {
-        _composerChat.open = state.conversationId;
-        _composerChat.processing = state.busy;
-        setUiState(std::move(state));
-        _composer->chatChanged();
-    }
-    void viewOpened() override {}
-    void newConversation() override {}
-    void openConversation(const QString &) override {}
-    void requestMoreConversations() override {}
-    void allowOnce(const QString &) override {}
-    void deny(const QString &) override {}
-    void saveAttachment(const QString &, const QString &) override {}
-
-private:
-    StillComposerChat _composerChat;
-    NoUploads _uploads;
-    std::unique_ptr<chat::ChatComposerController> _composer;
-};
 
 // The time stands still; timers still fire, on the event loop.
 class ChatFixtureDemo::FixedClock final : public chat::ChatScheduler {
@@ -169,7 +92,7 @@ ChatFixtureDemo::ChatFixtureDemo(chat::ChatUiState state, const QString &userNam
                                  qint64 nowMs)
     : _clock(std::make_unique<FixedClock>(nowMs)),
       _profile(std::make_shared<Profile>(userName, balanceCredits)),
-      _controller(std::make_unique<Controller>(*_clock))
+      _controller(std::make_unique<DemoChatController>(*_clock, true))
 {
     chat::ChatPageServices services;
     services.scheduler = _clock.get();
