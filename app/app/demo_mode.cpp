@@ -1,6 +1,7 @@
 #include "app/demo_mode.h"
 
 #include "demo/chat_fixture_demo.h"
+#include "demo/chat_stream_demo.h"
 #include "demo/markdown_stream_demo.h"
 #include "shared/shared_fonts.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 inline constexpr auto kMarkdownStream = "markdown-stream";
 inline constexpr auto kChatFixture = "chat-fixture";
+inline constexpr auto kChatStream = "chat-stream";
 const QString kAnswerFixture = u":/qt/qml/Osvara/Demo/fixtures/markdown_stream_answer.md"_s;
 
 std::optional<int> positiveValue(const QString &argument, const QString &prefix)
@@ -26,6 +28,13 @@ std::optional<int> positiveValue(const QString &argument, const QString &prefix)
     bool ok = false;
     const int value = argument.mid(prefix.size()).toInt(&ok);
     return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<int> countValue(const QString &argument, const QString &prefix)
+{
+    bool ok = false;
+    const int value = argument.mid(prefix.size()).toInt(&ok);
+    return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
 }
 
 } // namespace
@@ -48,6 +57,10 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.state = argument.mid(13);
         else if (argument.startsWith(u"--demo-shot="_s))
             options.shot = argument.mid(12);
+        else if (argument.startsWith(u"--demo-rows="_s))
+            options.rows = positiveValue(argument, u"--demo-rows="_s).value_or(options.rows);
+        else if (argument.startsWith(u"--demo-flings="_s))
+            options.flings = countValue(argument, u"--demo-flings="_s).value_or(options.flings);
         else if (argument.startsWith(u"--demo-rate="_s))
             options.chunksPerSecond =
                 positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
@@ -114,13 +127,46 @@ static int runChatFixture(const DemoOptions &options, QQuickView &window)
     return code;
 }
 
+static int runChatStream(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs,
+                         const QString &answer)
+{
+    shared::registerSharedFonts();
+    demo::ChatStreamDemo run(answer,
+                             {options.rows, options.chunkSize, options.chunksPerSecond, options.flings},
+                             std::move(busyNsecs));
+    window.setInitialProperties(
+        {{u"controller"_s, QVariant::fromValue(run.controller())}, {u"isCurrentDestination"_s, true}});
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Chat/ChatPage.qml"_s));
+    if (!window.rootObject()) {
+        std::fprintf(stderr, "the chat page did not load\n");
+        return 1;
+    }
+    window.show();
+    QObject::connect(&run, &demo::ChatStreamDemo::done, &window, [&run, &options] {
+        std::printf("%s\n", qPrintable(run.report()));
+        std::fflush(stdout);
+        if (options.exitWhenDone)
+            QGuiApplication::quit();
+    });
+    // Starts once the page has shown its first frame.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &run,
+        [&run, &window] { run.start(&window, window.rootObject()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    const int code = QGuiApplication::exec();
+    // The page goes before the controller it shows.
+    window.setSource(QUrl());
+    return code;
+}
+
 int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs)
 {
     if (options.name == QLatin1String(kChatFixture))
         return runChatFixture(options, window);
-    if (options.name != QLatin1String(kMarkdownStream)) {
-        std::fprintf(stderr, "unknown demo \"%s\"; known: %s, %s\n", qPrintable(options.name),
-                     kMarkdownStream, kChatFixture);
+    if (options.name != QLatin1String(kMarkdownStream) && options.name != QLatin1String(kChatStream)) {
+        std::fprintf(stderr, "unknown demo \"%s\"; known: %s, %s, %s\n", qPrintable(options.name),
+                     kMarkdownStream, kChatFixture, kChatStream);
         return 2;
     }
     QFile fixture(kAnswerFixture);
@@ -139,6 +185,8 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
     }
     const QString answer =
         options.plainCode ? demo::MarkdownStreamDemo::withoutCodeLanguages(fixtureText) : fixtureText;
+    if (options.name == QLatin1String(kChatStream))
+        return runChatStream(options, window, std::move(busyNsecs), answer);
 
     shared::registerSharedFonts();
     window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Demo/MarkdownStreamDemoPage.qml"_s));

@@ -5,7 +5,10 @@
 // "--demo-answer=table" or "=code" streams one 60 KB table or code block instead of the answer.
 // "--demo=chat-fixture" shows the chat page over a fixed state ("--demo-state=" a fixture name such
 // as "completed_turn", or a JSON file), on a fixed clock with reduced motion, and saves a picture of
-// the window ("--demo-shot=" the PNG file) before it quits. They need no backend and no sign-in.
+// the window ("--demo-shot=" the PNG file) before it quits. "--demo=chat-stream" opens a conversation
+// of 10,000 rows ("--demo-rows=N") in the chat page, flings its list ("--demo-flings=N" flicks each
+// way), streams the answer into a new assistant row and prints the frame times and the peak memory.
+// They need no backend and no sign-in.
 #include "app/app_export.h"
 
 #include <QStringList>
@@ -25,6 +28,8 @@ struct DemoOptions {
     QString answer;         // empty: the realistic answer; "table" or "code": one long block
     QString state;          // chat-fixture: a fixture name or a JSON file
     QString shot;           // chat-fixture: where the window's picture goes
+    int rows = 10'000;      // chat-stream: the open conversation's rows
+    int flings = 6;         // chat-stream: flicks towards older rows, then as many back
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

@@ -1,8 +1,6 @@
 #include "demo/chat_fixture_demo.h"
 
-#include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/composer/composer_ports.h"
-#include "feature/chat/controller/dictation/audio_recorder.h"
+#include "demo/demo_chat_controller.h"
 #include "feature/chat/controller/page/chat_page_services.h"
 #include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
@@ -12,108 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace osvara::demo {
-
-namespace {
-
-// The composer of a fixture shows the fixture's conversation and sends nothing.
-class StillComposerChat final : public chat::ComposerChat {
-public:
-    QString open;
-    bool processing = false;
-    std::optional<QString> conversationId() const override
-    {
-        return open.isEmpty() ? std::nullopt : std::optional<QString>(open);
-    }
-    bool isAgentProcessing() const override { return processing; }
-    bool isNewConversation() const override { return open.isEmpty(); }
-    QString createConversationId() override { return u"chat-demo"_s; }
-    void optimisticUpsertConversation(const QString &, const QString &) override {}
-    core::Future<chat::SendMessageResult> sendMessage(const QString &, const QString &,
-                                                      const chat::JsonObject &, const QStringList &,
-                                                      const QList<chat::ChatAttachmentPayloadDto> &) override
-    {
-        return core::Future<chat::SendMessageResult>::ready(chat::SendMessageResult{});
-    }
-    void removeConversationById(const QString &) override {}
-    void remapConversationListId(const QString &, const QString &) override {}
-    void loadConversations() override {}
-    core::Future<bool> stopAgent() override { return core::Future<bool>::ready(false); }
-};
-
-class NoUploads final : public chat::ComposerUploader {
-public:
-    core::Future<Result> upload(const QString &, std::shared_ptr<core::CancelToken>,
-                                chat::ChatUploadService::Progress, chat::ChatUploadService::StateReport,
-                                const std::optional<QString> &) override
-    {
-        return core::Future<Result>();
-    }
-    core::Future<chat::ChatUploadConstraintsDto> constraints() override
-    {
-        return core::Future<chat::ChatUploadConstraintsDto>::ready(chat::ChatUploadConstraintsDto{});
-    }
-};
-
-// Dictation of a fixture records nothing.
-class NoRecorder final : public chat::AudioRecorder {
-public:
-    bool isEncoderSupported() const override { return false; }
-    core::Expected<core::Done, QString> start(const QString &) override
-    {
-        return core::unexpected(u"The demo records nothing."_s);
-    }
-    core::Future<StopResult> stop() override
-    {
-        return core::Future<StopResult>::ready(StopResult(std::nullopt));
-    }
-    void cancel() override {}
-};
-
-} // namespace
-
-class ChatFixtureDemo::Controller final : public chat::ChatControllerBase {
-public:
-    explicit Controller(chat::ChatScheduler &scheduler)
-    {
-        chat::ChatComposerController::Services s;
-        s.chat = &_composerChat;
-        s.uploader = &_uploads;
-        s.scheduler = &scheduler;
-        s.recorder = &_recorder;
-        s.permission = &_permission;
-        s.privacyNoticeSeen = [] { return true; };
-        _composer = std::make_unique<chat::ChatComposerController>(s);
-        setComposer(_composer.get());
-        chat::InteractiveInputServices i;
-        i.chat = &_composerChat;
-        i.uploader = &_uploads;
-        i.scheduler = &scheduler;
-        i.showError = [](const QString &) {};
-        i.reducedMotion = true;
-        _interactive = std::make_unique<chat::InteractiveInputController>(i);
-        setInteractive(_interactive.get());
-    }
-    void show(chat::ChatUiState state)
-    {
-        _composerChat.open = state.conversationId;
-        _composerChat.processing = state.busy;
-        setUiState(std::move(state));
-        _composer->chatChanged();
-    }
-    void viewOpened() override {}
-    void newConversation() override {}
-    void openConversation(const QString &) override {}
-    void requestMoreConversations() override {}
-    void saveAttachment(const QString &, const QString &) override {}
-
-private:
-    StillComposerChat _composerChat;
-    NoUploads _uploads;
-    NoRecorder _recorder;
-    chat::GrantedMicrophonePermission _permission;
-    std::unique_ptr<chat::ChatComposerController> _composer;
-    std::unique_ptr<chat::InteractiveInputController> _interactive;
-};
 
 // The time stands still; timers still fire, on the event loop.
 class ChatFixtureDemo::FixedClock final : public chat::ChatScheduler {
@@ -202,7 +98,7 @@ ChatFixtureDemo::ChatFixtureDemo(chat::ChatUiState state, const QString &userNam
                                  qint64 nowMs)
     : _clock(std::make_unique<FixedClock>(nowMs)),
       _profile(std::make_shared<Profile>(userName, balanceCredits)),
-      _controller(std::make_unique<Controller>(*_clock))
+      _controller(std::make_unique<DemoChatController>(*_clock, true))
 {
     chat::ChatPageServices services;
     services.scheduler = _clock.get();

@@ -14,6 +14,8 @@
 
 namespace osvara::demo {
 
+class DemoChatController;
+
 class ChatFixtureDemo {
 public:
     // The state of a fixture file's text; an error text when it does not read.
@@ -29,12 +31,11 @@ public:
     chat::ChatControllerBase *controller();
 
 private:
-    class Controller;
     class FixedClock;
     class Profile;
     std::unique_ptr<FixedClock> _clock;
     std::shared_ptr<Profile> _profile;
-    std::unique_ptr<Controller> _controller;
+    std::unique_ptr<DemoChatController> _controller;
 };
 
 } // namespace osvara::demo

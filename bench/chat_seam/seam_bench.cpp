@@ -2,6 +2,7 @@
 // published state becomes the UI state and the timeline follows it. The open conversation holds
 // 1,000 or 10,000 rows; the cost must not grow with them.
 #include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/chat_state_port.h"
 
@@ -124,6 +125,32 @@ void BM_RevisionFromTheStore(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RevisionFromTheStore)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// The gateway's stream snapshot through the runtime, which looks the row up by id first, then the
+// store and the seam.
+void BM_StreamSnapshotThroughTheRuntime(benchmark::State &state)
+{
+    OpenConversation c(int(state.range(0)));
+    ChatRuntimeStateCoordinator runtime(c.store, c.clock);
+    qint64 revision = 2;
+    for (auto _ : state) {
+        JsonObject payload;
+        payload.insert(u"conversationId"_s, u"c"_s);
+        payload.insert(u"streamPartId"_s, u"p1"_s);
+        payload.insert(u"messageId"_s, u"a1"_s);
+        payload.insert(u"state"_s, u"open"_s);
+        payload.insert(u"revision"_s, revision);
+        payload.insert(u"text"_s, u"token "_s.repeated(int(revision++ % 200) + 1));
+        runtime.applyAssistantStreamSnapshot(payload);
+        c.controller.publish(c.published);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StreamSnapshotThroughTheRuntime)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -128,7 +128,12 @@ bool ChatMessageProcessor::isThinkingLike(const ChatMessage &row)
         return true;
     if (toolEventType(row).contains(u"thinking"_s))
         return true;
-    const QString text = row.content.text.trimmed().toLower();
+    // Lowering never shortens a text, so only a short one can read "thinking...": a streamed
+    // answer of many kilobytes is neither copied nor lowered on every revision.
+    const QStringView trimmed = QStringView(row.content.text).trimmed();
+    if (trimmed.size() > 11)
+        return false;
+    const QString text = trimmed.toString().toLower();
     return text == u"thinking..."_s || text == u"thinking"_s;
 }
 

@@ -89,10 +89,14 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
     const QString id = messageId.trimmed();
     if (conversation.isEmpty() || id.isEmpty())
         return std::nullopt;
-    for (const ChatMessage &row : _messageStore.messages(conversation))
+    // Read through const lists: iterating the returned copies directly would detach them, copying
+    // every row of the conversation on each streamed revision.
+    const QList<ChatMessage> transcript = _messageStore.messages(conversation);
+    for (const ChatMessage &row : transcript)
         if (row.id.trimmed() == id)
             return row;
-    for (const ChatMessage &row : _activityStore.activity(conversation))
+    const QList<ChatMessage> activity = _activityStore.activity(conversation);
+    for (const ChatMessage &row : activity)
         if (row.id.trimmed() == id)
             return row;
     return std::nullopt;

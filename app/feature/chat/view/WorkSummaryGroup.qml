@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Osvara.Chat
 import Osvara.Chat.Controller
 import Osvara.Shared
+import Rillmark
 
 // The work of one assistant turn under one header: "Working for" a live clock while the turn runs
 // (open), "Worked for" its duration once it ended (closed, opened by a tap).
@@ -64,24 +65,26 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 12
             spacing: 6
+            // Compared with the last entries by index: a streamed revision updates its entry in
+            // place instead of making every entry's view again.
             Repeater {
-                model: group.expanded ? group.entries : []
+                model: BlockItemsModel { items: group.expanded ? group.entries : [] }
                 delegate: Loader {
                     id: entryLoader
-                    required property var modelData
+                    required property var entry
                     Layout.fillWidth: true
-                    sourceComponent: modelData.kind === "section" ? sectionComponent : rowComponent
+                    sourceComponent: entry.kind === "section" ? sectionComponent : rowComponent
                     Component {
                         id: sectionComponent
                         ToolActivitySection {
-                            entry: entryLoader.modelData
+                            entry: entryLoader.entry
                             reducedMotion: group.reducedMotion
                         }
                     }
                     Component {
                         id: rowComponent
                         WorkSummaryRow {
-                            entry: entryLoader.modelData
+                            entry: entryLoader.entry
                             reducedMotion: group.reducedMotion
                         }
                     }

@@ -34,6 +34,7 @@ void ActivityShimmerPainter::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    _shownWidth = -1;
     emit textChanged();
     update();
 }
@@ -43,6 +44,7 @@ void ActivityShimmerPainter::setFont(const QFont &font)
     if (font == _font)
         return;
     _font = font;
+    _shownWidth = -1;
     emit textChanged();
     update();
 }
@@ -62,6 +64,29 @@ QPair<qreal, qreal> ActivityShimmerPainter::gradientSpan(qreal progress, qreal w
     return {toPixels(4 * progress - 3), toPixels(4 * progress - 1)};
 }
 
+QString ActivityShimmerPainter::shownText(const QString &text, const QFont &font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    // Once a head of the text is cut, the cut lies inside it, where the whole text is cut too.
+    for (qsizetype n = 128;; n *= 4) {
+        if (n >= text.size())
+            return metrics.elidedText(text, Qt::ElideRight, width);
+        if (text.at(n - 1).isHighSurrogate())
+            ++n;
+        const QString head = text.left(n);
+        QString shown = metrics.elidedText(head, Qt::ElideRight, width);
+        if (shown != head)
+            return shown;
+    }
+}
+
+void ActivityShimmerPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        _shownWidth = -1;
+}
+
 void ActivityShimmerPainter::paint(QPainter *painter)
 {
     const qreal w = width();
@@ -69,7 +94,11 @@ void ActivityShimmerPainter::paint(QPainter *painter)
         return;
     if (!_text.isEmpty()) {
         const QFontMetricsF metrics(_font);
-        const QString shown = metrics.elidedText(_text, Qt::ElideRight, w);
+        if (_shownWidth != w) {
+            _shown = shownText(_text, _font, w);
+            _shownWidth = w;
+        }
+        const QString &shown = _shown;
         const qreal textWidth = std::min(w, metrics.horizontalAdvance(shown));
         const auto [from, to] = gradientSpan(_progress, textWidth);
         QLinearGradient gradient(from, 0, to, 0);

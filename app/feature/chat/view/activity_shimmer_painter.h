@@ -36,8 +36,14 @@ public:
 
     // Text mode: where the gradient starts and ends, in pixels of a text this wide.
     static QPair<qreal, qreal> gradientSpan(qreal progress, qreal width);
+    // The text as drawn on one line this wide: what QFontMetricsF::elidedText gives for the whole
+    // text, measuring only as much of it as can show (a streamed answer grows to many kilobytes).
+    static QString shownText(const QString &text, const QFont &font, qreal width);
 
     void paint(QPainter *painter) override;
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 signals:
     void progressChanged();
@@ -50,6 +56,10 @@ private:
     QString _text;
     QFont _font;
     QColor _grey = QColor(0x8A, 0x90, 0x9C); // a cool mid grey
+    // The elided line and what it was made for; the sweep repaints every frame, the text changes
+    // far less often.
+    QString _shown;
+    qreal _shownWidth = -1;
 };
 
 } // namespace osvara::chat

@@ -270,3 +270,32 @@ TEST(ChatMessageProcessorTest, NoticeOfAFailedTurnStaysInTheTranscript)
 }
 
 } // namespace
+
+namespace {
+
+// A row whose whole text reads "thinking" (any case, padded) is a thinking row; a longer text that
+// merely begins so, such as a streamed answer, is not.
+struct ThinkingText {
+    const char *text;
+    bool thinking;
+};
+
+class ChatMessageProcessorThinkingText : public ::testing::TestWithParam<ThinkingText> {};
+
+TEST_P(ChatMessageProcessorThinkingText, OnlyTheWholeTextCounts)
+{
+    ChatMessage row;
+    row.sender = MessageSender::agent;
+    row.type = MessageType::text;
+    row.content.text = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(ChatMessageProcessor::isThinkingLike(row), GetParam().thinking) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ChatMessageProcessorThinkingText,
+    ::testing::Values(ThinkingText{"thinking", true}, ThinkingText{"  Thinking...\n", true},
+                      ThinkingText{"THINKING...", true}, ThinkingText{"thinking..", false},
+                      ThinkingText{"thinking about the build paths", false},
+                      ThinkingText{"Thinking...                    x", false}, ThinkingText{"", false}));
+
+} // namespace

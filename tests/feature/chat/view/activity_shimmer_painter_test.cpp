@@ -2,6 +2,7 @@
 // and that it paints only the glyphs of its text.
 #include "feature/chat/view/activity_shimmer_painter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -38,6 +39,50 @@ TEST(ActivityShimmerPainterTest, PaintsTheGlyphsAndNothingBeside)
     EXPECT_LT(painted, image.width() * image.height() / 3); // not a filled band
     EXPECT_EQ(qAlpha(image.pixel(199, 12)), 0);             // past the text's end
 }
+
+// The line it draws equals the elision of the whole text, however long the text grows.
+struct ShownTextCase {
+    const char *name;
+    QString text;
+};
+
+void PrintTo(const ShownTextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShimmerShownText : public ::testing::TestWithParam<ShownTextCase> {};
+
+TEST_P(ShimmerShownText, EqualsTheElisionOfTheWholeText)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    for (const qreal width : {24.0, 200.0, 940.0, 4000.0}) {
+        EXPECT_EQ(ActivityShimmerPainter::shownText(GetParam().text, font, width),
+                  metrics.elidedText(GetParam().text, Qt::ElideRight, width))
+            << "at " << width << " px";
+    }
+}
+
+QString withEmojiAtTheCut()
+{
+    QString text = u"x"_s.repeated(127);
+    text += QString::fromUcs4(U"\U0001F600") + u" and more words after it, "_s.repeated(40);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShimmerShownText,
+    ::testing::Values(ShownTextCase{"Empty", QString()}, ShownTextCase{"Short", u"Reading config.yaml"_s},
+                      ShownTextCase{"JustUnderTheFirstHead", u"a"_s.repeated(127)},
+                      ShownTextCase{"JustOverTheFirstHead", u"word "_s.repeated(26)},
+                      ShownTextCase{"LongAnswer",
+                                    u"The build reads the **generated** file; "_s.repeated(3000)},
+                      ShownTextCase{"NewlinesEarly", u"Title\n\n"_s + u"More text. "_s.repeated(500)},
+                      ShownTextCase{"NarrowGlyphs", u"il|.,:;"_s.repeated(400)},
+                      ShownTextCase{"SurrogateAtTheCut", withEmojiAtTheCut()}),
+    [](const ::testing::TestParamInfo<ShownTextCase> &c) { return std::string(c.param.name); });
 
 } // namespace
 } // namespace osvara::chat

@@ -1,0 +1,384 @@
+#include "demo/chat_stream_demo.h"
+
+#include "demo/frame_stats.h"
+#include "demo/long_conversation.h"
+#include "feature/chat/controller/chat_render_item_model.h"
+#include "feature/chat/controller/chat_ui_state.h"
+#include "feature/chat/controller/page/chat_message_list.h"
+#include "feature/chat/controller/page/chat_page_controller.h"
+#include "feature/chat/controller/page/chat_page_services.h"
+#include "feature/chat/model/message_record_reader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::demo {
+
+namespace {
+
+const QString kConversation = QLatin1String(ChatStreamDemo::conversationId);
+const QString kAnswer = QLatin1String(ChatStreamDemo::answerId);
+constexpr int kPauseMs = 800; // between the phases, for the list to settle
+constexpr int kFlickEveryMs = 400;
+constexpr int kSettleTicks = 8;     // flick intervals the list may take to come to rest
+constexpr int kReplyDelayMs = 1000; // from the user's message to the assistant's first events
+
+// A field of /proc/self/status in megabytes ("VmHWM" is the peak resident set, "VmRSS" the current one).
+double statusMegabytes(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+QString isoNow(const chat::ChatScheduler &clock)
+{
+    return QDateTime::fromMSecsSinceEpoch(clock.nowMilliseconds(), Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', 2) + u" ms"_s;
+}
+
+QString spread(const Distribution &d)
+{
+    return u"median "_s + ms(d.median) + u", p95 "_s + ms(d.p95) + u", worst "_s + ms(d.worst);
+}
+
+} // namespace
+
+void ChatStreamDemo::Port::publish(const chat::ChatState &next)
+{
+    state = next;
+    controller.show(chat::ChatUiState::of(next, false, {}));
+}
+
+ChatStreamDemo::ChatStreamDemo(QString answer, ChatStreamOptions options, UiThreadFrameClock::BusyClock busy,
+                               QObject *parent)
+    : QObject(parent), _answer(std::move(answer)), _options(options), _busy(std::move(busy))
+{
+    _options.rows = std::max(1, _options.rows);
+    _options.chunkSize = std::max(1, _options.chunkSize);
+    _options.chunksPerSecond = std::max(1, _options.chunksPerSecond);
+    _options.flings = std::max(0, _options.flings);
+    chat::ChatPageServices services;
+    services.scheduler = &_scheduler;
+    _controller.page()->setServices(services);
+    // The page opens on a new chat; the conversation comes in when the run starts.
+    _port.publish(_port.state);
+
+    _flinger.setInterval(kFlickEveryMs);
+    connect(&_flinger, &QTimer::timeout, this, &ChatStreamDemo::fling);
+    _feeder.setInterval(1000 / _options.chunksPerSecond);
+    _feeder.setTimerType(Qt::PreciseTimer);
+    connect(&_feeder, &QTimer::timeout, this, &ChatStreamDemo::feed);
+}
+
+ChatStreamDemo::~ChatStreamDemo()
+{
+    disconnect(_swapConnection);
+}
+
+double ChatStreamDemo::progress() const
+{
+    if (_phase != Phase::streaming && _phase != Phase::done)
+        return 0;
+    return _answer.isEmpty() ? 1.0 : double(_fed) / double(_answer.size());
+}
+
+void ChatStreamDemo::start(QQuickWindow *window, QQuickItem *page)
+{
+    if (_phase != Phase::idle || !window || !page)
+        return;
+    _window = window;
+    _list = page->findChild<QQuickItem *>(u"rowList"_s);
+    _epoch.start();
+    _clock = std::make_unique<UiThreadFrameClock>(
+        window, [this] { return progress(); }, _busy);
+    _clock->setAnnotator([this](FrameSample &sample) {
+        sample.updateMs = _frameUpdateMs;
+        _frameUpdateMs = 0;
+    });
+    // Emitted where the frame is swapped (the render thread in the threaded loop).
+    _swapConnection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            QMutexLocker lock(&_swapLock);
+            _swaps.push_back({_epoch.nsecsElapsed(), _phase.load()});
+        },
+        Qt::DirectConnection);
+    _clock->start();
+    openConversation();
+}
+
+void ChatStreamDemo::enter(Phase next)
+{
+    _phase = next;
+    _phaseStarts.emplace_back(next, _clock ? _clock->samples().size() : 0);
+}
+
+void ChatStreamDemo::openConversation()
+{
+    enter(Phase::opening);
+    const QList<chat::ChatMessage> rows =
+        longConversationRows(kConversation, _options.rows, _scheduler.nowMilliseconds() - 60'000);
+    _store.addConversation(kConversation);
+
+    // As a first history page arrives: sorted, stored and published with the conversation.
+    QElapsedTimer update;
+    update.start();
+    _openStartNs = _epoch.nsecsElapsed();
+    const QList<chat::ChatMessage> sorted = _store.processor().sortUniqueMessages(rows);
+    _collections.messagesByConversation.insert(kConversation, sorted);
+    chat::Conversation conversation;
+    conversation.id = kConversation;
+    conversation.conversationName = u"Long history"_s;
+    chat::ChatState::Changes changes;
+    changes.conversationId = std::optional<QString>(kConversation);
+    changes.messages = sorted;
+    changes.conversations = QList<chat::Conversation>{conversation};
+    _port.publish(_port.state.copyWith(changes));
+    _store.applyConversationStatus(kConversation);
+    _openUpdateMs = double(update.nsecsElapsed()) / 1e6;
+    _frameUpdateMs += _openUpdateMs;
+    _items = _controller.items()->count();
+
+    // The first frame swapped after the update shows the conversation.
+    connect(
+        _window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            _openFirstFrameMs = double(_epoch.nsecsElapsed() - _openStartNs) / 1e6 - _openUpdateMs;
+            _rssAfterOpenMb = statusMegabytes("VmRSS");
+            QTimer::singleShot(kPauseMs, this, [this] {
+                enter(Phase::flinging);
+                _flingStartY = _list ? _list->property("contentY").toReal() : 0;
+                _flinger.start();
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
+void ChatStreamDemo::fling()
+{
+    if (!_list) {
+        _flinger.stop();
+        startStream();
+        return;
+    }
+    if (_flicks < 2 * _options.flings) {
+        if (_flicks == _options.flings)
+            _flingTravel = _flingStartY - _list->property("contentY").toReal();
+        const qreal velocity = _list->property("maximumFlickVelocity").toReal();
+        // A positive velocity moves the content down: towards the older rows.
+        QMetaObject::invokeMethod(_list, "flick", Q_ARG(qreal, 0),
+                                  Q_ARG(qreal, _flicks < _options.flings ? velocity : -velocity));
+        ++_flicks;
+        return;
+    }
+    // The last flicks run out; one that has not stopped after a few seconds is stopped.
+    if (_list->property("moving").toBool() && ++_flicks < 2 * _options.flings + kSettleTicks)
+        return;
+    _flinger.stop();
+    QMetaObject::invokeMethod(_list, "cancelFlick");
+    // Back to the newest row, as the jump button does, before the answer streams in.
+    _controller.page()->list()->jumpToLatest();
+    QTimer::singleShot(kPauseMs, this, &ChatStreamDemo::startStream);
+}
+
+void ChatStreamDemo::startStream()
+{
+    enter(Phase::streaming);
+    // The user's message and the turn, as a send makes them.
+    chat::ChatMessage user;
+    user.id = u"demo-user"_s;
+    user.conversationId = kConversation;
+    user.sender = chat::MessageSender::user;
+    user.type = chat::MessageType::text;
+    user.status = chat::MessageStatus::sent;
+    user.content.text = u"Write up everything we changed in the build, with the commands to check it."_s;
+    user.createdAt = chat::ChatDateTime::fromMillisecondsSinceEpoch(_scheduler.nowMilliseconds(), true);
+    _runtime.addMessage(user);
+    _runtime.beginTurn(kConversation);
+    _runtime.setProcessing({.conversationId = kConversation,
+                            .isProcessing = true,
+                            .label = u"Working"_s,
+                            .source = chat::ProcessingActivitySource::runtime});
+    // The assistant's first tool call and its answer follow a moment later, from the gateway.
+    QTimer::singleShot(kReplyDelayMs, this, [this] {
+        _streamStartedAt = isoNow(_scheduler);
+        addToolCall();
+        _feeder.start();
+    });
+}
+
+void ChatStreamDemo::addToolCall()
+{
+    for (const char *event : {"started", "completed"}) {
+        chat::JsonObject metadata;
+        metadata.insert(u"eventType"_s, QString(u"tool.read_file."_s + QLatin1String(event)));
+        chat::JsonObject content;
+        content.insert(u"text"_s, qstrcmp(event, "started") == 0 ? u"Reading build.log"_s
+                                                                 : u"Finished reading build.log."_s);
+        content.insert(u"metadata"_s, metadata);
+        chat::JsonObject row;
+        row.insert(u"id"_s, QString(u"demo-read-"_s + QLatin1String(event)));
+        row.insert(u"conversationId"_s, kConversation);
+        row.insert(u"sender"_s, u"agent"_s);
+        row.insert(u"type"_s, u"notify"_s);
+        row.insert(u"rowKind"_s, u"activity.tool"_s);
+        row.insert(u"durability"_s, u"activity"_s);
+        row.insert(u"toolCallId"_s, u"demo-read"_s);
+        row.insert(u"toolName"_s, u"read_file"_s);
+        row.insert(u"createdAt"_s, _streamStartedAt);
+        row.insert(u"content"_s, content);
+        const auto message = chat::MessageRecordReader::read(row, chat::RecordStrictness::lenient);
+        if (!message.hasValue()) {
+            qWarning("the demo's tool row does not read");
+            continue;
+        }
+        _runtime.upsertMessage(message.value());
+    }
+}
+
+void ChatStreamDemo::feed()
+{
+    QElapsedTimer work;
+    work.start();
+    chat::JsonObject payload;
+    payload.insert(u"conversationId"_s, kConversation);
+    payload.insert(u"streamPartId"_s, u"demo-part"_s);
+    payload.insert(u"messageId"_s, kAnswer);
+    payload.insert(u"responseId"_s, u"demo-response"_s);
+    payload.insert(u"phase"_s, u"final_answer"_s);
+    payload.insert(u"streamStartedAt"_s, _streamStartedAt);
+    payload.insert(u"revision"_s, ++_revision);
+    if (_fed < _answer.size()) {
+        _fed = std::min(_answer.size(), _fed + _options.chunkSize);
+        payload.insert(u"state"_s, u"open"_s);
+        payload.insert(u"text"_s, _answer.left(_fed));
+        _runtime.applyAssistantStreamSnapshot(payload);
+    } else {
+        // The answer is promoted into the transcript and the turn ends.
+        _feeder.stop();
+        payload.insert(u"state"_s, u"promoted"_s);
+        payload.insert(u"text"_s, _answer);
+        _runtime.applyAssistantStreamSnapshot(payload);
+        _runtime.completeConversationRuntimeState(kConversation);
+        QTimer::singleShot(1000, this, &ChatStreamDemo::finish);
+    }
+    _updateMs.push_back(double(work.nsecsElapsed()) / 1e6);
+    _frameUpdateMs += _updateMs.back();
+}
+
+void ChatStreamDemo::finish()
+{
+    _clock->stop();
+    disconnect(_swapConnection);
+    enter(Phase::done);
+    emit done();
+}
+
+QString ChatStreamDemo::streamedText() const
+{
+    const auto row = _store.findMessageById(kConversation, kAnswer);
+    return row ? row->content.text : QString();
+}
+
+ChatStreamDemo::PhaseFrames ChatStreamDemo::framesOf(Phase phase) const
+{
+    PhaseFrames out;
+    if (_clock) {
+        const std::vector<FrameSample> &all = _clock->samples();
+        for (size_t i = 0; i < _phaseStarts.size(); ++i) {
+            if (_phaseStarts[i].first != phase)
+                continue;
+            const size_t end = i + 1 < _phaseStarts.size() ? _phaseStarts[i + 1].second : all.size();
+            for (size_t s = _phaseStarts[i].second; s < std::min(end, all.size()); ++s)
+                out.samples.push_back(all[s]);
+        }
+    }
+    QMutexLocker lock(&_swapLock);
+    for (size_t i = 1; i < _swaps.size(); ++i)
+        if (_swaps[i].phase == phase && _swaps[i - 1].phase == phase)
+            out.swapIntervalsMs.push_back(double(_swaps[i].ns - _swaps[i - 1].ns) / 1e6);
+    return out;
+}
+
+QString ChatStreamDemo::report() const
+{
+    QStringList lines;
+    const QLocale c = QLocale::c();
+    lines << u"chat-stream: %1 rows in %2 timeline items; a %3-character answer, %4 per chunk, %5 chunks per "
+             u"second, %6 chunks; rendering on %7"_s
+                 .arg(c.toString(_options.rows), c.toString(_items), c.toString(_answer.size()))
+                 .arg(_options.chunkSize)
+                 .arg(_options.chunksPerSecond)
+                 .arg(_updateMs.size())
+                 .arg(_clock && !_clock->rendersOnUiThread() ? u"its own thread"_s : u"the UI thread"_s);
+    lines << u"  open: the rows into the state and the page's models %1, then %2 to the first frame that "
+             u"shows them; resident %3 MB"_s.arg(ms(_openUpdateMs), ms(_openFirstFrameMs))
+                 .arg(_rssAfterOpenMb, 0, 'f', 1);
+    const auto frameLines = [&lines](const PhaseFrames &frames) {
+        std::vector<double> busy, cpu;
+        int over = 0;
+        for (const FrameSample &s : frames.samples) {
+            busy.push_back(s.busyMs);
+            cpu.push_back(s.cpuMs);
+            over += s.busyMs > 16.0 ? 1 : 0;
+        }
+        lines << u"  UI thread busy per frame: "_s + spread(distribution(busy)) + u", over 16 ms: "_s +
+                     QString::number(over);
+        lines << u"  UI thread CPU per frame: "_s + spread(distribution(cpu));
+        lines << u"  between frames shown (frameSwapped): "_s + spread(distribution(frames.swapIntervalsMs));
+    };
+    const PhaseFrames fling = framesOf(Phase::flinging);
+    lines << u"Fling (%1 frames, %2 flicks, %3 px towards older rows and back)"_s.arg(fling.samples.size())
+                 .arg(2 * _options.flings)
+                 .arg(qRound(_flingTravel));
+    frameLines(fling);
+    const PhaseFrames stream = framesOf(Phase::streaming);
+    const FrameSummary summary = summarizeFrames(stream.samples);
+    lines << u"Stream (%1 frames)"_s.arg(summary.frames);
+    frameLines(stream);
+    lines << u"  first 10 % of the answer: "_s + spread(summary.firstTenth);
+    lines << u"  last 10 % of the answer: "_s + spread(summary.lastTenth);
+    const auto tenth = [this](bool last) {
+        const size_t n = std::max<size_t>(1, _updateMs.size() / 10);
+        if (_updateMs.size() < 2)
+            return Distribution{};
+        // The last update completes the answer; it is reported apart.
+        return last ? distribution(
+                          std::vector<double>(_updateMs.end() - qsizetype(n) - 1, _updateMs.end() - 1))
+                    : distribution(std::vector<double>(_updateMs.begin(), _updateMs.begin() + qsizetype(n)));
+    };
+    lines << u"  our update per chunk (snapshot, store, state, render items, list model): "_s +
+                 spread(distribution(_updateMs)) + u"; first tenth median "_s + ms(tenth(false).median) +
+                 u", last tenth median "_s + ms(tenth(true).median);
+    std::vector<FrameSample> slowest = stream.samples;
+    std::sort(slowest.begin(), slowest.end(),
+              [](const FrameSample &a, const FrameSample &b) { return a.busyMs > b.busyMs; });
+    QStringList worst;
+    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i)
+        worst << u"%1 ms at %2 % (update %3, polish %4, sync %5)"_s.arg(slowest[i].busyMs, 0, 'f', 1)
+                     .arg(slowest[i].progress * 100, 0, 'f', 1)
+                     .arg(slowest[i].updateMs, 0, 'f', 1)
+                     .arg(slowest[i].polishMs, 0, 'f', 1)
+                     .arg(slowest[i].syncMs, 0, 'f', 1);
+    lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));
+    lines << u"peak resident memory: %1 MB"_s.arg(statusMegabytes("VmHWM"), 0, 'f', 1);
+    return lines.join(u'\n');
+}
+
+} // namespace osvara::demo

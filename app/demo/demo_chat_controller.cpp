@@ -1,0 +1,104 @@
+#include "demo/demo_chat_controller.h"
+
+#include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/composer/composer_ports.h"
+#include "feature/chat/controller/dictation/audio_recorder.h"
+#include "feature/chat/controller/interactive_input/interactive_input_controller.h"
+#include "feature/chat/controller/interactive_input/interactive_input_services.h"
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::demo {
+
+// The composer shows the open conversation and sends nothing.
+class DemoChatController::StillChat final : public chat::ComposerChat {
+public:
+    QString open;
+    bool processing = false;
+    std::optional<QString> conversationId() const override
+    {
+        return open.isEmpty() ? std::nullopt : std::optional<QString>(open);
+    }
+    bool isAgentProcessing() const override { return processing; }
+    bool isNewConversation() const override { return open.isEmpty(); }
+    QString createConversationId() override { return u"chat-demo"_s; }
+    void optimisticUpsertConversation(const QString &, const QString &) override {}
+    core::Future<chat::SendMessageResult> sendMessage(const QString &, const QString &,
+                                                      const chat::JsonObject &, const QStringList &,
+                                                      const QList<chat::ChatAttachmentPayloadDto> &) override
+    {
+        return core::Future<chat::SendMessageResult>::ready(chat::SendMessageResult{});
+    }
+    void removeConversationById(const QString &) override {}
+    void remapConversationListId(const QString &, const QString &) override {}
+    void loadConversations() override {}
+    core::Future<bool> stopAgent() override { return core::Future<bool>::ready(false); }
+};
+
+class DemoChatController::NoUploads final : public chat::ComposerUploader {
+public:
+    core::Future<Result> upload(const QString &, std::shared_ptr<core::CancelToken>,
+                                chat::ChatUploadService::Progress, chat::ChatUploadService::StateReport,
+                                const std::optional<QString> &) override
+    {
+        return core::Future<Result>();
+    }
+    core::Future<chat::ChatUploadConstraintsDto> constraints() override
+    {
+        return core::Future<chat::ChatUploadConstraintsDto>::ready(chat::ChatUploadConstraintsDto{});
+    }
+};
+
+// Dictation finds no encoder and records nothing.
+class DemoChatController::NoMicrophone final : public chat::AudioRecorder {
+public:
+    bool isEncoderSupported() const override { return false; }
+    core::Expected<core::Done, QString> start(const QString &) override
+    {
+        return core::unexpected(u"The demo has no microphone."_s);
+    }
+    core::Future<StopResult> stop() override
+    {
+        return core::Future<StopResult>::ready(StopResult(std::optional<QString>()));
+    }
+    void cancel() override {}
+};
+
+DemoChatController::DemoChatController(chat::ChatScheduler &scheduler, bool reducedMotion)
+    : _composerChat(std::make_unique<StillChat>()), _uploads(std::make_unique<NoUploads>()),
+      _microphone(std::make_unique<NoMicrophone>()),
+      _permission(std::make_unique<chat::GrantedMicrophonePermission>())
+{
+    chat::ChatComposerController::Services s;
+    s.chat = _composerChat.get();
+    s.uploader = _uploads.get();
+    s.scheduler = &scheduler;
+    s.recorder = _microphone.get();
+    s.permission = _permission.get();
+    s.privacyNoticeSeen = [] { return true; };
+    _composer = std::make_unique<chat::ChatComposerController>(s);
+    setComposer(_composer.get());
+    chat::InteractiveInputServices i;
+    i.chat = _composerChat.get();
+    i.uploader = _uploads.get();
+    i.scheduler = &scheduler;
+    i.showError = [](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); };
+    i.reducedMotion = reducedMotion;
+    _interactive = std::make_unique<chat::InteractiveInputController>(i);
+    setInteractive(_interactive.get());
+}
+
+DemoChatController::~DemoChatController() = default;
+
+void DemoChatController::show(chat::ChatUiState state)
+{
+    _composerChat->open = state.conversationId;
+    _composerChat->processing = state.busy;
+    setUiState(std::move(state));
+    // As the app's controller does on every change of its state.
+    _composer->chatChanged();
+}
+
+} // namespace osvara::demo

@@ -1,0 +1,46 @@
+#pragma once
+// DemoChatController: a chat controller for the demos. It shows the states it is given and answers
+// nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
+// microphone to dictate with.
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_scheduler.h"
+
+#include <memory>
+
+namespace osvara::chat {
+class ChatComposerController;
+class InteractiveInputController;
+class MicrophonePermission;
+} // namespace osvara::chat
+
+namespace osvara::demo {
+
+class DemoChatController final : public chat::ChatControllerBase {
+public:
+    // The scheduler outlives the controller; reducedMotion stills the interactive cards' motion.
+    DemoChatController(chat::ChatScheduler &scheduler, bool reducedMotion);
+    ~DemoChatController() override;
+
+    void show(chat::ChatUiState state);
+
+    void viewOpened() override {}
+    void newConversation() override {}
+    void openConversation(const QString &) override {}
+    void requestMoreConversations() override {}
+    void allowOnce(const QString &) override {}
+    void deny(const QString &) override {}
+    void saveAttachment(const QString &, const QString &) override {}
+
+private:
+    class StillChat;
+    class NoUploads;
+    class NoMicrophone;
+    std::unique_ptr<StillChat> _composerChat;
+    std::unique_ptr<NoUploads> _uploads;
+    std::unique_ptr<NoMicrophone> _microphone;
+    std::unique_ptr<chat::MicrophonePermission> _permission;
+    std::unique_ptr<chat::ChatComposerController> _composer;
+    std::unique_ptr<chat::InteractiveInputController> _interactive;
+};
+
+} // namespace osvara::demo
