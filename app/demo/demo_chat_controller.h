@@ -27,8 +27,6 @@ public:
     void newConversation() override {}
     void openConversation(const QString &) override {}
     void requestMoreConversations() override {}
-    void allowOnce(const QString &) override {}
-    void deny(const QString &) override {}
     void saveAttachment(const QString &, const QString &) override {}
 
 private:
