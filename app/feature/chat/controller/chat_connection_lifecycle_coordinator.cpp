@@ -242,10 +242,23 @@ ChatConnectionCoordinator::SyncSender ChatConnectionLifecycleCoordinator::syncSe
     };
 }
 
+std::optional<QString> ChatConnectionLifecycleCoordinator::catchUpCursor(const QString &conversationId) const
+{
+    if (!_catchUpCursors)
+        return _p.cursors.getLatestSyncCursor(conversationId);
+    return _catchUpCursors->value(conversationId.trimmed());
+}
+
 core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFromServer()
 {
     core::Promise<core::Done> done;
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
+    _catchUpCursors = _p.cursors.latestCursors();
+    const int catchUp = ++_catchUps;
+    done.future().onFinished(this, [self, catchUp](const core::Done &) {
+        if (self && self->_catchUps == catchUp)
+            self->_catchUpCursors.reset();
+    });
     auto finish = [self, done](const QString &c) {
         if (self) {
             self->_p.cursors.afterConversationCursorAdvanced(c);
@@ -264,8 +277,7 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::refreshChatStateFro
             };
             if (!self->_p.state.readState().isConnected())
                 return reload();
-            self->_p.history
-                .syncLatestMessages(c, self->_p.cursors.getLatestSyncCursor(c), self->syncSender())
+            self->_p.history.syncLatestMessages(c, self->catchUpCursor(c), self->syncSender())
                 .onFinished(self, [c, reload, finish](const bool &synced) {
                     if (synced)
                         finish(c);
@@ -317,7 +329,7 @@ void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> 
             _p.runtime.reconcileConversationRuntimeState(id);
             continue;
         }
-        QString cursor = _p.cursors.getLatestSyncCursor(id).value_or(QString());
+        QString cursor = catchUpCursor(id).value_or(QString());
         if (cursor.trimmed().isEmpty())
             cursor = jsonText(entry.value(u"ackedCursor"_s));
         cursor = cursor.trimmed();

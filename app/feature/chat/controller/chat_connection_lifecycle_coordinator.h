@@ -16,6 +16,7 @@
 #include "feature/chat/controller/chat_timeline_event_handler.h"
 #include "feature/chat/model/json_value.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QObject>
 #include <functional>
@@ -94,6 +95,10 @@ private:
     void handleAssistantStream(const QJsonValue &data);
     void handleActivitySnapshot(const QJsonValue &data);
 
+    // The conversation's cursor as it stood when the running catch-up began, or the latest one outside a
+    // catch-up: live events during the catch-up move the latest cursor past rows missed while offline.
+    std::optional<QString> catchUpCursor(const QString &conversationId) const;
+
     QString inflight() const { return _inflightConversationId.value_or(QString()).trimmed(); }
     QString openConversation() const;
 
@@ -110,6 +115,8 @@ private:
     std::optional<QString> _inflightConversationId;
     std::optional<int> _syncingGeneration;
     std::optional<core::Future<core::Done>> _runningSync;
+    std::optional<QHash<QString, std::optional<QString>>> _catchUpCursors;
+    int _catchUps = 0; // catch-ups begun, so that only the newest clears its cursors
 };
 
 } // namespace osvara::chat

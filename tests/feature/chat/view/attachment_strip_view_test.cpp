@@ -99,9 +99,20 @@ protected:
         const QList<QQuickItem *> items = shown(objectName);
         return items.isEmpty() ? QString() : items.first()->property("text").toString();
     }
+    // One frame of the window: its items are polished (list delegates placed) before it draws.
+    void nextFrame()
+    {
+        bool drawn = false;
+        const auto connection =
+            QObject::connect(&window(), &QQuickWindow::frameSwapped, &window(), [&] { drawn = true; });
+        window().update();
+        osvara::test::waitFor([&] { return drawn; });
+        QObject::disconnect(connection);
+    }
     // The first shown item of that name once it is laid out: delegates come on a later polish.
     QQuickItem *laidOut(const QString &objectName)
     {
+        nextFrame();
         QQuickItem *found = nullptr;
         osvara::test::waitFor([&] {
             const QList<QQuickItem *> items = shown(objectName);

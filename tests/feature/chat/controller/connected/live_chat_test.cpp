@@ -12,6 +12,7 @@
 #include "history_without_rest.h"
 #include "wait.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
@@ -273,6 +274,40 @@ TEST_F(LiveChatTest, ConnectedStatesOfOneSocketShareOneCatchUp)
     // once it has ended, a later report starts a new one
     emit chat.socket.connectionStateChanged(SocketConnectionState::connected);
     EXPECT_EQ(chat.listLoads, 2);
+}
+
+TEST_F(LiveChatTest, ALiveEventDuringTheCatchUpDoesNotHideARowMissedOffline)
+{
+    // a row the client has never seen, stored before it connects; no turn runs for it
+    server.post(u"/__control/assistant/pace"_s, {{u"muted"_s, true}});
+    const QString c = send(u"written while the client was away"_s);
+    ASSERT_FALSE(c.isEmpty());
+    const QStringList missed = serverIds(c);
+    ASSERT_EQ(missed.size(), 1);
+    chat::test::FakeChatScheduler clock;
+    LiveChat chat(server, LiveChat::issueToken(server), &clock);
+    chat.store.addConversation(c);
+    chat.listLoad.emplace(); // the catch-up waits at the list
+    chat.start();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chat.connected(); }));
+    ASSERT_TRUE(chat.lifecycle->isCatchingUp());
+    // meanwhile the conversation's next event arrives live and moves the latest cursor past the row
+    const QString now = QDateTime::currentDateTimeUtc().addSecs(1).toString(Qt::ISODateWithMs);
+    server.post(u"/__control/gateway/emit"_s,
+                {{u"event"_s, u"timeline:event.created"_s},
+                 {u"data"_s, QJsonObject{{u"id"_s, u"evt-live-1"_s},
+                                         {u"conversationId"_s, c},
+                                         {u"type"_s, u"assistant.thinking.started"_s},
+                                         {u"payload"_s, QJsonObject{}},
+                                         {u"createdAt"_s, now},
+                                         {u"updatedAt"_s, now}}}});
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return chat.cursors.getLatestSyncCursor(c).value_or(QString()).endsWith(u"|evt-live-1"_s); }));
+    chat.listLoad->resolve(core::Done{});
+    chat.listLoad.reset();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }));
+    // the sync asked from where the client stood when it connected: the row comes back
+    EXPECT_EQ(chat.transcriptIds(c), missed);
 }
 
 TEST_F(LiveChatTest, QuitMidTurnResumesFromTheStoredCursor)
