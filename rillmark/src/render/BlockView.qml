@@ -29,19 +29,11 @@ Item {
             case "quote": return quote
             case "rule": return rule
             case "image": return image
-            case "imageGroup": return block.view && block.view.imageGroupDelegate ? block.view.imageGroupDelegate : empty
+            case "imageGroup": return block.view && block.view.imageGroupDelegate ? imageGroup : empty
             default: return empty
             }
         }
-        onItemAdded: (index, item) => {
-            maker.made = item
-            if (block.kind === "imageGroup") {
-                item.width = Qt.binding(() => block.width)
-                item.items = Qt.binding(() => block.blockData.items)
-                if (item.hasOwnProperty("complete"))
-                    item.complete = Qt.binding(() => block.blockData.complete)
-            }
-        }
+        onItemAdded: (index, item) => maker.made = item
         onItemRemoved: (index, item) => {
             if (maker.made === item)
                 maker.made = null
@@ -84,5 +76,19 @@ Item {
     Component {
         id: image
         ImageBlock { width: block.width; blockData: block.blockData; view: block.view }
+    }
+    // The view's own group delegate, made by a Loader so that it is as wide as the block from the start.
+    Component {
+        id: imageGroup
+        Loader {
+            id: group
+            width: block.width
+            sourceComponent: block.view.imageGroupDelegate
+            onLoaded: {
+                group.item.items = Qt.binding(() => block.blockData.items)
+                if (group.item.hasOwnProperty("complete"))
+                    group.item.complete = Qt.binding(() => block.blockData.complete)
+            }
+        }
     }
 }
