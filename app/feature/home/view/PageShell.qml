@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
@@ -40,7 +39,7 @@ Page {
         color: shell.desktopToolbar ? QentTheme.colors.background : QentTheme.colors.surfaceBackground
     }
 
-    header: ComponentSlot {
+    header: Loader {
         sourceComponent: shell.desktopToolbar ? desktopBar : compactBar
     }
 
