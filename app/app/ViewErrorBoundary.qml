@@ -8,7 +8,7 @@ Item {
     property url source
     property Component sourceComponent
     property var initialProperties: ({})
-    readonly property Item item: loader.item
+    readonly property Item item: loader.item as Item
     readonly property bool failed: loader.status === Loader.Error
 
     implicitWidth: loader.implicitWidth
@@ -21,7 +21,7 @@ Item {
             return;
         if (boundary.sourceComponent)
             loader.sourceComponent = boundary.sourceComponent;
-        else if (boundary.source.toString().length > 0)
+        else if (String(boundary.source).length > 0)
             loader.setSource(boundary.source, boundary.initialProperties);
         else
             loader.source = "";

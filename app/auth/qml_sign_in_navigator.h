@@ -8,7 +8,8 @@
 
 namespace osvara::auth {
 
-class QmlSignInNavigator : public SignInNavigator {
+// The base is named in full so that Qt 6.4's type registrar records it, and QML sees a SignInNavigator.
+class QmlSignInNavigator : public osvara::auth::SignInNavigator {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the application")

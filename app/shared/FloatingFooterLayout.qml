@@ -9,7 +9,7 @@ Item {
 
     property Component body
     property Component footer
-    readonly property real footerHeight: footerLoader.item ? Math.min(footerLoader.item.height, height) : 0
+    readonly property real footerHeight: footerLoader.item ? Math.min((footerLoader.item as Item).height, height) : 0
 
     Loader {
         id: bodyLoader

@@ -17,7 +17,8 @@ osvara_check_format() {
 osvara_check_qml() {
     local preset="$1" log
     log="$(mktemp)"
-    cmake --build --preset "$preset" --target all_qmllint >"$log" 2>&1 || true
+    # Every module's lint fails on its warnings; -k 0 keeps ninja going so each module is linted.
+    cmake --build --preset "$preset" --target all_qmllint -- -k 0 >"$log" 2>&1 || true
     if ! grep -q "^Warning: " "$log" && grep -q "FAILED" "$log"; then
         cat "$log" >&2
         rm -f "$log"

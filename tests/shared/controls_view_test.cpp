@@ -209,3 +209,52 @@ QentSkeleton {
 }
 
 } // namespace
+
+// The slot makes components bound to their file, which Qt 6.4's Loader refuses, and follows its
+// active flag and component.
+TEST_F(ControlsView, ComponentSlotMakesBoundComponentsAndFollowsItsComponent)
+{
+    QQuickItem *root = load(R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import Osvara.Shared
+Item {
+    id: page
+    property string label: "first"
+    property bool tall: false
+    property bool shown: true
+    ComponentSlot {
+        objectName: "slot"
+        width: 200
+        active: page.shown
+        sourceComponent: page.tall ? tallBar : shortBar
+    }
+    Component { id: shortBar; Text { objectName: "short"; text: page.label; height: 20 } }
+    Component { id: tallBar; Rectangle { objectName: "tall"; height: 60 } }
+}
+)");
+    ASSERT_NE(root, nullptr);
+    auto *slot = find<QQuickItem>(u"slot"_s);
+    ASSERT_NE(slot, nullptr);
+    auto item = [&] { return qvariant_cast<QQuickItem *>(slot->property("item")); };
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(item()->objectName(), u"short"_s);
+    EXPECT_EQ(item()->parentItem(), slot);
+    EXPECT_EQ(item()->property("text").toString(), u"first"_s);
+    root->setProperty("label", u"second"_s);
+    EXPECT_EQ(item()->property("text").toString(), u"second"_s);
+    EXPECT_EQ(slot->implicitHeight(), 20);
+
+    root->setProperty("tall", true);
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(item()->objectName(), u"tall"_s);
+    EXPECT_EQ(slot->implicitHeight(), 60);
+    EXPECT_EQ(test::QmlTest::visualDescendants(slot, u"short"_s).size(), 0);
+
+    root->setProperty("shown", false);
+    EXPECT_EQ(item(), nullptr);
+    EXPECT_EQ(slot->implicitHeight(), 0);
+    root->setProperty("shown", true);
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(test::QmlTest::visualDescendants(slot, u"tall"_s).size(), 1);
+}

@@ -1,50 +1,58 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
-// One block of any kind; lists and quotes hold further block views for their children.
-Loader {
-    id: loader
+// One block of any kind; lists and quotes hold further block views for their children. A one-row
+// Repeater makes the block's view, since Qt 6.4's Loader refuses components bound to this file.
+Item {
+    id: block
     property var blockData: ({})
     property RillmarkBase view
+    // The view made for the block.
+    readonly property Item item: maker.made
 
     readonly property string kind: blockData.kind || ""
     objectName: "block-" + kind
+    implicitHeight: item ? item.height : 0
 
-    sourceComponent: {
-        switch (kind) {
-        case "paragraph": return paragraph
-        case "heading": return heading
-        case "code": return code
-        case "table": return table
-        case "list": return list
-        case "quote": return quote
-        case "rule": return rule
-        case "image": return image
-        case "imageGroup": return view && view.imageGroupDelegate ? view.imageGroupDelegate : empty
-        default: return empty
+    Repeater {
+        id: maker
+        property Item made: null
+        model: 1
+        delegate: {
+            switch (block.kind) {
+            case "paragraph": return paragraph
+            case "heading": return heading
+            case "code": return code
+            case "table": return table
+            case "list": return list
+            case "quote": return quote
+            case "rule": return rule
+            case "image": return image
+            case "imageGroup": return block.view && block.view.imageGroupDelegate ? imageGroup : empty
+            default: return empty
+            }
+        }
+        onItemAdded: (index, item) => maker.made = item
+        onItemRemoved: (index, item) => {
+            if (maker.made === item)
+                maker.made = null
         }
     }
-    onLoaded: {
-        if (kind === "imageGroup") {
-            item.items = Qt.binding(() => loader.blockData.items)
-            if (item.hasOwnProperty("complete"))
-                item.complete = Qt.binding(() => loader.blockData.complete)
-        }
-    }
 
-    Component { id: empty; Item { width: loader.width; height: 0 } }
+    Component { id: empty; Item { width: block.width; height: 0 } }
     Component {
         id: paragraph
-        BlockText { width: loader.width; html: loader.blockData.html; objects: loader.blockData.objects || []; view: loader.view }
+        BlockText { width: block.width; html: block.blockData.html; objects: block.blockData.objects || []; view: block.view }
     }
     Component {
         id: heading
         BlockText {
-            readonly property int level: loader.blockData.level
-            width: loader.width
-            html: loader.blockData.html
-            objects: loader.blockData.objects || []
-            view: loader.view
+            readonly property int level: block.blockData.level
+            width: block.width
+            html: block.blockData.html
+            objects: block.blockData.objects || []
+            view: block.view
             color: view.headingColor
             font.family: view.headingFamily
             font.weight: view.headingWeight
@@ -53,20 +61,34 @@ Loader {
             lineHeight: view.headingLineFactor
         }
     }
-    Component { id: code; CodeBlock { width: loader.width; blockData: loader.blockData; view: loader.view } }
-    Component { id: table; TableBlock { width: loader.width; blockData: loader.blockData; view: loader.view } }
-    Component { id: list; ListBlock { width: loader.width; blockData: loader.blockData; view: loader.view } }
-    Component { id: quote; QuoteBlock { width: loader.width; blockData: loader.blockData; view: loader.view } }
+    Component { id: code; CodeBlock { width: block.width; blockData: block.blockData; view: block.view } }
+    Component { id: table; TableBlock { width: block.width; blockData: block.blockData; view: block.view } }
+    Component { id: list; ListBlock { width: block.width; blockData: block.blockData; view: block.view } }
+    Component { id: quote; QuoteBlock { width: block.width; blockData: block.blockData; view: block.view } }
     Component {
         id: rule
         Item {
-            width: loader.width
+            width: block.width
             height: 9
-            Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 1; color: loader.view.dividerColor }
+            Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 1; color: block.view.dividerColor }
         }
     }
     Component {
         id: image
-        ImageBlock { width: loader.width; blockData: loader.blockData; view: loader.view }
+        ImageBlock { width: block.width; blockData: block.blockData; view: block.view }
+    }
+    // The view's own group delegate, made by a Loader so that it is as wide as the block from the start.
+    Component {
+        id: imageGroup
+        Loader {
+            id: group
+            width: block.width
+            sourceComponent: block.view.imageGroupDelegate
+            onLoaded: {
+                group.item.items = Qt.binding(() => block.blockData.items)
+                if (group.item.hasOwnProperty("complete"))
+                    group.item.complete = Qt.binding(() => block.blockData.complete)
+            }
+        }
     }
 }

@@ -29,15 +29,17 @@ Column {
                 lineHeight: list.view.bodyLineFactor
             }
             Column {
+                id: itemBlocks
                 width: listItem.width - 30
                 spacing: 4
                 Repeater {
                     model: BlockItemsModel { items: listItem.entry.children || [] }
                     delegate: Loader {
                         required property var entry
-                        width: parent.width
-                        source: "BlockView.qml"
-                        onLoaded: { item.view = list.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                        width: itemBlocks.width
+                        // Made with its block, so the block view is made once, for the block's kind.
+                        Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
+                        onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
                     }
                 }
             }

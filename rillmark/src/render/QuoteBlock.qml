@@ -22,8 +22,9 @@ Item {
             delegate: Loader {
                 required property var entry
                 width: children_.width
-                source: "BlockView.qml"
-                onLoaded: { item.view = quote.view; item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                // Made with its block, so the block view is made once, for the block's kind.
+                Component.onCompleted: setSource("BlockView.qml", { view: quote.view, blockData: entry })
+                onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Rillmark
@@ -30,33 +31,46 @@ RillmarkBase {
     // The first block of a kind loads its views, and the first emoji a fallback font and its glyphs:
     // the program's first view pays for them when it is made, drawn out of the window for a moment.
     // Zero-sized, so the column does not place it.
-    Loader {
+    Item {
         id: warmUp
         objectName: "rillmarkWarmUp"
+        property bool active: false
+        readonly property Item item: warmUpMaker.made
         x: -100000
         width: 0
         height: 0
-        active: false
-        sourceComponent: Column {
-            width: Math.max(root.width, 320)
-            spacing: root.spacing
-            Repeater {
-                model: RillmarkDocument {
-                    Component.onCompleted: setText(
-                        "# One\n\n## Two ✅\n\n### Three\n\nSome **bold**, *italic*, `code` and a [link](https://example.com) ✅ ❌ ⚠️\n\n"
-                        + "- one\n- [x] two\n  1. three\n\n> A quote\n>\n> - with a list\n\n"
-                        + "| A | B | C |\n|:--|:-:|--:|\n| ✅ | **b** | `c` |\n\n"
-                        + "```python\nprint(\"warm\")\n```\n\n```\nplain\n```\n\n---\n")
-                }
-                delegate: BlockView {
-                    required property var block
-                    width: parent ? parent.width : 0
-                    blockData: block
-                    view: root
+        Repeater {
+            id: warmUpMaker
+            property Item made: null
+            model: warmUp.active ? 1 : 0
+            delegate: Column {
+                width: Math.max(root.width, 320)
+                spacing: root.spacing
+                Repeater {
+                    model: RillmarkDocument {
+                        Component.onCompleted: setText(
+                            "# One\n\n## Two ✅\n\n### Three\n\nSome **bold**, *italic*, `code` and a [link](https://example.com) ✅ ❌ ⚠️\n\n"
+                            + "- one\n- [x] two\n  1. three\n\n> A quote\n>\n> - with a list\n\n"
+                            + "| A | B | C |\n|:--|:-:|--:|\n| ✅ | **b** | `c` |\n\n"
+                            + "```python\nprint(\"warm\")\n```\n\n```\nplain\n```\n\n---\n")
+                    }
+                    delegate: BlockView {
+                        required property var block
+                        width: parent ? parent.width : 0
+                        blockData: block
+                        view: root
+                    }
                 }
             }
+            onItemAdded: (index, item) => {
+                warmUpMaker.made = item
+                warmUpEnd.start()
+            }
+            onItemRemoved: (index, item) => {
+                if (warmUpMaker.made === item)
+                    warmUpMaker.made = null
+            }
         }
-        onLoaded: warmUpEnd.start()
         Timer { id: warmUpEnd; interval: 500; onTriggered: warmUp.active = false }
     }
 

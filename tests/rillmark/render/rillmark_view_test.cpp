@@ -235,6 +235,47 @@ Rillmark {
     EXPECT_TRUE(groups[0]->property("complete").toBool());
 }
 
+// Without an image delegate the view draws the image itself, with its alt text when it cannot load.
+TEST_F(RillmarkView, ImageParagraphWithoutADelegateShowsItsAltTextWhenTheImageFails)
+{
+    // Nothing listens on the discard port, so the image fails at once.
+    expectLogLine(u"Connection refused"_s);
+    show(u"Before.\n\n![A bridge at dusk](http://127.0.0.1:9/bridge.png)\n\nAfter.\n"_s);
+    const auto blocks = all(u"imageBlock"_s);
+    ASSERT_EQ(blocks.size(), 1);
+    QQuickItem *fallback = findVisual(blocks[0], u"imageFallback"_s);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(osvara::test::waitFor([&] { return fallback->isVisible(); }));
+    EXPECT_EQ(fallback->property("text").toString(), u"A bridge at dusk"_s);
+    EXPECT_GE(blocks[0]->height(), fallback->height() + 16);
+}
+
+TEST_F(RillmarkView, ImageGroupDelegateTakesTheViewsWidth)
+{
+    const QByteArray qml = R"(
+import QtQuick
+import Rillmark
+Rillmark {
+    imageGroupDelegate: Component {
+        Item {
+            objectName: "group"
+            property var items: []
+            height: 40
+        }
+    }
+})";
+    load(qml);
+    auto *view = window().contentItem()->childItems().value(0);
+    ASSERT_NE(view, nullptr);
+    view->setProperty("markdown", u"![a](https://example.com/a.png)\n\n![b](https://example.com/b.png)\n"_s);
+    QCoreApplication::processEvents();
+    const auto groups = all(u"group"_s);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0]->width(), view->width());
+    view->setWidth(500);
+    EXPECT_EQ(groups[0]->width(), 500);
+}
+
 TEST_F(RillmarkView, OrderedListNumbersFromItsStart)
 {
     show(u"3. a\n7. b\n1. c\n\n- [x] done\n- [ ] open\n"_s);

@@ -216,13 +216,14 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Button {
+                    id: selectButton
                     objectName: "previewSelect"
                     visible: dialog.count > 1
                     enabled: !dialog.busy
                     anchors.verticalCenter: parent.verticalCenter
                     flat: true
                     text: dialog.selecting ? "Cancel" : "Select"
-                    contentItem: ButtonLabel { button: parent }
+                    contentItem: ButtonLabel { button: selectButton }
                     onClicked: dialog.toggleSelecting()
                 }
                 GalleryIconButton {
@@ -322,20 +323,22 @@ Popup {
             width: parent.width - 24
             spacing: 10
             Button {
+                id: shareButton
                 objectName: "shareSelected"
                 width: (parent.width - 10) / 2
                 enabled: dialog.selected.length > 0 && !dialog.busy
                 text: "Share " + dialog.selected.length
-                contentItem: ButtonLabel { button: parent }
+                contentItem: ButtonLabel { button: shareButton }
                 background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.4) }
                 onClicked: dialog.shareSelected()
             }
             Button {
+                id: saveButton
                 objectName: "saveSelected"
                 width: (parent.width - 10) / 2
                 enabled: dialog.selected.length > 0 && !dialog.busy
                 text: "Save " + dialog.selected.length
-                contentItem: ButtonLabel { button: parent }
+                contentItem: ButtonLabel { button: saveButton }
                 background: Rectangle { radius: 10; color: dialog.accent; opacity: parent.enabled ? 1 : 0.5 }
                 onClicked: dialog.saveSelected()
             }

@@ -26,7 +26,8 @@ Item {
         source: icon.iconUrl
         visible: status === Image.Ready
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(Math.round(2 * icon.size), Math.round(2 * icon.size))
+        sourceSize.width: Math.round(2 * icon.size)
+        sourceSize.height: Math.round(2 * icon.size)
         asynchronous: true
     }
 }

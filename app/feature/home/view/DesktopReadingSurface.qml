@@ -23,7 +23,7 @@ Rectangle {
             id: page
             anchors.fill: parent
             Component.onCompleted: {
-                if (surface.pageSource.toString().length > 0)
+                if (String(surface.pageSource).length > 0)
                     page.setSource(surface.pageSource, surface.pageProperties)
             }
         }

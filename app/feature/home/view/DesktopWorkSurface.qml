@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Chat.Controller
+import Osvara.Shared
 import Osvara.Home
 
 // The frame of the Work destination: the chat, centred up to 1,280 with side margins that follow
@@ -24,7 +26,7 @@ FocusScope {
         surface.historyOpen = true
         Qt.callLater(() => {
             if (pane.item)
-                pane.item.focusSearch()
+                (pane.item as DesktopHistoryPane).focusSearch()
         })
     }
 
@@ -60,14 +62,15 @@ FocusScope {
         }
     }
 
-    Loader {
+    ComponentSlot {
         id: pane
         active: surface.historyOpen
         x: 12
         y: 12
         width: 300
-        height: parent.height - 24
+        height: surface.height - 24
         sourceComponent: DesktopHistoryPane {
+            anchors.fill: parent
             controller: surface.controller
             onCloseRequested: surface.historyOpen = false
         }

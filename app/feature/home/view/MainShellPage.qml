@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -19,30 +20,30 @@ Page {
     function searchSection() {
         switch (shell.ui.index) {
         case 0:
-            discover.rootItem.focusSearch()
+            (discover.rootItem as DestinationPlaceholder).focusSearch()
             break
         case 1:
             if (work.item)
-                work.item.focusHistorySearch()
+                (work.item as DesktopWorkSurface).focusHistorySearch()
             break
         case 2:
             if (scheduled.item)
-                scheduled.item.rootItem.focusSearch()
+                ((scheduled.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
             break
         case 3:
             if (journey.item)
-                journey.item.rootItem.focusSearch()
+                ((journey.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
             break
         }
     }
-    function navigatorOf(destination: int): Item {
+    function navigatorOf(destination: int): DesktopDestinationNavigator {
         switch (destination) {
         case 0:
             return discover
         case 2:
-            return scheduled.item
+            return scheduled.item as DesktopDestinationNavigator
         case 3:
-            return journey.item
+            return journey.item as DesktopDestinationNavigator
         }
         return null
     }
@@ -94,13 +95,14 @@ Page {
                 comingText: "The agent store will be shown here."
             }
         }
-        Loader {
+        ComponentSlot {
             id: work
             objectName: "desktop-work"
             active: shell.ui.workBuilt
             focus: shell.ui.index === 1
             sourceComponent: DesktopWorkSurface {
                 id: surface
+                anchors.fill: parent
                 controller: shell.controller.chat
                 ChatPage {
                     anchors.fill: parent
@@ -113,11 +115,12 @@ Page {
                 }
             }
         }
-        Loader {
+        ComponentSlot {
             id: scheduled
             active: shell.ui.scheduledBuilt
             focus: shell.ui.index === 2
             sourceComponent: DesktopDestinationNavigator {
+                anchors.fill: parent
                 objectName: "desktop-scheduled-navigator"
                 controller: shell.controller
                 rootItem: DestinationPlaceholder {
@@ -127,11 +130,12 @@ Page {
                 }
             }
         }
-        Loader {
+        ComponentSlot {
             id: journey
             active: shell.ui.journeyBuilt
             focus: shell.ui.index === 3
             sourceComponent: DesktopDestinationNavigator {
+                anchors.fill: parent
                 objectName: "desktop-journey-navigator"
                 controller: shell.controller
                 rootItem: DestinationPlaceholder {
