@@ -282,8 +282,13 @@ Item {
                     width: ListView.view.width
                     height: content.height + gapBelow
 
+                    // The frame draws something: a folder outside the dense sidebar, the card of
+                    // the pane, or a section lit under a drag.
+                    readonly property bool framed: inFolder ? (lit || !history.dense) : (history.organizer || lit)
+
                     // This row's slice of its section's frame: one rounded shape across the rows.
                     Item {
+                        visible: entry.framed || fade.running
                         anchors.left: parent.left
                         anchors.right: parent.right
                         height: content.height
@@ -305,7 +310,7 @@ Item {
                                                        : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
                                           : (entry.lit ? "#46506A" : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
                             Behavior on color {
-                                ColorAnimation { duration: 150; easing.type: Easing.OutCubic }
+                                ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
                             }
                         }
                     }

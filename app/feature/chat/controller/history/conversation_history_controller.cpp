@@ -47,6 +47,10 @@ void ConversationHistoryController::rebuild()
     inputs.expandedFolderIds = _expansion.ids();
     inputs.now = _services.now();
     _cache.retain(inputs.conversations);
+    // Every conversation's texts are resolved as its state arrives (a page at a time), so the first
+    // letter of a search does not resolve those in closed folders all at once.
+    for (const Conversation &c : inputs.conversations)
+        _cache.of(c);
     _sidebar.update(inputs);
     _pane.update(inputs);
 }
