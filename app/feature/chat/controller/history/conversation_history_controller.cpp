@@ -93,7 +93,22 @@ bool ConversationHistoryController::openConversation(const QString &conversation
 
 void ConversationHistoryController::refresh()
 {
-    _services.port->refreshConversations();
+    if (_refreshing)
+        return;
+    _refreshing = true;
+    emit refreshingChanged();
+    _services.port->refreshConversations().onFinished(this, [this](const core::Done &) {
+        _refreshing = false;
+        emit refreshingChanged();
+    });
+}
+
+bool ConversationHistoryController::releasePull(qreal distance)
+{
+    if (distance < pullToRefreshDistance || _refreshing)
+        return false;
+    refresh();
+    return true;
 }
 
 void ConversationHistoryController::loadMore()
