@@ -1,7 +1,9 @@
 // A measured demo of the work history: 2,000 conversations in 50 folders (ten of them open) in the
 // dense sidebar, searched letter by letter and scrolled, one step per frame. For every step it
 // times the UI thread from the change to the end of the frame that shows it, and prints the
-// slowest frame and the share of frames over 16 ms. Run under Xvfb (xcb) or offscreen.
+// slowest frame and the share of frames over 16 ms; beside the wall time it prints the UI thread's
+// own CPU time per step, which other work on a shared machine does not inflate. Run under Xvfb
+// (xcb) or offscreen.
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 
@@ -15,6 +17,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(RillmarkPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
@@ -26,6 +29,31 @@ using namespace osvara::chat;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct FrameFigures {
+    double median = 0, p99 = 0, worst = 0;
+    qsizetype over = 0;
+};
+
+FrameFigures figuresOf(QList<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    FrameFigures f;
+    if (ns.isEmpty())
+        return f;
+    f.median = ns.at(ns.size() / 2) / 1e6;
+    f.p99 = ns.at(qsizetype(ns.size() * 0.99)) / 1e6;
+    f.worst = ns.last() / 1e6;
+    f.over = std::count_if(ns.begin(), ns.end(), [](qint64 v) { return v > 16'000'000; });
+    return f;
+}
 
 // Edits answer at once; nothing else happens.
 class IdlePort final : public ConversationHistoryPort {
@@ -167,6 +195,8 @@ int main(int argc, char **argv)
         };
 
     QList<qint64> frames;
+    QList<qint64> cpu;
+    qint64 cpuStart = 0;
     QElapsedTimer clock;
     qsizetype next = 0;
     bool pending = false;
@@ -176,6 +206,7 @@ int main(int argc, char **argv)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (pending) {
             frames << clock.nsecsElapsed();
+            cpu << threadCpuNanoseconds() - cpuStart;
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
                 std::fprintf(stderr, "step %lld %.2f ms\n", static_cast<long long>(next - 1),
                              frames.last() / 1e6);
@@ -192,6 +223,7 @@ int main(int argc, char **argv)
         // The next step runs at the start of the following event loop turn, like an input event.
         QTimer::singleShot(0, window, [&] {
             clock.start();
+            cpuStart = threadCpuNanoseconds();
             pending = true;
             steps.at(next++)();
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
@@ -203,14 +235,14 @@ int main(int argc, char **argv)
     window->update();
     app.exec();
 
-    std::sort(frames.begin(), frames.end());
-    const auto over = std::count_if(frames.begin(), frames.end(), [](qint64 ns) { return ns > 16'000'000; });
-    const double median = frames.isEmpty() ? 0 : frames.at(frames.size() / 2) / 1e6;
-    const double p99 = frames.isEmpty() ? 0 : frames.at(qsizetype(frames.size() * 0.99)) / 1e6;
-    const double worst = frames.isEmpty() ? 0 : frames.last() / 1e6;
+    const FrameFigures wall = figuresOf(frames);
+    const FrameFigures ui = figuresOf(cpu);
     std::printf(
         "history frames: %lld steps, median %.2f ms, p99 %.2f ms, slowest %.2f ms, over 16 ms: %lld\n",
-        static_cast<long long>(frames.size()), median, p99, worst, static_cast<long long>(over));
+        static_cast<long long>(frames.size()), wall.median, wall.p99, wall.worst,
+        static_cast<long long>(wall.over));
+    std::printf("ui thread cpu: median %.2f ms, p99 %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", ui.median,
+                ui.p99, ui.worst, static_cast<long long>(ui.over));
     delete root;
-    return over == 0 ? 0 : 2;
+    return wall.over == 0 ? 0 : 2;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // FakeHistoryPort: the history's port for tests. It records every call as a line ("rename:id|name")
 // and answers each edit with `answer` at once, or holds it until the test settles `held` when
-// `hold` is set. MemoryExpansionStorage keeps the expansion record in a map.
+// `hold` is set; a refresh ends at once, or when the test settles `refreshLoad` when `holdRefresh`
+// is set. MemoryExpansionStorage keeps the expansion record in a map.
 #include "feature/chat/controller/history/conversation_history_port.h"
 #include "feature/chat/controller/history/folder_expansion_store.h"
 
@@ -16,7 +17,10 @@ public:
     core::Future<core::Done> refreshConversations() override
     {
         calls << QStringLiteral("refresh");
-        return core::Future<core::Done>::ready({});
+        if (!holdRefresh)
+            return core::Future<core::Done>::ready({});
+        refreshLoad = core::Promise<core::Done>();
+        return refreshLoad.future();
     }
     void loadMoreConversations() override { record(QStringLiteral("more")); }
     void openConversation(const QString &id) override { record(QStringLiteral("open:") + id); }
@@ -58,6 +62,8 @@ public:
     bool answer = true;
     bool hold = false;
     QList<core::Promise<bool>> held;
+    bool holdRefresh = false;
+    core::Promise<core::Done> refreshLoad;
 
 private:
     void record(const QString &call)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <type_traits>
 
 namespace osvara::chat {
 
@@ -28,13 +29,32 @@ protected:
     // Makes rows[from, from + size) equal to `next` (keys unique), rows compared with ==; a
     // changed row is replaced and reported by one dataChanged.
     template <typename Row, typename KeyOf>
-    void syncRows(QList<Row> &rows, qsizetype from, qsizetype size, const QList<Row> &next, KeyOf keyOf);
+    void syncRows(QList<Row> &rows, qsizetype from, qsizetype size, const QList<Row> &next, KeyOf keyOf)
+    {
+        syncRows(rows, from, size, next, keyOf, nullptr);
+    }
+    // The same, with rolesOf(before, after) naming the roles that differ: consecutive changed rows
+    // with the same roles are reported as one dataChanged for those roles, so a view rebinds only
+    // what changed.
+    template <typename Row, typename KeyOf, typename RolesOf>
+    void syncRows(QList<Row> &rows, qsizetype from, qsizetype size, const QList<Row> &next, KeyOf keyOf,
+                  RolesOf rolesOf);
 };
 
-template <typename Row, typename KeyOf>
+template <typename Row, typename KeyOf, typename RolesOf>
 void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, const QList<Row> &next,
-                              KeyOf keyOf)
+                              KeyOf keyOf, RolesOf rolesOf)
 {
+    constexpr bool byRoles = !std::is_same_v<RolesOf, std::nullptr_t>;
+    // The run of changed rows not yet reported: [runFirst, runFirst + runSize) with runRoles.
+    qsizetype runFirst = 0;
+    qsizetype runSize = 0;
+    QList<int> runRoles;
+    const auto flush = [&] {
+        if (runSize > 0)
+            emit dataChanged(index(int(runFirst)), index(int(runFirst + runSize - 1)), runRoles);
+        runSize = 0;
+    };
     const qsizetype before = rows.size();
     QSet<QString> wanted;
     wanted.reserve(next.size());
@@ -61,6 +81,7 @@ void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, 
     for (qsizetype n = 0; n < next.size();) {
         const QString key = keyOf(next.at(n));
         if (!held.contains(key)) {
+            flush();
             // A run of new rows goes in as one insert.
             qsizetype run = n + 1;
             while (run < next.size() && !held.contains(keyOf(next.at(run))))
@@ -84,12 +105,27 @@ void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, 
             endMoveRows();
         }
         if (!(rows.at(at) == next.at(n))) {
-            rows[at] = next.at(n);
-            emit dataChanged(index(int(at)), index(int(at)));
+            if constexpr (byRoles) {
+                QList<int> roles = rolesOf(rows.at(at), next.at(n));
+                if (runSize > 0 && (runFirst + runSize != at || roles != runRoles))
+                    flush();
+                if (runSize == 0) {
+                    runFirst = at;
+                    runRoles = std::move(roles);
+                }
+                ++runSize;
+                rows[at] = next.at(n);
+            } else {
+                rows[at] = next.at(n);
+                emit dataChanged(index(int(at)), index(int(at)));
+            }
+        } else {
+            flush();
         }
         ++at;
         ++n;
     }
+    flush();
     if (rows.size() != before)
         emit countChanged();
 }

@@ -25,6 +25,9 @@ Item {
     readonly property string view: rows ? rows.view : "loading"
     // The bundled icon font; loading it once registers the family for the rows and menus too.
     readonly property string iconFamily: iconFont.name.length > 0 ? iconFont.name : "lucide"
+    // A pull's refresh runs; how far the list is pulled past its top.
+    readonly property bool refreshing: actions ? actions.refreshing : false
+    readonly property real pulled: list.visible ? Math.max(0, list.originY - list.contentY) : 0
     // The section an accepted drag hovers: a folder id, "unfiled", or empty.
     property string dropSection: ""
     // What the open menu or dialog acts on.
@@ -178,6 +181,16 @@ Item {
                 size: 24
             }
 
+            HistoryRefreshSpinner {
+                objectName: "historyRefreshSpinner"
+                z: 2
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: history.refreshing ? 12 : Math.min(history.pulled, 64) - height
+                visible: history.view === "list" && (history.refreshing || history.pulled > 0)
+                progress: Math.min(1, history.pulled / 64)
+                running: history.refreshing
+            }
+
             ColumnLayout {
                 objectName: "conversationHistoryEmpty"
                 visible: history.view === "noWork" || history.view === "noMatch"
@@ -232,18 +245,33 @@ Item {
                 clip: true
                 spacing: 0
                 reuseItems: true
+                flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 model: history.rows
+                // The farthest pull past the top in this movement (a touchpad's overshoot); -1 once
+                // a drag has let go, so the spring back is not taken for a pull.
+                property real pullPeak: 0
                 // The next page once the end is within 360 of the view.
                 onContentYChanged: {
+                    if (pullPeak >= 0 && originY - contentY > pullPeak)
+                        pullPeak = originY - contentY
                     if (contentHeight <= 0)
                         return
                     const remaining = contentHeight - height - (contentY - originY)
                     if (remaining <= 360)
                         history.actions.loadMore()
                 }
-                // Pulled down past the top: the list from the server again.
-                onDragEnded: if (contentY - originY < -64) history.actions.refresh()
+                // Let go after a pull far enough past the top: the list from the server again.
+                onMovementStarted: pullPeak = 0
+                onDragEnded: {
+                    history.actions.releasePull(originY - contentY)
+                    pullPeak = -1
+                }
+                onMovementEnded: {
+                    if (pullPeak > 0)
+                        history.actions.releasePull(pullPeak)
+                    pullPeak = 0
+                }
 
                 delegate: Item {
                     id: entry
@@ -282,8 +310,13 @@ Item {
                     width: ListView.view.width
                     height: content.height + gapBelow
 
+                    // The frame draws something: a folder outside the dense sidebar, the card of
+                    // the pane, or a section lit under a drag.
+                    readonly property bool framed: inFolder ? (lit || !history.dense) : (history.organizer || lit)
+
                     // This row's slice of its section's frame: one rounded shape across the rows.
                     Item {
+                        visible: entry.framed || fade.running
                         anchors.left: parent.left
                         anchors.right: parent.right
                         height: content.height
@@ -305,7 +338,7 @@ Item {
                                                        : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
                                           : (entry.lit ? "#46506A" : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
                             Behavior on color {
-                                ColorAnimation { duration: 150; easing.type: Easing.OutCubic }
+                                ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
                             }
                         }
                     }

@@ -6,7 +6,7 @@ import QtQuick.Controls.Basic
 // spinner while the assistant works in it and highlights the search match in its title. A click
 // opens it; a right click or the "…" button asks for its menu at a point of the window.
 Item {
-    id: item
+    id: root
 
     property string title
     property string titleBefore
@@ -39,12 +39,12 @@ Item {
         id: frame
         objectName: "conversationRowFrame"
         anchors.fill: parent
-        anchors.topMargin: item.outer
-        anchors.bottomMargin: item.outer
-        radius: item.dense ? 8 : (item.organizer ? 0 : 12)
-        color: !item.selected ? "transparent" : (item.dense ? "#2C2B33" : "#1C1E24")
-        gradient: item.selected && !item.dense ? selectedGradient : null
-        border.width: item.outlined ? 0.5 : 0
+        anchors.topMargin: root.outer
+        anchors.bottomMargin: root.outer
+        radius: root.dense ? 8 : (root.organizer ? 0 : 12)
+        color: !root.selected ? "transparent" : (root.dense ? "#2C2B33" : "#1C1E24")
+        gradient: root.selected && !root.dense ? selectedGradient : null
+        border.width: root.outlined ? 0.5 : 0
         border.color: Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.5)
         Gradient {
             id: selectedGradient
@@ -59,7 +59,7 @@ Item {
             opacity: tap.pressed ? 0.05 : (hover.hovered ? 0.03 : 0)
         }
         Rectangle {
-            visible: item.showDivider && !item.outlined
+            visible: root.showDivider && !root.outlined
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -70,67 +70,69 @@ Item {
 
     HoverHandler {
         id: hover
-        enabled: item.interactive
+        enabled: root.interactive
     }
     TapHandler {
         id: tap
-        enabled: item.interactive
+        enabled: root.interactive
         acceptedButtons: Qt.LeftButton
-        onTapped: item.activated()
+        onTapped: root.activated()
     }
     TapHandler {
-        enabled: item.interactive
+        enabled: root.interactive
         acceptedButtons: Qt.RightButton
-        onPressedChanged: if (pressed) item.menuRequested(point.scenePosition)
+        onPressedChanged: if (pressed) root.menuRequested(point.scenePosition)
     }
 
+    // Texts that the presentation does not show stay empty (the tile, preview and ages belong to
+    // the detailed layout), so a reused row lays out only the texts it shows.
     Row {
         id: body
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: item.dense ? 10 : 12
-        anchors.rightMargin: item.dense ? 5 : 8
+        anchors.leftMargin: root.dense ? 10 : 12
+        anchors.rightMargin: root.dense ? 5 : 8
         spacing: 0
 
         // The tile of the detailed layout.
         Rectangle {
             objectName: "conversationIconTile"
-            visible: item.organizer
+            visible: root.organizer
             anchors.verticalCenter: parent.verticalCenter
-            width: item.preview.length > 0 ? 36 : 32
+            width: root.preview.length > 0 ? 36 : 32
             height: width
             radius: 11
-            color: item.iconBackground
+            color: root.iconBackground
             Text {
                 objectName: "conversationIcon"
                 anchors.centerIn: parent
-                visible: !item.working
-                text: item.iconGlyph
-                font.family: item.iconFamily
+                visible: !root.working
+                text: root.organizer ? root.iconGlyph : ""
+                font.family: root.iconFamily
                 font.pixelSize: 17
-                color: item.iconForeground
+                color: root.iconForeground
             }
             Loader {
                 anchors.centerIn: parent
-                active: item.working && item.organizer
+                active: root.working && root.organizer
                 sourceComponent: ConversationWorkSpinner {}
             }
         }
         Item {
-            visible: item.organizer
+            visible: root.organizer
             width: 11
             height: 1
         }
         // The work indicator of the compact layout.
         Item {
             objectName: "work-indicator"
-            visible: !item.organizer && item.working
+            visible: !root.organizer && root.working
             anchors.verticalCenter: parent.verticalCenter
             width: 16 + 8
             height: 16
             Loader {
-                active: item.working && !item.organizer
+                active: root.working && !root.organizer
                 width: 16
                 height: 16
                 sourceComponent: ConversationWorkSpinner {
@@ -142,87 +144,81 @@ Item {
         Column {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
-            width: body.width - x - (more.visible ? more.width + (item.organizer ? 4 : 6) : 0)
+            width: body.width - x - (more.visible ? more.width + (root.organizer ? 4 : 6) : 0)
             spacing: 4
             Row {
                 width: texts.width
                 spacing: 0
-                Item {
+                // The title, and around a search match the text before it, the match on its tint
+                // and the text after it; each part is bounded by the room left, so nothing clips.
+                Row {
                     id: titleBox
-                    width: parent.width - (ageBeside.visible ? ageBeside.width + 8 : 0)
-                    height: plainTitle.implicitHeight
-                    clip: item.titleMatch.length > 0
+                    readonly property real room: parent.width - (ageBeside.visible ? ageBeside.width + 8 : 0)
+                    width: room
                     Text {
-                        id: plainTitle
+                        id: before
                         objectName: "conversationTitle"
-                        visible: item.titleMatch.length === 0
-                        width: titleBox.width
-                        text: item.title
+                        width: Math.min(implicitWidth, titleBox.room)
+                        text: root.titleMatch.length > 0 ? root.titleBefore : root.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.family: item.fontFamily
-                        font.pixelSize: item.dense ? 13 : 14
-                        font.weight: item.dense && !item.selected ? Font.Normal : Font.Medium
-                        color: item.selected ? "#E5E7EC" : "#9EA3AE"
+                        font.family: root.fontFamily
+                        font.pixelSize: root.dense ? 13 : 14
+                        font.weight: root.dense && !root.selected ? Font.Normal : Font.Medium
+                        color: root.selected ? "#E5E7EC" : "#9EA3AE"
                     }
-                    Row {
-                        visible: item.titleMatch.length > 0
+                    Rectangle {
+                        id: match
+                        objectName: "conversationTitleMatch"
+                        visible: root.titleMatch.length > 0 && width > 0
+                        width: matchText.width
+                        height: matchText.implicitHeight
+                        radius: 3
+                        color: root.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
                         Text {
-                            id: before
-                            width: Math.min(implicitWidth, titleBox.width)
-                            text: item.titleBefore
+                            id: matchText
+                            objectName: "conversationTitleMatchText"
+                            width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
+                            text: root.titleMatch
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font: plainTitle.font
-                            color: plainTitle.color
+                            maximumLineCount: 1
+                            font.family: root.fontFamily
+                            font.pixelSize: before.font.pixelSize
+                            font.weight: root.dense ? Font.DemiBold : Font.Bold
+                            color: root.selected ? "#FFFFFF" : "#F5F7FA"
                         }
-                        Rectangle {
-                            objectName: "conversationTitleMatch"
-                            width: Math.min(matchText.implicitWidth, Math.max(0, titleBox.width - before.width))
-                            height: matchText.implicitHeight
-                            radius: 3
-                            color: item.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
-                            clip: true
-                            Text {
-                                id: matchText
-                                objectName: "conversationTitleMatchText"
-                                text: item.titleMatch
-                                textFormat: Text.PlainText
-                                font.family: plainTitle.font.family
-                                font.pixelSize: plainTitle.font.pixelSize
-                                font.weight: item.dense ? Font.DemiBold : Font.Bold
-                                color: item.selected ? "#FFFFFF" : "#F5F7FA"
-                            }
-                        }
-                        Text {
-                            width: Math.max(0, titleBox.width - before.width - matchText.implicitWidth)
-                            text: item.titleAfter
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: plainTitle.font
-                            color: plainTitle.color
-                        }
+                    }
+                    Text {
+                        visible: root.titleMatch.length > 0 && width > 0
+                        width: Math.max(0, titleBox.room - before.width - match.width)
+                        text: root.titleMatch.length > 0 ? root.titleAfter : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: before.font
+                        color: before.color
                     }
                 }
                 Text {
                     id: ageBeside
                     objectName: "conversationAge"
-                    visible: item.organizer && item.preview.length === 0 && item.age.length > 0
+                    visible: root.organizer && root.preview.length === 0 && root.age.length > 0
                     anchors.verticalCenter: titleBox.verticalCenter
-                    text: item.age
+                    text: root.organizer ? root.age : ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: "#6F7580"
                 }
             }
             Row {
-                visible: item.organizer && item.preview.length > 0
+                visible: root.organizer && root.preview.length > 0
                 width: texts.width
                 Text {
                     objectName: "conversationPreview"
                     width: parent.width - (ageBelow.visible ? ageBelow.width + 8 : 0)
-                    text: item.preview
+                    text: root.organizer ? root.preview : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -237,8 +233,8 @@ Item {
                 Text {
                     id: ageBelow
                     objectName: "conversationAge"
-                    visible: item.age.length > 0
-                    text: item.age
+                    visible: root.organizer && root.age.length > 0
+                    text: root.organizer ? root.age : ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: "#6F7580"
@@ -247,19 +243,19 @@ Item {
         }
         Item {
             visible: more.visible
-            width: item.organizer ? 4 : 6
+            width: root.organizer ? 4 : 6
             height: 1
         }
         AbstractButton {
             id: more
             objectName: "conversationMore"
-            visible: item.organizer || item.selected
+            visible: root.organizer || root.selected
             anchors.verticalCenter: parent.verticalCenter
-            width: item.dense ? 26 : 34
+            width: root.dense ? 26 : 34
             height: width
-            hoverEnabled: item.interactive
-            enabled: item.interactive
-            onPressed: item.menuRequested(mapToItem(null, width, 0))
+            hoverEnabled: root.interactive && visible
+            enabled: root.interactive
+            onPressed: root.menuRequested(mapToItem(null, width, 0))
             background: Rectangle {
                 radius: 6
                 color: more.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
@@ -268,9 +264,9 @@ Item {
                 text: "\ue0b6"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.family: item.iconFamily
-                font.pixelSize: item.dense ? 15 : 17
-                color: item.selected ? "#D7D3FF" : "#9298A3"
+                font.family: root.iconFamily
+                font.pixelSize: root.dense ? 15 : 17
+                color: root.selected ? "#D7D3FF" : "#9298A3"
             }
         }
     }

@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -341,6 +342,48 @@ TEST_F(ConversationHistoryViewTest, NextPageLoadsWithinThreeHundredSixtyOfTheEnd
     EXPECT_FALSE(controller.historyPort.calls.contains(u"more"_s));
     scrollTo(300);
     EXPECT_TRUE(controller.historyPort.calls.contains(u"more"_s));
+}
+
+TEST_F(ConversationHistoryViewTest, PulledPastItsTopTheListReloadsWithTheSpinner)
+{
+    controller.historyPort.holdRefresh = true;
+    loadHistory(seeded(), false);
+    settle();
+    QQuickItem *list = visual(u"conversationList"_s);
+    QQuickItem *spinner = findVisual(window().contentItem(), u"historyRefreshSpinner"_s);
+    ASSERT_TRUE(list && spinner);
+    EXPECT_FALSE(spinner->isVisible());
+    // The mouse takes the list below its rows and pulls it down, then lets go.
+    const auto pull = [&](int distance, const std::function<void()> &whilePulled) {
+        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 250)).toPoint();
+        QTest::mousePress(&window(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(&window(), from + QPoint(0, distance * i / 12), 16);
+        whilePulled();
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, from + QPoint(0, distance), 16);
+        settle();
+    };
+    pull(40, [&] { EXPECT_TRUE(spinner->isVisible()) << "the arc shows as soon as the list is pulled"; });
+    EXPECT_TRUE(test::waitFor([&] { return !spinner->isVisible(); })) << "a short pull springs back";
+    EXPECT_FALSE(controller.historyPort.calls.contains(u"refresh"_s));
+
+    pull(160, [&] {
+        EXPECT_GE(list->property("originY").toReal() - list->property("contentY").toReal(), 64);
+        EXPECT_TRUE(screenshot(screenshotPath(u"history-pulled"_s)));
+    });
+    EXPECT_EQ(controller.historyPort.calls.count(u"refresh"_s), 1);
+    EXPECT_TRUE(controller.history()->refreshing());
+    // It turns at the top while the list reloads, after the list has sprung back.
+    EXPECT_TRUE(test::waitFor([&] {
+        return qFuzzyCompare(list->property("contentY").toReal(), list->property("originY").toReal());
+    }));
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->property("running").toBool(), true);
+    EXPECT_EQ(spinner->y(), 12);
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-refreshing"_s)));
+    controller.historyPort.refreshLoad.resolve({});
+    EXPECT_TRUE(test::waitFor([&] { return !spinner->isVisible(); }));
+    EXPECT_EQ(controller.historyPort.calls.count(u"refresh"_s), 1) << "one pull, one load";
 }
 
 TEST(LucideFontTest, EveryCodePointHasAGlyph)

@@ -47,6 +47,10 @@ void ConversationHistoryController::rebuild()
     inputs.expandedFolderIds = _expansion.ids();
     inputs.now = _services.now();
     _cache.retain(inputs.conversations);
+    // Every conversation's texts are resolved as its state arrives (a page at a time), so the first
+    // letter of a search does not resolve those in closed folders all at once.
+    for (const Conversation &c : inputs.conversations)
+        _cache.of(c);
     _sidebar.update(inputs);
     _pane.update(inputs);
 }
@@ -89,7 +93,22 @@ bool ConversationHistoryController::openConversation(const QString &conversation
 
 void ConversationHistoryController::refresh()
 {
-    _services.port->refreshConversations();
+    if (_refreshing)
+        return;
+    _refreshing = true;
+    emit refreshingChanged();
+    _services.port->refreshConversations().onFinished(this, [this](const core::Done &) {
+        _refreshing = false;
+        emit refreshingChanged();
+    });
+}
+
+bool ConversationHistoryController::releasePull(qreal distance)
+{
+    if (distance < pullToRefreshDistance || _refreshing)
+        return false;
+    refresh();
+    return true;
 }
 
 void ConversationHistoryController::loadMore()

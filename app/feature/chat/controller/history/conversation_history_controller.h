@@ -25,7 +25,12 @@ class ConversationHistoryController : public QObject {
     QML_UNCREATABLE("Owned by the chat controller")
     Q_PROPERTY(osvara::chat::ConversationHistoryRows *sidebar READ sidebar CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ConversationHistoryRows *pane READ pane CONSTANT FINAL)
+    // A refresh asked for by a pull is running.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged FINAL)
 public:
+    // How far past its top the list is pulled before letting go reloads it.
+    static constexpr qreal pullToRefreshDistance = 64;
+
     struct Services {
         ConversationHistoryPort *port = nullptr;          // required; outlives the controller
         FolderExpansionStore::Storage storage;            // the app's key-value storage when empty
@@ -46,7 +51,11 @@ public:
     // A row was clicked: the conversation opens and the sidebar flag goes false; false (with the
     // error toast) for a conversation without id.
     Q_INVOKABLE bool openConversation(const QString &conversationId);
+    // The list from the server again (refreshing until it has come); ignored while one runs.
     Q_INVOKABLE void refresh();
+    // The list was let go after being pulled this far past its top: far enough, it refreshes.
+    Q_INVOKABLE bool releasePull(qreal distance);
+    bool refreshing() const { return _refreshing; }
     // The list came within 360 of its end; the runtime ignores it while a load runs.
     Q_INVOKABLE void loadMore();
     Q_INVOKABLE void startNewWork();
@@ -80,6 +89,11 @@ public:
     Q_INVOKABLE void deleteFolder(const QString &folderId);
 
     bool isDragging() const { return _dragging; }
+
+signals:
+    void refreshingChanged();
+
+public:
     std::optional<QString> draggingConversationId() const { return _draggingId; }
 
 private:
@@ -96,6 +110,7 @@ private:
     ConversationHistoryRows _pane{_cache};
     bool _dragging = false;
     std::optional<QString> _draggingId;
+    bool _refreshing = false;
 };
 
 } // namespace osvara::chat

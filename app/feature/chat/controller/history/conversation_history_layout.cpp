@@ -22,7 +22,7 @@ bool conversationMatches(const Conversation &conversation, const QString &query)
 
 HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
-                            const QString &searchText)
+                            const QString &searchText, const ConversationMatcher &matches)
 {
     HistoryLayout layout;
     const QString query = searchText.trimmed().toLower();
@@ -34,18 +34,16 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
         layout.view = HistoryLayout::View::NoWork;
         return layout;
     }
-    QList<Conversation> matching;
-    if (query.isEmpty()) {
-        matching = conversations;
-    } else {
-        for (const Conversation &c : conversations)
-            if (conversationMatches(c, query))
-                matching.append(c);
-    }
+    QList<const Conversation *> matching;
+    matching.reserve(conversations.size());
+    for (const Conversation &c : conversations)
+        if (query.isEmpty() || (matches ? matches(c, query) : conversationMatches(c, query)))
+            matching.append(&c);
     QSet<QString> matchingFolderIds;
-    for (const Conversation &c : matching)
-        if (const QString id = c.folderId.value_or(QString()).trimmed(); !id.isEmpty())
-            matchingFolderIds.insert(id);
+    if (!query.isEmpty())
+        for (const Conversation *c : matching)
+            if (const QString id = c->folderId.value_or(QString()).trimmed(); !id.isEmpty())
+                matchingFolderIds.insert(id);
 
     QHash<QString, qsizetype> groupOf;
     for (const ConversationFolder &folder : folders) {
@@ -63,8 +61,8 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
         layout.view = HistoryLayout::View::NoMatch;
         return layout;
     }
-    for (const Conversation &c : matching) {
-        const QString folderId = c.folderId.value_or(QString()).trimmed();
+    for (const Conversation *c : matching) {
+        const QString folderId = c->folderId.value_or(QString()).trimmed();
         const auto group = folderId.isEmpty() ? groupOf.constEnd() : groupOf.constFind(folderId);
         if (group != groupOf.constEnd())
             layout.folders[*group].conversations.append(c);

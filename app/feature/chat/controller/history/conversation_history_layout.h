@@ -7,28 +7,34 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace osvara::chat::history {
 
+// The groups point into the conversation list the layout was made from.
 struct HistoryFolderGroup {
     ConversationFolder folder;
     QString folderId; // trimmed
-    QList<Conversation> conversations;
+    QList<const Conversation *> conversations;
 };
 
 struct HistoryLayout {
     enum class View { List, Loading, NoWork, NoMatch };
     View view = View::List;
-    QList<HistoryFolderGroup> folders; // the visible folders, in the state's order
-    QList<Conversation> unfiled;       // no folder, or a folder that is not shown
+    QList<HistoryFolderGroup> folders;   // the visible folders, in the state's order
+    QList<const Conversation *> unfiled; // no folder, or a folder that is not shown
 };
 
-// A conversation matches when its name, first message, last message or id contains the query.
+// A conversation matches when its name, first message, last message or id contains the query
+// (trimmed and lower-cased).
 bool conversationMatches(const Conversation &conversation, const QString &query);
+using ConversationMatcher = std::function<bool(const Conversation &, const QString &query)>;
 
+// `matches` answers as conversationMatches does (a caller may answer from texts it keeps
+// lower-cased); none uses conversationMatches.
 HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
-                            const QString &searchText);
+                            const QString &searchText, const ConversationMatcher &matches = {});
 
 // A dragged row carries its conversation's folder id; a folder's section takes it unless it is
 // already there, the section outside folders (sectionFolderId none) only when it is in a folder.

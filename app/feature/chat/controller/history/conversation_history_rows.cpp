@@ -13,17 +13,32 @@ QString trimmedOf(const std::optional<QString> &text)
     return text.value_or(QString()).trimmed();
 }
 
+QString searchableOf(const std::optional<QString> &text)
+{
+    return text ? text->trimmed().toLower() : QString();
+}
+
 ConversationRowCache::Entry entryOf(const Conversation &conversation)
 {
     ConversationRowCache::Entry entry;
     entry.source = conversation;
     entry.title = history::resolveTitle(conversation);
+    entry.titleLowered = history::unitLowerCase(entry.title);
     entry.preview = history::resolvePreview(conversation, entry.title);
     entry.icon = WorkHistoryIconResolver::resolve(entry.title + u' ' + entry.preview);
+    entry.activity = history::activityTimeOf(conversation);
+    entry.searchable = {searchableOf(conversation.conversationName), searchableOf(conversation.firstMessage),
+                        searchableOf(conversation.lastMessage), searchableOf(conversation.id)};
     return entry;
 }
 
 } // namespace
+
+bool ConversationRowCache::Entry::matches(const QString &query) const
+{
+    return std::any_of(searchable.cbegin(), searchable.cend(),
+                       [&](const QString &text) { return text.contains(query); });
+}
 
 const ConversationRowCache::Entry &ConversationRowCache::of(const Conversation &conversation)
 {
@@ -170,6 +185,8 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
 {
     QList<Row> rows;
     QSet<QString> seen; // one row per key: the first of equal ids
+    const qint64 nowMs = inputs.now.toMSecsSinceEpoch();
+    const QString needle = searchText.trimmed().toLower();
     const auto conversationRow = [&](const Conversation &c, const QString &folderId, bool inFolder,
                                      qsizetype position) {
         const QString id = trimmedOf(c.id);
@@ -186,10 +203,10 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
         row.title = entry.title;
         row.preview = entry.preview;
         row.icon = entry.icon;
-        row.age = history::formatActivityTime(c, inputs.now);
+        row.age = history::formatAge(entry.activity, nowMs);
         row.selected = !id.isEmpty() && id == inputs.openConversationId;
         row.working = !id.isEmpty() && inputs.workingIds.contains(id);
-        if (const auto range = history::highlightRange(entry.title, searchText)) {
+        if (const auto range = history::findHighlight(entry.title, needle, entry.titleLowered)) {
             row.titleBefore = entry.title.left(range->start);
             row.titleMatch = entry.title.mid(range->start, range->length);
             row.titleAfter = entry.title.mid(range->start + range->length);
@@ -232,13 +249,13 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
             rows.append(hint);
             continue;
         }
-        for (const Conversation &c : group.conversations)
-            conversationRow(c, group.folderId, true, position++);
+        for (const Conversation *c : group.conversations)
+            conversationRow(*c, group.folderId, true, position++);
         rows.last().lastInSection = true;
     }
     const qsizetype firstUnfiled = rows.size();
-    for (const Conversation &c : layout.unfiled)
-        conversationRow(c, QString(), false, position++);
+    for (const Conversation *c : layout.unfiled)
+        conversationRow(*c, QString(), false, position++);
     if (rows.size() > firstUnfiled) {
         rows[firstUnfiled].firstInSection = true;
         rows.last().lastInSection = true;
@@ -246,14 +263,46 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
     return rows;
 }
 
+QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &after)
+{
+    QList<int> roles;
+    const auto differs = [&](bool changed, int role) {
+        if (changed)
+            roles.append(role);
+    };
+    differs(before.kind != after.kind, KindRole);
+    differs(before.conversationId != after.conversationId, ConversationIdRole);
+    differs(before.folderId != after.folderId, FolderIdRole);
+    differs(before.inFolder != after.inFolder, InFolderRole);
+    differs(before.title != after.title, TitleRole);
+    differs(before.titleBefore != after.titleBefore, TitleBeforeRole);
+    differs(before.titleMatch != after.titleMatch, TitleMatchRole);
+    differs(before.titleAfter != after.titleAfter, TitleAfterRole);
+    differs(before.preview != after.preview, PreviewRole);
+    differs(before.age != after.age, AgeRole);
+    differs(before.selected != after.selected, SelectedRole);
+    differs(before.working != after.working, WorkingRole);
+    differs(before.icon.codePoint != after.icon.codePoint, IconGlyphRole);
+    differs(before.icon.foreground != after.icon.foreground, IconForegroundRole);
+    differs(before.icon.background != after.icon.background, IconBackgroundRole);
+    differs(before.folderName != after.folderName, FolderNameRole);
+    differs(before.countText != after.countText, CountTextRole);
+    differs(before.collapsed != after.collapsed, CollapsedRole);
+    differs(before.firstInSection != after.firstInSection, FirstInSectionRole);
+    differs(before.lastInSection != after.lastInSection, LastInSectionRole);
+    return roles;
+}
+
 void ConversationHistoryRows::rebuild()
 {
-    const history::HistoryLayout layout = history::layoutHistory(_inputs.conversations, _inputs.folders,
-                                                                 _inputs.loadingConversations, _searchText);
+    const history::HistoryLayout layout = history::layoutHistory(
+        _inputs.conversations, _inputs.folders, _inputs.loadingConversations, _searchText,
+        [this](const Conversation &c, const QString &query) { return _cache.of(c).matches(query); });
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
         next = rowsOf(layout, _inputs, _searchText, _cache);
-    syncRows(_rows, 0, _rows.size(), next, [](const Row &r) { return r.key; });
+    syncRows(
+        _rows, 0, _rows.size(), next, [](const Row &r) { return r.key; }, &changedRoles);
     const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(),
                                      [](const Row &r) { return r.kind == ConversationKind && !r.inFolder; });
     if (layout.view != _view || unfiled != _hasUnfiled) {

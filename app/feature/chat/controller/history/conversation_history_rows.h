@@ -4,6 +4,7 @@
 // rows outside folders. Rows are keyed ("folder:", "hint:", "conversation:" and the id), so a new
 // state or a new letter of the search moves, inserts and changes rows and never resets the list.
 #include "feature/chat/controller/history/conversation_history_layout.h"
+#include "feature/chat/controller/history/conversation_row_rules.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "feature/chat/controller/keyed_rows_model.h"
 
@@ -13,18 +14,25 @@
 #include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 
 namespace osvara::chat {
 
 // The texts of a conversation that do not depend on the clock or the search, kept while the
-// conversation stays the same value, so a search over thousands of rows resolves none again.
+// conversation stays the same value, so a search over thousands of rows resolves and lower-cases
+// none again.
 class ConversationRowCache {
 public:
     struct Entry {
         Conversation source;
         QString title;
+        QString titleLowered; // history::unitLowerCase of the title
         QString preview;
         WorkHistoryIconPresentation icon;
+        std::optional<history::ActivityTime> activity;
+        // The name, first message, last message and id, trimmed and lower-cased, for the search.
+        std::array<QString, 4> searchable;
+        bool matches(const QString &query) const;
     };
     const Entry &of(const Conversation &conversation);
     // Drops the entries of conversations no longer listed.
@@ -120,6 +128,8 @@ public:
     // The rows of a layout (pure but for the cache).
     static QList<Row> rowsOf(const history::HistoryLayout &layout, const HistoryInputs &inputs,
                              const QString &searchText, ConversationRowCache &cache);
+    // The roles whose values differ between two rows of one key.
+    static QList<int> changedRoles(const Row &before, const Row &after);
 
 signals:
     void searchTextChanged();

@@ -82,13 +82,24 @@ QString resolvePreview(const Conversation &conversation, const QString &title)
 
 QString formatActivityTime(const Conversation &conversation, const QDateTime &now)
 {
+    return formatAge(activityTimeOf(conversation), now.toMSecsSinceEpoch());
+}
+
+std::optional<ActivityTime> activityTimeOf(const Conversation &conversation)
+{
     const std::optional<ChatDateTime> at = conversation.updatedAt        ? conversation.updatedAt
                                            : conversation.lastActivityAt ? conversation.lastActivityAt
                                                                          : conversation.createdAt;
     if (!at)
+        return std::nullopt;
+    return ActivityTime{at->millisecondsSinceEpoch(), at->toQDateTime().toLocalTime().date()};
+}
+
+QString formatAge(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpoch)
+{
+    if (!at)
         return {};
-    // The distance needs no time zone; only a date far enough back is converted to local time.
-    const qint64 ms = now.toMSecsSinceEpoch() - at->millisecondsSinceEpoch();
+    const qint64 ms = nowMsecsSinceEpoch - at->msecsSinceEpoch;
     if (ms < 0)
         return u"Now"_s;
     const qint64 minutes = ms / 60'000;
@@ -105,20 +116,34 @@ QString formatActivityTime(const Conversation &conversation, const QDateTime &no
     static const std::array<QLatin1StringView, 12> months = {"Jan"_L1, "Feb"_L1, "Mar"_L1, "Apr"_L1,
                                                              "May"_L1, "Jun"_L1, "Jul"_L1, "Aug"_L1,
                                                              "Sep"_L1, "Oct"_L1, "Nov"_L1, "Dec"_L1};
-    const QDate date = at->toQDateTime().toLocalTime().date();
+    const QDate &date = at->localDate;
+    if (!date.isValid())
+        return {};
     return QString(months.at(size_t(date.month() - 1))) + u' ' + QString::number(date.day());
 }
 
 std::optional<HighlightRange> highlightRange(const QString &title, const QString &searchText)
 {
-    const QString needle = searchText.trimmed().toLower();
+    return findHighlight(title, searchText.trimmed().toLower(), unitLowerCase(title));
+}
+
+QString unitLowerCase(const QString &title)
+{
+    // A character of the basic plane never lower-cases to fewer units; one that lower-cases to more
+    // changes the length.
+    if (std::any_of(title.cbegin(), title.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return {};
+    QString whole = title.toLower();
+    return whole.size() == title.size() ? whole : QString();
+}
+
+std::optional<HighlightRange> findHighlight(const QString &title, const QString &needle,
+                                            const QString &unitLowered)
+{
     if (needle.isEmpty())
         return std::nullopt;
-    // A title without surrogates whose lower case keeps its length maps one unit to one unit
-    // (a character of the basic plane never lower-cases to fewer units).
-    const bool basic = std::none_of(title.cbegin(), title.cend(), [](QChar c) { return c.isSurrogate(); });
-    if (const QString whole = title.toLower(); basic && whole.size() == title.size()) {
-        const qsizetype at = whole.indexOf(needle);
+    if (!unitLowered.isEmpty() || title.isEmpty()) {
+        const qsizetype at = unitLowered.indexOf(needle);
         if (at < 0)
             return std::nullopt;
         return HighlightRange{at, needle.size()};

@@ -27,6 +27,17 @@ QString resolvePreview(const Conversation &conversation, const QString &title);
 // "Now", "5m", "3h", "2d", else "Mar 7" in local time; empty without any time.
 QString formatActivityTime(const Conversation &conversation, const QDateTime &now);
 
+// The moment formatActivityTime reads (the update, else the last activity, else the creation), in
+// milliseconds since the epoch, and its local date; a list formats many ages against one clock
+// reading with formatAge, without a time zone lookup per row.
+struct ActivityTime {
+    qint64 msecsSinceEpoch = 0;
+    QDate localDate;
+    bool operator==(const ActivityTime &) const = default;
+};
+std::optional<ActivityTime> activityTimeOf(const Conversation &conversation);
+QString formatAge(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpoch);
+
 // Where the search text (trimmed, lower-cased) first occurs in the title, as a range of the title
 // as shown: the title is lower-cased character by character, so a letter whose lower case is
 // longer still maps to itself.
@@ -36,5 +47,12 @@ struct HighlightRange {
     bool operator==(const HighlightRange &) const = default;
 };
 std::optional<HighlightRange> highlightRange(const QString &title, const QString &searchText);
+
+// The title lower-cased when that keeps one code unit per unit (no surrogates, same length), so a
+// match in it is a match in the title at the same place; else the empty text.
+QString unitLowerCase(const QString &title);
+// highlightRange for a needle already trimmed and lower-cased, with the title's unitLowerCase.
+std::optional<HighlightRange> findHighlight(const QString &title, const QString &needle,
+                                            const QString &unitLowered);
 
 } // namespace osvara::chat::history

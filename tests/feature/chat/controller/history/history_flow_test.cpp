@@ -173,4 +173,20 @@ TEST(ExpansionRecordTest, CorruptOrForeignRecordsNeverCrash)
     }
 }
 
+TEST_F(HistoryFlow, PullPastTheTopRefreshesOnceUntilTheListHasCome)
+{
+    chat.historyPort.holdRefresh = true;
+    EXPECT_FALSE(history().releasePull(40));
+    EXPECT_TRUE(chat.historyPort.calls.isEmpty()) << "a short pull springs back";
+    EXPECT_TRUE(history().releasePull(ConversationHistoryController::pullToRefreshDistance));
+    EXPECT_TRUE(history().refreshing());
+    EXPECT_FALSE(history().releasePull(120)) << "one refresh at a time";
+    EXPECT_EQ(chat.historyPort.calls, QStringList{u"refresh"_s});
+    chat.historyPort.refreshLoad.resolve({});
+    settle();
+    EXPECT_FALSE(history().refreshing());
+    EXPECT_TRUE(history().releasePull(120));
+    EXPECT_EQ(chat.historyPort.calls, (QStringList{u"refresh"_s, u"refresh"_s}));
+}
+
 } // namespace

@@ -10,6 +10,7 @@ using namespace osvara::chat;
 using osvara::test::conversation;
 using osvara::test::FakeChatController;
 using osvara::test::folder;
+using osvara::test::localTime;
 
 namespace {
 
@@ -110,6 +111,170 @@ TEST_F(HistoryRows, ConversationsWithoutIdsStillShow)
     EXPECT_EQ(rows().rows().at(1).title, u"Untitled work"_s);
     EXPECT_EQ(rows().rows().at(2).title, u"Named"_s);
     EXPECT_TRUE(rows().rows().at(0).collapsed);
+}
+
+// Follows a rows model through its signals alone: the keys a view holding delegates would show,
+// and what it was told.
+class SignalShadow {
+public:
+    explicit SignalShadow(ConversationHistoryRows &rows) : shown(keys(rows))
+    {
+        const auto keyAt = [&rows](int i) {
+            return rows.data(rows.index(i), ConversationHistoryRows::KeyRole).toString();
+        };
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, &rows, [this] { ++resets; });
+        QObject::connect(&rows, &QAbstractItemModel::layoutChanged, &rows, [this] { ++resets; });
+        QObject::connect(&rows, &QAbstractItemModel::rowsInserted, &rows,
+                         [this, keyAt](const QModelIndex &, int first, int last) {
+                             ++inserts;
+                             for (int i = first; i <= last; ++i)
+                                 shown.insert(i, keyAt(i));
+                         });
+        QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, &rows,
+                         [this](const QModelIndex &, int first, int last) {
+                             ++removes;
+                             shown.remove(first, last - first + 1);
+                         });
+        QObject::connect(&rows, &QAbstractItemModel::rowsMoved, &rows,
+                         [this](const QModelIndex &, int start, int end, const QModelIndex &, int row) {
+                             ++moves;
+                             ASSERT_EQ(start, end);
+                             shown.move(start, row > start ? row - 1 : row);
+                         });
+        QObject::connect(&rows, &QAbstractItemModel::dataChanged, &rows,
+                         [this, keyAt](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QList<int> &changed) {
+                             ++changes;
+                             changedRows += bottomRight.row() - topLeft.row() + 1;
+                             EXPECT_FALSE(changed.isEmpty()) << "a change names its roles";
+                             for (int role : changed)
+                                 roles.insert(role);
+                             for (int i = topLeft.row(); i <= bottomRight.row(); ++i)
+                                 EXPECT_EQ(shown.value(i), keyAt(i)) << "a change reaches the row it names";
+                         });
+    }
+    void clear()
+    {
+        resets = inserts = removes = moves = changes = changedRows = 0;
+        roles.clear();
+    }
+
+    QStringList shown;
+    int resets = 0, inserts = 0, removes = 0, moves = 0, changes = 0, changedRows = 0;
+    QSet<int> roles;
+};
+
+// Sixty conversations in three folders (two open) and outside them, topics in turn.
+class HistorySignals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const char *topics[] = {"Marketing plan", "Landing page", "Sunday cooking"};
+        ui.active = true;
+        ui.folders = {folder("f0", "Launch"), folder("f1", "Trips"), folder("f2", "Kitchen")};
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray id = "c" + QByteArray::number(i);
+            const QByteArray name = QByteArray(topics[i % 3]) + ' ' + QByteArray::number(i);
+            const QByteArray folderId = "f" + QByteArray::number(i % 4);
+            Conversation c = conversation(id.constData(), name.constData(),
+                                          i % 4 == 3 ? nullptr : folderId.constData(), nullptr, "Answer");
+            c.updatedAt = localTime(chat.now.addSecs(-i * 600));
+            ui.conversations << c;
+        }
+        ui.conversationId = u"c4"_s;
+        chat.history()->toggleFolder(u"f0"_s);
+        chat.history()->toggleFolder(u"f2"_s);
+        chat.publish(ui);
+    }
+    ConversationHistoryRows &rows() { return *chat.history()->sidebar(); }
+
+    ChatUiState ui;
+    FakeChatController chat;
+};
+
+TEST_F(HistorySignals, SearchTypedAndErasedMovesRowsAndNamesTheChangedRoles)
+{
+    SignalShadow shadow(rows());
+    const QString query = u"marketing plan 1"_s;
+    const QSet<int> searchRoles = {
+        ConversationHistoryRows::TitleBeforeRole,    ConversationHistoryRows::TitleMatchRole,
+        ConversationHistoryRows::TitleAfterRole,     ConversationHistoryRows::CountTextRole,
+        ConversationHistoryRows::FirstInSectionRole, ConversationHistoryRows::LastInSectionRole};
+    QList<QString> steps;
+    for (qsizetype n = 1; n <= query.size(); ++n)
+        steps << query.left(n);
+    for (qsizetype n = query.size() - 1; n >= 0; --n)
+        steps << query.left(n);
+    for (const QString &step : steps) {
+        shadow.clear();
+        rows().setSearchText(step);
+        SCOPED_TRACE(step.toStdString());
+        EXPECT_EQ(shadow.shown, keys(rows()));
+        EXPECT_EQ(shadow.resets, 0);
+        EXPECT_TRUE(searchRoles.contains(shadow.roles)) << "a search changes no title, preview, age or icon";
+        if (step == u"m"_s) {
+            // The first letter lights a match in a third of the rows, next to each other in runs.
+            EXPECT_GT(shadow.changedRows, 10);
+            EXPECT_LT(shadow.changes, shadow.changedRows);
+        }
+    }
+    EXPECT_EQ(rows().rows().size(), shadow.shown.size());
+}
+
+struct StateChange {
+    const char *name;
+    std::function<void(ChatUiState &, FakeChatController &)> apply;
+    QSet<int> roles;
+};
+
+class HistoryStateSignals : public HistorySignals, public ::testing::WithParamInterface<StateChange> {};
+
+TEST_P(HistoryStateSignals, ChangesOnlyTheRowsAndRolesItTouches)
+{
+    SignalShadow shadow(rows());
+    GetParam().apply(ui, chat);
+    chat.publish(ui);
+    EXPECT_EQ(shadow.shown, keys(rows()));
+    EXPECT_EQ(shadow.resets + shadow.inserts + shadow.removes + shadow.moves, 0);
+    EXPECT_EQ(shadow.roles, GetParam().roles);
+    EXPECT_GT(shadow.changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HistoryStateSignals,
+    ::testing::Values(StateChange{"openAnother",
+                                  [](ChatUiState &ui, FakeChatController &) { ui.conversationId = u"c8"_s; },
+                                  {ConversationHistoryRows::SelectedRole}},
+                      StateChange{"busy",
+                                  [](ChatUiState &ui, FakeChatController &) {
+                                      ui.busyConversationIds = {u"c1"_s, u"c3"_s};
+                                  },
+                                  {ConversationHistoryRows::WorkingRole}},
+                      StateChange{"clock",
+                                  [](ChatUiState &ui, FakeChatController &chat) {
+                                      // Any new state reads the clock again.
+                                      chat.now = chat.now.addSecs(7200);
+                                      ui.busy = true;
+                                  },
+                                  {ConversationHistoryRows::AgeRole}},
+                      StateChange{"preview",
+                                  [](ChatUiState &ui, FakeChatController &) {
+                                      ui.conversations[0].lastMessage = u"Another answer"_s;
+                                  },
+                                  {ConversationHistoryRows::PreviewRole}}),
+    [](const ::testing::TestParamInfo<StateChange> &p) { return std::string(p.param.name); });
+
+TEST_F(HistorySignals, NewActivityMovesTheRowWithoutRemovingIt)
+{
+    SignalShadow shadow(rows());
+    Conversation latest = ui.conversations.takeAt(40);
+    latest.updatedAt = localTime(chat.now);
+    ui.conversations.prepend(latest);
+    chat.publish(ui);
+    EXPECT_EQ(shadow.shown, keys(rows()));
+    EXPECT_EQ(shadow.resets + shadow.inserts + shadow.removes, 0);
+    EXPECT_EQ(shadow.moves, 1);
+    EXPECT_TRUE(shadow.roles.contains(ConversationHistoryRows::AgeRole));
 }
 
 } // namespace

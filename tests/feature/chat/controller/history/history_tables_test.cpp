@@ -57,12 +57,12 @@ QStringList keysOf(const history::HistoryLayout &layout)
     for (const auto &group : layout.folders) {
         QStringList ids;
         for (const auto &c : group.conversations)
-            ids << c.id.value_or(u"?"_s);
+            ids << c->id.value_or(u"?"_s);
         out << group.folderId + u'[' + ids.join(u',') + u']';
     }
     QStringList ids;
     for (const auto &c : layout.unfiled)
-        ids << c.id.value_or(u"?"_s);
+        ids << c->id.value_or(u"?"_s);
     out << u"unfiled["_s + ids.join(u',') + u']';
     return out;
 }
