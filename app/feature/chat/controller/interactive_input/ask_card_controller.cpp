@@ -67,6 +67,8 @@ AskCardController::AskCardController(std::shared_ptr<InteractiveSurfaceSession> 
     connect(_session.get(), &InteractiveSurfaceSession::uploadsChanged, this, &AskCardController::publish);
     connect(_session.get(), &InteractiveSurfaceSession::submittingChanged, this, &AskCardController::publish);
     publish();
+    // A card opened on a text question takes the typing at once.
+    focusCurrentStepLater();
 }
 
 AskCardController::~AskCardController()
@@ -220,7 +222,15 @@ void AskCardController::goToStep(int index)
     _currentIndex = index;
     syncTexts();
     publish();
-    if (!_services.scheduler || !isTextType(_session->request().form.fields.at(index).type))
+    focusCurrentStepLater();
+}
+
+void AskCardController::focusCurrentStepLater()
+{
+    const auto &fields = _session->request().form.fields;
+    const int index = _currentIndex;
+    if (!_services.scheduler || index < 0 || index >= int(fields.size()) ||
+        !isTextType(fields.at(index).type))
         return;
     QPointer<AskCardController> self(this);
     _services.scheduler->start(0, [self, index] {

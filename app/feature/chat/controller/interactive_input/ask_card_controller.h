@@ -86,6 +86,8 @@ private:
     void syncTexts();
     void publish();
     void haptic(void (core::QentHapticsFeedback::*kind)());
+    // After the view has drawn the step: the keyboard to its text control, when it has one.
+    void focusCurrentStepLater();
 
     std::shared_ptr<InteractiveSurfaceSession> _session;
     InteractiveInputServices _services;

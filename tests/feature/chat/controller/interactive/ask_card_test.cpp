@@ -144,6 +144,27 @@ TEST_F(AskCard, AStepToATextFieldAsksForTheKeyboardAfterTheFrame)
     EXPECT_EQ(focus, (QList<bool>{false, false}));
 }
 
+// A card opened on a text question asks for the keyboard once its view is drawn; one opened on a
+// choice does not.
+TEST_F(AskCard, ACardOpenedOnATextQuestionAsksForTheKeyboardAfterTheFrame)
+{
+    open(request(u"r"_qs, threeFields()));
+    QList<bool> focus;
+    QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
+    EXPECT_TRUE(focus.isEmpty());
+    clock.advance(0);
+    EXPECT_EQ(focus, QList<bool>{true});
+
+    card.reset();
+    session.reset();
+    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    ASSERT_EQ(card->state().fieldType, u"single_choice"_qs);
+    focus.clear();
+    QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
+    clock.advance(0);
+    EXPECT_TRUE(focus.isEmpty());
+}
+
 TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
 {
     JsonArray fields = threeFields();
