@@ -53,6 +53,19 @@ QString workPhaseLabel(const QString &phase, const QString &message)
     return u"Working..."_s;
 }
 
+// Whether a row that matches is dated no earlier than the latest user row (an undated one counts).
+template <typename Matches> bool hasRowAtOrAfterLatestUser(const QList<ChatMessage> &rows, Matches matches)
+{
+    qint64 reference = 0;
+    for (const ChatMessage &row : rows)
+        if (row.sender == MessageSender::user && row.createdAt)
+            reference = std::max(reference, row.createdAt->microsecondsSinceEpoch);
+    for (const ChatMessage &row : rows)
+        if (matches(row) && (!row.createdAt || row.createdAt->microsecondsSinceEpoch >= reference))
+            return true;
+    return false;
+}
+
 std::optional<ChatDateTime> protocolDate(const JsonValue &value)
 {
     if (value.isInteger())
@@ -313,33 +326,15 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
 
 bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows)
 {
-    const QList<ChatMessage> ordered = ChatMessageProcessor().sortUniqueMessages(rows);
-    qint64 reference = 0;
-    for (const ChatMessage &row : ordered)
-        if (row.sender == MessageSender::user && row.createdAt)
-            reference = std::max(reference, row.createdAt->microsecondsSinceEpoch);
-    for (const ChatMessage &row : ordered) {
-        if (!isCompletedAssistantResponse(row))
-            continue;
-        if (!row.createdAt || row.createdAt->microsecondsSinceEpoch >= reference)
-            return true;
-    }
-    return false;
+    return hasRowAtOrAfterLatestUser(ChatMessageProcessor().sortUniqueMessages(rows),
+                                     &ChatRuntimeStateCoordinator::isCompletedAssistantResponse);
 }
 
 bool ChatRuntimeStateCoordinator::hasPendingInteractiveRequestAfterLatestUser(const QList<ChatMessage> &rows)
 {
-    qint64 reference = 0;
-    for (const ChatMessage &row : rows)
-        if (row.sender == MessageSender::user && row.createdAt)
-            reference = std::max(reference, row.createdAt->microsecondsSinceEpoch);
-    for (const ChatMessage &row : rows) {
-        if (!isInteractiveAskRow(row) || row.metadata->interactiveRequest->status != u"pending"_s)
-            continue;
-        if (!row.createdAt || row.createdAt->microsecondsSinceEpoch >= reference)
-            return true;
-    }
-    return false;
+    return hasRowAtOrAfterLatestUser(rows, [](const ChatMessage &row) {
+        return isInteractiveAskRow(row) && row.metadata->interactiveRequest->status == u"pending"_s;
+    });
 }
 
 bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(
