@@ -438,10 +438,11 @@ void injectDependency()
             new chat::ComposerMiniAppController(*seam),
             [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
     });
-    // The in-app lessons for the whole run, over the profile REST client.
+    // The in-app lessons for the whole run, over the profile REST client and key-value storage.
     l.registerLazySingleton<journey::ProductEducationController>([] {
         return std::make_shared<journey::ProductEducationController>(
-            locator().getShared<profile::ProfileNetworkService>());
+            locator().getShared<profile::ProfileNetworkService>(),
+            journey::ProductEducationStore(journey::ProductEducationStore::Storage::app()));
     });
     l.registerLazySingleton<chat::ModelStrengthController>([] {
         auto messages = locator().getShared<chat::MessageNetworkService>();

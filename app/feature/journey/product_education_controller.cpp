@@ -11,6 +11,8 @@ using chat::EducationPhase;
 
 namespace {
 
+const QString folderDragTip = u"folder_drag"_s;
+
 // The reply's payload: its "data" object, else the whole reply; none for a failed reply.
 std::optional<QJsonObject> payloadOf(const profile::ProfileResult &result)
 {
@@ -22,12 +24,17 @@ std::optional<QJsonObject> payloadOf(const profile::ProfileResult &result)
     return response.json();
 }
 
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 } // namespace
 
 ProductEducationController::ProductEducationController(
-    std::shared_ptr<profile::ProfileNetworkService> profile, QObject *parent)
-    : chat::ProductEducation(parent), _profile(std::move(profile)),
-      _logger(core::QentLogger::load(u"ProductEducationController"_s))
+    std::shared_ptr<profile::ProfileNetworkService> profile, ProductEducationStore store, QObject *parent)
+    : chat::ProductEducation(parent), _profile(std::move(profile)), _store(std::move(store)),
+      _key(_store.key()), _logger(core::QentLogger::load(u"ProductEducationController"_s))
 {}
 
 EducationPhase ProductEducationController::restingPhase(bool enabled,
@@ -55,11 +62,30 @@ void ProductEducationController::setState(const chat::ProductEducationState &nex
     emit changed();
 }
 
+void ProductEducationController::persist()
+{
+    _store.write(_key, _progress);
+}
+
 core::Future<core::Done> ProductEducationController::load(bool hasConversations)
 {
     chat::ProductEducationState loading = _state;
     loading.phase = EducationPhase::loading;
-    setState(loading, _progress);
+    ProductEducationProgress held = _progress;
+    const QString key = _store.key();
+    if (key != _key) {
+        // Another user signed in: nothing of the previous one's course carries over.
+        _key = key;
+        held = ProductEducationProgress();
+        loading = chat::ProductEducationState();
+        loading.phase = EducationPhase::loading;
+    }
+    if (const auto stored = _store.read(_key)) {
+        held = *stored;
+        loading.phase = restingPhase(true, held, hasConversations);
+    }
+    setState(loading, held);
+
     QPointer<ProductEducationController> self(this);
     return _profile->getProductEducation().then(
         this, [self, hasConversations](const profile::ProfileResult &r) {
@@ -71,17 +97,20 @@ core::Future<core::Done> ProductEducationController::load(bool hasConversations)
                                ? ProductEducationProgress::fromJson(payload->value(u"progress"_s).toObject())
                                : std::optional(ProductEducationProgress()))
                         : std::nullopt;
-            chat::ProductEducationState next = self->_state;
             if (!server) {
-                // Nothing usable (or a failure): the course rests until the next load.
+                // Nothing usable: the stored record (if any) stands until the next load.
                 if (!r.hasValue())
                     self->_logger.warning(u"Product education could not be loaded: "_s + r.error().message);
+                else if (payload)
+                    self->_logger.warning(u"Product education's progress does not read"_s);
+                chat::ProductEducationState next = self->_state;
                 if (next.phase == EducationPhase::loading)
                     next.phase = EducationPhase::idle;
                 self->setState(next, self->_progress);
                 return;
             }
             const QJsonValue enabled = payload->value(u"enabled"_s);
+            chat::ProductEducationState next = self->_state;
             next.enabled = !(enabled.isBool() && !enabled.toBool());
             const ProductEducationProgress merged = ProductEducationProgress::merge(self->_progress, *server);
             next.phase = restingPhase(next.enabled, merged, hasConversations);
@@ -89,6 +118,8 @@ core::Future<core::Done> ProductEducationController::load(bool hasConversations)
             next.discoveryTipActive = false;
             next.discoveryTipSuspended = false;
             self->setState(next, merged);
+            self->persist();
+            self->_reconciled = self->syncAll(merged.stepsMissingFrom(*server));
         });
 }
 
@@ -124,8 +155,10 @@ void ProductEducationController::startLesson(EducationLesson lesson)
     next.pickerOpened = false;
     next.quickActionsOpened = false;
     setState(next, progress);
-    if (first)
-        (void)sync(u"start"_s);
+    if (first) {
+        persist();
+        (void)sync({u"start"_s, {}, {}});
+    }
 }
 
 void ProductEducationController::completeLesson(EducationLesson lesson)
@@ -145,10 +178,11 @@ void ProductEducationController::completeLesson(EducationLesson lesson)
     next.pickerOpened = false;
     next.quickActionsOpened = false;
     setState(next, progress);
+    persist();
     QPointer<ProductEducationController> self(this);
-    sync(u"complete_lesson"_s, id).onFinished(this, [self, all](const core::Done &) {
+    sync({u"complete_lesson"_s, id, {}}).onFinished(this, [self, all](bool) {
         if (self && all)
-            (void)self->sync(u"complete"_s);
+            (void)self->sync({u"complete"_s, {}, {}});
     });
 }
 
@@ -161,12 +195,14 @@ void ProductEducationController::composerFocused()
     if (_progress.status != u"in_progress"_s || _progress.isComplete(EducationLesson::chatBasics))
         return;
     // Observed rather than taught: the phase and a running lesson stay.
+    const QString id = chat::educationLessonId(EducationLesson::chatBasics);
     ProductEducationProgress progress = _progress;
-    progress.completedLessonIds.append(chat::educationLessonId(EducationLesson::chatBasics));
+    progress.completedLessonIds.append(id);
     progress.status = u"in_progress"_s;
-    progress.lastLessonId = chat::educationLessonId(EducationLesson::chatBasics);
+    progress.lastLessonId = id;
     setState(_state, progress);
-    (void)sync(u"complete_lesson"_s, chat::educationLessonId(EducationLesson::chatBasics));
+    persist();
+    (void)sync({u"complete_lesson"_s, id, {}});
 }
 
 void ProductEducationController::miniAppPickerOpened()
@@ -223,43 +259,104 @@ void ProductEducationController::closeLesson()
     next.pickerOpened = false;
     next.quickActionsOpened = false;
     setState(next, progress);
-    (void)sync(u"dismiss_lesson"_s, id);
+    persist();
+    (void)sync({u"dismiss_lesson"_s, id, {}});
+}
+
+void ProductEducationController::maybeStartDiscoveryTip()
+{
+    if (!_state.enabled || _state.activeLesson != EducationLesson::none || _state.discoveryTipActive ||
+        _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
+        _progress.acknowledgedTipIds.contains(folderDragTip))
+        return;
+    chat::ProductEducationState next = _state;
+    next.discoveryTipActive = true;
+    setState(next, _progress);
+}
+
+void ProductEducationController::suspendDiscoveryTip()
+{
+    if (!_state.discoveryTipActive)
+        return;
+    chat::ProductEducationState next = _state;
+    next.discoveryTipActive = false;
+    next.discoveryTipSuspended = true;
+    setState(next, _progress);
+}
+
+void ProductEducationController::resumeDiscoveryTip()
+{
+    if (!_state.enabled || _state.activeLesson != EducationLesson::none || !_state.discoveryTipSuspended ||
+        _progress.status != u"in_progress"_s || _progress.acknowledgedTipIds.contains(folderDragTip))
+        return;
+    chat::ProductEducationState next = _state;
+    next.discoveryTipActive = true;
+    next.discoveryTipSuspended = false;
+    setState(next, _progress);
+}
+
+core::Future<core::Done> ProductEducationController::acknowledgeDiscoveryTip(const QString &outcome)
+{
+    Q_UNUSED(outcome)
+    chat::ProductEducationState next = _state;
+    next.discoveryTipActive = false;
+    next.discoveryTipSuspended = false;
+    if (_progress.acknowledgedTipIds.contains(folderDragTip)) {
+        setState(next, _progress);
+        return core::Future<core::Done>::ready({});
+    }
+    ProductEducationProgress progress = _progress;
+    progress.acknowledgedTipIds.append(folderDragTip);
+    setState(next, progress);
+    persist();
+    return sync({u"acknowledge_tip"_s, {}, folderDragTip}).then(nullptr, [](bool) { return core::Done{}; });
 }
 
 void ProductEducationController::dismissActiveDiscoveryTip()
 {
-    if (!_state.discoveryTipActive && !_state.discoveryTipSuspended)
-        return;
-    ProductEducationProgress progress = _progress;
-    if (!progress.acknowledgedTipIds.contains(u"folder_drag"_s))
-        progress.acknowledgedTipIds.append(u"folder_drag"_s);
-    chat::ProductEducationState next = _state;
-    next.discoveryTipActive = false;
-    next.discoveryTipSuspended = false;
-    setState(next, progress);
-    (void)_profile->updateProductEducation(u"acknowledge_tip"_s, std::nullopt, u"folder_drag"_s);
+    if (_state.discoveryTipActive || _state.discoveryTipSuspended)
+        (void)acknowledgeDiscoveryTip(u"dismissed"_s);
 }
 
-core::Future<core::Done> ProductEducationController::sync(const QString &action, const QString &lessonId)
+core::Future<bool> ProductEducationController::sync(const ProductEducationStep &step)
 {
     QPointer<ProductEducationController> self(this);
-    return _profile
-        ->updateProductEducation(action, lessonId.isEmpty() ? std::nullopt : std::optional<QString>(lessonId))
+    const QString action = step.action;
+    return _profile->updateProductEducation(action, nonEmpty(step.lessonId), nonEmpty(step.tipId))
         .then(this, [self, action](const profile::ProfileResult &r) {
             if (!self)
-                return;
+                return false;
             if (!r.hasValue()) {
                 self->_logger.warning(u"Product education step "_s + action + u" failed: "_s +
                                       r.error().message);
-                return;
+                return false;
             }
             const auto payload = payloadOf(r);
             if (!payload || !payload->value(u"progress"_s).isObject())
-                return;
+                return true;
             const auto server = ProductEducationProgress::fromJson(payload->value(u"progress"_s).toObject());
-            if (server)
-                self->setState(self->_state, ProductEducationProgress::merge(self->_progress, *server));
+            if (!server) {
+                self->_logger.warning(u"Product education step "_s + action +
+                                      u": the progress does not read"_s);
+                return false;
+            }
+            self->setState(self->_state, ProductEducationProgress::merge(self->_progress, *server));
+            self->persist();
+            return true;
         });
+}
+
+core::Future<core::Done> ProductEducationController::syncAll(QList<ProductEducationStep> steps)
+{
+    if (steps.isEmpty())
+        return core::Future<core::Done>::ready({});
+    const ProductEducationStep first = steps.takeFirst();
+    QPointer<ProductEducationController> self(this);
+    return sync(first).then(this, [self, steps](bool sent) {
+        if (!self || !sent)
+            return core::Future<core::Done>::ready({});
+        return self->syncAll(steps);
+    });
 }
 
 } // namespace osvara::journey

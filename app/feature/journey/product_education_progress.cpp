@@ -121,4 +121,24 @@ ProductEducationProgress ProductEducationProgress::merge(const ProductEducationP
     return m;
 }
 
+QList<ProductEducationStep>
+ProductEducationProgress::stepsMissingFrom(const ProductEducationProgress &server) const
+{
+    QList<ProductEducationStep> steps;
+    for (const QString &id : completedLessonIds)
+        if (!server.completedLessonIds.contains(id))
+            steps.append({u"complete_lesson"_s, id, {}});
+    for (const QString &id : acknowledgedTipIds)
+        if (!server.acknowledgedTipIds.contains(id))
+            steps.append({u"acknowledge_tip"_s, {}, id});
+    for (const QString &id : dismissedLessonIds)
+        if (!server.dismissedLessonIds.contains(id))
+            steps.append({u"dismiss_lesson"_s, id, {}});
+    if (status == u"skipped"_s && server.status != u"skipped"_s)
+        steps.append({u"skip"_s, {}, {}});
+    else if (status == u"completed"_s && server.status != u"completed"_s)
+        steps.append({u"complete"_s, {}, {}});
+    return steps;
+}
+
 } // namespace osvara::journey

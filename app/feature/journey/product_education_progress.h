@@ -10,6 +10,14 @@
 
 namespace osvara::journey {
 
+// One PATCH of "/users/product-education": an action with its lesson or tip id (empty: none).
+struct ProductEducationStep {
+    QString action;
+    QString lessonId;
+    QString tipId;
+    bool operator==(const ProductEducationStep &) const = default;
+};
+
 struct ProductEducationProgress {
     int version = 1;
     QString status = QStringLiteral("not_started"); // "not_started", "in_progress", "completed", "skipped"
@@ -29,6 +37,12 @@ struct ProductEducationProgress {
     // the completed set decide; the local last lesson before the server's; version 1.
     static ProductEducationProgress merge(const ProductEducationProgress &local,
                                           const ProductEducationProgress &server);
+
+    // The steps that bring the server's record up to this merged one, in the order they are
+    // sent: the completed lessons it lacks, then the tips, then the dismissed lessons; then
+    // "skip" when this one is skipped and the server's is not, else "complete" when this one is
+    // completed and the server's is not.
+    QList<ProductEducationStep> stepsMissingFrom(const ProductEducationProgress &server) const;
 
     bool operator==(const ProductEducationProgress &) const = default;
 };

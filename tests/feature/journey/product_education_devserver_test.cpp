@@ -2,7 +2,8 @@
 // the course on the server and ends when an agent is chosen; a contextual lesson closed by the
 // user is recorded as dismissed and never starts again; the composer's focus completes the chat
 // basics without ending a running lesson; a user with conversations, a refused fetch and a course
-// the server switched off each rest in idle.
+// the server switched off each rest in idle; a dismissal the server refused survives restarts in
+// the stored record and reaches the server once it answers again.
 #include "core/http/http_client.h"
 #include "core/interceptor/bearer_token_interceptor.h"
 #include "dev_server.h"
@@ -84,7 +85,11 @@ protected:
         std::make_shared<profile::ProfileNetworkService>(
             core::QentLogger::load(u"ProfileNetworkService"_s),
             std::make_shared<profile::ProfileNetworkRepository>(client));
-    ProductEducationController education{profile};
+    static ProductEducationStore appStore()
+    {
+        return ProductEducationStore(ProductEducationStore::Storage::app());
+    }
+    ProductEducationController education{profile, appStore()};
 };
 
 TEST_F(ProductEducationDevServer, ANewUserIsOfferedTheFirstLessonWhichEndsWhenAnAgentIsChosen)
@@ -137,7 +142,7 @@ TEST_F(ProductEducationDevServer, AClosedContextualLessonIsDismissedForGood)
               (QJsonArray{u"at_mini_apps"_s, u"scheduled_tasks"_s}));
 
     // After a restart the server's record holds the dismissal.
-    ProductEducationController again{profile};
+    ProductEducationController again{profile, appStore()};
     (void)await(again.load(true));
     EXPECT_EQ(again.state().phase, EducationPhase::idle);
     again.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
@@ -169,7 +174,8 @@ TEST_F(ProductEducationDevServer, AUserWithConversationsAndARefusedFetchRestInId
                                         {u"path"_s, u"/users/product-education"_s},
                                         {u"status"_s, 503},
                                         {u"body"_s, QJsonObject{{u"message"_s, u"Down"_s}}}});
-    ProductEducationController refused{profile};
+    // No stored record either: nothing to rest on but idle.
+    ProductEducationController refused{profile, ProductEducationStore({})};
     (void)await(refused.load(false));
     EXPECT_EQ(refused.state().phase, EducationPhase::idle);
     EXPECT_FALSE(await(refused.startFirstUseLessonIfEligible()));
@@ -187,12 +193,106 @@ TEST_F(ProductEducationDevServer, AUserWithConversationsAndARefusedFetchRestInId
                                             {u"path"_s, u"/users/product-education"_s},
                                             {u"status"_s, 200},
                                             {u"body"_s, reply(enabled)}});
-        ProductEducationController scripted{profile};
+        ProductEducationController scripted{profile, appStore()};
         (void)await(scripted.load(false));
         EXPECT_EQ(scripted.state().enabled, enabled != QJsonValue(false));
         EXPECT_EQ(scripted.state().phase,
                   enabled == QJsonValue(false) ? EducationPhase::idle : EducationPhase::offered);
     }
+}
+
+TEST_F(ProductEducationDevServer, ADismissalTheServerRefusedSurvivesRestartsAndReachesItLater)
+{
+    (void)await(education.load(false));
+    ASSERT_TRUE(await(education.startFirstUseLessonIfEligible()));
+    ASSERT_TRUE(stepsAre({u"start"_s}));
+    server->post(u"/__control/fail"_s, {{u"method"_s, u"PATCH"_s},
+                                        {u"path"_s, u"/users/product-education"_s},
+                                        {u"status"_s, 503},
+                                        {u"times"_s, 1}});
+    education.closeLesson();
+    ASSERT_TRUE(stepsAre({u"start"_s, u"dismiss_lesson:at_mini_apps"_s}));
+    EXPECT_TRUE(serverProgress().value(u"dismissedLessonIds"_s).toArray().isEmpty());
+
+    // A restart while the server refuses the fetch: the stored record holds the dismissal.
+    server->post(u"/__control/fail"_s, {{u"method"_s, u"GET"_s},
+                                        {u"path"_s, u"/users/product-education"_s},
+                                        {u"status"_s, 503},
+                                        {u"times"_s, 1}});
+    ProductEducationController offline{profile, appStore()};
+    (void)await(offline.load(false));
+    EXPECT_EQ(offline.progress().dismissedLessonIds, QStringList{u"at_mini_apps"_s});
+    EXPECT_EQ(offline.progress().status, u"in_progress"_s);
+    EXPECT_EQ(offline.state().phase, EducationPhase::idle);
+    EXPECT_FALSE(await(offline.startFirstUseLessonIfEligible()));
+
+    // The next restart finds the server answering: the merge keeps the dismissal and the server is
+    // sent what it missed, once.
+    ProductEducationController online{profile, appStore()};
+    (void)await(online.load(false));
+    (void)await(online.reconciled());
+    EXPECT_EQ(online.progress().dismissedLessonIds, QStringList{u"at_mini_apps"_s});
+    EXPECT_EQ(steps(),
+              (QStringList{u"start"_s, u"dismiss_lesson:at_mini_apps"_s, u"dismiss_lesson:at_mini_apps"_s}));
+    EXPECT_EQ(serverProgress().value(u"dismissedLessonIds"_s).toArray(), QJsonArray{u"at_mini_apps"_s});
+    ProductEducationController settled{profile, appStore()};
+    (void)await(settled.load(false));
+    (void)await(settled.reconciled());
+    EXPECT_EQ(steps().size(), 3);
+}
+
+TEST_F(ProductEducationDevServer, TheFolderTipIsAcknowledgedOnceAndNeverShownAgain)
+{
+    (void)await(education.load(false));
+    education.maybeStartDiscoveryTip(); // the course has not started
+    EXPECT_FALSE(education.state().discoveryTipActive);
+    (void)await(education.startFirstUseLessonIfEligible());
+    education.maybeStartDiscoveryTip(); // a lesson is active
+    EXPECT_FALSE(education.state().discoveryTipActive);
+    education.closeLesson();
+
+    education.maybeStartDiscoveryTip();
+    EXPECT_TRUE(education.state().discoveryTipActive);
+    education.suspendDiscoveryTip();
+    EXPECT_FALSE(education.state().discoveryTipActive);
+    EXPECT_TRUE(education.state().discoveryTipSuspended);
+    // A suspended tip keeps contextual lessons away.
+    education.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::none);
+    education.resumeDiscoveryTip();
+    EXPECT_TRUE(education.state().discoveryTipActive);
+    education.suspendDiscoveryTip();
+
+    // Dismissing a suspended tip acknowledges it; a second acknowledgement sends nothing.
+    education.dismissActiveDiscoveryTip();
+    EXPECT_FALSE(education.state().discoveryTipActive);
+    EXPECT_FALSE(education.state().discoveryTipSuspended);
+    (void)await(education.acknowledgeDiscoveryTip(u"completed"_s));
+    ASSERT_TRUE(stepsAre({u"start"_s, u"dismiss_lesson:at_mini_apps"_s, u"acknowledge_tip"_s}));
+    EXPECT_EQ(serverProgress().value(u"acknowledgedTipIds"_s).toArray(), QJsonArray{u"folder_drag"_s});
+    education.maybeStartDiscoveryTip();
+    EXPECT_FALSE(education.state().discoveryTipActive);
+}
+
+TEST_F(ProductEducationDevServer, AnotherUsersStoredProgressStaysTheirs)
+{
+    (void)await(education.load(false));
+    (void)await(education.startFirstUseLessonIfEligible());
+    education.closeLesson();
+    ASSERT_TRUE(stepsAre({u"start"_s, u"dismiss_lesson:at_mini_apps"_s}));
+
+    // A second user on the same controller starts from nothing: the first one's dismissal is
+    // neither shown nor sent to the second one's record.
+    const QJsonObject s =
+        server->post(u"/__control/auth/session"_s, {{u"email"_s, u"second-user@example.com"_s}});
+    (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
+                                         s.value(u"accessToken"_s).toString()));
+    (void)await(education.load(false));
+    (void)await(education.reconciled());
+    EXPECT_EQ(education.state().phase, EducationPhase::offered);
+    EXPECT_TRUE(education.progress().dismissedLessonIds.isEmpty());
+    EXPECT_EQ(steps().size(), 2);
+    EXPECT_TRUE(serverProgress().value(u"dismissedLessonIds"_s).toArray().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#include "feature/journey/product_education_store.h"
+
+#include "core/service/qentAuth/qent_auth.h"
+#include "core/storage/qent_storage.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace osvara::journey {
+
+ProductEducationStore::Storage ProductEducationStore::Storage::app()
+{
+    return Storage{[](const QString &key) { return core::QentStorage::instance().readIfOpen(key); },
+                   [](const QString &key, const QString &value) {
+                       core::QentStorage::instance().storeIfOpen(key, value);
+                   },
+                   []() -> std::optional<QString> {
+                       const auto user = session::QentAuth::curentUser();
+                       return user ? user->id : std::nullopt;
+                   }};
+}
+
+ProductEducationStore::ProductEducationStore(Storage storage) : _storage(std::move(storage)) {}
+
+QString ProductEducationStore::keyFor(const std::optional<QString> &userId)
+{
+    const QString id = userId ? userId->trimmed() : QString();
+    return u"product_education_v1:"_s + (id.isEmpty() ? u"guest"_s : id);
+}
+
+QString ProductEducationStore::key() const
+{
+    return keyFor(_storage.userId ? _storage.userId() : std::nullopt);
+}
+
+std::optional<ProductEducationProgress> ProductEducationStore::read(const QString &key) const
+{
+    if (!_storage.read)
+        return std::nullopt;
+    const std::optional<QString> stored = _storage.read(key);
+    if (core::isEmpty(stored))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return ProductEducationProgress::fromJson(document.object());
+}
+
+void ProductEducationStore::write(const QString &key, const ProductEducationProgress &progress) const
+{
+    if (_storage.write)
+        _storage.write(key,
+                       QString::fromUtf8(QJsonDocument(progress.toJson()).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace osvara::journey
