@@ -101,6 +101,10 @@ Page {
         color: page.tone.background
     }
 
+    // Keys that reach the page from its focused controls (Escape, Back); the controller decides
+    // which it takes.
+    Keys.onPressed: event => event.accepted = page.behaviour.keyPressed(event.key, event.isAutoRepeat)
+
     // A press anywhere on the page counts as the user having touched it.
     TapHandler {
         acceptedButtons: Qt.AllButtons

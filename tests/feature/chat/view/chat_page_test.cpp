@@ -1,13 +1,17 @@
 // The chat page over a stand-in controller: it loads without QML warnings and shows the open
 // conversation's rows, its approval and the status line; its buttons
-// reach the controller; a streamed revision updates the answer's delegate in place; and the save
-// dialog it lends to the attachment flow proposes a name and accepts with "Save".
+// reach the controller; a streamed revision updates the answer's delegate in place; the save
+// dialog it lends to the attachment flow proposes a name and accepts with "Save"; and Escape from
+// the composer closes the lesson or tip on screen.
 #include "fake_chat_controller.h"
+#include "fake_product_education.h"
 #include "feature/chat/controller/attachment_platform.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
+#include "feature/chat/controller/page/education_journey_lessons.h"
 #include "qml_test.h"
 #include "wait.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 
 using namespace osvara;
@@ -91,6 +95,8 @@ protected:
         return nullptr;
     }
 
+    // The lessons outlive the page that reads them.
+    test::FakeEducation education;
     test::FakeChatController controller;
 };
 
@@ -133,6 +139,41 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     // a send refused later hands its text back
     controller.composerChat.sends[0].reply.resolve(SendMessageResult{});
     EXPECT_TRUE(test::waitFor([&] { return input->property("text").toString() == u"hello"_s; }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(ChatPageTest, EscapeFromTheComposerClosesTheGuidanceOnScreen)
+{
+    ChatPageServices services;
+    services.lessons = std::make_shared<EducationJourneyLessons>(education);
+    controller.page()->setServices(services);
+    ASSERT_NE(loadPage(seeded()), nullptr);
+    QQuickItem *input = find<QQuickItem>(u"messageInput"_s);
+    input->forceActiveFocus();
+    ASSERT_TRUE(test::waitFor([&] { return input->hasActiveFocus(); }));
+    const auto escape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &release);
+        return press.isAccepted();
+    };
+    EXPECT_FALSE(escape()); // nothing on screen: the key passes
+    EXPECT_TRUE(education.calls.isEmpty());
+
+    ProductEducationState tip;
+    tip.discoveryTipActive = true;
+    education.set(tip);
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(education.calls, QStringList{u"dismissTip"_s});
+
+    ProductEducationState lesson;
+    lesson.phase = EducationPhase::running;
+    lesson.activeLesson = EducationLesson::conversationHistory;
+    education.set(lesson);
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(education.calls, (QStringList{u"dismissTip"_s, u"close"_s}));
+    EXPECT_TRUE(input->hasActiveFocus()); // the page takes no focus
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // ChatJourneyLessons: what the chat page asks of the journey and of the in-app lessons: loading
-// them, the first-use lesson, a contextual lesson after a turn, and whether guidance is on screen.
+// them, the first-use lesson, a contextual lesson after a turn, whether guidance is on screen, and
+// closing the guidance the user may dismiss from the page.
 #include "core/async/future.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ public:
     virtual void maybeStartContextualLesson(const QString &lesson, const QString &source) = 0;
     // A lesson or a discovery tip is active (no notification offer meanwhile).
     virtual bool guidanceActive() const = 0;
+    // A lesson runs or a discovery tip is active: Escape and Back on the page close it.
+    virtual bool dismissibleGuidance() const { return false; }
+    // Dismisses the active discovery tip, or else closes the running lesson.
+    virtual void dismissGuidance() {}
     // Refreshes the journey summary.
     virtual void loadJourney() = 0;
 };

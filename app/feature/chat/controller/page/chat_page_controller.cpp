@@ -186,6 +186,24 @@ void ChatPageController::setActive(bool active)
         publishSurface();
 }
 
+bool ChatPageController::keyPressed(int key, bool autoRepeat)
+{
+    if (key == Qt::Key_Back)
+        return backRequested();
+    if (key != Qt::Key_Escape || autoRepeat || !_open || !_lessons->dismissibleGuidance())
+        return false;
+    _lessons->dismissGuidance();
+    return true;
+}
+
+bool ChatPageController::backRequested()
+{
+    if (!_open || !_lessons->dismissibleGuidance())
+        return false;
+    _lessons->dismissGuidance();
+    return true;
+}
+
 void ChatPageController::close()
 {
     if (!_open)

@@ -79,6 +79,13 @@ public:
     Q_INVOKABLE void close();
     // A pointer press anywhere on the page.
     Q_INVOKABLE void userTouched() { _userTouched = true; }
+    // A key press that reached the page from a focused control: while a lesson runs or a
+    // discovery tip is active, Escape (not a repeat) closes it and the Back key is refused and
+    // closes it the same way. Gives whether the key was consumed.
+    Q_INVOKABLE bool keyPressed(int key, bool autoRepeat);
+    // A back navigation from the page: refused while dismissible guidance shows, which it closes.
+    // Gives whether it was refused.
+    Q_INVOKABLE bool backRequested();
     // "Working for " and the running group's elapsed time at the clock (the summary clock).
     Q_INVOKABLE QString workingHeader(qint64 startedAtMs, qint64 clockMs) const;
     // The rating dialog's answer for the pending pack: 1 to 5, or 0 for "Not now".

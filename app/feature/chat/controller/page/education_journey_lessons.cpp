@@ -34,6 +34,21 @@ bool EducationJourneyLessons::guidanceActive() const
     return s.activeLesson != EducationLesson::none || s.discoveryTipActive || s.discoveryTipSuspended;
 }
 
+bool EducationJourneyLessons::dismissibleGuidance() const
+{
+    const ProductEducationState s = _education.state();
+    return s.lessonRunning() || s.discoveryTipActive;
+}
+
+void EducationJourneyLessons::dismissGuidance()
+{
+    const ProductEducationState s = _education.state();
+    if (s.discoveryTipActive)
+        _education.dismissActiveDiscoveryTip();
+    else if (s.lessonRunning())
+        _education.closeLesson();
+}
+
 void EducationJourneyLessons::loadJourney()
 {
     if (_loadJourney)

@@ -18,6 +18,8 @@ public:
     core::Future<bool> startFirstUseLessonIfEligible() override;
     void maybeStartContextualLesson(const QString &lesson, const QString &source) override;
     bool guidanceActive() const override;
+    bool dismissibleGuidance() const override;
+    void dismissGuidance() override;
     void loadJourney() override;
 
 private:
