@@ -261,6 +261,7 @@ Page {
                 Layout.rightMargin: 24
                 Layout.bottomMargin: 20
                 composer: page.controller.composer
+                reducedMotion: page.behaviour.reducedMotion
                 onAttachRequested: attachDialog.open()
                 onMediaRequested: mediaDialog.open()
             }

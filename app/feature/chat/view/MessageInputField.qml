@@ -15,6 +15,8 @@ Item {
     objectName: "messageInputField"
 
     required property ChatComposerController composer
+    // The platform asks for no animations.
+    property bool reducedMotion: false
     readonly property composerState ui: composer.state
     readonly property bool pickerOpen: composer.mentions !== null && composer.mentions.state.isPickerOpen
     readonly property var tone: QentTheme.colors
@@ -30,6 +32,12 @@ Item {
     signal attachRequested
     signal mediaRequested
 
+    // The control the running lesson's tip points at.
+    function lessonTipTarget(): Item {
+        if (field.ui.lessonTip === "addButton")
+            return attachButton
+        return field.ui.lessonTip === "picker" ? pickerSlot : card
+    }
     function focusInput() {
         input.forceActiveFocus()
     }
@@ -408,27 +416,14 @@ Item {
             }
         }
     }
-    // The running lesson's tip, above the composer, its picker or its add button.
-    LessonTip {
-        id: lessonTip
-        readonly property var target: field.ui.lessonTip === "addButton" ? attachButton
-                                       : field.ui.lessonTip === "picker" ? pickerSlot : card
-        // Where the target stands in the field; the field's and the card's geometry move it.
-        readonly property point corner: {
-            field.width
-            field.height
-            card.y
-            card.height
-            pickerSlot.height
-            return target.mapToItem(field, 0, 0)
-        }
-        visible: field.ui.lessonTip.length > 0
-        width: Math.min(300, field.width)
-        x: Math.max(0, Math.min(field.width - width, corner.x))
-        y: corner.y - height - 8
+    // The running lesson's tip beside the composer, its picker or its add button.
+    ProductEducationTipAnchor {
+        target: field.lessonTipTarget()
+        active: field.ui.lessonTip.length > 0
         title: field.ui.lessonTipTitle
         message: field.ui.lessonTipMessage
-        mentionMark: field.ui.lessonTipMention
+        showMentionGlyph: field.ui.lessonTipMention
+        reducedMotion: field.reducedMotion
         onDismissed: field.composer.closeLesson()
     }
 }

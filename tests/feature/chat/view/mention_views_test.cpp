@@ -253,18 +253,22 @@ TEST_F(MentionViewsTest, EnterPutsAChipInTheFieldThatOneBackspaceRemoves)
 TEST_F(MentionViewsTest, TheRunningLessonsTipStandsAboveItsControlAndDismissClosesIt)
 {
     ASSERT_NE(loadField(), nullptr);
-    EXPECT_TRUE(all(u"lessonTip"_s).isEmpty() || !all(u"lessonTip"_s).first()->isVisible());
+    EXPECT_TRUE(all(u"product-education-tip-bubble"_s).isEmpty() ||
+                !all(u"product-education-tip-bubble"_s).first()->isVisible());
     ProductEducationState lesson;
     lesson.phase = EducationPhase::running;
     lesson.activeLesson = EducationLesson::atMiniApps;
     education.set(lesson);
     ASSERT_TRUE(isShown(u"Type @ to choose an Agent"_s));
     EXPECT_TRUE(isShown(u"The picker opens without sending anything."_s));
-    QQuickItem *tip = find<QQuickItem>(u"lessonTip"_s);
+    QQuickItem *tip = find<QQuickItem>(u"product-education-tip-bubble"_s);
     QQuickItem *card = find<QQuickItem>(u"composerCard"_s);
     ASSERT_NE(tip, nullptr);
     ASSERT_NE(card, nullptr);
-    EXPECT_LE(tip->mapToScene(QPointF(0, tip->height())).y(), card->mapToScene(QPointF(0, 0)).y());
+    // Above the card (the room below it is the window's edge), its arrow pointing down at it.
+    ASSERT_TRUE(osvara::test::waitFor([&] { return tip->opacity() == 1; }));
+    EXPECT_NEAR(tip->mapToScene(QPointF(0, tip->height())).y(), card->mapToScene(QPointF(0, 0)).y() - 4, 0.5);
+    EXPECT_FALSE(find<QQuickItem>(u"product-education-tip-arrow"_s)->property("pointsUp").toBool());
     shoot(u"lesson_field"_s);
     // The picker opens: its own tip stands above it.
     type(u"@re"_s);
@@ -272,11 +276,17 @@ TEST_F(MentionViewsTest, TheRunningLessonsTipStandsAboveItsControlAndDismissClos
     education.set(lesson);
     ASSERT_TRUE(isShown(u"Choose a Agent"_s));
     QQuickItem *picker = find<QQuickItem>(u"miniAppMentionPicker"_s);
+    // Beside the picker, never over it: the room below the picker (the composer's card) is enough.
     ASSERT_TRUE(osvara::test::waitFor([&] {
-        return tip->mapToScene(QPointF(0, tip->height())).y() <= picker->mapToScene(QPointF(0, 0)).y() + 0.5;
+        const qreal top = tip->mapToScene(QPointF(0, 0)).y();
+        const qreal bottom = tip->mapToScene(QPointF(0, tip->height())).y();
+        const bool grown = qAbs(find<QQuickItem>(u"pickerSlot"_s)->height() - picker->height()) < 0.5;
+        return grown && tip->opacity() == 1 &&
+               (bottom <= picker->mapToScene(QPointF(0, 0)).y() + 0.5 ||
+                top >= picker->mapToScene(QPointF(0, picker->height())).y() - 0.5);
     }));
     shoot(u"lesson_picker"_s);
-    QQuickItem *dismiss = find<QQuickItem>(u"lessonTipDismiss"_s);
+    QQuickItem *dismiss = find<QQuickItem>(u"product-education-tip-close"_s);
     ASSERT_NE(dismiss, nullptr);
     QMetaObject::invokeMethod(dismiss, "clicked");
     EXPECT_EQ(education.calls.filter(u"close"_s), QStringList{u"close"_s});
