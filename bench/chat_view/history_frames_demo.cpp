@@ -208,8 +208,8 @@ int main(int argc, char **argv)
             frames << clock.nsecsElapsed();
             cpu << threadCpuNanoseconds() - cpuStart;
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-                std::fprintf(stderr, "step %lld %.2f ms\n", static_cast<long long>(next - 1),
-                             frames.last() / 1e6);
+                std::fprintf(stderr, "step %lld %.2f ms, ui cpu %.2f ms\n", static_cast<long long>(next - 1),
+                             frames.last() / 1e6, cpu.last() / 1e6);
             pending = false;
             scheduled = false;
         }
@@ -227,8 +227,9 @@ int main(int argc, char **argv)
             pending = true;
             steps.at(next++)();
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-                std::fprintf(stderr, "  change %lld %.2f ms\n", static_cast<long long>(next - 1),
-                             clock.nsecsElapsed() / 1e6);
+                std::fprintf(stderr, "  change %lld %.2f ms, ui cpu %.2f ms\n",
+                             static_cast<long long>(next - 1), clock.nsecsElapsed() / 1e6,
+                             (threadCpuNanoseconds() - cpuStart) / 1e6);
             window->update();
         });
     });

@@ -365,99 +365,124 @@ Item {
                         }
                     }
 
+                    // Each kind's content is made the first time this delegate shows that kind and
+                    // kept for the rows it shows later (its texts never stay empty from the start,
+                    // see ConversationItem), so reusing a delegate rarely builds anything.
+                    onIsFolderChanged: if (isFolder) headerSlot.model = 1
+                    onIsHintChanged: if (isHint) hintSlot.model = 1
+                    onIsRowChanged: if (isRow) rowSlot.model = 1
+                    Component.onCompleted: {
+                        if (isFolder)
+                            headerSlot.model = 1
+                        if (isHint)
+                            hintSlot.model = 1
+                        if (isRow)
+                            rowSlot.model = 1
+                    }
+
                     Column {
                         id: content
                         width: parent.width
 
-                        SidebarFolderHeader {
-                            visible: entry.isFolder
-                            width: parent.width
-                            height: visible ? implicitHeight : 0
-                            name: entry.folderName
-                            countText: entry.countText
-                            collapsed: entry.collapsed
-                            dense: history.dense
-                            badgeGlyph: entry.iconGlyph
-                            badgeForeground: entry.iconForeground
-                            badgeBackground: entry.iconBackground
-                            onToggled: history.actions.toggleFolder(entry.folderId)
-                            onMenuRequested: at => history.openFolderMenu(entry.folderId, at)
-                        }
-
-                        Row {
-                            objectName: "folderEmptyHint"
-                            visible: entry.isHint
-                            height: visible ? implicitHeight : 0
-                            leftPadding: history.dense ? 27 : 14
-                            topPadding: history.dense ? 2 : 4
-                            bottomPadding: history.dense ? 8 : 14
-                            spacing: 8
-                            Text {
-                                text: "\ue078"
-                                font.family: history.iconFamily
-                                font.pixelSize: 14
-                                color: "#5C6575"
-                            }
-                            Text {
-                                text: "Drag conversations here"
-                                font.pixelSize: 12
-                                color: "#5C6575"
-                            }
-                        }
-
-                        Item {
-                            visible: entry.isRow
-                            width: parent.width
-                            height: visible ? row.implicitHeight + row.anchors.bottomMargin : 0
-                            ConversationItem {
-                                id: row
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.leftMargin: entry.inFolder ? (history.dense ? 19 : 8) : 0
-                                anchors.rightMargin: entry.inFolder && !history.dense ? 8 : 0
-                                anchors.bottomMargin: entry.inFolder && entry.lastInSection ? (history.dense ? 4 : 8) : 0
-                                height: implicitHeight
-                                opacity: dragger.active ? 0.45 : 1
-                                title: entry.title
-                                titleBefore: entry.titleBefore
-                                titleMatch: entry.titleMatch
-                                titleAfter: entry.titleAfter
-                                preview: entry.preview
-                                age: entry.age
-                                selected: entry.selected
-                                working: entry.working
-                                iconGlyph: entry.iconGlyph
-                                iconForeground: entry.iconForeground
-                                iconBackground: entry.iconBackground
-                                organizer: history.organizer
+                        Repeater {
+                            id: headerSlot
+                            model: 0
+                            delegate: SidebarFolderHeader {
+                                visible: entry.isFolder
+                                width: content.width
+                                name: entry.folderName
+                                countText: entry.countText
+                                collapsed: entry.collapsed
                                 dense: history.dense
-                                showDivider: history.organizer && !entry.inFolder && !entry.lastInSection
-                                onActivated: {
-                                    if (history.actions.openConversation(entry.conversationId))
-                                        history.selected()
-                                }
-                                onMenuRequested: at => history.openConversationMenu(entry.conversationId, at)
+                                badgeGlyph: entry.iconGlyph
+                                badgeForeground: entry.iconForeground
+                                badgeBackground: entry.iconBackground
+                                onToggled: history.actions.toggleFolder(entry.folderId)
+                                onMenuRequested: at => history.openFolderMenu(entry.folderId, at)
+                            }
+                        }
 
-                                DragHandler {
-                                    id: dragger
-                                    objectName: "conversationDragHandler"
-                                    target: null
-                                    acceptedButtons: Qt.LeftButton
-                                    // Starts on the first move past a few pixels of a click's jitter.
-                                    dragThreshold: 3
-                                    onActiveChanged: {
-                                        if (active) {
-                                            dragFeedback.start(entry, row, centroid.pressPosition)
-                                            if (!entry.inFolder)
-                                                history.actions.beginDrag(entry.conversationId)
-                                        } else {
-                                            const accepted = dragFeedback.finish()
-                                            if (!entry.inFolder)
-                                                history.actions.endDrag(accepted)
-                                        }
+                        Repeater {
+                            id: hintSlot
+                            model: 0
+                            delegate: Row {
+                                objectName: "folderEmptyHint"
+                                visible: entry.isHint
+                                leftPadding: history.dense ? 27 : 14
+                                topPadding: history.dense ? 2 : 4
+                                bottomPadding: history.dense ? 8 : 14
+                                spacing: 8
+                                Text {
+                                    text: "\ue078"
+                                    font.family: history.iconFamily
+                                    font.pixelSize: 14
+                                    color: "#5C6575"
+                                }
+                                Text {
+                                    text: "Drag conversations here"
+                                    font.pixelSize: 12
+                                    color: "#5C6575"
+                                }
+                            }
+                        }
+
+                        Repeater {
+                            id: rowSlot
+                            model: 0
+                            delegate: Item {
+                                visible: entry.isRow
+                                width: content.width
+                                height: row.implicitHeight + row.anchors.bottomMargin
+                                ConversationItem {
+                                    id: row
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.top: parent.top
+                                    anchors.leftMargin: entry.inFolder ? (history.dense ? 19 : 8) : 0
+                                    anchors.rightMargin: entry.inFolder && !history.dense ? 8 : 0
+                                    anchors.bottomMargin: entry.inFolder && entry.lastInSection ? (history.dense ? 4 : 8) : 0
+                                    height: implicitHeight
+                                    opacity: dragger.active ? 0.45 : 1
+                                    title: entry.title
+                                    titleBefore: entry.titleBefore
+                                    titleMatch: entry.titleMatch
+                                    titleAfter: entry.titleAfter
+                                    preview: entry.preview
+                                    age: entry.age
+                                    selected: entry.selected
+                                    working: entry.working
+                                    iconGlyph: entry.iconGlyph
+                                    iconForeground: entry.iconForeground
+                                    iconBackground: entry.iconBackground
+                                    organizer: history.organizer
+                                    dense: history.dense
+                                    showDivider: history.organizer && !entry.inFolder && !entry.lastInSection
+                                    onActivated: {
+                                        if (history.actions.openConversation(entry.conversationId))
+                                            history.selected()
                                     }
-                                    onCentroidChanged: if (active) dragFeedback.follow(centroid.scenePosition)
+                                    onMenuRequested: at => history.openConversationMenu(entry.conversationId, at)
+
+                                    DragHandler {
+                                        id: dragger
+                                        objectName: "conversationDragHandler"
+                                        target: null
+                                        acceptedButtons: Qt.LeftButton
+                                        // Starts on the first move past a few pixels of a click's jitter.
+                                        dragThreshold: 3
+                                        onActiveChanged: {
+                                            if (active) {
+                                                dragFeedback.start(entry, row, centroid.pressPosition)
+                                                if (!entry.inFolder)
+                                                    history.actions.beginDrag(entry.conversationId)
+                                            } else {
+                                                const accepted = dragFeedback.finish()
+                                                if (!entry.inFolder)
+                                                    history.actions.endDrag(accepted)
+                                            }
+                                        }
+                                        onCentroidChanged: if (active) dragFeedback.follow(centroid.scenePosition)
+                                    }
                                 }
                             }
                         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 
@@ -84,8 +85,16 @@ Item {
         onPressedChanged: if (pressed) root.menuRequested(point.scenePosition)
     }
 
-    // Texts that the presentation does not show stay empty (the tile, preview and ages belong to
-    // the detailed layout), so a reused row lays out only the texts it shows.
+    // A text item that never held a text keeps observing the viewport, which makes Qt walk every
+    // item of the list whenever the list's height or a row's position changes. So the detailed
+    // layout's texts exist only in the organizer presentation, and the match's parts only once
+    // this row has shown a match (they stay, hidden, for the rows it shows next).
+    property bool matchShown: false
+    // The width of the age beside the title (the detailed layout without a preview), else 0.
+    property real ageBesideWidth: 0
+    onTitleMatchChanged: if (titleMatch.length > 0) matchShown = true
+    Component.onCompleted: if (titleMatch.length > 0) matchShown = true
+
     Row {
         id: body
         anchors.left: parent.left
@@ -96,27 +105,30 @@ Item {
         spacing: 0
 
         // The tile of the detailed layout.
-        Rectangle {
-            objectName: "conversationIconTile"
-            visible: root.organizer
-            anchors.verticalCenter: parent.verticalCenter
-            width: root.preview.length > 0 ? 36 : 32
-            height: width
-            radius: 11
-            color: root.iconBackground
-            Text {
-                objectName: "conversationIcon"
-                anchors.centerIn: parent
-                visible: !root.working
-                text: root.organizer ? root.iconGlyph : ""
-                font.family: root.iconFamily
-                font.pixelSize: 17
-                color: root.iconForeground
-            }
-            Loader {
-                anchors.centerIn: parent
-                active: root.working && root.organizer
-                sourceComponent: ConversationWorkSpinner {}
+        Repeater {
+            model: root.organizer ? 1 : 0
+            delegate: Rectangle {
+                objectName: "conversationIconTile"
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                width: root.preview.length > 0 ? 36 : 32
+                height: width
+                radius: 11
+                color: root.iconBackground
+                Text {
+                    objectName: "conversationIcon"
+                    anchors.centerIn: parent
+                    visible: !root.working
+                    text: root.iconGlyph
+                    font.family: root.iconFamily
+                    font.pixelSize: 17
+                    color: root.iconForeground
+                }
+                Repeater {
+                    model: root.working ? 1 : 0
+                    delegate: ConversationWorkSpinner {
+                        anchors.centerIn: parent
+                    }
+                }
             }
         }
         Item {
@@ -131,12 +143,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 16 + 8
             height: 16
-            Loader {
-                active: root.working && !root.organizer
-                width: 16
-                height: 16
-                sourceComponent: ConversationWorkSpinner {
+            Repeater {
+                model: root.working && !root.organizer ? 1 : 0
+                delegate: ConversationWorkSpinner {
                     objectName: "workSpinner"
+                    width: 16
+                    height: 16
                 }
             }
         }
@@ -153,7 +165,7 @@ Item {
                 // and the text after it; each part is bounded by the room left, so nothing clips.
                 Row {
                     id: titleBox
-                    readonly property real room: parent.width - (ageBeside.visible ? ageBeside.width + 8 : 0)
+                    readonly property real room: parent.width - (root.ageBesideWidth > 0 ? root.ageBesideWidth + 8 : 0)
                     width: room
                     Text {
                         id: before
@@ -168,76 +180,91 @@ Item {
                         font.weight: root.dense && !root.selected ? Font.Normal : Font.Medium
                         color: root.selected ? "#E5E7EC" : "#9EA3AE"
                     }
-                    Rectangle {
-                        id: match
-                        objectName: "conversationTitleMatch"
-                        visible: root.titleMatch.length > 0 && width > 0
-                        width: matchText.width
-                        height: matchText.implicitHeight
-                        radius: 3
-                        color: root.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
-                        Text {
-                            id: matchText
-                            objectName: "conversationTitleMatchText"
-                            width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
-                            text: root.titleMatch
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.family: root.fontFamily
-                            font.pixelSize: before.font.pixelSize
-                            font.weight: root.dense ? Font.DemiBold : Font.Bold
-                            color: root.selected ? "#FFFFFF" : "#F5F7FA"
+                    Repeater {
+                        model: root.matchShown ? 1 : 0
+                        delegate: Row {
+                            visible: root.titleMatch.length > 0
+                            Rectangle {
+                                id: match
+                                objectName: "conversationTitleMatch"
+                                visible: width > 0
+                                width: matchText.width
+                                height: matchText.implicitHeight
+                                radius: 3
+                                color: root.selected ? Qt.rgba(1, 1, 1, 0.2)
+                                                     : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
+                                Text {
+                                    id: matchText
+                                    objectName: "conversationTitleMatchText"
+                                    width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
+                                    text: root.titleMatch
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.family: root.fontFamily
+                                    font.pixelSize: before.font.pixelSize
+                                    font.weight: root.dense ? Font.DemiBold : Font.Bold
+                                    color: root.selected ? "#FFFFFF" : "#F5F7FA"
+                                }
+                            }
+                            Text {
+                                visible: width > 0
+                                width: Math.max(0, titleBox.room - before.width - match.width)
+                                text: root.titleAfter
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: before.font
+                                color: before.color
+                            }
                         }
                     }
+                }
+                Repeater {
+                    model: root.organizer ? 1 : 0
+                    delegate: Text {
+                        objectName: "conversationAge"
+                        visible: root.preview.length === 0 && root.age.length > 0
+                        anchors.verticalCenter: titleBox.verticalCenter
+                        text: root.age
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: "#6F7580"
+                        onVisibleChanged: root.ageBesideWidth = visible ? width : 0
+                        onWidthChanged: root.ageBesideWidth = visible ? width : 0
+                        Component.onCompleted: root.ageBesideWidth = visible ? width : 0
+                    }
+                }
+            }
+            Repeater {
+                model: root.organizer ? 1 : 0
+                delegate: Row {
+                    visible: root.preview.length > 0
+                    width: texts.width
                     Text {
-                        visible: root.titleMatch.length > 0 && width > 0
-                        width: Math.max(0, titleBox.room - before.width - match.width)
-                        text: root.titleMatch.length > 0 ? root.titleAfter : ""
+                        objectName: "conversationPreview"
+                        width: parent.width - (ageBelow.visible ? ageBelow.width + 8 : 0)
+                        text: root.preview
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font: before.font
-                        color: before.color
+                        font.pixelSize: 12
+                        color: "#858B96"
                     }
-                }
-                Text {
-                    id: ageBeside
-                    objectName: "conversationAge"
-                    visible: root.organizer && root.preview.length === 0 && root.age.length > 0
-                    anchors.verticalCenter: titleBox.verticalCenter
-                    text: root.organizer ? root.age : ""
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: "#6F7580"
-                }
-            }
-            Row {
-                visible: root.organizer && root.preview.length > 0
-                width: texts.width
-                Text {
-                    objectName: "conversationPreview"
-                    width: parent.width - (ageBelow.visible ? ageBelow.width + 8 : 0)
-                    text: root.organizer ? root.preview : ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: 12
-                    color: "#858B96"
-                }
-                Item {
-                    visible: ageBelow.visible
-                    width: 8
-                    height: 1
-                }
-                Text {
-                    id: ageBelow
-                    objectName: "conversationAge"
-                    visible: root.organizer && root.age.length > 0
-                    text: root.organizer ? root.age : ""
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: "#6F7580"
+                    Item {
+                        visible: ageBelow.visible
+                        width: 8
+                        height: 1
+                    }
+                    Text {
+                        id: ageBelow
+                        objectName: "conversationAge"
+                        visible: root.age.length > 0
+                        text: root.age
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: "#6F7580"
+                    }
                 }
             }
         }

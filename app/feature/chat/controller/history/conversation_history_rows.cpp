@@ -184,7 +184,12 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
                                                                     ConversationRowCache &cache)
 {
     QList<Row> rows;
+    qsizetype expected = layout.folders.size() * 2 + layout.unfiled.size();
+    for (const history::HistoryFolderGroup &group : layout.folders)
+        expected += group.conversations.size();
+    rows.reserve(expected);
     QSet<QString> seen; // one row per key: the first of equal ids
+    seen.reserve(expected);
     const qint64 nowMs = inputs.now.toMSecsSinceEpoch();
     const QString needle = searchText.trimmed().toLower();
     const auto conversationRow = [&](const Conversation &c, const QString &folderId, bool inFolder,
@@ -213,7 +218,7 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
         } else {
             row.titleBefore = entry.title;
         }
-        rows.append(row);
+        rows.append(std::move(row));
     };
     qsizetype position = 0;
     for (qsizetype f = 0; f < layout.folders.size(); ++f) {
@@ -235,8 +240,9 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
         header.collapsed = group.folderId.isEmpty() || !inputs.expandedFolderIds.contains(group.folderId);
         header.firstInSection = true;
         header.lastInSection = header.collapsed;
-        rows.append(header);
-        if (header.collapsed)
+        const bool collapsed = header.collapsed;
+        rows.append(std::move(header));
+        if (collapsed)
             continue;
         if (group.conversations.isEmpty()) {
             Row hint;
@@ -246,7 +252,7 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
             hint.inFolder = true;
             hint.lastInSection = true;
             seen.insert(hint.key);
-            rows.append(hint);
+            rows.append(std::move(hint));
             continue;
         }
         for (const Conversation *c : group.conversations)

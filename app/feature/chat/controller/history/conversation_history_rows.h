@@ -147,3 +147,7 @@ private:
 };
 
 } // namespace osvara::chat
+
+// Rows are only strings, colours and flags: a list of them grows, inserts and removes by moving
+// memory instead of copying each row that follows.
+Q_DECLARE_TYPEINFO(osvara::chat::ConversationHistoryRows::Row, Q_RELOCATABLE_TYPE);
