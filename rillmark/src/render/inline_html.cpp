@@ -177,7 +177,9 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     QString pending;
     if (resume && resume->point.position > 0 && resume->style == style && plainBefore(resume->offset) &&
         text.startsWith(resume->text)) {
-        result.html = resume->html;
+        // Room for the new lines' rich text, so that appending does not copy it all again.
+        result.html.reserve(resume->htmlLength + 4 * (text.size() - resume->point.position) + 256);
+        result.html.append(QStringView(resume->html).first(resume->htmlLength));
         em = Emphasis{resume->strong, resume->emphasis, resume->strike};
         offset = resume->offset;
         from = resume->point.position;
@@ -187,19 +189,23 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     }
     InlineResumePoint point;
     const InlineTokens tokens = InlineTokenizer::tokenize(text, from, pending, resume ? &point : nullptr);
-    // Keeps the build's state at the new resume point, once it passes one further on than the kept one.
+    // Keeps the build's state at the new resume point, once it passes one further on than the kept one;
+    // the rich text itself is taken when the build ends, shared rather than copied.
+    bool kept = false;
     const auto keep = [&] {
         if (!resume || point.position <= resume->point.position || !result.objects.isEmpty() ||
             !plainBefore(offset))
             return;
         *resume = InlineHtmlResume{text.first(point.position).toString(),
                                    point,
-                                   result.html,
+                                   QString(),
+                                   result.html.size(),
                                    em.strong,
                                    em.emphasis,
                                    em.strike,
                                    offset,
                                    style};
+        kept = true;
     };
     for (qsizetype index = 0; index < tokens.size(); ++index) {
         if (index == point.tokens)
@@ -257,6 +263,8 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     }
     if (point.tokens == tokens.size())
         keep();
+    if (kept)
+        resume->html = result.html;
     result.visibleLength = offset;
     return result;
 }

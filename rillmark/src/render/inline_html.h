@@ -50,7 +50,8 @@ inline constexpr auto kImageAnchorPrefix = u"rillmark-image:";
 struct InlineHtmlResume {
     QString text; // the text up to the point
     InlineResumePoint point;
-    QString html; // the rich text of the tokens before the point
+    QString html; // its first `htmlLength` units: the rich text of the tokens before the point
+    qsizetype htmlLength = 0;
     int strong = 0, emphasis = 0, strike = 0, offset = 0;
     InlineStyle style;
 };
