@@ -171,6 +171,7 @@ public:
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
             _reachesBack = true;
+        _cut = true;
         return before.toString();
     }
 
@@ -211,6 +212,7 @@ public:
             if (j >= 0) {
                 if (withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
                     return t;
+                _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
                     return t.left(j - 1);
                 return t.left(k) + kLinkEnding;
@@ -219,8 +221,10 @@ public:
         const qsizetype j = text::lastIndexOf(t, u'[');
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
-        if (j > 0 && t[j - 1] == u'!')
+        if (j > 0 && t[j - 1] == u'!') {
+            _cut = true;
             return t.left(j - 1);
+        }
         return t + kLinkEnding;
     }
 
@@ -433,8 +437,14 @@ private:
         return _counts;
     }
 
+public:
+    // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
+    bool cut() const { return _cut; }
+
+private:
     const RepairContext &_ctx;
     bool _reachesBack = false;
+    bool _cut = false;
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
 };
@@ -446,10 +456,95 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
     return TailRepair(context).run(tail.toString());
 }
 
-std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped)
+namespace {
+
+// Characters that start or end nothing the repair looks for inside a line: anything but its markers,
+// brackets, a link address's closing ")", tag and quote signs, dollars, backslashes, tabs, control
+// characters and line breaks.
+constexpr bool isInert(char16_t c)
+{
+    switch (c) {
+    case u'~':
+    case u'>':
+    case u'<':
+    case u'[':
+    case u']':
+    case u')':
+    case u'*':
+    case u'_':
+    case u'`':
+    case u'$':
+    case u'\\':
+        return false;
+    default:
+        return c >= 0x20 && c != 0x7F;
+    }
+}
+
+// Inert characters that can also end the text: not white, and none that the line-start rules, the
+// setext guard or a link's address read ("-", "=", "+", "!", "(", ")").
+constexpr bool isInertEnd(char16_t c)
+{
+    if (!isInert(c) || text::isWhite(c))
+        return false;
+    switch (c) {
+    case u'-':
+    case u'=':
+    case u'+':
+    case u'!':
+    case u'(':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The escaped text without the single trailing space the repair chops.
+qsizetype stemLength(QStringView escaped)
+{
+    const bool chopped = escaped.endsWith(u' ') && !escaped.endsWith(u"  ");
+    return escaped.size() - (chopped ? 1 : 0);
+}
+
+// The stem ends in a character that starts nothing and is not white: what the repair decided for the
+// text before it holds for any inert text after it.
+bool endsInert(QStringView escaped, qsizetype stem)
+{
+    return stem > 0 && isInertEnd(escaped[stem - 1].unicode());
+}
+
+} // namespace
+
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
+                                  bool *appendOnly)
 {
     escaped.clear();
-    return TailRepair(context).run(tail.toString(), &escaped);
+    TailRepair repair(context);
+    std::optional<QString> repaired = repair.run(tail.toString(), &escaped);
+    if (appendOnly) {
+        const qsizetype stem = stemLength(escaped);
+        *appendOnly = repaired && !repair.cut() && endsInert(escaped, stem) &&
+                      repaired->startsWith(QStringView(escaped).first(stem));
+    }
+    return repaired;
+}
+
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk)
+{
+    for (QChar c : chunk) {
+        if (!isInert(c.unicode()))
+            return std::nullopt;
+    }
+    const qsizetype stem = stemLength(escaped);
+    QString grown = escaped + chunk;
+    const qsizetype grownStem = stemLength(grown);
+    if (!endsInert(grown, grownStem))
+        return std::nullopt;
+    QString out;
+    out.reserve(grownStem + repaired.size() - stem);
+    out += QStringView(grown).first(grownStem);
+    out += QStringView(repaired).sliced(stem);
+    return out;
 }
 
 QString escapeTail(QStringView tail, const RepairContext &context)
