@@ -14,12 +14,28 @@ void IncrementalStream::append(QStringView chunk)
     size_t index = _checkpoints.size() - 1;
     while (index > 0 && _checkpoints[index].textPos >= _text.size())
         --index;
+    // Text that no step of the repair reacts to, after the tail the last chunk repaired from the same
+    // checkpoint: the repair is the last one with the chunk put in, not read again.
+    if (_extendable && index == _repairedFrom && _checkpoints[index].textPos == _repairedPos) {
+        const qsizetype start = _repairedPos;
+        if (std::optional<QString> repaired = detail::extendRepair(_repaired, _escaped, chunk)) {
+            _escaped += chunk;
+            _repaired = *repaired;
+            const QStringView tail = QStringView(_text).sliced(start);
+            _totalReparsed += tail.size();
+            reparseFrom(index, tail, _repaired, before - start);
+            return;
+        }
+    }
     for (size_t step = 1;; step *= 2) {
         const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
         _totalReparsed += tail.size();
         if (std::optional<QString> repaired =
-                detail::repairTail(tail, _checkpoints[index].context, _escaped)) {
-            reparseFrom(index, tail, *repaired, before - _checkpoints[index].textPos);
+                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable)) {
+            _repaired = *repaired;
+            _repairedFrom = index;
+            _repairedPos = _checkpoints[index].textPos;
+            reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
@@ -50,12 +66,13 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
-    for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
+    for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
+         nl = text::indexOf(repaired, u'\n', lineStart)) {
         _tokens.clear();
         tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
         _parser->feed(_tokens);
         lineStart = nl + 1;
-        const qsizetype tailNl = tail.indexOf(u'\n', tailLine);
+        const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
@@ -125,6 +142,7 @@ void IncrementalStream::finish()
     _lastReparsed = _text.size() - start.textPos;
     _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
+    _extendable = false;
 }
 
 } // namespace rillmark

@@ -52,6 +52,12 @@ private:
     std::vector<Checkpoint> _checkpoints;
     BlockTokens _tokens; // one line's tokens, kept for its capacity
     QString _escaped;    // the last repaired tail with its escapes only
+    // The last repair, of the tail from checkpoint `_repairedFrom` (at `_repairedPos`); extendable: it
+    // only appended to the escaped tail.
+    QString _repaired;
+    size_t _repairedFrom = 0;
+    qsizetype _repairedPos = -1;
+    bool _extendable = false;
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

@@ -4,6 +4,7 @@
 #include "parser/text_utils.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -132,27 +133,38 @@ qsizetype skipSpaces(QStringView text, qsizetype i)
     return i;
 }
 
+// `reach`: the last position the attempt read (the text's size when it ran to the end).
 std::optional<LinkParseResult> tryParseLink(QStringView text, qsizetype start, bool isImage,
-                                            LinkScanner &scan)
+                                            LinkScanner &scan, qsizetype &reach)
 {
-    if (start >= text.size() || text[start] != u'[')
+    const qsizetype n = text.size();
+    reach = std::max(reach, start);
+    if (start >= n || text[start] != u'[')
         return std::nullopt;
     const qsizetype close = scan.closingBracket(start);
-    if (close < 0 || close + 1 >= text.size() || text[close + 1] != u'(')
+    if (close < 0 || close + 1 >= n) {
+        reach = n;
+        return std::nullopt;
+    }
+    reach = std::max(reach, close + 1);
+    if (text[close + 1] != u'(')
         return std::nullopt;
     qsizetype i = skipSpaces(text, close + 2);
     const qsizetype addressEnd = scan.addressEnd(i);
     const QStringView url = text.mid(i, addressEnd - i);
     i = skipSpaces(text, addressEnd);
     std::optional<QString> title;
-    if (i < text.size() && text[i] == u'"') {
+    if (i < n && text[i] == u'"') {
         const qsizetype quote = scan.titleEnd(i + 1);
-        if (quote >= text.size())
+        if (quote >= n) {
+            reach = n;
             return std::nullopt;
+        }
         title = text.mid(i + 1, quote - i - 1).toString();
         i = skipSpaces(text, quote + 1);
     }
-    if (i >= text.size() || text[i] != u')')
+    reach = std::max(reach, i);
+    if (i >= n || text[i] != u')')
         return std::nullopt;
     return LinkParseResult{
         LinkToken{text.mid(start + 1, close - start - 1).toString(), url.toString(), title, isImage}, i + 1};
@@ -168,12 +180,41 @@ bool isTrailingPunctuation(char16_t c)
     return c == u'.' || c == u',' || c == u'!' || c == u'?' || c == u')' || c == u':' || c == u';';
 }
 
+// Whether `text` holds `prefix` at `p`; `reach` takes the last position compared.
+bool holdsAt(QStringView text, qsizetype p, QStringView prefix, qsizetype &reach)
+{
+    for (qsizetype k = 0; k < prefix.size(); ++k) {
+        if (p + k >= text.size()) {
+            reach = text.size();
+            return false;
+        }
+        reach = std::max(reach, p + k);
+        if (text[p + k] != prefix[k])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 InlineTokens InlineTokenizer::tokenize(QStringView text)
 {
+    return tokenize(text, 0, QString(), nullptr);
+}
+
+InlineTokens InlineTokenizer::tokenize(QStringView whole, qsizetype from, QString pending,
+                                       InlineResumePoint *resume)
+{
+    // The text before `from` ends in a line break that nothing after it changes: the scan goes on from
+    // there over the rest alone (a "_" at its start follows the line break, no word character).
+    const QStringView text = whole.mid(from);
     InlineTokens out;
-    QString buffer;
+    QString buffer = std::move(pending);
+    // The last position any decision so far read: a line break at or after it ends text whose tokens
+    // no later text can change.
+    qsizetype reach = -1;
+    if (resume)
+        *resume = InlineResumePoint{};
     const auto flush = [&] {
         if (!buffer.isEmpty())
             out.append(InlineTextToken{std::exchange(buffer, QString())});
@@ -184,6 +225,8 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
     qsizetype p = 0;
     while (p < n) {
         const char16_t c = text[p].unicode();
+        if (c == u'\\')
+            reach = std::max(reach, p + 1);
         if (c == u'\\' && p + 1 < n && isEscapable(text[p + 1].unicode())) {
             buffer += text[p + 1];
             p += 2;
@@ -203,6 +246,8 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
                 buffer += u' ';
             }
             ++p;
+            if (resume && reach < p)
+                *resume = InlineResumePoint{from + p, out.size(), buffer};
             continue;
         }
         if (c == u'`') {
@@ -211,6 +256,7 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
                 ++d;
             const qsizetype r = d - p;
             const qsizetype e = findInlineCodeClose(text, d, r);
+            reach = std::max(reach, e < 0 ? n : e + r);
             if (e < 0) {
                 buffer += text.mid(p, r);
                 p = d;
@@ -224,10 +270,11 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             p = e + r;
             continue;
         }
-        if (c == u'h' && (text.mid(p).startsWith(u"http://") || text.mid(p).startsWith(u"https://"))) {
+        if (c == u'h' && (holdsAt(text, p, u"http://", reach) || holdsAt(text, p, u"https://", reach))) {
             qsizetype e = p;
             while (e < n && !isAddressEnd(text[e].unicode()))
                 ++e;
+            reach = std::max(reach, e);
             while (e - p > 8 && isTrailingPunctuation(text[e - 1].unicode()))
                 --e;
             flush();
@@ -241,6 +288,7 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
                 if (nextGt < 0)
                     nextGt = n;
             }
+            reach = std::max(reach, nextGt);
             if (nextGt < n) {
                 const QStringView inner = text.mid(p + 1, nextGt - p - 1);
                 if (autolinkRe().match(inner).hasMatch()) {
@@ -254,8 +302,10 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             ++p;
             continue;
         }
+        if (c == u'!')
+            reach = std::max(reach, p + 1);
         if (c == u'!' && p + 1 < n && text[p + 1] == u'[') {
-            if (auto link = tryParseLink(text, p + 1, true, links)) {
+            if (auto link = tryParseLink(text, p + 1, true, links, reach)) {
                 flush();
                 out.append(std::move(link->token));
                 p = link->end;
@@ -263,7 +313,7 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             }
         }
         if (c == u'[') {
-            if (auto link = tryParseLink(text, p, false, links)) {
+            if (auto link = tryParseLink(text, p, false, links, reach)) {
                 flush();
                 out.append(std::move(link->token));
                 p = link->end;
@@ -274,6 +324,7 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             qsizetype q = p;
             while (q < n && text[q] == c)
                 ++q;
+            reach = std::max(reach, q);
             const qsizetype r = q - p;
             if (c == u'_' && p > 0 && q < n && text::isInlineWordChar(text[p - 1].unicode()) &&
                 text::isInlineWordChar(text[q].unicode())) {
@@ -289,6 +340,8 @@ InlineTokens InlineTokenizer::tokenize(QStringView text)
             p = q;
             continue;
         }
+        if (c == u'~')
+            reach = std::max(reach, p + 1);
         if (c == u'~' && p + 1 < n && text[p + 1] == u'~') {
             flush();
             out.append(StrikeDelimToken{});

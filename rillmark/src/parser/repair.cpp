@@ -56,7 +56,7 @@ public:
 
     QString escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'~');
+        const qsizetype first = text::indexOf(t, u'~');
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
@@ -67,7 +67,7 @@ public:
         const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
         qsizetype copied = 0;
-        for (qsizetype i = first; i >= 0; i = t.indexOf(u'~', i + 1)) {
+        for (qsizetype i = first; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
             if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
                 if (out.isEmpty())
                     out.reserve(t.size() + 8);
@@ -85,7 +85,7 @@ public:
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
     QString escapeComparisons(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'>');
+        const qsizetype first = text::indexOf(t, u'>');
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
@@ -111,7 +111,7 @@ public:
             }
             if (gt >= 0)
                 resumeFrom = comparisonEnd(t, gt);
-            const qsizetype nl = t.indexOf(u'\n', resumeFrom);
+            const qsizetype nl = text::indexOf(t, u'\n', resumeFrom);
             if (nl < 0)
                 break;
             lineStart = nl + 1;
@@ -164,13 +164,14 @@ public:
     QString cutIncompleteHtmlTag(const QString &t)
     {
         qsizetype s = -1;
-        if (t.contains(u'>') || !_ctx.tagCandidateInCode)
+        if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
             _reachesBack = true;
+        _cut = true;
         return before.toString();
     }
 
@@ -189,7 +190,7 @@ public:
     {
         const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
-        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
+        if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) &&
             !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
             int depth = 0;
             qsizetype j = -1;
@@ -211,16 +212,19 @@ public:
             if (j >= 0) {
                 if (withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
                     return t;
+                _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
                     return t.left(j - 1);
                 return t.left(k) + kLinkEnding;
             }
         }
         const qsizetype j = text::lastIndexOf(t, u'[');
-        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (j < 0 || text::indexOf(t, u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
-        if (j > 0 && t[j - 1] == u'!')
+        if (j > 0 && t[j - 1] == u'!') {
+            _cut = true;
             return t.left(j - 1);
+        }
         return t + kLinkEnding;
     }
 
@@ -234,7 +238,7 @@ public:
         if (s >= 0) {
             eligible = tripleStarEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!t.contains(u'*') && _ctx.tripleStar.exists) {
+        } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
@@ -276,7 +280,7 @@ public:
                 return t;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-        } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
+        } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -363,12 +367,12 @@ public:
     // "^```[^`\n]*``?$" on a text without newlines.
     static bool isOneLineFence(const QString &t)
     {
-        if (!t.startsWith(u"```"_s) || t.contains(u'\n'))
+        if (!t.startsWith(u"```"_s) || text::contains(t, u'\n'))
             return false;
         const qsizetype tick = countRunBack(t);
         if (tick == t.size())
             return t.size() == 4 || t.size() == 5;
-        return tick >= 1 && tick <= 2 && !QStringView(t).mid(3, t.size() - 3 - tick).contains(u'`');
+        return tick >= 1 && tick <= 2 && !text::contains(QStringView(t).mid(3, t.size() - 3 - tick), u'`');
     }
 
     static qsizetype countRunBack(const QString &t)
@@ -382,7 +386,7 @@ public:
     QString closeStrikethrough(const QString &t) const
     {
         const qsizetype s = matchDoubled(t, u'~');
-        const bool fromPrefix = s < 0 && !t.contains(u'~') && _ctx.doubleTilde.exists;
+        const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
             const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
@@ -418,7 +422,7 @@ public:
             return t;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';
-        return t + ((!_ctx.isEmpty() || t.contains(u'\n')) ? u"\n$$"_s : u"$$"_s);
+        return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
 
 private:
@@ -433,8 +437,14 @@ private:
         return _counts;
     }
 
+public:
+    // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
+    bool cut() const { return _cut; }
+
+private:
     const RepairContext &_ctx;
     bool _reachesBack = false;
+    bool _cut = false;
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
 };
@@ -446,10 +456,95 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
     return TailRepair(context).run(tail.toString());
 }
 
-std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped)
+namespace {
+
+// Characters that start or end nothing the repair looks for inside a line: anything but its markers,
+// brackets, a link address's closing ")", tag and quote signs, dollars, backslashes, tabs, control
+// characters and line breaks.
+constexpr bool isInert(char16_t c)
+{
+    switch (c) {
+    case u'~':
+    case u'>':
+    case u'<':
+    case u'[':
+    case u']':
+    case u')':
+    case u'*':
+    case u'_':
+    case u'`':
+    case u'$':
+    case u'\\':
+        return false;
+    default:
+        return c >= 0x20 && c != 0x7F;
+    }
+}
+
+// Inert characters that can also end the text: not white, and none that the line-start rules, the
+// setext guard or a link's address read ("-", "=", "+", "!", "(", ")").
+constexpr bool isInertEnd(char16_t c)
+{
+    if (!isInert(c) || text::isWhite(c))
+        return false;
+    switch (c) {
+    case u'-':
+    case u'=':
+    case u'+':
+    case u'!':
+    case u'(':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The escaped text without the single trailing space the repair chops.
+qsizetype stemLength(QStringView escaped)
+{
+    const bool chopped = escaped.endsWith(u' ') && !escaped.endsWith(u"  ");
+    return escaped.size() - (chopped ? 1 : 0);
+}
+
+// The stem ends in a character that starts nothing and is not white: what the repair decided for the
+// text before it holds for any inert text after it.
+bool endsInert(QStringView escaped, qsizetype stem)
+{
+    return stem > 0 && isInertEnd(escaped[stem - 1].unicode());
+}
+
+} // namespace
+
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
+                                  bool *appendOnly)
 {
     escaped.clear();
-    return TailRepair(context).run(tail.toString(), &escaped);
+    TailRepair repair(context);
+    std::optional<QString> repaired = repair.run(tail.toString(), &escaped);
+    if (appendOnly) {
+        const qsizetype stem = stemLength(escaped);
+        *appendOnly = repaired && !repair.cut() && endsInert(escaped, stem) &&
+                      repaired->startsWith(QStringView(escaped).first(stem));
+    }
+    return repaired;
+}
+
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk)
+{
+    for (QChar c : chunk) {
+        if (!isInert(c.unicode()))
+            return std::nullopt;
+    }
+    const qsizetype stem = stemLength(escaped);
+    QString grown = escaped + chunk;
+    const qsizetype grownStem = stemLength(grown);
+    if (!endsInert(grown, grownStem))
+        return std::nullopt;
+    QString out;
+    out.reserve(grownStem + repaired.size() - stem);
+    out += QStringView(grown).first(grownStem);
+    out += QStringView(repaired).sliced(stem);
+    return out;
 }
 
 QString escapeTail(QStringView tail, const RepairContext &context)

@@ -58,8 +58,19 @@ RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype l
 // The repair of `prefix + tail` minus the escaped prefix, or nothing when the tail alone cannot decide
 // it (the repair reaches back into the prefix). With the empty context this is repairMarkdown.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context);
-// As above; `escaped` receives escapeTail(tail, context) when the repair decides.
-std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped);
+// As above; `escaped` receives escapeTail(tail, context) when the repair decides, and `appendOnly`
+// whether extendRepair may grow it: nothing was cut or replaced, the repair is the escaped tail (less
+// the single trailing space it chops) with text appended, and that tail ends as extendRepair asks.
+std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
+                                  bool *appendOnly = nullptr);
+
+// The repair of `tail + chunk` from an append-only repair of `tail` (`repaired`, `escaped`) when the
+// chunk cannot change what any step decides: it holds no line break, tab, control character, marker
+// (* _ ~ `), bracket, ")", "<", ">", "$" or backslash, and the grown text, less a single trailing
+// space, still ends in a character that is not white, nor "-", "=", "+", "!" or "(". Then the chunk goes
+// in after the escaped tail; the escaped form of `tail + chunk` is `escaped + chunk`, and the result is
+// append-only again. Nothing otherwise.
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk);
 
 // The escaping handlers only (single tildes, comparisons after list markers), as applied to the tail.
 QString escapeTail(QStringView tail, const RepairContext &context);

@@ -101,6 +101,9 @@ std::optional<std::pair<size_t, MarkdownImageGroupItem>> readImageItem(const Ast
 
 std::optional<StandaloneImage> matchStandaloneImage(QStringView line)
 {
+    // The pattern's own start, tested before the text is copied for it: a long paragraph is not one.
+    if (!line.startsWith(u"!["))
+        return std::nullopt;
     const auto m = imageRe().match(line.toString());
     if (!m.hasMatch())
         return std::nullopt;

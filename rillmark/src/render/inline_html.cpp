@@ -162,14 +162,55 @@ int inlineRevealDurationMs(QStringView text)
 }
 
 InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal,
-                           InlineObjectSource *objects)
+                           InlineObjectSource *objects, InlineHtmlResume *resume)
 {
+    // Text before `offset` is drawn as one span per run, independent of the reveal: every word there
+    // shows in full, or nothing is revealed at all.
+    const auto plainBefore = [&reveal](int offset) {
+        return offset <= reveal.prevContentLength || (reveal.prevContentLength <= 0 && !reveal.streaming);
+    };
     InlineHtml result;
     Emphasis em;
     int offset = 0;
     int wordIndex = 0;
-    const InlineTokens tokens = InlineTokenizer::tokenize(text);
-    for (const InlineToken &token : tokens) {
+    qsizetype from = 0;
+    QString pending;
+    if (resume && resume->point.position > 0 && resume->style == style && plainBefore(resume->offset) &&
+        text.startsWith(resume->text)) {
+        // Room for the new lines' rich text, so that appending does not copy it all again.
+        result.html.reserve(resume->htmlLength + 4 * (text.size() - resume->point.position) + 256);
+        result.html.append(QStringView(resume->html).first(resume->htmlLength));
+        em = Emphasis{resume->strong, resume->emphasis, resume->strike};
+        offset = resume->offset;
+        from = resume->point.position;
+        pending = resume->point.pending;
+    } else if (resume) {
+        *resume = InlineHtmlResume{};
+    }
+    InlineResumePoint point;
+    const InlineTokens tokens = InlineTokenizer::tokenize(text, from, pending, resume ? &point : nullptr);
+    // Keeps the build's state at the new resume point, once it passes one further on than the kept one;
+    // the rich text itself is taken when the build ends, shared rather than copied.
+    bool kept = false;
+    const auto keep = [&] {
+        if (!resume || point.position <= resume->point.position || !result.objects.isEmpty() ||
+            !plainBefore(offset))
+            return;
+        *resume = InlineHtmlResume{text.first(point.position).toString(),
+                                   point,
+                                   QString(),
+                                   result.html.size(),
+                                   em.strong,
+                                   em.emphasis,
+                                   em.strike,
+                                   offset,
+                                   style};
+        kept = true;
+    };
+    for (qsizetype index = 0; index < tokens.size(); ++index) {
+        if (index == point.tokens)
+            keep();
+        const InlineToken &token = tokens[index];
         if (std::holds_alternative<StrongDelimToken>(token)) {
             toggle(em.strong);
         } else if (std::holds_alternative<EmphasisDelimToken>(token)) {
@@ -220,6 +261,10 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
             }
         }
     }
+    if (point.tokens == tokens.size())
+        keep();
+    if (kept)
+        resume->html = result.html;
     result.visibleLength = offset;
     return result;
 }

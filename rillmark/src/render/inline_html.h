@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parser/inline_tokenizer.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringView>
@@ -42,9 +44,23 @@ struct InlineHtml {
 // Anchor prefix of an inline image; the rest is the image's address.
 inline constexpr auto kImageAnchorPrefix = u"rillmark-image:";
 
+// What a build keeps so that the next build of a longer text that begins alike (a growing paragraph)
+// makes only the rich text after the last line break that nothing later can change. Kept only where
+// every word before it shows in full and no inline object stands there.
+struct InlineHtmlResume {
+    QString text; // the text up to the point
+    InlineResumePoint point;
+    QString html; // its first `htmlLength` units: the rich text of the tokens before the point
+    qsizetype htmlLength = 0;
+    int strong = 0, emphasis = 0, strike = 0, offset = 0;
+    InlineStyle style;
+};
+
 // Links and images that `objects` answers for become pictures in the line, wrapped in their anchor.
+// With `resume`, the build starts from it where it still holds and leaves the new resume point in it;
+// the result is the same as without.
 InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const RevealState &reveal = {},
-                           InlineObjectSource *objects = nullptr);
+                           InlineObjectSource *objects = nullptr, InlineHtmlResume *resume = nullptr);
 
 // Runs of non-white space ("\S+").
 int animatedSegmentCount(QStringView text);

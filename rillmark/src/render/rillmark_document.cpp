@@ -126,6 +126,7 @@ void RillmarkDocument::restart()
     _text.clear();
     _parts.clear();
     _tableRows.clear();
+    _paragraphs.clear();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
         _rows.clear();
@@ -374,6 +375,7 @@ void RillmarkDocument::rebuild()
     if (dirty || objectsDirty) {
         _parts.clear();
         _tableRows.clear();
+        _paragraphs.clear();
     }
     _dirtySettings = false;
     _dirtyObjects = false;
@@ -502,7 +504,13 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
         }
         reveal->lastText = text;
     }
-    const InlineHtml html = buildInlineHtml(text, styleOf(node), state, _objects);
+    InlineHtmlResume *resume = nullptr;
+    if (node.kind() == NodeKind::Paragraph) {
+        BuiltParagraph &built = _paragraphs[node.id()];
+        built.used = _rebuildCount;
+        resume = &built.resume;
+    }
+    const InlineHtml html = buildInlineHtml(text, styleOf(node), state, _objects, resume);
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
@@ -538,6 +546,7 @@ void RillmarkDocument::dropUnusedParts()
 {
     std::erase_if(_parts, [this](const auto &entry) { return entry.second.used != _rebuildCount; });
     std::erase_if(_tableRows, [this](const auto &entry) { return entry.second.used != _rebuildCount; });
+    std::erase_if(_paragraphs, [this](const auto &entry) { return entry.second.used != _rebuildCount; });
 }
 
 QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key) const

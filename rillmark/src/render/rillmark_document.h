@@ -184,6 +184,13 @@ private:
     void dropUnusedParts();
     mutable std::unordered_map<int, BuiltPart> _parts;
     mutable std::unordered_map<int, BuiltRows> _tableRows;
+    // A paragraph's rich text up to its last settled line, by node id: a growing paragraph (a long
+    // quote's, say) builds only its new lines.
+    struct BuiltParagraph {
+        InlineHtmlResume resume;
+        int used = 0;
+    };
+    std::unordered_map<int, BuiltParagraph> _paragraphs;
     QTimer _rebuildTimer;
     QTimer _revealTimer;
 };

@@ -1,6 +1,8 @@
 #include "parser/repair.h"
+#include "parser/repair_context.h"
 #include "test_text.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,71 @@ TEST(RepairPositions, InlineCodeCloseSkipsRunsOfOtherLengths)
     EXPECT_EQ(findInlineCodeClose(u"a ``` b `` c"_s, 0, 2), 8);
     EXPECT_EQ(findInlineCodeClose(u"a ``` b"_s, 0, 1), -1);
     EXPECT_EQ(findInlineCodeClose(u"`x`"_s, 1, 1), 2);
+}
+
+// The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
+// over random prefixes (as contexts), tails and chunks, what it gives equals the repair of the grown
+// tail, and so does every further chunk built on it.
+TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
+{
+    static const QStringList pieces = {u"*"_s,  u"**"_s,  u"***"_s,   u"_"_s,   u"__"_s,
+                                       u"~"_s,  u"~~"_s,  u"`"_s,     u"``"_s,  u"```"_s,
+                                       u"$"_s,  u"$$"_s,  u"["_s,     u"]("_s,  u"](http://a.b"_s,
+                                       u")"_s,  u"<"_s,   u"<b"_s,    u"</"_s,  u">"_s,
+                                       u"- "_s, u"1. "_s, u"> "_s,    u"-"_s,   u"="_s,
+                                       u"\\"_s, u"!"_s,   u"!["_s,    u" "_s,   u"  "_s,
+                                       u"\n"_s, u"\n"_s,  u"word"_s,  u"a~b"_s, u"x"_s,
+                                       u"1"_s,  u"."_s,   u","_s,     u":"_s,   u"/"_s,
+                                       u"\""_s, u"'"_s,   u"- > 5"_s, u"ab"_s,  u"cd "_s};
+    static const QStringList chunkPieces = {
+        u"a"_s, u"Z"_s,      u"5"_s,      u" "_s,      u" "_s,          u","_s,    u"."_s, u";"_s,
+        u":"_s, u"?"_s,      u"'"_s,      u"\""_s,     u"/"_s,          u"word"_s, u"*"_s, u"~"_s,
+        u"-"_s, u"="_s,      u"+"_s,      u"!"_s,      u"("_s,          u")"_s,    u"%"_s, u"#"_s,
+        u"|"_s, u"\u2014"_s, u"\u00e9"_s, u"\u00a0"_s, u"\U0001F600"_s, u"  "_s};
+    QRandomGenerator rng(20261216);
+    const auto pick = [&rng](const QStringList &from, int count) {
+        QString out;
+        for (int i = 0; i < count; ++i)
+            out += from[qsizetype(rng.bounded(quint32(from.size())))];
+        return out;
+    };
+    int extended = 0;
+    for (int round = 0; round < 60000; ++round) {
+        const QString prefix = pick(pieces, int(rng.bounded(30)));
+        QString tail = pick(pieces, 1 + int(rng.bounded(12)));
+        const QString whole = prefix + tail;
+        // The context of the prefix's lines, as the stream keeps them.
+        detail::RepairContext context;
+        qsizetype at = 0;
+        for (qsizetype nl = prefix.indexOf(u'\n'); nl >= 0 && context.valid; nl = prefix.indexOf(u'\n', at)) {
+            context = detail::advance(context, QStringView(whole).sliced(at), nl + 1 - at);
+            at = nl + 1;
+        }
+        if (!context.valid)
+            continue;
+        tail = whole.sliced(at);
+        QString escaped;
+        bool appendOnly = false;
+        std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
+        for (int step = 0; step < 6 && repaired && appendOnly; ++step) {
+            const QString chunk = pick(chunkPieces, 1 + int(rng.bounded(5)));
+            const std::optional<QString> grown = detail::extendRepair(*repaired, escaped, chunk);
+            tail += chunk;
+            QString expectedEscaped;
+            const std::optional<QString> expected =
+                detail::repairTail(tail, context, expectedEscaped, &appendOnly);
+            if (grown) {
+                ++extended;
+                ASSERT_TRUE(expected.has_value()) << QString(prefix + u'|' + tail).toStdString();
+                ASSERT_EQ(*grown, *expected) << QString(prefix + u'|' + tail).toStdString();
+                ASSERT_EQ(escaped + chunk, expectedEscaped) << QString(prefix + u'|' + tail).toStdString();
+                ASSERT_TRUE(appendOnly) << QString(prefix + u'|' + tail).toStdString();
+            }
+            repaired = expected;
+            escaped = expectedEscaped;
+        }
+    }
+    EXPECT_GT(extended, 12000);
 }
 
 } // namespace

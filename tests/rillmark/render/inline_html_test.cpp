@@ -1,6 +1,7 @@
 #include "render/inline_html.h"
 #include "render/inline_object_source.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,117 @@ TEST(InlineHtml, RevealFadesOnlyTheNewWords)
     EXPECT_EQ(inlineRevealDurationMs(u" big new world"_s), 230);
     EXPECT_EQ(inlineRevealDurationMs(u""_s), 150);
     EXPECT_EQ(inlineRevealDurationMs(u"one"_s), 150);
+}
+
+// A paragraph that grows by chunks, its end sometimes rewritten as the repair does, built each time
+// from the last build's resume point: the rich text, visible length and objects equal a fresh build.
+struct GrowthCase {
+    const char *name;
+    bool streaming;   // the reveal runs, from the last build's visible length
+    bool withObjects; // chips for links named "site"
+};
+
+class InlineHtmlGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+QString randomParagraph(QRandomGenerator &rng)
+{
+    static const QStringList pieces = {u"word "_s,
+                                       u"more text "_s,
+                                       u"*"_s,
+                                       u"**"_s,
+                                       u"_"_s,
+                                       u"__"_s,
+                                       u"snake_case "_s,
+                                       u"~~"_s,
+                                       u"~"_s,
+                                       u"`"_s,
+                                       u"``"_s,
+                                       u"`code` "_s,
+                                       u"["_s,
+                                       u"]"_s,
+                                       u"]("_s,
+                                       u")"_s,
+                                       u"[site](https://s.io) "_s,
+                                       u"[a link](https://x.io/a \"t\") "_s,
+                                       u"![pic](https://x.io/p.png) "_s,
+                                       u"<"_s,
+                                       u">"_s,
+                                       u"<https://a.b/c> "_s,
+                                       u"https://x.io/p. "_s,
+                                       u"h"_s,
+                                       u"http"_s,
+                                       u"\\"_s,
+                                       u"\\*"_s,
+                                       u"!"_s,
+                                       u"\""_s,
+                                       u"  \n"_s,
+                                       u"\n"_s,
+                                       u"\n"_s,
+                                       u"\n"_s,
+                                       u"\\\n"_s,
+                                       u" "_s,
+                                       u"&<b>"_s};
+    QString text;
+    const int count = 10 + int(rng.bounded(60));
+    for (int i = 0; i < count; ++i)
+        text += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+    return text;
+}
+
+TEST_P(InlineHtmlGrowth, AGrowingParagraphBuildsAsAFreshOne)
+{
+    static const QStringList endings = {
+        QString(), QString(), u"**"_s, u"`"_s, u"](rillmark:incomplete-link)"_s, u"_"_s};
+    QRandomGenerator rng(20261216);
+    FakeObjects objects;
+    InlineObjectSource *source = GetParam().withObjects ? &objects : nullptr;
+    qsizetype resumedFrom = 0;
+    for (int round = 0; round < 300; ++round) {
+        const QString paragraph = randomParagraph(rng);
+        InlineHtmlResume resume;
+        int visible = 0;
+        for (qsizetype end = 0; end < paragraph.size();) {
+            end = std::min(paragraph.size(), end + 1 + qsizetype(rng.bounded(12)));
+            const QString text = paragraph.left(end) + endings[qsizetype(rng.bounded(6))];
+            RevealState reveal;
+            if (GetParam().streaming) {
+                reveal.streaming = true;
+                reveal.prevContentLength = visible;
+                reveal.elapsedMs = double(rng.bounded(400));
+            }
+            const qsizetype from = resume.point.position;
+            const InlineHtml grown = buildInlineHtml(text, {}, reveal, source, &resume);
+            const InlineHtml fresh = buildInlineHtml(text, {}, reveal, source);
+            ASSERT_EQ(grown.html, fresh.html) << text.toStdString() << "\nresumed at " << from;
+            ASSERT_EQ(grown.visibleLength, fresh.visibleLength) << text.toStdString();
+            ASSERT_EQ(grown.objects, fresh.objects) << text.toStdString();
+            if (from > 0 && text.startsWith(QStringView(paragraph).left(from)))
+                resumedFrom += from;
+            visible = fresh.visibleLength;
+        }
+    }
+    // The resume points are used: most of what is built again lies after them.
+    EXPECT_GT(resumedFrom, 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reveal, InlineHtmlGrowth,
+                         ::testing::Values(GrowthCase{"still", false, false},
+                                           GrowthCase{"streaming", true, false},
+                                           GrowthCase{"objects", false, true}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST(InlineHtml, LinesThatLaterTextCanChangeAreNotResumedFrom)
+{
+    // An open code span, an unmatched bracket, a "<" before any ">": the next line can still change
+    // the tokens before it.
+    for (const QString &head : {u"a `b\n"_s, u"a [b\n"_s, u"a <b\n"_s, u"[x](https://a\n"_s}) {
+        InlineHtmlResume resume;
+        buildInlineHtml(QString(head + u"c"_s), {}, {}, nullptr, &resume);
+        EXPECT_EQ(resume.point.position, -1) << head.toStdString();
+    }
+    InlineHtmlResume resume;
+    buildInlineHtml(u"a `b` [c](https://d) <https://e>\nf"_s, {}, {}, nullptr, &resume);
+    EXPECT_EQ(resume.point.position, 33);
 }
 
 } // namespace
