@@ -302,6 +302,8 @@ TEST_F(AttachmentStripViewTest, OnePdfIsASingleFileRowThatOpensItsPreview)
     EXPECT_EQ(textOf(u"fileTitle"_s), u"report.pdf"_s);
     EXPECT_EQ(textOf(u"fileDetail"_s), u"PDF · 2.4 MB"_s);
     ASSERT_EQ(shown(u"fileBadge"_s).size(), 1);
+    ASSERT_EQ(shown(u"filePill-report.pdf"_s).size(), 1);
+    EXPECT_EQ(shown(u"filePill-report.pdf"_s).first()->width(), 320);
     click(shown(u"fileTitle"_s).first());
     ASSERT_TRUE(osvara::test::waitFor([&] { return services.previewed.size() == 1; }));
     EXPECT_EQ(services.previewed.first(), u"osvara-attachment://f1/report.pdf"_s);
@@ -325,6 +327,15 @@ TEST_F(AttachmentStripViewTest, AudioCardsProcessingAndFailed)
         [&] { return all(u"audioMessage"_s)[1]->property("text").toString() == u"Tap to retry"_s; }));
     settle();
     save(u"attachment_audio_states.png"_s);
+}
+
+// An audio card alone is at most 260 wide, as in a bundle, where a single file row spans the strip.
+TEST_F(AttachmentStripViewTest, ASingleAudioCardIsAtMost260Wide)
+{
+    const QList<Item> items{{.attachmentId = u"au"_s, .kind = u"audio"_s, .fileName = u"memo.m4a"_s}};
+    ASSERT_NE(loadStrip({u"au"_s}, items), nullptr);
+    ASSERT_EQ(shown(u"audio-bubble"_s).size(), 1);
+    EXPECT_EQ(shown(u"audio-bubble"_s).first()->width(), 260);
 }
 
 TEST_F(AttachmentStripViewTest, AQueuedVideoPosterShowsItsDurationAndState)
