@@ -383,6 +383,27 @@ TEST_F(AttachmentStripViewTest, TheLightboxCountsItsPages)
     ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
 }
 
+// Paging the lightbox from a video to a picture and back swaps its page's view, without warnings.
+TEST_F(AttachmentStripViewTest, TheLightboxPagesBetweenAVideoAndAPicture)
+{
+    const QList<Item> items{
+        {.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s, .durationMs = 20'000}};
+    services.holdResolves = true;
+    ASSERT_NE(loadStrip({u"v0"_s, pictures[0]}, items), nullptr);
+    const QList<QQuickItem *> posters = shown(u"videoPoster"_s);
+    ASSERT_EQ(posters.size(), 1);
+    click(posters[0]);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"galleryCounter"_s).isEmpty(); }));
+    EXPECT_EQ(textOf(u"galleryCounter"_s), u"1 / 2"_s);
+    EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"2 / 2"_s; }));
+    EXPECT_TRUE(shown(u"videoPlayer"_s).isEmpty());
+    QTest::keyClick(&window(), Qt::Key_Left);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
+    EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+}
+
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only
 // fades. Its fullscreen is the window's, and escape leaves it before it closes the lightbox.
 class LightboxMotion : public AttachmentStripViewTest, public ::testing::WithParamInterface<bool> {};
