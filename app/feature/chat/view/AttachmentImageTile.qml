@@ -53,6 +53,7 @@ Item {
         scrim: tile.overlayLabel.length > 0 ? Qt.rgba(0, 0, 0, 0.48) : "transparent"
         decodeWidth: Math.max(1, Math.min(4096, Math.round(tile.width * Screen.devicePixelRatio)))
         fallbackView: Item {
+            anchors.fill: parent
             Text {
                 anchors.centerIn: parent
                 text: "\u{1F5BC}"

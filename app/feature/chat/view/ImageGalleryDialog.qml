@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -124,12 +125,14 @@ Popup {
                     contain: true
                     Accessible.ignored: true
                     loadingView: Item {
+                        anchors.fill: parent
                         BusyIndicator {
                             anchors.centerIn: parent
                             running: true
                         }
                     }
                     fallbackView: Item {
+                        anchors.fill: parent
                         Image {
                             anchors.centerIn: parent
                             width: 42
@@ -293,6 +296,7 @@ Popup {
                         radius: 7
                         Accessible.ignored: true
                         fallbackView: Item {
+                            anchors.fill: parent
                             Text {
                                 anchors.centerIn: parent
                                 text: "\u{1F5BC}"

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Chat.Controller
+import Osvara.Shared
 
 // The lightbox in which a message's videos play and its pictures page: the counter, close, the
 // options ("Download original", "Share original") and the fullscreen a player asks for, which is
@@ -89,7 +91,7 @@ Popup {
             Behavior on radius { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             TapHandler {}
 
-            Loader {
+            ComponentSlot {
                 id: page
                 anchors.fill: parent
                 sourceComponent: galleryState.current.kind === "video" ? videoPage : imagePage
@@ -97,6 +99,7 @@ Popup {
             Component {
                 id: videoPage
                 VideoAttachmentPlayer {
+                    anchors.fill: parent
                     entry: galleryState.current
                     reducedMotion: gallery.reducedMotion
                     fullscreen: galleryState.fullscreen
@@ -106,11 +109,13 @@ Popup {
             Component {
                 id: imagePage
                 ResolvedAttachmentImage {
+                    anchors.fill: parent
                     source: galleryState.current.source
                     contain: true
                     radius: lightbox.radius
-                    loadingView: Item { BusyIndicator { anchors.centerIn: parent; running: true } }
+                    loadingView: Item { anchors.fill: parent; BusyIndicator { anchors.centerIn: parent; running: true } }
                     fallbackView: Item {
+                        anchors.fill: parent
                         Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }
                     }
                 }

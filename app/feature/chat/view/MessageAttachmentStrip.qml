@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Chat
 import Osvara.Chat.Controller
+import Osvara.Shared
 
 // A message's attachments inside its bubble: one shown large, or a bundle of a mosaic of pictures
 // and videos, audio cards and file rows with "View all N files".
@@ -37,7 +39,7 @@ Item {
         MediaGallery {}
     }
 
-    Loader {
+    ComponentSlot {
         id: content
         x: strip.alignRight ? strip.width - width : 0
         width: arrangement.width
@@ -51,7 +53,7 @@ Item {
             readonly property attachmentEntry entry: arrangement.single
             width: arrangement.width
             height: loader.height
-            Loader {
+            ComponentSlot {
                 id: loader
                 width: parent.width
                 sourceComponent: singleItem.entry.kind === "video" ? singleVideo
@@ -123,7 +125,7 @@ Item {
                 clip: true
                 Repeater {
                     model: arrangement.mosaicTiles
-                    Loader {
+                    ComponentSlot {
                         id: tileLoader
                         required property var modelData
                         readonly property attachmentEntry entry: modelData.entry
@@ -136,6 +138,7 @@ Item {
                         Component {
                             id: videoTile
                             VideoPoster {
+                                anchors.fill: parent
                                 entry: tileLoader.entry
                                 topLeftRadius: tileLoader.modelData.topLeftRadius
                                 topRightRadius: tileLoader.modelData.topRightRadius
@@ -148,6 +151,7 @@ Item {
                         Component {
                             id: imageTile
                             AttachmentImageTile {
+                                anchors.fill: parent
                                 source: tileLoader.entry.source
                                 isAssistant: strip.isAssistant
                                 topLeftRadius: tileLoader.modelData.topLeftRadius

@@ -1,6 +1,7 @@
 import QtQuick
 import Osvara.Chat
 import Osvara.Chat.Controller
+import Osvara.Shared
 
 // One attachment picture from a web address, a file this session attached, or a private locator
 // (resolved to a short-lived address, retried once with fresh access when it fails to load).
@@ -9,6 +10,7 @@ Item {
     property string source
     property bool contain: false
     property int decodeWidth: 0
+    // Views over the picture while it loads and when it fails; each fills the picture's box itself.
     property Component loadingView: null
     property Component fallbackView: null
     // Corners of the outline the picture is clipped to, the colour under it and a scrim over it.
@@ -57,12 +59,12 @@ Item {
             }
         }
     }
-    Loader {
+    ComponentSlot {
         anchors.fill: parent
         active: root.loading && !root.failed && root.loadingView !== null
         sourceComponent: root.loadingView
     }
-    Loader {
+    ComponentSlot {
         anchors.fill: parent
         active: root.failed && root.fallbackView !== null
         sourceComponent: root.fallbackView

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Osvara.Chat
 import Osvara.Chat.Controller

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Osvara.Chat
 import QtMultimedia
 import Osvara.Chat.Controller
+import Osvara.Shared
 
 // A video's still tile: the poster image (else a dark placeholder), a play badge, the duration,
 // the processing state and the strip's "+N" count. Only a playable video opens the gallery.
@@ -48,10 +50,11 @@ Item {
             decodeWidth: Math.max(1, Math.min(4096, Math.round(poster.width * Screen.devicePixelRatio)))
         }
         // Without a poster image (or when it fails) a playable video shows a frame of its own.
-        Loader {
+        ComponentSlot {
             anchors.fill: parent
             active: poster.tappable && (poster.entry.posterSource.length === 0 || posterImage.failed)
             sourceComponent: Item {
+                anchors.fill: parent
                 VideoFirstFrameController {
                     id: stillFrame
                     entry: poster.entry

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
@@ -39,7 +40,7 @@ Page {
         color: shell.desktopToolbar ? QentTheme.colors.background : QentTheme.colors.surfaceBackground
     }
 
-    header: Loader {
+    header: ComponentSlot {
         sourceComponent: shell.desktopToolbar ? desktopBar : compactBar
     }
 

@@ -302,6 +302,8 @@ TEST_F(AttachmentStripViewTest, OnePdfIsASingleFileRowThatOpensItsPreview)
     EXPECT_EQ(textOf(u"fileTitle"_s), u"report.pdf"_s);
     EXPECT_EQ(textOf(u"fileDetail"_s), u"PDF · 2.4 MB"_s);
     ASSERT_EQ(shown(u"fileBadge"_s).size(), 1);
+    ASSERT_EQ(shown(u"filePill-report.pdf"_s).size(), 1);
+    EXPECT_EQ(shown(u"filePill-report.pdf"_s).first()->width(), 320);
     click(shown(u"fileTitle"_s).first());
     ASSERT_TRUE(osvara::test::waitFor([&] { return services.previewed.size() == 1; }));
     EXPECT_EQ(services.previewed.first(), u"osvara-attachment://f1/report.pdf"_s);
@@ -325,6 +327,15 @@ TEST_F(AttachmentStripViewTest, AudioCardsProcessingAndFailed)
         [&] { return all(u"audioMessage"_s)[1]->property("text").toString() == u"Tap to retry"_s; }));
     settle();
     save(u"attachment_audio_states.png"_s);
+}
+
+// An audio card alone is at most 260 wide, as in a bundle, where a single file row spans the strip.
+TEST_F(AttachmentStripViewTest, ASingleAudioCardIsAtMost260Wide)
+{
+    const QList<Item> items{{.attachmentId = u"au"_s, .kind = u"audio"_s, .fileName = u"memo.m4a"_s}};
+    ASSERT_NE(loadStrip({u"au"_s}, items), nullptr);
+    ASSERT_EQ(shown(u"audio-bubble"_s).size(), 1);
+    EXPECT_EQ(shown(u"audio-bubble"_s).first()->width(), 260);
 }
 
 TEST_F(AttachmentStripViewTest, AQueuedVideoPosterShowsItsDurationAndState)
@@ -370,6 +381,27 @@ TEST_F(AttachmentStripViewTest, TheLightboxCountsItsPages)
     QTest::keyClick(&window(), Qt::Key_Escape);
     // The lightbox fades out, then goes away.
     ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
+}
+
+// Paging the lightbox from a video to a picture and back swaps its page's view, without warnings.
+TEST_F(AttachmentStripViewTest, TheLightboxPagesBetweenAVideoAndAPicture)
+{
+    const QList<Item> items{
+        {.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s, .durationMs = 20'000}};
+    services.holdResolves = true;
+    ASSERT_NE(loadStrip({u"v0"_s, pictures[0]}, items), nullptr);
+    const QList<QQuickItem *> posters = shown(u"videoPoster"_s);
+    ASSERT_EQ(posters.size(), 1);
+    click(posters[0]);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"galleryCounter"_s).isEmpty(); }));
+    EXPECT_EQ(textOf(u"galleryCounter"_s), u"1 / 2"_s);
+    EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"2 / 2"_s; }));
+    EXPECT_TRUE(shown(u"videoPlayer"_s).isEmpty());
+    QTest::keyClick(&window(), Qt::Key_Left);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
+    EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
 }
 
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only

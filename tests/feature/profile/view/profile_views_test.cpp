@@ -63,19 +63,25 @@ protected:
         test::QmlTest::TearDown();
     }
 
+    // The drawn item of that name first: the page frame's title bar has no QObject parent.
+    QQuickItem *named(const QString &objectName) const
+    {
+        QQuickItem *drawn = all(objectName).value(0);
+        return drawn ? drawn : find<QQuickItem>(objectName);
+    }
     QString text(const QString &objectName) const
     {
-        QQuickItem *item = find<QQuickItem>(objectName);
+        QQuickItem *item = named(objectName);
         return item ? item->property("text").toString() : u"<missing "_s + objectName + u'>';
     }
     bool shown(const QString &objectName) const
     {
-        QQuickItem *item = find<QQuickItem>(objectName);
+        QQuickItem *item = named(objectName);
         return item && item->isVisible();
     }
     void press(const QString &objectName)
     {
-        QQuickItem *item = find<QQuickItem>(objectName);
+        QQuickItem *item = named(objectName);
         ASSERT_NE(item, nullptr) << objectName.toStdString();
         (void)window().grabWindow(); // lays out and renders the frame the press lands on
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
