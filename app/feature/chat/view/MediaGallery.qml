@@ -100,6 +100,7 @@ Popup {
                     entry: galleryState.current
                     reducedMotion: gallery.reducedMotion
                     fullscreen: galleryState.fullscreen
+                    radius: lightbox.radius
                     onFullscreenRequested: wanted => galleryState.fullscreen = wanted
                 }
             }
