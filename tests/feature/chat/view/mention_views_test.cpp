@@ -319,6 +319,29 @@ TEST_F(MentionViewsTest, QuickActionsOfferTheInstalledAgents)
     noWarnings();
 }
 
+// The first opening of the quick actions starts the scheduled-tasks lesson; the popover stays
+// open over it and the lesson's tip waits until it closes.
+TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
+{
+    education.live = true;
+    ASSERT_NE(loadField(), nullptr);
+    QMetaObject::invokeMethod(find<QQuickItem>(u"attachButton"_s), "clicked");
+    ASSERT_TRUE(isShown(u"Add to this work"_s));
+    EXPECT_EQ(education.now.activeLesson, EducationLesson::scheduledTasks);
+    EXPECT_TRUE(composer->state().quickActionsOpen);
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(shownTexts().contains(u"Add to this work"_s));
+    EXPECT_TRUE(composer->state().quickActionsOpen);
+    EXPECT_FALSE(shownTexts().contains(u"Tap + to find work that runs later."_s));
+    QMetaObject::invokeMethod(all(u"quickActionSchedule"_s).first(), "clicked");
+    EXPECT_FALSE(composer->state().quickActionsOpen);
+    EXPECT_EQ(scheduled, 1);
+    noWarnings();
+}
+
 TEST_F(MentionViewsTest, QuickActionsWithoutAgents)
 {
     catalog.set({agent(u"resume"_s, u"Resume Writer"_s, u"disabled"_s)});
