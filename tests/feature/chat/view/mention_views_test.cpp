@@ -336,6 +336,18 @@ TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
     EXPECT_TRUE(shownTexts().contains(u"Add to this work"_s));
     EXPECT_TRUE(composer->state().quickActionsOpen);
     EXPECT_FALSE(shownTexts().contains(u"Tap + to find work that runs later."_s));
+    // It stands above the add button, inside the window.
+    QObject *popover = nullptr;
+    for (QObject *o : find<QQuickItem>(u"field"_s)->findChildren<QObject *>(u"quickActionsPopover"_s))
+        popover = o;
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return popover->property("opened").toBool(); }));
+    auto *add = find<QQuickItem>(u"attachButton"_s);
+    const qreal top = popover->property("y").toReal();
+    const qreal bottom = top + popover->property("height").toReal();
+    EXPECT_GT(popover->property("height").toReal(), 100);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, add->mapToScene(QPointF(0, 0)).y());
     QMetaObject::invokeMethod(all(u"quickActionSchedule"_s).first(), "clicked");
     EXPECT_FALSE(composer->state().quickActionsOpen);
     EXPECT_EQ(scheduled, 1);
