@@ -432,6 +432,46 @@ TEST_F(AttachmentStripViewTest, ALightboxVideoIsDrawnInsideTheRoundedOutline)
     save(u"attachment_lightbox_video.png"_s);
 }
 
+// Only the barrier around the lightbox closes it: a tap on the picture or on the options button
+// keeps it open, and the options open their menu.
+TEST_F(AttachmentStripViewTest, TapsInsideTheLightboxKeepItOpen)
+{
+    const QList<Item> items{{.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s},
+                            {.attachmentId = u"v1"_s, .kind = u"video"_s, .fileName = u"v1.mp4"_s}};
+    ASSERT_NE(loadStrip({u"v0"_s, u"v1"_s}, items), nullptr);
+    click(shown(u"videoPoster"_s).first());
+    QObject *gallery = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (gallery = popupNamed(u"mediaGallery"_s)) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return gallery->property("opened").toBool(); }));
+    // The video plays: its surface takes taps.
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"video-controls"_s).isEmpty(); }));
+    QPointer<QObject> alive(gallery);
+
+    const QQuickItem *box = shown(u"video-lightbox"_s).first();
+    const QPoint inside = box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint();
+    QTest::mouseMove(&window(), inside);
+    QTest::mousePress(&window(), Qt::LeftButton, {}, inside, 20);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, inside, 60);
+    settle();
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool()); // a closing gallery stays visible while it fades
+
+    click(shown(u"mediaOptions"_s).first());
+    QObject *menu = popupNamed(u"mediaOptionsMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return menu->property("opened").toBool(); }));
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool());
+    QTest::keyClick(&window(), Qt::Key_Escape); // closes the menu only
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !menu->property("visible").toBool(); }));
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool());
+
+    // The barrier, beside the lightbox, closes it.
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
+}
+
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only
 // fades. Its fullscreen is the window's, and escape leaves it before it closes the lightbox.
 class LightboxMotion : public AttachmentStripViewTest, public ::testing::WithParamInterface<bool> {};
