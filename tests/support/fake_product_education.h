@@ -13,6 +13,9 @@ class FakeEducation final : public chat::ProductEducation {
 public:
     chat::ProductEducationState now;
     QStringList calls;
+    // When set, a contextual lesson starts at once and the quick actions' opening and closing
+    // reach the state, as the real lessons do.
+    bool live = false;
 
     void set(chat::ProductEducationState next)
     {
@@ -25,6 +28,13 @@ public:
     void maybeStartContextualLesson(chat::EducationLesson lesson, const QString &source) override
     {
         calls << u"contextual:"_s + chat::educationLessonId(lesson) + u":"_s + source;
+        if (live && now.activeLesson == chat::EducationLesson::none) {
+            chat::ProductEducationState next = now;
+            next.phase = chat::EducationPhase::running;
+            next.activeLesson = lesson;
+            next.quickActionsOpened = false;
+            set(next);
+        }
     }
     void composerFocused() override { calls << u"focused"_s; }
     void miniAppPickerOpened() override
@@ -33,11 +43,29 @@ public:
             calls << u"pickerOpened"_s;
     }
     void miniAppSelected() override { calls << u"selected"_s; }
-    void quickActionsOpened() override { calls << u"quickOpened"_s; }
-    void quickActionsClosed() override { calls << u"quickClosed"_s; }
+    void quickActionsOpened() override
+    {
+        calls << u"quickOpened"_s;
+        setQuickActionsOpened(true);
+    }
+    void quickActionsClosed() override
+    {
+        calls << u"quickClosed"_s;
+        setQuickActionsOpened(false);
+    }
     void scheduledTasksOpened() override { calls << u"scheduled"_s; }
     void closeLesson() override { calls << u"close"_s; }
     void dismissActiveDiscoveryTip() override { calls << u"dismissTip"_s; }
+
+private:
+    void setQuickActionsOpened(bool open)
+    {
+        if (!live || now.activeLesson != chat::EducationLesson::scheduledTasks)
+            return;
+        chat::ProductEducationState next = now;
+        next.quickActionsOpened = open;
+        set(next);
+    }
 };
 
 } // namespace osvara::test

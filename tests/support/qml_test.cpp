@@ -41,6 +41,8 @@ bool QmlTest::isPlatformNoise(const QString &message)
         u"This plugin does not support grabbing the keyboard"_s,
         u"QFont::setPointSizeF"_s,
         u"Could not find the Qt platform plugin"_s,
+        // A video frame drawn without a GPU (software scene graph) is converted on the CPU.
+        u"No RHI backend. Using CPU conversion."_s,
     };
     for (const QString &n : noise)
         if (message.contains(n))

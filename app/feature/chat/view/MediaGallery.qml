@@ -58,7 +58,15 @@ Popup {
         Keys.onEscapePressed: if (galleryState.closeRequested()) gallery.close()
         Keys.onLeftPressed: galleryState.index = galleryState.index - 1
         Keys.onRightPressed: galleryState.index = galleryState.index + 1
-        TapHandler { onTapped: if (!galleryState.fullscreen) gallery.close() }
+        // Only a tap beside the lightbox closes it: every tap handler under the point hears a tap,
+        // so one on the picture or the options would reach here too.
+        TapHandler {
+            onTapped: eventPoint => {
+                const inside = lightbox.mapFromItem(parent, eventPoint.position)
+                if (!galleryState.fullscreen && !lightbox.contains(inside))
+                    gallery.close()
+            }
+        }
 
         // A soft shadow under the rounded lightbox, gone in fullscreen.
         Repeater {
@@ -103,6 +111,7 @@ Popup {
                     entry: galleryState.current
                     reducedMotion: gallery.reducedMotion
                     fullscreen: galleryState.fullscreen
+                    radius: lightbox.radius
                     onFullscreenRequested: wanted => galleryState.fullscreen = wanted
                 }
             }
@@ -183,6 +192,7 @@ Popup {
             }
             Menu {
                 id: options
+                objectName: "mediaOptionsMenu"
                 width: 220
                 background: Rectangle { radius: 12; color: "#1E1F25" }
                 MenuItem {

@@ -383,16 +383,13 @@ Item {
         onClosed: field.composer.closeQuickActions()
         // Each opening starts with the agent rail closed.
         onAboutToShow: sheet.agentsOpen = false
+        // The share of its height by which it rises into place. Animated apart from y, so the
+        // rise never pins y to a place computed before the popover's size came in.
+        property real rise: 0
         enter: Transition {
             ParallelAnimation {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
-                NumberAnimation {
-                    property: "y"
-                    from: quickActions.y + quickActions.height * 0.025
-                    to: quickActions.y
-                    duration: 150
-                    easing.type: Easing.OutCubic
-                }
+                NumberAnimation { property: "rise"; from: 0.025; to: 0; duration: 150; easing.type: Easing.OutCubic }
             }
         }
         background: Rectangle {
@@ -400,9 +397,11 @@ Item {
             color: "#1A1B1F"
             border.width: 1
             border.color: "#303239"
+            transform: Translate { y: quickActions.height * quickActions.rise }
         }
         contentItem: Flickable {
             id: sheetScroll
+            transform: Translate { y: quickActions.height * quickActions.rise }
             clip: true
             contentHeight: sheet.implicitHeight
             boundsBehavior: Flickable.StopAtBounds

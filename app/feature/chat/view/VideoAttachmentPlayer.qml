@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtMultimedia
+import Osvara.Chat
 import Osvara.Chat.Controller
 
 // The lightbox player of one video: the picture, a buffering ring and controls that hide while
-// it plays; "Retry video" after a failure.
+// it plays; "Retry video" after a failure. The picture and the controls' shade keep the
+// lightbox's rounded corners.
 Item {
     id: root
     required property attachmentEntry entry
     property bool fullscreen: false
+    property real radius: 0
     property bool reducedMotion: false
     signal fullscreenRequested(bool wanted)
 
@@ -20,12 +23,23 @@ Item {
         videoOutput: output
     }
 
+    // The output only feeds its sink; the frames are drawn rounded from it.
     VideoOutput {
         id: output
         objectName: "videoOutput"
         anchors.fill: parent
+        visible: false
+    }
+    RoundedPicture {
+        objectName: "videoPicture"
+        anchors.fill: parent
         visible: controller.phase === "ready"
-        fillMode: VideoOutput.PreserveAspectFit
+        videoSink: output.videoSink
+        contain: true
+        topLeftRadius: root.radius
+        topRightRadius: root.radius
+        bottomLeftRadius: root.radius
+        bottomRightRadius: root.radius
     }
     BusyIndicator {
         anchors.centerIn: parent
@@ -55,11 +69,20 @@ Item {
         opacity: controller.controlsShown ? 1 : 0
         enabled: controller.controlsShown
         Behavior on opacity { NumberAnimation { duration: root.reducedMotion ? 0 : 200 } }
-        Rectangle {
+        // The shade rounds its bottom corners with the lightbox; its top ones are cut off.
+        Item {
             anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.8) }
+            clip: true
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.height + root.radius
+                radius: root.radius
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.8) }
+                }
             }
         }
         Slider {

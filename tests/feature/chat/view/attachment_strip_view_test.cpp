@@ -19,6 +19,8 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -402,6 +404,102 @@ TEST_F(AttachmentStripViewTest, TheLightboxPagesBetweenAVideoAndAPicture)
     QTest::keyClick(&window(), Qt::Key_Left);
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
     EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+// A playing video keeps the lightbox's rounded corners: its frame and the controls' shade end at
+// the outline, and what lies behind shows in the corners.
+TEST_F(AttachmentStripViewTest, ALightboxVideoIsDrawnInsideTheRoundedOutline)
+{
+    const QList<Item> items{{.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s}};
+    QQuickItem *root = loadStrip({u"v0"_s}, items);
+    ASSERT_NE(root, nullptr);
+    root->setProperty("color", QColor(Qt::white)); // light behind, so a dark corner shows
+    click(shown(u"videoPoster"_s).first());
+    QObject *gallery = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (gallery = popupNamed(u"mediaGallery"_s)) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return gallery->property("opened").toBool(); }));
+    QQuickItem *output = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        const QList<QQuickItem *> outputs = all(u"videoOutput"_s);
+        output = outputs.isEmpty() ? nullptr : outputs.first();
+        return output && !shown(u"video-controls"_s).isEmpty();
+    }));
+    auto *sink = output->property("videoSink").value<QVideoSink *>();
+    ASSERT_NE(sink, nullptr);
+    // 16:9 like the lightbox, so the frame reaches its corners.
+    QVideoFrame frame(QVideoFrameFormat(QSize(160, 90), QVideoFrameFormat::Format_BGRA8888));
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < 90; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(frame.bits(0) + y * frame.bytesPerLine(0));
+        std::fill(row, row + 160, 0xFFFF0000u); // opaque red
+    }
+    frame.unmap();
+    sink->setVideoFrame(frame);
+    nextFrame();
+
+    const QQuickItem *lightbox = shown(u"video-lightbox"_s).first();
+    ASSERT_EQ(lightbox->property("radius").toReal(), 24);
+    const QImage shot = window().grabWindow();
+    ASSERT_FALSE(shot.isNull());
+    const qreal ratio = shot.devicePixelRatio();
+    const QPointF topLeft = lightbox->mapToScene(QPointF(0, 0));
+    const auto at = [&](qreal x, qreal y) {
+        return QColor(shot.pixel(QPoint(int((topLeft.x() + x) * ratio), int((topLeft.y() + y) * ratio))));
+    };
+    const qreal w = lightbox->width();
+    const qreal h = lightbox->height();
+    const QColor centre = at(w / 2, h / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 40);
+    const QColor left = at(2, 30);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.green(), 40);
+    // Each corner shows the dimmed white page: grey, neither the red frame nor the black shade.
+    for (const QPointF corner :
+         {QPointF(2, 2), QPointF(w - 3, 2), QPointF(2, h - 3), QPointF(w - 3, h - 3)}) {
+        const QColor c = at(corner.x(), corner.y());
+        EXPECT_GT(c.green(), 25) << corner.x() << "," << corner.y();
+        EXPECT_LT(std::abs(c.red() - c.green()), 8) << corner.x() << "," << corner.y();
+    }
+    save(u"attachment_lightbox_video.png"_s);
+}
+
+// Only the barrier around the lightbox closes it: a tap on the picture or on the options button
+// keeps it open, and the options open their menu.
+TEST_F(AttachmentStripViewTest, TapsInsideTheLightboxKeepItOpen)
+{
+    const QList<Item> items{{.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s},
+                            {.attachmentId = u"v1"_s, .kind = u"video"_s, .fileName = u"v1.mp4"_s}};
+    ASSERT_NE(loadStrip({u"v0"_s, u"v1"_s}, items), nullptr);
+    click(shown(u"videoPoster"_s).first());
+    QObject *gallery = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (gallery = popupNamed(u"mediaGallery"_s)) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return gallery->property("opened").toBool(); }));
+    // The video plays: its surface takes taps.
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"video-controls"_s).isEmpty(); }));
+    QPointer<QObject> alive(gallery);
+
+    const QQuickItem *box = shown(u"video-lightbox"_s).first();
+    const QPoint inside = box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint();
+    QTest::mouseMove(&window(), inside);
+    QTest::mousePress(&window(), Qt::LeftButton, {}, inside, 20);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, inside, 60);
+    settle();
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool()); // a closing gallery stays visible while it fades
+
+    click(shown(u"mediaOptions"_s).first());
+    QObject *menu = popupNamed(u"mediaOptionsMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return menu->property("opened").toBool(); }));
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool());
+    QTest::keyClick(&window(), Qt::Key_Escape); // closes the menu only
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !menu->property("visible").toBool(); }));
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(gallery->property("opened").toBool());
+
+    // The barrier, beside the lightbox, closes it.
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
 }
 
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only

@@ -329,6 +329,41 @@ TEST_F(MentionViewsTest, QuickActionsOfferTheInstalledAgents)
     noWarnings();
 }
 
+// The first opening of the quick actions starts the scheduled-tasks lesson; the popover stays
+// open over it and the lesson's tip waits until it closes.
+TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
+{
+    education.live = true;
+    ASSERT_NE(loadField(), nullptr);
+    QMetaObject::invokeMethod(find<QQuickItem>(u"attachButton"_s), "clicked");
+    ASSERT_TRUE(isShown(u"Add to this work"_s));
+    EXPECT_EQ(education.now.activeLesson, EducationLesson::scheduledTasks);
+    EXPECT_TRUE(composer->state().quickActionsOpen);
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(0);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(shownTexts().contains(u"Add to this work"_s));
+    EXPECT_TRUE(composer->state().quickActionsOpen);
+    EXPECT_FALSE(shownTexts().contains(u"Tap + to find work that runs later."_s));
+    // It stands above the add button, inside the window.
+    QObject *popover = nullptr;
+    for (QObject *o : find<QQuickItem>(u"field"_s)->findChildren<QObject *>(u"quickActionsPopover"_s))
+        popover = o;
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return popover->property("opened").toBool(); }));
+    auto *add = find<QQuickItem>(u"attachButton"_s);
+    const qreal top = popover->property("y").toReal();
+    const qreal bottom = top + popover->property("height").toReal();
+    EXPECT_GT(popover->property("height").toReal(), 100);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, add->mapToScene(QPointF(0, 0)).y());
+    QMetaObject::invokeMethod(all(u"quickActionSchedule"_s).first(), "clicked");
+    EXPECT_FALSE(composer->state().quickActionsOpen);
+    EXPECT_EQ(scheduled, 1);
+    noWarnings();
+}
+
 TEST_F(MentionViewsTest, QuickActionsWithoutAgents)
 {
     catalog.set({agent(u"resume"_s, u"Resume Writer"_s, u"disabled"_s)});

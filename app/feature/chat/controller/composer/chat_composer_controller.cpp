@@ -998,12 +998,8 @@ void ChatComposerController::openQuickActions(double windowWidth, double windowH
     if (_disposed || _quickActionsOpen)
         return;
     _quickActionsOpen = true;
-    if (_services.education) {
-        _services.education->maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
-        _services.education->quickActionsOpened();
-    }
-    if (_services.mentions)
-        (void)_services.mentions->preloadCatalog();
+    // Placed before the lessons hear of it: a lesson that starts publishes at once, and the popover
+    // must not open without its size.
     const auto place = mention::quickActionPlacement(
         QSizeF(windowWidth, windowHeight),
         anchored ? std::optional<QPointF>(QPointF(anchorX, anchorY)) : std::nullopt);
@@ -1013,6 +1009,12 @@ void ChatComposerController::openQuickActions(double windowWidth, double windowH
     next.quickActionsWidth = place.width;
     next.quickActionsMaxHeight = place.maxHeight;
     _state = next;
+    if (_services.education) {
+        _services.education->maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+        _services.education->quickActionsOpened();
+    }
+    if (_services.mentions)
+        (void)_services.mentions->preloadCatalog();
     publish();
 }
 
