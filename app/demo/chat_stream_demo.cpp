@@ -10,7 +10,6 @@
 #include "feature/chat/model/message_record_reader.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -28,19 +27,6 @@ constexpr int kPauseMs = 800; // between the phases, for the list to settle
 constexpr int kFlickEveryMs = 400;
 constexpr int kSettleTicks = 8;     // flick intervals the list may take to come to rest
 constexpr int kReplyDelayMs = 1000; // from the user's message to the assistant's first events
-
-// A field of /proc/self/status in megabytes ("VmHWM" is the peak resident set, "VmRSS" the current one).
-double statusMegabytes(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 QString isoNow(const chat::ChatScheduler &clock)
 {
@@ -160,7 +146,7 @@ void ChatStreamDemo::openConversation()
         _window, &QQuickWindow::frameSwapped, this,
         [this] {
             _openFirstFrameMs = double(_epoch.nsecsElapsed() - _openStartNs) / 1e6 - _openUpdateMs;
-            _rssAfterOpenMb = statusMegabytes("VmRSS");
+            _memory.emplace_back(u"opened"_s, MemorySample::now());
             QTimer::singleShot(kPauseMs, this, [this] {
                 enter(Phase::flinging);
                 _flingStartY = _list ? _list->property("contentY").toReal() : 0;
@@ -199,6 +185,7 @@ void ChatStreamDemo::fling()
 
 void ChatStreamDemo::startStream()
 {
+    _memory.emplace_back(u"flung"_s, MemorySample::now());
     enter(Phase::streaming);
     // The user's message and the turn, as a send makes them.
     chat::ChatMessage user;
@@ -265,11 +252,15 @@ void ChatStreamDemo::feed()
     payload.insert(u"streamStartedAt"_s, _streamStartedAt);
     payload.insert(u"revision"_s, ++_revision);
     if (_fed < _answer.size()) {
+        const qsizetype before = _fed;
         _fed = std::min(_answer.size(), _fed + _options.chunkSize);
         payload.insert(u"state"_s, u"open"_s);
         payload.insert(u"text"_s, _answer.left(_fed));
         _runtime.applyAssistantStreamSnapshot(payload);
+        if (before < _answer.size() / 2 && _fed >= _answer.size() / 2)
+            _memory.emplace_back(u"half the answer"_s, MemorySample::now());
     } else {
+        _memory.emplace_back(u"the whole answer, streaming"_s, MemorySample::now());
         // The answer is promoted into the transcript and the turn ends.
         _feeder.stop();
         payload.insert(u"state"_s, u"promoted"_s);
@@ -286,6 +277,7 @@ void ChatStreamDemo::finish()
 {
     _clock->stop();
     disconnect(_swapConnection);
+    _memory.emplace_back(u"completed"_s, MemorySample::now());
     enter(Phase::done);
     emit done();
 }
@@ -328,8 +320,7 @@ QString ChatStreamDemo::report() const
                  .arg(_updateMs.size())
                  .arg(_clock && !_clock->rendersOnUiThread() ? u"its own thread"_s : u"the UI thread"_s);
     lines << u"  open: the rows into the state and the page's models %1, then %2 to the first frame that "
-             u"shows them; resident %3 MB"_s.arg(ms(_openUpdateMs), ms(_openFirstFrameMs))
-                 .arg(_rssAfterOpenMb, 0, 'f', 1);
+             u"shows them"_s.arg(ms(_openUpdateMs), ms(_openFirstFrameMs));
     const auto frameLines = [&lines](const PhaseFrames &frames) {
         std::vector<double> busy, cpu;
         int over = 0;
@@ -377,7 +368,10 @@ QString ChatStreamDemo::report() const
                      .arg(slowest[i].polishMs, 0, 'f', 1)
                      .arg(slowest[i].syncMs, 0, 'f', 1);
     lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));
-    lines << u"peak resident memory: %1 MB"_s.arg(statusMegabytes("VmHWM"), 0, 'f', 1);
+    lines << u"Memory where each phase ends"_s;
+    for (const auto &[where, sample] : _memory)
+        lines << u"  "_s + where + u": "_s + sample.describe();
+    lines << u"peak resident memory: %1 MB"_s.arg(MemorySample::now().peakResidentMb, 0, 'f', 1);
     return lines.join(u'\n');
 }
 

@@ -3,8 +3,10 @@
 // from a local runtime without network, the list is flung towards older rows and back, and then an
 // answer streams into a new assistant row at a fixed chunk rate, through the runtime's stream
 // snapshots as the gateway would deliver them. It reports the UI thread's time per frame and the
-// time between shown frames for each phase, our update per chunk, and the peak resident memory.
+// time between shown frames for each phase, our update per chunk, and the memory (resident, peak
+// resident, heap) where each phase ends.
 #include "demo/demo_chat_controller.h"
+#include "demo/memory_probe.h"
 #include "demo/ui_thread_frame_clock.h"
 #include "feature/chat/controller/chat_runtime_state_coordinator.h"
 #include "feature/chat/controller/chat_session_collections.h"
@@ -116,7 +118,8 @@ private:
     double _openUpdateMs = 0;     // the conversation's rows into the page's models
     double _openFirstFrameMs = 0; // from that update to the first frame that shows them
     qint64 _openStartNs = -1;
-    double _rssAfterOpenMb = 0;
+    // The memory where a phase ends: opened, flung, half the answer, the whole answer, completed.
+    std::vector<std::pair<QString, MemorySample>> _memory;
     int _flicks = 0;
     qreal _flingStartY = 0;
     qreal _flingTravel = 0; // how far the list travelled towards older rows

@@ -27,7 +27,7 @@ signals:
 
 protected:
     // Makes rows[from, from + size) equal to `next` (keys unique), rows compared with ==; a
-    // changed row is replaced and reported by one dataChanged.
+    // changed row is replaced and reported by one dataChanged, an equal one is replaced silently.
     template <typename Row, typename KeyOf>
     void syncRows(QList<Row> &rows, qsizetype from, qsizetype size, const QList<Row> &next, KeyOf keyOf)
     {
@@ -121,6 +121,9 @@ void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, 
             }
         } else {
             flush();
+            // Equal, yet held apart: taking the new value lets the model share its source's copy
+            // instead of keeping a second one alive.
+            rows[at] = next.at(n);
         }
         ++at;
         ++n;

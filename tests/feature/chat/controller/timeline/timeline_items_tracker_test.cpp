@@ -208,6 +208,21 @@ TEST(ChatRenderItemModel, IdsFollowTheItemsAndARevisionChangesOneRow)
     EXPECT_EQ(model.rows().at(2).id, ids.at(0));
 }
 
+TEST(ChatRenderItemModel, RebuiltItemsEqualToTheShownOnesAreHeldOnceNotTwice)
+{
+    LongConversation c;
+    ChatRenderItemModel model;
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    // An older page rebuilds every item; the ones already shown come out equal.
+    c.messages.prepend(Row(u"old-u"_s).user().time(-20).text(u"q"_s).m);
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    ASSERT_EQ(model.rows().size(), model.tracker().itemCount());
+    for (qsizetype i = 0; i < model.rows().size(); ++i)
+        EXPECT_EQ(model.rows().at(i).item.messages().constData(),
+                  model.tracker().itemAt(i).messages().constData())
+            << "item " << i << " keeps rows of its own";
+}
+
 TEST(ChatRenderItemModel, AUserMessageAppendedAndANewFinalAnswerAreReported)
 {
     ChatRenderItemModel model;

@@ -1,0 +1,19 @@
+#pragma once
+// The process's memory at one moment, read from /proc/self/status and the allocator: what the
+// chat-stream demo prints at the end of each phase.
+#include <QString>
+
+namespace osvara::demo {
+
+struct MemorySample {
+    double residentMb = 0;     // VmRSS
+    double peakResidentMb = 0; // VmHWM, the peak so far
+    double heapMb = 0;         // bytes handed out by malloc and not yet freed
+    double heapHeldMb = 0;     // what malloc holds from the system, free parts included
+
+    static MemorySample now();
+    // "resident 152.3 MB (peak 160.1 MB), heap 71.2 MB in use of 80.4 MB held"
+    QString describe() const;
+};
+
+} // namespace osvara::demo
