@@ -84,6 +84,15 @@ double ChatStreamDemo::progress() const
     return _answer.isEmpty() ? 1.0 : double(_fed) / double(_answer.size());
 }
 
+double ChatStreamDemo::listFromEnd() const
+{
+    if (!_list)
+        return 0;
+    const auto real = [this](const char *name) { return _list->property(name).toReal(); };
+    return std::max(0.0, real("originY") + real("contentHeight") + real("bottomMargin") -
+                             (real("contentY") + real("height")));
+}
+
 void ChatStreamDemo::start(QQuickWindow *window, QQuickItem *page)
 {
     if (_phase != Phase::idle || !window || !page)
@@ -96,6 +105,8 @@ void ChatStreamDemo::start(QQuickWindow *window, QQuickItem *page)
     _clock->setAnnotator([this](FrameSample &sample) {
         sample.updateMs = _frameUpdateMs;
         _frameUpdateMs = 0;
+        if (_phase == Phase::streaming && _fed > 0)
+            _fromEndPx.push_back(listFromEnd());
     });
     // Emitted where the frame is swapped (the render thread in the threaded loop).
     _swapConnection = connect(
@@ -275,6 +286,7 @@ void ChatStreamDemo::feed()
 
 void ChatStreamDemo::finish()
 {
+    _fromEndAtCompletion = listFromEnd();
     _clock->stop();
     disconnect(_swapConnection);
     _memory.emplace_back(u"completed"_s, MemorySample::now());
@@ -368,6 +380,9 @@ QString ChatStreamDemo::report() const
                      .arg(slowest[i].polishMs, 0, 'f', 1)
                      .arg(slowest[i].syncMs, 0, 'f', 1);
     lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));
+    lines << u"  the list's end below the view while streaming: "_s +
+                 spread(distribution(_fromEndPx)).replace(u" ms"_s, u" px"_s) +
+                 u"; a second after the turn ended: %1 px"_s.arg(_fromEndAtCompletion, 0, 'f', 0);
     lines << u"Memory where each phase ends"_s;
     for (const auto &[where, sample] : _memory)
         lines << u"  "_s + where + u": "_s + sample.describe();

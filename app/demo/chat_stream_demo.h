@@ -93,6 +93,7 @@ private:
     void enter(Phase next);
     PhaseFrames framesOf(Phase phase) const;
     double progress() const;
+    double listFromEnd() const;
 
     QString _answer;
     ChatStreamOptions _options;
@@ -126,7 +127,9 @@ private:
     qsizetype _fed = 0;
     qint64 _revision = 0;
     QString _streamStartedAt;
-    std::vector<double> _updateMs; // our update per chunk: snapshot, store, state, models
+    std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
+    std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
+    double _fromEndAtCompletion = -1;
     double _frameUpdateMs = 0;
     QTimer _flinger;
     QTimer _feeder;

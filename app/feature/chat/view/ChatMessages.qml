@@ -50,16 +50,24 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         property real lastContentY: 0
 
+        function fromTop() { return contentY - originY + topMargin }
+        function fromEnd() { return Math.max(0, (originY + contentHeight + bottomMargin) - (contentY + height)) }
+
         function report() {
-            const fromTop = contentY - originY + topMargin
-            const fromEnd = Math.max(0, (originY + contentHeight + bottomMargin) - (contentY + height))
             const towardsOlder = contentY < lastContentY
             lastContentY = contentY
-            messages.rules.scrolled(fromTop, fromEnd, towardsOlder, dragging || flicking)
+            messages.rules.scrolled(fromTop(), fromEnd(), towardsOlder, dragging || flicking)
         }
         onContentYChanged: report()
-        onContentHeightChanged: report()
+        onContentHeightChanged: messages.rules.contentResized(fromTop(), fromEnd())
         onHeightChanged: messages.rules.viewportResized(height)
+
+        // The end takes the bottom margin in, so the newest row stands above the footer; the
+        // list lays out its last rows first, as the rows far above are only estimated.
+        function toEnd() {
+            positionViewAtEnd()
+            contentY = Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
+        }
 
         NumberAnimation {
             id: followAnimation
@@ -67,6 +75,8 @@ Item {
             property: "contentY"
             duration: 180
             easing.type: Easing.OutCubic
+            // Rows laid out on the way change the estimated end: the pass ends at the real one.
+            onFinished: if (messages.rules.following) list.toEnd()
         }
 
         Connections {
@@ -81,7 +91,7 @@ Item {
                     followAnimation.to = end
                     followAnimation.start()
                 } else {
-                    list.positionViewAtEnd()
+                    list.toEnd()
                 }
             }
         }

@@ -235,6 +235,50 @@ TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"jumpToLatest"_s).isEmpty(); }));
 }
 
+// A running turn's commentary streams above its tool step, so no tail changes: the list keeps the
+// end in view as the content grows, with the newest row above the footer's margin.
+TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView)
+{
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
+        rows.append(
+            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
+    }
+    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    ChatMessage note = row(u"c-run"_s, 201, u"Looking at the build."_s);
+    note.phase = u"commentary"_s;
+    note.isStreaming = true;
+    rows.append(note);
+    rows.append(tool(u"t-run"_s, 202, u"Reading build.log"_s, u"tool.read_file.started"_s));
+    ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
+    auto *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    const auto fromEnd = [&] {
+        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
+               real("height");
+    };
+    ASSERT_GE(real("bottomMargin"), 44);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return std::abs(fromEnd()) < 1;
+    })) << fromEnd();
+    const qreal before = real("contentHeight");
+
+    QString grown = note.content.text;
+    for (int i = 0; i < 40; ++i)
+        grown += u"\n\nStep "_s + QString::number(i) + u" of the write-up."_s;
+    rows[rows.size() - 2].content.text = grown;
+    controller.publish(state(u"c1"_s, rows, true));
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return real("contentHeight") > before + 600 && std::abs(fromEnd()) < 1;
+    })) << fromEnd();
+    EXPECT_TRUE(shown(u"jumpToLatest"_s).isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork)
 {
     const QList<ChatMessage> rows = {finalAnswer(u"a1"_s, 1, u"The nightly report is ready."_s)};

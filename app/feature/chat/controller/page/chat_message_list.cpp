@@ -99,6 +99,16 @@ void ChatMessageList::scrolled(qreal fromTop, qreal fromEnd, bool towardsOlder, 
         schedulePrefetch();
 }
 
+void ChatMessageList::contentResized(qreal fromTop, qreal fromEnd)
+{
+    const std::optional<qreal> before = _fromEnd;
+    scrolled(fromTop, fromEnd, false, false);
+    // A row that grows other than the last one (a streamed answer above a tool step) changes no
+    // tail, and a row laid out after the last follow pass grows past it.
+    if (_following && before && *before <= nearBottom && *_fromEnd > *before)
+        scheduleFollow(false);
+}
+
 void ChatMessageList::viewportResized(qreal height)
 {
     const bool first = !_viewport;

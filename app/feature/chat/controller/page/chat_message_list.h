@@ -57,6 +57,9 @@ public:
     // The view's scroll position: distances from the top and the end of the content (px), and
     // whether this change moved towards older rows and came from the user's drag.
     Q_INVOKABLE void scrolled(qreal fromTop, qreal fromEnd, bool towardsOlder, bool userDrag);
+    // The content's height changed (the view's distances after it); content that grew below a view
+    // following near the end asks to follow, an older page above does not.
+    Q_INVOKABLE void contentResized(qreal fromTop, qreal fromEnd);
     // The viewport's height; a change while following asks to follow.
     Q_INVOKABLE void viewportResized(qreal height);
     // The footer's height over the list; a change while following asks to follow.

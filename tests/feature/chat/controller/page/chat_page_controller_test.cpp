@@ -332,6 +332,38 @@ TEST_F(ChatPageControllerTest, TheListFollowsTheNewestRowUntilTheUserScrollsAway
     EXPECT_TRUE(list().following());
 }
 
+// Content that grows below the view (a row other than the last one, or one laid out after the
+// last follow pass) changes no tail: the content's new height alone asks to follow.
+TEST_F(ChatPageControllerTest, ContentGrowingBelowAFollowingViewIsFollowed)
+{
+    openOnRows();
+    advance(0);
+    QSignalSpy follows(&list(), &ChatMessageList::followRequested);
+    list().scrolled(500, 0, false, false);
+    list().contentResized(500, 120); // grew by 120 px below the view
+    list().contentResized(500, 150); // twice in one frame: one pass
+    advance(0);
+    ASSERT_EQ(follows.count(), 1);
+    EXPECT_FALSE(follows.last().at(0).toBool());
+    list().scrolled(500, 0, false, false);
+    // An older page above leaves the distance to the end as it was: nothing follows.
+    list().contentResized(2000, 0);
+    advance(0);
+    EXPECT_EQ(follows.count(), 1);
+    // A view more than 160 px from the end stays where it is.
+    list().scrolled(500, 200, false, false);
+    list().contentResized(500, 260);
+    advance(0);
+    EXPECT_EQ(follows.count(), 1);
+    // And so does one the user scrolled away from the end.
+    list().scrolled(500, 0, false, false);
+    list().scrolled(400, 100, true, true);
+    list().contentResized(400, 140);
+    advance(0);
+    EXPECT_EQ(follows.count(), 1);
+    EXPECT_TRUE(list().jumpButtonShown());
+}
+
 TEST_F(ChatPageControllerTest, AnAnswerInViewFor300msIsSeenAndOneArrivingBelowIsAMarkerOnce)
 {
     openOnRows();
