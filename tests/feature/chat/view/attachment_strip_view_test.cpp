@@ -404,6 +404,8 @@ TEST_F(AttachmentStripViewTest, TheLightboxPagesBetweenAVideoAndAPicture)
     QTest::keyClick(&window(), Qt::Key_Left);
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
     EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+}
+
 // A playing video keeps the lightbox's rounded corners: its frame and the controls' shade end at
 // the outline, and what lies behind shows in the corners.
 TEST_F(AttachmentStripViewTest, ALightboxVideoIsDrawnInsideTheRoundedOutline)
