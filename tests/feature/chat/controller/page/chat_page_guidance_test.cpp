@@ -53,10 +53,14 @@ TEST_P(ChatPageGuidanceTest, EscapeAndBackCloseTheGuidanceOnScreen)
 
 TEST_P(ChatPageGuidanceTest, ABackNavigationIsRefusedOnlyWhileGuidanceShows)
 {
-    if (GetParam().key != Qt::Key_Escape || GetParam().autoRepeat)
-        GTEST_SKIP() << "one back navigation per state";
-    EXPECT_EQ(chat.page()->backRequested(), GetParam().consumed);
-    EXPECT_EQ(education.calls, GetParam().calls);
+    // Whatever key the case presses, a back navigation sees only the guidance on screen.
+    const bool guidance =
+        (GetParam().phase == EducationPhase::running && GetParam().lesson != EducationLesson::none) ||
+        GetParam().tipActive;
+    EXPECT_EQ(chat.page()->backRequested(), guidance);
+    const QStringList calls =
+        !guidance ? QStringList() : QStringList{GetParam().tipActive ? u"dismissTip"_s : u"close"_s};
+    EXPECT_EQ(education.calls, calls);
 }
 
 TEST_P(ChatPageGuidanceTest, AClosedPageTakesNoKeys)
