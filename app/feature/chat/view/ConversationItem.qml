@@ -87,13 +87,11 @@ Item {
 
     // A text item that never held a text keeps observing the viewport, which makes Qt walk every
     // item of the list whenever the list's height or a row's position changes. So the detailed
-    // layout's texts exist only in the organizer presentation, and the match's parts only once
-    // this row has shown a match (they stay, hidden, for the rows it shows next).
-    property bool matchShown: false
+    // layout's texts exist only in the organizer presentation, and the match's parts, hidden while
+    // there is no match, hold a space instead of nothing (which also loads the match's font
+    // before the first letter is typed).
     // The width of the age beside the title (the detailed layout without a preview), else 0.
     property real ageBesideWidth: 0
-    onTitleMatchChanged: if (titleMatch.length > 0) matchShown = true
-    Component.onCompleted: if (titleMatch.length > 0) matchShown = true
 
     Row {
         id: body
@@ -180,43 +178,39 @@ Item {
                         font.weight: root.dense && !root.selected ? Font.Normal : Font.Medium
                         color: root.selected ? "#E5E7EC" : "#9EA3AE"
                     }
-                    Repeater {
-                        model: root.matchShown ? 1 : 0
-                        delegate: Row {
-                            visible: root.titleMatch.length > 0
-                            Rectangle {
-                                id: match
-                                objectName: "conversationTitleMatch"
-                                visible: width > 0
-                                width: matchText.width
-                                height: matchText.implicitHeight
-                                radius: 3
-                                color: root.selected ? Qt.rgba(1, 1, 1, 0.2)
-                                                     : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
-                                Text {
-                                    id: matchText
-                                    objectName: "conversationTitleMatchText"
-                                    width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
-                                    text: root.titleMatch
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.family: root.fontFamily
-                                    font.pixelSize: before.font.pixelSize
-                                    font.weight: root.dense ? Font.DemiBold : Font.Bold
-                                    color: root.selected ? "#FFFFFF" : "#F5F7FA"
-                                }
-                            }
+                    Row {
+                        visible: root.titleMatch.length > 0
+                        Rectangle {
+                            id: match
+                            objectName: "conversationTitleMatch"
+                            visible: width > 0
+                            width: matchText.width
+                            height: matchText.implicitHeight
+                            radius: 3
+                            color: root.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
                             Text {
-                                visible: width > 0
-                                width: Math.max(0, titleBox.room - before.width - match.width)
-                                text: root.titleAfter
+                                id: matchText
+                                objectName: "conversationTitleMatchText"
+                                width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
+                                text: root.titleMatch.length > 0 ? root.titleMatch : " "
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font: before.font
-                                color: before.color
+                                font.family: root.fontFamily
+                                font.pixelSize: before.font.pixelSize
+                                font.weight: root.dense ? Font.DemiBold : Font.Bold
+                                color: root.selected ? "#FFFFFF" : "#F5F7FA"
                             }
+                        }
+                        Text {
+                            visible: width > 0
+                            width: Math.max(0, titleBox.room - before.width - match.width)
+                            text: root.titleAfter.length > 0 ? root.titleAfter : " "
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: before.font
+                            color: before.color
                         }
                     }
                 }
