@@ -85,11 +85,12 @@ Item {
         onPressedChanged: if (pressed) root.menuRequested(point.scenePosition)
     }
 
-    // A text item that never held a text keeps observing the viewport, which makes Qt walk every
-    // item of the list whenever the list's height or a row's position changes. So the detailed
-    // layout's texts exist only in the organizer presentation, and the match's parts, hidden while
-    // there is no match, hold a space instead of nothing (which also loads the match's font
-    // before the first letter is typed).
+    // A text item without a text observes the viewport, which makes Qt walk every item of the
+    // list whenever the list's height or a row's position changes. So the detailed layout's texts
+    // exist only in the organizer presentation, and a text that shows nothing holds a space
+    // instead, hidden or drawn zero wide (the match's parts so also load the match's font before
+    // the first letter is typed).
+    readonly property bool matchAtStart: titleMatch.length > 0 && titleBefore.length === 0
     // The width of the age beside the title (the detailed layout without a preview), else 0.
     property real ageBesideWidth: 0
 
@@ -168,8 +169,10 @@ Item {
                     Text {
                         id: before
                         objectName: "conversationTitle"
+                        readonly property real shownWidth: visible ? width : 0
+                        visible: !root.matchAtStart
                         width: Math.min(implicitWidth, titleBox.room)
-                        text: root.titleMatch.length > 0 ? root.titleBefore : root.title
+                        text: root.titleMatch.length === 0 ? root.title : (root.matchAtStart ? " " : root.titleBefore)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -191,7 +194,7 @@ Item {
                             Text {
                                 id: matchText
                                 objectName: "conversationTitleMatchText"
-                                width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
+                                width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.shownWidth))
                                 text: root.titleMatch.length > 0 ? root.titleMatch : " "
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
@@ -204,7 +207,7 @@ Item {
                         }
                         Text {
                             visible: width > 0
-                            width: Math.max(0, titleBox.room - before.width - match.width)
+                            width: Math.max(0, titleBox.room - before.shownWidth - match.width)
                             text: root.titleAfter.length > 0 ? root.titleAfter : " "
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -220,7 +223,7 @@ Item {
                         objectName: "conversationAge"
                         visible: root.preview.length === 0 && root.age.length > 0
                         anchors.verticalCenter: titleBox.verticalCenter
-                        text: root.age
+                        text: root.age.length > 0 ? root.age : " "
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"
@@ -238,7 +241,7 @@ Item {
                     Text {
                         objectName: "conversationPreview"
                         width: parent.width - (ageBelow.visible ? ageBelow.width + 8 : 0)
-                        text: root.preview
+                        text: root.preview.length > 0 ? root.preview : " "
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -254,7 +257,7 @@ Item {
                         id: ageBelow
                         objectName: "conversationAge"
                         visible: root.age.length > 0
-                        text: root.age
+                        text: root.age.length > 0 ? root.age : " "
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"
