@@ -366,8 +366,9 @@ Item {
                     }
 
                     // Each kind's content is made the first time this delegate shows that kind and
-                    // kept for the rows it shows later (its texts never stay empty from the start,
-                    // see ConversationItem), so reusing a delegate rarely builds anything.
+                    // kept, hidden, for the rows it shows later (a folder header made for every
+                    // row would keep texts without a text, see ConversationItem), so reusing a
+                    // delegate rarely builds anything.
                     onIsFolderChanged: if (isFolder) headerSlot.model = 1
                     onIsHintChanged: if (isHint) hintSlot.model = 1
                     onIsRowChanged: if (isRow) rowSlot.model = 1

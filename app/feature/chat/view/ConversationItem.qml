@@ -85,15 +85,14 @@ Item {
         onPressedChanged: if (pressed) root.menuRequested(point.scenePosition)
     }
 
-    // A text item that never held a text keeps observing the viewport, which makes Qt walk every
-    // item of the list whenever the list's height or a row's position changes. So the detailed
-    // layout's texts exist only in the organizer presentation, and the match's parts only once
-    // this row has shown a match (they stay, hidden, for the rows it shows next).
-    property bool matchShown: false
+    // A text item without a text observes the viewport, which makes Qt walk every item of the
+    // list whenever the list's height or a row's position changes. So the detailed layout's texts
+    // exist only in the organizer presentation, and a text that shows nothing holds a space
+    // instead, hidden or drawn zero wide (the match's parts so also load the match's font before
+    // the first letter is typed).
+    readonly property bool matchAtStart: titleMatch.length > 0 && titleBefore.length === 0
     // The width of the age beside the title (the detailed layout without a preview), else 0.
     property real ageBesideWidth: 0
-    onTitleMatchChanged: if (titleMatch.length > 0) matchShown = true
-    Component.onCompleted: if (titleMatch.length > 0) matchShown = true
 
     Row {
         id: body
@@ -170,8 +169,10 @@ Item {
                     Text {
                         id: before
                         objectName: "conversationTitle"
+                        readonly property real shownWidth: visible ? width : 0
+                        visible: !root.matchAtStart
                         width: Math.min(implicitWidth, titleBox.room)
-                        text: root.titleMatch.length > 0 ? root.titleBefore : root.title
+                        text: root.titleMatch.length === 0 ? root.title : (root.matchAtStart ? " " : root.titleBefore)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -180,43 +181,39 @@ Item {
                         font.weight: root.dense && !root.selected ? Font.Normal : Font.Medium
                         color: root.selected ? "#E5E7EC" : "#9EA3AE"
                     }
-                    Repeater {
-                        model: root.matchShown ? 1 : 0
-                        delegate: Row {
-                            visible: root.titleMatch.length > 0
-                            Rectangle {
-                                id: match
-                                objectName: "conversationTitleMatch"
-                                visible: width > 0
-                                width: matchText.width
-                                height: matchText.implicitHeight
-                                radius: 3
-                                color: root.selected ? Qt.rgba(1, 1, 1, 0.2)
-                                                     : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
-                                Text {
-                                    id: matchText
-                                    objectName: "conversationTitleMatchText"
-                                    width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.width))
-                                    text: root.titleMatch
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.family: root.fontFamily
-                                    font.pixelSize: before.font.pixelSize
-                                    font.weight: root.dense ? Font.DemiBold : Font.Bold
-                                    color: root.selected ? "#FFFFFF" : "#F5F7FA"
-                                }
-                            }
+                    Row {
+                        visible: root.titleMatch.length > 0
+                        Rectangle {
+                            id: match
+                            objectName: "conversationTitleMatch"
+                            visible: width > 0
+                            width: matchText.width
+                            height: matchText.implicitHeight
+                            radius: 3
+                            color: root.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
                             Text {
-                                visible: width > 0
-                                width: Math.max(0, titleBox.room - before.width - match.width)
-                                text: root.titleAfter
+                                id: matchText
+                                objectName: "conversationTitleMatchText"
+                                width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.shownWidth))
+                                text: root.titleMatch.length > 0 ? root.titleMatch : " "
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font: before.font
-                                color: before.color
+                                font.family: root.fontFamily
+                                font.pixelSize: before.font.pixelSize
+                                font.weight: root.dense ? Font.DemiBold : Font.Bold
+                                color: root.selected ? "#FFFFFF" : "#F5F7FA"
                             }
+                        }
+                        Text {
+                            visible: width > 0
+                            width: Math.max(0, titleBox.room - before.shownWidth - match.width)
+                            text: root.titleAfter.length > 0 ? root.titleAfter : " "
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: before.font
+                            color: before.color
                         }
                     }
                 }
@@ -226,7 +223,7 @@ Item {
                         objectName: "conversationAge"
                         visible: root.preview.length === 0 && root.age.length > 0
                         anchors.verticalCenter: titleBox.verticalCenter
-                        text: root.age
+                        text: root.age.length > 0 ? root.age : " "
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"
@@ -244,7 +241,7 @@ Item {
                     Text {
                         objectName: "conversationPreview"
                         width: parent.width - (ageBelow.visible ? ageBelow.width + 8 : 0)
-                        text: root.preview
+                        text: root.preview.length > 0 ? root.preview : " "
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -260,7 +257,7 @@ Item {
                         id: ageBelow
                         objectName: "conversationAge"
                         visible: root.age.length > 0
-                        text: root.age
+                        text: root.age.length > 0 ? root.age : " "
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"

@@ -386,6 +386,57 @@ TEST_F(ConversationHistoryViewTest, PulledPastItsTopTheListReloadsWithTheSpinner
     EXPECT_EQ(controller.historyPort.calls.count(u"refresh"_s), 1) << "one pull, one load";
 }
 
+// The items of a tree that observe the viewport, with the nearest named item above each. While
+// one is left in the list, Qt walks every item above and beside it whenever the list's height or a
+// row's place changes; a text item without a text is such an observer.
+std::string viewportObservers(QQuickItem *from)
+{
+    std::string out;
+    if (from->flags().testFlag(QQuickItem::ItemObservesViewport)) {
+        QString path = QString::fromUtf8(from->metaObject()->className()) + u" \""_s +
+                       from->property("text").toString() + u'"';
+        for (QQuickItem *up = from->parentItem(); up; up = up->parentItem())
+            if (!up->objectName().isEmpty()) {
+                path += u" in "_s + up->objectName();
+                break;
+            }
+        out += path.toStdString() + "; ";
+    }
+    for (QQuickItem *child : from->childItems())
+        out += viewportObservers(child);
+    return out;
+}
+
+class ConversationHistoryObserverTest : public ConversationHistoryViewTest,
+                                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConversationHistoryObserverTest, NoItemOfTheListObservesTheViewport)
+{
+    controller.history()->toggleFolder(u"f1"_s);
+    controller.history()->toggleFolder(u"f2"_s);
+    QQuickItem *history = loadHistory(seeded(), GetParam(), {}, {340, 600});
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *list = visual(u"conversationList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(visual(u"folder-hint-f1"_s));
+    ASSERT_TRUE(visual(u"conversation-row-c1"_s));
+    EXPECT_EQ(viewportObservers(list), "");
+    // Rows gain and lose a match (at a title's start, in it and at its end), and delegates are
+    // reused for other kinds of rows.
+    for (const QString &search : {u"plan"_s, u"t"_s, u"travel"_s, u"budget"_s, QString()}) {
+        history->setProperty("searchText", search);
+        settle();
+        SCOPED_TRACE(search.toStdString());
+        EXPECT_EQ(viewportObservers(list), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, ConversationHistoryObserverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return p.param ? "Pane" : "Sidebar";
+                         });
+
 TEST(LucideFontTest, EveryCodePointHasAGlyph)
 {
     QFile file(u":/qt/qml/Osvara/Shared/fonts/lucide.ttf"_s);

@@ -47,10 +47,8 @@ void ConversationHistoryController::rebuild()
     inputs.expandedFolderIds = _expansion.ids();
     inputs.now = _services.now();
     _cache.retain(inputs.conversations);
-    // Every conversation's texts are resolved as its state arrives (a page at a time), so the first
-    // letter of a search does not resolve those in closed folders all at once.
-    for (const Conversation &c : inputs.conversations)
-        _cache.of(c);
+    // Each presentation takes every conversation's texts as its state arrives (a page at a time),
+    // so the first letter of a search does not resolve those in closed folders all at once.
     _sidebar.update(inputs);
     _pane.update(inputs);
 }

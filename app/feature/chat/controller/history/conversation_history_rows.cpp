@@ -40,18 +40,16 @@ bool ConversationRowCache::Entry::matches(const QString &query) const
                        [&](const QString &text) { return text.contains(query); });
 }
 
-const ConversationRowCache::Entry &ConversationRowCache::of(const Conversation &conversation)
+ConversationRowCache::Shared ConversationRowCache::of(const Conversation &conversation)
 {
     const QString id = trimmedOf(conversation.id);
-    if (id.isEmpty()) {
-        _scratch = entryOf(conversation);
-        return _scratch;
-    }
+    if (id.isEmpty())
+        return std::make_shared<const Entry>(entryOf(conversation));
     auto found = _entries.find(id);
     if (found == _entries.end())
-        return *_entries.insert(id, entryOf(conversation));
-    if (!(found->source == conversation))
-        *found = entryOf(conversation);
+        return *_entries.insert(id, std::make_shared<const Entry>(entryOf(conversation)));
+    if (!((*found)->source == conversation))
+        *found = std::make_shared<const Entry>(entryOf(conversation));
     return *found;
 }
 
@@ -175,14 +173,19 @@ QString ConversationHistoryRows::view() const
 void ConversationHistoryRows::update(const HistoryInputs &inputs)
 {
     _inputs = inputs;
+    _resolved.clear();
+    _resolved.reserve(_inputs.conversations.size());
+    for (const Conversation &c : std::as_const(_inputs.conversations))
+        _resolved.append(_cache.of(c));
     rebuild();
 }
 
-QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const history::HistoryLayout &layout,
-                                                                    const HistoryInputs &inputs,
-                                                                    const QString &searchText,
-                                                                    ConversationRowCache &cache)
+QList<ConversationHistoryRows::Row>
+ConversationHistoryRows::rowsOf(const history::HistoryLayout &layout, const HistoryInputs &inputs,
+                                const QList<ConversationRowCache::Shared> &resolved,
+                                const QString &searchText)
 {
+    const Conversation *const first = inputs.conversations.constData();
     QList<Row> rows;
     qsizetype expected = layout.folders.size() * 2 + layout.unfiled.size();
     for (const history::HistoryFolderGroup &group : layout.folders)
@@ -200,7 +203,7 @@ QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const histor
         if (seen.contains(row.key))
             return;
         seen.insert(row.key);
-        const ConversationRowCache::Entry &entry = cache.of(c);
+        const ConversationRowCache::Entry &entry = *resolved.at(&c - first);
         row.kind = ConversationKind;
         row.conversationId = id;
         row.folderId = folderId;
@@ -301,12 +304,15 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
 
 void ConversationHistoryRows::rebuild()
 {
-    const history::HistoryLayout layout = history::layoutHistory(
-        _inputs.conversations, _inputs.folders, _inputs.loadingConversations, _searchText,
-        [this](const Conversation &c, const QString &query) { return _cache.of(c).matches(query); });
+    const Conversation *const first = std::as_const(_inputs.conversations).constData();
+    const history::HistoryLayout layout =
+        history::layoutHistory(_inputs.conversations, _inputs.folders, _inputs.loadingConversations,
+                               _searchText, [this, first](const Conversation &c, const QString &query) {
+                                   return _resolved.at(&c - first)->matches(query);
+                               });
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
-        next = rowsOf(layout, _inputs, _searchText, _cache);
+        next = rowsOf(layout, _inputs, _resolved, _searchText);
     syncRows(
         _rows, 0, _rows.size(), next, [](const Row &r) { return r.key; }, &changedRoles);
     const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(),

@@ -15,12 +15,14 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <memory>
 
 namespace osvara::chat {
 
 // The texts of a conversation that do not depend on the clock or the search, kept while the
 // conversation stays the same value, so a search over thousands of rows resolves and lower-cases
-// none again.
+// none again. An entry never changes once made: a changed conversation gets a new one, so a list
+// holding the entries of one state keeps the texts of that state.
 class ConversationRowCache {
 public:
     struct Entry {
@@ -34,13 +36,13 @@ public:
         std::array<QString, 4> searchable;
         bool matches(const QString &query) const;
     };
-    const Entry &of(const Conversation &conversation);
+    using Shared = std::shared_ptr<const Entry>;
+    Shared of(const Conversation &conversation);
     // Drops the entries of conversations no longer listed.
     void retain(const QList<Conversation> &conversations);
 
 private:
-    QHash<QString, Entry> _entries;
-    Entry _scratch;
+    QHash<QString, Shared> _entries;
 };
 
 // What both presentations are built from.
@@ -125,9 +127,10 @@ public:
 
     void update(const HistoryInputs &inputs);
 
-    // The rows of a layout (pure but for the cache).
+    // The rows of a layout made from inputs.conversations, whose entries are `resolved` (one per
+    // conversation, in order).
     static QList<Row> rowsOf(const history::HistoryLayout &layout, const HistoryInputs &inputs,
-                             const QString &searchText, ConversationRowCache &cache);
+                             const QList<ConversationRowCache::Shared> &resolved, const QString &searchText);
     // The roles whose values differ between two rows of one key.
     static QList<int> changedRoles(const Row &before, const Row &after);
 
@@ -140,6 +143,9 @@ private:
 
     ConversationRowCache &_cache;
     HistoryInputs _inputs;
+    // The cache's entry of each of _inputs.conversations, taken once per state, so that a search
+    // letter looks nothing up.
+    QList<ConversationRowCache::Shared> _resolved;
     QString _searchText;
     history::HistoryLayout::View _view = history::HistoryLayout::View::Loading;
     bool _hasUnfiled = false;
