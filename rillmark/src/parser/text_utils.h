@@ -57,23 +57,6 @@ constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
     return -1;
 }
 
-// QStringView::indexOf(c, from) (a negative `from` counts from the end) by a plain forward scan: Qt
-// 6.4's goes through its string search, whose set-up outweighs the short lines the engine searches.
-constexpr qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
-{
-    if (from < 0)
-        from = std::max<qsizetype>(0, from + s.size());
-    for (qsizetype i = from; i < s.size(); ++i) {
-        if (s[i] == c)
-            return i;
-    }
-    return -1;
-}
-constexpr bool contains(QStringView s, char16_t c)
-{
-    return indexOf(s, c) >= 0;
-}
-
 // Length of the longest common prefix of `a` and `b`.
 inline qsizetype commonPrefix(QStringView a, QStringView b)
 {

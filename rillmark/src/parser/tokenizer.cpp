@@ -105,14 +105,14 @@ bool isAlignCell(QStringView cell)
 
 bool isTableSeparator(QStringView body)
 {
-    if (!text::contains(text::trimmed(body), u'|'))
+    if (!text::trimmed(body).contains(u'|'))
         return false;
     const QStringView rest = cutOuterPipes(body);
     if (rest.isEmpty())
         return false;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype bar = text::indexOf(rest, u'|', from);
+        const qsizetype bar = rest.indexOf(u'|', from);
         if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
             return false;
         if (bar < 0)
@@ -138,7 +138,7 @@ QList<TableAlignment> parseAlignments(QStringView body)
 
 bool looksLikeTableRow(QStringView line)
 {
-    return text::contains(line, u'|') && text::trimmed(line) != u"|";
+    return line.contains(u'|') && text::trimmed(line) != u"|";
 }
 
 QStringList splitTableCells(QStringView line)
@@ -197,7 +197,7 @@ BlockTokens Tokenizer::complete()
 
 void Tokenizer::feed(QStringView chunk, BlockTokens &out)
 {
-    if (!text::contains(chunk, u'\n')) {
+    if (!chunk.contains(u'\n')) {
         _buffer += chunk;
         return;
     }
@@ -208,7 +208,7 @@ void Tokenizer::feed(QStringView chunk, BlockTokens &out)
         text = joined;
     }
     qsizetype start = 0;
-    for (qsizetype nl = text::indexOf(text, u'\n'); nl >= 0; nl = text::indexOf(text, u'\n', start)) {
+    for (qsizetype nl = text.indexOf(u'\n'); nl >= 0; nl = text.indexOf(u'\n', start)) {
         QStringView line = text.mid(start, nl - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -343,7 +343,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 }
             }
         }
-        if (text::contains(body, u'|')) {
+        if (body.contains(u'|')) {
             if (isTableSeparator(body)) {
                 out.append(TableSeparatorToken{parseAlignments(body)});
                 return;
