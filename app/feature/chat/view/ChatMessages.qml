@@ -119,7 +119,7 @@ Item {
             required property bool workActive
             required property double workStartedAt
             required property string workDuration
-            required property var workEntries
+            required property WorkEntriesModel workEntries
             required property scheduledCardView scheduledCard
             required property userMessageView userView
             required property interactiveAskSurface interactiveAsk
