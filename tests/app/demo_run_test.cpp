@@ -53,19 +53,20 @@ TEST_P(DemoProgram, RunsToItsEndAndPrintsItsFigures)
 
 INSTANTIATE_TEST_SUITE_P(
     Demos, DemoProgram,
-    ::testing::Values(DemoRun{"ChatStream",
-                              {u"--demo=chat-stream"_s, u"--demo-exit"_s, u"--demo-rows=300"_s,
-                               u"--demo-chunk=20000"_s, u"--demo-rate=100"_s, u"--demo-flings=1"_s},
-                              {u"chat-stream: 300 rows in "_s, u"7 chunks; rendering on"_s,
-                               u"  open: the rows into the state and the page's models "_s, u"Fling ("_s,
-                               u"2 flicks"_s, u"  UI thread busy per frame: median "_s,
-                               u"  between frames shown (frameSwapped): median "_s, u"Stream ("_s,
-                               u"  last 10 % of the answer: median "_s, u"  our update per chunk ("_s,
-                               u"peak resident memory: "_s}},
-                      DemoRun{"ChatFixture",
-                              {u"--demo=chat-fixture"_s, u"--demo-state=running_turn"_s,
-                               u"--demo-shot={dir}/shot.png"_s},
-                              {u"saved "_s, u"shot.png"_s}}),
+    ::testing::Values(
+        DemoRun{"ChatStream",
+                {u"--demo=chat-stream"_s, u"--demo-exit"_s, u"--demo-rows=300"_s, u"--demo-chunk=20000"_s,
+                 u"--demo-rate=100"_s, u"--demo-flings=1"_s},
+                {u"chat-stream: 300 rows in "_s, u"7 chunks; rendering on"_s,
+                 u"; the answer streams inside the work summary"_s,
+                 u"  open: the rows into the state and the page's models "_s, u"Fling ("_s, u"2 flicks"_s,
+                 u"  UI thread busy per frame: median "_s,
+                 u"  between frames shown (frameSwapped): median "_s, u"Stream ("_s,
+                 u"  last 10 % of the answer: median "_s, u"  our update per chunk ("_s,
+                 u"  the list's end below the view while streaming: median "_s, u"peak resident memory: "_s}},
+        DemoRun{"ChatFixture",
+                {u"--demo=chat-fixture"_s, u"--demo-state=running_turn"_s, u"--demo-shot={dir}/shot.png"_s},
+                {u"saved "_s, u"shot.png"_s}}),
     [](const ::testing::TestParamInfo<DemoRun> &run) { return std::string(run.param.name); });
 
 } // namespace

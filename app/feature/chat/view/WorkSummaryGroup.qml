@@ -15,6 +15,9 @@ Item {
     property WorkEntriesModel entries: null
     property bool reducedMotion: false
     property bool expanded: active
+    // The part of the group its list shows (in the group's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
     readonly property string headerText: active ? controller.page.workingHeader(startedAt, controller.page.summaryClock)
                                                 : "Worked for " + durationText
     onActiveChanged: if (!active) expanded = false
@@ -59,6 +62,7 @@ Item {
             color: QentTheme.colors.stroke
         }
         ColumnLayout {
+            id: timeline
             objectName: "workTimeline"
             visible: group.expanded
             Layout.fillWidth: true
@@ -105,6 +109,8 @@ Item {
                             icon: entryLoader.icon
                             isStreaming: entryLoader.streaming
                             reducedMotion: group.reducedMotion
+                            visibleTop: group.visibleTop - timeline.y - entryLoader.y
+                            visibleBottom: group.visibleBottom - timeline.y - entryLoader.y
                         }
                     }
                 }

@@ -15,6 +15,9 @@ Item {
     property string icon: "command"
     property bool isStreaming: false
     property bool reducedMotion: false
+    // The part of the row its list shows (in the row's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
     readonly property bool oneLine: tool || active
     visible: oneLine ? line.length > 0 : text.length > 0
     implicitHeight: !visible ? 0 : (oneLine ? lineRow.implicitHeight + 6 : note.implicitHeight + 6)
@@ -59,5 +62,7 @@ Item {
         width: parent.width
         text: visible ? row.text : ""
         isStreaming: visible && row.isStreaming
+        visibleTop: row.visibleTop - y
+        visibleBottom: row.visibleBottom - y
     }
 }
