@@ -47,6 +47,8 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.name = argument.mid(7);
         else if (argument == u"--demo-exit"_s)
             options.exitWhenDone = true;
+        else if (argument == u"--demo-tool-first"_s)
+            options.toolFirst = true;
         else if (argument == u"--demo-plain-code"_s)
             options.plainCode = true;
         else if (argument.startsWith(u"--demo-answer="_s))
@@ -131,9 +133,9 @@ static int runChatStream(const DemoOptions &options, QQuickView &window, std::fu
                          const QString &answer)
 {
     shared::registerSharedFonts();
-    demo::ChatStreamDemo run(answer,
-                             {options.rows, options.chunkSize, options.chunksPerSecond, options.flings},
-                             std::move(busyNsecs));
+    demo::ChatStreamDemo run(
+        answer, {options.rows, options.chunkSize, options.chunksPerSecond, options.flings, options.toolFirst},
+        std::move(busyNsecs));
     window.setInitialProperties(
         {{u"controller"_s, QVariant::fromValue(run.controller())}, {u"isCurrentDestination"_s, true}});
     window.setResizeMode(QQuickView::SizeRootObjectToView);

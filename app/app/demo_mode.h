@@ -30,6 +30,7 @@ struct DemoOptions {
     QString shot;           // chat-fixture: where the window's picture goes
     int rows = 10'000;      // chat-stream: the open conversation's rows
     int flings = 6;         // chat-stream: flicks towards older rows, then as many back
+    bool toolFirst = false; // chat-stream: the tool call ends before the answer, which streams on its own
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

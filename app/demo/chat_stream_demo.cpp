@@ -28,9 +28,14 @@ constexpr int kFlickEveryMs = 400;
 constexpr int kSettleTicks = 8;     // flick intervals the list may take to come to rest
 constexpr int kReplyDelayMs = 1000; // from the user's message to the assistant's first events
 
+QString isoAt(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
 QString isoNow(const chat::ChatScheduler &clock)
 {
-    return QDateTime::fromMSecsSinceEpoch(clock.nowMilliseconds(), Qt::UTC).toString(Qt::ISODateWithMs);
+    return isoAt(clock.nowMilliseconds());
 }
 
 QString ms(double v)
@@ -215,7 +220,8 @@ void ChatStreamDemo::startStream()
                             .source = chat::ProcessingActivitySource::runtime});
     // The assistant's first tool call and its answer follow a moment later, from the gateway.
     QTimer::singleShot(kReplyDelayMs, this, [this] {
-        _streamStartedAt = isoNow(_scheduler);
+        _toolAt = isoNow(_scheduler);
+        _streamStartedAt = _options.toolFirst ? isoAt(_scheduler.nowMilliseconds() + 1) : _toolAt;
         addToolCall();
         _feeder.start();
     });
@@ -239,7 +245,7 @@ void ChatStreamDemo::addToolCall()
         row.insert(u"durability"_s, u"activity"_s);
         row.insert(u"toolCallId"_s, u"demo-read"_s);
         row.insert(u"toolName"_s, u"read_file"_s);
-        row.insert(u"createdAt"_s, _streamStartedAt);
+        row.insert(u"createdAt"_s, _options.toolFirst ? _toolAt : _streamStartedAt);
         row.insert(u"content"_s, content);
         const auto message = chat::MessageRecordReader::read(row, chat::RecordStrictness::lenient);
         if (!message.hasValue()) {
@@ -325,12 +331,14 @@ QString ChatStreamDemo::report() const
     QStringList lines;
     const QLocale c = QLocale::c();
     lines << u"chat-stream: %1 rows in %2 timeline items; a %3-character answer, %4 per chunk, %5 chunks per "
-             u"second, %6 chunks; rendering on %7"_s
+             u"second, %6 chunks; rendering on %7; the answer streams %8"_s
                  .arg(c.toString(_options.rows), c.toString(_items), c.toString(_answer.size()))
                  .arg(_options.chunkSize)
                  .arg(_options.chunksPerSecond)
                  .arg(_updateMs.size())
-                 .arg(_clock && !_clock->rendersOnUiThread() ? u"its own thread"_s : u"the UI thread"_s);
+                 .arg(_clock && !_clock->rendersOnUiThread() ? u"its own thread"_s : u"the UI thread"_s)
+                 .arg(_options.toolFirst ? u"in its own bubble after the tool call"_s
+                                         : u"inside the work summary, beside the tool call"_s);
     lines << u"  open: the rows into the state and the page's models %1, then %2 to the first frame that "
              u"shows them"_s.arg(ms(_openUpdateMs), ms(_openFirstFrameMs));
     const auto frameLines = [&lines](const PhaseFrames &frames) {
@@ -357,6 +365,21 @@ QString ChatStreamDemo::report() const
     frameLines(stream);
     lines << u"  first 10 % of the answer: "_s + spread(summary.firstTenth);
     lines << u"  last 10 % of the answer: "_s + spread(summary.lastTenth);
+    {
+        // Where a frame's busy time goes late in the answer: our update, polish, sync, the rest.
+        std::vector<double> update, polish, sync, rest;
+        for (const FrameSample &f : stream.samples) {
+            if (f.progress < 0.9 || f.progress >= 1.0)
+                continue;
+            update.push_back(f.updateMs);
+            polish.push_back(f.polishMs);
+            sync.push_back(f.syncMs);
+            rest.push_back(std::max(0.0, f.busyMs - f.updateMs - f.polishMs - f.syncMs));
+        }
+        lines << u"  last 10 %, medians: update %1, polish %2, sync %3, the rest (rendering, events) %4"_s
+                     .arg(ms(distribution(update).median), ms(distribution(polish).median),
+                          ms(distribution(sync).median), ms(distribution(rest).median));
+    }
     const auto tenth = [this](bool last) {
         const size_t n = std::max<size_t>(1, _updateMs.size() / 10);
         if (_updateMs.size() < 2)

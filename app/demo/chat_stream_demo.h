@@ -33,6 +33,10 @@ struct ChatStreamOptions {
     int chunkSize = 80; // characters per chunk
     int chunksPerSecond = 50;
     int flings = 6; // flicks towards older rows, then as many back
+    // The tool call is stored before the answer starts, so the answer is the running turn's last row
+    // and streams in its own bubble; otherwise both start at once and the answer, sorted first,
+    // streams inside the turn's work summary and leaves it when the turn ends.
+    bool toolFirst = false;
 };
 
 class ChatStreamDemo : public QObject {
@@ -127,6 +131,7 @@ private:
     qsizetype _fed = 0;
     qint64 _revision = 0;
     QString _streamStartedAt;
+    QString _toolAt;
     std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
     std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
     double _fromEndAtCompletion = -1;

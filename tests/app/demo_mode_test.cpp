@@ -57,18 +57,21 @@ TEST(DemoOptions, ReadsTheChatFixtureStateAndPicture)
 
 TEST(DemoOptions, ReadsTheChatStreamRowsAndFlings)
 {
-    const auto options = demoOptionsFromArguments(
-        {u"osvara"_s, u"--demo=chat-stream"_s, u"--demo-rows=1000"_s, u"--demo-flings=0"_s});
+    const auto options =
+        demoOptionsFromArguments({u"osvara"_s, u"--demo=chat-stream"_s, u"--demo-rows=1000"_s,
+                                  u"--demo-flings=0"_s, u"--demo-tool-first"_s});
     ASSERT_TRUE(options.has_value());
     EXPECT_EQ(options->name, u"chat-stream"_s);
     EXPECT_EQ(options->rows, 1000);
     EXPECT_EQ(options->flings, 0);
+    EXPECT_TRUE(options->toolFirst);
     // Without them, or with bad ones: 10,000 rows and six flicks each way.
     const auto fallback = demoOptionsFromArguments(
         {u"osvara"_s, u"--demo=chat-stream"_s, u"--demo-rows=0"_s, u"--demo-flings=-2"_s});
     ASSERT_TRUE(fallback.has_value());
     EXPECT_EQ(fallback->rows, 10'000);
     EXPECT_EQ(fallback->flings, 6);
+    EXPECT_FALSE(fallback->toolFirst);
 }
 
 // Every bundled chat fixture reads; a broken one says why.

@@ -70,20 +70,6 @@ qint64 msOf(const std::optional<ChatDateTime> &t)
     return t ? t->microsecondsSinceEpoch / 1000 : 0;
 }
 
-QVariantMap rowEntry(const ChatMessage &row, bool asActive)
-{
-    const bool tool = isToolWorkMessage(row);
-    return QVariantMap{
-        {u"key"_s, asActive ? u"concurrent-active-tool-"_s + toolIdentity(row) : messageRenderKey(row)},
-        {u"active"_s, asActive},
-        {u"tool"_s, tool},
-        {u"failed"_s, tool && isFailedToolMessage(row)},
-        {u"text"_s, asActive ? activeActivityText(row) : workSummaryRowText(row)},
-        {u"icon"_s, activityIconName(activityIconOf(row))},
-        {u"isStreaming"_s, row.isStreaming},
-    };
-}
-
 } // namespace
 
 QString ChatRenderItemModel::variantOf(const ChatMessage &row)
@@ -123,32 +109,31 @@ QStringList ChatRenderItemModel::attachmentLocatorsOf(const ChatMessage &m)
     return locators;
 }
 
-QVariantList ChatRenderItemModel::workEntriesOf(const ChatRenderItem &group)
+ChatRenderItemModel::ChatRenderItemModel(QObject *parent) : KeyedRowsModel(parent) {}
+
+ChatRenderItemModel::~ChatRenderItemModel()
 {
-    QVariantList entries;
-    for (const WorkTimelineEntry &entry : buildWorkTimeline(group.messages(), group.isActive())) {
-        if (entry.kind == WorkTimelineEntry::Kind::row) {
-            QVariantMap row = rowEntry(entry.rows.first(), false);
-            row.insert(u"kind"_s, u"row"_s);
-            entries.append(row);
-            continue;
-        }
-        const ToolSectionHeader header = toolSectionHeader(entry);
-        if (!header.visible)
-            continue;
-        QVariantList rows;
-        for (const ChatMessage &m : header.bodyRows)
-            rows.append(rowEntry(m, !header.summaryMode && isActiveToolMessage(m)));
-        entries.append(QVariantMap{{u"kind"_s, u"section"_s},
-                                   {u"key"_s, entry.key},
-                                   {u"title"_s, header.title},
-                                   {u"icon"_s, activityIconName(header.icon)},
-                                   {u"failed"_s, header.failed},
-                                   {u"active"_s, entry.active},
-                                   {u"headerTool"_s, header.headerToolIdentity},
-                                   {u"rows"_s, rows}});
+    qDeleteAll(_workEntries);
+}
+
+WorkEntriesModel *ChatRenderItemModel::workEntriesAt(int row) const
+{
+    if (row < 0 || row >= _rows.size() || !_rows.at(row).item.isWorkGroup())
+        return nullptr;
+    const Row &r = _rows.at(row);
+    WorkEntriesModel *&model = _workEntries[r.id];
+    if (!model) {
+        model = new WorkEntriesModel();
+        model->update(r.item);
     }
-    return entries;
+    return model;
+}
+
+void ChatRenderItemModel::dropWorkEntries(const QString &id)
+{
+    // A view may still hold it until its delegate goes.
+    if (WorkEntriesModel *model = _workEntries.take(id))
+        model->deleteLater();
 }
 
 QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
@@ -247,7 +232,7 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     case WorkDurationRole:
         return work ? formatWorkDuration(item.startedAt(), item.endedAt()) : QString();
     case WorkEntriesRole:
-        return work ? workEntriesOf(item) : QVariantList();
+        return QVariant::fromValue(work ? workEntriesAt(index.row()) : nullptr);
     case ScheduledCardRole:
         return QVariant::fromValue(variant == u"scheduledResult"_s ? ScheduledCardView::of(m)
                                                                    : ScheduledCardView());
@@ -328,7 +313,22 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
         next.append(Row{n == 0 ? item.key() : item.key() % u'#' % QString::number(n), item,
                         showAvatarAt(_tracker, i)});
     }
+    QStringList leavingWork;
+    for (qsizetype i = kept; i < _rows.size(); ++i)
+        if (_rows.at(i).item.isWorkGroup() && _workEntries.contains(_rows.at(i).id))
+            leavingWork.append(_rows.at(i).id);
     syncRows(_rows, kept, _rows.size() - kept, next, keyOfRow);
+    // The groups of the rebuilt tail: their entries follow, those of groups that left go.
+    for (qsizetype i = kept; i < _rows.size(); ++i) {
+        const Row &r = _rows.at(i);
+        if (!r.item.isWorkGroup())
+            continue;
+        leavingWork.removeOne(r.id);
+        if (WorkEntriesModel *model = _workEntries.value(r.id))
+            model->update(r.item);
+    }
+    for (const QString &id : std::as_const(leavingWork))
+        dropWorkEntries(id);
     if (conversationChanged && !_rows.isEmpty())
         emit dataChanged(index(0), index(int(_rows.size() - 1)), {ConversationIdRole, SeenTrackedRole});
     const qsizetype rowCount = _tracker.rowCount();

@@ -6,6 +6,7 @@
 // not grow with the conversation (TimelineItemsTracker).
 #include "feature/chat/controller/keyed_rows_model.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
+#include "feature/chat/controller/work_entries_model.h"
 
 #include <QHash>
 #include <QtQml/qqmlregistration.h>
@@ -52,11 +53,11 @@ public:
         DurationLabelRole, // tool notice
         ShimmerRole,       // tool notice
         WorkActiveRole,
-        WorkStartedAtRole,  // ms since the epoch, 0 when unknown
-        WorkDurationRole,   // the finished group's duration text
-        WorkEntriesRole,    // sections and rows of an open group
-        ScheduledCardRole,  // "scheduledResult": the card (ScheduledCardView)
-        UserViewRole,       // user: the text's form, folding, mentions and notes (UserMessageView)
+        WorkStartedAtRole, // ms since the epoch, 0 when unknown
+        WorkDurationRole,  // the finished group's duration text
+        WorkEntriesRole,   // a work group's sections and rows (WorkEntriesModel, the same for the row's life)
+        ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
+        UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
         InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
     };
     Q_ENUM(Role)
@@ -68,7 +69,8 @@ public:
         bool operator==(const Row &) const = default;
     };
 
-    using KeyedRowsModel::KeyedRowsModel;
+    explicit ChatRenderItemModel(QObject *parent = nullptr);
+    ~ChatRenderItemModel() override;
 
     int count() const override { return int(_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
@@ -88,19 +90,23 @@ public:
     int rowOfKey(const QString &key) const;
 
     static QString variantOf(const ChatMessage &row);
-    static QVariantList workEntriesOf(const ChatRenderItem &group);
+    // The entries model of the work group at that row, made when first asked for.
+    WorkEntriesModel *workEntriesAt(int row) const;
     // The locators of the files a row carries: its own, else those of its stored attachments.
     static QStringList attachmentLocatorsOf(const ChatMessage &row);
 
 private:
     static QString keyOfRow(const Row &row) { return row.id; }
     QString conversationOf(const ChatMessage &row) const;
+    void dropWorkEntries(const QString &id);
 
     TimelineItemsTracker _tracker;
     QList<Row> _rows;
     QHash<QString, int> _prefixKeyCounts; // occurrences of each key among the kept items
     qsizetype _prefixCounted = 0;
     QString _conversationId;
+    // By row id: the entries of the work groups whose views asked for them.
+    mutable QHash<QString, WorkEntriesModel *> _workEntries;
 };
 
 } // namespace osvara::chat

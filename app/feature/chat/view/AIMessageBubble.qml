@@ -23,6 +23,9 @@ Item {
     property string messageId: ""
     property scheduledCardView scheduledCard
     property interactiveAskSurface interactiveAsk
+    // The part of the bubble its list shows (in the bubble's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
     readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
     implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
 
@@ -195,6 +198,8 @@ Item {
                 width: parent.width
                 text: shown ? bubble.text : ""
                 isStreaming: shown && bubble.isStreaming
+                visibleTop: bubble.visibleTop - body.y - y
+                visibleBottom: bubble.visibleBottom - body.y - y
             }
             Item {
                 width: 1

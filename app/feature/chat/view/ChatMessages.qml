@@ -119,7 +119,7 @@ Item {
             required property bool workActive
             required property double workStartedAt
             required property string workDuration
-            required property var workEntries
+            required property WorkEntriesModel workEntries
             required property scheduledCardView scheduledCard
             required property userMessageView userView
             required property interactiveAskSurface interactiveAsk
@@ -127,6 +127,10 @@ Item {
             width: ListView.view.width
             height: content.height
             readonly property real columnWidth: inReadingColumn ? Math.min(940, width - 28) : width - 20
+            // The part of the row the list shows, in the row's coordinates: a long answer draws
+            // only the blocks near it.
+            readonly property real viewTop: list.contentY - y
+            readonly property real viewBottom: list.contentY + list.height - y
 
             Loader {
                 id: content
@@ -143,6 +147,8 @@ Item {
                     durationText: timelineRow.workDuration
                     entries: timelineRow.workEntries
                     reducedMotion: messages.reducedMotion
+                    visibleTop: timelineRow.viewTop
+                    visibleBottom: timelineRow.viewBottom
                 }
             }
             Component {
@@ -176,6 +182,8 @@ Item {
                     messageId: timelineRow.messageId
                     scheduledCard: timelineRow.scheduledCard
                     interactiveAsk: timelineRow.interactiveAsk
+                    visibleTop: timelineRow.viewTop
+                    visibleBottom: timelineRow.viewBottom
                 }
             }
 

@@ -8,10 +8,14 @@ import Osvara.Shared
 // closed by a tap, opened again when its header step changes.
 ColumnLayout {
     id: section
-    property var entry: ({})
+    property string title: ""
+    property string icon: "command"
+    property bool failed: false
+    property bool active: false
+    property string headerTool: ""
+    property var rows: []
     property bool reducedMotion: false
     property bool expanded: true
-    readonly property string headerTool: entry.headerTool !== undefined ? entry.headerTool : ""
     property string shownHeaderTool: ""
     spacing: 4
     onHeaderToolChanged: {
@@ -30,30 +34,29 @@ ColumnLayout {
             width: parent.width
             spacing: 8
             ActivityGlyph {
-                icon: section.entry.icon !== undefined ? section.entry.icon : "command"
-                failed: section.entry.failed === true
-                color: section.entry.failed === true ? "#FFE0A030"
-                                                     : (section.entry.active === true ? QentTheme.colors.foreground : QentTheme.colors.grey1)
+                icon: section.icon
+                failed: section.failed
+                color: section.failed ? "#FFE0A030" : (section.active ? QentTheme.colors.foreground : QentTheme.colors.grey1)
             }
             Item {
                 Layout.fillWidth: true
-                implicitHeight: title.implicitHeight
+                implicitHeight: titleText.implicitHeight
                 Text {
-                    id: title
+                    id: titleText
                     objectName: "sectionTitle"
                     width: parent.width
-                    text: section.entry.title !== undefined ? section.entry.title : ""
+                    text: section.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 13
-                    color: section.entry.active === true ? QentTheme.colors.foreground : QentTheme.colors.grey1
+                    color: section.active ? QentTheme.colors.foreground : QentTheme.colors.grey1
                     opacity: titleShimmer.sweeping ? 0 : 1 // the sweep draws the text while it runs
                 }
                 ActivityShimmerText {
                     id: titleShimmer
-                    anchors.fill: title
-                    source: title
-                    running: section.entry.active === true
+                    anchors.fill: titleText
+                    source: titleText
+                    running: section.active
                     reducedMotion: section.reducedMotion
                 }
             }
@@ -69,12 +72,18 @@ ColumnLayout {
         }
     }
     Repeater {
-        model: section.expanded && section.entry.rows !== undefined ? section.entry.rows : []
+        model: section.expanded ? section.rows : []
         delegate: WorkSummaryRow {
             required property var modelData
             Layout.fillWidth: true
             Layout.leftMargin: 24
-            entry: modelData
+            line: modelData.line
+            text: modelData.text
+            tool: modelData.tool
+            active: modelData.active
+            failed: modelData.failed
+            icon: modelData.icon
+            isStreaming: modelData.isStreaming
             reducedMotion: section.reducedMotion
         }
     }

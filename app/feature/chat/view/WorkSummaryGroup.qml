@@ -3,7 +3,6 @@ import QtQuick.Layouts
 import Osvara.Chat
 import Osvara.Chat.Controller
 import Osvara.Shared
-import Rillmark
 
 // The work of one assistant turn under one header: "Working for" a live clock while the turn runs
 // (open), "Worked for" its duration once it ended (closed, opened by a tap).
@@ -13,9 +12,12 @@ Item {
     property bool active: false
     property double startedAt: 0
     property string durationText: ""
-    property var entries: []
+    property WorkEntriesModel entries: null
     property bool reducedMotion: false
     property bool expanded: active
+    // The part of the group its list shows (in the group's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
     readonly property string headerText: active ? controller.page.workingHeader(startedAt, controller.page.summaryClock)
                                                 : "Worked for " + durationText
     onActiveChanged: if (!active) expanded = false
@@ -60,32 +62,55 @@ Item {
             color: QentTheme.colors.stroke
         }
         ColumnLayout {
+            id: timeline
             objectName: "workTimeline"
             visible: group.expanded
             Layout.fillWidth: true
             Layout.topMargin: 12
             spacing: 6
-            // Compared with the last entries by index: a streamed revision updates its entry in
-            // place instead of making every entry's view again.
+            // Entries are matched by key in C++: a streamed revision updates the changed roles of
+            // its entry in place.
             Repeater {
-                model: BlockItemsModel { items: group.expanded ? group.entries : [] }
+                model: group.expanded ? group.entries : null
                 delegate: Loader {
                     id: entryLoader
-                    required property var entry
+                    required property string kind
+                    required property string line
+                    required property string text
+                    required property bool running
+                    required property bool tool
+                    required property bool failed
+                    required property string icon
+                    required property bool streaming
+                    required property string headerTool
+                    required property var rows
                     Layout.fillWidth: true
-                    sourceComponent: entry.kind === "section" ? sectionComponent : rowComponent
+                    sourceComponent: kind === "section" ? sectionComponent : rowComponent
                     Component {
                         id: sectionComponent
                         ToolActivitySection {
-                            entry: entryLoader.entry
+                            title: entryLoader.line
+                            icon: entryLoader.icon
+                            failed: entryLoader.failed
+                            active: entryLoader.running
+                            headerTool: entryLoader.headerTool
+                            rows: entryLoader.rows
                             reducedMotion: group.reducedMotion
                         }
                     }
                     Component {
                         id: rowComponent
                         WorkSummaryRow {
-                            entry: entryLoader.entry
+                            line: entryLoader.line
+                            text: entryLoader.text
+                            tool: entryLoader.tool
+                            active: entryLoader.running
+                            failed: entryLoader.failed
+                            icon: entryLoader.icon
+                            isStreaming: entryLoader.streaming
                             reducedMotion: group.reducedMotion
+                            visibleTop: group.visibleTop - timeline.y - entryLoader.y
+                            visibleBottom: group.visibleBottom - timeline.y - entryLoader.y
                         }
                     }
                 }

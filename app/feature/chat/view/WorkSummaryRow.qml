@@ -4,25 +4,32 @@ import Osvara.Chat
 import Osvara.Shared
 
 // One row of a work summary: a tool step on one line with its icon (a warning when it failed), a
-// running step under the sweep, or commentary as Markdown.
+// running step under the sweep, or commentary as Markdown. A step's label gets only its one line.
 Item {
     id: row
-    property var entry: ({})
+    property string line: ""
+    property string text: ""
+    property bool tool: false
+    property bool active: false
+    property bool failed: false
+    property string icon: "command"
+    property bool isStreaming: false
     property bool reducedMotion: false
-    readonly property bool tool: entry.tool === true
-    readonly property bool active: entry.active === true
-    readonly property string text: entry.text !== undefined ? entry.text : ""
-    visible: text.length > 0
-    implicitHeight: !visible ? 0 : (tool || active ? line.implicitHeight + 6 : note.implicitHeight + 6)
+    // The part of the row its list shows (in the row's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
+    readonly property bool oneLine: tool || active
+    visible: oneLine ? line.length > 0 : text.length > 0
+    implicitHeight: !visible ? 0 : (oneLine ? lineRow.implicitHeight + 6 : note.implicitHeight + 6)
 
     RowLayout {
-        id: line
-        visible: row.tool || row.active
+        id: lineRow
+        visible: row.oneLine
         width: parent.width
         spacing: 8
         ActivityGlyph {
-            icon: row.entry.icon !== undefined ? row.entry.icon : "command"
-            failed: row.entry.failed === true
+            icon: row.icon
+            failed: row.failed
         }
         Item {
             Layout.fillWidth: true
@@ -31,12 +38,12 @@ Item {
                 id: label
                 objectName: "workRowText"
                 width: parent.width
-                text: row.text
+                text: row.oneLine ? row.line : ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 13
-                font.weight: row.entry.failed === true ? Font.Medium : Font.Normal
-                color: row.entry.failed === true ? "#FFE0A030" : QentTheme.colors.grey1
+                font.weight: row.failed ? Font.Medium : Font.Normal
+                color: row.failed ? "#FFE0A030" : QentTheme.colors.grey1
                 opacity: labelShimmer.sweeping ? 0 : 1 // the sweep draws the text while it runs
             }
             ActivityShimmerText {
@@ -50,9 +57,12 @@ Item {
     }
     MessageMarkdownContent {
         id: note
-        visible: !row.tool && !row.active
+        objectName: "workRowNote"
+        visible: !row.oneLine
         width: parent.width
         text: visible ? row.text : ""
-        isStreaming: visible && row.entry.isStreaming === true
+        isStreaming: visible && row.isStreaming
+        visibleTop: row.visibleTop - y
+        visibleBottom: row.visibleBottom - y
     }
 }

@@ -3,6 +3,7 @@
 // so a streamed revision in a long conversation is one dataChanged for one row.
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
+#include "feature/chat/controller/work_entries_model.h"
 #include "session_harness.h"
 
 #include <QAbstractItemModelTester>
@@ -282,6 +283,71 @@ TEST_F(TimelineSeam, APromotedAnswerKeepsItsRow)
     ASSERT_EQ(s.changes.count(), 1);
     EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 2);
     EXPECT_FALSE(timeline.data(timeline.index(2), ChatRenderItemModel::IsStreamingRole).toBool());
+}
+
+// A running turn's commentary streams above its tool step, inside the turn's work group: the
+// group keeps one entries model, whose commentary entry changes by its text alone; the running
+// step's label gets its first line only.
+TEST_F(TimelineSeam, AWorkGroupsEntriesChangeByTheirChangedRolesAlone)
+{
+    ChatMessage question = row(1);
+    ChatMessage note = row(2);
+    note.id = u"note"_s;
+    note.phase = u"commentary"_s;
+    note.isStreaming = true;
+    note.content.text = u"Looking"_s;
+    ChatMessage tool = row(4);
+    tool.id = u"t1"_s;
+    tool.type = MessageType::notify;
+    tool.rowKind = u"activity.tool"_s;
+    tool.toolCallId = u"t1"_s;
+    tool.content.metadata.insert(u"eventType"_s, u"work.build.started"_s);
+    tool.content.text = u"Building the app\nwith every target and a long log below"_s;
+    const auto publishRows = [&] {
+        ChatState::Changes c;
+        c.messages = QList<ChatMessage>{question, note, tool};
+        c.isAgentProcessing = true;
+        publish(ChatState::initial(true, false).copyWith(c));
+    };
+    publishRows();
+    ASSERT_EQ(timeline.count(), 2);
+    const auto entriesAt = [&] {
+        return qvariant_cast<WorkEntriesModel *>(
+            timeline.data(timeline.index(1), ChatRenderItemModel::WorkEntriesRole));
+    };
+    WorkEntriesModel *entries = entriesAt();
+    ASSERT_NE(entries, nullptr);
+    QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(entries->count(), 2);
+    EXPECT_EQ(entries->entries().at(0).text, u"Looking"_s);
+    EXPECT_EQ(entries->entries().at(0).line, QString());
+    EXPECT_TRUE(entries->entries().at(1).section);
+    EXPECT_EQ(entries->entries().at(1).line, u"Building the app with every target and a long log below…"_s);
+
+    Signals s(entries);
+    note.content.text = u"Looking at the build"_s;
+    publishRows();
+    EXPECT_EQ(entriesAt(), entries); // the same model for the row's life
+    ASSERT_EQ(s.changes.count(), 1);
+    EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(s.changes.at(0).at(2).value<QList<int>>(), QList<int>{WorkEntriesModel::TextRole});
+    EXPECT_EQ(entries->data(entries->index(0), WorkEntriesModel::TextRole).toString(),
+              u"Looking at the build"_s);
+    EXPECT_EQ(s.inserts.count() + s.removes.count() + s.moves.count() + s.resets.count(), 0);
+
+    // The same revision again reports nothing.
+    publishRows();
+    EXPECT_EQ(s.changes.count(), 1);
+}
+
+TEST(WorkEntries, OneLineIsTheFirstLineUpTo512Characters)
+{
+    EXPECT_EQ(WorkEntriesModel::oneLine(u"Read config.yaml"_s), u"Read config.yaml"_s);
+    EXPECT_EQ(WorkEntriesModel::oneLine(u"Ran it\nand more"_s), u"Ran it"_s);
+    EXPECT_EQ(WorkEntriesModel::oneLine(u"x"_s.repeated(600)).size(), 512);
+    // A pair of surrogates is not cut in half.
+    const QString emoji = QString(u"x"_s.repeated(511)) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(WorkEntriesModel::oneLine(emoji), u"x"_s.repeated(511));
 }
 
 // Through the state store, as the runtime streams: a thousand revisions of one answer into the

@@ -8,6 +8,7 @@
 #include "feature/chat/controller/attachment_platform.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
+#include "feature/chat/controller/work_entries_model.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -205,7 +206,8 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     QPointer<QQuickItem> group = rowDelegate(u"work-group-u1"_s);
     EXPECT_TRUE(group->property("workActive").toBool());
     auto entryText = [&] {
-        return group->property("workEntries").toList().constLast().toMap().value(u"text"_s).toString();
+        const auto *entries = qvariant_cast<WorkEntriesModel *>(group->property("workEntries"));
+        return entries && !entries->entries().isEmpty() ? entries->entries().constLast().text : QString();
     };
     EXPECT_EQ(entryText(), u"Option"_s);
     ChatState::Changes grown;

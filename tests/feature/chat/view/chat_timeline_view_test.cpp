@@ -279,6 +279,34 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// A long answer followed to its end draws the blocks near the view, not those far above it.
+TEST_F(ChatTimelineViewTest, ALongAnswerDrawsOnlyTheBlocksNearTheView)
+{
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += u"Paragraph "_s + QString::number(i) + u" of a long answer.\n\n"_s;
+    const QList<ChatMessage> rows = {user(u"u1"_s, 1, u"Write it all"_s), finalAnswer(u"a1"_s, 2, text)};
+    ASSERT_NE(loadPage(state(u"c1"_s, rows)), nullptr);
+    QQuickItem *answer = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        const QList<QQuickItem *> views = shown(u"markdownStatic"_s);
+        answer = views.isEmpty() ? nullptr : views.last();
+        return answer && answer->childItems().size() > 150;
+    }));
+    QList<QQuickItem *> blocks;
+    for (QQuickItem *child : answer->childItems())
+        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"BlockView"_s))
+            blocks << child;
+    ASSERT_GE(blocks.size(), 150);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return blocks.last()->opacity() == 1 && blocks.first()->opacity() == 0;
+    })) << blocks.first()->opacity()
+        << " " << blocks.last()->opacity();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork)
 {
     const QList<ChatMessage> rows = {finalAnswer(u"a1"_s, 1, u"The nightly report is ready."_s)};
