@@ -29,10 +29,11 @@ function(osvara_add_library target)
     qt_extract_metatypes(${target})
 endfunction()
 
-# osvara_add_qml_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBS ...):
-# a static library with a QML module under the /qt/qml resource prefix.
+# osvara_add_qml_module(<target> URI <uri> SOURCES ... QML_FILES ... RESOURCES ... LIBS ...
+# [DEPENDENCIES ...]): a static library with a QML module under the /qt/qml resource prefix.
+# DEPENDENCIES names the modules whose types its C++ types use, so qmllint sees them.
 function(osvara_add_qml_module target)
-    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;IMPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;LIBS;IMPORTS;DEPENDENCIES" ${ARGN})
     qt_add_library(${target} STATIC)
     string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
@@ -45,7 +46,7 @@ function(osvara_add_qml_module target)
         RESOURCES ${ARG_RESOURCES}
         IMPORTS ${ARG_IMPORTS}
         # Value types such as QColor in its C++ types are QtQuick's.
-        DEPENDENCIES QtQuick
+        DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
         NO_PLUGIN_OPTIONAL)
     # Generated QML cache code shadows names; our own sources keep -Wshadow.
     osvara_target_defaults(${target} NO_SHADOW)

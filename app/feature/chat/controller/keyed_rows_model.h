@@ -6,12 +6,15 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <type_traits>
 
 namespace osvara::chat {
 
 class KeyedRowsModel : public QAbstractListModel {
     Q_OBJECT
+    // Known to QML as the base of its list models, which are QObjects.
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -26,7 +26,7 @@ Rectangle {
         id: decision
         property bool primary: false
         implicitHeight: 34
-        implicitWidth: decisionLabel.implicitWidth + 30
+        implicitWidth: implicitContentWidth + 30
         opacity: pressed ? 0.78 : 1
         background: Rectangle {
             radius: height / 2
@@ -35,7 +35,6 @@ Rectangle {
             border.color: "#66C9CDD6"
         }
         contentItem: Text {
-            id: decisionLabel
             text: decision.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

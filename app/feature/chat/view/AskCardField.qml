@@ -146,7 +146,7 @@ ColumnLayout {
                 readonly property bool selected: root.s.booleanChoice === modelData.key
                 objectName: "askChip-" + modelData.key
                 implicitHeight: 38
-                implicitWidth: chipLabel.implicitWidth + 36
+                implicitWidth: implicitContentWidth + 36
                 Accessible.name: modelData.label
                 Accessible.checked: selected
                 background: Rectangle {
@@ -156,7 +156,6 @@ ColumnLayout {
                     border.color: chip.selected ? root.accent : Qt.rgba(1, 1, 1, 0.18)
                 }
                 contentItem: Text {
-                    id: chipLabel
                     text: chip.modelData.label
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -72,9 +72,10 @@ Popup {
         }
         DayOfWeekRow {
             Layout.fillWidth: true
-            locale: grid.locale
-            // The grid's delegates read their day from the context it sets.
+            // The row and the grid hand each delegate its day as `model` (they also set context
+            // properties, which components bound to this file refuse).
             delegate: Text {
+                required property var model
                 text: model.shortName
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12
@@ -90,6 +91,7 @@ Popup {
             month: dialog.shownMonth
             delegate: Rectangle {
                 id: cell
+                required property var model
                 readonly property bool chosen: dialog.sameDay(model.date, dialog.selectedDate)
                 readonly property bool usable: model.month === grid.month && dialog.inRange(model.date)
                 implicitWidth: 40
@@ -99,7 +101,7 @@ Popup {
                 opacity: usable ? 1 : 0.3
                 Text {
                     anchors.centerIn: parent
-                    text: model.day
+                    text: cell.model.day
                     font.pixelSize: 14
                     color: "#FFEDEFF3"
                 }

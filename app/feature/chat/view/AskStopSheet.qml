@@ -60,11 +60,10 @@ Popup {
             objectName: "askStopAndDiscard"
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: 36
-            implicitWidth: discardLabel.implicitWidth + 20
+            implicitWidth: implicitContentWidth + 20
             text: "Stop and discard"
             Accessible.name: text
             contentItem: Text {
-                id: discardLabel
                 text: "Stop and discard"
                 font.pixelSize: 14
                 font.weight: Font.Medium

@@ -8,7 +8,7 @@ AbstractButton {
     property bool filled: false
     property color tint: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
     implicitHeight: 34
-    implicitWidth: Math.max(34, label.implicitWidth + 28)
+    implicitWidth: Math.max(34, implicitContentWidth + 28)
     opacity: enabled ? (pressed ? 0.75 : 1.0) : 0.4
     background: Rectangle {
         radius: height / 2
@@ -17,7 +17,6 @@ AbstractButton {
         border.color: QentTheme.colors.stroke
     }
     contentItem: Text {
-        id: label
         text: pill.text
         font.pixelSize: 13
         font.weight: Font.Medium

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
@@ -21,12 +22,13 @@ Item {
 
     onVisibleChanged: if (visible) entry.restart()
 
-    Loader {
+    ComponentSlot {
         objectName: "messageActionsBlur"
         anchors.fill: parent
         active: overlay.visible && overlay.shaders && overlay.backdrop !== null
         sourceComponent: Component {
             GaussianBlur {
+                anchors.fill: parent
                 source: ShaderEffectSource {
                     sourceItem: overlay.backdrop
                     live: false

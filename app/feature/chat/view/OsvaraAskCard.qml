@@ -208,11 +208,10 @@ Item {
             enabled: !root.s.submitting
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: 32
-            implicitWidth: stopLabel.implicitWidth + 16
+            implicitWidth: implicitContentWidth + 16
             opacity: enabled ? 1 : 0.4
             Accessible.name: "Stop answering"
             contentItem: Text {
-                id: stopLabel
                 text: "⊘  Stop answering"
                 font.pixelSize: 13
                 color: "#FF9AA0AA"

@@ -138,7 +138,7 @@ Popup {
         property bool destructive: false
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        implicitHeight: label.implicitHeight + 20
+        implicitHeight: implicitContentHeight + 20
         background: Rectangle {
             radius: 10
             color: button.filled ? "#344968" : "#1A202B"
@@ -147,7 +147,6 @@ Popup {
             opacity: button.pressed ? 0.8 : 1
         }
         contentItem: Text {
-            id: label
             text: button.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

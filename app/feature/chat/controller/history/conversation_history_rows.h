@@ -56,7 +56,9 @@ struct HistoryInputs {
     QDateTime now;
 };
 
-class ConversationHistoryRows : public KeyedRowsModel {
+// The base is named in full: QML's type registrar finds a base class only by its qualified name,
+// and views bind to the rows as the QObject they are.
+class ConversationHistoryRows : public osvara::chat::KeyedRowsModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the conversation history")

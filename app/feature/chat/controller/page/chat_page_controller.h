@@ -31,10 +31,12 @@ class ChatPageController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the chat controller")
     Q_PROPERTY(osvara::chat::ChatMessageList *list READ list CONSTANT FINAL)
-    Q_PROPERTY(qint64 balanceCredits READ balanceCredits NOTIFY profileChanged FINAL)
+    // QML has no 64-bit integer type; a double holds the balance and the clock (milliseconds since
+    // the epoch) exactly, both being far below 2^53.
+    Q_PROPERTY(double balanceCredits READ balanceCreditsValue NOTIFY profileChanged FINAL)
     Q_PROPERTY(QString greeting READ greeting NOTIFY profileChanged FINAL)
     Q_PROPERTY(bool cronConversation READ cronConversation NOTIFY conversationChanged FINAL)
-    Q_PROPERTY(qint64 summaryClock READ summaryClock NOTIFY summaryClockChanged FINAL)
+    Q_PROPERTY(double summaryClock READ summaryClockValue NOTIFY summaryClockChanged FINAL)
     Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
     Q_PROPERTY(QString ratingPackId READ ratingPackId NOTIFY ratingPromptChanged FINAL)
     Q_PROPERTY(osvara::chat::TypingIndicatorController *typing READ typing CONSTANT FINAL)
@@ -63,6 +65,8 @@ public:
     QString greeting() const;
     bool cronConversation() const;
     qint64 summaryClock() const { return _summaryClock; }
+    double balanceCreditsValue() const { return double(balanceCredits()); }
+    double summaryClockValue() const { return double(_summaryClock); }
     bool reducedMotion() const { return _services.reducedMotion; }
     QString ratingPackId() const { return _ratingPackId; }
     bool isOpen() const { return _open; }
