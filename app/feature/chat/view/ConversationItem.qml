@@ -201,6 +201,11 @@ Item {
                         color: before.color
                     }
                 }
+                Item {
+                    visible: ageBeside.visible
+                    width: 8
+                    height: 1
+                }
                 Text {
                     id: ageBeside
                     objectName: "conversationAge"
