@@ -232,6 +232,48 @@ TEST_F(ShellView, AnUpdateAnswerThatIsNotTrueShowsTheNoticeForFourSeconds)
     EXPECT_FALSE(notice->isVisible());
 }
 
+// The sidebar's "New folder" asks in the history's dialog: the field inside the 330-wide card,
+// "Cancel" before "Save", and the name sent trimmed.
+TEST_F(ShellView, NewFolderAsksForTheNameInTheSidebarDialog)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    h.folderAnswer = true;
+    QMetaObject::invokeMethod(anywhere(u"desktop-sidebar-new-folder"_s), "clicked");
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QQuickItem *f : all(u"sidebarDialogField"_s))
+            if (f->isVisible() && f->property("placeholderText").toString() == u"Folder name"_s)
+                field = f;
+        return field != nullptr;
+    }));
+    QQuickItem *title = nullptr;
+    for (QQuickItem *t : all(u"sidebarDialogTitle"_s))
+        if (t->isVisible())
+            title = t;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), u"Create folder"_s);
+    QQuickItem *card = title->parentItem() ? title->parentItem()->parentItem() : nullptr;
+    ASSERT_NE(card, nullptr);
+    EXPECT_DOUBLE_EQ(card->width(), 330);
+    const QRectF inCard = field->mapRectToItem(card, QRectF(0, 0, field->width(), field->height()));
+    EXPECT_GE(inCard.left(), 0);
+    EXPECT_LE(inCard.right(), card->width());
+    QQuickItem *cancel = nullptr;
+    QQuickItem *save = nullptr;
+    for (QQuickItem *b : all(u"sidebarDialogCancel"_s))
+        if (b->isVisible())
+            cancel = b;
+    for (QQuickItem *b : all(u"sidebarDialogSave"_s))
+        if (b->isVisible())
+            save = b;
+    ASSERT_TRUE(cancel && save);
+    EXPECT_LT(cancel->mapToScene({0, 0}).x(), save->mapToScene({0, 0}).x());
+    field->setProperty("text", u"  Trips  "_s);
+    QMetaObject::invokeMethod(save, "clicked");
+    ASSERT_TRUE(waitFor([&] { return h.chatCalls.contains(u"folder:Trips"_s); }));
+}
+
 TEST_F(ShellView, DestinationsAreBuiltOnFirstUseAndKeptAlive)
 {
     QQuickItem *root = loadShell(0);

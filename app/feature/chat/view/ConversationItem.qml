@@ -217,6 +217,11 @@ Item {
                         }
                     }
                 }
+                Item {
+                    visible: root.ageBesideWidth > 0
+                    width: 8
+                    height: 1
+                }
                 Repeater {
                     model: root.organizer ? 1 : 0
                     delegate: Text {

@@ -82,7 +82,7 @@ Page {
         controller: shell.controller
         onSearchRequested: shell.searchSection()
         onSettingsRequested: settings.open()
-        onNewFolderRequested: folderDialog.open()
+        onNewFolderRequested: folderDialog.ask("Create folder", "Folder name", "")
 
         DesktopDestinationNavigator {
             id: discover
@@ -176,20 +176,9 @@ Page {
         }
     }
 
-    Dialog {
+    // The sidebar's "New folder" asks in the history's dialog.
+    SidebarDialog {
         id: folderDialog
-        objectName: "createFolderDialog"
-        anchors.centerIn: parent
-        modal: true
-        title: "Create folder"
-        onOpened: folderName.clear()
-        onAccepted: shell.controller.createFolder(folderName.text)
-        standardButtons: Dialog.Cancel | Dialog.Save
-        TextField {
-            id: folderName
-            objectName: "createFolderName"
-            width: 280
-            placeholderText: "Folder name"
-        }
+        onSaved: name => shell.controller.createFolder(name)
     }
 }

@@ -192,6 +192,32 @@ TEST_F(ConversationHistoryViewTest, PaneShowsDetailedRows)
     EXPECT_TRUE(screenshot(screenshotPath(u"history-pane"_s)));
 }
 
+// A long title without a preview is cut short of its age: 8 apart, the age inside the row.
+TEST_F(ConversationHistoryViewTest, ALongTitleKeepsItsGapBeforeTheAge)
+{
+    ChatUiState ui;
+    ui.active = true;
+    Conversation c = conversation(u"c9"_s, u"Plan the whole Lisbon trip with trains, hotels and a budget"_s);
+    c.messageCount = 0; // no preview: the age stands beside the title
+    ui.conversations = {c};
+    QQuickItem *history = loadHistory(ui, true, {}, {340, 600});
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c9"_s);
+    ASSERT_TRUE(row);
+    QQuickItem *title = findVisual(row, u"conversationTitle"_s);
+    QQuickItem *age = nullptr;
+    for (QQuickItem *a : visualDescendants(row, u"conversationAge"_s))
+        if (a->isVisible())
+            age = a;
+    ASSERT_TRUE(title && age);
+    EXPECT_EQ(age->property("text").toString(), u"5m"_s);
+    const qreal titleEnd = title->mapToItem(row, QPointF(title->width(), 0)).x();
+    const qreal ageStart = age->mapToItem(row, QPointF(0, 0)).x();
+    EXPECT_GE(ageStart - titleEnd, 8 - 0.5);
+    EXPECT_LE(age->mapToItem(row, QPointF(age->width(), 0)).x(), row->width());
+}
+
 TEST_F(ConversationHistoryViewTest, NoWorkOffersNewWork)
 {
     ChatUiState empty;
