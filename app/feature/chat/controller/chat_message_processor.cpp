@@ -429,10 +429,15 @@ void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMess
             if (list.at(i).sender == MessageSender::user && list.at(i).id.trimmed() == clientId)
                 found = i;
     }
-    if (found >= 0)
+    if (found >= 0) {
         list[found] = mergeMessageVariants(list.at(found), incoming);
-    else
-        list.append(incoming);
+        return;
+    }
+    // A shared list is copied to append anyway: copied to its new size, it does not keep the
+    // growth room (up to twice the rows) that an append's own copy would reserve.
+    if (!list.isDetached())
+        list.reserve(list.size() + 1);
+    list.append(incoming);
 }
 
 QList<ChatMessage> ChatMessageProcessor::mergeRealtimeMessage(const QList<ChatMessage> &rows,

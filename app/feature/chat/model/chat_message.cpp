@@ -20,6 +20,11 @@ template <typename T> JsonValue orNull(const std::optional<T> &v)
         return JsonValue(v->toJson());
 }
 
+template <typename T> JsonValue orNull(const SharedOptional<T> &v)
+{
+    return v ? JsonValue(v->toJson()) : JsonValue(nullptr);
+}
+
 } // namespace
 
 JsonObject ChatMessage::toJson() const

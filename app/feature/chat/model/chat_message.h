@@ -1,7 +1,7 @@
 #pragma once
 // ChatMessage: one row of a conversation's timeline (a user message, an assistant answer, a
-// thinking row, a tool step, a notice or a summary). A value: copies are independent and
-// copyWith makes a changed copy.
+// thinking row, a tool step, a notice or a summary). A value: copies are independent (the metadata
+// and error details are shared read-only between them) and copyWith makes a changed copy.
 #include "feature/chat/model/chat_date_time.h"
 #include "feature/chat/model/chat_message_error_details.h"
 #include "feature/chat/model/json_value.h"
@@ -12,6 +12,7 @@
 #include "feature/chat/model/message_status.h"
 #include "feature/chat/model/message_trigger.h"
 #include "feature/chat/model/message_type.h"
+#include "feature/chat/model/shared_optional.h"
 
 #include <QString>
 #include <optional>
@@ -30,7 +31,7 @@ struct ChatMessage {
     std::optional<MessageStatus> status{};
     std::optional<MessageTrigger> trigger{};
     std::optional<QString> whatsappMessageId{};
-    std::optional<MessageMetadata> metadata{};
+    SharedOptional<MessageMetadata> metadata{};
     std::optional<ChatDateTime> createdAt{};
     std::optional<ChatDateTime> updatedAt{};
     std::optional<QString> phase{};    // "commentary", "final_answer" or "provisional"
@@ -52,7 +53,7 @@ struct ChatMessage {
     std::optional<QString> durability{}; // "transcript", "activity", or what the backend sends
     bool isStreaming = false;
     std::optional<qint64> documentVersion{}; // the backend's "__v"
-    std::optional<ChatMessageErrorDetails> errorDetails{};
+    SharedOptional<ChatMessageErrorDetails> errorDetails{};
 
     // The fields copyWith can replace; an absent one keeps the current value.
     struct Changes {

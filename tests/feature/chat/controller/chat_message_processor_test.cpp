@@ -44,6 +44,20 @@ TEST(ChatMessageProcessorTest, PartIdSuppressesTheSearchById)
     EXPECT_EQ(out.size(), 2);
 }
 
+TEST(ChatMessageProcessorTest, ANewRowInASharedListCostsItsRowsNotTheirDouble)
+{
+    QList<ChatMessage> held;
+    for (int i = 0; i < 1000; ++i)
+        held.append(Row(u"m"_s + QString::number(i)).time(i));
+    held.squeeze();
+    const QList<ChatMessage> shown = held; // the published state holds the same list
+    const auto out = processor.mergeRealtimeMessage(held, Row(u"new"_s).time(5000));
+    ASSERT_EQ(out.size(), 1001);
+    EXPECT_EQ(out.last().id, u"new"_s);
+    EXPECT_LE(out.capacity(), 1001 + 8);
+    EXPECT_EQ(shown.size(), 1000);
+}
+
 TEST(ChatMessageProcessorTest, ServerCopyReplacesTheOptimisticRowOnlyWhenAllowed)
 {
     const ChatMessage optimistic = Row(u"temp-1"_s).user().clientId(u"temp-1"_s).text(u"hi"_s).time(1);

@@ -170,8 +170,9 @@ TEST(ChatRuntimeStateCoordinatorTest, LowCreditFailureEndsTheTurnDespiteApproval
     h.store.registerPendingApproval(u"a"_s, u"c"_s, std::nullopt, u"ok?"_s);
     ChatMessage failed = Row(u"u"_s).conversation(u"c"_s).user().time(1);
     failed.status = MessageStatus::failed;
-    failed.errorDetails = ChatMessageErrorDetails{};
-    failed.errorDetails->type = u" LOW_CREDITS "_s;
+    ChatMessageErrorDetails details;
+    details.type = u" LOW_CREDITS "_s;
+    failed.errorDetails = details;
     h.store.upsertMessage(failed);
     h.runtime.reconcileConversationRuntimeState(u"c"_s);
     EXPECT_FALSE(h.state.isAgentProcessing());

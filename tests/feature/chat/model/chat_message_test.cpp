@@ -267,3 +267,41 @@ TEST(ChatMessage, CopyWithKeepsWhatIsNotGiven)
     EXPECT_EQ(m.conversationId, u"c"_s);
     EXPECT_NE(next, m);
 }
+
+TEST(ChatMessage, CopiesShareTheMetadataAndADifferentOneDoesNotReachTheOther)
+{
+    ChatMessage row;
+    row.id = u"m1"_s;
+    row.metadata = MessageMetadata{.scheduledTaskId = u"t1"_s};
+    ChatMessageErrorDetails details;
+    details.type = u"LOW_CREDITS"_s;
+    row.errorDetails = details;
+    const ChatMessage copy = row;
+    EXPECT_EQ(&*copy.metadata, &*row.metadata); // one value, not two
+    EXPECT_EQ(&*copy.errorDetails, &*row.errorDetails);
+
+    row.metadata = MessageMetadata{.scheduledTaskId = u"t2"_s};
+    row.errorDetails.reset();
+    EXPECT_EQ(copy.metadata->scheduledTaskId, u"t1"_s);
+    EXPECT_EQ(copy.errorDetails->type, u"LOW_CREDITS"_s);
+    EXPECT_EQ(row.metadata->scheduledTaskId, u"t2"_s);
+    EXPECT_FALSE(row.errorDetails.has_value());
+    EXPECT_NE(row, copy);
+}
+
+TEST(ChatMessage, EqualityComparesTheSharedPartsByValue)
+{
+    ChatMessage a;
+    a.id = u"m1"_s;
+    ChatMessage b = a;
+    EXPECT_EQ(a, b);
+    a.metadata = MessageMetadata{.scheduledRunId = u"r1"_s};
+    EXPECT_NE(a, b); // present against absent
+    b.metadata = MessageMetadata{.scheduledRunId = u"r1"_s};
+    EXPECT_NE(&*a.metadata, &*b.metadata);
+    EXPECT_EQ(a, b); // two equal values
+    b.metadata = MessageMetadata{.scheduledRunId = u"r2"_s};
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.toJson().value(u"metadata"_s).toMap().value(u"scheduledRunId"_s).toString(), u"r1"_s);
+    EXPECT_TRUE(ChatMessage().toJson().value(u"metadata"_s).isNull());
+}

@@ -278,8 +278,7 @@ TEST_F(ChatTurnFooterTest, RestoreNeedsExactlyOneUnansweredRun)
                run + u"\"}"_s;
     };
     ChatMessage answer = Row(u"u1"_s).conversation(u"c1"_s).user().time(2).text(u"Paris"_s).m;
-    answer.metadata = MessageMetadata{};
-    answer.metadata->scheduledRunId = u" r1 "_s;
+    answer.metadata = MessageMetadata{.scheduledRunId = u" r1 "_s};
     page().open(QVariant(), true);
     settle();
     chat.publish(state({scheduled(u"s1"_s, blocked(u"r1"_s)), scheduled(u"s2"_s, blocked(u"r2"_s))}));

@@ -33,8 +33,7 @@ ChatMessage randomRow(std::mt19937 &rng, int serial, qint64 second)
         break;
     case 2:
         r.m.agentType = u"tool_ask"_s;
-        r.m.metadata = MessageMetadata{};
-        r.m.metadata->interactiveRequest = InteractiveRequestData{};
+        r.m.metadata = MessageMetadata{.interactiveRequest = InteractiveRequestData{}};
         r.text(u"pick"_s);
         break;
     case 3:

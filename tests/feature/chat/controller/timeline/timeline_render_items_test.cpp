@@ -69,8 +69,7 @@ Row ask(const QString &id)
 {
     Row r(id);
     r.m.agentType = u"tool_ask"_s;
-    r.m.metadata = MessageMetadata{};
-    r.m.metadata->interactiveRequest = InteractiveRequestData{};
+    r.m.metadata = MessageMetadata{.interactiveRequest = InteractiveRequestData{}};
     r.text(u"pick one"_s);
     return r;
 }

@@ -30,8 +30,7 @@ TEST_P(HiddenRuntimeRows, HideOnlyBookkeeping)
 
 ChatMessage withInteractiveRequest(Row r)
 {
-    r.m.metadata = MessageMetadata{};
-    r.m.metadata->interactiveRequest = InteractiveRequestData{};
+    r.m.metadata = MessageMetadata{.interactiveRequest = InteractiveRequestData{}};
     return r;
 }
 
@@ -50,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"interactiveResponseInMetadata",
                    [] {
                        ChatMessage m = Row(u"r"_s).user().text(u"Blue"_s);
-                       m.metadata = MessageMetadata{};
-                       m.metadata->interactiveResponse = JsonObject{};
+                       m.metadata = MessageMetadata{.interactiveResponse = JsonObject{}};
                        return m;
                    }(),
                    true},
