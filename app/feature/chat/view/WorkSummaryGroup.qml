@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Osvara.Chat
@@ -72,7 +73,7 @@ Item {
             // its entry in place.
             Repeater {
                 model: group.expanded ? group.entries : null
-                delegate: Loader {
+                delegate: ComponentSlot {
                     id: entryLoader
                     required property string kind
                     required property string line
@@ -89,6 +90,7 @@ Item {
                     Component {
                         id: sectionComponent
                         ToolActivitySection {
+                            width: entryLoader.width
                             title: entryLoader.line
                             icon: entryLoader.icon
                             failed: entryLoader.failed
@@ -101,6 +103,7 @@ Item {
                     Component {
                         id: rowComponent
                         WorkSummaryRow {
+                            width: entryLoader.width
                             line: entryLoader.line
                             text: entryLoader.text
                             tool: entryLoader.tool
