@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -55,11 +56,12 @@ Popup {
             y: 8
             width: parent.width
             implicitHeight: cardLoader.active ? cardLoader.implicitHeight : fallback.implicitHeight
-            Loader {
+            ComponentSlot {
                 id: cardLoader
                 width: parent.width
                 active: dialog.card !== null
                 sourceComponent: OsvaraAskCard {
+                    width: cardLoader.width
                     card: dialog.card
                     reducedMotion: dialog.reducedMotion
                     onCloseClicked: dialog.close()

@@ -71,12 +71,27 @@ protected:
         ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"askCard"_s); }));
         settled(u"interactiveAskDialog"_s);
     }
+    // The first item of the window's visual tree, or object (a popup) declared in one, with that
+    // name: the ask card's item has no QObject parent, so the window's own children miss it.
+    static QObject *named(QQuickItem *from, const QString &objectName)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == objectName)
+            return from;
+        for (QObject *child : from->children())
+            if (child->objectName() == objectName)
+                return child;
+        for (QQuickItem *child : from->childItems())
+            if (QObject *found = named(child, objectName))
+                return found;
+        return nullptr;
+    }
+    QObject *named(const QString &objectName) { return named(window().contentItem(), objectName); }
     // Waits until the named popup or item has finished fading in, for its picture.
     void settled(const QString &objectName)
     {
-        QObject *target = window().findChild<QObject *>(objectName);
-        if (!target && !all(objectName).isEmpty())
-            target = all(objectName).first();
+        QObject *target = named(objectName);
         ASSERT_NE(target, nullptr) << objectName.toStdString();
         ASSERT_TRUE(osvara::test::waitFor([&] { return target->property("opacity").toReal() == 1.0; }));
     }
@@ -155,7 +170,7 @@ TEST_F(InteractiveViewTest, OptionalFormsDatesAndAttachmentRows)
     settled(u"askDatePicker"_s);
     EXPECT_TRUE(screenshot(screenshotPath(u"interactive-date-picker"_s)));
     // A pick writes the date and closes the picker, as a tap on a day of the grid does.
-    QObject *picker = window().findChild<QObject *>(u"askDatePicker"_s);
+    QObject *picker = named(u"askDatePicker"_s);
     ASSERT_NE(picker, nullptr);
     QMetaObject::invokeMethod(picker, "close");
     card()->pickDateText(u"2026-03-09"_s);
@@ -259,7 +274,7 @@ TEST_P(InteractiveStepViewTest, AStepChangeCrossFadesAndATextStepTakesTheKeyboar
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
     openAsk();
     ASSERT_EQ(textOf(u"askQuestionLine"_s), u"Question 2 of 3"_s);
-    QQuickItem *leavingStep = find<QQuickItem>(u"askLeavingStep"_s);
+    QQuickItem *leavingStep = all(u"askLeavingStep"_s).value(0);
     ASSERT_NE(leavingStep, nullptr);
     const auto leaving = [&] { return qvariant_cast<QQuickItem *>(leavingStep->property("item")); };
     EXPECT_EQ(leaving(), nullptr);
