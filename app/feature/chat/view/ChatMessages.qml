@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Chat
@@ -132,7 +133,7 @@ Item {
             readonly property real viewTop: list.contentY - y
             readonly property real viewBottom: list.contentY + list.height - y
 
-            Loader {
+            ComponentSlot {
                 id: content
                 x: timelineRow.inReadingColumn ? (timelineRow.width - timelineRow.columnWidth) / 2 : 10
                 width: timelineRow.columnWidth
@@ -141,6 +142,7 @@ Item {
             Component {
                 id: workComponent
                 WorkSummaryGroup {
+                    width: content.width
                     controller: messages.controller
                     active: timelineRow.workActive
                     startedAt: timelineRow.workStartedAt
@@ -154,6 +156,7 @@ Item {
             Component {
                 id: userComponent
                 UserMessageBubble {
+                    width: content.width
                     controller: messages.controller
                     text: timelineRow.text
                     failed: timelineRow.failed
@@ -167,6 +170,7 @@ Item {
             Component {
                 id: assistantComponent
                 AIMessageBubble {
+                    width: content.width
                     controller: messages.controller
                     variant: timelineRow.variant
                     text: timelineRow.text
@@ -195,8 +199,8 @@ Item {
                 const bottom = Math.min(y + height, list.contentY + list.height - list.bottomMargin + 44)
                 return Math.max(0, bottom - top)
             }
-            onVisibleHeightChanged: if (seenTracked) messages.rules.answerVisibility(conversationId, messageId, visibleHeight, height)
-            Component.onCompleted: if (seenTracked) messages.rules.answerVisibility(conversationId, messageId, visibleHeight, height)
+            onVisibleHeightChanged: if (timelineRow.seenTracked) messages.rules.answerVisibility(timelineRow.conversationId, timelineRow.messageId, timelineRow.visibleHeight, timelineRow.height)
+            Component.onCompleted: if (timelineRow.seenTracked) messages.rules.answerVisibility(timelineRow.conversationId, timelineRow.messageId, timelineRow.visibleHeight, timelineRow.height)
         }
     }
 
