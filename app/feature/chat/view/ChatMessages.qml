@@ -49,25 +49,35 @@ Item {
         bottomMargin: messages.bottomInset + 44
         model: messages.controller.items
         boundsBehavior: Flickable.StopAtBounds
+        // Rows kept laid out around the view keep their settled heights, so a follow pass lands on
+        // the real end rather than on one estimated from rows built again.
+        cacheBuffer: 2400
         property real lastContentY: 0
+        // While a follow pass moves the view its steps are not reported, only where it ends.
+        property bool positioning: false
 
         function fromTop() { return contentY - originY + topMargin }
         function fromEnd() { return Math.max(0, (originY + contentHeight + bottomMargin) - (contentY + height)) }
 
         function report() {
+            if (positioning)
+                return
             const towardsOlder = contentY < lastContentY
             lastContentY = contentY
-            messages.rules.scrolled(fromTop(), fromEnd(), towardsOlder, dragging || flicking)
+            messages.rules.scrolled(fromTop(), fromEnd(), towardsOlder, dragging || flicking || moving)
         }
         onContentYChanged: report()
-        onContentHeightChanged: messages.rules.contentResized(fromTop(), fromEnd())
+        onContentHeightChanged: if (!positioning) messages.rules.contentResized(fromTop(), fromEnd())
         onHeightChanged: messages.rules.viewportResized(height)
 
         // The end takes the bottom margin in, so the newest row stands above the footer; the
         // list lays out its last rows first, as the rows far above are only estimated.
         function toEnd() {
+            positioning = true
             positionViewAtEnd()
             contentY = Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
+            positioning = false
+            report()
         }
 
         NumberAnimation {

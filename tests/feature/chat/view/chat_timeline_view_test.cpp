@@ -279,6 +279,60 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// Opening another conversation from the sidebar: the list is hidden while it loads, then its rows
+// arrive and settle their heights as their tables and code build; the list ends at its newest rows.
+TEST_F(ChatTimelineViewTest, ReopeningAConversationShowsItsNewestRows)
+{
+    const auto conversation = [](const QString &id, int turns) {
+        QList<ChatMessage> rows;
+        for (int i = 0; i < turns; ++i) {
+            const QString n = QString::number(i);
+            ChatMessage question = user(id + u"-u"_s + n, i * 10, u"Question "_s + n);
+            ChatMessage answer =
+                finalAnswer(id + u"-a"_s + n, i * 10 + 1,
+                            u"Answer "_s + n +
+                                u" looks at the build and what changed in it since the last run.\n\n"
+                                u"| Step | Result |\n|---|---|\n| build | passed |\n| tests | passed |\n\n"
+                                u"```\ncmake --build build\nctest --test-dir build\n```\n\nThat is all."_s);
+            question.conversationId = answer.conversationId = id;
+            rows << question << answer;
+        }
+        return rows;
+    };
+    ASSERT_NE(loadPage(state(u"B"_s, conversation(u"B"_s, 2))), nullptr);
+    auto *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    const auto fromEnd = [&] {
+        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
+               real("height");
+    };
+
+    ChatUiState loading = state(u"A"_s, {});
+    loading.loadingMessages = true;
+    controller.publish(loading);
+    settle();
+    ASSERT_FALSE(list->isVisible());
+    const QList<ChatMessage> rows = conversation(u"A"_s, 11);
+    controller.publish(state(u"A"_s, rows));
+    QQuickItem *last = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        last = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
+                                  Q_ARG(int, list->property("count").toInt() - 1));
+        return last && last->isVisible() && std::abs(fromEnd()) < 2;
+    })) << fromEnd();
+    // Settled: the newest answer's bottom stands at the end of the view, above the footer's margin.
+    settle();
+    EXPECT_LT(std::abs(fromEnd()), 2) << fromEnd();
+    const qreal lastBottom = last->y() + last->height() - real("contentY");
+    EXPECT_NEAR(lastBottom, real("height") - real("bottomMargin"), 2);
+    EXPECT_TRUE(controller.page()->list()->following());
+    EXPECT_TRUE(shown(u"jumpToLatest"_s).isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 // A long answer followed to its end draws the blocks near the view, not those far above it.
 TEST_F(ChatTimelineViewTest, ALongAnswerDrawsOnlyTheBlocksNearTheView)
 {

@@ -60,8 +60,10 @@ void ChatMessageList::scheduleFollow(bool animate)
         _followScheduled = false;
         const bool animateNow = _followAnimate;
         _followAnimate = false;
-        if (_following)
-            emit followRequested(animateNow);
+        if (!_following)
+            return;
+        _followLanding = true;
+        emit followRequested(animateNow);
     });
 }
 
@@ -83,7 +85,14 @@ void ChatMessageList::scrolled(qreal fromTop, qreal fromEnd, bool towardsOlder, 
 {
     _fromTop = std::max<qreal>(0, fromTop);
     const bool firstReport = !_fromEnd;
+    const std::optional<qreal> before = _fromEnd;
     _fromEnd = std::max<qreal>(0, fromEnd);
+    if (*_fromEnd <= settledAtBottom)
+        _followLanding = false;
+    // The view moved on its own (not the user) and its end went further away: rows grew as they
+    // were laid out, which the view reports before the content's new height.
+    if (_following && !userDrag && before && *before <= nearBottom && *_fromEnd > *before)
+        scheduleFollow(false);
     if (towardsOlder && _following && userDrag)
         setFlags(false, true);
     else if (!_following && *_fromEnd <= settledAtBottom)
@@ -106,6 +115,9 @@ void ChatMessageList::contentResized(qreal fromTop, qreal fromEnd)
     // A row that grows other than the last one (a streamed answer above a tool step) changes no
     // tail, and a row laid out after the last follow pass grows past it.
     if (_following && before && *before <= nearBottom && *_fromEnd > *before)
+        scheduleFollow(false);
+    // A follow pass that ended on estimated heights follows again once the real ones arrive.
+    else if (_following && _followLanding && *_fromEnd > settledAtBottom)
         scheduleFollow(false);
 }
 

@@ -103,6 +103,7 @@ private:
     bool _jumpButton = false;
     bool _followScheduled = false;
     bool _followAnimate = false;
+    bool _followLanding = false; // a follow pass was asked for and the view has not reached the end
     bool _prefetchScheduled = false;
     bool _hasRows = false;
     std::optional<qreal> _viewport;

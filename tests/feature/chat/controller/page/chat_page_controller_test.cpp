@@ -350,8 +350,8 @@ TEST_F(ChatPageControllerTest, ContentGrowingBelowAFollowingViewIsFollowed)
     list().contentResized(2000, 0);
     advance(0);
     EXPECT_EQ(follows.count(), 1);
-    // A view more than 160 px from the end stays where it is.
-    list().scrolled(500, 200, false, false);
+    // A view the user left more than 160 px from the end stays where it is.
+    list().scrolled(500, 200, false, true);
     list().contentResized(500, 260);
     advance(0);
     EXPECT_EQ(follows.count(), 1);
@@ -361,6 +361,34 @@ TEST_F(ChatPageControllerTest, ContentGrowingBelowAFollowingViewIsFollowed)
     list().contentResized(400, 140);
     advance(0);
     EXPECT_EQ(follows.count(), 1);
+    EXPECT_TRUE(list().jumpButtonShown());
+}
+
+// Rows laid out after a follow pass move the view before the content's new height is reported,
+// and a pass that landed on estimated heights stops short of the real end: both follow again.
+TEST_F(ChatPageControllerTest, RowsSettlingAfterAFollowPassAreFollowedToTheRealEnd)
+{
+    openOnRows(); // its opening follow pass has run
+    QSignalSpy follows(&list(), &ChatMessageList::followRequested);
+    // The pass ended 245 px short and the content then grew: follow again.
+    list().scrolled(0, 245, false, false);
+    list().contentResized(0, 367);
+    advance(0);
+    ASSERT_EQ(follows.count(), 1);
+    // At the end; the view then moves on its own with its end 1756 px away, before the height report.
+    list().scrolled(600, 0, false, false);
+    list().scrolled(2060, 1756, false, false);
+    list().contentResized(2060, 1756);
+    advance(0);
+    ASSERT_EQ(follows.count(), 2);
+    EXPECT_FALSE(follows.last().at(0).toBool());
+    // Settled at the end, a user who scrolls away stays there as rows keep settling.
+    list().scrolled(600, 0, false, false);
+    list().scrolled(400, 200, true, true);
+    list().scrolled(400, 900, false, false);
+    list().contentResized(400, 900);
+    advance(0);
+    EXPECT_EQ(follows.count(), 2);
     EXPECT_TRUE(list().jumpButtonShown());
 }
 
