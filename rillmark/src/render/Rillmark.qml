@@ -133,19 +133,159 @@ RillmarkBase {
             MenuItem {
                 objectName: "selectionSelectAll"
                 text: "Select All"
-                onTriggered: selection.selectAll()
+                onTriggered: root.selectAll()
+            }
+        }
+    }
+
+    // Blocks near what the view shows have their views; a block farther away is an empty box of its
+    // last measured height (estimated before it was ever made), so the column's height stays as it
+    // was. A selection keeps the made blocks; Select All makes every block first.
+    property real makeMargin: 1200
+    property real releaseMargin: 2400
+    property bool everyBlock: false
+    // Told no visible part: every block is made.
+    readonly property bool unbounded: visibleTop <= -1e8 && visibleBottom >= 1e8
+    // Slots the column has not positioned yet (new slots stand at the end); only a positioned slot
+    // can be near.
+    property int unplaced: 0
+    // Every made slot lies in [madeFirst, madeLast].
+    property int madeFirst: 0
+    property int madeLast: -1
+
+    onPositioningComplete: {
+        for (let i = blocks.count - 1; i >= 0 && root.unplaced > 0; --i) {
+            const slot = blocks.itemAt(i)
+            if (slot && !slot.placed) {
+                slot.placed = true
+                root.unplaced--
+            }
+        }
+        updateBlocks()
+    }
+    onVisibleTopChanged: updateBlocks()
+    onVisibleBottomChanged: updateBlocks()
+    onEveryBlockChanged: updateBlocks()
+
+    // Makes the positioned blocks near the visible part and releases made ones far from it.
+    function updateBlocks() {
+        const count = blocks.count
+        if (count === 0)
+            return
+        const all = root.everyBlock || root.unbounded
+        const top = root.visibleTop - root.makeMargin
+        const bottom = root.visibleBottom + root.makeMargin
+        // The first slot reaching below `top` (the slots' places grow with their index).
+        let low = 0
+        let high = count
+        while (!all && low < high) {
+            const middle = (low + high) >> 1
+            const slot = blocks.itemAt(middle)
+            if (slot && slot.y + slot.height <= top)
+                low = middle + 1
+            else
+                high = middle
+        }
+        let first = count
+        let last = -1
+        for (let i = all ? 0 : low; i < count; ++i) {
+            const slot = blocks.itemAt(i)
+            if (!slot)
+                continue
+            if (!all && slot.y >= bottom && slot.placed)
+                break
+            if (all || slot.placed) {
+                slot.make()
+                first = Math.min(first, i)
+                last = Math.max(last, i)
+            }
+        }
+        const keep = selection.hasSelection
+        const releaseTop = root.visibleTop - root.releaseMargin
+        const releaseBottom = root.visibleBottom + root.releaseMargin
+        for (let i = Math.max(0, root.madeFirst); i <= Math.min(root.madeLast, count - 1); ++i) {
+            const slot = blocks.itemAt(i)
+            if (!slot || !slot.made)
+                continue
+            if (!all && !keep && (slot.y + slot.height < releaseTop || slot.y > releaseBottom))
+                slot.release()
+            else {
+                first = Math.min(first, i)
+                last = Math.max(last, i)
+            }
+        }
+        root.madeFirst = first
+        root.madeLast = last
+    }
+
+    function selectAll() {
+        root.everyBlock = true
+        selection.selectAll()
+    }
+    // Once a selection ends, blocks it held far from the view are released.
+    Connections {
+        target: selection
+        property bool held: false
+        function onSelectionChanged() {
+            if (selection.hasSelection) {
+                held = true
+                return
+            }
+            if (!held)
+                return
+            held = false
+            if (root.everyBlock)
+                root.everyBlock = false
+            else
+                root.updateBlocks()
+        }
+    }
+
+    component BlockSlot: Item {
+        id: slot
+        required property var block
+        required property int index
+        objectName: "blockSlot"
+        width: root.width
+        readonly property Item blockView: maker.item as Item
+        readonly property bool made: blockView !== null
+        property bool placed: false
+        property real kept: -1
+        property real keptWidth: -1
+        height: made ? blockView.implicitHeight
+                     : (keptWidth === width && kept >= 0 ? kept
+                                                         : root.document.estimatedHeight(index, width, root.fontPixelSize, root.lineHeight))
+        opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
+        Component.onCompleted: {
+            root.unplaced++
+            if (root.everyBlock || root.unbounded)
+                make()
+        }
+        Component.onDestruction: if (!placed && root) root.unplaced--
+
+        function make() {
+            if (!made)
+                maker.setSource("BlockView.qml", { view: root, blockData: slot.block, width: slot.width })
+        }
+        // Keeps the measured height for the empty box.
+        function release() {
+            kept = blockView.implicitHeight
+            keptWidth = width
+            maker.source = ""
+        }
+
+        Loader {
+            id: maker
+            onLoaded: {
+                maker.item.width = Qt.binding(() => slot.width)
+                maker.item.blockData = Qt.binding(() => slot.block)
             }
         }
     }
 
     Repeater {
+        id: blocks
         model: root.document
-        delegate: BlockView {
-            required property var block
-            width: root.width
-            blockData: block
-            view: root
-            opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
-        }
+        delegate: BlockSlot {}
     }
 }

@@ -1,5 +1,6 @@
 #include "render/rillmark_document.h"
 
+#include "render/block_estimate.h"
 #include "render/image_group.h"
 #include "render/same_content.h"
 #include "render/table_export.h"
@@ -101,6 +102,15 @@ QHash<int, QByteArray> RillmarkDocument::roleNames() const
 QVariantMap RillmarkDocument::blockAt(int row) const
 {
     return row >= 0 && row < int(_rows.size()) ? _rows[size_t(row)].block : QVariantMap();
+}
+
+qreal RillmarkDocument::estimatedHeight(int row, qreal width, qreal fontPixelSize, qreal lineHeight) const
+{
+    BlockEstimate estimate;
+    estimate.width = width;
+    estimate.fontPixelSize = fontPixelSize;
+    estimate.lineHeight = lineHeight;
+    return row >= 0 && row < int(_rows.size()) ? estimate.heightOf(_rows[size_t(row)].block) : 0;
 }
 
 namespace {

@@ -68,6 +68,8 @@ public:
     // The same for the table with this block id, wherever it stands (in a quote or a list too).
     Q_INVOKABLE QString tableTextOf(int id, const QString &format) const;
     Q_INVOKABLE void copyToClipboard(const QString &text) const;
+    // About the height the view of the block at row will measure at this width and body font.
+    Q_INVOKABLE qreal estimatedHeight(int row, qreal width, qreal fontPixelSize, qreal lineHeight) const;
     // True for the first view to ask once the program has switched the warm-up on: that view makes
     // one block of every kind off screen, so the first real ones find their views and fonts loaded.
     Q_INVOKABLE bool takeWarmUp() const;

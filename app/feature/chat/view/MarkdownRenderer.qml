@@ -9,6 +9,9 @@ Column {
     // Written straight into the controller: a long answer's text is not copied into the JS heap on
     // every streamed chunk.
     property alias text: controller.text
+    // Or the text of one row of a list model, read in C++ (see MessageMarkdownController).
+    property alias textModel: controller.textModel
+    property alias textRow: controller.textRow
     property bool isStreaming: false
     property bool showLinkPreviews: false
     property bool showRichLinks: true

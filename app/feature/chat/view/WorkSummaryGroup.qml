@@ -77,7 +77,7 @@ Item {
                     id: entryLoader
                     required property string kind
                     required property string line
-                    required property string text
+                    required property int index
                     required property bool running
                     required property bool tool
                     required property bool failed
@@ -105,7 +105,8 @@ Item {
                         WorkSummaryRow {
                             width: entryLoader.width
                             line: entryLoader.line
-                            text: entryLoader.text
+                            entries: group.entries
+                            entryIndex: entryLoader.index
                             tool: entryLoader.tool
                             active: entryLoader.running
                             failed: entryLoader.failed

@@ -9,6 +9,10 @@ Item {
     id: row
     property string line: ""
     property string text: ""
+    // Commentary read from this entry of the group's entries instead of `text`, without a JavaScript
+    // copy of it per revision.
+    property var entries: null
+    property int entryIndex: -1
     property bool tool: false
     property bool active: false
     property bool failed: false
@@ -19,7 +23,7 @@ Item {
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
     readonly property bool oneLine: tool || active
-    visible: oneLine ? line.length > 0 : text.length > 0
+    visible: oneLine ? line.length > 0 : (entries ? note.controller.hasText : text.length > 0)
     implicitHeight: !visible ? 0 : (oneLine ? lineRow.implicitHeight + 6 : note.implicitHeight + 6)
 
     RowLayout {
@@ -60,7 +64,9 @@ Item {
         objectName: "workRowNote"
         visible: !row.oneLine
         width: parent.width
-        text: visible ? row.text : ""
+        text: row.entries || !visible ? "" : row.text
+        textModel: row.oneLine ? null : row.entries
+        textRow: row.entryIndex
         isStreaming: visible && row.isStreaming
         visibleTop: row.visibleTop - y
         visibleBottom: row.visibleBottom - y

@@ -93,6 +93,58 @@ void MessageMarkdownController::setText(const QString &value)
 {
     MARKDOWN_SETTER(_text)
 }
+void MessageMarkdownController::setTextModel(QObject *object)
+{
+    auto *model = qobject_cast<QAbstractItemModel *>(object);
+    if (_textModel == model)
+        return;
+    disconnect(_textModelChanged);
+    disconnect(_textModelReset);
+    _textModel = model;
+    if (model) {
+        _textModelChanged =
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                        if (_textRow < from.row() || _textRow > to.row())
+                            return;
+                        const int role = _textModel->roleNames().key(_textRole.toUtf8(), -1);
+                        if (roles.isEmpty() || roles.contains(role))
+                            readTextSource();
+                    });
+        _textModelReset =
+            connect(model, &QAbstractItemModel::modelReset, this, &MessageMarkdownController::readTextSource);
+    }
+    emit textSourceChanged();
+    readTextSource();
+}
+
+void MessageMarkdownController::setTextRow(int row)
+{
+    if (_textRow == row)
+        return;
+    _textRow = row;
+    emit textSourceChanged();
+    readTextSource();
+}
+
+void MessageMarkdownController::setTextRole(const QString &role)
+{
+    if (_textRole == role)
+        return;
+    _textRole = role;
+    emit textSourceChanged();
+    readTextSource();
+}
+
+void MessageMarkdownController::readTextSource()
+{
+    if (!_textModel)
+        return;
+    const int role = _textModel->roleNames().key(_textRole.toUtf8(), -1);
+    const QModelIndex at = _textModel->index(_textRow, 0);
+    setText(role >= 0 && at.isValid() ? _textModel->data(at, role).toString() : QString());
+}
+
 void MessageMarkdownController::setIsStreaming(bool value)
 {
     MARKDOWN_SETTER(_isStreaming)

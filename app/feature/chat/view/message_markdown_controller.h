@@ -4,7 +4,9 @@
 #include "feature/chat/view/markdown_sanitizer.h"
 #include "render/rillmark_document.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QUrl>
@@ -23,6 +25,12 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY inputChanged FINAL)
+    // The text read in C++ from a list model's row (its role named textRole, "text" by default)
+    // instead of `text`: a growing entry reaches the view without a JavaScript copy per revision.
+    Q_PROPERTY(QObject *textModel READ textModel WRITE setTextModel NOTIFY textSourceChanged FINAL)
+    Q_PROPERTY(int textRow READ textRow WRITE setTextRow NOTIFY textSourceChanged FINAL)
+    Q_PROPERTY(QString textRole READ textRole WRITE setTextRole NOTIFY textSourceChanged FINAL)
+    Q_PROPERTY(bool hasText READ hasText NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool isUserContent READ isUserContent WRITE setIsUserContent NOTIFY inputChanged FINAL)
     Q_PROPERTY(
@@ -64,6 +72,14 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text);
+    QObject *textModel() const { return _textModel; }
+    // Anything but a list model reads as no model.
+    void setTextModel(QObject *object);
+    int textRow() const { return _textRow; }
+    void setTextRow(int row);
+    QString textRole() const { return _textRole; }
+    void setTextRole(const QString &role);
+    bool hasText() const { return !_text.isEmpty(); }
     bool isStreaming() const { return _isStreaming; }
     void setIsStreaming(bool on);
     bool isUserContent() const { return _isUserContent; }
@@ -91,6 +107,7 @@ public:
 signals:
     void inputChanged();
     void outputChanged();
+    void textSourceChanged();
 
 private:
     void scheduleApply();
@@ -98,12 +115,18 @@ private:
     void syncStreamingText(const QString &text);
     void resetStream(const QString &text);
     void computeLayout();
+    void readTextSource();
 
     // Declared before the document, which refers to it.
     ChatInlineObjects _inlineObjects;
     rillmark::RillmarkDocument _document;
     MarkdownSanitizer _sanitizer;
     QString _text;
+    QPointer<QAbstractItemModel> _textModel;
+    QMetaObject::Connection _textModelChanged;
+    QMetaObject::Connection _textModelReset;
+    int _textRow = -1;
+    QString _textRole = QStringLiteral("text");
     bool _isStreaming = false;
     bool _isUserContent = false;
     bool _showLinkPreviews = false;

@@ -333,8 +333,9 @@ TEST_F(ChatTimelineViewTest, ReopeningAConversationShowsItsNewestRows)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
-// A long answer followed to its end draws the blocks near the view, not those far above it.
-TEST_F(ChatTimelineViewTest, ALongAnswerDrawsOnlyTheBlocksNearTheView)
+// A long answer followed to its end makes and draws the blocks near the view; those far above it
+// are empty boxes without views.
+TEST_F(ChatTimelineViewTest, ALongAnswerMakesOnlyTheBlocksNearTheView)
 {
     QString text;
     for (int i = 0; i < 150; ++i)
@@ -350,14 +351,21 @@ TEST_F(ChatTimelineViewTest, ALongAnswerDrawsOnlyTheBlocksNearTheView)
     }));
     QList<QQuickItem *> blocks;
     for (QQuickItem *child : answer->childItems())
-        if (QString::fromUtf8(child->metaObject()->className()).startsWith(u"BlockView"_s))
+        if (child->objectName() == u"blockSlot"_s)
             blocks << child;
-    ASSERT_GE(blocks.size(), 150);
+    ASSERT_EQ(blocks.size(), 150);
+    const auto made = [](QQuickItem *slot) {
+        return !visualDescendants(slot, u"block-paragraph"_s).isEmpty();
+    };
     ASSERT_TRUE(osvara::test::waitFor([&] {
         settle();
-        return blocks.last()->opacity() == 1 && blocks.first()->opacity() == 0;
-    })) << blocks.first()->opacity()
-        << " " << blocks.last()->opacity();
+        return made(blocks.last()) && blocks.last()->opacity() == 1 && !made(blocks.first());
+    })) << made(blocks.first())
+        << " " << made(blocks.last());
+    qsizetype count = 0;
+    for (QQuickItem *slot : blocks)
+        count += made(slot) ? 1 : 0;
+    EXPECT_LT(count, 100) << "blocks far above the view were made";
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

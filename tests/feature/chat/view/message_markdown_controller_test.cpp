@@ -2,6 +2,7 @@
 #include "wait.h"
 
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,39 @@ TEST_F(Controller, GrowingAnswerIsFedAsIncrements)
     EXPECT_EQ(c.streamGeneration(), generation);
     EXPECT_EQ(c.document()->text(), u"Hello world"_s);
     EXPECT_FALSE(c.richLinksReady());
+}
+
+// The text read from a model's row follows that row's text role only, and the row it is told.
+TEST_F(Controller, TextFromAModelRowFollowsThatRowsTextRole)
+{
+    constexpr int kTextRole = Qt::UserRole + 7;
+    QStandardItemModel model;
+    model.setItemRoleNames({{kTextRole, "text"}, {Qt::DisplayRole, "display"}});
+    for (const QString &text : {u"First"_s, u"Second"_s}) {
+        auto *item = new QStandardItem;
+        item->setData(text, kTextRole);
+        model.appendRow(item);
+    }
+    start(QString(), true);
+    c.setTextModel(&model);
+    c.setTextRow(1);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"Second"_s);
+    EXPECT_TRUE(c.hasText());
+
+    model.item(1)->setData(u"Second, grown"_s, kTextRole);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"Second, grown"_s);
+    QSignalSpy input(&c, &MessageMarkdownController::inputChanged);
+    model.item(0)->setData(u"First, grown"_s, kTextRole);
+    model.item(1)->setData(u"shown"_s, Qt::DisplayRole);
+    EXPECT_EQ(input.count(), 0) << "another row or role changed the text";
+
+    c.setTextRow(0);
+    c.flush();
+    EXPECT_EQ(c.text(), u"First, grown"_s);
+    c.setTextRow(5);
+    EXPECT_FALSE(c.hasText());
 }
 
 TEST_F(Controller, TextThatStopsExtendingResetsTheStreamOnce)

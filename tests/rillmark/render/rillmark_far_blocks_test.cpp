@@ -1,0 +1,136 @@
+#include "qml_test.h"
+#include "render/text_selection.h"
+#include "wait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A view told that its container shows only its part from `top` to `top + 600`.
+const QByteArray kView = R"(
+import QtQuick
+import Rillmark
+Rectangle {
+    width: 760; height: 900
+    color: "#16181C"
+    property alias view: view
+    property real shownTop: 0
+    Rillmark {
+        id: view
+        objectName: "view"
+        width: 720
+        selectable: true
+        visibleTop: parent.shownTop
+        visibleBottom: parent.shownTop + 600
+    }
+}
+)";
+
+constexpr int kParagraphs = 240;
+
+QString paragraph(int n)
+{
+    return u"Paragraph %1 says a few words, enough to wrap onto a second line of the view at this "
+           "width, so that its height is more than one line's."_s.arg(n);
+}
+
+QString answer()
+{
+    QStringList parts;
+    for (int n = 0; n < kParagraphs; ++n)
+        parts << paragraph(n);
+    return parts.join(u"\n\n"_s) + u"\n"_s;
+}
+
+class RillmarkFarBlocks : public osvara::test::QmlTest {
+protected:
+    void show()
+    {
+        _root = load(kView);
+        ASSERT_NE(_root, nullptr);
+        _view = find<QQuickItem>(u"view"_s);
+        _view->setProperty("markdown", answer());
+        ASSERT_TRUE(
+            osvara::test::waitFor([this] { return blockSlots().size() == kParagraphs && madeText(0); }));
+    }
+
+    QList<QQuickItem *> blockSlots() const { return visualDescendants(_view, u"blockSlot"_s); }
+
+    // The text of the paragraph's view, or null while it is a placeholder.
+    QQuickItem *madeText(int n) const
+    {
+        for (QQuickItem *text : visualDescendants(_view, u"blockText"_s))
+            if (text->property("text").toString().contains(u"Paragraph %1 says"_s.arg(n)))
+                return text;
+        return nullptr;
+    }
+
+    void scrollTo(qreal top) { _root->setProperty("shownTop", top); }
+
+    QQuickItem *_root = nullptr;
+    QQuickItem *_view = nullptr;
+};
+
+TEST_F(RillmarkFarBlocks, OnlyBlocksNearTheViewAreMadeAndComeBackTheSameWhenScrolledTo)
+{
+    show();
+    const int madeAtTop = int(visualDescendants(_view, u"blockText"_s).size());
+    EXPECT_GT(madeAtTop, 3);
+    EXPECT_LT(madeAtTop, kParagraphs / 3) << "blocks far below the view were made";
+    EXPECT_EQ(madeText(kParagraphs - 1), nullptr);
+    EXPECT_EQ(madeText(150), nullptr);
+
+    // Scrolled to paragraph 150: it is made; the first paragraphs, far above, are released.
+    QQuickItem *slot = blockSlots().at(150);
+    scrollTo(slot->y());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) && !madeText(0); }));
+    QQuickItem *text = madeText(150);
+    const QString shown = text->property("text").toString();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return slot->height() == text->height(); }));
+    const qreal measured = slot->height();
+    const qreal column = _view->height();
+    EXPECT_GT(measured, 30);
+
+    // Back at the top: paragraph 150 is a placeholder that keeps its measured height; nothing moves.
+    scrollTo(0);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !madeText(150) && madeText(0); }));
+    EXPECT_EQ(slot->height(), measured);
+    EXPECT_EQ(_view->height(), column);
+
+    // And again at it: the same text at the same height and place.
+    const qreal at = slot->y();
+    scrollTo(at);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) != nullptr; }));
+    EXPECT_EQ(madeText(150)->property("text").toString(), shown);
+    EXPECT_EQ(slot->height(), measured);
+    EXPECT_EQ(slot->y(), at);
+}
+
+TEST_F(RillmarkFarBlocks, SelectAllCopiesEveryBlockAndReleasesTheFarOnesWhenCleared)
+{
+    show();
+    auto *selection = qvariant_cast<rillmark::TextSelection *>(_view->property("selection"));
+    ASSERT_NE(selection, nullptr);
+    QMetaObject::invokeMethod(_view, "selectAll");
+    ASSERT_TRUE(selection->hasSelection());
+    QGuiApplication::clipboard()->setText(u"untouched"_s);
+    ASSERT_TRUE(selection->copy());
+    QStringList expected;
+    for (int n = 0; n < kParagraphs; ++n)
+        expected << paragraph(n);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.join(u"\n\n"_s));
+
+    // Scrolling while the selection stands keeps it whole; clearing it releases the far blocks.
+    scrollTo(blockSlots().at(120)->y());
+    ASSERT_NE(madeText(0), nullptr);
+    ASSERT_TRUE(selection->copy());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.join(u"\n\n"_s));
+    selection->clear();
+    EXPECT_TRUE(
+        osvara::test::waitFor([&] { return !madeText(0) && !madeText(kParagraphs - 1) && madeText(120); }));
+}
+
+} // namespace
