@@ -66,12 +66,13 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
-    for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
+    for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
+         nl = text::indexOf(repaired, u'\n', lineStart)) {
         _tokens.clear();
         tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
         _parser->feed(_tokens);
         lineStart = nl + 1;
-        const qsizetype tailNl = tail.indexOf(u'\n', tailLine);
+        const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;

@@ -56,7 +56,7 @@ public:
 
     QString escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'~');
+        const qsizetype first = text::indexOf(t, u'~');
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
@@ -67,7 +67,7 @@ public:
         const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
         qsizetype copied = 0;
-        for (qsizetype i = first; i >= 0; i = t.indexOf(u'~', i + 1)) {
+        for (qsizetype i = first; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
             if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
                 if (out.isEmpty())
                     out.reserve(t.size() + 8);
@@ -85,7 +85,7 @@ public:
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
     QString escapeComparisons(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'>');
+        const qsizetype first = text::indexOf(t, u'>');
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
@@ -111,7 +111,7 @@ public:
             }
             if (gt >= 0)
                 resumeFrom = comparisonEnd(t, gt);
-            const qsizetype nl = t.indexOf(u'\n', resumeFrom);
+            const qsizetype nl = text::indexOf(t, u'\n', resumeFrom);
             if (nl < 0)
                 break;
             lineStart = nl + 1;
@@ -164,7 +164,7 @@ public:
     QString cutIncompleteHtmlTag(const QString &t)
     {
         qsizetype s = -1;
-        if (t.contains(u'>') || !_ctx.tagCandidateInCode)
+        if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
@@ -190,7 +190,7 @@ public:
     {
         const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
-        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
+        if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) &&
             !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
             int depth = 0;
             qsizetype j = -1;
@@ -219,7 +219,7 @@ public:
             }
         }
         const qsizetype j = text::lastIndexOf(t, u'[');
-        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (j < 0 || text::indexOf(t, u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
             return t;
         if (j > 0 && t[j - 1] == u'!') {
             _cut = true;
@@ -238,7 +238,7 @@ public:
         if (s >= 0) {
             eligible = tripleStarEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!t.contains(u'*') && _ctx.tripleStar.exists) {
+        } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
@@ -280,7 +280,7 @@ public:
                 return t;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-        } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
+        } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -367,7 +367,7 @@ public:
     // "^```[^`\n]*``?$" on a text without newlines.
     static bool isOneLineFence(const QString &t)
     {
-        if (!t.startsWith(u"```"_s) || t.contains(u'\n'))
+        if (!t.startsWith(u"```"_s) || text::contains(t, u'\n'))
             return false;
         const qsizetype tick = countRunBack(t);
         if (tick == t.size())
@@ -386,7 +386,7 @@ public:
     QString closeStrikethrough(const QString &t) const
     {
         const qsizetype s = matchDoubled(t, u'~');
-        const bool fromPrefix = s < 0 && !t.contains(u'~') && _ctx.doubleTilde.exists;
+        const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
             const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
@@ -413,7 +413,7 @@ public:
     // newline is the run between).
     static bool pairsWithPrefix(const QString &t, QChar c, const LastMarker &pair)
     {
-        return pair.exists && !pair.inCode && t.endsWith(c) && t.indexOf(c) == t.size() - 1;
+        return pair.exists && !pair.inCode && t.endsWith(c) && text::indexOf(t, c.unicode()) == t.size() - 1;
     }
 
     QString closeBlockKatex(const QString &t) const
@@ -422,7 +422,7 @@ public:
             return t;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';
-        return t + ((!_ctx.isEmpty() || t.contains(u'\n')) ? u"\n$$"_s : u"$$"_s);
+        return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
 
 private:

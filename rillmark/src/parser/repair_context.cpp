@@ -76,11 +76,11 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
         c.hasNonBacktickContent = d[i] != u'`' && !text::isWhite(d[i]);
 
     if (p.tildeGate == EscapeGate::undecided) {
-        if (const qsizetype f = d.indexOf(u'~'); f >= 0)
+        if (const qsizetype f = text::indexOf(d, u'~'); f >= 0)
             c.tildeGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
     if (p.comparisonGate == EscapeGate::undecided) {
-        if (const qsizetype f = d.indexOf(u'>'); f >= 0)
+        if (const qsizetype f = text::indexOf(d, u'>'); f >= 0)
             c.comparisonGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
 
@@ -114,11 +114,11 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
 
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
-    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && d.indexOf(u')', k + 2) < 0)
+    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && text::indexOf(d, u')', k + 2) < 0)
         c.valid = false;
-    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && d.indexOf(u']', j) < 0)
+    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && text::indexOf(d, u']', j) < 0)
         c.valid = false;
-    if (d.contains(u'>') || !p.tagCandidateInCode) {
+    if (text::contains(d, u'>') || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = tagCandidate(d); s >= 0) {
             if (withinAnyCode(d, s, p.inCodeBlock, p.codeSpan))
@@ -130,7 +130,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (c.comparisonGate == EscapeGate::escape && isPendingComparison(lastNonBlankLine(d)))
         c.valid = false;
 
-    if (d.contains(u'*')) {
+    if (text::contains(d, u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
             s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 3}
@@ -140,7 +140,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     }
     if (const qsizetype s = matchDoubleStar(d); s >= 0)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 2};
-    if (d.contains(u'_')) {
+    if (text::contains(d, u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
         c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan),
                                             base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
@@ -149,7 +149,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
         c.underscore =
             LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
     }
-    if (d.contains(u'~')) {
+    if (text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
         c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock, p.codeSpan),
                                             base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}

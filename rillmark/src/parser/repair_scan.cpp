@@ -40,7 +40,7 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
     qsizetype i = 0;
     while (i < n && i < pos) {
         // Only a backtick can start a fence run.
-        i = t.indexOf(u'`', i);
+        i = text::indexOf(t, u'`', i);
         if (i < 0 || i >= pos)
             break;
         if (tripleAt(t, i)) {
@@ -139,7 +139,7 @@ std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
         mask[size_t(i)] = flag;
         if (tripleAt(t, i)) {
             flag = !flag;
-            const qsizetype nl = t.indexOf(u'\n', i);
+            const qsizetype nl = text::indexOf(t, u'\n', i);
             const qsizetype stop = nl < 0 ? n : nl;
             for (qsizetype k = i + 1; k < stop; ++k)
                 mask[size_t(k)] = flag;
@@ -223,7 +223,7 @@ bool withinHtmlTag(QStringView t, qsizetype pos)
 bool isRuleLine(QStringView t, qsizetype pos)
 {
     const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
-    qsizetype end = t.indexOf(u'\n', pos);
+    qsizetype end = text::indexOf(t, u'\n', pos);
     if (end < 0)
         end = t.size();
     const QStringView line = text::trimmed(t.mid(start, end - start));
@@ -293,7 +293,7 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
             if (r >= 3) {
-                const qsizetype nl = t.indexOf(u'\n', i);
+                const qsizetype nl = text::indexOf(t, u'\n', i);
                 i = nl < 0 ? n : nl;
                 continue;
             }
@@ -400,7 +400,7 @@ int countTripleBackticks(QStringView t, qsizetype limit)
     int count = 0;
     qsizetype i = 0;
     while (i < limit) {
-        i = t.indexOf(u'`', i);
+        i = text::indexOf(t, u'`', i);
         if (i < 0 || i >= limit)
             break;
         if (tripleAt(t, i)) {
@@ -467,8 +467,8 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c)
 qsizetype tagCandidate(QStringView t)
 {
     const qsizetype n = t.size();
-    for (qsizetype i = t.indexOf(u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
-         i = t.indexOf(u'<', i + 1)) {
+    for (qsizetype i = text::indexOf(t, u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
+         i = text::indexOf(t, u'<', i + 1)) {
         if (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/')
             return i;
     }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character classes and trimming shared by every stage of the engine. Indexes and lengths are in
 // UTF-16 code units, as QString counts them.
@@ -55,6 +58,32 @@ constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
             return i;
     }
     return -1;
+}
+
+// QStringView::indexOf(c, from) for a non-negative `from`, eight units at a time: Qt 6.4's goes through
+// its generic string search, whose set-up outweighs the short lines the engine searches.
+inline qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
+{
+    const char16_t *const b = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)))
+            return i + (__builtin_ctz(unsigned(hits)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (b[i] == c)
+            return i;
+    }
+    return -1;
+}
+inline bool contains(QStringView s, char16_t c)
+{
+    return indexOf(s, c) >= 0;
 }
 
 // Length of the longest common prefix of `a` and `b`.

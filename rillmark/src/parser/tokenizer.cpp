@@ -112,7 +112,7 @@ bool isTableSeparator(QStringView body)
         return false;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype bar = rest.indexOf(u'|', from);
+        const qsizetype bar = text::indexOf(rest, u'|', from);
         if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
             return false;
         if (bar < 0)
@@ -138,7 +138,7 @@ QList<TableAlignment> parseAlignments(QStringView body)
 
 bool looksLikeTableRow(QStringView line)
 {
-    return line.contains(u'|') && text::trimmed(line) != u"|";
+    return text::contains(line, u'|') && text::trimmed(line) != u"|";
 }
 
 QStringList splitTableCells(QStringView line)
@@ -197,7 +197,7 @@ BlockTokens Tokenizer::complete()
 
 void Tokenizer::feed(QStringView chunk, BlockTokens &out)
 {
-    if (!chunk.contains(u'\n')) {
+    if (!text::contains(chunk, u'\n')) {
         _buffer += chunk;
         return;
     }
@@ -208,7 +208,7 @@ void Tokenizer::feed(QStringView chunk, BlockTokens &out)
         text = joined;
     }
     qsizetype start = 0;
-    for (qsizetype nl = text.indexOf(u'\n'); nl >= 0; nl = text.indexOf(u'\n', start)) {
+    for (qsizetype nl = text::indexOf(text, u'\n'); nl >= 0; nl = text::indexOf(text, u'\n', start)) {
         QStringView line = text.mid(start, nl - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -343,7 +343,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 }
             }
         }
-        if (body.contains(u'|')) {
+        if (text::contains(body, u'|')) {
             if (isTableSeparator(body)) {
                 out.append(TableSeparatorToken{parseAlignments(body)});
                 return;

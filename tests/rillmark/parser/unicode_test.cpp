@@ -3,6 +3,7 @@
 #include "parser/inline_tokenizer.h"
 #include "parser/parser.h"
 #include "parser/repair.h"
+#include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 #include "test_text.h"
@@ -74,3 +75,24 @@ TEST(Unicode, FenceIndentAndCodeLinesKeepSurrogatePairs)
 }
 
 } // namespace
+
+// The engine's unit search gives Qt's answer at every length around its eight-unit steps, for a hit at
+// any place, a unit above U+00FF that shares the needle's low byte, and a start at or past the end.
+TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
+{
+    for (qsizetype length = 0; length <= 34; ++length) {
+        QString base(length, u'a');
+        for (qsizetype i = 0; i < length; i += 3)
+            base[i] = QChar(0x015B); // low byte 0x5B, as "["
+        for (qsizetype hit = -1; hit < length; ++hit) {
+            QString s = base;
+            if (hit >= 0)
+                s[hit] = u'[';
+            for (qsizetype from = 0; from <= length + 1; ++from) {
+                ASSERT_EQ(text::indexOf(s, u'[', from), QStringView(s).indexOf(u'[', from))
+                    << "length " << length << " hit " << hit << " from " << from;
+            }
+            ASSERT_EQ(text::contains(s, u'['), hit >= 0);
+        }
+    }
+}
