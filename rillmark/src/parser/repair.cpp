@@ -63,11 +63,17 @@ public:
                                                                     : _ctx.tildeGate == EscapeGate::escape;
         if (!escape || first < 0)
             return t;
+        // Only a tilde between word characters is escaped; the code test needs a pass of its own.
+        qsizetype candidate = first;
+        while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
+            candidate = text::indexOf(t, u'~', candidate + 1);
+        if (candidate < 0)
+            return t;
         // Mended: a tilde inside code stays as written.
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
+        const std::vector<char> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
         QString out;
         qsizetype copied = 0;
-        for (qsizetype i = first; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
+        for (qsizetype i = candidate; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
             if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
                 if (out.isEmpty())
                     out.reserve(t.size() + 8);
@@ -94,7 +100,7 @@ public:
         if (!escape || first < 0)
             return t;
         const qsizetype n = t.size();
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
+        std::vector<char> code; // made at the first comparison found
         QString out;
         qsizetype copied = 0;
         qsizetype lineStart = 0;
@@ -104,6 +110,8 @@ public:
                 ++m;
             const qsizetype gt = comparisonAt(t, m);
             qsizetype resumeFrom = m;
+            if (gt >= 0 && code.empty())
+                code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
             if (gt >= 0 && !code[size_t(gt)]) {
                 out += QStringView(t).mid(copied, gt - copied);
                 out += u'\\';
@@ -581,10 +589,9 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
     const qsizetype n = text.size();
     qsizetype i = start;
     while (i < n) {
-        if (text[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(text, u'`', i);
+        if (i < 0)
+            return -1;
         const qsizetype run = detail::countRun(text, i, u'`');
         if (run == runLength)
             return i;

@@ -129,35 +129,39 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
     return out;
 }
 
-std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
     const qsizetype n = t.size();
-    std::vector<bool> mask(size_t(n) + 1, false);
+    std::vector<char> mask(size_t(n) + 1, false);
     // Fences: the flag flips after each "```" and holds for the rest of its line.
     qsizetype i = 0;
     while (i < n) {
-        mask[size_t(i)] = flag;
-        if (tripleAt(t, i)) {
+        const qsizetype tick = text::indexOf(t, u'`', i);
+        const qsizetype upTo = tick < 0 ? n : tick;
+        std::fill(mask.begin() + i, mask.begin() + upTo, flag);
+        if (tick < 0) {
+            i = n;
+            break;
+        }
+        mask[size_t(tick)] = flag;
+        if (tripleAt(t, tick)) {
             flag = !flag;
-            const qsizetype nl = text::indexOf(t, u'\n', i);
+            const qsizetype nl = text::indexOf(t, u'\n', tick);
             const qsizetype stop = nl < 0 ? n : nl;
-            for (qsizetype k = i + 1; k < stop; ++k)
-                mask[size_t(k)] = flag;
+            std::fill(mask.begin() + tick + 1, mask.begin() + stop, flag);
             i = stop;
         } else {
-            ++i;
+            i = tick + 1;
         }
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
     i = afterOpenSpan(t, span);
-    for (qsizetype k = 0; k < (i < 0 ? n + 1 : i); ++k)
-        mask[size_t(k)] = true;
+    std::fill(mask.begin(), mask.begin() + (i < 0 ? n + 1 : i), true);
     while (i >= 0 && i < n) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t, u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -165,8 +169,7 @@ std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
         }
         const qsizetype e = findInlineCodeClose(t, i + r, r);
         const qsizetype end = e < 0 ? n + 1 : e + r;
-        for (qsizetype k = i + 1; k < end; ++k)
-            mask[size_t(k)] = true;
+        std::fill(mask.begin() + i + 1, mask.begin() + end, true);
         if (e < 0)
             break;
         i = end;

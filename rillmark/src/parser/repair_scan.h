@@ -43,7 +43,7 @@ inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetyp
     return withinCode(t, pos, fenceFlag) || withinInlineCode(t, pos, span);
 }
 // withinAnyCode for every position of `t`, in one pass each.
-std::vector<bool> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
+std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
 bool withinLinkUrl(QStringView t, qsizetype pos);
 bool withinHtmlTag(QStringView t, qsizetype pos);
 bool isRuleLine(QStringView t, qsizetype pos);
