@@ -12,8 +12,9 @@ bool isWordAt(QStringView t, qsizetype i)
 
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
 {
-    for (qsizetype i = t.size() - 2; i >= 0; --i) {
-        if (t[i] == a && t[i + 1] == b)
+    for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
+         i = i > 0 ? text::lastIndexOf(t, a.unicode(), i - 1) : -1) {
+        if (t[i + 1] == b)
             return i;
     }
     return -1;
@@ -74,10 +75,9 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
     if (span > 0 && (i < 0 || pos < i))
         return true;
     while (i < n && i < pos) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t.first(std::min(n, pos)), u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -106,10 +106,9 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
         return out;
     }
     while (i < limit) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t.first(limit), u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -181,10 +180,12 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
 {
     const qsizetype n = t.size();
     qsizetype i = 0;
+    const QStringView searched = t.first(std::min(n, std::max<qsizetype>(pos, 0)));
     while (i < n && i < pos) {
-        if (t[i] != u'$' && t[i] != u'\\') {
-            ++i;
-        } else if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
+        i = text::indexOfAny(searched, i, u'$', u'\\');
+        if (i < 0)
+            break;
+        if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
             m.display = !m.display;
             i += 2;
         } else if (t[i] == u'$' && !m.display) {
@@ -287,12 +288,12 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         out.endSpan = span;
         return out;
     }
+    const QStringView searched = t.first(std::min(n, stop));
     while (i < stop) {
+        i = text::indexOfAny(searched, i, u'`', u'*', u'_', u'~', u'$');
+        if (i < 0)
+            break;
         const QChar c = t[i];
-        if (c != u'`' && c != u'*' && c != u'_' && c != u'~' && c != u'$') {
-            ++i;
-            continue;
-        }
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
             if (r >= 3) {
@@ -367,11 +368,11 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             return out;
         }
     }
+    const QStringView searched = t.first(std::min(t.size(), n));
     while (i < n) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(searched, u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             const qsizetype next = closeOfTriple(i + r, r);
@@ -421,10 +422,9 @@ int countExactTripleStarRuns(QStringView t)
     int count = 0;
     qsizetype i = 0;
     while (i < t.size()) {
-        if (t[i] != u'*') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t, u'*', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'*');
         if (r == 3)
             ++count;

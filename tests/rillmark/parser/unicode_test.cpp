@@ -76,8 +76,8 @@ TEST(Unicode, FenceIndentAndCodeLinesKeepSurrogatePairs)
 
 } // namespace
 
-// The engine's unit search gives Qt's answer at every length around its eight-unit steps, for a hit at
-// any place, a unit above U+00FF that shares the needle's low byte, and a start at or past the end.
+// The engine's unit searches give Qt's answers at every length around their eight-unit steps, for a hit
+// at any place, a unit above U+00FF that shares the needle's low byte, and a start at either end or past.
 TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
 {
     for (qsizetype length = 0; length <= 34; ++length) {
@@ -91,6 +91,15 @@ TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
             for (qsizetype from = 0; from <= length + 1; ++from) {
                 ASSERT_EQ(text::indexOf(s, u'[', from), QStringView(s).indexOf(u'[', from))
                     << "length " << length << " hit " << hit << " from " << from;
+                const qsizetype back = from - 1; // -1 counts from the end
+                ASSERT_EQ(text::lastIndexOf(s, u'[', back), QStringView(s).lastIndexOf(u'[', back))
+                    << "length " << length << " hit " << hit << " from " << back;
+                qsizetype any = -1;
+                for (qsizetype i = from; i < length && any < 0; ++i)
+                    any = s[i] == u'[' || s[i] == u'a' ? i : -1;
+                ASSERT_EQ(text::indexOfAny(s, from, u'[', u'a'), any)
+                    << "length " << length << " from " << from;
+                ASSERT_EQ(text::indexOfAny(s, from, u'[', u'$'), QStringView(s).indexOf(u'[', from));
             }
             ASSERT_EQ(text::contains(s, u'['), hit >= 0);
         }
