@@ -70,7 +70,7 @@ public:
         if (candidate < 0)
             return t;
         // Mended: a tilde inside code stays as written.
-        const std::vector<char> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
+        const std::vector<char> &code = codeTest(t).mask();
         QString out;
         qsizetype copied = 0;
         for (qsizetype i = candidate; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
@@ -100,7 +100,7 @@ public:
         if (!escape || first < 0)
             return t;
         const qsizetype n = t.size();
-        std::vector<char> code; // made at the first comparison found
+        const std::vector<char> *code = nullptr; // made at the first comparison found
         QString out;
         qsizetype copied = 0;
         qsizetype lineStart = 0;
@@ -110,9 +110,9 @@ public:
                 ++m;
             const qsizetype gt = comparisonAt(t, m);
             qsizetype resumeFrom = m;
-            if (gt >= 0 && code.empty())
-                code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
-            if (gt >= 0 && !code[size_t(gt)]) {
+            if (gt >= 0 && !code)
+                code = &codeTest(t).mask();
+            if (gt >= 0 && !(*code)[size_t(gt)]) {
                 out += QStringView(t).mid(copied, gt - copied);
                 out += u'\\';
                 copied = gt;
@@ -174,7 +174,7 @@ public:
         qsizetype s = -1;
         if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
-        if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (s < 0 || inCode(t, s))
             return t;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
@@ -198,8 +198,7 @@ public:
     {
         const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
-        if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) &&
-            !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
+        if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
             int depth = 0;
             qsizetype j = -1;
             for (qsizetype i = k; i >= 0; --i) {
@@ -218,7 +217,7 @@ public:
                 return t;
             }
             if (j >= 0) {
-                if (withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+                if (inCode(t, j))
                     return t;
                 _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
@@ -227,7 +226,7 @@ public:
             }
         }
         const qsizetype j = text::lastIndexOf(t, u'[');
-        if (j < 0 || text::indexOf(t, u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return t;
         if (j > 0 && t[j - 1] == u'!') {
             _cut = true;
@@ -244,7 +243,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = tripleStarEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            eligible = tripleStarEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 3));
         } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
@@ -266,7 +265,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = doubleMarkerEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            eligible = doubleMarkerEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 2));
         } else if (_ctx.doubleStar.exists) {
             eligible = _ctx.doubleStar.eligible;
@@ -281,8 +280,7 @@ public:
     {
         const qsizetype s = matchDoubled(t, u'_');
         if (s >= 0) {
-            if (withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan) ||
-                text::isBlank(QStringView(t).mid(s + 2)))
+            if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
                 return t;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return t;
@@ -296,8 +294,7 @@ public:
             return t;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
             odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -313,8 +310,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible =
-                starEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan, {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = starEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.star.exists) {
             eligible = _ctx.star.eligible;
@@ -333,8 +329,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan,
-                                          {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = underscoreEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.underscore.exists) {
             eligible = _ctx.underscore.eligible;
@@ -396,19 +391,17 @@ public:
         const qsizetype s = matchDoubled(t, u'~');
         const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
-            const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            const bool markerInCode = s >= 0 && inCode(t, s);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
-            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan)
-                                         : _ctx.doubleTilde.eligible;
-            if (inCode || !content || !eligible)
+            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx.doubleTilde.eligible;
+            if (markerInCode || !content || !eligible)
                 return t;
             if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'~');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
+        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
             odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
@@ -445,6 +438,17 @@ private:
         return _counts;
     }
 
+    // The code test of `t`, kept while the handlers ask about the same text.
+    const CodeTest &codeTest(const QString &t) const
+    {
+        if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code) {
+            _codeOf = t;
+            _code.emplace(_codeOf, _ctx.inCodeBlock, _ctx.codeSpan);
+        }
+        return *_code;
+    }
+    bool inCode(const QString &t, qsizetype pos) const { return codeTest(t)(pos); }
+
 public:
     // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
     bool cut() const { return _cut; }
@@ -455,6 +459,8 @@ private:
     bool _cut = false;
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
+    mutable QString _codeOf;
+    mutable std::optional<CodeTest> _code;
 };
 
 } // namespace

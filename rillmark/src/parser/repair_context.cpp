@@ -113,6 +113,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     flip(c.tripleBacktickOdd, countTripleBackticks(d, d.size()));
     flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
 
+    const CodeTest inCode(d, p.inCodeBlock, p.codeSpan);
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
     if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && text::indexOf(d, u')', k + 2) < 0)
         c.valid = false;
@@ -121,7 +122,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (text::contains(d, u'>') || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = tagCandidate(d); s >= 0) {
-            if (withinAnyCode(d, s, p.inCodeBlock, p.codeSpan))
+            if (inCode(s))
                 c.tagCandidateInCode = true;
             else
                 c.valid = false;
@@ -133,26 +134,22 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (text::contains(d, u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
-            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 3}
-                   : LastMarker{};
+            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, inCode), base + s + 3} : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
-        c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
+        c.star = LastMarker{true, starEligible(d, z, inCode, math), base + z + 1};
     }
     if (const qsizetype s = matchDoubleStar(d); s >= 0)
-        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 2};
+        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2};
     if (text::contains(d, u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan),
-                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
-        c.underscore =
-            LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
+        c.underscore = LastMarker{true, underscoreEligible(d, z, inCode, math), base + z + 1};
     }
     if (text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock, p.codeSpan),
-                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
     }
     return c;

@@ -478,31 +478,31 @@ qsizetype tagCandidate(QStringView t)
     return -1;
 }
 
-bool tripleStarEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool tripleStarEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s);
+    return !code(s) && !isRuleLine(t, s);
 }
 
-bool doubleMarkerEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool doubleMarkerEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !isInsideListItem(t, s);
+    return !code(s) && !isRuleLine(t, s) && !isInsideListItem(t, s);
 }
 
-bool starEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
+bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
-           !(s > 0 && t[s - 1] == u'*') && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !(s > 0 && t[s - 1] == u'*') &&
+           !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool underscoreEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
+bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
-           !withinLinkUrl(t, s) && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !withinLinkUrl(t, s) &&
+           !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool doubleTildeEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isWordAt(t, s - 1);
+    return !code(s) && !isWordAt(t, s - 1);
 }
 
 } // namespace rillmark::detail
