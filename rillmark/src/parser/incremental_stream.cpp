@@ -103,8 +103,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         thinCheckpoints();
     }
     _tokens.clear();
-    tokenizer.feed(QStringView(repaired).mid(lineStart), _tokens);
-    tokenizer.complete(_tokens);
+    tokenizer.complete(QStringView(repaired).mid(lineStart), _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
 }

@@ -229,6 +229,17 @@ void Tokenizer::complete(BlockTokens &out)
     }
 }
 
+void Tokenizer::complete(QStringView rest, BlockTokens &out)
+{
+    if (_buffer.isEmpty() && !text::contains(rest, u'\n')) {
+        if (!rest.isEmpty())
+            classifyLine(rest, out);
+        return;
+    }
+    feed(rest, out);
+    complete(out);
+}
+
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
 {
     if (!_fence.inFence) {

@@ -134,6 +134,27 @@ TEST(Tokenizer, ChunkingDoesNotChangeTheTokens)
     }
 }
 
+// Completing with a last piece gives the tokens of feeding it and completing: after a buffered line,
+// with line breaks or a carriage return in the piece, inside a fence, and with nothing left.
+TEST(Tokenizer, CompletingWithARestEqualsFeedingItFirst)
+{
+    const QString cases[][2] = {{u""_s, u"| a | b"_s}, {u"- it"_s, u"em"_s},    {u"a\n"_s, u"b\nc"_s},
+                                {u"x"_s, u"\r"_s},     {u"```\nco"_s, u"de"_s}, {u"```\n"_s, u"```"_s},
+                                {u"t\n"_s, u""_s},     {u""_s, u"line\r\n"_s},  {u"> q"_s, u""_s}};
+    for (const auto &[before, rest] : cases) {
+        Tokenizer fed;
+        BlockTokens expected = fed.feed(before);
+        fed.feed(rest, expected);
+        fed.complete(expected);
+        Tokenizer completed;
+        BlockTokens actual = completed.feed(before);
+        completed.complete(rest, actual);
+        EXPECT_EQ(test::join(actual), test::join(expected))
+            << before.toStdString() << " + " << rest.toStdString();
+        EXPECT_TRUE(completed.atLineBoundary());
+    }
+}
+
 TEST(Tokenizer, TokensCompareByValue)
 {
     EXPECT_EQ(BlockToken(HeadingToken{2, u"A"_s}), BlockToken(HeadingToken{2, u"A"_s}));
