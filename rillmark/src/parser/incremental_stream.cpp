@@ -47,17 +47,20 @@ void IncrementalStream::append(QStringView chunk)
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh)
 {
     _checkpoints.resize(index + 1);
-    const Checkpoint start = _checkpoints.back();
-    _parser->restore(start.parser);
+    // The checkpoint's parts are taken before the list grows.
+    const Checkpoint &from = _checkpoints.back();
+    const qsizetype startPos = from.textPos;
+    const bool startUnescaped = from.unescaped;
+    _parser->restore(from.parser);
+    Tokenizer tokenizer(from.fence);
+    detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
     const QString &escaped = _escaped;
     const qsizetype same = text::commonPrefix(escaped, repaired);
-    const qsizetype raw = start.unescaped ? text::commonPrefix(escaped, tail) : 0;
+    const qsizetype raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
 
-    Tokenizer tokenizer(start.fence);
-    detail::RepairContext base = start.context;
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
     qsizetype retryAt = 0;    // after a failed candidate, the next try waits for twice the text
@@ -98,8 +101,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(),
-                                          std::move(next), start.unescaped && tailLine <= raw});
+        _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
+                                          std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
     _tokens.clear();

@@ -117,11 +117,22 @@ inline bool contains(QStringView s, char16_t c)
     return indexOf(s, c) >= 0;
 }
 
-// Length of the longest common prefix of `a` and `b`.
+// Length of the longest common prefix of `a` and `b`, eight units at a time.
 inline qsizetype commonPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    return std::mismatch(a.utf16(), a.utf16() + n, b.utf16()).first - a.utf16();
+    const char16_t *const x = a.utf16();
+    const char16_t *const y = b.utf16();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(x + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + i));
+        if (const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(u, v)); same != 0xFFFF)
+            return i + (__builtin_ctz(unsigned(~same)) >> 1);
+    }
+#endif
+    return i + (std::mismatch(x + i, x + n, y + i).first - (x + i));
 }
 
 QStringView trimmed(QStringView s);

@@ -102,6 +102,10 @@ TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
                 ASSERT_EQ(text::indexOfAny(s, from, u'[', u'$'), QStringView(s).indexOf(u'[', from));
             }
             ASSERT_EQ(text::contains(s, u'['), hit >= 0);
+            // The two differ at the hit only; a shorter copy ends the common part first.
+            ASSERT_EQ(text::commonPrefix(s, base), hit >= 0 ? hit : length) << "length " << length;
+            ASSERT_EQ(text::commonPrefix(base, QStringView(s).first(length / 2)),
+                      std::min(hit < 0 ? length : hit, length / 2));
         }
     }
 }
