@@ -5,11 +5,6 @@
 
 namespace rillmark::detail {
 
-bool isWordAt(QStringView t, qsizetype i)
-{
-    return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
-}
-
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
 {
     for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
@@ -20,16 +15,8 @@ qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
     return -1;
 }
 
-qsizetype countRun(QStringView t, qsizetype i, QChar c)
-{
-    qsizetype e = i;
-    while (e < t.size() && t[e] == c)
-        ++e;
-    return e - i;
-}
-
 namespace {
-bool tripleAt(QStringView t, qsizetype i)
+inline bool tripleAt(QStringView t, qsizetype i)
 {
     return i + 2 < t.size() && t[i] == u'`' && t[i + 1] == u'`' && t[i + 2] == u'`';
 }

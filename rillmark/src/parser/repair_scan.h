@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parser/text_utils.h"
+
 #include <QStringView>
 #include <vector>
 
@@ -12,8 +14,17 @@ struct MathState {
     bool inlineMath = false;
 };
 
-bool isWordAt(QStringView t, qsizetype i);
-qsizetype countRun(QStringView t, qsizetype i, QChar c);
+inline bool isWordAt(QStringView t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
+}
+inline qsizetype countRun(QStringView t, qsizetype i, QChar c)
+{
+    qsizetype e = i;
+    while (e < t.size() && t[e] == c)
+        ++e;
+    return e - i;
+}
 // Start of the last `a` followed by `b` (lastIndexOf of the two units, without a string search), or -1.
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b);
 
