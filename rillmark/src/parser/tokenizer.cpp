@@ -145,20 +145,40 @@ QStringList splitTableCells(QStringView line)
 {
     const QStringView rest = cutOuterPipes(line);
     QStringList cells;
-    QString cell;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QChar c = rest[i];
-        if (c == u'\\' && i + 1 < rest.size() && rest[i + 1] == u'|') {
-            cell += u'|';
-            ++i;
-        } else if (c == u'|') {
-            cells.append(text::trimmed(cell).toString());
-            cell.clear();
-        } else {
-            cell += c;
+    // A cell that holds an escaped "|" is put together piece by piece; any other is a slice of the line.
+    QString pieces;
+    bool escaped = false;
+    qsizetype cellStart = 0;
+    const auto endCell = [&](qsizetype end) {
+        const QStringView tailPiece = rest.sliced(cellStart, end - cellStart);
+        if (!escaped) {
+            cells.append(text::trimmed(tailPiece).toString());
+            return;
         }
+        pieces += tailPiece;
+        cells.append(text::trimmed(pieces).toString());
+        pieces.clear();
+        escaped = false;
+    };
+    for (qsizetype i = text::indexOfAny(rest, 0, u'|', u'\\'); i >= 0;
+         i = text::indexOfAny(rest, i, u'|', u'\\')) {
+        if (rest[i] == u'\\') {
+            if (i + 1 < rest.size() && rest[i + 1] == u'|') {
+                pieces += rest.sliced(cellStart, i - cellStart);
+                pieces += u'|';
+                escaped = true;
+                cellStart = i + 2;
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        endCell(i);
+        cellStart = i + 1;
+        ++i;
     }
-    cells.append(text::trimmed(cell).toString());
+    endCell(rest.size());
     return cells;
 }
 
