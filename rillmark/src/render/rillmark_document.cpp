@@ -141,6 +141,123 @@ void RillmarkDocument::restart()
     }
 }
 
+struct RillmarkDocument::Content {
+    std::unique_ptr<IncrementalStream> stream;
+    QString text;
+    int generation = 1;
+    bool streaming = true;
+    std::vector<Row> rows;
+    std::unordered_map<int, BuiltPart> parts;
+    std::unordered_map<int, BuiltRows> tableRows;
+    std::unordered_map<int, BuiltParagraph> paragraphs;
+    // The settings the rows were built with.
+    bool repair = true;
+    bool imageGroups = false;
+    InlineStyle inlineStyle;
+    QColor headingColor;
+    SyntaxTheme syntax;
+    const InlineObjectSource *objects = nullptr;
+};
+
+void RillmarkDocument::ContentDeleter::operator()(Content *content) const
+{
+    delete content;
+}
+
+const QString &RillmarkDocument::textOf(const Content &content)
+{
+    return content.text;
+}
+
+RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
+{
+    flush();
+    ContentPtr content(new Content);
+    content->repair = _repair;
+    content->imageGroups = _imageGroups;
+    content->inlineStyle = _inline;
+    content->headingColor = _headingColor;
+    content->syntax = _syntax;
+    content->objects = _objects.data();
+    content->generation = _generation;
+    content->streaming = _streaming;
+    content->text = std::exchange(_text, QString());
+    content->stream = std::exchange(_stream, std::make_unique<IncrementalStream>());
+    content->parts = std::exchange(_parts, {});
+    content->tableRows = std::exchange(_tableRows, {});
+    content->paragraphs = std::exchange(_paragraphs, {});
+    _revealTimer.stop();
+    if (!_rows.empty()) {
+        beginRemoveRows({}, 0, int(_rows.size()) - 1);
+        content->rows = std::exchange(_rows, {});
+        endRemoveRows();
+        emit countChanged();
+    }
+    ++_generation;
+    emit generationChanged();
+    if (!_streaming) {
+        _streaming = true;
+        emit streamingChanged();
+    }
+    return content;
+}
+
+bool RillmarkDocument::adoptContent(ContentPtr content)
+{
+    if (!content || !_text.isEmpty() || !_rows.empty() || !_streaming)
+        return false;
+    _rebuildTimer.stop();
+    _rebuildPending = false;
+    // Keys carry the generation: the rows keep theirs, and later generations count on from it.
+    _generation = std::max(_generation, content->generation);
+    _text = std::move(content->text);
+    _stream = std::move(content->stream);
+    _parts = std::move(content->parts);
+    _tableRows = std::move(content->tableRows);
+    _paragraphs = std::move(content->paragraphs);
+    // The rows come with the settings they were built with; a view that sets others builds again.
+    const bool settingsChange = content->repair != _repair || content->imageGroups != _imageGroups ||
+                                !(content->inlineStyle == _inline) ||
+                                content->headingColor != _headingColor || !(content->syntax == _syntax);
+    _repair = content->repair;
+    _imageGroups = content->imageGroups;
+    _inline = content->inlineStyle;
+    _headingColor = content->headingColor;
+    _syntax = content->syntax;
+    _headingInline = _inline;
+    if (_headingColor.isValid())
+        _headingInline.textColor = _headingColor;
+    bool withObjects = false;
+    for (const Row &row : content->rows)
+        withObjects = withObjects || row.hasObjects;
+    if (!content->rows.empty()) {
+        beginInsertRows({}, 0, int(content->rows.size()) - 1);
+        _rows = std::move(content->rows);
+        endInsertRows();
+        emit countChanged();
+    }
+    emit generationChanged();
+    if (!content->streaming) {
+        _streaming = false;
+        emit streamingChanged();
+    }
+    if (settingsChange)
+        emit settingsChanged();
+    // A pending rebuild was for this document's empty rows.
+    _dirtySettings = false;
+    // Chips and inline images name the source they came from.
+    _dirtyObjects = withObjects && content->objects != _objects.data();
+    if (_dirtyObjects)
+        scheduleRebuild();
+    // Words still fading in go on.
+    bool anyReveal = false;
+    for (const Row &row : _rows)
+        anyReveal = anyReveal || row.reveal.running;
+    if (anyReveal)
+        _revealTimer.start();
+    return true;
+}
+
 void RillmarkDocument::append(const QString &chunk)
 {
     if (chunk.isEmpty() || !_streaming)

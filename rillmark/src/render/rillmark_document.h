@@ -73,6 +73,21 @@ public:
     Q_INVOKABLE bool takeWarmUp() const;
     static void setWarmUpOnFirstView(bool on);
 
+    // What a document holds of its text: the text, its parse and its built rows. The same answer
+    // shown in another place takes them over instead of parsing and building them again.
+    struct Content;
+    struct ContentDeleter {
+        void operator()(Content *content) const;
+    };
+    using ContentPtr = std::unique_ptr<Content, ContentDeleter>;
+    // Leaves this document empty, in a new generation, and gives what it held.
+    ContentPtr takeContent();
+    // An empty document takes the content over, as it stood (streaming or finished); rows built
+    // with other settings or inline objects are built again, nothing is parsed again. False (the
+    // content is dropped) when this document already holds text.
+    bool adoptContent(ContentPtr content);
+    static const QString &textOf(const Content &content);
+
     const QString &text() const { return _text; }
     int generation() const { return _generation; }
     bool streaming() const { return _streaming; }

@@ -259,4 +259,57 @@ TEST(RillmarkDocument, StandaloneImageParagraphBecomesAnImageBlock)
     EXPECT_EQ(doc.blockAt(1).value(u"kind"_s).toString(), u"paragraph"_s);
 }
 
+// The same answer moves to another place: the document made there takes the text, parse and rows
+// over, goes on streaming from them and draws what one document fed the whole text draws.
+TEST(RillmarkDocument, AnotherDocumentTakesTheContentOverAndGoesOnFromIt)
+{
+    RillmarkDocument first;
+    first.setTextColor(QColor(0x10, 0x20, 0x30));
+    first.append(u"# Title\n\nSome **bold** text\n\n- a\n"_s);
+    first.flush();
+    const int generation = first.generation();
+    const QStringList firstKeys = keys(first);
+    const QVariantMap heading = first.blockAt(0);
+    QSignalSpy removed(&first, &QAbstractItemModel::rowsRemoved);
+    RillmarkDocument::ContentPtr content = first.takeContent();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(first.count(), 0);
+    EXPECT_TRUE(first.text().isEmpty());
+    EXPECT_GT(first.generation(), generation);
+
+    RillmarkDocument second;
+    QSignalSpy inserted(&second, &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(RillmarkDocument::textOf(*content), u"# Title\n\nSome **bold** text\n\n- a\n"_s);
+    ASSERT_TRUE(second.adoptContent(std::move(content)));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(keys(second), firstKeys);
+    EXPECT_TRUE(second.blockAt(0).isSharedWith(heading));
+    EXPECT_EQ(second.textColor(), QColor(0x10, 0x20, 0x30));
+    EXPECT_TRUE(second.streaming());
+    second.append(u"- b\n\nEnd."_s);
+    second.finish();
+    second.flush();
+
+    RillmarkDocument whole;
+    whole.setTextColor(QColor(0x10, 0x20, 0x30));
+    whole.setText(u"# Title\n\nSome **bold** text\n\n- a\n- b\n\nEnd."_s);
+    ASSERT_EQ(second.count(), whole.count());
+    for (int i = 0; i < whole.count(); ++i) {
+        QVariantMap a = second.blockAt(i), b = whole.blockAt(i);
+        a.remove(u"key"_s);
+        b.remove(u"key"_s);
+        EXPECT_EQ(a.value(u"html"_s), b.value(u"html"_s)) << i;
+        EXPECT_EQ(a.value(u"kind"_s), b.value(u"kind"_s)) << i;
+    }
+    // Other settings build the rows again, from the parse it took.
+    const QVariantMap settled = second.blockAt(0);
+    second.setTextColor(QColor(0x40, 0x50, 0x60));
+    second.flush();
+    EXPECT_FALSE(second.blockAt(0).isSharedWith(settled));
+    EXPECT_EQ(second.blockAt(0).value(u"html"_s), settled.value(u"html"_s));
+
+    // A document that holds text takes nothing.
+    EXPECT_FALSE(whole.adoptContent(second.takeContent()));
+}
+
 } // namespace

@@ -297,12 +297,14 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
         kept = 0;
     kept = std::min(kept, _rows.size());
     // Ids follow renderItemIds over all items: the occurrences among kept items are counted once.
-    if (kept != _prefixCounted) {
+    // Items kept from the last update that were counted then stay counted; a turn that ended joins.
+    if (kept < _prefixCounted) {
         _prefixKeyCounts.clear();
-        for (qsizetype i = 0; i < kept; ++i)
-            ++_prefixKeyCounts[_tracker.itemAt(i).key()];
-        _prefixCounted = kept;
+        _prefixCounted = 0;
     }
+    for (qsizetype i = _prefixCounted; i < kept; ++i)
+        ++_prefixKeyCounts[_tracker.itemAt(i).key()];
+    _prefixCounted = kept;
     // The kept items' counts are read, not copied: a revision touches only the tail's keys.
     QHash<QString, int> tailCounts;
     QList<Row> next;

@@ -75,6 +75,7 @@ Item {
                 model: group.expanded ? group.entries : null
                 delegate: ComponentSlot {
                     id: entryLoader
+                    required property string entryKey
                     required property string kind
                     required property string line
                     required property string text
@@ -111,6 +112,7 @@ Item {
                             failed: entryLoader.failed
                             icon: entryLoader.icon
                             isStreaming: entryLoader.streaming
+                            entryKey: entryLoader.entryKey
                             reducedMotion: group.reducedMotion
                             visibleTop: group.visibleTop - timeline.y - entryLoader.y
                             visibleBottom: group.visibleBottom - timeline.y - entryLoader.y

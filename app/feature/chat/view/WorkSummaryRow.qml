@@ -14,6 +14,7 @@ Item {
     property bool failed: false
     property string icon: "command"
     property bool isStreaming: false
+    property string entryKey: ""
     property bool reducedMotion: false
     // The part of the row its list shows (in the row's coordinates).
     property real visibleTop: -1e9
@@ -62,6 +63,7 @@ Item {
         width: parent.width
         text: visible ? row.text : ""
         isStreaming: visible && row.isStreaming
+        shareKey: row.entryKey
         visibleTop: row.visibleTop - y
         visibleBottom: row.visibleBottom - y
     }
