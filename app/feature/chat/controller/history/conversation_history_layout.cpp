@@ -46,7 +46,8 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                 matchingFolderIds.insert(id);
 
     QHash<QString, qsizetype> groupOf;
-    for (const ConversationFolder &folder : folders) {
+    for (qsizetype index = 0; index < folders.size(); ++index) {
+        const ConversationFolder &folder = folders.at(index);
         const QString id = folder.id.value_or(QString()).trimmed();
         const bool visible = query.isEmpty() ||
                              folder.name.value_or(QString()).trimmed().toLower().contains(query) ||
@@ -55,7 +56,7 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
             continue;
         if (!id.isEmpty() && !groupOf.contains(id))
             groupOf.insert(id, layout.folders.size());
-        layout.folders.append(HistoryFolderGroup{folder, id, {}});
+        layout.folders.append(HistoryFolderGroup{folder, id, {}, index});
     }
     if (matching.isEmpty() && layout.folders.isEmpty()) {
         layout.view = HistoryLayout::View::NoMatch;

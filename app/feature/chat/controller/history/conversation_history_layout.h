@@ -16,6 +16,7 @@ struct HistoryFolderGroup {
     ConversationFolder folder;
     QString folderId; // trimmed
     QList<const Conversation *> conversations;
+    qsizetype index = 0; // the folder's place in the list the layout was made from
 };
 
 struct HistoryLayout {
