@@ -156,7 +156,7 @@ struct RillmarkDocument::Content {
     InlineStyle inlineStyle;
     QColor headingColor;
     SyntaxTheme syntax;
-    const InlineObjectSource *objects = nullptr;
+    QPointer<InlineObjectSource> objects; // null once it is gone, never mistaken for a new one
 };
 
 void RillmarkDocument::ContentDeleter::operator()(Content *content) const
@@ -178,7 +178,7 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
     content->inlineStyle = _inline;
     content->headingColor = _headingColor;
     content->syntax = _syntax;
-    content->objects = _objects.data();
+    content->objects = _objects;
     content->generation = _generation;
     content->streaming = _streaming;
     content->text = std::exchange(_text, QString());
@@ -246,7 +246,7 @@ bool RillmarkDocument::adoptContent(ContentPtr content)
     // A pending rebuild was for this document's empty rows.
     _dirtySettings = false;
     // Chips and inline images name the source they came from.
-    _dirtyObjects = withObjects && content->objects != _objects.data();
+    _dirtyObjects = withObjects && (!content->objects || content->objects != _objects);
     if (_dirtyObjects)
         scheduleRebuild();
     // Words still fading in go on.
