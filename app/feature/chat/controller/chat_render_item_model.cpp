@@ -76,9 +76,13 @@ QString ChatRenderItemModel::variantOf(const ChatMessage &row)
 {
     if (isInteractiveAskRow(row))
         return u"interactive"_s;
-    if (!isType(row, MessageType::thinking) && parseScheduledResultMessage(row.content.text.trimmed()))
+    // Both scheduled forms carry the marker: a text without it (a long streamed answer, read for
+    // every role) is searched once and never copied.
+    const bool marked = row.content.text.contains(keys::scheduledResultMarker);
+    if (marked && !isType(row, MessageType::thinking) &&
+        parseScheduledResultMessage(row.content.text.trimmed()))
         return u"scheduledResult"_s;
-    if (row.content.text.contains(keys::scheduledResultMarker))
+    if (marked)
         return u"scheduled"_s;
     if (isType(row, MessageType::thinking))
         return u"thinking"_s;
