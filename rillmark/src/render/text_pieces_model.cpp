@@ -146,11 +146,14 @@ void TextPiecesModel::setLike(QQuickItem *item)
     _like = item;
     if (_like) {
         connect(_like, &QQuickItem::widthChanged, this, &TextPiecesModel::restart);
+        // The line breaks follow the font, the pieces' heights the line height too.
         const QMetaObject *meta = _like->metaObject();
-        const int font = meta->indexOfProperty("font");
-        if (font >= 0 && meta->property(font).hasNotifySignal())
-            connect(_like, meta->property(font).notifySignal(), this,
-                    staticMetaObject.method(staticMetaObject.indexOfSlot("restart()")));
+        for (const char *name : {"font", "lineHeight"}) {
+            const int property = meta->indexOfProperty(name);
+            if (property >= 0 && meta->property(property).hasNotifySignal())
+                connect(_like, meta->property(property).notifySignal(), this,
+                        staticMetaObject.method(staticMetaObject.indexOfSlot("restart()")));
+        }
     }
     restart();
     emit likeChanged();

@@ -149,13 +149,23 @@ TEST_F(RillmarkPieces, ALongQuoteStreamsInPiecesThatKeepTheirItemsAndDrawAndCopy
     EXPECT_EQ(selection->selectedText(), plain);
 }
 
-TEST_F(RillmarkPieces, ANewWidthLaysTheParagraphOutAsOneTextAgain)
+// The cuts were made for the lines of one width, font and line height: another one lays the
+// paragraph out as one text again.
+struct NewLayout {
+    const char *name;
+    const char *property; // of the view
+    QVariant value;
+};
+
+class RillmarkPiecesRelaidOut : public RillmarkPieces, public ::testing::WithParamInterface<NewLayout> {};
+
+TEST_P(RillmarkPiecesRelaidOut, TheParagraphStandsAsOneTextAgain)
 {
     ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
     const QString quote = longQuote(24, nullptr);
     stream(quote, 0, quote.size());
     ASSERT_GT(all(u"blockText"_s).size(), 2);
-    find<QQuickItem>(u"view"_s)->setWidth(600);
+    find<QQuickItem>(u"view"_s)->setProperty(GetParam().property, GetParam().value);
     QCoreApplication::processEvents();
     const auto texts = all(u"blockText"_s);
     ASSERT_EQ(texts.size(), 1);
@@ -163,6 +173,12 @@ TEST_F(RillmarkPieces, ANewWidthLaysTheParagraphOutAsOneTextAgain)
         texts[0]->property("text").toString(),
         document()->blockAt(0).value(u"children"_s).toList().value(0).toMap().value(u"html"_s).toString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, RillmarkPiecesRelaidOut,
+                         ::testing::Values(NewLayout{"width", "width", 600.0},
+                                           NewLayout{"fontSize", "fontPixelSize", 16.0},
+                                           NewLayout{"lineHeight", "lineHeight", 1.8}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 // One block growing row by row, item by item, line by line: the parts that settled keep their views.
 struct GrowingBlock {
