@@ -149,7 +149,7 @@ BENCHMARK(streamLongBlock)
 
 // The same blocks streamed into the view itself (offscreen, nothing drawn) in 80-character chunks:
 // the block model, the bindings and the rich-text layout of the views per chunk. A long quote's
-// paragraph with its pieces (1) and as one text (0).
+// paragraph with its pieces (1: the view's piece length; more: that length) and as one text (0).
 void streamLongBlockIntoView(benchmark::State &state)
 {
     const QString text = longBlock(int(state.range(0)));
@@ -171,6 +171,8 @@ void streamLongBlockIntoView(benchmark::State &state)
         }
         if (state.range(1) == 0)
             view->setProperty("textPieceLength", std::numeric_limits<int>::max());
+        else if (state.range(1) > 1)
+            view->setProperty("textPieceLength", int(state.range(1)));
         QQuickWindow window;
         window.resize(760, 900);
         view->setParentItem(window.contentItem());
@@ -205,6 +207,8 @@ BENCHMARK(streamLongBlockIntoView)
     ->Args({1, 1})
     ->Args({2, 1})
     ->Args({3, 1})
+    ->Args({3, 3000})
+    ->Args({3, 1500})
     ->Args({3, 0});
 
 // The completion: the whole answer parsed again unrepaired and its rows compared with the streamed

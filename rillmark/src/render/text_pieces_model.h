@@ -32,7 +32,7 @@ public:
     // line to the line after its last, as the whole text lays them out; the last piece gives -1 (its
     // own height).
     enum Role { EntryRole = Qt::UserRole + 1, ExtentRole };
-    static constexpr int kDefaultPieceLength = 6000;
+    static constexpr int kDefaultPieceLength = 2000;
 
     explicit TextPiecesModel(QObject *parent = nullptr);
 
