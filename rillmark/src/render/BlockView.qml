@@ -43,7 +43,13 @@ Item {
     Component { id: empty; Item { width: block.width; height: 0 } }
     Component {
         id: paragraph
-        BlockText { width: block.width; html: block.blockData.html; objects: block.blockData.objects || []; view: block.view }
+        BlockText {
+            width: block.width
+            html: block.blockData.html
+            settled: block.blockData.settled || 0
+            objects: block.blockData.objects || []
+            view: block.view
+        }
     }
     Component {
         id: heading
@@ -54,10 +60,10 @@ Item {
             objects: block.blockData.objects || []
             view: block.view
             color: view.headingColor
-            font.family: view.headingFamily
-            font.weight: view.headingWeight
-            font.pixelSize: view.headingSizes[Math.max(0, Math.min(5, level - 1))]
-            font.letterSpacing: view.headingLetterSpacing
+            fontFamily: view.headingFamily
+            fontWeight: view.headingWeight
+            fontPixelSize: view.headingSizes[Math.max(0, Math.min(5, level - 1))]
+            letterSpacing: view.headingLetterSpacing
             lineHeight: view.headingLineFactor
         }
     }

@@ -83,7 +83,7 @@ QVariant RillmarkDocument::data(const QModelIndex &index, int role) const
     const Row &row = _rows[size_t(index.row())];
     switch (role) {
     case BlockRole:
-        return row.block;
+        return row.view;
     case KeyRole:
         return row.key;
     case KindRole:
@@ -133,6 +133,10 @@ void RillmarkDocument::restart()
         endRemoveRows();
         emit countChanged();
     }
+    _light.clear();
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->deleteLater();
+    _partModels.clear();
     ++_generation;
     emit generationChanged();
     if (!_streaming) {
@@ -493,6 +497,7 @@ void RillmarkDocument::rebuild()
         _parts.clear();
         _tableRows.clear();
         _paragraphs.clear();
+        _light.clear();
     }
     _dirtySettings = false;
     _dirtyObjects = false;
@@ -522,6 +527,7 @@ void RillmarkDocument::rebuild()
         } else {
             row.block = buildTopLevel(row, *e.nodes.front(), e.index);
         }
+        row.view = lightForm(row.block, row.key);
         row.hasObjects = _objectsBuilt != objectsBefore;
     };
 
@@ -631,6 +637,10 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
+    // The beginning of the rich text that later text leaves alone: a long paragraph's view cuts its
+    // pieces there.
+    if (resume && resume->point.position > 0 && text.startsWith(resume->text))
+        block.insert(u"settled"_s, int(resume->htmlLength));
     block.insert(u"objects"_s, html.objects);
     if (!html.objects.isEmpty())
         ++_objectsBuilt;
@@ -807,12 +817,90 @@ void RillmarkDocument::tickReveals()
         state.streaming = row.reveal.running;
         state.prevContentLength = row.reveal.prevContentLength;
         state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
-        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), styleOf(node), state, _objects).html);
+        InlineHtmlResume *resume = nullptr;
+        if (node.kind() == NodeKind::Paragraph) {
+            const auto built = _paragraphs.find(node.id());
+            resume = built != _paragraphs.end() ? &built->second.resume : nullptr;
+        }
+        row.block.insert(u"html"_s,
+                         buildInlineHtml(inlineText(node), styleOf(node), state, _objects, resume).html);
+        row.view = lightForm(row.block, row.key);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
         any = any || row.reveal.running;
     }
     if (!any)
         _revealTimer.stop();
+}
+
+BlockItemsModel *RillmarkDocument::partModel(const QString &path)
+{
+    BlockItemsModel *&model = _partModels[path];
+    if (!model)
+        model = new BlockItemsModel(this);
+    return model;
+}
+
+namespace {
+
+bool sameBuild(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap)
+        return false;
+    return static_cast<const QVariantMap *>(a.constData())
+        ->isSharedWith(*static_cast<const QVariantMap *>(b.constData()));
+}
+
+} // namespace
+
+QVariant RillmarkDocument::lightChildren(const QVariantList &children, const QString &path)
+{
+    QVariantList light;
+    light.reserve(children.size());
+    for (const QVariant &child : children)
+        light << lightForm(child, path + u'/' + child.toMap().value(u"id"_s).toString());
+    BlockItemsModel *model = partModel(path + u"/children"_s);
+    model->setItems(light);
+    return QVariant::fromValue<QObject *>(model);
+}
+
+QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
+{
+    if (full.typeId() != QMetaType::QVariantMap)
+        return full;
+    const auto found = _light.constFind(path);
+    if (found != _light.cend() && sameBuild(found->full, full))
+        return found->light;
+    QVariantMap out = full.toMap();
+    const QString kind = out.value(u"kind"_s).toString();
+    if (kind == u"table") {
+        BlockItemsModel *rows = partModel(path + u"/rows"_s);
+        rows->setItems(out.value(u"rows"_s).toList());
+        out.insert(u"rows"_s, QVariant::fromValue<QObject *>(rows));
+    } else if (kind == u"quote") {
+        out.insert(u"children"_s, lightChildren(out.value(u"children"_s).toList(), path));
+    } else if (kind == u"list") {
+        const QVariantList items = out.value(u"items"_s).toList();
+        QVariantList light;
+        light.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString itemPath = path + u"/item/"_s + QString::number(i);
+            const auto item = _light.constFind(itemPath);
+            if (item != _light.cend() && sameBuild(item->full, items[i])) {
+                light << item->light;
+                continue;
+            }
+            QVariantMap entry = items[i].toMap();
+            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
+            _light.insert(itemPath, Light{items[i], entry});
+            light << QVariant(entry);
+        }
+        BlockItemsModel *model = partModel(path + u"/items"_s);
+        model->setItems(light);
+        out.insert(u"items"_s, QVariant::fromValue<QObject *>(model));
+    }
+    const QVariant light(out);
+    _light.insert(path, Light{full, light});
+    return light;
 }
 
 QString RillmarkDocument::tableText(int row, const QString &format) const
