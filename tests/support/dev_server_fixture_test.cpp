@@ -21,10 +21,10 @@ namespace {
 class DevServerFixture : public test::DevServerSuite<> {
 protected:
     // The paths the backend logged, in order.
-    QStringList loggedPaths()
+    QStringList loggedPaths(const QString &method = {}, const QString &pathPrefix = {})
     {
         QStringList out;
-        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonObject &r : server->requests(method, pathPrefix))
             out << r[u"path"_s].toString();
         return out;
     }
@@ -37,7 +37,11 @@ TEST_F(DevServerFixture, TheNextTestFindsTheSameBackendWithoutTheLastOnesFailure
     const int port = server->port();
     server->post(u"/__control/fail"_s, {{u"path"_s, u"/health"_s}, {u"status"_s, 503}, {u"times"_s, 2}});
     EXPECT_NE(server->get(u"/health"_s).value(u"status"_s).toString(), u"ok"_s);
-    ASSERT_EQ(loggedPaths(), QStringList{u"/health"_s});
+    (void)server->post(u"/echo/unrouted"_s); // logged although no route answers it
+    ASSERT_EQ(loggedPaths(), (QStringList{u"/health"_s, u"/echo/unrouted"_s}));
+    EXPECT_EQ(loggedPaths(u"POST"_s), QStringList{u"/echo/unrouted"_s});
+    EXPECT_EQ(loggedPaths({}, u"/he"_s), QStringList{u"/health"_s});
+    EXPECT_TRUE(loggedPaths(u"GET"_s, u"/echo"_s).isEmpty());
 
     SetUp(); // as the suite's next test begins
     ASSERT_FALSE(HasFatalFailure());
@@ -83,7 +87,7 @@ TEST_P(SignedClients, RequestsReachTheBackendWithTheToken)
     ASSERT_FALSE(token.isEmpty());
     const core::HttpResult reply = await(client.get(u"/users/me"_s));
     ASSERT_TRUE(reply.hasValue()) << reply.error().message.toStdString();
-    const QJsonArray requests = server->get(u"/__control/requests"_s).value(u"requests"_s).toArray();
+    const QList<QJsonObject> requests = server->requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0][u"path"_s].toString(), u"/users/me"_s);
     EXPECT_EQ(requests[0][u"headers"_s][u"authorization"_s].toString(), u"Bearer "_s + token);
