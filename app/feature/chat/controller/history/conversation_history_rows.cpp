@@ -412,8 +412,10 @@ void ConversationHistoryRows::rebuild()
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
         next = rowsOf(layout);
-    syncRows(
-        _rows, 0, _rows.size(), next, [](const Row &r) -> const QString & { return r.key(); }, &changedRoles);
+    // The sync keeps its keys only while it runs, when every row's part is alive: it takes them
+    // without a count of references, so matching rows by key writes nothing to the parts.
+    const auto keyOf = [](const Row &r) { return QString::fromRawData(r.key().constData(), r.key().size()); };
+    syncRows(_rows, 0, _rows.size(), next, keyOf, &changedRoles);
     const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(), [](const Row &r) {
         return r.kind() == ConversationKind && !r.inFolder;
     });
