@@ -34,12 +34,6 @@ ConversationRowCache::Entry entryOf(const Conversation &conversation)
 
 } // namespace
 
-bool ConversationRowCache::Entry::matches(const QString &query) const
-{
-    return std::any_of(searchable.cbegin(), searchable.cend(),
-                       [&](const QString &text) { return text.contains(query); });
-}
-
 ConversationRowCache::Shared ConversationRowCache::of(const Conversation &conversation)
 {
     const QString id = trimmedOf(conversation.id);
@@ -239,20 +233,23 @@ void ConversationHistoryRows::update(const HistoryInputs &inputs)
                 _repeatedIds.insert(id);
         }
     }
-    _conversationParts = QList<std::shared_ptr<const Fixed>>(_inputs.conversations.size());
-    _folderParts = QList<std::shared_ptr<const Fixed>>(_inputs.folders.size());
-    _hintParts = QList<std::shared_ptr<const Fixed>>(_inputs.folders.size());
+    _search = history::HistorySearchIndex(_inputs.conversations, _inputs.folders,
+                                          [this](qsizetype i) { return _resolved.at(i)->searchable; });
+    // The last state's parts stay until every row has been replaced by one of this state.
+    const Parts last = std::exchange(_parts, Parts());
+    _parts.conversations.resize(size_t(_inputs.conversations.size()));
+    _parts.folders.resize(size_t(_inputs.folders.size()));
+    _parts.hints.resize(size_t(_inputs.folders.size()));
     rebuild();
 }
 
-std::shared_ptr<const ConversationHistoryRows::Fixed>
-ConversationHistoryRows::conversationPart(qsizetype index)
+const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(qsizetype index)
 {
-    std::shared_ptr<const Fixed> &slot = _conversationParts[index];
+    std::unique_ptr<const Fixed> &slot = _parts.conversations[size_t(index)];
     if (slot)
-        return slot;
+        return slot.get();
     const Conversation &c = _inputs.conversations.at(index);
-    auto part = std::make_shared<Fixed>();
+    auto part = std::make_unique<Fixed>();
     const QString id = trimmedOf(c.id);
     // A conversation without id is known by its place in the state's list, which a search keeps.
     part->key = u"conversation:"_s + (id.isEmpty() ? u"#"_s + QString::number(index) : id);
@@ -263,16 +260,16 @@ ConversationHistoryRows::conversationPart(qsizetype index)
     part->selected = !id.isEmpty() && id == _inputs.openConversationId;
     part->working = !id.isEmpty() && _inputs.workingIds.contains(id);
     slot = std::move(part);
-    return slot;
+    return slot.get();
 }
 
-std::shared_ptr<const ConversationHistoryRows::Fixed>
+const ConversationHistoryRows::Fixed *
 ConversationHistoryRows::folderPart(qsizetype index, const history::HistoryFolderGroup &group)
 {
-    std::shared_ptr<const Fixed> &slot = _folderParts[index];
+    std::unique_ptr<const Fixed> &slot = _parts.folders[size_t(index)];
     if (slot)
-        return slot;
-    auto part = std::make_shared<Fixed>();
+        return slot.get();
+    auto part = std::make_unique<Fixed>();
     part->key = u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(index) : group.folderId);
     part->kind = FolderKind;
     const QString name = trimmedOf(group.folder.name);
@@ -280,20 +277,20 @@ ConversationHistoryRows::folderPart(qsizetype index, const history::HistoryFolde
     part->badge = WorkHistoryIconResolver::resolve(name);
     part->collapsed = group.folderId.isEmpty() || !_inputs.expandedFolderIds.contains(group.folderId);
     slot = std::move(part);
-    return slot;
+    return slot.get();
 }
 
-std::shared_ptr<const ConversationHistoryRows::Fixed>
-ConversationHistoryRows::hintPart(qsizetype index, const QString &folderId)
+const ConversationHistoryRows::Fixed *ConversationHistoryRows::hintPart(qsizetype index,
+                                                                        const QString &folderId)
 {
-    std::shared_ptr<const Fixed> &slot = _hintParts[index];
+    std::unique_ptr<const Fixed> &slot = _parts.hints[size_t(index)];
     if (slot)
-        return slot;
-    auto part = std::make_shared<Fixed>();
+        return slot.get();
+    auto part = std::make_unique<Fixed>();
     part->key = u"hint:"_s + folderId;
     part->kind = HintKind;
     slot = std::move(part);
-    return slot;
+    return slot.get();
 }
 
 QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const history::HistoryLayout &layout)
@@ -410,17 +407,15 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
 
 void ConversationHistoryRows::rebuild()
 {
-    const Conversation *const first = std::as_const(_inputs.conversations).constData();
-    const history::HistoryLayout layout =
-        history::layoutHistory(_inputs.conversations, _inputs.folders, _inputs.loadingConversations,
-                               _searchText, [this, first](const Conversation &c, const QString &query) {
-                                   return _resolved.at(&c - first)->matches(query);
-                               });
+    const history::HistoryLayout layout = history::layoutHistory(
+        _inputs.conversations, _inputs.folders, _inputs.loadingConversations, _searchText, _search);
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
         next = rowsOf(layout);
-    syncRows(
-        _rows, 0, _rows.size(), next, [](const Row &r) { return r.key(); }, &changedRoles);
+    // The sync keeps its keys only while it runs, when every row's part is alive: it takes them
+    // without a count of references, so matching rows by key writes nothing to the parts.
+    const auto keyOf = [](const Row &r) { return QString::fromRawData(r.key().constData(), r.key().size()); };
+    syncRows(_rows, 0, _rows.size(), next, keyOf, &changedRoles);
     const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(), [](const Row &r) {
         return r.kind() == ConversationKind && !r.inFolder;
     });

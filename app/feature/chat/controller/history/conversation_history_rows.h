@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace osvara::chat {
 
@@ -34,7 +35,6 @@ public:
         std::optional<history::ActivityTime> activity;
         // The name, first message, last message and id, trimmed and lower-cased, for the search.
         std::array<QString, 4> searchable;
-        bool matches(const QString &query) const;
     };
     using Shared = std::shared_ptr<const Entry>;
     Shared of(const Conversation &conversation);
@@ -111,8 +111,8 @@ public:
     // A row: its fixed part shared with the rows of other letters of the same state, and what the
     // search decides (the title's match, the folder's count and the section's ends).
     struct Row {
-        std::shared_ptr<const Fixed> fixed;
-        QString folderId; // trimmed: the row's section (its folder, or empty outside folders)
+        const Fixed *fixed = nullptr; // owned by the model's state
+        QString folderId;             // trimmed: the row's section (its folder, or empty outside folders)
         bool inFolder = false;
         qsizetype matchStart = 0; // the title's first search match, none while matchLength is 0
         qsizetype matchLength = 0;
@@ -167,20 +167,24 @@ private:
     void rebuild();
     // The rows of a layout made from _inputs.conversations.
     QList<Row> rowsOf(const history::HistoryLayout &layout);
-    std::shared_ptr<const Fixed> conversationPart(qsizetype index);
-    std::shared_ptr<const Fixed> folderPart(qsizetype index, const history::HistoryFolderGroup &group);
-    std::shared_ptr<const Fixed> hintPart(qsizetype index, const QString &folderId);
+    const Fixed *conversationPart(qsizetype index);
+    const Fixed *folderPart(qsizetype index, const history::HistoryFolderGroup &group);
+    const Fixed *hintPart(qsizetype index, const QString &folderId);
 
     ConversationRowCache &_cache;
     HistoryInputs _inputs;
     // The cache's entry of each of _inputs.conversations, taken once per state, so that a search
     // letter looks nothing up.
     QList<ConversationRowCache::Shared> _resolved;
+    history::HistorySearchIndex _search;
     // The fixed parts of this state's rows, by conversation and by folder, made as a row first
-    // lists them, so a letter builds only the rows it brings back.
-    QList<std::shared_ptr<const Fixed>> _conversationParts;
-    QList<std::shared_ptr<const Fixed>> _folderParts;
-    QList<std::shared_ptr<const Fixed>> _hintParts;
+    // lists them, so a letter builds only the rows it brings back. Rows point at them (a letter
+    // writes nothing to them, not even a count of references); a new state's rows replace every
+    // row before the last state's parts go.
+    struct Parts {
+        std::vector<std::unique_ptr<const Fixed>> conversations, folders, hints;
+    };
+    Parts _parts;
     // Ids listed more than once in this state: only their rows are checked for a key already used.
     QSet<QString> _repeatedIds;
     QString _searchText;
@@ -191,6 +195,6 @@ private:
 
 } // namespace osvara::chat
 
-// Rows are only a shared pointer, strings and numbers: a list of them grows, inserts and removes by
+// Rows are only a pointer, strings and numbers: a list of them grows, inserts and removes by
 // moving memory instead of copying each row that follows.
 Q_DECLARE_TYPEINFO(osvara::chat::ConversationHistoryRows::Row, Q_RELOCATABLE_TYPE);
