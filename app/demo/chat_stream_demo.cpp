@@ -284,6 +284,7 @@ void ChatStreamDemo::feed()
         payload.insert(u"text"_s, _answer);
         _runtime.applyAssistantStreamSnapshot(payload);
         _runtime.completeConversationRuntimeState(kConversation);
+        _completionSample = _clock ? _clock->samples().size() : 0;
         QTimer::singleShot(1000, this, &ChatStreamDemo::finish);
     }
     _updateMs.push_back(double(work.nsecsElapsed()) / 1e6);
@@ -402,6 +403,27 @@ QString ChatStreamDemo::report() const
                      .arg(slowest[i].updateMs, 0, 'f', 1)
                      .arg(slowest[i].polishMs, 0, 'f', 1)
                      .arg(slowest[i].syncMs, 0, 'f', 1);
+    if (_phase == Phase::done && _clock && !_updateMs.empty()) {
+        // The turn's end: the answer settles in its own bubble.
+        const std::vector<FrameSample> &all = _clock->samples();
+        double worstBusy = 0, frameSum = 0, polish = 0, sync = 0;
+        int over = 0;
+        for (size_t i = _completionSample; i < all.size(); ++i) {
+            over += all[i].busyMs > 16.0 ? 1 : 0;
+            frameSum += all[i].busyMs;
+            if (all[i].busyMs > worstBusy) {
+                worstBusy = all[i].busyMs;
+                polish = all[i].polishMs;
+                sync = all[i].syncMs;
+            }
+        }
+        lines
+            << u"  completion: our update %1; the second after it: %2 frames, %3 over 16 ms, busy %4 in all; "
+               u"the busiest %5 (polish %6, sync %7)"_s.arg(ms(_updateMs.back()))
+                   .arg(all.size() - std::min(all.size(), _completionSample))
+                   .arg(over)
+                   .arg(ms(frameSum), ms(worstBusy), ms(polish), ms(sync));
+    }
     lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));
     lines << u"  the list's end below the view while streaming: "_s +
                  spread(distribution(_fromEndPx)).replace(u" ms"_s, u" px"_s) +

@@ -135,6 +135,7 @@ private:
     std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
     std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
     double _fromEndAtCompletion = -1;
+    size_t _completionSample = 0; // the first frame sample after the turn ended
     double _frameUpdateMs = 0;
     QTimer _flinger;
     QTimer _feeder;

@@ -85,6 +85,10 @@ QString MarkdownStreamDemo::longBlockAnswer(const QString &kind)
         for (int line = 1; out.size() < size; ++line)
             out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
                    QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
+    } else if (kind == u"quote") {
+        for (int line = 1; out.size() < size; ++line)
+            out +=
+                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
     } else {
         return {};
     }

@@ -2,8 +2,8 @@
 // dense sidebar, searched letter by letter and scrolled, one step per frame. For every step it
 // times the UI thread from the change to the end of the frame that shows it, and prints the
 // slowest frame and the share of frames over 16 ms; beside the wall time it prints the UI thread's
-// own CPU time per step, which other work on a shared machine does not inflate. Run under Xvfb
-// (xcb) or offscreen.
+// own CPU time per step, which other work on a shared machine does not inflate, and the first
+// letter of the first search on its own. Run under Xvfb (xcb) or offscreen.
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 
@@ -146,18 +146,6 @@ int main(int argc, char **argv)
         chat.history()->toggleFolder(u"folder-%1"_s.arg(f * 5));
     chat.show(corpus());
 
-    if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE")) {
-        // The rows alone, without a view: the share of a step that is the history's own work.
-        QElapsedTimer rowsClock;
-        const QString letters = u"marketing plan 1"_s;
-        for (int n = 1; n <= letters.size(); ++n) {
-            rowsClock.start();
-            chat.history()->pane()->setSearchText(letters.left(n));
-            std::fprintf(stderr, "  rows %d %.2f ms\n", n, rowsClock.nsecsElapsed() / 1e6);
-        }
-        chat.history()->pane()->setSearchText(QString());
-    }
-
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport QtQuick.Window\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
@@ -236,6 +224,19 @@ int main(int argc, char **argv)
     window->update();
     app.exec();
 
+    if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE")) {
+        // The rows alone, without a view: the share of a step that is the history's own work. It
+        // runs after the view's steps, so it does not warm the first letter they measure.
+        QElapsedTimer rowsClock;
+        const QString letters = u"marketing plan 1"_s;
+        for (int n = 1; n <= letters.size(); ++n) {
+            rowsClock.start();
+            chat.history()->pane()->setSearchText(letters.left(n));
+            std::fprintf(stderr, "  rows %d %.2f ms\n", n, rowsClock.nsecsElapsed() / 1e6);
+        }
+        chat.history()->pane()->setSearchText(QString());
+    }
+
     const FrameFigures wall = figuresOf(frames);
     const FrameFigures ui = figuresOf(cpu);
     std::printf(
@@ -244,6 +245,9 @@ int main(int argc, char **argv)
         static_cast<long long>(wall.over));
     std::printf("ui thread cpu: median %.2f ms, p99 %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", ui.median,
                 ui.p99, ui.worst, static_cast<long long>(ui.over));
+    if (!frames.isEmpty())
+        std::printf("first letter: %.2f ms, ui thread cpu %.2f ms\n", frames.first() / 1e6,
+                    cpu.first() / 1e6);
     delete root;
     return wall.over == 0 ? 0 : 2;
 }

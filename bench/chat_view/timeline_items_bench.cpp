@@ -1,6 +1,6 @@
 // Rows to render items for a 10,000-row conversation: the full walk, the incremental builder after
 // a streamed revision of the newest row and after an older page in front, the list edits of a
-// revision, and the filter and sort that come first.
+// revision and of the turn's end, and the filter and sort that come first.
 #include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
@@ -192,6 +192,28 @@ void modelFull(benchmark::State &state)
     }
 }
 
+// The turn's end: the streamed answer is promoted into the transcript (a new list, one row longer)
+// and the turn stops, as the state store publishes it.
+void modelCompletion(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QList<ChatMessage> rows = conversation(n);
+    ChatMessage promoted = streamedAnswer(n, 1);
+    promoted.isStreaming = false;
+    promoted.rowKind = u"transcript.assistant"_s;
+    promoted.phase = u"final_answer"_s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatRenderItemModel model;
+        model.update(rows, {streamedAnswer(n, 1)}, true, u"conv"_s);
+        QList<ChatMessage> next = rows;
+        next.append(promoted);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.update(next, {}, false, u"conv"_s));
+    }
+}
+
+BENCHMARK(modelCompletion)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(trackerRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelFull)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);

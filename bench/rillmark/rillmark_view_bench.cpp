@@ -7,8 +7,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(RillmarkPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +146,70 @@ BENCHMARK(streamLongBlock)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->DenseRange(0, 3);
+
+// The same blocks streamed into the view itself (offscreen, nothing drawn) in 80-character chunks:
+// the block model, the bindings and the rich-text layout of the views per chunk. A long quote's
+// paragraph with its pieces (1: the view's piece length; more: that length) and as one text (0).
+void streamLongBlockIntoView(benchmark::State &state)
+{
+    const QString text = longBlock(int(state.range(0)));
+    const qsizetype chunk = 80;
+    double first = 0;
+    double last = 0;
+    for (auto _ : state) {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nimport Rillmark\n"
+                                            "Rillmark { width: 720; useMarkdown: false }"),
+                          QUrl(u"qrc:/bench/View.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        if (!view) {
+            state.SkipWithError(component.errorString().toUtf8().constData());
+            return;
+        }
+        if (state.range(1) == 0)
+            view->setProperty("textPieceLength", std::numeric_limits<int>::max());
+        else if (state.range(1) > 1)
+            view->setProperty("textPieceLength", int(state.range(1)));
+        QQuickWindow window;
+        window.resize(760, 900);
+        view->setParentItem(window.contentItem());
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        const qsizetype chunks = (text.size() + chunk - 1) / chunk;
+        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
+        first = last = 0;
+        QElapsedTimer clock;
+        for (qsizetype i = 0; i < chunks; ++i) {
+            clock.start();
+            doc->append(text.mid(i * chunk, chunk));
+            doc->flush();
+            QCoreApplication::processEvents();
+            const double us = double(clock.nsecsElapsed()) / 1e3;
+            if (i < tenth)
+                first += us / double(tenth);
+            if (i >= chunks - tenth)
+                last += us / double(tenth);
+        }
+        benchmark::DoNotOptimize(doc->count());
+    }
+    state.counters["first_us"] = first;
+    state.counters["last_us"] = last;
+    state.counters["last/first"] = first > 0 ? last / first : 0;
+}
+
+BENCHMARK(streamLongBlockIntoView)
+    ->ArgNames({"table_list_code_quote", "pieces"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({3, 3000})
+    ->Args({3, 1500})
+    ->Args({3, 0});
 
 // The completion: the whole answer parsed again unrepaired and its rows compared with the streamed
 // ones (rows drawn alike are kept without being built again).

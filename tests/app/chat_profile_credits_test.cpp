@@ -2,9 +2,7 @@
 // credit controllers as the application wires them: after sign-in they are the user's own, and the
 // page of the next user to sign in never shows the first user's name or balance.
 #include "app/profile_chat_credits.h"
-#include "core/http/http_client.h"
-#include "core/interceptor/bearer_token_interceptor.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
 #include "fake_chat_controller.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/profile/controller/profile_scope.h"
@@ -24,8 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        client->setBaseUrl(server.url().toString());
-        client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+        test::connectWithSession(*client, server);
     }
 
     void signIn(const QString &email, const QString &name, qint64 balance)
@@ -34,10 +31,7 @@ protected:
         server.post(u"/__control/auth/patch-user"_s, {{u"email"_s, email}, {u"name"_s, name}});
         server.post(u"/__control/billing/balance"_s,
                     {{u"email"_s, email}, {u"balance"_s, QJsonObject{{u"balanceCredits"_s, balance}}}});
-        const QJsonObject s = server.post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(),
-                                             s.value(u"refreshToken"_s).toString(),
-                                             s.value(u"accessToken"_s).toString()));
+        test::signIn(server, email);
     }
     void logOut()
     {

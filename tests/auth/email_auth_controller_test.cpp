@@ -2,6 +2,7 @@
 // fallback messages, incomplete replies, the busy guard, and nothing stored half-way.
 #include "auth/email_auth_controller.h"
 #include "auth_test_env.h"
+#include "dev_server_suite.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -12,21 +13,11 @@ using auth::EmailAuthController;
 
 namespace {
 
-class EmailAuthControllerTest : public ::testing::Test {
+class EmailAuthControllerTest : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         stack = std::make_unique<test::AuthStack>(server->url());
         controller = std::make_unique<EmailAuthController>(stack->service);
     }
@@ -44,7 +35,6 @@ protected:
         server->post(u"/__control/fail"_s, {{u"path"_s, path}, {u"status"_s, status}, {u"body"_s, body}});
     }
 
-    static inline test::DevServer *server = nullptr;
     std::unique_ptr<test::AuthStack> stack;
     std::unique_ptr<EmailAuthController> controller;
 };

@@ -5,6 +5,7 @@
 #include "core/service/socialAuth/third_party_sign_in_service.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
+#include "dev_server_suite.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -82,21 +83,11 @@ private:
     QNetworkAccessManager _network;
 };
 
-class SocialAuthControllerTest : public ::testing::Test {
+class SocialAuthControllerTest : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         server->post(u"/__control/oauth/account"_s); // the provider's default account
         server->post(u"/__control/oauth/deny"_s, {{u"times"_s, 0}});
         stack = std::make_unique<test::AuthStack>(server->url());
@@ -144,7 +135,6 @@ protected:
         return {u"google"_s, u"id-token"_s, {}, {}, {}, {}, {}};
     }
 
-    static inline test::DevServer *server = nullptr;
     std::unique_ptr<test::AuthStack> stack;
     std::shared_ptr<ScriptedBrowser> browser;
     QObject overlay;

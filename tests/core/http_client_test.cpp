@@ -1,5 +1,5 @@
 #include "core/http/http_client.h"
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -27,20 +27,13 @@ private:
 };
 } // namespace
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public osvara::test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        server = new osvara::test::DevServer;
-        ASSERT_TRUE(server->start());
+        DevServerSuite::SetUp();
+        client.setBaseUrl(server->url().toString());
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { client.setBaseUrl(server->url().toString()); }
-    static inline osvara::test::DevServer *server = nullptr;
     HttpClient client;
 };
 

@@ -64,7 +64,8 @@ TEST(MarkdownStreamDemoAnswer, PlainCodeTakesTheLanguagesOffTheFencesOnly)
               u"Use ```python``` here.\n\n```\nx = 1\n```\n\n  ~~~\nfn f() {}\n  ~~~\n"_s);
 }
 
-// The long-block answers are one table or one closed code block of about 60 KB, ending on a whole line.
+// The long-block answers are one table, one closed code block or one quote of about 60 KB, ending on a
+// whole line.
 TEST(MarkdownStreamDemoAnswer, LongBlocksAreOneBlockOfSixtyKilobytes)
 {
     const QString table = MarkdownStreamDemo::longBlockAnswer(u"table"_s);
@@ -77,6 +78,12 @@ TEST(MarkdownStreamDemoAnswer, LongBlocksAreOneBlockOfSixtyKilobytes)
     EXPECT_TRUE(code.startsWith(u"```cpp\n"_s));
     EXPECT_TRUE(code.endsWith(u"\n```\n"_s));
     EXPECT_EQ(code.count(u"```"_s), 2);
+    // The quote is one paragraph: every line quoted, no blank line between them.
+    const QString quote = MarkdownStreamDemo::longBlockAnswer(u"quote"_s);
+    EXPECT_GT(quote.size(), 60 * 1024 - 200);
+    EXPECT_EQ(quote.count(u'\n'), quote.count(u"\n> line "_s) + 1);
+    EXPECT_TRUE(quote.startsWith(u"> line 1 of"_s));
+    EXPECT_TRUE(quote.endsWith(u" in it\n"_s));
     EXPECT_TRUE(MarkdownStreamDemo::longBlockAnswer(u"list"_s).isEmpty());
 }
 

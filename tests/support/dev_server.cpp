@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -123,6 +124,18 @@ QJsonObject DevServer::post(const QString &path, const QJsonObject &body)
 QJsonObject DevServer::get(const QString &path)
 {
     return send(url(path), nullptr);
+}
+
+QList<QJsonObject> DevServer::requests(const QString &method, const QString &pathPrefix)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &value : get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        const QJsonObject request = value.toObject();
+        if ((method.isEmpty() || request.value(u"method"_s).toString() == method) &&
+            request.value(u"path"_s).toString().startsWith(pathPrefix))
+            out << request;
+    }
+    return out;
 }
 
 } // namespace osvara::test

@@ -2,6 +2,7 @@
 // A private instance of the stand-in backend for one test: started on a free loopback port below the
 // ephemeral range, stopped at the end.
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -28,6 +29,9 @@ public:
     // Synchronous helpers for the control API (/__control/...).
     QJsonObject post(const QString &path, const QJsonObject &body = {});
     QJsonObject get(const QString &path);
+    // The requests the backend logged since its reset (control calls are never logged), oldest first; with a
+    // method only that method's, with a path only those whose path begins with it.
+    QList<QJsonObject> requests(const QString &method = {}, const QString &pathPrefix = {});
 
 private:
     // Starts node listening on that port; false when it did not come up there.

@@ -47,17 +47,20 @@ void IncrementalStream::append(QStringView chunk)
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh)
 {
     _checkpoints.resize(index + 1);
-    const Checkpoint start = _checkpoints.back();
-    _parser->restore(start.parser);
+    // The checkpoint's parts are taken before the list grows.
+    const Checkpoint &from = _checkpoints.back();
+    const qsizetype startPos = from.textPos;
+    const bool startUnescaped = from.unescaped;
+    _parser->restore(from.parser);
+    Tokenizer tokenizer(from.fence);
+    detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
 
     // Lines of the repaired text that equal the escaped original can end a future checkpoint.
     const QString &escaped = _escaped;
     const qsizetype same = text::commonPrefix(escaped, repaired);
-    const qsizetype raw = start.unescaped ? text::commonPrefix(escaped, tail) : 0;
+    const qsizetype raw = startUnescaped ? text::commonPrefix(escaped, tail) : 0;
 
-    Tokenizer tokenizer(start.fence);
-    detail::RepairContext base = start.context;
     qsizetype baseOffset = 0; // where `base` ends, in the tail
     qsizetype tailLine = 0;   // start of the current line in the tail
     qsizetype retryAt = 0;    // after a failed candidate, the next try waits for twice the text
@@ -66,12 +69,13 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
-    for (qsizetype nl = repaired.indexOf(u'\n'); nl >= 0; nl = repaired.indexOf(u'\n', lineStart)) {
+    for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
+         nl = text::indexOf(repaired, u'\n', lineStart)) {
         _tokens.clear();
         tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
         _parser->feed(_tokens);
         lineStart = nl + 1;
-        const qsizetype tailNl = tail.indexOf(u'\n', tailLine);
+        const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
@@ -97,13 +101,12 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         base = next;
         baseOffset = tailLine;
-        _checkpoints.push_back(Checkpoint{start.textPos + tailLine, _parser->mark(), tokenizer.fenceState(),
-                                          std::move(next), start.unescaped && tailLine <= raw});
+        _checkpoints.push_back(Checkpoint{startPos + tailLine, _parser->mark(), tokenizer.fenceState(),
+                                          std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
     _tokens.clear();
-    tokenizer.feed(QStringView(repaired).mid(lineStart), _tokens);
-    tokenizer.complete(_tokens);
+    tokenizer.complete(QStringView(repaired).mid(lineStart), _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
 }

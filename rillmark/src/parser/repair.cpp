@@ -56,18 +56,24 @@ public:
 
     QString escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'~');
+        const qsizetype first = text::indexOf(t, u'~');
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
                                                                     : _ctx.tildeGate == EscapeGate::escape;
         if (!escape || first < 0)
             return t;
+        // Only a tilde between word characters is escaped; the code test needs a pass of its own.
+        qsizetype candidate = first;
+        while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
+            candidate = text::indexOf(t, u'~', candidate + 1);
+        if (candidate < 0)
+            return t;
         // Mended: a tilde inside code stays as written.
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
+        const std::vector<char> &code = codeTest(t).mask();
         QString out;
         qsizetype copied = 0;
-        for (qsizetype i = first; i >= 0; i = t.indexOf(u'~', i + 1)) {
+        for (qsizetype i = candidate; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
             if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
                 if (out.isEmpty())
                     out.reserve(t.size() + 8);
@@ -85,7 +91,7 @@ public:
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
     QString escapeComparisons(const QString &t) const
     {
-        const qsizetype first = t.indexOf(u'>');
+        const qsizetype first = text::indexOf(t, u'>');
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return t;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
@@ -94,7 +100,7 @@ public:
         if (!escape || first < 0)
             return t;
         const qsizetype n = t.size();
-        const std::vector<bool> code = codeMask(t, _ctx.inCodeBlock, _ctx.codeSpan);
+        const std::vector<char> *code = nullptr; // made at the first comparison found
         QString out;
         qsizetype copied = 0;
         qsizetype lineStart = 0;
@@ -104,14 +110,16 @@ public:
                 ++m;
             const qsizetype gt = comparisonAt(t, m);
             qsizetype resumeFrom = m;
-            if (gt >= 0 && !code[size_t(gt)]) {
+            if (gt >= 0 && !code)
+                code = &codeTest(t).mask();
+            if (gt >= 0 && !(*code)[size_t(gt)]) {
                 out += QStringView(t).mid(copied, gt - copied);
                 out += u'\\';
                 copied = gt;
             }
             if (gt >= 0)
                 resumeFrom = comparisonEnd(t, gt);
-            const qsizetype nl = t.indexOf(u'\n', resumeFrom);
+            const qsizetype nl = text::indexOf(t, u'\n', resumeFrom);
             if (nl < 0)
                 break;
             lineStart = nl + 1;
@@ -164,9 +172,9 @@ public:
     QString cutIncompleteHtmlTag(const QString &t)
     {
         qsizetype s = -1;
-        if (t.contains(u'>') || !_ctx.tagCandidateInCode)
+        if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
-        if (s < 0 || withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (s < 0 || inCode(t, s))
             return t;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
@@ -190,8 +198,7 @@ public:
     {
         const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
-        if (k >= 0 && (k + 2 >= t.size() || t.indexOf(u')', k + 2) < 0) &&
-            !withinAnyCode(t, k, _ctx.inCodeBlock, _ctx.codeSpan)) {
+        if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
             int depth = 0;
             qsizetype j = -1;
             for (qsizetype i = k; i >= 0; --i) {
@@ -210,7 +217,7 @@ public:
                 return t;
             }
             if (j >= 0) {
-                if (withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+                if (inCode(t, j))
                     return t;
                 _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
@@ -219,7 +226,7 @@ public:
             }
         }
         const qsizetype j = text::lastIndexOf(t, u'[');
-        if (j < 0 || t.indexOf(u']', j) >= 0 || withinAnyCode(t, j, _ctx.inCodeBlock, _ctx.codeSpan))
+        if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return t;
         if (j > 0 && t[j - 1] == u'!') {
             _cut = true;
@@ -236,9 +243,9 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = tripleStarEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            eligible = tripleStarEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!t.contains(u'*') && _ctx.tripleStar.exists) {
+        } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
@@ -258,7 +265,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = doubleMarkerEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            eligible = doubleMarkerEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 2));
         } else if (_ctx.doubleStar.exists) {
             eligible = _ctx.doubleStar.eligible;
@@ -273,14 +280,13 @@ public:
     {
         const qsizetype s = matchDoubled(t, u'_');
         if (s >= 0) {
-            if (withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan) ||
-                text::isBlank(QStringView(t).mid(s + 2)))
+            if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
                 return t;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return t;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-        } else if (!t.contains(u'_') && _ctx.doubleUnder.exists) {
+        } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -288,8 +294,7 @@ public:
             return t;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
             odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -305,8 +310,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible =
-                starEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan, {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = starEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.star.exists) {
             eligible = _ctx.star.eligible;
@@ -325,8 +329,7 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan,
-                                          {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = underscoreEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
         } else if (_ctx.underscore.exists) {
             eligible = _ctx.underscore.eligible;
@@ -367,7 +370,7 @@ public:
     // "^```[^`\n]*``?$" on a text without newlines.
     static bool isOneLineFence(const QString &t)
     {
-        if (!t.startsWith(u"```"_s) || t.contains(u'\n'))
+        if (!t.startsWith(u"```"_s) || text::contains(t, u'\n'))
             return false;
         const qsizetype tick = countRunBack(t);
         if (tick == t.size())
@@ -386,21 +389,19 @@ public:
     QString closeStrikethrough(const QString &t) const
     {
         const qsizetype s = matchDoubled(t, u'~');
-        const bool fromPrefix = s < 0 && !t.contains(u'~') && _ctx.doubleTilde.exists;
+        const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
-            const bool inCode = s >= 0 && withinAnyCode(t, s, _ctx.inCodeBlock, _ctx.codeSpan);
+            const bool markerInCode = s >= 0 && inCode(t, s);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
-            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, _ctx.inCodeBlock, _ctx.codeSpan)
-                                         : _ctx.doubleTilde.eligible;
-            if (inCode || !content || !eligible)
+            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx.doubleTilde.eligible;
+            if (markerInCode || !content || !eligible)
                 return t;
             if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'~');
-        if (s2 >= 0 && !withinAnyCode(t, s2, _ctx.inCodeBlock, _ctx.codeSpan) &&
-            odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
+        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
             odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
@@ -413,7 +414,7 @@ public:
     // newline is the run between).
     static bool pairsWithPrefix(const QString &t, QChar c, const LastMarker &pair)
     {
-        return pair.exists && !pair.inCode && t.endsWith(c) && t.indexOf(c) == t.size() - 1;
+        return pair.exists && !pair.inCode && t.endsWith(c) && text::indexOf(t, c.unicode()) == t.size() - 1;
     }
 
     QString closeBlockKatex(const QString &t) const
@@ -422,7 +423,7 @@ public:
             return t;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';
-        return t + ((!_ctx.isEmpty() || t.contains(u'\n')) ? u"\n$$"_s : u"$$"_s);
+        return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
 
 private:
@@ -437,6 +438,17 @@ private:
         return _counts;
     }
 
+    // The code test of `t`, kept while the handlers ask about the same text.
+    const CodeTest &codeTest(const QString &t) const
+    {
+        if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code) {
+            _codeOf = t;
+            _code.emplace(_codeOf, _ctx.inCodeBlock, _ctx.codeSpan);
+        }
+        return *_code;
+    }
+    bool inCode(const QString &t, qsizetype pos) const { return codeTest(t)(pos); }
+
 public:
     // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
     bool cut() const { return _cut; }
@@ -447,6 +459,8 @@ private:
     bool _cut = false;
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
+    mutable QString _codeOf;
+    mutable std::optional<CodeTest> _code;
 };
 
 } // namespace
@@ -581,10 +595,9 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
     const qsizetype n = text.size();
     qsizetype i = start;
     while (i < n) {
-        if (text[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(text, u'`', i);
+        if (i < 0)
+            return -1;
         const qsizetype run = detail::countRun(text, i, u'`');
         if (run == runLength)
             return i;

@@ -76,11 +76,11 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
         c.hasNonBacktickContent = d[i] != u'`' && !text::isWhite(d[i]);
 
     if (p.tildeGate == EscapeGate::undecided) {
-        if (const qsizetype f = d.indexOf(u'~'); f >= 0)
+        if (const qsizetype f = text::indexOf(d, u'~'); f >= 0)
             c.tildeGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
     if (p.comparisonGate == EscapeGate::undecided) {
-        if (const qsizetype f = d.indexOf(u'>'); f >= 0)
+        if (const qsizetype f = text::indexOf(d, u'>'); f >= 0)
             c.comparisonGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
 
@@ -113,15 +113,16 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     flip(c.tripleBacktickOdd, countTripleBackticks(d, d.size()));
     flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
 
+    const CodeTest inCode(d, p.inCodeBlock, p.codeSpan);
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
-    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && d.indexOf(u')', k + 2) < 0)
+    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && text::indexOf(d, u')', k + 2) < 0)
         c.valid = false;
-    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && d.indexOf(u']', j) < 0)
+    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && text::indexOf(d, u']', j) < 0)
         c.valid = false;
-    if (d.contains(u'>') || !p.tagCandidateInCode) {
+    if (text::contains(d, u'>') || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = tagCandidate(d); s >= 0) {
-            if (withinAnyCode(d, s, p.inCodeBlock, p.codeSpan))
+            if (inCode(s))
                 c.tagCandidateInCode = true;
             else
                 c.valid = false;
@@ -130,29 +131,25 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (c.comparisonGate == EscapeGate::escape && isPendingComparison(lastNonBlankLine(d)))
         c.valid = false;
 
-    if (d.contains(u'*')) {
+    if (text::contains(d, u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
-            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 3}
-                   : LastMarker{};
+            s >= 0 ? LastMarker{true, tripleStarEligible(d, s, inCode), base + s + 3} : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
-        c.star = LastMarker{true, starEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
+        c.star = LastMarker{true, starEligible(d, z, inCode, math), base + z + 1};
     }
     if (const qsizetype s = matchDoubleStar(d); s >= 0)
-        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan), base + s + 2};
-    if (d.contains(u'_')) {
+        c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2};
+    if (text::contains(d, u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
-        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, p.inCodeBlock, p.codeSpan),
-                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
+        c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
-        c.underscore =
-            LastMarker{true, underscoreEligible(d, z, p.inCodeBlock, p.codeSpan, math), base + z + 1};
+        c.underscore = LastMarker{true, underscoreEligible(d, z, inCode, math), base + z + 1};
     }
-    if (d.contains(u'~')) {
+    if (text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
-        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, p.inCodeBlock, p.codeSpan),
-                                            base + s + 2, withinAnyCode(d, s, p.inCodeBlock, p.codeSpan)}
+        c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
     }
     return c;

@@ -5,30 +5,18 @@
 
 namespace rillmark::detail {
 
-bool isWordAt(QStringView t, qsizetype i)
-{
-    return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
-}
-
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
 {
-    for (qsizetype i = t.size() - 2; i >= 0; --i) {
-        if (t[i] == a && t[i + 1] == b)
+    for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
+         i = i > 0 ? text::lastIndexOf(t, a.unicode(), i - 1) : -1) {
+        if (t[i + 1] == b)
             return i;
     }
     return -1;
 }
 
-qsizetype countRun(QStringView t, qsizetype i, QChar c)
-{
-    qsizetype e = i;
-    while (e < t.size() && t[e] == c)
-        ++e;
-    return e - i;
-}
-
 namespace {
-bool tripleAt(QStringView t, qsizetype i)
+inline bool tripleAt(QStringView t, qsizetype i)
 {
     return i + 2 < t.size() && t[i] == u'`' && t[i + 1] == u'`' && t[i + 2] == u'`';
 }
@@ -40,7 +28,7 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
     qsizetype i = 0;
     while (i < n && i < pos) {
         // Only a backtick can start a fence run.
-        i = t.indexOf(u'`', i);
+        i = text::indexOf(t, u'`', i);
         if (i < 0 || i >= pos)
             break;
         if (tripleAt(t, i)) {
@@ -74,10 +62,9 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
     if (span > 0 && (i < 0 || pos < i))
         return true;
     while (i < n && i < pos) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t.first(std::min(n, pos)), u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -106,10 +93,9 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
         return out;
     }
     while (i < limit) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t.first(limit), u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -129,35 +115,39 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
     return out;
 }
 
-std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
     const qsizetype n = t.size();
-    std::vector<bool> mask(size_t(n) + 1, false);
+    std::vector<char> mask(size_t(n) + 1, false);
     // Fences: the flag flips after each "```" and holds for the rest of its line.
     qsizetype i = 0;
     while (i < n) {
-        mask[size_t(i)] = flag;
-        if (tripleAt(t, i)) {
+        const qsizetype tick = text::indexOf(t, u'`', i);
+        const qsizetype upTo = tick < 0 ? n : tick;
+        std::fill(mask.begin() + i, mask.begin() + upTo, flag);
+        if (tick < 0) {
+            i = n;
+            break;
+        }
+        mask[size_t(tick)] = flag;
+        if (tripleAt(t, tick)) {
             flag = !flag;
-            const qsizetype nl = t.indexOf(u'\n', i);
+            const qsizetype nl = text::indexOf(t, u'\n', tick);
             const qsizetype stop = nl < 0 ? n : nl;
-            for (qsizetype k = i + 1; k < stop; ++k)
-                mask[size_t(k)] = flag;
+            std::fill(mask.begin() + tick + 1, mask.begin() + stop, flag);
             i = stop;
         } else {
-            ++i;
+            i = tick + 1;
         }
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
     i = afterOpenSpan(t, span);
-    for (qsizetype k = 0; k < (i < 0 ? n + 1 : i); ++k)
-        mask[size_t(k)] = true;
+    std::fill(mask.begin(), mask.begin() + (i < 0 ? n + 1 : i), true);
     while (i >= 0 && i < n) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t, u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             i += r;
@@ -165,8 +155,7 @@ std::vector<bool> codeMask(QStringView t, bool flag, qsizetype span)
         }
         const qsizetype e = findInlineCodeClose(t, i + r, r);
         const qsizetype end = e < 0 ? n + 1 : e + r;
-        for (qsizetype k = i + 1; k < end; ++k)
-            mask[size_t(k)] = true;
+        std::fill(mask.begin() + i + 1, mask.begin() + end, true);
         if (e < 0)
             break;
         i = end;
@@ -178,10 +167,12 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
 {
     const qsizetype n = t.size();
     qsizetype i = 0;
+    const QStringView searched = t.first(std::min(n, std::max<qsizetype>(pos, 0)));
     while (i < n && i < pos) {
-        if (t[i] != u'$' && t[i] != u'\\') {
-            ++i;
-        } else if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
+        i = text::indexOfAny(searched, i, u'$', u'\\');
+        if (i < 0)
+            break;
+        if (t[i] == u'$' && i + 1 < n && t[i + 1] == u'$') {
             m.display = !m.display;
             i += 2;
         } else if (t[i] == u'$' && !m.display) {
@@ -223,7 +214,7 @@ bool withinHtmlTag(QStringView t, qsizetype pos)
 bool isRuleLine(QStringView t, qsizetype pos)
 {
     const qsizetype start = pos > 0 ? text::lastIndexOf(t, u'\n', pos - 1) + 1 : 0;
-    qsizetype end = t.indexOf(u'\n', pos);
+    qsizetype end = text::indexOf(t, u'\n', pos);
     if (end < 0)
         end = t.size();
     const QStringView line = text::trimmed(t.mid(start, end - start));
@@ -284,16 +275,16 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         out.endSpan = span;
         return out;
     }
+    const QStringView searched = t.first(std::min(n, stop));
     while (i < stop) {
+        i = text::indexOfAny(searched, i, u'`', u'*', u'_', u'~', u'$');
+        if (i < 0)
+            break;
         const QChar c = t[i];
-        if (c != u'`' && c != u'*' && c != u'_' && c != u'~' && c != u'$') {
-            ++i;
-            continue;
-        }
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
             if (r >= 3) {
-                const qsizetype nl = t.indexOf(u'\n', i);
+                const qsizetype nl = text::indexOf(t, u'\n', i);
                 i = nl < 0 ? n : nl;
                 continue;
             }
@@ -364,11 +355,11 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             return out;
         }
     }
+    const QStringView searched = t.first(std::min(t.size(), n));
     while (i < n) {
-        if (t[i] != u'`') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(searched, u'`', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'`');
         if (r >= 3) {
             const qsizetype next = closeOfTriple(i + r, r);
@@ -400,7 +391,7 @@ int countTripleBackticks(QStringView t, qsizetype limit)
     int count = 0;
     qsizetype i = 0;
     while (i < limit) {
-        i = t.indexOf(u'`', i);
+        i = text::indexOf(t, u'`', i);
         if (i < 0 || i >= limit)
             break;
         if (tripleAt(t, i)) {
@@ -418,10 +409,9 @@ int countExactTripleStarRuns(QStringView t)
     int count = 0;
     qsizetype i = 0;
     while (i < t.size()) {
-        if (t[i] != u'*') {
-            ++i;
-            continue;
-        }
+        i = text::indexOf(t, u'*', i);
+        if (i < 0)
+            break;
         const qsizetype r = countRun(t, i, u'*');
         if (r == 3)
             ++count;
@@ -467,39 +457,39 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c)
 qsizetype tagCandidate(QStringView t)
 {
     const qsizetype n = t.size();
-    for (qsizetype i = t.indexOf(u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
-         i = t.indexOf(u'<', i + 1)) {
+    for (qsizetype i = text::indexOf(t, u'<', text::lastIndexOf(t, u'>') + 1); i >= 0 && i + 1 < n;
+         i = text::indexOf(t, u'<', i + 1)) {
         if (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/')
             return i;
     }
     return -1;
 }
 
-bool tripleStarEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool tripleStarEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s);
+    return !code(s) && !isRuleLine(t, s);
 }
 
-bool doubleMarkerEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool doubleMarkerEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !isInsideListItem(t, s);
+    return !code(s) && !isRuleLine(t, s) && !isInsideListItem(t, s);
 }
 
-bool starEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
+bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
-           !(s > 0 && t[s - 1] == u'*') && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !(s > 0 && t[s - 1] == u'*') &&
+           !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool underscoreEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math)
+bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math)
 {
-    return !withinAnyCode(t, s, code, span) && !isRuleLine(t, s) && !withinMath(t, s, math) &&
-           !withinLinkUrl(t, s) && !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
+    return !code(s) && !isRuleLine(t, s) && !withinMath(t, s, math) && !withinLinkUrl(t, s) &&
+           !withinHtmlTag(t, s) && !(isWordAt(t, s - 1) && isWordAt(t, s + 1));
 }
 
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code, qsizetype span)
+bool doubleTildeEligible(QStringView t, qsizetype s, const CodeTest &code)
 {
-    return !withinAnyCode(t, s, code, span) && !isWordAt(t, s - 1);
+    return !code(s) && !isWordAt(t, s - 1);
 }
 
 } // namespace rillmark::detail

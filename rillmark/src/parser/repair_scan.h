@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parser/text_utils.h"
+
 #include <QStringView>
 #include <vector>
 
@@ -12,8 +14,17 @@ struct MathState {
     bool inlineMath = false;
 };
 
-bool isWordAt(QStringView t, qsizetype i);
-qsizetype countRun(QStringView t, qsizetype i, QChar c);
+inline bool isWordAt(QStringView t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && text::isRepairWordChar(t[i].unicode());
+}
+inline qsizetype countRun(QStringView t, qsizetype i, QChar c)
+{
+    qsizetype e = i;
+    while (e < t.size() && t[e] == c)
+        ++e;
+    return e - i;
+}
 // Start of the last `a` followed by `b` (lastIndexOf of the two units, without a string search), or -1.
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b);
 
@@ -43,7 +54,38 @@ inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetyp
     return withinCode(t, pos, fenceFlag) || withinInlineCode(t, pos, span);
 }
 // withinAnyCode for every position of `t`, in one pass each.
-std::vector<bool> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
+std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
+// withinAnyCode over one text asked at several places: the first question walks to its place, a
+// second one makes codeMask and every later one reads it.
+class CodeTest {
+public:
+    CodeTest(QStringView t, bool fenceFlag, qsizetype span) : _t(t), _fence(fenceFlag), _span(span) {}
+    bool operator()(qsizetype pos) const
+    {
+        if (_mask.empty()) {
+            if (!_asked) {
+                _asked = true;
+                return withinAnyCode(_t, pos, _fence, _span);
+            }
+            _mask = codeMask(_t, _fence, _span);
+        }
+        return _mask[size_t(pos)];
+    }
+    const std::vector<char> &mask() const
+    {
+        if (_mask.empty())
+            _mask = codeMask(_t, _fence, _span);
+        return _mask;
+    }
+
+private:
+    QStringView _t;
+    bool _fence;
+    qsizetype _span;
+    mutable bool _asked = false;
+    mutable std::vector<char> _mask;
+};
+
 bool withinLinkUrl(QStringView t, qsizetype pos);
 bool withinHtmlTag(QStringView t, qsizetype pos);
 bool isRuleLine(QStringView t, qsizetype pos);
@@ -79,11 +121,11 @@ qsizetype matchDoubledThenOne(QStringView t, QChar c); // (cc)([^c]+)c$
 // First "<" + ASCII letter or "/" after the last ">", or -1.
 qsizetype tagCandidate(QStringView t);
 
-// The position tests of each emphasis handler at a marker start `s`.
-bool tripleStarEligible(QStringView t, qsizetype s, bool code, qsizetype span);
-bool doubleMarkerEligible(QStringView t, qsizetype s, bool code, qsizetype span);
-bool starEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math);
-bool underscoreEligible(QStringView t, qsizetype s, bool code, qsizetype span, MathState math);
-bool doubleTildeEligible(QStringView t, qsizetype s, bool code, qsizetype span);
+// The position tests of each emphasis handler at a marker start `s`; `code` asks about `t`.
+bool tripleStarEligible(QStringView t, qsizetype s, const CodeTest &code);
+bool doubleMarkerEligible(QStringView t, qsizetype s, const CodeTest &code);
+bool starEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math);
+bool underscoreEligible(QStringView t, qsizetype s, const CodeTest &code, MathState math);
+bool doubleTildeEligible(QStringView t, qsizetype s, const CodeTest &code);
 
 } // namespace rillmark::detail

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character classes and trimming shared by every stage of the engine. Indexes and lengths are in
 // UTF-16 code units, as QString counts them.
@@ -42,26 +45,94 @@ constexpr bool isInlineWordChar(char16_t c)
     return isAsciiLetter(c) || isAsciiDigit(c) || c >= 0x80;
 }
 
-// QStringView::lastIndexOf(c, from) (a negative `from` counts from the end) by a plain backward scan:
-// Qt's goes through its string search.
-constexpr qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
+// QStringView::lastIndexOf(c, from) (a negative `from` counts from the end), eight units at a time.
+inline qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
 {
     if (from < 0)
         from += s.size();
     else if (from >= s.size())
         from = s.size() - 1;
-    for (qsizetype i = from; i >= 0; --i) {
-        if (s[i] == c)
+    const char16_t *const b = s.utf16();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; i >= 7; i -= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i - 7));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)))
+            return i - 7 + ((31 - __builtin_clz(unsigned(hits))) >> 1);
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (b[i] == c)
             return i;
     }
     return -1;
 }
 
-// Length of the longest common prefix of `a` and `b`.
+// The first unit at or after `from` that is one of `units`, or -1.
+template <typename... Units> inline qsizetype indexOfAny(QStringView s, qsizetype from, Units... units)
+{
+    const char16_t *const b = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(units))))), ...);
+        if (const int hits = _mm_movemask_epi8(any))
+            return i + (__builtin_ctz(unsigned(hits)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (((b[i] == char16_t(units)) || ...))
+            return i;
+    }
+    return -1;
+}
+
+// QStringView::indexOf(c, from) for a non-negative `from`, eight units at a time: Qt 6.4's goes through
+// its generic string search, whose set-up outweighs the short lines the engine searches.
+inline qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
+{
+    const char16_t *const b = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)))
+            return i + (__builtin_ctz(unsigned(hits)) >> 1);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (b[i] == c)
+            return i;
+    }
+    return -1;
+}
+inline bool contains(QStringView s, char16_t c)
+{
+    return indexOf(s, c) >= 0;
+}
+
+// Length of the longest common prefix of `a` and `b`, eight units at a time.
 inline qsizetype commonPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    return std::mismatch(a.utf16(), a.utf16() + n, b.utf16()).first - a.utf16();
+    const char16_t *const x = a.utf16();
+    const char16_t *const y = b.utf16();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(x + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + i));
+        if (const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(u, v)); same != 0xFFFF)
+            return i + (__builtin_ctz(unsigned(~same)) >> 1);
+    }
+#endif
+    return i + (std::mismatch(x + i, x + n, y + i).first - (x + i));
 }
 
 QStringView trimmed(QStringView s);

@@ -112,7 +112,7 @@ bool isTableSeparator(QStringView body)
         return false;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype bar = rest.indexOf(u'|', from);
+        const qsizetype bar = text::indexOf(rest, u'|', from);
         if (!isAlignCell(text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from))))
             return false;
         if (bar < 0)
@@ -138,27 +138,47 @@ QList<TableAlignment> parseAlignments(QStringView body)
 
 bool looksLikeTableRow(QStringView line)
 {
-    return line.contains(u'|') && text::trimmed(line) != u"|";
+    return text::contains(line, u'|') && text::trimmed(line) != u"|";
 }
 
 QStringList splitTableCells(QStringView line)
 {
     const QStringView rest = cutOuterPipes(line);
     QStringList cells;
-    QString cell;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QChar c = rest[i];
-        if (c == u'\\' && i + 1 < rest.size() && rest[i + 1] == u'|') {
-            cell += u'|';
-            ++i;
-        } else if (c == u'|') {
-            cells.append(text::trimmed(cell).toString());
-            cell.clear();
-        } else {
-            cell += c;
+    // A cell that holds an escaped "|" is put together piece by piece; any other is a slice of the line.
+    QString pieces;
+    bool escaped = false;
+    qsizetype cellStart = 0;
+    const auto endCell = [&](qsizetype end) {
+        const QStringView tailPiece = rest.sliced(cellStart, end - cellStart);
+        if (!escaped) {
+            cells.append(text::trimmed(tailPiece).toString());
+            return;
         }
+        pieces += tailPiece;
+        cells.append(text::trimmed(pieces).toString());
+        pieces.clear();
+        escaped = false;
+    };
+    for (qsizetype i = text::indexOfAny(rest, 0, u'|', u'\\'); i >= 0;
+         i = text::indexOfAny(rest, i, u'|', u'\\')) {
+        if (rest[i] == u'\\') {
+            if (i + 1 < rest.size() && rest[i + 1] == u'|') {
+                pieces += rest.sliced(cellStart, i - cellStart);
+                pieces += u'|';
+                escaped = true;
+                cellStart = i + 2;
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        endCell(i);
+        cellStart = i + 1;
+        ++i;
     }
-    cells.append(text::trimmed(cell).toString());
+    endCell(rest.size());
     return cells;
 }
 
@@ -197,7 +217,7 @@ BlockTokens Tokenizer::complete()
 
 void Tokenizer::feed(QStringView chunk, BlockTokens &out)
 {
-    if (!chunk.contains(u'\n')) {
+    if (!text::contains(chunk, u'\n')) {
         _buffer += chunk;
         return;
     }
@@ -208,7 +228,7 @@ void Tokenizer::feed(QStringView chunk, BlockTokens &out)
         text = joined;
     }
     qsizetype start = 0;
-    for (qsizetype nl = text.indexOf(u'\n'); nl >= 0; nl = text.indexOf(u'\n', start)) {
+    for (qsizetype nl = text::indexOf(text, u'\n'); nl >= 0; nl = text::indexOf(text, u'\n', start)) {
         QStringView line = text.mid(start, nl - start);
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -227,6 +247,17 @@ void Tokenizer::complete(BlockTokens &out)
         const QString line = std::exchange(_buffer, QString());
         classifyLine(line, out);
     }
+}
+
+void Tokenizer::complete(QStringView rest, BlockTokens &out)
+{
+    if (_buffer.isEmpty() && !text::contains(rest, u'\n')) {
+        if (!rest.isEmpty())
+            classifyLine(rest, out);
+        return;
+    }
+    feed(rest, out);
+    complete(out);
 }
 
 void Tokenizer::classifyLine(QStringView line, BlockTokens &out)
@@ -343,7 +374,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 }
             }
         }
-        if (body.contains(u'|')) {
+        if (text::contains(body, u'|')) {
             if (isTableSeparator(body)) {
                 out.append(TableSeparatorToken{parseAlignments(body)});
                 return;

@@ -30,6 +30,8 @@ public:
     // As above, appending to `out` (a caller that tokenizes often reuses one list).
     void feed(QStringView chunk, BlockTokens &out);
     void complete(BlockTokens &out);
+    // feed(rest, out) then complete(out), without buffering a rest that holds no line break.
+    void complete(QStringView rest, BlockTokens &out);
 
     // True between lines outside a fence: nothing buffered, no fence open.
     bool atBlockBoundary() const { return _buffer.isEmpty() && !_fence.inFence; }

@@ -1,31 +1,64 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Rillmark
 
-// Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling.
-Text {
-    id: text
+// Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling. A
+// long paragraph stands in pieces cut where its lines begin, one Text each, so a growing one lays out
+// only its last piece again.
+Column {
+    id: block
     property string html
+    // Units at the beginning of `html` that later text leaves as they are.
+    property int settled: 0
     property RillmarkBase view
     // Chips and images inside the text, named for assistive technology (they are pictures in the line).
     property var objects: []
+    property color color: view.textColor
+    property string fontFamily: view.fontFamily
+    property int fontWeight: Font.Normal
+    property real fontPixelSize: view.fontPixelSize
+    property real letterSpacing: view.letterSpacing
+    property real lineHeight: view.bodyLineFactor
 
-    objectName: "blockText"
-    text: html
-    textFormat: Text.RichText
-    wrapMode: Text.Wrap
-    color: view.textColor
-    linkColor: view.linkColor
-    font.family: view.fontFamily
-    font.pixelSize: view.fontPixelSize
-    font.letterSpacing: view.letterSpacing
-    lineHeight: view.bodyLineFactor
-    onLinkActivated: link => view.activate(link)
+    Repeater {
+        model: TextPiecesModel {
+            id: pieces
+            html: block.html
+            settled: block.settled
+            pieceLength: block.view.textPieceLength
+        }
+        delegate: Text {
+            id: piece
+            required property string entry
+            required property int index
+            required property real extent
+            objectName: "blockText"
+            width: block.width
+            height: extent >= 0 ? extent : implicitHeight
+            text: entry
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            color: block.color
+            linkColor: block.view.linkColor
+            font.family: block.fontFamily
+            font.weight: block.fontWeight
+            font.pixelSize: block.fontPixelSize
+            font.letterSpacing: block.letterSpacing
+            lineHeight: block.lineHeight
+            onLinkActivated: link => block.view.activate(link)
 
-    InlineObjectOverlays {
-        model: text.objects
-        view: text.view
-    }
+            InlineObjectOverlays {
+                model: piece.index === 0 ? block.objects : []
+                view: block.view
+            }
 
-    HoverHandler {
-        cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+            HoverHandler {
+                cursorShape: piece.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
+        }
+        onItemAdded: (index, item) => {
+            if (index === 0)
+                pieces.like = item
+        }
     }
 }

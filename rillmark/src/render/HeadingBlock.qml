@@ -8,9 +8,9 @@ BlockText {
     html: blockData.html || ""
     objects: blockData.objects || []
     color: view.headingColor
-    font.family: view.headingFamily
-    font.weight: view.headingWeight
-    font.pixelSize: view.headingSizes[Math.max(0, Math.min(5, level - 1))]
-    font.letterSpacing: view.headingLetterSpacing
+    fontFamily: view.headingFamily
+    fontWeight: view.headingWeight
+    fontPixelSize: view.headingSizes[Math.max(0, Math.min(5, level - 1))]
+    letterSpacing: view.headingLetterSpacing
     lineHeight: view.headingLineFactor
 }

@@ -11,8 +11,9 @@ Column {
     objectName: "listBlock"
     spacing: 4
     Repeater {
-        // Items compared by index: a growing list updates its last item, the others stay as they are.
-        model: BlockItemsModel { items: list.blockData.items || [] }
+        // The document's model of the items: a growing list updates its last item, the others stay as
+        // they are.
+        model: list.blockData.items
         delegate: Row {
             id: listItem
             required property var entry
@@ -33,7 +34,7 @@ Column {
                 width: listItem.width - 30
                 spacing: 4
                 Repeater {
-                    model: BlockItemsModel { items: listItem.entry.children || [] }
+                    model: listItem.entry.children
                     delegate: Loader {
                         required property var entry
                         width: itemBlocks.width

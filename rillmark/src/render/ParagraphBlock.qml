@@ -5,5 +5,6 @@ import Rillmark
 BlockText {
     property var blockData: ({})
     html: blockData.html || ""
+    settled: blockData.settled || 0
     objects: blockData.objects || []
 }

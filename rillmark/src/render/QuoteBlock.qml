@@ -18,7 +18,8 @@ Item {
         width: quote.width - 15
         spacing: 8
         Repeater {
-            model: BlockItemsModel { items: quote.blockData.children || [] }
+            // The document's model of the children: settled ones keep their views.
+            model: quote.blockData.children
             delegate: Loader {
                 required property var entry
                 width: children_.width

@@ -161,11 +161,24 @@ RillmarkBase {
                 root.unplaced--
             }
         }
-        updateBlocks()
+        scheduleUpdate()
     }
-    onVisibleTopChanged: updateBlocks()
-    onVisibleBottomChanged: updateBlocks()
+    onVisibleTopChanged: scheduleUpdate()
+    onVisibleBottomChanged: scheduleUpdate()
     onEveryBlockChanged: updateBlocks()
+
+    // Places and the visible part change while an enclosing layout is polished: making a block then
+    // would change its height inside that pass, so the update runs once after it. A timer of the
+    // view's own dies with it, so no update reaches a view already gone.
+    function scheduleUpdate() {
+        if (!scheduledUpdate.running)
+            scheduledUpdate.start()
+    }
+    Timer {
+        id: scheduledUpdate
+        interval: 0
+        onTriggered: root.updateBlocks()
+    }
 
     // Makes the positioned blocks near the visible part and releases made ones far from it.
     function updateBlocks() {
@@ -261,7 +274,11 @@ RillmarkBase {
             if (root.everyBlock || root.unbounded)
                 make()
         }
-        Component.onDestruction: if (!placed && root) root.unplaced--
+        Component.onDestruction: {
+            const view = root
+            if (!placed && view)
+                view.unplaced--
+        }
 
         function make() {
             if (!made)

@@ -49,6 +49,9 @@ Column {
     // The owner's source chips and inline images, drawn inside the lines of text.
     property InlineObjectSource inlineObjects: null
 
+    // Settled rich text a long paragraph gathers in its last piece before the piece is cut.
+    property int textPieceLength: 2000
+
     // The part of the view its scrolling container shows (in the view's coordinates); blocks wholly
     // outside it, with a margin, are laid out but not drawn.
     property real visibleTop: -1e9

@@ -163,8 +163,9 @@ Column {
                     }
                 }
                 Repeater {
-                    // Rows compared by index: a streaming table adds and updates its last row only.
-                    model: BlockItemsModel { items: table.blockData.rows || [] }
+                    // The document's model of the rows: a streaming table adds and updates its last
+                    // row only.
+                    model: table.blockData.rows
                     delegate: Column {
                         id: bodyLine
                         required property var entry

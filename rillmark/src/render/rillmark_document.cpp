@@ -84,7 +84,7 @@ QVariant RillmarkDocument::data(const QModelIndex &index, int role) const
     const Row &row = _rows[size_t(index.row())];
     switch (role) {
     case BlockRole:
-        return row.block;
+        return row.view;
     case KeyRole:
         return row.key;
     case KindRole:
@@ -143,12 +143,149 @@ void RillmarkDocument::restart()
         endRemoveRows();
         emit countChanged();
     }
+    _light.clear();
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->deleteLater();
+    _partModels.clear();
     ++_generation;
     emit generationChanged();
     if (!_streaming) {
         _streaming = true;
         emit streamingChanged();
     }
+}
+
+struct RillmarkDocument::Content {
+    std::unique_ptr<IncrementalStream> stream;
+    QString text;
+    int generation = 1;
+    bool streaming = true;
+    std::vector<Row> rows;
+    std::unordered_map<int, BuiltPart> parts;
+    std::unordered_map<int, BuiltRows> tableRows;
+    std::unordered_map<int, BuiltParagraph> paragraphs;
+    // The list models the rows' views read (rows hold them), owned by no document while held here.
+    QHash<QString, BlockItemsModel *> partModels;
+    // The settings the rows were built with.
+    bool repair = true;
+    bool imageGroups = false;
+    InlineStyle inlineStyle;
+    QColor headingColor;
+    SyntaxTheme syntax;
+    QPointer<InlineObjectSource> objects; // null once it is gone, never mistaken for a new one
+};
+
+void RillmarkDocument::ContentDeleter::operator()(Content *content) const
+{
+    if (!content)
+        return;
+    // Views made from the rows may still be going away.
+    for (BlockItemsModel *model : std::as_const(content->partModels))
+        model->deleteLater();
+    delete content;
+}
+
+const QString &RillmarkDocument::textOf(const Content &content)
+{
+    return content.text;
+}
+
+RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
+{
+    flush();
+    ContentPtr content(new Content);
+    content->repair = _repair;
+    content->imageGroups = _imageGroups;
+    content->inlineStyle = _inline;
+    content->headingColor = _headingColor;
+    content->syntax = _syntax;
+    content->objects = _objects;
+    content->generation = _generation;
+    content->streaming = _streaming;
+    content->text = std::exchange(_text, QString());
+    content->stream = std::exchange(_stream, std::make_unique<IncrementalStream>());
+    content->parts = std::exchange(_parts, {});
+    content->tableRows = std::exchange(_tableRows, {});
+    content->paragraphs = std::exchange(_paragraphs, {});
+    // The rows' views hold these models: they go with the rows, or this document's end frees them.
+    content->partModels = std::exchange(_partModels, {});
+    for (BlockItemsModel *model : std::as_const(content->partModels))
+        model->setParent(nullptr);
+    _revealTimer.stop();
+    if (!_rows.empty()) {
+        beginRemoveRows({}, 0, int(_rows.size()) - 1);
+        content->rows = std::exchange(_rows, {});
+        endRemoveRows();
+        emit countChanged();
+    }
+    ++_generation;
+    emit generationChanged();
+    if (!_streaming) {
+        _streaming = true;
+        emit streamingChanged();
+    }
+    return content;
+}
+
+bool RillmarkDocument::adoptContent(ContentPtr content)
+{
+    if (!content || !_text.isEmpty() || !_rows.empty() || !_streaming)
+        return false;
+    _rebuildTimer.stop();
+    _rebuildPending = false;
+    // Keys carry the generation: the rows keep theirs, and later generations count on from it.
+    _generation = std::max(_generation, content->generation);
+    _text = std::move(content->text);
+    _stream = std::move(content->stream);
+    _parts = std::move(content->parts);
+    _tableRows = std::move(content->tableRows);
+    _paragraphs = std::move(content->paragraphs);
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->deleteLater();
+    _partModels = std::exchange(content->partModels, {});
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->setParent(this);
+    // The rows come with the settings they were built with; a view that sets others builds again.
+    const bool settingsChange = content->repair != _repair || content->imageGroups != _imageGroups ||
+                                !(content->inlineStyle == _inline) ||
+                                content->headingColor != _headingColor || !(content->syntax == _syntax);
+    _repair = content->repair;
+    _imageGroups = content->imageGroups;
+    _inline = content->inlineStyle;
+    _headingColor = content->headingColor;
+    _syntax = content->syntax;
+    _headingInline = _inline;
+    if (_headingColor.isValid())
+        _headingInline.textColor = _headingColor;
+    bool withObjects = false;
+    for (const Row &row : content->rows)
+        withObjects = withObjects || row.hasObjects;
+    if (!content->rows.empty()) {
+        beginInsertRows({}, 0, int(content->rows.size()) - 1);
+        _rows = std::move(content->rows);
+        endInsertRows();
+        emit countChanged();
+    }
+    emit generationChanged();
+    if (!content->streaming) {
+        _streaming = false;
+        emit streamingChanged();
+    }
+    if (settingsChange)
+        emit settingsChanged();
+    // A pending rebuild was for this document's empty rows.
+    _dirtySettings = false;
+    // Chips and inline images name the source they came from.
+    _dirtyObjects = withObjects && (!content->objects || content->objects != _objects);
+    if (_dirtyObjects)
+        scheduleRebuild();
+    // Words still fading in go on.
+    bool anyReveal = false;
+    for (const Row &row : _rows)
+        anyReveal = anyReveal || row.reveal.running;
+    if (anyReveal)
+        _revealTimer.start();
+    return true;
 }
 
 void RillmarkDocument::append(const QString &chunk)
@@ -386,6 +523,7 @@ void RillmarkDocument::rebuild()
         _parts.clear();
         _tableRows.clear();
         _paragraphs.clear();
+        _light.clear();
     }
     _dirtySettings = false;
     _dirtyObjects = false;
@@ -415,6 +553,7 @@ void RillmarkDocument::rebuild()
         } else {
             row.block = buildTopLevel(row, *e.nodes.front(), e.index);
         }
+        row.view = lightForm(row.block, row.key);
         row.hasObjects = _objectsBuilt != objectsBefore;
     };
 
@@ -524,6 +663,10 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
+    // The beginning of the rich text that later text leaves alone: a long paragraph's view cuts its
+    // pieces there.
+    if (resume && resume->point.position > 0 && text.startsWith(resume->text))
+        block.insert(u"settled"_s, int(resume->htmlLength));
     block.insert(u"objects"_s, html.objects);
     if (!html.objects.isEmpty())
         ++_objectsBuilt;
@@ -700,12 +843,90 @@ void RillmarkDocument::tickReveals()
         state.streaming = row.reveal.running;
         state.prevContentLength = row.reveal.prevContentLength;
         state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
-        row.block.insert(u"html"_s, buildInlineHtml(inlineText(node), styleOf(node), state, _objects).html);
+        InlineHtmlResume *resume = nullptr;
+        if (node.kind() == NodeKind::Paragraph) {
+            const auto built = _paragraphs.find(node.id());
+            resume = built != _paragraphs.end() ? &built->second.resume : nullptr;
+        }
+        row.block.insert(u"html"_s,
+                         buildInlineHtml(inlineText(node), styleOf(node), state, _objects, resume).html);
+        row.view = lightForm(row.block, row.key);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
         any = any || row.reveal.running;
     }
     if (!any)
         _revealTimer.stop();
+}
+
+BlockItemsModel *RillmarkDocument::partModel(const QString &path)
+{
+    BlockItemsModel *&model = _partModels[path];
+    if (!model)
+        model = new BlockItemsModel(this);
+    return model;
+}
+
+namespace {
+
+bool sameBuild(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap)
+        return false;
+    return static_cast<const QVariantMap *>(a.constData())
+        ->isSharedWith(*static_cast<const QVariantMap *>(b.constData()));
+}
+
+} // namespace
+
+QVariant RillmarkDocument::lightChildren(const QVariantList &children, const QString &path)
+{
+    QVariantList light;
+    light.reserve(children.size());
+    for (const QVariant &child : children)
+        light << lightForm(child, path + u'/' + child.toMap().value(u"id"_s).toString());
+    BlockItemsModel *model = partModel(path + u"/children"_s);
+    model->setItems(light);
+    return QVariant::fromValue<QObject *>(model);
+}
+
+QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
+{
+    if (full.typeId() != QMetaType::QVariantMap)
+        return full;
+    const auto found = _light.constFind(path);
+    if (found != _light.cend() && sameBuild(found->full, full))
+        return found->light;
+    QVariantMap out = full.toMap();
+    const QString kind = out.value(u"kind"_s).toString();
+    if (kind == u"table") {
+        BlockItemsModel *rows = partModel(path + u"/rows"_s);
+        rows->setItems(out.value(u"rows"_s).toList());
+        out.insert(u"rows"_s, QVariant::fromValue<QObject *>(rows));
+    } else if (kind == u"quote") {
+        out.insert(u"children"_s, lightChildren(out.value(u"children"_s).toList(), path));
+    } else if (kind == u"list") {
+        const QVariantList items = out.value(u"items"_s).toList();
+        QVariantList light;
+        light.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString itemPath = path + u"/item/"_s + QString::number(i);
+            const auto item = _light.constFind(itemPath);
+            if (item != _light.cend() && sameBuild(item->full, items[i])) {
+                light << item->light;
+                continue;
+            }
+            QVariantMap entry = items[i].toMap();
+            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
+            _light.insert(itemPath, Light{items[i], entry});
+            light << QVariant(entry);
+        }
+        BlockItemsModel *model = partModel(path + u"/items"_s);
+        model->setItems(light);
+        out.insert(u"items"_s, QVariant::fromValue<QObject *>(model));
+    }
+    const QVariant light(out);
+    _light.insert(path, Light{full, light});
+    return light;
 }
 
 QString RillmarkDocument::tableText(int row, const QString &format) const

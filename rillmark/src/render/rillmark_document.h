@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser/incremental_stream.h"
+#include "render/block_items_model.h"
 #include "render/inline_html.h"
 #include "render/inline_object_source.h"
 #include "render/syntax_theme.h"
@@ -75,6 +76,21 @@ public:
     Q_INVOKABLE bool takeWarmUp() const;
     static void setWarmUpOnFirstView(bool on);
 
+    // What a document holds of its text: the text, its parse and its built rows. The same answer
+    // shown in another place takes them over instead of parsing and building them again.
+    struct Content;
+    struct ContentDeleter {
+        void operator()(Content *content) const;
+    };
+    using ContentPtr = std::unique_ptr<Content, ContentDeleter>;
+    // Leaves this document empty, in a new generation, and gives what it held.
+    ContentPtr takeContent();
+    // An empty document takes the content over, as it stood (streaming or finished); rows built
+    // with other settings or inline objects are built again, nothing is parsed again. False (the
+    // content is dropped) when this document already holds text.
+    bool adoptContent(ContentPtr content);
+    static const QString &textOf(const Content &content);
+
     const QString &text() const { return _text; }
     int generation() const { return _generation; }
     bool streaming() const { return _streaming; }
@@ -132,6 +148,7 @@ private:
         std::vector<AstNodePtr> nodes; // the blocks the row was built from (identity and closed flags)
         std::vector<bool> closed;
         QVariantMap block;
+        QVariant view; // the block as its view takes it (lightForm)
         Reveal reveal;
         bool hasObjects = false; // its rich text holds chips or inline images
     };
@@ -193,6 +210,19 @@ private:
         int used = 0;
     };
     std::unordered_map<int, BuiltParagraph> _paragraphs;
+    // What a row's view is given: the block with its long lists (a table's rows, a list's items, the
+    // children of a quote or an item) as list models of their entries, one model per place in the
+    // tree, so that a growing block hands the view its new and changed entries only, not the whole
+    // block as one script value. Entries built as before (shared with the last build) keep their form.
+    QVariant lightForm(const QVariant &full, const QString &path);
+    QVariant lightChildren(const QVariantList &children, const QString &path);
+    BlockItemsModel *partModel(const QString &path);
+    struct Light {
+        QVariant full;
+        QVariant light;
+    };
+    QHash<QString, Light> _light;
+    QHash<QString, BlockItemsModel *> _partModels;
     QTimer _rebuildTimer;
     QTimer _revealTimer;
 };

@@ -34,6 +34,20 @@ TextGeometry::TextGeometry(const QQuickItem &text)
       _designMetrics(text.property("renderType").toInt() != 1), // Text.NativeRendering
       _doc(std::make_unique<QTextDocument>())
 {
+    layOut();
+}
+
+TextGeometry::TextGeometry(const QString &html, const QQuickItem &like)
+    : _source(html), _font(like.property("font").value<QFont>()), _width(like.width()),
+      _lineHeight(like.property("lineHeight").toReal()), _wrapMode(like.property("wrapMode").toInt()),
+      _alignment(like.property("horizontalAlignment").toInt()),
+      _designMetrics(like.property("renderType").toInt() != 1), _doc(std::make_unique<QTextDocument>())
+{
+    layOut();
+}
+
+void TextGeometry::layOut()
+{
     // As the item lays out rich text: no document margin, its font, wrapping and alignment, its line
     // height on every block, its width when it wraps.
     _doc->setDocumentMargin(0);
@@ -105,6 +119,35 @@ QList<QRectF> TextGeometry::rects(int from, int to) const
         }
     }
     return out;
+}
+
+QList<TextGeometry::Line> TextGeometry::lines() const
+{
+    QList<Line> out;
+    for (QTextBlock block = _doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const qreal top = _doc->documentLayout()->blockBoundingRect(block).top();
+        if (!layout || layout->lineCount() == 0) {
+            out << Line{block.position(), top};
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i)
+            out << Line{block.position() + layout->lineAt(i).textStart(), top + layout->lineAt(i).y()};
+    }
+    return out;
+}
+
+qreal TextGeometry::height() const
+{
+    return _doc->size().height();
+}
+
+QString TextGeometry::rawText() const
+{
+    QString text = _doc->toRawText();
+    if (text.endsWith(QChar::ParagraphSeparator))
+        text.chop(1);
+    return text;
 }
 
 QString TextGeometry::plainText(int from, int to) const

@@ -17,6 +17,8 @@ namespace rillmark {
 class TextGeometry {
 public:
     explicit TextGeometry(const QQuickItem &text);
+    // Other rich text laid out as `like` lays out its own.
+    TextGeometry(const QString &html, const QQuickItem &like);
 
     // Whether the item still shows what this geometry was built from.
     bool matches(const QQuickItem &text) const;
@@ -27,8 +29,20 @@ public:
     QList<QRectF> rects(int from, int to) const;
     // The characters in [from, to) as plain text (paragraph breaks as line breaks).
     QString plainText(int from, int to) const;
+    // The laid-out lines in order: the text position each begins at and its top.
+    struct Line {
+        int start = 0;
+        qreal top = 0;
+    };
+    QList<Line> lines() const;
+    // The height of the whole layout.
+    qreal height() const;
+    // The whole text as the layout holds it (line separators and pictures as their characters).
+    QString rawText() const;
 
 private:
+    void layOut();
+
     QString _source;
     QFont _font;
     qreal _width = 0;

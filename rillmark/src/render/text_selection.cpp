@@ -285,6 +285,10 @@ QString TextSelection::separator(const Part &previous, const Part &next)
         return previous.row == next.row ? u"\t"_s : u"\n"_s;
     if (isCode(previous.item) && isCode(next.item) && previous.item->parentItem() == next.item->parentItem())
         return u"\n"_s;
+    // The pieces of one paragraph are cut after a space, which the piece before keeps.
+    if (previous.item && next.item && named(previous.item, kBlockTextName) &&
+        named(next.item, kBlockTextName) && previous.item->parentItem() == next.item->parentItem())
+        return {};
     return u"\n\n"_s;
 }
 

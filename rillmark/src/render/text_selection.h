@@ -20,7 +20,8 @@ namespace rillmark {
 // with a `rects` property). A table is read row by row, its cells left to right; a point in a row
 // selects in the cell under it, found by the cell's place in the row, so cells scrolled out of sight
 // still count. Copying joins the parts' plain text: blocks with a blank line between them, the cells
-// of a row with a tab, the rows of a table (and the pieces of one code block) with a line break.
+// of a row with a tab, the rows of a table (and the pieces of one code block) with a line break, the
+// pieces of one paragraph with nothing.
 // Nothing is laid out or made until a drag begins. A selection that begins clears the one of any
 // other view.
 class TextSelection : public QObject {

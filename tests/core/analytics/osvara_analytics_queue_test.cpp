@@ -4,7 +4,7 @@
 #include "core/platform/firebase_analytics.h"
 #include "core/platform/firebase_core.h"
 #include "core/storage/qent_storage.h"
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -257,32 +257,14 @@ TEST_F(AnalyticsTest, UnopenedStorageKeepsTheQueueInMemory)
 }
 
 // Against the stand-in backend.
-class AnalyticsOverHttp : public AnalyticsTest {
+class AnalyticsOverHttp : public osvara::test::DevServerSuite<AnalyticsTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new osvara::test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        AnalyticsTest::SetUp();
-        server->post(u"/__control/reset"_s);
-    }
     QJsonArray batches()
     {
         return server->get(u"/__control/analytics/events"_s).value(u"batches"_s).toArray();
     }
     QString base() const { return server->url().toString(); }
-
-    static osvara::test::DevServer *server;
 };
-osvara::test::DevServer *AnalyticsOverHttp::server = nullptr;
 
 TEST_F(AnalyticsOverHttp, SendsTheOldestFiftyAndSchedulesTheNextBatch)
 {

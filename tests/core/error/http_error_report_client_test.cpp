@@ -1,7 +1,7 @@
 #include "core/error/error_reporter.h"
 #include "core/error/http_error_report_client.h"
 #include "core/exception/qent_app_exception.h"
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "fake_error_report_client.h"
 #include "wait.h"
 
@@ -14,29 +14,14 @@ using namespace osvara::core;
 
 namespace {
 
-class ErrorReportsOverHttp : public ::testing::Test {
+class ErrorReportsOverHttp : public osvara::test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new osvara::test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { server->post(u"/__control/reset"_s); }
-
     SentryDsn dsn() const
     {
         return SentryDsn::parse(u"http://pubkey42@127.0.0.1:%1/42"_s.arg(server->port())).value();
     }
     QJsonArray reports() { return server->get(u"/__control/error-reports"_s).value(u"reports"_s).toArray(); }
-
-    static osvara::test::DevServer *server;
 };
-osvara::test::DevServer *ErrorReportsOverHttp::server = nullptr;
 
 TEST_F(ErrorReportsOverHttp, EventArrivesAsAnEnvelopeWithTheDsnKey)
 {

@@ -7,7 +7,8 @@
 #include "core/interceptor/content_type_interceptor.h"
 #include "core/interceptor/user_agent_interceptor.h"
 #include "core/service/qentAuth/session_keys.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "session_env.h"
 
 #include <QHttpMultiPart>
@@ -22,22 +23,12 @@ using session::QentAuth;
 
 namespace {
 
-class InterceptorTest : public ::testing::Test {
+class InterceptorTest : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
+        DevServerSuite::SetUp();
         env = std::make_unique<test::SessionEnv>();
-        server->post(u"/__control/reset"_s);
         client = std::make_unique<core::HttpClient>();
         client->setBaseUrl(server->url().toString());
         client->addInterceptor(std::make_shared<session::ContentTypeInterceptor>());
@@ -52,11 +43,8 @@ protected:
 
     QJsonObject signIn(const QString &email = u"i@b.co"_s, bool storeAccess = true)
     {
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        test::settle(QentAuth::login(
-            s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
-            storeAccess ? std::optional<QString>(s.value(u"accessToken"_s).toString()) : std::nullopt));
-        return s;
+        return test::signIn(*server, email,
+                            storeAccess ? test::StoredTokens::both : test::StoredTokens::refreshOnly);
     }
     QJsonArray requests(const QString &path)
     {
@@ -71,7 +59,6 @@ protected:
         return request.toObject().value(u"headers"_s).toObject().value(name).toString();
     }
 
-    static inline test::DevServer *server = nullptr;
     std::unique_ptr<test::SessionEnv> env;
     std::unique_ptr<core::HttpClient> client;
 };

@@ -1,6 +1,6 @@
 #include "core/http/http_client.h"
 #include "core/network/handle_error.h"
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -171,20 +171,8 @@ TEST(ReadServerResponse, ReadsASuccessfulBodyAndRejectsANonEnvelope)
 }
 
 // The same mapping for real replies of the stand-in backend.
-class HandleErrorOverHttp : public ::testing::Test {
+class HandleErrorOverHttp : public osvara::test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new osvara::test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { server->post(u"/__control/reset"_s); }
-
     Expected<ServerResponse, QentAppException> fetch(HttpRequest request, const QString &base = {})
     {
         HttpClient client;
@@ -193,10 +181,7 @@ protected:
         EXPECT_TRUE(osvara::test::waitFor([&] { return future.isFinished(); }, 15000));
         return readServerResponse(future.result(), u"test.op"_s);
     }
-
-    static osvara::test::DevServer *server;
 };
-osvara::test::DevServer *HandleErrorOverHttp::server = nullptr;
 
 HttpRequest get(const QString &path)
 {

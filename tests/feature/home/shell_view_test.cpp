@@ -10,7 +10,9 @@
 #include "wait.h"
 
 #include <QPointer>
+#include <QQmlComponent>
 #include <QTest>
+#include <memory>
 
 using namespace osvara;
 using namespace osvara::test;
@@ -214,6 +216,81 @@ TEST_F(ShellView, TheWorkHistoryPaneOverItsScrimClosesOnceAConversationOpens)
     EXPECT_EQ(anywhere(u"work-history-search"_s)->property("text").toString(), QString());
     EXPECT_DOUBLE_EQ(surface->property("sideMargin").toReal(), 28); // 1280 - 312 - 5 wide
 }
+
+// A press inside the work history pane is the pane's: a tap or a drag there never reaches the
+// handlers of the chat beneath the scrim (its touch report, its text selection), and a tap on a row
+// still opens that conversation.
+enum class PaneGesture { TapOnBlank, DragOnBlank, TapOnRow };
+
+class PaneGestures : public ShellView, public ::testing::WithParamInterface<PaneGesture> {};
+
+TEST_P(PaneGestures, StayInThePane)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    QQmlComponent component(&engine());
+    component.setData(
+        "import QtQuick\nItem {\n property int taps: 0\n property int drags: 0\n"
+        " TapHandler { onTapped: parent.taps = parent.taps + 1 }\n"
+        " DragHandler { target: null; onActiveChanged: if (active) parent.drags = parent.drags + 1 }\n}",
+        {});
+    std::unique_ptr<QQuickItem> beneath(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_NE(beneath, nullptr) << component.errorString().toStdString();
+    QQuickItem *chat = anywhere(u"desktop-work-content-width"_s);
+    ASSERT_NE(chat, nullptr);
+    beneath->setParentItem(chat);
+    beneath->setSize(chat->size());
+
+    QQuickItem *surface = anywhere(u"desktopWorkSurface"_s);
+    QMetaObject::invokeMethod(surface->property("historyToggle").value<QObject *>(), "trigger");
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"desktopHistoryPane"_s) != nullptr; }));
+    QQuickItem *pane = anywhere(u"desktopHistoryPane"_s);
+    ASSERT_TRUE(waitFor([&] { return findVisual(pane, u"conversation-row-c-1"_s) != nullptr; }));
+    window().grabWindow(); // lays the pane out before it is pressed
+    QQuickItem *row = findVisual(pane, u"conversation-row-c-1"_s);
+    const QPoint blank = pane->mapToScene({pane->width() / 2, pane->height() - 40}).toPoint();
+    switch (GetParam()) {
+    case PaneGesture::TapOnBlank:
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, blank);
+        break;
+    case PaneGesture::DragOnBlank:
+        QTest::mousePress(&window(), Qt::LeftButton, {}, blank);
+        for (int dy = 10; dy <= 120; dy += 10)
+            QTest::mouseMove(&window(), blank - QPoint(0, dy), 5);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, blank - QPoint(0, 120), 5);
+        break;
+    case PaneGesture::TapOnRow:
+        QTest::mouseClick(&window(), Qt::LeftButton, {},
+                          row->mapToScene({row->width() / 3, row->height() / 2}).toPoint());
+        EXPECT_TRUE(waitFor([&] { return chatController.actions.contains(u"open:c-1"_s); }));
+        break;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(beneath->property("taps").toInt(), 0);
+    EXPECT_EQ(beneath->property("drags").toInt(), 0);
+    EXPECT_EQ(surface->property("historyOpen").toBool(), GetParam() != PaneGesture::TapOnRow);
+
+    // With the pane closed, the same tap reaches the chat.
+    surface->setProperty("historyOpen", false);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, blank);
+    EXPECT_TRUE(waitFor([&] { return beneath->property("taps").toInt() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, PaneGestures,
+                         ::testing::Values(PaneGesture::TapOnBlank, PaneGesture::DragOnBlank,
+                                           PaneGesture::TapOnRow),
+                         [](const ::testing::TestParamInfo<PaneGesture> &p) {
+                             switch (p.param) {
+                             case PaneGesture::TapOnBlank:
+                                 return "TapOnBlank";
+                             case PaneGesture::DragOnBlank:
+                                 return "DragOnBlank";
+                             case PaneGesture::TapOnRow:
+                                 return "TapOnRow";
+                             }
+                             return "";
+                         });
 
 TEST_F(ShellView, AnUpdateAnswerThatIsNotTrueShowsTheNoticeForFourSeconds)
 {

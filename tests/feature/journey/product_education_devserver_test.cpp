@@ -4,9 +4,8 @@
 // basics without ending a running lesson; a user with conversations, a refused fetch and a course
 // the server switched off each rest in idle; a dismissal the server refused survives restarts in
 // the stored record and reaches the server once it answers again.
-#include "core/http/http_client.h"
-#include "core/interceptor/bearer_token_interceptor.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "feature/journey/product_education_controller.h"
 #include "session_env.h"
 #include "wait.h"
@@ -24,31 +23,17 @@ using osvara::test::await;
 
 namespace {
 
-class ProductEducationDevServer : public ::testing::Test {
+class ProductEducationDevServer : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
-        client->setBaseUrl(server->url().toString());
-        client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+        DevServerSuite::SetUp();
+        test::connectWithSession(*client, *server);
         // A user of its own for each test: the stand-in keeps progress by user.
-        const QString email =
+        test::signIn(
+            *server,
             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
-            u"@example.com"_s;
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(),
-                                             s.value(u"refreshToken"_s).toString(),
-                                             s.value(u"accessToken"_s).toString()));
+                u"@example.com"_s);
     }
 
     // The PATCH bodies the server received, in order ("action" or "action:lessonId").
@@ -78,7 +63,6 @@ protected:
                                          : QJsonObject();
     }
 
-    static inline test::DevServer *server = nullptr;
     test::SessionEnv env;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<profile::ProfileNetworkService> profile =
@@ -283,10 +267,7 @@ TEST_F(ProductEducationDevServer, AnotherUsersStoredProgressStaysTheirs)
 
     // A second user on the same controller starts from nothing: the first one's dismissal is
     // neither shown nor sent to the second one's record.
-    const QJsonObject s =
-        server->post(u"/__control/auth/session"_s, {{u"email"_s, u"second-user@example.com"_s}});
-    (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
-                                         s.value(u"accessToken"_s).toString()));
+    test::signIn(*server, u"second-user@example.com"_s);
     (void)await(education.load(false));
     (void)await(education.reconciled());
     EXPECT_EQ(education.state().phase, EducationPhase::offered);

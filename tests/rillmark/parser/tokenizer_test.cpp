@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"barePipe", u"|\n"_s, u"TextLineToken(\"|\")"_s},
         LineCase{"escapedPipe", u"a \\| b | c\n"_s, u"TableRowToken([\"a | b\", \"c\"])"_s},
         LineCase{"emptyCell", u"|a||b|\n"_s, u"TableRowToken([\"a\", \"\", \"b\"])"_s},
+        LineCase{"escapedPipesAtCellEnds", u"| a\\b | \\|x\\| |\n|\\|| |\n"_s,
+                 u"TableRowToken([\"a\\b\", \"|x|\"])\nTableRowToken([\"|\", \"\"])"_s},
+        LineCase{"backslashBeforeEscapedPipe", u"| x \\\\| q \\|\n|\\\n"_s,
+                 u"TableRowToken([\"x \\| q \\\"])\nTableRowToken([\"\\\"])"_s},
         LineCase{"ruleNotSeparator", u"---\n-|-\n|---|\n"_s,
                  u"HorizontalRuleToken()\nTableSeparatorToken([none, none])\nTableSeparatorToken([none])"_s},
         LineCase{"blank", u"   \t\n"_s, u"BlankLineToken()"_s}),
@@ -131,6 +135,27 @@ TEST(Tokenizer, ChunkingDoesNotChangeTheTokens)
             tokens.append(tokenizer.feed(text.mid(at, size)));
         tokens.append(tokenizer.complete());
         EXPECT_EQ(test::join(tokens), whole) << size;
+    }
+}
+
+// Completing with a last piece gives the tokens of feeding it and completing: after a buffered line,
+// with line breaks or a carriage return in the piece, inside a fence, and with nothing left.
+TEST(Tokenizer, CompletingWithARestEqualsFeedingItFirst)
+{
+    const QString cases[][2] = {{u""_s, u"| a | b"_s}, {u"- it"_s, u"em"_s},    {u"a\n"_s, u"b\nc"_s},
+                                {u"x"_s, u"\r"_s},     {u"```\nco"_s, u"de"_s}, {u"```\n"_s, u"```"_s},
+                                {u"t\n"_s, u""_s},     {u""_s, u"line\r\n"_s},  {u"> q"_s, u""_s}};
+    for (const auto &[before, rest] : cases) {
+        Tokenizer fed;
+        BlockTokens expected = fed.feed(before);
+        fed.feed(rest, expected);
+        fed.complete(expected);
+        Tokenizer completed;
+        BlockTokens actual = completed.feed(before);
+        completed.complete(rest, actual);
+        EXPECT_EQ(test::join(actual), test::join(expected))
+            << before.toStdString() << " + " << rest.toStdString();
+        EXPECT_TRUE(completed.atLineBoundary());
     }
 }
 

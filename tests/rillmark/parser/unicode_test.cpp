@@ -3,6 +3,7 @@
 #include "parser/inline_tokenizer.h"
 #include "parser/parser.h"
 #include "parser/repair.h"
+#include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 #include "test_text.h"
@@ -74,3 +75,37 @@ TEST(Unicode, FenceIndentAndCodeLinesKeepSurrogatePairs)
 }
 
 } // namespace
+
+// The engine's unit searches give Qt's answers at every length around their eight-unit steps, for a hit
+// at any place, a unit above U+00FF that shares the needle's low byte, and a start at either end or past.
+TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
+{
+    for (qsizetype length = 0; length <= 34; ++length) {
+        QString base(length, u'a');
+        for (qsizetype i = 0; i < length; i += 3)
+            base[i] = QChar(0x015B); // low byte 0x5B, as "["
+        for (qsizetype hit = -1; hit < length; ++hit) {
+            QString s = base;
+            if (hit >= 0)
+                s[hit] = u'[';
+            for (qsizetype from = 0; from <= length + 1; ++from) {
+                ASSERT_EQ(text::indexOf(s, u'[', from), QStringView(s).indexOf(u'[', from))
+                    << "length " << length << " hit " << hit << " from " << from;
+                const qsizetype back = from - 1; // -1 counts from the end
+                ASSERT_EQ(text::lastIndexOf(s, u'[', back), QStringView(s).lastIndexOf(u'[', back))
+                    << "length " << length << " hit " << hit << " from " << back;
+                qsizetype any = -1;
+                for (qsizetype i = from; i < length && any < 0; ++i)
+                    any = s[i] == u'[' || s[i] == u'a' ? i : -1;
+                ASSERT_EQ(text::indexOfAny(s, from, u'[', u'a'), any)
+                    << "length " << length << " from " << from;
+                ASSERT_EQ(text::indexOfAny(s, from, u'[', u'$'), QStringView(s).indexOf(u'[', from));
+            }
+            ASSERT_EQ(text::contains(s, u'['), hit >= 0);
+            // The two differ at the hit only; a shorter copy ends the common part first.
+            ASSERT_EQ(text::commonPrefix(s, base), hit >= 0 ? hit : length) << "length " << length;
+            ASSERT_EQ(text::commonPrefix(base, QStringView(s).first(length / 2)),
+                      std::min(hit < 0 ? length : hit, length / 2));
+        }
+    }
+}

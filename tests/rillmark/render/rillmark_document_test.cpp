@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using rillmark::RillmarkDocument;
@@ -257,6 +258,88 @@ TEST(RillmarkDocument, StandaloneImageParagraphBecomesAnImageBlock)
     EXPECT_EQ(doc.blockAt(0).value(u"kind"_s).toString(), u"image"_s);
     EXPECT_EQ(doc.blockAt(0).value(u"url"_s).toString(), u"https://example.com/cat.png"_s);
     EXPECT_EQ(doc.blockAt(1).value(u"kind"_s).toString(), u"paragraph"_s);
+}
+
+// The same answer moves to another place: the document made there takes the text, parse and rows
+// over, goes on streaming from them and draws what one document fed the whole text draws.
+TEST(RillmarkDocument, AnotherDocumentTakesTheContentOverAndGoesOnFromIt)
+{
+    RillmarkDocument first;
+    first.setTextColor(QColor(0x10, 0x20, 0x30));
+    first.append(u"# Title\n\nSome **bold** text\n\n- a\n"_s);
+    first.flush();
+    const int generation = first.generation();
+    const QStringList firstKeys = keys(first);
+    const QVariantMap heading = first.blockAt(0);
+    QSignalSpy removed(&first, &QAbstractItemModel::rowsRemoved);
+    RillmarkDocument::ContentPtr content = first.takeContent();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(first.count(), 0);
+    EXPECT_TRUE(first.text().isEmpty());
+    EXPECT_GT(first.generation(), generation);
+
+    RillmarkDocument second;
+    QSignalSpy inserted(&second, &QAbstractItemModel::rowsInserted);
+    EXPECT_EQ(RillmarkDocument::textOf(*content), u"# Title\n\nSome **bold** text\n\n- a\n"_s);
+    ASSERT_TRUE(second.adoptContent(std::move(content)));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(keys(second), firstKeys);
+    EXPECT_TRUE(second.blockAt(0).isSharedWith(heading));
+    EXPECT_EQ(second.textColor(), QColor(0x10, 0x20, 0x30));
+    EXPECT_TRUE(second.streaming());
+    second.append(u"- b\n\nEnd."_s);
+    second.finish();
+    second.flush();
+
+    RillmarkDocument whole;
+    whole.setTextColor(QColor(0x10, 0x20, 0x30));
+    whole.setText(u"# Title\n\nSome **bold** text\n\n- a\n- b\n\nEnd."_s);
+    ASSERT_EQ(second.count(), whole.count());
+    for (int i = 0; i < whole.count(); ++i) {
+        QVariantMap a = second.blockAt(i), b = whole.blockAt(i);
+        a.remove(u"key"_s);
+        b.remove(u"key"_s);
+        EXPECT_EQ(a.value(u"html"_s), b.value(u"html"_s)) << i;
+        EXPECT_EQ(a.value(u"kind"_s), b.value(u"kind"_s)) << i;
+    }
+    // Other settings build the rows again, from the parse it took.
+    const QVariantMap settled = second.blockAt(0);
+    second.setTextColor(QColor(0x40, 0x50, 0x60));
+    second.flush();
+    EXPECT_FALSE(second.blockAt(0).isSharedWith(settled));
+    EXPECT_EQ(second.blockAt(0).value(u"html"_s), settled.value(u"html"_s));
+
+    // A document that holds text takes nothing.
+    EXPECT_FALSE(whole.adoptContent(second.takeContent()));
+}
+
+// The list models a table's or list's view reads go with the rows they belong to: the document that
+// gave the content up may be gone while the new one's views still read them.
+TEST(RillmarkDocument, TakenContentKeepsTheListModelsItsRowsHold)
+{
+    auto first = std::make_unique<RillmarkDocument>();
+    first->append(u"| A | B |\n|--|--|\n| 1 | 2 |\n\n- a\n- b\n"_s);
+    first->flush();
+    RillmarkDocument second;
+    ASSERT_TRUE(second.adoptContent(first->takeContent()));
+    first.reset();
+    QList<QObject *> models;
+    for (int i = 0; i < second.count(); ++i) {
+        const QVariantMap view = second.data(second.index(i), RillmarkDocument::BlockRole).toMap();
+        for (const QString &name : {u"rows"_s, u"items"_s})
+            if (QObject *model = view.value(name).value<QObject *>())
+                models << model;
+    }
+    ASSERT_EQ(models.size(), 2);
+    for (QObject *model : models) {
+        EXPECT_EQ(model->parent(), &second);
+        EXPECT_EQ(qobject_cast<QAbstractItemModel *>(model)->rowCount(), model == models.first() ? 1 : 2);
+    }
+    // Content dropped untaken frees its models without a document.
+    RillmarkDocument third;
+    third.append(u"- x\n"_s);
+    third.flush();
+    third.takeContent().reset();
 }
 
 } // namespace

@@ -76,9 +76,13 @@ QString ChatRenderItemModel::variantOf(const ChatMessage &row)
 {
     if (isInteractiveAskRow(row))
         return u"interactive"_s;
-    if (!isType(row, MessageType::thinking) && parseScheduledResultMessage(row.content.text.trimmed()))
+    // Both scheduled forms carry the marker: a text without it (a long streamed answer, read for
+    // every role) is searched once and never copied.
+    const bool marked = row.content.text.contains(keys::scheduledResultMarker);
+    if (marked && !isType(row, MessageType::thinking) &&
+        parseScheduledResultMessage(row.content.text.trimmed()))
         return u"scheduledResult"_s;
-    if (row.content.text.contains(keys::scheduledResultMarker))
+    if (marked)
         return u"scheduled"_s;
     if (isType(row, MessageType::thinking))
         return u"thinking"_s;
@@ -297,12 +301,14 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
         kept = 0;
     kept = std::min(kept, _rows.size());
     // Ids follow renderItemIds over all items: the occurrences among kept items are counted once.
-    if (kept != _prefixCounted) {
+    // Items kept from the last update that were counted then stay counted; a turn that ended joins.
+    if (kept < _prefixCounted) {
         _prefixKeyCounts.clear();
-        for (qsizetype i = 0; i < kept; ++i)
-            ++_prefixKeyCounts[_tracker.itemAt(i).key()];
-        _prefixCounted = kept;
+        _prefixCounted = 0;
     }
+    for (qsizetype i = _prefixCounted; i < kept; ++i)
+        ++_prefixKeyCounts[_tracker.itemAt(i).key()];
+    _prefixCounted = kept;
     // The kept items' counts are read, not copied: a revision touches only the tail's keys.
     QHash<QString, int> tailCounts;
     QList<Row> next;

@@ -568,12 +568,14 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     if (conversationId.isEmpty() || partId.isEmpty() || messageId.isEmpty() || !revision)
         return;
 
+    // The part's last revision, once seen, decides alone; only a part first met here is looked up
+    // among the stored rows, so later revisions do not search the transcript.
     qint64 last = -1;
-    if (const auto stored = _store.findMessageById(conversationId, messageId);
-        stored && stored->streamRevision)
-        last = *stored->streamRevision;
     if (const auto it = _streamPartRevisions.constFind(partId); it != _streamPartRevisions.cend())
         last = *it;
+    else if (const auto stored = _store.findMessageById(conversationId, messageId);
+             stored && stored->streamRevision)
+        last = *stored->streamRevision;
     if (last >= *revision)
         return;
     _streamPartRevisions.insert(partId, *revision);

@@ -91,13 +91,14 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
         return std::nullopt;
     // Read through const lists: iterating the returned copies directly would detach them, copying
     // every row of the conversation on each streamed revision.
+    // The ids are compared as views: trimming a copy of each id cost an allocation per row.
     const QList<ChatMessage> transcript = _messageStore.messages(conversation);
     for (const ChatMessage &row : transcript)
-        if (row.id.trimmed() == id)
+        if (QStringView(row.id).trimmed() == id)
             return row;
     const QList<ChatMessage> activity = _activityStore.activity(conversation);
     for (const ChatMessage &row : activity)
-        if (row.id.trimmed() == id)
+        if (QStringView(row.id).trimmed() == id)
             return row;
     return std::nullopt;
 }

@@ -22,7 +22,9 @@ WorkEntriesModel::Entry rowEntry(const ChatMessage &row, bool asActive)
     entry.active = asActive;
     entry.key = asActive ? u"concurrent-active-tool-"_s + toolIdentity(row) : messageRenderKey(row);
     entry.failed = entry.tool && isFailedToolMessage(row);
-    entry.icon = activityIconName(activityIconOf(row));
+    // Only a one-line step shows its icon; commentary's icon would read its whole text (an answer
+    // streaming in the summary) on every revision, so it keeps the default.
+    entry.icon = entry.tool || asActive ? activityIconName(activityIconOf(row)) : u"command"_s;
     entry.isStreaming = row.isStreaming;
     if (entry.tool || asActive)
         entry.line = WorkEntriesModel::oneLine(asActive ? activeActivityText(row) : workSummaryRowText(row));

@@ -21,6 +21,7 @@ Item {
     property bool reducedMotion: false
     property bool expanded: false
     property string messageId: ""
+    property string itemId: ""
     property scheduledCardView scheduledCard
     property interactiveAskSurface interactiveAsk
     // The part of the bubble its list shows (in the bubble's coordinates).
@@ -198,6 +199,7 @@ Item {
                 width: parent.width
                 text: shown ? bubble.text : ""
                 isStreaming: shown && bubble.isStreaming
+                shareKey: bubble.itemId
                 visibleTop: bubble.visibleTop - body.y - y
                 visibleBottom: bubble.visibleBottom - body.y - y
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Shared
 
 // A date picker over a month grid, from 1 January 1900 to 1 January 2100. picked gives the date;
 // closing without a choice gives nothing.
@@ -28,6 +29,7 @@ Popup {
         color: "#FF1B1E24"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+        OverlayTapBarrier {}
     }
 
     function shift(months) {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Shared
 
 // How to add files to an answer: a photo, photos from the library, or files.
 Popup {
@@ -18,6 +19,7 @@ Popup {
         color: "#FF1B1E24"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+        OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
         spacing: 8

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Shared
 
 // "Stop answering?": keep answering, or stop and discard the answers.
 Popup {
@@ -18,6 +19,7 @@ Popup {
         color: "#FF1B1E24"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+        OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
         spacing: 12

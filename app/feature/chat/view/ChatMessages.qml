@@ -194,6 +194,7 @@ Item {
                     attachments: timelineRow.attachments
                     reducedMotion: messages.reducedMotion
                     messageId: timelineRow.messageId
+                    itemId: timelineRow.itemId
                     scheduledCard: timelineRow.scheduledCard
                     interactiveAsk: timelineRow.interactiveAsk
                     visibleTop: timelineRow.viewTop

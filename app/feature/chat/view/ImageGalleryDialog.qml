@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Chat
+import Osvara.Shared
 
 // The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
 // pinch zoom, the position, close, "Save current image", a swipe down to close, and a selection
@@ -39,6 +40,7 @@ Popup {
             color: "black"
             opacity: Math.max(0.25, Math.min(1, 1 - dialog.dragOffset / 260))
         }
+        OverlayTapBarrier {}
     }
 
     function show(i) {

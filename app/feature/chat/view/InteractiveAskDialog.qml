@@ -30,6 +30,7 @@ Popup {
         color: "#FF14161B"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.08)
+        OverlayTapBarrier {}
     }
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: dialog.reducedMotion ? 0 : 180; easing.type: Easing.OutCubic }

@@ -136,6 +136,7 @@ Item {
             color: "#FF14161B"
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.08)
+            OverlayTapBarrier {}
         }
         contentItem: Flickable {
             implicitHeight: answersColumn.implicitHeight

@@ -9,6 +9,8 @@ Column {
     // Written straight into the controller: a long answer's text is not copied into the JS heap on
     // every streamed chunk.
     property alias text: controller.text
+    // The shown row's key: the next view of the same streamed answer takes this one's blocks over.
+    property alias shareKey: controller.shareKey
     // Or the text of one row of a list model, read in C++ (see MessageMarkdownController).
     property alias textModel: controller.textModel
     property alias textRow: controller.textRow

@@ -31,7 +31,10 @@ Popup {
         color: Qt.rgba(0, 0, 0, 0.78)
         Accessible.name: "Close video"
     }
-    background: Rectangle { color: galleryState.fullscreen ? "black" : "transparent" }
+    background: Rectangle {
+        color: galleryState.fullscreen ? "black" : "transparent"
+        OverlayTapBarrier {}
+    }
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
         NumberAnimation { property: "scale"; from: gallery.reducedMotion ? 1 : 0.94; to: 1; duration: 240; easing.type: Easing.OutCubic }

@@ -232,7 +232,11 @@ Item {
         y: parent ? parent.height - height : 0
         modal: true
         padding: 16
-        background: Rectangle { color: tone.surface; radius: 16 }
+        background: Rectangle {
+            color: tone.surface
+            radius: 16
+            OverlayTapBarrier {}
+        }
         contentItem: Flickable {
             contentHeight: sheetColumn.implicitHeight
             clip: true

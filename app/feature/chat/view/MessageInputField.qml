@@ -398,6 +398,7 @@ Item {
             border.width: 1
             border.color: "#303239"
             transform: Translate { y: quickActions.height * quickActions.rise }
+            OverlayTapBarrier {}
         }
         contentItem: Flickable {
             id: sheetScroll

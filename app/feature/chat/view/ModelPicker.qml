@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Chat.Controller
+import Osvara.Shared
 
 // The model strength in the chat page's header: the chosen option's label and a chevron that opens
 // the three options, each with its description, and the note that a change applies to the next
@@ -76,6 +77,7 @@ Item {
             color: "#1A1B1F"
             border.width: 1
             border.color: "#303239"
+            OverlayTapBarrier {}
         }
         contentItem: Column {
             spacing: 0

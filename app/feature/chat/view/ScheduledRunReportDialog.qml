@@ -28,6 +28,7 @@ Popup {
         color: QentTheme.colors.surfaceBackground
         border.width: 1
         border.color: QentTheme.colors.stroke
+        OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
         spacing: 12

@@ -27,6 +27,7 @@ Popup {
         color: Qt.rgba(0.1, 0.1, 0.13, 1)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.1)
+        OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
         spacing: 8

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import Osvara.Shared
 
 // The history's popup menu: opens with its top-left corner at a point of the window (kept inside
 // it) and answers the chosen entry's value; dismissing it answers nothing.
@@ -38,6 +39,7 @@ Popup {
         radius: 14
         border.width: 0.7
         border.color: "#2B2E36"
+        OverlayTapBarrier {}
     }
 
     contentItem: Column {

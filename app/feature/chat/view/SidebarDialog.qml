@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
+import Osvara.Shared
 
 // The history's dialogs: a text prompt ("Cancel", "Save") or a deletion confirmation ("Cancel",
 // "Delete"), modal over a dark barrier that a tap does not close. Save answers the text as typed.
@@ -64,6 +65,7 @@ Popup {
             GradientStop { position: 0; color: "#171B23" }
             GradientStop { position: 1; color: "#11141A" }
         }
+        OverlayTapBarrier {}
     }
 
     contentItem: ColumnLayout {

@@ -75,6 +75,7 @@ Item {
                 model: group.expanded ? group.entries : null
                 delegate: ComponentSlot {
                     id: entryLoader
+                    required property string entryKey
                     required property string kind
                     required property string line
                     required property int index
@@ -112,9 +113,11 @@ Item {
                             failed: entryLoader.failed
                             icon: entryLoader.icon
                             isStreaming: entryLoader.streaming
+                            entryKey: entryLoader.entryKey
                             reducedMotion: group.reducedMotion
-                            visibleTop: group.visibleTop - timeline.y - entryLoader.y
-                            visibleBottom: group.visibleBottom - timeline.y - entryLoader.y
+                            // While the entry goes away its ids read null: an empty part then.
+                            visibleTop: entryLoader && timeline ? group.visibleTop - timeline.y - entryLoader.y : 1e9
+                            visibleBottom: entryLoader && timeline ? group.visibleBottom - timeline.y - entryLoader.y : -1e9
                         }
                     }
                 }

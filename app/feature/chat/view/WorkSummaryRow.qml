@@ -18,6 +18,7 @@ Item {
     property bool failed: false
     property string icon: "command"
     property bool isStreaming: false
+    property string entryKey: ""
     property bool reducedMotion: false
     // The part of the row its list shows (in the row's coordinates).
     property real visibleTop: -1e9
@@ -68,6 +69,7 @@ Item {
         textModel: row.oneLine ? null : row.entries
         textRow: row.entryIndex
         isStreaming: visible && row.isStreaming
+        shareKey: row.entryKey
         visibleTop: row.visibleTop - y
         visibleBottom: row.visibleBottom - y
     }

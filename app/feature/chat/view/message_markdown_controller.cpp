@@ -1,10 +1,12 @@
 #include "feature/chat/view/message_markdown_controller.h"
 
 #include "feature/chat/view/chat_inline_image_provider.h"
+#include "feature/chat/view/markdown_handover.h"
 #include "feature/chat/view/markdown_text.h"
 
 #include <QDesktopServices>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +61,12 @@ MessageMarkdownController::~MessageMarkdownController()
 {
     _applyTimer.stop();
     _settleTimer.stop();
+    MarkdownHandover::shared().withdraw(this);
+    if (!_gaveUp && !_shareKey.isEmpty() && _hasStream && _streamOpen && !_document.text().isEmpty()) {
+        // Its views go with it: they are not told.
+        _document.blockSignals(true);
+        MarkdownHandover::shared().leave(_shareKey, _document.takeContent());
+    }
 }
 
 void MessageMarkdownController::setUrlOpener(UrlOpener opener)
@@ -74,12 +82,49 @@ void MessageMarkdownController::componentComplete()
     _richLinksReady = !_isStreaming;
     _wasStreaming = _isStreaming;
     _displayText = _sanitizer.clean(_text, _isStreaming);
-    if (_isStreaming)
+    if (!_shareKey.isEmpty() && !_displayText.isEmpty())
+        _tookOver = _document.adoptContent(MarkdownHandover::shared().take(_shareKey, _displayText));
+    if (_tookOver) {
+        // The streamed answer goes on from what its last view had parsed.
+        _hasStream = true;
+        _streamOpen = _document.streaming();
+        _streamedText = _document.text();
+        syncStreamingText(_displayText);
+        if (!_isStreaming) {
+            _document.finish();
+            _streamOpen = false;
+        }
+    } else if (_isStreaming) {
         resetStream(_displayText);
+    }
     _applyPending = false;
     _applyTimer.stop();
     computeLayout();
+    offerContent();
     emit outputChanged();
+}
+
+void MessageMarkdownController::offerContent()
+{
+    if (_shareKey.isEmpty() || _gaveUp)
+        MarkdownHandover::shared().withdraw(this);
+    else
+        MarkdownHandover::shared().offer(_shareKey, this,
+                                         [this](const QString &text) { return giveUp(text); });
+}
+
+rillmark::RillmarkDocument::ContentPtr MessageMarkdownController::giveUp(const QString &text)
+{
+    const auto *item = qobject_cast<const QQuickItem *>(parent());
+    if (_gaveUp || !_hasStream || !_streamOpen || _document.text().isEmpty() ||
+        !text.startsWith(_document.text()) || (item && item->window()))
+        return {};
+    // The view is on its way out: it keeps its layout and is not fed again.
+    _gaveUp = true;
+    _applyTimer.stop();
+    _settleTimer.stop();
+    MarkdownHandover::shared().withdraw(this);
+    return _document.takeContent();
 }
 
 #define MARKDOWN_SETTER(field)                                                                               \
@@ -162,6 +207,16 @@ void MessageMarkdownController::setShowRichLinks(bool value)
 {
     MARKDOWN_SETTER(_showRichLinks)
 }
+void MessageMarkdownController::setShareKey(const QString &value)
+{
+    if (_completed && value != _shareKey) {
+        _shareKey = value;
+        offerContent();
+        emit inputChanged();
+        return;
+    }
+    MARKDOWN_SETTER(_shareKey)
+}
 void MessageMarkdownController::setRenderImages(bool value)
 {
     _inlineObjects.setRenderImages(value);
@@ -189,6 +244,8 @@ void MessageMarkdownController::apply()
 {
     _applyPending = false;
     _applyTimer.stop();
+    if (_gaveUp)
+        return;
     // One cleaning per update, line by line over what the previous update did not see yet.
     const QString cleaned = _sanitizer.clean(_text, _isStreaming);
     if (_isStreaming) {

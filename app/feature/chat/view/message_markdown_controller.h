@@ -37,6 +37,9 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
         bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool showRichLinks READ showRichLinks WRITE setShowRichLinks NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool renderImages READ renderImages WRITE setRenderImages NOTIFY inputChanged FINAL)
+    // The shown row's key: a streamed answer's view that goes away leaves its parse and blocks to the
+    // next view made for the same row and text (read when the view is made).
+    Q_PROPERTY(QString shareKey READ shareKey WRITE setShareKey NOTIFY inputChanged FINAL)
     Q_PROPERTY(rillmark::RillmarkDocument *document READ document CONSTANT FINAL)
     // Source chips and answer images inside lines, for every Rillmark view of this message.
     Q_PROPERTY(rillmark::InlineObjectSource *inlineObjects READ inlineObjects CONSTANT FINAL)
@@ -90,6 +93,10 @@ public:
     void setShowRichLinks(bool on);
     bool renderImages() const { return _renderImages; }
     void setRenderImages(bool on);
+    QString shareKey() const { return _shareKey; }
+    void setShareKey(const QString &key);
+    // Whether this view took its blocks over from one that went away.
+    bool tookOver() const { return _tookOver; }
 
     rillmark::RillmarkDocument *document() { return &_document; }
     rillmark::InlineObjectSource *inlineObjects() { return &_inlineObjects; }
@@ -115,6 +122,10 @@ private:
     void syncStreamingText(const QString &text);
     void resetStream(const QString &text);
     void computeLayout();
+    // Gives the streamed content up to a view of the same row with this text, once this view left
+    // its window; null otherwise.
+    rillmark::RillmarkDocument::ContentPtr giveUp(const QString &text);
+    void offerContent();
     void readTextSource();
 
     // Declared before the document, which refers to it.
@@ -132,6 +143,9 @@ private:
     bool _showLinkPreviews = false;
     bool _showRichLinks = true;
     bool _renderImages = true;
+    QString _shareKey;
+    bool _tookOver = false;
+    bool _gaveUp = false;
     bool _completed = false;
     bool _wasStreaming = false;
     bool _hasStream = false;

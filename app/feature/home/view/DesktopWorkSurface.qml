@@ -48,6 +48,9 @@ FocusScope {
             height: parent.height
             anchors.horizontalCenter: parent.horizontalCenter
             focus: true
+            // Under the pane the chat takes no pointer: a press or drag inside the pane would
+            // otherwise reach the chat's handlers too (its text selection, its touch report).
+            enabled: !surface.historyOpen
         }
     }
 

@@ -4,7 +4,8 @@
 #include "core/device/qent_device_info.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "session_env.h"
 
 #include <QJsonArray>
@@ -20,33 +21,17 @@ using session::QentAuth;
 
 namespace {
 
-class QentAuthTest : public ::testing::Test {
+class QentAuthTest : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
+        DevServerSuite::SetUp();
         env = std::make_unique<test::SessionEnv>();
-        server->post(u"/__control/reset"_s);
     }
     void TearDown() override { env.reset(); }
 
     // A real session of the backend: tokens stored as a sign-in stores them.
-    QJsonObject signIn(const QString &email = u"a@b.co"_s)
-    {
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        test::settle(QentAuth::login(s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
-                                     s.value(u"accessToken"_s).toString()));
-        return s;
-    }
+    QJsonObject signIn(const QString &email = u"a@b.co"_s) { return test::signIn(*server, email); }
     int count(const QString &path)
     {
         int n = 0;
@@ -56,7 +41,6 @@ protected:
     }
     QString base() const { return server->url().toString(); }
 
-    static inline test::DevServer *server = nullptr;
     std::unique_ptr<test::SessionEnv> env;
 };
 

@@ -11,7 +11,8 @@
 #include "core/toast/snackbar_queue.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
 #include "core/wrapper/sessionWrapper/session_wrapper.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "session_env.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,11 @@ using session::QentAuth;
 
 namespace {
 
-class SessionWrapperTest : public ::testing::Test {
+class SessionWrapperTest : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         env = std::make_unique<test::SessionEnv>();
         core::QentEventBus::instance().registerDefaults(env->keychain);
         queue().attachOverlay(&overlay);
@@ -73,12 +64,7 @@ protected:
         });
     }
     static core::SnackbarQueue &queue() { return core::SnackbarQueue::instance(); }
-    void signIn()
-    {
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, u"w@b.co"_s}});
-        test::settle(QentAuth::login(s.value(u"user"_s).toObject(), s.value(u"refreshToken"_s).toString(),
-                                     s.value(u"accessToken"_s).toString()));
-    }
+    void signIn() { test::signIn(*server, u"w@b.co"_s); }
     void expectSignedOut()
     {
         EXPECT_FALSE(QentAuth::isLoggeIn());
@@ -93,7 +79,6 @@ protected:
         EXPECT_EQ(JwtController::internal().jwtState(), JwtState::none);
     }
 
-    static inline test::DevServer *server = nullptr;
     std::unique_ptr<test::SessionEnv> env;
     QObject overlay;
     QMetaObject::Connection watch;

@@ -338,6 +338,13 @@ TEST_F(TimelineSeam, AWorkGroupsEntriesChangeByTheirChangedRolesAlone)
     // The same revision again reports nothing.
     publishRows();
     EXPECT_EQ(s.changes.count(), 1);
+
+    // Commentary draws no icon: words in its text that name a step's icon change nothing but the text.
+    note.content.text = u"Looking at the build. Let me read the log and search it for the failing edit"_s;
+    publishRows();
+    ASSERT_EQ(s.changes.count(), 2);
+    EXPECT_EQ(s.changes.at(1).at(2).value<QList<int>>(), QList<int>{WorkEntriesModel::TextRole});
+    EXPECT_EQ(entries->data(entries->index(0), WorkEntriesModel::IconRole).toString(), u"command"_s);
 }
 
 TEST(WorkEntries, OneLineIsTheFirstLineUpTo512Characters)

@@ -69,6 +69,9 @@ protected:
         QQuickItem *root =
             load("import QtQuick\nimport Osvara.Chat\nRectangle {\n color: '#111216'\n"
                  " property alias strip: strip\n"
+                 // The page beneath any popup counts the taps that reach it.
+                 " property int pageTaps: 0\n"
+                 " TapHandler { onTapped: parent.pageTaps = parent.pageTaps + 1 }\n"
                  " MessageAttachmentStrip { id: strip; objectName: 'strip'; x: 20; y: 20; width: " +
                      QByteArray::number(width) + " }\n}",
                  {}, {400, 520});
@@ -503,6 +506,85 @@ TEST_F(AttachmentStripViewTest, TapsInsideTheLightboxKeepItOpen)
     QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
 }
+
+// A tap inside a popup over the page ends in the popup: the page's handlers never hear it, while
+// the popup's own taps and swipes still work.
+struct PopupTapCase {
+    const char *name;
+    bool preview;      // the image preview rather than the lightbox
+    const char *start; // the position the popup shows first
+    const char *after; // and after the tap or swipe
+    bool swipe;
+};
+
+void PrintTo(const PopupTapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PopupTaps : public AttachmentStripViewTest, public ::testing::WithParamInterface<PopupTapCase> {};
+
+TEST_P(PopupTaps, StayInsideThePopup)
+{
+    const PopupTapCase &c = GetParam();
+    QQuickItem *root = nullptr;
+    QQuickItem *inside = nullptr;
+    QObject *popup = nullptr;
+    QString position;
+    if (c.preview) {
+        QList<Item> items;
+        QStringList locators;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = u"img%1"_s.arg(i);
+            items.append({.attachmentId = id, .fileName = id + u".png"_s});
+            locators << u"osvara-attachment://"_s + id + u"/"_s + id + u".png"_s;
+        }
+        root = loadStrip(locators, items);
+        ASSERT_NE(root, nullptr);
+        click(laidOut(u"imageTile-0"_s));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return (popup = popupNamed(u"imageGalleryDialog"_s)); }));
+        position = u"previewPosition"_s;
+        inside = c.swipe ? shown(u"previewPager"_s).first() : laidOut(u"previewThumbnail-1"_s);
+    } else {
+        const QList<Item> items{
+            {.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s, .durationMs = 20'000}};
+        services.holdResolves = true;
+        root = loadStrip({u"v0"_s, pictures[0]}, items);
+        ASSERT_NE(root, nullptr);
+        click(shown(u"videoPoster"_s).first());
+        ASSERT_TRUE(osvara::test::waitFor([&] { return (popup = popupNamed(u"mediaGallery"_s)); }));
+        position = u"galleryCounter"_s;
+        inside = shown(u"video-lightbox"_s).first();
+    }
+    ASSERT_TRUE(osvara::test::waitFor([&] { return popup->property("opened").toBool(); }));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(position) == QString::fromUtf8(c.start); }));
+    const int before = root->property("pageTaps").toInt();
+
+    const QPoint at = inside->mapToScene(QPointF(inside->width() / 2, inside->height() / 2)).toPoint();
+    if (c.swipe) {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, at);
+        for (int dx = 10; dx <= 150; dx += 10)
+            QTest::mouseMove(&window(), at - QPoint(dx, 0), 5);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, at - QPoint(150, 0), 5);
+    } else {
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(position) == QString::fromUtf8(c.after); }))
+        << textOf(position).toStdString();
+    settle();
+    EXPECT_EQ(root->property("pageTaps").toInt(), before);
+    EXPECT_TRUE(popup->property("opened").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, PopupTaps,
+                         ::testing::Values(PopupTapCase{"LightboxPage", false, "1 / 2", "1 / 2", false},
+                                           PopupTapCase{"LightboxSwipe", false, "1 / 2", "2 / 2", true},
+                                           PopupTapCase{"PreviewThumbnail", true, "1 of 3", "2 of 3", false},
+                                           PopupTapCase{"PreviewSwipe", true, "1 of 3", "2 of 3", true}),
+                         [](const ::testing::TestParamInfo<PopupTapCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only
 // fades. Its fullscreen is the window's, and escape leaves it before it closes the lightbox.

@@ -5,6 +5,7 @@
 #include "../controller/fake_chat_scheduler.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
+#include "feature/chat/view/message_markdown_controller.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -366,6 +367,61 @@ TEST_F(ChatTimelineViewTest, ALongAnswerMakesOnlyTheBlocksNearTheView)
     for (QQuickItem *slot : blocks)
         count += made(slot) ? 1 : 0;
     EXPECT_LT(count, 100) << "blocks far above the view were made";
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The answer streams inside the running turn's summary (a tool step follows it); when the turn ends it
+// leaves for a bubble of its own, whose view takes the summary's parse and blocks over.
+TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocksAlong)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += u"Paragraph "_s + QString::number(i) + u" of the answer.\n\n"_s;
+    text = text.trimmed();
+    ChatMessage answer = finalAnswer(u"a1"_s, 12, text);
+    answer.isStreaming = true;
+    QList<ChatMessage> rows = {user(u"u1"_s, 11, u"Write it up"_s), answer,
+                               tool(u"t1"_s, 13, u"Reading build.log"_s, u"tool.read_file.started"_s)};
+    ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
+    const auto blocksIn = [](QQuickItem *view) {
+        int n = 0;
+        for (QQuickItem *child : view->childItems())
+            n += child->objectName() == u"blockSlot"_s ? 1 : 0;
+        return n;
+    };
+    QQuickItem *note = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        const QList<QQuickItem *> notes = shown(u"workRowNote"_s);
+        note = notes.isEmpty() ? nullptr : notes.first();
+        const QList<QQuickItem *> views = shown(u"markdownStream"_s);
+        return note && !views.isEmpty() && blocksIn(views.first()) == 40;
+    }));
+
+    rows[1].isStreaming = false;
+    rows[2] = tool(u"t1"_s, 13, u"Finished reading build.log."_s, u"tool.read_file.completed"_s);
+    controller.publish(state(u"c1"_s, rows, false));
+    QQuickItem *bubble = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        const QList<QQuickItem *> answers = shown(u"answerText"_s);
+        bubble = answers.isEmpty() ? nullptr : answers.first();
+        return bubble && shown(u"workRowNote"_s).isEmpty();
+    }));
+    auto *markdown =
+        qobject_cast<MessageMarkdownController *>(bubble->property("controller").value<QObject *>());
+    ASSERT_NE(markdown, nullptr);
+    EXPECT_TRUE(markdown->tookOver());
+    EXPECT_FALSE(markdown->document()->streaming());
+    EXPECT_EQ(markdown->document()->text(), text);
+    QList<QQuickItem *> views;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        views = shown(u"markdownStream"_s);
+        return views.size() == 1 && blocksIn(views.first()) == 40;
+    }));
+    EXPECT_TRUE(bubble->isAncestorOf(views.first()));
+    EXPECT_TRUE(shown(u"markdownStatic"_s).isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

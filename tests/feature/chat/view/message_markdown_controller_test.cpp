@@ -1,12 +1,16 @@
+#include "feature/chat/view/markdown_handover.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "wait.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using osvara::chat::MarkdownHandover;
 using osvara::chat::MessageMarkdownController;
 
 namespace {
@@ -154,6 +158,128 @@ TEST_F(Controller, ImagePreviewOpensAtTheFirstOccurrence)
     EXPECT_EQ(c.imagePreviewIndex(u"https://x/2.png"_s), 1);
     EXPECT_EQ(c.imagePreviewIndex(u"https://x/1.png"_s), 0);
     EXPECT_EQ(c.imagePreviewUrls(u"local.png"_s).size(), 3);
+}
+
+// A streamed answer whose view goes away (the answer leaving its work summary) and the view made next
+// for the same row.
+class Handover : public ::testing::Test {
+protected:
+    static std::unique_ptr<MessageMarkdownController> make(const QString &key, const QString &text,
+                                                           bool streaming, QObject *parent = nullptr)
+    {
+        auto c = std::make_unique<MessageMarkdownController>(parent);
+        c->classBegin();
+        c->setShareKey(key);
+        c->setText(text);
+        c->setIsStreaming(streaming);
+        c->componentComplete();
+        c->flush();
+        return c;
+    }
+    static QString answer()
+    {
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += u"## Step %1\n\nChanged the **build** of part %1, see `make check`.\n\n"_s.arg(i);
+        return text + u"| a | b |\n|---|---|\n| 1 | 2 |\n\n```sh\nmake check\n```\n\nAll done."_s;
+    }
+    // A block as the view draws it; keys name the generation, which differs between documents.
+    static QVariant drawn(const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::QVariantMap) {
+            QVariantMap m = v.toMap();
+            m.remove(u"key"_s);
+            for (auto it = m.begin(); it != m.end(); ++it)
+                *it = drawn(*it);
+            return m;
+        }
+        if (v.typeId() == QMetaType::QVariantList) {
+            QVariantList l = v.toList();
+            for (QVariant &e : l)
+                e = drawn(e);
+            return l;
+        }
+        return v;
+    }
+    static QVariantList blocksOf(const rillmark::RillmarkDocument &d)
+    {
+        QVariantList out;
+        for (int i = 0; i < d.count(); ++i)
+            out << drawn(d.blockAt(i));
+        return out;
+    }
+    void TearDown() override { MarkdownHandover::shared().clear(); }
+};
+
+TEST_F(Handover, TheNextViewOfTheRowTakesTheStreamedBlocksOverAndDrawsWhatAWholeParseDraws)
+{
+    const QString text = answer();
+    auto summary = make(u"row-1"_s, text.left(text.size() - 30), true);
+    summary->setText(text);
+    summary->flush();
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return summary->document()->blockAt(0).value(u"html"_s).toString() == u"Step 0"_s; }));
+    const QVariantMap first = summary->document()->blockAt(0);
+    summary.reset();
+    ASSERT_EQ(MarkdownHandover::shared().size(), 1);
+
+    auto bubble = make(u"row-1"_s, text, false);
+    EXPECT_TRUE(bubble->tookOver());
+    EXPECT_EQ(MarkdownHandover::shared().size(), 0);
+    EXPECT_TRUE(bubble->hasStream());
+    EXPECT_EQ(bubble->layout(), u"plain"_s);
+    rillmark::RillmarkDocument &taken = *bubble->document();
+    taken.flush();
+    EXPECT_FALSE(taken.streaming());
+    EXPECT_EQ(taken.text(), text);
+    // The settled first block is the one the summary built, not built again.
+    EXPECT_TRUE(taken.blockAt(0).isSharedWith(first));
+    rillmark::RillmarkDocument whole;
+    whole.setText(text);
+    // Words still fading in when the answer moved finish as they would have in place.
+    EXPECT_TRUE(osvara::test::waitFor([&] { return blocksOf(taken) == blocksOf(whole); }));
+    EXPECT_TRUE(taken.blockAt(0).isSharedWith(first));
+}
+
+TEST_F(Handover, ALiveViewGivesItsBlocksUpOnlyOnceItLeftItsWindow)
+{
+    const QString text = answer();
+    QQuickWindow window;
+    QQuickItem holder(window.contentItem());
+    auto summary = make(u"row-1"_s, text, true, &holder);
+    const int rows = summary->document()->count();
+    ASSERT_GT(rows, 30);
+
+    auto shown = make(u"row-1"_s, text, false);
+    EXPECT_FALSE(shown->tookOver());
+    EXPECT_EQ(summary->document()->count(), rows);
+
+    holder.setParentItem(nullptr);
+    auto bubble = make(u"row-1"_s, text, false);
+    EXPECT_TRUE(bubble->tookOver());
+    EXPECT_EQ(bubble->document()->count(), rows);
+    EXPECT_EQ(summary->document()->count(), 0);
+    // It is not fed again, and leaves nothing when it goes.
+    summary->setText(text + u" more"_s);
+    summary->flush();
+    EXPECT_EQ(summary->document()->count(), 0);
+    summary.reset();
+    EXPECT_EQ(MarkdownHandover::shared().size(), 0);
+}
+
+TEST_F(Handover, NothingIsTakenForAnotherRowAnotherTextOrASettledView)
+{
+    const QString text = answer();
+    make(u"row-1"_s, text, true).reset();
+    EXPECT_FALSE(make(u"row-2"_s, text, false)->tookOver());
+    EXPECT_FALSE(make(u"row-1"_s, u"A different answer."_s, false)->tookOver());
+    EXPECT_FALSE(make(QString(), text, false)->tookOver());
+    // Still there for its own row and text.
+    EXPECT_EQ(MarkdownHandover::shared().size(), 1);
+    EXPECT_TRUE(make(u"row-1"_s, text, false)->tookOver());
+    // A view whose answer had settled leaves nothing.
+    make(u"row-3"_s, text, false).reset();
+    EXPECT_EQ(MarkdownHandover::shared().size(), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
 #include "feature/notifications/qt_notification_scheduler.h"
+#include "fixed_bearer_interceptor.h"
 #include "notification_fakes.h"
 #include "wait.h"
 
@@ -23,19 +24,6 @@ using namespace osvara::notifications;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class Bearer final : public core::HttpInterceptor {
-public:
-    explicit Bearer(QString token) : _token(std::move(token)) {}
-    void onRequest(core::HttpRequest request, core::RequestHandler handler) override
-    {
-        request.headers.insert(u"authorization"_s, u"Bearer "_s + _token);
-        handler.next(std::move(request));
-    }
-
-private:
-    QString _token;
-};
 
 class NotificationsLive : public ::testing::Test {
 protected:
@@ -52,7 +40,7 @@ protected:
         ASSERT_FALSE(token.isEmpty());
         ASSERT_FALSE(userId.isEmpty());
         http->setBaseUrl(server.url().toString());
-        http->addInterceptor(std::make_shared<Bearer>(token));
+        http->addInterceptor(std::make_shared<test::FixedBearerInterceptor>(token));
         NotificationApiService::Services a;
         a.http = http;
         a.push = &push;

@@ -2,10 +2,9 @@
 // onboarded user; the setup's configuration, time zones and search; a completion whose progress
 // texts arrive over the realtime connection; and the finishing page that closes once "/users/me"
 // confirms, that asks for help and retries, and that counts a held status as a failure.
-#include "core/http/http_client.h"
-#include "core/interceptor/bearer_token_interceptor.h"
 #include "core/socketio/client_socket_service.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "feature/chat/controller/fake_chat_scheduler.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
@@ -24,34 +23,17 @@ using osvara::test::await;
 
 namespace {
 
-class OnboardingDevServer : public ::testing::Test {
+class OnboardingDevServer : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         server->post(u"/__control/onboarding"_s, {{u"reset"_s, true}, {u"stepMs"_s, 50}});
-        client->setBaseUrl(server->url().toString());
-        client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+        test::connectWithSession(*client, *server);
     }
     void TearDown() override { (void)await(socket.disconnect()); }
 
-    void signIn(const QString &email)
-    {
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(),
-                                             s.value(u"refreshToken"_s).toString(),
-                                             s.value(u"accessToken"_s).toString()));
-    }
+    void signIn(const QString &email) { test::signIn(*server, email); }
 
     // The route the splash picks one second after it starts.
     QString splashRoute()
@@ -107,7 +89,6 @@ protected:
         return a;
     }
 
-    static inline test::DevServer *server = nullptr;
     test::SessionEnv env;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<profile::ProfileNetworkService> profile =

@@ -2,9 +2,8 @@
 // interceptor: after sign-in the name and balance are the user's own; signing in as another user
 // never shows the first user's name or balance; the balance in each reply form; account deletion
 // with its body read back, after which the same address signs up afresh.
-#include "core/http/http_client.h"
-#include "core/interceptor/bearer_token_interceptor.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "session_env.h"
 #include "wait.h"
@@ -20,35 +19,20 @@ using osvara::test::await;
 
 namespace {
 
-class ProfileDevServer : public ::testing::Test {
+class ProfileDevServer : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
-        client->setBaseUrl(server->url().toString());
-        client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+        DevServerSuite::SetUp();
+        test::connectWithSession(*client, *server);
     }
 
-    // Signs the address in as a sign-in does: the user and both tokens into the session.
+    // Signs the address in under that name as a sign-in does; the user's id.
     QString signIn(const QString &email, const QString &name)
     {
         server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
         server->post(u"/__control/auth/patch-user"_s, {{u"email"_s, email}, {u"name"_s, name}});
-        const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, email}});
-        (void)await(session::QentAuth::login(s.value(u"user"_s).toObject(),
-                                             s.value(u"refreshToken"_s).toString(),
-                                             s.value(u"accessToken"_s).toString()));
-        return s.value(u"user"_s).toObject().value(u"id"_s).toString();
+        return test::signIn(*server, email).value(u"user"_s).toObject().value(u"id"_s).toString();
     }
     void setBalance(const QString &email, const QJsonObject &form)
     {
@@ -63,7 +47,6 @@ protected:
         (void)await(session::QentAuth::logout());
     }
 
-    static inline test::DevServer *server = nullptr;
     test::SessionEnv env;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<chat::MessageNetworkService> messages = std::make_shared<chat::MessageNetworkService>(

@@ -1,8 +1,9 @@
 // One agent's ratings against the stand-in backend: the first page asks for a prompt until the
 // prompt was shown; a saved rating reloads the page with the viewer's own review; a refused save
 // keeps the page shown before and says why; a failed load says "Ratings could not be loaded.".
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "feature/store/controller/agent_review_controller.h"
+#include "fixed_bearer_interceptor.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -17,37 +18,19 @@ using osvara::test::await;
 
 namespace {
 
-class AgentReviewDevServer : public ::testing::Test {
+class AgentReviewDevServer : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         server->post(u"/__control/store/reset"_s);
         const QJsonObject session =
             server->post(u"/__control/auth/session"_s, {{u"email"_s, u"rate@example.com"_s}});
         client->setBaseUrl(server->url().toString());
-        client->addInterceptor(std::make_shared<Bearer>(session.value(u"accessToken"_s).toString()));
+        client->addInterceptor(
+            std::make_shared<test::FixedBearerInterceptor>(session.value(u"accessToken"_s).toString()));
     }
 
-    struct Bearer : core::HttpInterceptor {
-        explicit Bearer(QString t) : token(std::move(t)) {}
-        QString token;
-        void onRequest(core::HttpRequest request, core::RequestHandler handler) override
-        {
-            request.setHeader(u"authorization"_s, u"Bearer "_s + token);
-            handler.next(std::move(request));
-        }
-    };
     // The bodies the server received for that method and path, in order.
     QList<QJsonObject> bodies(const QString &method, const QString &path)
     {
@@ -60,7 +43,6 @@ protected:
         return out;
     }
 
-    static inline test::DevServer *server = nullptr;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     ServiceNetworkService service{std::make_shared<ServiceNetworkRepository>(client)};
     AgentReviewController reviews{service, u"free-notes"_s};

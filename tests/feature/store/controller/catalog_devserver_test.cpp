@@ -6,6 +6,7 @@
 #include "dev_server.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/saas_pack_operation.h"
+#include "fixed_bearer_interceptor.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -34,7 +35,7 @@ protected:
         token = session.value(u"accessToken"_s).toString();
         userId = session.value(u"user"_s).toObject().value(u"id"_s).toString();
         client->setBaseUrl(server.url().toString());
-        client->addInterceptor(std::make_shared<Bearer>(token));
+        client->addInterceptor(std::make_shared<test::FixedBearerInterceptor>(token));
         build();
     }
     void TearDown() override
@@ -42,16 +43,6 @@ protected:
         controller.reset();
         core::QentStorage::instance().close();
     }
-
-    struct Bearer : core::HttpInterceptor {
-        explicit Bearer(QString t) : token(std::move(t)) {}
-        QString token;
-        void onRequest(core::HttpRequest request, core::RequestHandler handler) override
-        {
-            request.setHeader(u"authorization"_s, u"Bearer "_s + token);
-            handler.next(std::move(request));
-        }
-    };
 
     void build()
     {

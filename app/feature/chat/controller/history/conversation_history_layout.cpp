@@ -20,9 +20,86 @@ bool conversationMatches(const Conversation &conversation, const QString &query)
            contains(conversation.lastMessage, query) || contains(conversation.id, query);
 }
 
+namespace {
+
+QString folded(const std::optional<QString> &text)
+{
+    return text ? text->trimmed().toLower() : QString();
+}
+
+} // namespace
+
+HistorySearchIndex::HistorySearchIndex(const QList<Conversation> &conversations,
+                                       const QList<ConversationFolder> &folders, const TextsOf &texts)
+{
+    QHash<QString, qsizetype> firstWithId;
+    _folderKey.reserve(folders.size());
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        const QString id = folders.at(f).id.value_or(QString()).trimmed();
+        if (id.isEmpty()) {
+            _folderKey.append(-1);
+            continue;
+        }
+        const auto found = firstWithId.constFind(id);
+        if (found != firstWithId.constEnd()) {
+            _folderKey.append(*found);
+            continue;
+        }
+        firstWithId.insert(id, f);
+        _folderKey.append(f);
+    }
+    _starts.reserve(conversations.size() * 4 + folders.size() + 1);
+    _folderOf.reserve(conversations.size());
+    const auto add = [this](const QString &text) {
+        _starts.append(qint32(_text.size()));
+        _text += text;
+    };
+    for (qsizetype i = 0; i < conversations.size(); ++i) {
+        const Conversation &c = conversations.at(i);
+        const Texts fields = texts ? texts(i)
+                                   : Texts{folded(c.conversationName), folded(c.firstMessage),
+                                           folded(c.lastMessage), folded(c.id)};
+        for (const QString &text : fields)
+            add(text);
+        const QString folderId = c.folderId.value_or(QString()).trimmed();
+        _folderOf.append(folderId.isEmpty() ? -1 : firstWithId.value(folderId, -1));
+    }
+    for (const ConversationFolder &folder : folders)
+        add(folded(folder.name));
+    _starts.append(qint32(_text.size()));
+}
+
+QStringView HistorySearchIndex::field(qsizetype at) const
+{
+    return QStringView(_text).sliced(_starts.at(at), _starts.at(at + 1) - _starts.at(at));
+}
+
+bool HistorySearchIndex::conversationMatches(qsizetype conversation, QStringView query) const
+{
+    for (qsizetype k = 0; k < 4; ++k)
+        if (field(conversation * 4 + k).contains(query))
+            return true;
+    return false;
+}
+
+bool HistorySearchIndex::folderNameMatches(qsizetype folder, QStringView query) const
+{
+    return field(conversationCount() * 4 + folder).contains(query);
+}
+
 HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
-                            const QString &searchText, const ConversationMatcher &matches)
+                            const QString &searchText)
+{
+    if (loadingConversations || (conversations.isEmpty() && folders.isEmpty()))
+        return layoutHistory(conversations, folders, loadingConversations, searchText, HistorySearchIndex());
+    return layoutHistory(conversations, folders, loadingConversations, searchText,
+                         HistorySearchIndex(conversations, folders));
+}
+
+HistoryLayout layoutHistory(const QList<Conversation> &conversations,
+                            const QList<ConversationFolder> &folders, bool loadingConversations,
+                            const QString &searchText, const HistorySearchIndex &index)
 {
     HistoryLayout layout;
     const QString query = searchText.trimmed().toLower();
@@ -34,40 +111,42 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
         layout.view = HistoryLayout::View::NoWork;
         return layout;
     }
-    QList<const Conversation *> matching;
+    Q_ASSERT(index.conversationCount() == conversations.size() && index.folderCount() == folders.size());
+    QList<qsizetype> matching;
     matching.reserve(conversations.size());
-    for (const Conversation &c : conversations)
-        if (query.isEmpty() || (matches ? matches(c, query) : conversationMatches(c, query)))
-            matching.append(&c);
-    QSet<QString> matchingFolderIds;
+    for (qsizetype i = 0; i < conversations.size(); ++i)
+        if (query.isEmpty() || index.conversationMatches(i, query))
+            matching.append(i);
+    // By folder key: a conversation of it matches; the group that takes its conversations.
+    QList<bool> hasMatch(folders.size(), false);
     if (!query.isEmpty())
-        for (const Conversation *c : matching)
-            if (const QString id = c->folderId.value_or(QString()).trimmed(); !id.isEmpty())
-                matchingFolderIds.insert(id);
-
-    QHash<QString, qsizetype> groupOf;
-    for (const ConversationFolder &folder : folders) {
-        const QString id = folder.id.value_or(QString()).trimmed();
-        const bool visible = query.isEmpty() ||
-                             folder.name.value_or(QString()).trimmed().toLower().contains(query) ||
-                             matchingFolderIds.contains(id);
+        for (qsizetype i : std::as_const(matching))
+            if (const qsizetype f = index.folderOf(i); f >= 0)
+                hasMatch[f] = true;
+    QList<qsizetype> groupOf(folders.size(), -1);
+    for (qsizetype f = 0; f < folders.size(); ++f) {
+        const qsizetype key = index.folderKey(f);
+        const bool visible =
+            query.isEmpty() || index.folderNameMatches(f, query) || (key >= 0 && hasMatch.at(key));
         if (!visible)
             continue;
-        if (!id.isEmpty() && !groupOf.contains(id))
-            groupOf.insert(id, layout.folders.size());
-        layout.folders.append(HistoryFolderGroup{folder, id, {}});
+        if (key >= 0 && groupOf.at(key) < 0)
+            groupOf[key] = layout.folders.size();
+        const ConversationFolder &folder = folders.at(f);
+        layout.folders.append(HistoryFolderGroup{folder, folder.id.value_or(QString()).trimmed(), {}, f});
     }
     if (matching.isEmpty() && layout.folders.isEmpty()) {
         layout.view = HistoryLayout::View::NoMatch;
         return layout;
     }
-    for (const Conversation *c : matching) {
-        const QString folderId = c->folderId.value_or(QString()).trimmed();
-        const auto group = folderId.isEmpty() ? groupOf.constEnd() : groupOf.constFind(folderId);
-        if (group != groupOf.constEnd())
-            layout.folders[*group].conversations.append(c);
+    const Conversation *const first = conversations.constData();
+    for (qsizetype i : std::as_const(matching)) {
+        const qsizetype f = index.folderOf(i);
+        const qsizetype group = f >= 0 ? groupOf.at(f) : -1;
+        if (group >= 0)
+            layout.folders[group].conversations.append(first + i);
         else
-            layout.unfiled.append(c);
+            layout.unfiled.append(first + i);
     }
     return layout;
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace osvara::chat::history {
@@ -16,6 +17,7 @@ struct HistoryFolderGroup {
     ConversationFolder folder;
     QString folderId; // trimmed
     QList<const Conversation *> conversations;
+    qsizetype index = 0; // the folder's place in the list the layout was made from
 };
 
 struct HistoryLayout {
@@ -28,13 +30,49 @@ struct HistoryLayout {
 // A conversation matches when its name, first message, last message or id contains the query
 // (trimmed and lower-cased).
 bool conversationMatches(const Conversation &conversation, const QString &query);
-using ConversationMatcher = std::function<bool(const Conversation &, const QString &query)>;
 
-// `matches` answers as conversationMatches does (a caller may answer from texts it keeps
-// lower-cased); none uses conversationMatches.
+// What a search reads of one state's lists, made once per state: each conversation's searched
+// texts, trimmed and lower-cased, side by side in one buffer, each folder's name the same way, and
+// which folder takes each conversation. A letter then reads this memory in order and touches none
+// of the state's records.
+class HistorySearchIndex {
+public:
+    // A conversation's name, first message, last message and id, trimmed and lower-cased.
+    using Texts = std::array<QString, 4>;
+    using TextsOf = std::function<Texts(qsizetype conversation)>;
+
+    HistorySearchIndex() = default;
+    // `texts` gives the folded texts of each conversation (a caller may keep them folded); none
+    // folds them here.
+    HistorySearchIndex(const QList<Conversation> &conversations, const QList<ConversationFolder> &folders,
+                       const TextsOf &texts = {});
+
+    qsizetype conversationCount() const { return _folderOf.size(); }
+    qsizetype folderCount() const { return _folderKey.size(); }
+    bool conversationMatches(qsizetype conversation, QStringView query) const;
+    bool folderNameMatches(qsizetype folder, QStringView query) const;
+    // The first folder with the conversation's (trimmed) folder id, -1 for none.
+    qsizetype folderOf(qsizetype conversation) const { return _folderOf.at(conversation); }
+    // The first folder with the same (trimmed) id as this one, -1 for a folder without id.
+    qsizetype folderKey(qsizetype folder) const { return _folderKey.at(folder); }
+
+private:
+    QStringView field(qsizetype at) const;
+
+    QString _text;
+    // Where each field starts in _text: four per conversation, then one per folder name, then the end.
+    QList<qint32> _starts;
+    QList<qsizetype> _folderOf;
+    QList<qsizetype> _folderKey;
+};
+
 HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
-                            const QString &searchText, const ConversationMatcher &matches = {});
+                            const QString &searchText);
+// The same, reading the search from an index made from the same lists.
+HistoryLayout layoutHistory(const QList<Conversation> &conversations,
+                            const QList<ConversationFolder> &folders, bool loadingConversations,
+                            const QString &searchText, const HistorySearchIndex &index);
 
 // A dragged row carries its conversation's folder id; a folder's section takes it unless it is
 // already there, the section outside folders (sectionFolderId none) only when it is in a folder.

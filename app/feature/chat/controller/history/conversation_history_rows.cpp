@@ -34,12 +34,6 @@ ConversationRowCache::Entry entryOf(const Conversation &conversation)
 
 } // namespace
 
-bool ConversationRowCache::Entry::matches(const QString &query) const
-{
-    return std::any_of(searchable.cbegin(), searchable.cend(),
-                       [&](const QString &text) { return text.contains(query); });
-}
-
 ConversationRowCache::Shared ConversationRowCache::of(const Conversation &conversation)
 {
     const QString id = trimmedOf(conversation.id);
@@ -62,6 +56,57 @@ void ConversationRowCache::retain(const QList<Conversation> &conversations)
         listed.insert(trimmedOf(c.id));
     for (auto it = _entries.begin(); it != _entries.end();)
         it = listed.contains(it.key()) ? std::next(it) : _entries.erase(it);
+}
+
+const ConversationHistoryRows::Fixed &ConversationHistoryRows::Row::part() const
+{
+    static const Fixed none;
+    return fixed ? *fixed : none;
+}
+
+QString ConversationHistoryRows::Row::title() const
+{
+    return part().texts ? part().texts->title : QString();
+}
+
+QStringView ConversationHistoryRows::Row::titleBefore() const
+{
+    const QStringView whole = part().texts ? QStringView(part().texts->title) : QStringView();
+    return matchLength > 0 ? whole.left(matchStart) : whole;
+}
+
+QStringView ConversationHistoryRows::Row::titleMatch() const
+{
+    if (matchLength <= 0 || !part().texts)
+        return {};
+    return QStringView(part().texts->title).mid(matchStart, matchLength);
+}
+
+QStringView ConversationHistoryRows::Row::titleAfter() const
+{
+    if (matchLength <= 0 || !part().texts)
+        return {};
+    return QStringView(part().texts->title).mid(matchStart + matchLength);
+}
+
+QString ConversationHistoryRows::Row::preview() const
+{
+    return part().texts ? part().texts->preview : QString();
+}
+
+WorkHistoryIconPresentation ConversationHistoryRows::Row::icon() const
+{
+    return part().kind == ConversationKind && part().texts ? part().texts->icon : part().badge;
+}
+
+bool ConversationHistoryRows::Row::operator==(const Row &other) const
+{
+    if (folderId != other.folderId || inFolder != other.inFolder || countText != other.countText ||
+        firstInSection != other.firstInSection || lastInSection != other.lastInSection)
+        return false;
+    if (fixed == other.fixed)
+        return matchStart == other.matchStart && matchLength == other.matchLength;
+    return changedRoles(*this, other).isEmpty();
 }
 
 ConversationHistoryRows::ConversationHistoryRows(ConversationRowCache &cache, QObject *parent)
@@ -100,43 +145,43 @@ QVariant ConversationHistoryRows::data(const QModelIndex &index, int role) const
     const Row &r = _rows.at(index.row());
     switch (role) {
     case KeyRole:
-        return r.key;
+        return r.key();
     case KindRole:
-        return int(r.kind);
+        return int(r.kind());
     case ConversationIdRole:
-        return r.conversationId;
+        return r.conversationId();
     case FolderIdRole:
         return r.folderId;
     case InFolderRole:
         return r.inFolder;
     case TitleRole:
-        return r.title;
+        return r.title();
     case TitleBeforeRole:
-        return r.titleBefore;
+        return r.titleBefore().toString();
     case TitleMatchRole:
-        return r.titleMatch;
+        return r.titleMatch().toString();
     case TitleAfterRole:
-        return r.titleAfter;
+        return r.titleAfter().toString();
     case PreviewRole:
-        return r.preview;
+        return r.preview();
     case AgeRole:
-        return r.age;
+        return r.age();
     case SelectedRole:
-        return r.selected;
+        return r.selected();
     case WorkingRole:
-        return r.working;
+        return r.working();
     case IconGlyphRole:
-        return r.icon.glyph();
+        return r.icon().glyph();
     case IconForegroundRole:
-        return r.icon.foreground;
+        return r.icon().foreground;
     case IconBackgroundRole:
-        return r.icon.background;
+        return r.icon().background;
     case FolderNameRole:
-        return r.folderName;
+        return r.folderName();
     case CountTextRole:
         return r.countText;
     case CollapsedRole:
-        return r.collapsed;
+        return r.collapsed();
     case FirstInSectionRole:
         return r.firstInSection;
     case LastInSectionRole:
@@ -175,96 +220,142 @@ void ConversationHistoryRows::update(const HistoryInputs &inputs)
     _inputs = inputs;
     _resolved.clear();
     _resolved.reserve(_inputs.conversations.size());
-    for (const Conversation &c : std::as_const(_inputs.conversations))
+    _repeatedIds.clear();
+    QSet<QString> ids;
+    ids.reserve(_inputs.conversations.size());
+    for (const Conversation &c : std::as_const(_inputs.conversations)) {
         _resolved.append(_cache.of(c));
+        const QString id = trimmedOf(c.id);
+        if (!id.isEmpty()) {
+            const qsizetype before = ids.size();
+            ids.insert(id);
+            if (ids.size() == before)
+                _repeatedIds.insert(id);
+        }
+    }
+    _search = history::HistorySearchIndex(_inputs.conversations, _inputs.folders,
+                                          [this](qsizetype i) { return _resolved.at(i)->searchable; });
+    // The last state's parts stay until every row has been replaced by one of this state.
+    const Parts last = std::exchange(_parts, Parts());
+    _parts.conversations.resize(size_t(_inputs.conversations.size()));
+    _parts.folders.resize(size_t(_inputs.folders.size()));
+    _parts.hints.resize(size_t(_inputs.folders.size()));
     rebuild();
 }
 
-QList<ConversationHistoryRows::Row>
-ConversationHistoryRows::rowsOf(const history::HistoryLayout &layout, const HistoryInputs &inputs,
-                                const QList<ConversationRowCache::Shared> &resolved,
-                                const QString &searchText)
+const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(qsizetype index)
 {
-    const Conversation *const first = inputs.conversations.constData();
+    std::unique_ptr<const Fixed> &slot = _parts.conversations[size_t(index)];
+    if (slot)
+        return slot.get();
+    const Conversation &c = _inputs.conversations.at(index);
+    auto part = std::make_unique<Fixed>();
+    const QString id = trimmedOf(c.id);
+    // A conversation without id is known by its place in the state's list, which a search keeps.
+    part->key = u"conversation:"_s + (id.isEmpty() ? u"#"_s + QString::number(index) : id);
+    part->kind = ConversationKind;
+    part->conversationId = id;
+    part->texts = _resolved.at(index);
+    part->age = history::formatAge(part->texts->activity, _inputs.now.toMSecsSinceEpoch());
+    part->selected = !id.isEmpty() && id == _inputs.openConversationId;
+    part->working = !id.isEmpty() && _inputs.workingIds.contains(id);
+    slot = std::move(part);
+    return slot.get();
+}
+
+const ConversationHistoryRows::Fixed *
+ConversationHistoryRows::folderPart(qsizetype index, const history::HistoryFolderGroup &group)
+{
+    std::unique_ptr<const Fixed> &slot = _parts.folders[size_t(index)];
+    if (slot)
+        return slot.get();
+    auto part = std::make_unique<Fixed>();
+    part->key = u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(index) : group.folderId);
+    part->kind = FolderKind;
+    const QString name = trimmedOf(group.folder.name);
+    part->folderName = name.isEmpty() ? u"Untitled folder"_s : name;
+    part->badge = WorkHistoryIconResolver::resolve(name);
+    part->collapsed = group.folderId.isEmpty() || !_inputs.expandedFolderIds.contains(group.folderId);
+    slot = std::move(part);
+    return slot.get();
+}
+
+const ConversationHistoryRows::Fixed *ConversationHistoryRows::hintPart(qsizetype index,
+                                                                        const QString &folderId)
+{
+    std::unique_ptr<const Fixed> &slot = _parts.hints[size_t(index)];
+    if (slot)
+        return slot.get();
+    auto part = std::make_unique<Fixed>();
+    part->key = u"hint:"_s + folderId;
+    part->kind = HintKind;
+    slot = std::move(part);
+    return slot.get();
+}
+
+QList<ConversationHistoryRows::Row> ConversationHistoryRows::rowsOf(const history::HistoryLayout &layout)
+{
+    const Conversation *const firstConversation = std::as_const(_inputs.conversations).constData();
     QList<Row> rows;
     qsizetype expected = layout.folders.size() * 2 + layout.unfiled.size();
     for (const history::HistoryFolderGroup &group : layout.folders)
         expected += group.conversations.size();
     rows.reserve(expected);
-    QSet<QString> seen; // one row per key: the first of equal ids
-    seen.reserve(expected);
-    const qint64 nowMs = inputs.now.toMSecsSinceEpoch();
-    const QString needle = searchText.trimmed().toLower();
-    const auto conversationRow = [&](const Conversation &c, const QString &folderId, bool inFolder,
-                                     qsizetype position) {
-        const QString id = trimmedOf(c.id);
+    // One row per key: the first of equal ids. Only ids the state lists twice can repeat a
+    // conversation's key; folder keys are few.
+    QSet<QString> seen;
+    const QString needle = _searchText.trimmed().toLower();
+    const auto conversationRow = [&](const Conversation &c, const QString &folderId, bool inFolder) {
+        const qsizetype index = &c - firstConversation;
         Row row;
-        row.key = u"conversation:"_s + (id.isEmpty() ? u"#"_s + QString::number(position) : id);
-        if (seen.contains(row.key))
-            return;
-        seen.insert(row.key);
-        const ConversationRowCache::Entry &entry = *resolved.at(&c - first);
-        row.kind = ConversationKind;
-        row.conversationId = id;
+        row.fixed = conversationPart(index);
+        if (!_repeatedIds.isEmpty() && _repeatedIds.contains(row.fixed->conversationId)) {
+            if (seen.contains(row.fixed->key))
+                return;
+            seen.insert(row.fixed->key);
+        }
         row.folderId = folderId;
         row.inFolder = inFolder;
-        row.title = entry.title;
-        row.preview = entry.preview;
-        row.icon = entry.icon;
-        row.age = history::formatAge(entry.activity, nowMs);
-        row.selected = !id.isEmpty() && id == inputs.openConversationId;
-        row.working = !id.isEmpty() && inputs.workingIds.contains(id);
+        const ConversationRowCache::Entry &entry = *row.fixed->texts;
         if (const auto range = history::findHighlight(entry.title, needle, entry.titleLowered)) {
-            row.titleBefore = entry.title.left(range->start);
-            row.titleMatch = entry.title.mid(range->start, range->length);
-            row.titleAfter = entry.title.mid(range->start + range->length);
-        } else {
-            row.titleBefore = entry.title;
+            row.matchStart = range->start;
+            row.matchLength = range->length;
         }
         rows.append(std::move(row));
     };
-    qsizetype position = 0;
-    for (qsizetype f = 0; f < layout.folders.size(); ++f) {
-        const history::HistoryFolderGroup &group = layout.folders.at(f);
+    for (const history::HistoryFolderGroup &group : layout.folders) {
         Row header;
-        header.key = u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(f) : group.folderId);
-        if (seen.contains(header.key))
+        header.fixed = folderPart(group.index, group);
+        if (seen.contains(header.fixed->key))
             continue;
-        seen.insert(header.key);
-        header.kind = FolderKind;
+        seen.insert(header.fixed->key);
         header.folderId = group.folderId;
         header.inFolder = true;
-        const QString name = trimmedOf(group.folder.name);
-        header.folderName = name.isEmpty() ? u"Untitled folder"_s : name;
-        header.icon = WorkHistoryIconResolver::resolve(name);
         const qsizetype n = group.conversations.size();
         if (n > 0)
             header.countText = QString::number(n) + (n == 1 ? u" conversation"_s : u" conversations"_s);
-        header.collapsed = group.folderId.isEmpty() || !inputs.expandedFolderIds.contains(group.folderId);
         header.firstInSection = true;
-        header.lastInSection = header.collapsed;
-        const bool collapsed = header.collapsed;
+        header.lastInSection = header.fixed->collapsed;
+        const bool collapsed = header.fixed->collapsed;
         rows.append(std::move(header));
         if (collapsed)
             continue;
         if (group.conversations.isEmpty()) {
             Row hint;
-            hint.key = u"hint:"_s + group.folderId;
-            hint.kind = HintKind;
+            hint.fixed = hintPart(group.index, group.folderId);
             hint.folderId = group.folderId;
             hint.inFolder = true;
             hint.lastInSection = true;
-            seen.insert(hint.key);
             rows.append(std::move(hint));
             continue;
         }
         for (const Conversation *c : group.conversations)
-            conversationRow(*c, group.folderId, true, position++);
+            conversationRow(*c, group.folderId, true);
         rows.last().lastInSection = true;
     }
     const qsizetype firstUnfiled = rows.size();
     for (const Conversation *c : layout.unfiled)
-        conversationRow(*c, QString(), false, position++);
+        conversationRow(*c, QString(), false);
     if (rows.size() > firstUnfiled) {
         rows[firstUnfiled].firstInSection = true;
         rows.last().lastInSection = true;
@@ -279,24 +370,36 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
         if (changed)
             roles.append(role);
     };
-    differs(before.kind != after.kind, KindRole);
-    differs(before.conversationId != after.conversationId, ConversationIdRole);
+    const bool samePart = before.fixed == after.fixed;
+    const bool sameTexts = samePart || before.texts() == after.texts();
+    const bool sameMatch = before.matchStart == after.matchStart && before.matchLength == after.matchLength;
+    if (!samePart) {
+        differs(before.kind() != after.kind(), KindRole);
+        differs(before.conversationId() != after.conversationId(), ConversationIdRole);
+    }
     differs(before.folderId != after.folderId, FolderIdRole);
     differs(before.inFolder != after.inFolder, InFolderRole);
-    differs(before.title != after.title, TitleRole);
-    differs(before.titleBefore != after.titleBefore, TitleBeforeRole);
-    differs(before.titleMatch != after.titleMatch, TitleMatchRole);
-    differs(before.titleAfter != after.titleAfter, TitleAfterRole);
-    differs(before.preview != after.preview, PreviewRole);
-    differs(before.age != after.age, AgeRole);
-    differs(before.selected != after.selected, SelectedRole);
-    differs(before.working != after.working, WorkingRole);
-    differs(before.icon.codePoint != after.icon.codePoint, IconGlyphRole);
-    differs(before.icon.foreground != after.icon.foreground, IconForegroundRole);
-    differs(before.icon.background != after.icon.background, IconBackgroundRole);
-    differs(before.folderName != after.folderName, FolderNameRole);
+    if (!sameTexts)
+        differs(before.title() != after.title(), TitleRole);
+    if (!sameTexts || !sameMatch) {
+        differs(before.titleBefore() != after.titleBefore(), TitleBeforeRole);
+        differs(before.titleMatch() != after.titleMatch(), TitleMatchRole);
+        differs(before.titleAfter() != after.titleAfter(), TitleAfterRole);
+    }
+    if (!samePart) {
+        differs(before.preview() != after.preview(), PreviewRole);
+        differs(before.age() != after.age(), AgeRole);
+        differs(before.selected() != after.selected(), SelectedRole);
+        differs(before.working() != after.working(), WorkingRole);
+        const WorkHistoryIconPresentation from = before.icon(), to = after.icon();
+        differs(from.codePoint != to.codePoint, IconGlyphRole);
+        differs(from.foreground != to.foreground, IconForegroundRole);
+        differs(from.background != to.background, IconBackgroundRole);
+        differs(before.folderName() != after.folderName(), FolderNameRole);
+    }
     differs(before.countText != after.countText, CountTextRole);
-    differs(before.collapsed != after.collapsed, CollapsedRole);
+    if (!samePart)
+        differs(before.collapsed() != after.collapsed(), CollapsedRole);
     differs(before.firstInSection != after.firstInSection, FirstInSectionRole);
     differs(before.lastInSection != after.lastInSection, LastInSectionRole);
     return roles;
@@ -304,19 +407,18 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
 
 void ConversationHistoryRows::rebuild()
 {
-    const Conversation *const first = std::as_const(_inputs.conversations).constData();
-    const history::HistoryLayout layout =
-        history::layoutHistory(_inputs.conversations, _inputs.folders, _inputs.loadingConversations,
-                               _searchText, [this, first](const Conversation &c, const QString &query) {
-                                   return _resolved.at(&c - first)->matches(query);
-                               });
+    const history::HistoryLayout layout = history::layoutHistory(
+        _inputs.conversations, _inputs.folders, _inputs.loadingConversations, _searchText, _search);
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
-        next = rowsOf(layout, _inputs, _resolved, _searchText);
-    syncRows(
-        _rows, 0, _rows.size(), next, [](const Row &r) { return r.key; }, &changedRoles);
-    const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(),
-                                     [](const Row &r) { return r.kind == ConversationKind && !r.inFolder; });
+        next = rowsOf(layout);
+    // The sync keeps its keys only while it runs, when every row's part is alive: it takes them
+    // without a count of references, so matching rows by key writes nothing to the parts.
+    const auto keyOf = [](const Row &r) { return QString::fromRawData(r.key().constData(), r.key().size()); };
+    syncRows(_rows, 0, _rows.size(), next, keyOf, &changedRoles);
+    const bool unfiled = std::any_of(_rows.cbegin(), _rows.cend(), [](const Row &r) {
+        return r.kind() == ConversationKind && !r.inFolder;
+    });
     if (layout.view != _view || unfiled != _hasUnfiled) {
         _view = layout.view;
         _hasUnfiled = unfiled;

@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace osvara::chat {
 
@@ -34,7 +35,6 @@ public:
         std::optional<history::ActivityTime> activity;
         // The name, first message, last message and id, trimmed and lower-cased, for the search.
         std::array<QString, 4> searchable;
-        bool matches(const QString &query) const;
     };
     using Shared = std::shared_ptr<const Entry>;
     Shared of(const Conversation &conversation);
@@ -94,25 +94,52 @@ public:
     };
     Q_ENUM(Role)
 
-    struct Row {
+    // What a row shows that the search does not change, made once per state for the rows it lists.
+    struct Fixed {
         QString key;
         Kind kind = ConversationKind;
-        QString conversationId; // trimmed
-        QString folderId;       // trimmed: the row's section (its folder, or empty outside folders)
-        bool inFolder = false;
-        QString title;
-        QString titleBefore, titleMatch, titleAfter; // the title around the first search match
-        QString preview;
+        QString conversationId;             // trimmed
+        ConversationRowCache::Shared texts; // conversation rows: title, preview and icon
         QString age;
         bool selected = false;
         bool working = false;
-        WorkHistoryIconPresentation icon;
-        QString folderName; // folder headers: trimmed, "Untitled folder" without a name
-        QString countText;  // folder headers: "1 conversation", "3 conversations", empty for none
+        QString folderName;                // folder headers: trimmed, "Untitled folder" without a name
+        WorkHistoryIconPresentation badge; // folder headers
         bool collapsed = true;
+    };
+
+    // A row: its fixed part shared with the rows of other letters of the same state, and what the
+    // search decides (the title's match, the folder's count and the section's ends).
+    struct Row {
+        const Fixed *fixed = nullptr; // owned by the model's state
+        QString folderId;             // trimmed: the row's section (its folder, or empty outside folders)
+        bool inFolder = false;
+        qsizetype matchStart = 0; // the title's first search match, none while matchLength is 0
+        qsizetype matchLength = 0;
+        QString countText; // folder headers: "1 conversation", "3 conversations", empty for none
         bool firstInSection = false;
         bool lastInSection = false;
-        bool operator==(const Row &) const = default;
+
+        const QString &key() const { return part().key; }
+        const ConversationRowCache::Shared &texts() const { return part().texts; }
+        Kind kind() const { return part().kind; }
+        const QString &conversationId() const { return part().conversationId; }
+        QString title() const;
+        // The title around the first search match: all of it before a match when there is none.
+        QStringView titleBefore() const;
+        QStringView titleMatch() const;
+        QStringView titleAfter() const;
+        QString preview() const;
+        const QString &age() const { return part().age; }
+        bool selected() const { return part().selected; }
+        bool working() const { return part().working; }
+        WorkHistoryIconPresentation icon() const;
+        const QString &folderName() const { return part().folderName; }
+        bool collapsed() const { return part().collapsed; }
+        bool operator==(const Row &other) const;
+
+    private:
+        const Fixed &part() const;
     };
 
     explicit ConversationHistoryRows(ConversationRowCache &cache, QObject *parent = nullptr);
@@ -129,10 +156,6 @@ public:
 
     void update(const HistoryInputs &inputs);
 
-    // The rows of a layout made from inputs.conversations, whose entries are `resolved` (one per
-    // conversation, in order).
-    static QList<Row> rowsOf(const history::HistoryLayout &layout, const HistoryInputs &inputs,
-                             const QList<ConversationRowCache::Shared> &resolved, const QString &searchText);
     // The roles whose values differ between two rows of one key.
     static QList<int> changedRoles(const Row &before, const Row &after);
 
@@ -142,12 +165,28 @@ signals:
 
 private:
     void rebuild();
+    // The rows of a layout made from _inputs.conversations.
+    QList<Row> rowsOf(const history::HistoryLayout &layout);
+    const Fixed *conversationPart(qsizetype index);
+    const Fixed *folderPart(qsizetype index, const history::HistoryFolderGroup &group);
+    const Fixed *hintPart(qsizetype index, const QString &folderId);
 
     ConversationRowCache &_cache;
     HistoryInputs _inputs;
     // The cache's entry of each of _inputs.conversations, taken once per state, so that a search
     // letter looks nothing up.
     QList<ConversationRowCache::Shared> _resolved;
+    history::HistorySearchIndex _search;
+    // The fixed parts of this state's rows, by conversation and by folder, made as a row first
+    // lists them, so a letter builds only the rows it brings back. Rows point at them (a letter
+    // writes nothing to them, not even a count of references); a new state's rows replace every
+    // row before the last state's parts go.
+    struct Parts {
+        std::vector<std::unique_ptr<const Fixed>> conversations, folders, hints;
+    };
+    Parts _parts;
+    // Ids listed more than once in this state: only their rows are checked for a key already used.
+    QSet<QString> _repeatedIds;
     QString _searchText;
     history::HistoryLayout::View _view = history::HistoryLayout::View::Loading;
     bool _hasUnfiled = false;
@@ -156,6 +195,6 @@ private:
 
 } // namespace osvara::chat
 
-// Rows are only strings, colours and flags: a list of them grows, inserts and removes by moving
-// memory instead of copying each row that follows.
+// Rows are only a pointer, strings and numbers: a list of them grows, inserts and removes by
+// moving memory instead of copying each row that follows.
 Q_DECLARE_TYPEINFO(osvara::chat::ConversationHistoryRows::Row, Q_RELOCATABLE_TYPE);

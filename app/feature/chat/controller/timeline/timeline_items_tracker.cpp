@@ -62,16 +62,22 @@ void TimelineItemsTracker::rebuildTranscript(bool turnActive)
 {
     _sortedTranscript = sortTimelineRowRefs(shownRefs(_messages));
     _tailStart = 0;
-    for (qsizetype i = _sortedTranscript.size() - 1; i > 0; --i) {
-        if (timeline_detail::opensTurn(*_sortedTranscript.at(i))) {
-            _tailStart = i;
-            break;
-        }
-    }
     _prefixHasAsk = false;
     _prefixEpochMaxSequence.clear();
     _prefixEpochMaxTime.clear();
-    for (qsizetype i = 0; i < _tailStart; ++i) {
+    _prefixItems.clear();
+    for (qsizetype i = _sortedTranscript.size() - 1; i > 0; --i) {
+        if (timeline_detail::opensTurn(*_sortedTranscript.at(i))) {
+            addToPrefix(i, turnActive);
+            break;
+        }
+    }
+}
+
+void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
+{
+    const qsizetype end = _tailStart + count;
+    for (qsizetype i = _tailStart; i < end; ++i) {
         const ChatMessage &row = *_sortedTranscript.at(i);
         _prefixHasAsk = _prefixHasAsk || isInteractiveAskRow(row);
         const QString epoch = TimelineSortKey::epochOf(row);
@@ -90,8 +96,83 @@ void TimelineItemsTracker::rebuildTranscript(bool turnActive)
         else
             *time = std::max(*time, t);
     }
-    _prefixItems.clear();
-    timeline_detail::appendRenderItems(_sortedTranscript, 0, _tailStart, turnActive, false, _prefixItems);
+    // A segment that begins where a turn opens walks as it would within the whole list.
+    timeline_detail::appendRenderItems(_sortedTranscript, _tailStart, end, turnActive, false, _prefixItems);
+    _tailStart = end;
+}
+
+bool TimelineItemsTracker::advanceTranscript(const QList<ChatMessage> &messages, bool turnActive)
+{
+    if (_tailStart == 0)
+        return false;
+    // The rows both lists share at their ends (copies of one row compare by their shared data).
+    const qsizetype oldCount = _messages.size();
+    const qsizetype newCount = messages.size();
+    const qsizetype common = std::min(oldCount, newCount);
+    qsizetype head = 0;
+    while (head < common && _messages.at(head) == messages.at(head))
+        ++head;
+    qsizetype back = 0;
+    while (back < common - head && _messages.at(oldCount - 1 - back) == messages.at(newCount - 1 - back))
+        ++back;
+    const ChatMessage *oldBase = _messages.constData();
+    const ChatMessage *newBase = messages.constData();
+    // A kept row's place in the new list; null for a row that changed or left.
+    const auto follow = [&](const ChatMessage *row) -> const ChatMessage * {
+        const qsizetype i = row - oldBase;
+        if (i < head)
+            return newBase + i;
+        if (i >= oldCount - back)
+            return newBase + i + (newCount - oldCount);
+        return nullptr;
+    };
+    // The rows before the last turn and its opening row must all be kept.
+    QList<const ChatMessage *> sorted;
+    sorted.reserve(_sortedTranscript.size() + (newCount - oldCount) + 1);
+    for (qsizetype i = 0; i <= _tailStart; ++i) {
+        const ChatMessage *row = follow(_sortedTranscript.at(i));
+        if (!row)
+            return false;
+        sorted.append(row);
+    }
+    // The turn's other rows: those kept and the new ones, in transcript order.
+    QList<const ChatMessage *> tail{sorted.takeLast()};
+    QList<const ChatMessage *> rest;
+    for (qsizetype i = _tailStart + 1; i < _sortedTranscript.size(); ++i)
+        if (const ChatMessage *row = follow(_sortedTranscript.at(i)))
+            rest.append(row);
+    for (qsizetype i = head; i < newCount - back; ++i)
+        if (!isHiddenRuntimeMessage(messages.at(i)))
+            rest.append(newBase + i);
+    std::sort(rest.begin(), rest.end(), std::less<const ChatMessage *>());
+    tail.append(rest);
+    for (const ChatMessage *row : std::as_const(tail)) {
+        const QString epoch = TimelineSortKey::epochOf(*row);
+        if (!epoch.isEmpty() && _prefixEpochMaxSequence.contains(epoch) &&
+            *row->agentEventSeq <= _prefixEpochMaxSequence.value(epoch))
+            return false;
+    }
+    const QList<TimelineSortKey> keys = TimelineSortKey::keysOf(tail, _prefixEpochMaxTime);
+    // Strictly after the opening row: an equal key would sort by transcript place over the whole list.
+    for (qsizetype i = 1; i < tail.size(); ++i)
+        if (!(keys.at(0) < keys.at(i)))
+            return false;
+    QList<qsizetype> order(tail.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    for (qsizetype i : std::as_const(order))
+        sorted.append(tail.at(i));
+    _messages = messages;
+    _sortedTranscript = std::move(sorted);
+    // Turns that ended before a newly opened one join the kept items.
+    for (qsizetype i = _sortedTranscript.size() - 1; i > _tailStart; --i) {
+        if (timeline_detail::opensTurn(*_sortedTranscript.at(i))) {
+            addToPrefix(i - _tailStart, turnActive);
+            break;
+        }
+    }
+    return true;
 }
 
 bool TimelineItemsTracker::buildTail(const QList<ChatMessage> &activityMessages, bool turnActive)
@@ -146,9 +227,17 @@ qsizetype TimelineItemsTracker::update(const QList<ChatMessage> &messages,
     if (sameTranscript && sameActivity && turnActive == _turnActive)
         return itemCount();
     const bool prefixShown = _updated && !_whole;
-    const bool rebuildPrefix = !sameTranscript || (turnActive != _turnActive && _prefixHasAsk);
-    if (rebuildPrefix) {
-        _messages = messages;
+    const qsizetype prefixItems = _prefixItems.size();
+    // The prefix's asks read the turn flag.
+    const bool askFlip = turnActive != _turnActive && _prefixHasAsk;
+    bool prefixKept = !askFlip;
+    if (!sameTranscript) {
+        prefixKept = prefixKept && _updated && advanceTranscript(messages, turnActive);
+        if (!prefixKept) {
+            _messages = messages;
+            rebuildTranscript(turnActive);
+        }
+    } else if (askFlip) {
         rebuildTranscript(turnActive);
     }
     _updated = true;
@@ -159,7 +248,7 @@ qsizetype TimelineItemsTracker::update(const QList<ChatMessage> &messages,
         rebuildWhole(activityMessages, turnActive);
         return 0;
     }
-    return prefixShown && !rebuildPrefix ? _prefixItems.size() : 0;
+    return prefixShown && prefixKept ? prefixItems : 0;
 }
 
 } // namespace osvara::chat

@@ -1,10 +1,12 @@
 #pragma once
 // TimelineItemsTracker: the timeline's render items across published states, at a cost that does
 // not grow with the conversation when only the activity rows changed (a streamed revision). The
-// transcript is filtered, sorted and walked once per transcript list; its last turn and the
-// activity rows form the tail, rebuilt on each update, while the items before the tail are kept.
-// When an activity row would sort into an earlier turn the whole list is rebuilt. The items always
-// equal renderItemsFromMessages(renderableMessages(state), turnActive). Not thread-safe.
+// transcript is filtered, sorted and walked once; its last turn and the activity rows form the
+// tail, rebuilt on each update, while the items before the tail are kept. A new transcript that
+// changes only rows of the last turn, or adds rows after it (an answer promoted, a message sent),
+// updates the tail and moves turns that ended into the kept items, without sorting the rest again.
+// When a row would sort into an earlier turn the whole list is rebuilt. The items always equal
+// renderItemsFromMessages(renderableMessages(state), turnActive). Not thread-safe.
 #include "feature/chat/controller/timeline/chat_render_item.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
@@ -41,6 +43,10 @@ public:
 
 private:
     void rebuildTranscript(bool turnActive);
+    // Follows a new transcript that differs from the last one only in the last turn's rows and rows
+    // that sort after its opening row; false (nothing changed) when it does not.
+    bool advanceTranscript(const QList<ChatMessage> &messages, bool turnActive);
+    void addToPrefix(qsizetype count, bool turnActive);
     bool buildTail(const QList<ChatMessage> &activityMessages, bool turnActive);
     void rebuildWhole(const QList<ChatMessage> &activityMessages, bool turnActive);
 

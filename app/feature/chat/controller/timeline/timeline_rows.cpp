@@ -24,8 +24,25 @@ bool isGenericBackendStatusRow(const ChatMessage &row)
            event == u"assistant.message.completed"_s;
 }
 
+// The longest progress phrase has 28 characters besides its spaces; a text with more characters
+// that survive the trimming, the trailing punctuation and the spaces is none of them. Counting stops
+// there, so a long answer is not lowered and simplified on every streamed revision.
+bool hasMoreSignificantCharactersThan(const QString &text, qsizetype limit)
+{
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'.' || c == u'!' || c == u'?')
+            continue;
+        if (++n > limit)
+            return true;
+    }
+    return false;
+}
+
 bool isAgentProgressText(const QString &content)
 {
+    if (hasMoreSignificantCharactersThan(content, 28))
+        return false;
     const QString text = content.trimmed().toLower();
     if (text == u"thinking"_s || text == u"thinking..."_s)
         return true;

@@ -1,7 +1,7 @@
 // Attachment storage against the stand-in backend: an access address that expired is refused and a
 // picture reloads once with a fresh one; "Download original" saves the uploaded file, not its
 // playback encoding; three files of one name save as "name", "name (2)" and "name (3)".
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 #include "feature/chat/controller/attachment/attachment_view_services.h"
 #include "feature/chat/controller/attachment_platform.h"
@@ -57,21 +57,11 @@ QByteArray pngBytes(const QColor &colour)
     return bytes;
 }
 
-class AttachmentStorage : public ::testing::Test {
+class AttachmentStorage : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         client->setBaseUrl(server->url().toString());
         AttachmentViewServices s;
         s.resolve = [this](const QString &l, bool force) { return resolver.resolve(l, force); };
@@ -108,7 +98,6 @@ protected:
         return {status, body};
     }
 
-    static inline test::DevServer *server = nullptr;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     AttachmentAccessResolver resolver{client};
     QNetworkAccessManager network;

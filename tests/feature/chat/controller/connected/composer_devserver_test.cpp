@@ -77,14 +77,6 @@ protected:
     {
         return chat::test_support::hasItem(*page, user, needle, streaming);
     }
-    QList<QJsonObject> requests(const QString &method, const QString &path)
-    {
-        QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
-            if (r[u"method"_s].toString() == method && r[u"path"_s].toString().startsWith(path))
-                out << r.toObject();
-        return out;
-    }
 
     std::shared_ptr<ChatUploadService> uploads;
     test::FakeComposerClipboard clipboard;
@@ -136,7 +128,7 @@ TEST_F(ComposerDevServerTest, APastedScreenshotAndADroppedPdfUploadAndGoWithTheM
     composer().send();
     ASSERT_TRUE(test::waitFor(
         [&] {
-            for (const QJsonObject &r : requests(u"POST"_s, u"/messages"_s)) {
+            for (const QJsonObject &r : server.requests(u"POST"_s, u"/messages"_s)) {
                 const QJsonObject body = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
                 if (body.value(u"attachments"_s).toArray().size() == 2)
                     return true;
@@ -165,7 +157,7 @@ TEST_F(ComposerDevServerTest, StopEndsARunningTurn)
     composer().stop();
     ASSERT_TRUE(test::waitFor([&] { return !page->state().isAgentProcessing(); }, 20000));
     int stops = 0;
-    for (const QJsonObject &r : requests(u"POST"_s, u"/"_s))
+    for (const QJsonObject &r : server.requests(u"POST"_s, u"/"_s))
         stops += r[u"path"_s].toString().endsWith(u"/stop"_s);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(test::waitFor([&] { return composer().state().action == u"speak"_s; }));
@@ -182,7 +174,7 @@ TEST_F(ComposerDevServerTest, ARecordingIsTranscribedAndPutInAtTheCaret)
         << composer().state().text.toStdString() << " / "
         << composer().state().dictationMessage.toStdString();
     EXPECT_EQ(composer().state().dictationPhase, u"idle"_s);
-    const auto sent = requests(u"POST"_s, u"/transcriptions"_s);
+    const auto sent = server.requests(u"POST"_s, u"/transcriptions"_s);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(recorder.starts.at(0).contains(u"/osvara-dictation-"_s));
     EXPECT_FALSE(QFile::exists(recorder.starts.at(0))); // deleted after its transcript

@@ -143,8 +143,8 @@ TEST_F(HistoryDevServerTest, OpenFoldersStayOpenAfterARestart)
     EXPECT_FALSE(history().expansion().isExpanded(folderId(0)));
     bool expandedRow = false;
     for (const auto &row : history().sidebar()->rows())
-        expandedRow = expandedRow || (row.kind == ConversationHistoryRows::FolderKind &&
-                                      row.folderId == open && !row.collapsed);
+        expandedRow = expandedRow || (row.kind() == ConversationHistoryRows::FolderKind &&
+                                      row.folderId == open && !row.collapsed());
     EXPECT_TRUE(expandedRow);
 }
 

@@ -11,6 +11,7 @@
 #include "feature/chat/controller/page/store_agent_rating_prompt.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
+#include "fixed_bearer_interceptor.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -23,16 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Bearer : core::HttpInterceptor {
-    explicit Bearer(QString t) : token(std::move(t)) {}
-    QString token;
-    void onRequest(core::HttpRequest request, core::RequestHandler handler) override
-    {
-        request.setHeader(u"authorization"_s, u"Bearer "_s + token);
-        handler.next(std::move(request));
-    }
-};
-
 class MentionDevServerTest : public test_support::ConnectedControllerFixture {
 protected:
     MentionDevServerTest() : ConnectedControllerFixture(u"mentions@example.com"_s) {}
@@ -42,7 +33,7 @@ protected:
         ConnectedControllerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        client->addInterceptor(std::make_shared<Bearer>(token));
+        client->addInterceptor(std::make_shared<osvara::test::FixedBearerInterceptor>(token));
         server.post(u"/__control/store"_s, {{u"mentionAgents"_s, true}, {u"stepMs"_s, 60}});
         storeService = std::make_unique<store::ServiceNetworkService>(
             std::make_shared<store::ServiceNetworkRepository>(client));

@@ -63,14 +63,6 @@ protected:
             10000))
             << chat->uiState().conversationId.toStdString() << " " << chat->uiState().messages.size();
     }
-    QList<QJsonObject> requests(const QString &method, const QString &path)
-    {
-        QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
-            if (r[u"method"_s].toString() == method && r[u"path"_s].toString().startsWith(path))
-                out << r.toObject();
-        return out;
-    }
     bool hasMessage(const QString &id)
     {
         for (const ChatMessage &m : chat->uiState().messages)
@@ -105,7 +97,7 @@ TEST_F(TurnActionsDevServerTest, AlwaysAllowReachesTheServerOnceAndTheBannerGoes
     EXPECT_TRUE(banners.rows().first().countdown.startsWith(u"Expires in 4"_s));
     banners.alwaysAllow(approval);
     ASSERT_TRUE(test::waitFor([&] { return banners.count() == 0; }));
-    const QList<QJsonObject> sent = requests(u"POST"_s, u"/approvals/"_s + approval + u"/resolve"_s);
+    const QList<QJsonObject> sent = server.requests(u"POST"_s, u"/approvals/"_s + approval + u"/resolve"_s);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(sent.first()[u"body"_s].toString().toUtf8())[u"decision"_s].toString(),
               u"allow-always"_s);
@@ -121,7 +113,7 @@ TEST_F(TurnActionsDevServerTest, AnExpiredApprovalDismissesItself)
     ASSERT_TRUE(test::waitFor([&] { return banners.count() == 1 && banners.rows().first().expired; }));
     ASSERT_TRUE(test::waitFor([&] { return banners.count() == 0; }));
     EXPECT_TRUE(chat->uiState().approvals.isEmpty());
-    EXPECT_TRUE(requests(u"POST"_s, u"/approvals/"_s).isEmpty());
+    EXPECT_TRUE(server.requests(u"POST"_s, u"/approvals/"_s).isEmpty());
 }
 
 TEST_F(TurnActionsDevServerTest, ReplyOnABlockedResultSendsTheThreeScheduledKeys)
@@ -132,9 +124,10 @@ TEST_F(TurnActionsDevServerTest, ReplyOnABlockedResultSendsTheThreeScheduledKeys
     ChatComposerController &composer = *chat->composer();
     composer.edit(u"Lisbon"_s, 6, 6);
     EXPECT_TRUE(composer.handleKey(Qt::Key_Return, Qt::NoModifier, false));
-    ASSERT_TRUE(test::waitFor([&] { return !requests(u"POST"_s, u"/messages"_s).isEmpty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return !server.requests(u"POST"_s, u"/messages"_s).isEmpty(); }));
     const QJsonObject body =
-        QJsonDocument::fromJson(requests(u"POST"_s, u"/messages"_s).first()[u"body"_s].toString().toUtf8())
+        QJsonDocument::fromJson(
+            server.requests(u"POST"_s, u"/messages"_s).first()[u"body"_s].toString().toUtf8())
             .object();
     EXPECT_EQ(body[u"text"_s].toString(), u"Lisbon"_s);
     const QJsonObject meta = body[u"meta"_s].toObject();
@@ -172,7 +165,7 @@ TEST_F(TurnActionsDevServerTest, ADeleteRemovesTheRowAndARefusedOneSaysSo)
     ASSERT_TRUE(test::waitFor([&] { return !hasMessage(u"scheduled-user"_s); }));
     EXPECT_FALSE(actions.isOpen());
     EXPECT_EQ(toasts.last(), u"Message deleted"_s);
-    EXPECT_EQ(requests(u"DELETE"_s, u"/messages/scheduled-user"_s).size(), 1);
+    EXPECT_EQ(server.requests(u"DELETE"_s, u"/messages/scheduled-user"_s).size(), 1);
     queue.detachOverlay(&overlay);
 }
 

@@ -18,7 +18,7 @@ QStringList keys(const ConversationHistoryRows &rows)
 {
     QStringList out;
     for (const auto &r : rows.rows())
-        out << r.key;
+        out << r.key();
     return out;
 }
 
@@ -46,10 +46,10 @@ TEST_F(HistoryRows, FoldersStartCollapsedAndOpenWithTheirHint)
     EXPECT_EQ(keys(rows()),
               (QStringList{u"folder:f1"_s, u"folder:f2"_s, u"conversation:c2"_s, u"conversation:c3"_s}));
     const auto &f1 = rows().rows().at(0);
-    EXPECT_EQ(f1.folderName, u"Launch"_s);
+    EXPECT_EQ(f1.folderName(), u"Launch"_s);
     EXPECT_EQ(f1.countText, u"1 conversation"_s);
-    EXPECT_EQ(rows().rows().at(1).folderName, u"Untitled folder"_s);
-    EXPECT_EQ(rows().rows().at(1).icon, WorkHistoryIconResolver::defaultPresentation());
+    EXPECT_EQ(rows().rows().at(1).folderName(), u"Untitled folder"_s);
+    EXPECT_EQ(rows().rows().at(1).icon(), WorkHistoryIconResolver::defaultPresentation());
     chat.history()->toggleFolder(u"f1"_s);
     chat.history()->toggleFolder(u"f2"_s);
     EXPECT_EQ(keys(rows()), (QStringList{u"folder:f1"_s, u"conversation:c1"_s, u"folder:f2"_s, u"hint:f2"_s,
@@ -60,14 +60,14 @@ TEST_F(HistoryRows, FoldersStartCollapsedAndOpenWithTheirHint)
 TEST_F(HistoryRows, RowsCarrySelectionWorkTitlesAndIcons)
 {
     const auto &loose = rows().rows().at(2);
-    EXPECT_TRUE(loose.selected);
-    EXPECT_FALSE(loose.working);
-    EXPECT_EQ(loose.preview, u"b"_s);
+    EXPECT_TRUE(loose.selected());
+    EXPECT_FALSE(loose.working());
+    EXPECT_EQ(loose.preview(), u"b"_s);
     EXPECT_TRUE(loose.firstInSection);
     const auto &work = rows().rows().at(3);
-    EXPECT_TRUE(work.working);
-    EXPECT_EQ(work.title, u"Fix API client"_s);
-    EXPECT_EQ(work.icon, WorkHistoryIconResolver::rules().at(1).presentation);
+    EXPECT_TRUE(work.working());
+    EXPECT_EQ(work.title(), u"Fix API client"_s);
+    EXPECT_EQ(work.icon(), WorkHistoryIconResolver::rules().at(1).presentation);
     EXPECT_TRUE(work.lastInSection);
 }
 
@@ -79,9 +79,9 @@ TEST_F(HistoryRows, SearchHighlightsAndMovesRowsByKey)
     rows().setSearchText(u"plan"_s);
     EXPECT_EQ(keys(rows()), (QStringList{u"folder:f1"_s, u"conversation:c1"_s}));
     const auto &match = rows().rows().at(1);
-    EXPECT_EQ(match.titleBefore, u"Marketing "_s);
-    EXPECT_EQ(match.titleMatch, u"Plan"_s);
-    EXPECT_EQ(match.titleAfter, QString());
+    EXPECT_EQ(match.titleBefore(), u"Marketing "_s);
+    EXPECT_EQ(match.titleMatch(), u"Plan"_s);
+    EXPECT_EQ(match.titleAfter(), QString());
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GT(removed.count(), 0);
     EXPECT_EQ(rows().view(), u"list"_s);
@@ -108,9 +108,9 @@ TEST_F(HistoryRows, ConversationsWithoutIdsStillShow)
     ui.folders = {folder(nullptr, "Nameless id")};
     chat.publish(ui);
     ASSERT_EQ(rows().count(), 3);
-    EXPECT_EQ(rows().rows().at(1).title, u"Untitled work"_s);
-    EXPECT_EQ(rows().rows().at(2).title, u"Named"_s);
-    EXPECT_TRUE(rows().rows().at(0).collapsed);
+    EXPECT_EQ(rows().rows().at(1).title(), u"Untitled work"_s);
+    EXPECT_EQ(rows().rows().at(2).title(), u"Named"_s);
+    EXPECT_TRUE(rows().rows().at(0).collapsed());
 }
 
 // Follows a rows model through its signals alone: the keys a view holding delegates would show,

@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"orphan", "orphan", {u"unfiled[c4]"_s}}),
     [](const auto &param) { return std::string(param.param.label); });
 
+TEST(GroupingTest, FoldersSharingAnIdGroupUnderTheFirstShown)
+{
+    const QList<Conversation> conversations = {conversation("c1", "Budget", " f1"),
+                                               conversation("c2", "Orphan", "f9")};
+    const QList<ConversationFolder> folders = {folder("f1", "Work"), folder("f1 ", "Plans")};
+    const auto keys = [&](const char *search) {
+        return keysOf(history::layoutHistory(conversations, folders, false, QString::fromUtf8(search)));
+    };
+    EXPECT_EQ(keys(""), (QStringList{u"f1[c1]"_s, u"f1[]"_s, u"unfiled[c2]"_s}));
+    EXPECT_EQ(keys("budget"), (QStringList{u"f1[c1]"_s, u"f1[]"_s, u"unfiled[]"_s}));
+    EXPECT_EQ(keys("plans"), (QStringList{u"f1[]"_s, u"unfiled[]"_s}));
+    EXPECT_EQ(keys("orphan"), (QStringList{u"unfiled[c2]"_s}));
+}
+
 TEST(GroupingTest, LoadingAndEmptyStates)
 {
     using View = history::HistoryLayout::View;

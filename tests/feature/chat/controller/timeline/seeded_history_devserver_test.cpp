@@ -1,7 +1,7 @@
 // The seeded conversations of the stand-in backend, read page by page through the chat REST
 // client and turned into render items: 10,000 rows with repeated tool call ids and sequences out
 // of order, a conversation of status rows only, and a "cron:" one.
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_render_item_builder.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
@@ -24,20 +24,18 @@ using osvara::test::await;
 
 namespace {
 
-class SeededHistory : public ::testing::Test {
+class SeededHistory : public test::DevServerSuite<> {
 protected:
     static void SetUpTestSuite()
     {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
+        DevServerSuite::SetUpTestSuite();
         seeded = server->post(u"/__control/chat/seed"_s, {{u"rows"_s, 10'000}});
     }
-    static void TearDownTestSuite()
+    void SetUp() override
     {
-        delete server;
-        server = nullptr;
+        DevServerSuite::SetUp();
+        client->setBaseUrl(server->url().toString());
     }
-    void SetUp() override { client->setBaseUrl(server->url().toString()); }
 
     // Every page of 30 until history ends, oldest row first, as the list pages in older history.
     QList<ChatMessage> loadAll(const QString &conversationId, int *pages)
@@ -69,7 +67,6 @@ protected:
         }
     }
 
-    static inline test::DevServer *server = nullptr;
     static inline QJsonObject seeded;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     MessageNetworkService service{core::QentLogger::load(u"MessageService"_s),

@@ -83,7 +83,7 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
             messages.append(randomRow(rng, serial++, second += 5));
         bool active = false;
         for (int step = 0; step < 80; ++step) {
-            const int action = std::uniform_int_distribution<int>(0, 7)(rng);
+            const int action = std::uniform_int_distribution<int>(0, 8)(rng);
             if (action <= 2) {
                 // A streamed revision: the activity list changes, the transcript is shared.
                 if (activity.isEmpty() || action == 0) {
@@ -107,14 +107,34 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
             } else if (action == 5) {
                 active = !active;
             } else if (action == 6 && !activity.isEmpty()) {
-                messages.append(activity.takeLast()); // promoted into the transcript
+                // promoted into the transcript, often as the turn ends
+                messages.append(activity.takeLast());
+                messages.last().isStreaming = false;
+                if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                    active = false;
+            } else if (action == 7 && !messages.isEmpty() && std::uniform_int_distribution<int>(0, 1)(rng)) {
+                // a stored row changes or leaves: mostly one of the last, sometimes an old one
+                const qsizetype n = messages.size();
+                const qsizetype at =
+                    std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                        ? std::uniform_int_distribution<qsizetype>(0, n - 1)(rng)
+                        : std::uniform_int_distribution<qsizetype>(std::max<qsizetype>(0, n - 4), n - 1)(rng);
+                if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                    messages.removeAt(at);
+                else
+                    messages[at].content.text += u" edited"_s;
             } else {
                 activity.clear();
             }
+            const QList<ChatRenderItem> before = tracker.items();
             const qsizetype kept = tracker.update(messages, activity, active);
             const QList<ChatRenderItem> expected = fullItems(messages, activity, active);
             ASSERT_EQ(tracker.items(), expected) << "history " << history << " step " << step;
             ASSERT_LE(kept, tracker.itemCount());
+            ASSERT_LE(kept, before.size());
+            // What the update reports as kept is the last update's, unchanged.
+            ASSERT_EQ(tracker.items().mid(0, kept), before.mid(0, kept))
+                << "history " << history << " step " << step;
             ASSERT_EQ(tracker.rowCount(), tracker.rows().size());
         }
     }
@@ -168,6 +188,41 @@ TEST(TimelineItemsTracker, AStreamedRevisionKeepsEveryItemBeforeTheLastTurn)
     EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
 }
 
+TEST(TimelineItemsTracker, TheTurnsEndAndTheNextMessageKeepEveryItemBeforeTheirTurn)
+{
+    LongConversation c;
+    TimelineItemsTracker tracker;
+    tracker.update(c.messages, c.activity, true);
+    const qsizetype items = tracker.itemCount();
+    // The answer is promoted into the transcript and the turn ends: its question and answer follow.
+    ChatMessage answer = LongConversation::streamed(u"Option A"_s);
+    answer.isStreaming = false;
+    answer.phase = u"final_answer"_s;
+    c.messages.append(answer);
+    c.activity.clear();
+    EXPECT_EQ(tracker.update(c.messages, c.activity, false), items - 2);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, false));
+    ASSERT_EQ(tracker.tailItems().size(), 2);
+    EXPECT_EQ(tracker.tailItems().at(1).message().id, u"s1"_s);
+
+    // The next message opens a turn: the one that ended joins the kept items.
+    c.messages.append(Row(u"u-next"_s).user().time(6000).text(u"and B?"_s).m);
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), items - 2);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+    EXPECT_EQ(tracker.prefixItemCount(), items);
+    c.activity = {Row(u"s2"_s).time(6001).type(MessageType::text).streaming().text(u"B"_s).m};
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), items);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+
+    // A change to an older turn's row, or a row that sorts before the open turn, rebuilds everything.
+    c.messages[4].content.text = u"Read b"_s;
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), 0);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+    c.messages.append(Row(u"late"_s).time(20).type(MessageType::text).text(u"late note"_s).m);
+    EXPECT_EQ(tracker.update(c.messages, c.activity, true), 0);
+    EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
+}
+
 TEST(ChatRenderItemModel, IdsFollowTheItemsAndARevisionChangesOneRow)
 {
     LongConversation c;
@@ -205,6 +260,49 @@ TEST(ChatRenderItemModel, IdsFollowTheItemsAndARevisionChangesOneRow)
     EXPECT_TRUE(older.insertedBeforeAnchor);
     EXPECT_TRUE(older.newFinalAnswers.isEmpty());
     EXPECT_EQ(model.rows().at(2).id, ids.at(0));
+}
+
+TEST(ChatRenderItemModel, TheTurnsEndChangesOnlyItsOwnRows)
+{
+    LongConversation c;
+    ChatRenderItemModel model;
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    const int rows = model.rowCount();
+    const QString questionId = model.rows().at(rows - 2).id;
+    QList<int> touched;
+    const auto note = [&touched](const QModelIndex &, int first, int) { touched.append(first); };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, note);
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, note);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&touched](const QModelIndex &first) { touched.append(first.row()); });
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    ChatMessage answer = LongConversation::streamed(u"Option A"_s);
+    answer.isStreaming = false;
+    answer.phase = u"final_answer"_s;
+    c.messages.append(answer);
+    c.activity.clear();
+    const TimelineChange change = model.update(c.messages, c.activity, false, u"conv"_s);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_FALSE(touched.isEmpty());
+    for (int row : std::as_const(touched))
+        EXPECT_GE(row, rows - 1) << "the turn's end touched an earlier row";
+    EXPECT_EQ(model.rows().at(rows - 2).id, questionId);
+    EXPECT_TRUE(change.tailChanged);
+    EXPECT_FALSE(change.insertedBeforeAnchor);
+    QStringList ids;
+    for (const ChatRenderItemModel::Row &row : model.rows())
+        ids << row.id;
+    EXPECT_EQ(ids, renderItemIds(fullItems(c.messages, c.activity, false)));
+
+    // The next turn's rows get the ids the full recomputation gives, the ended turn's kept.
+    c.messages.append(Row(u"u0"_s).user().time(6000).text(u"again"_s).m);
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    c.activity = {Row(u"s2"_s).time(6001).type(MessageType::text).streaming().text(u"B"_s).m};
+    model.update(c.messages, c.activity, true, u"conv"_s);
+    ids.clear();
+    for (const ChatRenderItemModel::Row &row : model.rows())
+        ids << row.id;
+    EXPECT_EQ(ids, renderItemIds(fullItems(c.messages, c.activity, true)));
 }
 
 TEST(ChatRenderItemModel, RebuiltItemsEqualToTheShownOnesAreHeldOnceNotTwice)

@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"agentSaysProcessing", Row(u"t"_s).text(u"Processing?"_s), true},
         HiddenCase{"agentFinishedWorking", Row(u"t"_s).text(u"Finished working on your request."_s), true},
         HiddenCase{"agentLongerSentence", Row(u"t"_s).text(u"Processing the files now"_s), false},
+        HiddenCase{"agentLongestPhraseSpreadOut",
+                   Row(u"t"_s).text(u"\n Finished   working on\tyour "_s + QString(200, u' ') + u"request"_s +
+                                    QString(300, u'.') + u"!?"_s),
+                   true},
+        HiddenCase{"agentLongestPhraseAndOneLetter", Row(u"t"_s).text(u"Finished working on your requests"_s),
+                   false},
+        HiddenCase{
+            "agentLongAnswerOpeningWithAPhrase",
+            Row(u"t"_s).text(u"Processing. "_s + u"Here is the build log, line by line. "_s.repeated(500)),
+            false},
         HiddenCase{"userSaysProcessing", Row(u"u"_s).user().text(u"processing"_s), false},
         HiddenCase{"userSaysThinking", Row(u"u"_s).user().text(u"Thinking..."_s), false},
         HiddenCase{"userSaysWorkingOnIt", Row(u"u"_s).user().text(u"working on it"_s), false}),

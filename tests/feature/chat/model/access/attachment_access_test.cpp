@@ -1,6 +1,6 @@
 // Attachment access against the stand-in backend: pass-through, one request per attachment,
 // the retry ladder, lifetimes and the expiry margin.
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "wait.h"
 
@@ -14,21 +14,11 @@ using osvara::test::await;
 
 namespace {
 
-class AttachmentAccess : public ::testing::Test {
+class AttachmentAccess : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         client->setBaseUrl(server->url().toString());
         resolver.setClock([this] { return now; });
     }
@@ -46,7 +36,6 @@ protected:
         return n;
     }
 
-    static inline test::DevServer *server = nullptr;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     AttachmentAccessResolver resolver{client};
     QDateTime now = QDateTime::currentDateTime();

@@ -2,7 +2,8 @@
 // segment, scripted failures, and the streamed dictation form repeated after a 401.
 #include "core/interceptor/bearer_token_interceptor.h"
 #include "core/service/qentAuth/session_keys.h"
-#include "dev_server.h"
+#include "dev_server_session.h"
+#include "dev_server_suite.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "session_env.h"
 #include "wait.h"
@@ -19,24 +20,13 @@ using osvara::test::await;
 
 namespace {
 
-class ChatRestDevServer : public ::testing::Test {
+class ChatRestDevServer : public test::DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(u"/__control/reset"_s);
+        DevServerSuite::SetUp();
         client->setBaseUrl(server->url().toString());
     }
-    static inline test::DevServer *server = nullptr;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     MessageNetworkService service{core::QentLogger::load(u"MessageService"_s),
                                   std::make_shared<MessageNetworkRepository>(client)};
@@ -137,10 +127,7 @@ TEST_F(ChatRestDevServer, DictationStreamsTheFileAndIsRebuiltWhenRepeated)
     // Signed in, with the session's own bearer interceptor: the refused upload renews the token
     // once and is sent again with the renewed one.
     test::SessionEnv session;
-    const QJsonObject s = server->post(u"/__control/auth/session"_s, {{u"email"_s, u"d@b.co"_s}});
-    test::settle(session::QentAuth::login(s.value(u"user"_s).toObject(),
-                                          s.value(u"refreshToken"_s).toString(),
-                                          s.value(u"accessToken"_s).toString()));
+    const QJsonObject s = test::signIn(*server, u"d@b.co"_s);
     client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
     server->post(u"/__control/fail"_s, {{u"path"_s, u"/transcriptions"_s}, {u"status"_s, 401}});
 

@@ -1,6 +1,6 @@
 #pragma once
 // A pipeline against a private stand-in backend, files made on the fly, and the process's memory.
-#include "dev_server.h"
+#include "dev_server_suite.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "wait.h"
@@ -59,21 +59,11 @@ struct StateEvent {
     std::optional<QString> uploadId;
 };
 
-class UploadFixture : public ::testing::Test {
+class UploadFixture : public DevServerSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new DevServer;
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
-        server->post(QStringLiteral("/__control/reset"));
+        DevServerSuite::SetUp();
         client->setBaseUrl(server->url().toString());
     }
 
@@ -114,7 +104,6 @@ protected:
     }
     QJsonObject fail(QJsonObject rule) { return server->post(QStringLiteral("/__control/fail"), rule); }
 
-    static inline DevServer *server = nullptr;
     QTemporaryDir dir;
     std::shared_ptr<core::HttpClient> client = std::make_shared<core::HttpClient>();
     std::shared_ptr<chat::MessageNetworkService> service = std::make_shared<chat::MessageNetworkService>(

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QQuickItem>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace rillmark {
+
+// The rich text of one paragraph as pieces, one Text each, cut where a laid-out line begins: a
+// growing paragraph (a long quote's, say) lays out only its last piece again, and the pieces stacked
+// draw the lines the whole text draws. A cut is made only in the settled beginning of the text (what
+// no later chunk changes), at the start of the last line laid out there, after a space; the pieces'
+// plain texts joined with that space are the whole text's, or nothing is cut. A change of width or
+// font, or a text that no longer begins with the pieces, starts again from one piece.
+class TextPiecesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged FINAL)
+    // Units at the beginning of `html` that later text leaves as they are.
+    Q_PROPERTY(int settled READ settled WRITE setSettled NOTIFY htmlChanged FINAL)
+    // A Text that lays out as the pieces do (font, width, wrapping); the first piece's.
+    Q_PROPERTY(QQuickItem *like READ like WRITE setLike NOTIFY likeChanged FINAL)
+    // Settled units gathered after the last cut before a new one is tried.
+    Q_PROPERTY(int pieceLength READ pieceLength WRITE setPieceLength NOTIFY htmlChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+
+public:
+    // A piece's rich text, and the height it takes: a Text's last line is laid out shorter than the
+    // same line inside a longer text, so every piece but the last takes the distance from its first
+    // line to the line after its last, as the whole text lays them out; the last piece gives -1 (its
+    // own height).
+    enum Role { EntryRole = Qt::UserRole + 1, ExtentRole };
+    static constexpr int kDefaultPieceLength = 2000;
+
+    explicit TextPiecesModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString html() const { return _html; }
+    void setHtml(const QString &html);
+    int settled() const { return _settled; }
+    void setSettled(int settled);
+    QQuickItem *like() const { return _like; }
+    void setLike(QQuickItem *item);
+    int pieceLength() const { return _pieceLength; }
+    void setPieceLength(int length);
+    int count() const { return int(_pieces.size()); }
+    const QStringList &pieces() const { return _pieces; }
+
+signals:
+    void htmlChanged();
+    void likeChanged();
+    void countChanged();
+
+private slots:
+    // The first piece lays out anew (another width or font): the cuts no longer fall on line starts.
+    void restart();
+
+private:
+    void showTail();
+    void tryCut();
+
+    QString _html;
+    int _settled = 0;
+    QPointer<QQuickItem> _like;
+    int _pieceLength = kDefaultPieceLength;
+    QStringList _pieces;
+    QList<qreal> _extents;  // one per piece
+    qsizetype _cutEnd = 0;  // where in _html the last piece begins
+    QString _reopen;        // the element open there, opened again at the last piece's start
+    qsizetype _nextTry = 0; // settled units after _cutEnd before the next try
+};
+
+} // namespace rillmark
