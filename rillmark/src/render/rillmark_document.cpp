@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +155,8 @@ struct RillmarkDocument::Content {
     std::unordered_map<int, BuiltPart> parts;
     std::unordered_map<int, BuiltRows> tableRows;
     std::unordered_map<int, BuiltParagraph> paragraphs;
+    // The list models the rows' views read (rows hold them), owned by no document while held here.
+    QHash<QString, BlockItemsModel *> partModels;
     // The settings the rows were built with.
     bool repair = true;
     bool imageGroups = false;
@@ -165,6 +168,11 @@ struct RillmarkDocument::Content {
 
 void RillmarkDocument::ContentDeleter::operator()(Content *content) const
 {
+    if (!content)
+        return;
+    // Views made from the rows may still be going away.
+    for (BlockItemsModel *model : std::as_const(content->partModels))
+        model->deleteLater();
     delete content;
 }
 
@@ -190,6 +198,13 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
     content->parts = std::exchange(_parts, {});
     content->tableRows = std::exchange(_tableRows, {});
     content->paragraphs = std::exchange(_paragraphs, {});
+    // The rows' views hold these models: they go with the rows, or this document's end frees them.
+    content->partModels = std::exchange(_partModels, {});
+    for (BlockItemsModel *model : std::as_const(content->partModels)) {
+        // Without a parent the QML engine would otherwise count a model it reads as its own.
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        model->setParent(nullptr);
+    }
     _revealTimer.stop();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
@@ -219,6 +234,11 @@ bool RillmarkDocument::adoptContent(ContentPtr content)
     _parts = std::move(content->parts);
     _tableRows = std::move(content->tableRows);
     _paragraphs = std::move(content->paragraphs);
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->deleteLater();
+    _partModels = std::exchange(content->partModels, {});
+    for (BlockItemsModel *model : std::as_const(_partModels))
+        model->setParent(this);
     // The rows come with the settings they were built with; a view that sets others builds again.
     const bool settingsChange = content->repair != _repair || content->imageGroups != _imageGroups ||
                                 !(content->inlineStyle == _inline) ||

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using rillmark::RillmarkDocument;
@@ -310,6 +311,35 @@ TEST(RillmarkDocument, AnotherDocumentTakesTheContentOverAndGoesOnFromIt)
 
     // A document that holds text takes nothing.
     EXPECT_FALSE(whole.adoptContent(second.takeContent()));
+}
+
+// The list models a table's or list's view reads go with the rows they belong to: the document that
+// gave the content up may be gone while the new one's views still read them.
+TEST(RillmarkDocument, TakenContentKeepsTheListModelsItsRowsHold)
+{
+    auto first = std::make_unique<RillmarkDocument>();
+    first->append(u"| A | B |\n|--|--|\n| 1 | 2 |\n\n- a\n- b\n"_s);
+    first->flush();
+    RillmarkDocument second;
+    ASSERT_TRUE(second.adoptContent(first->takeContent()));
+    first.reset();
+    QList<QObject *> models;
+    for (int i = 0; i < second.count(); ++i) {
+        const QVariantMap view = second.data(second.index(i), RillmarkDocument::BlockRole).toMap();
+        for (const QString &name : {u"rows"_s, u"items"_s})
+            if (QObject *model = view.value(name).value<QObject *>())
+                models << model;
+    }
+    ASSERT_EQ(models.size(), 2);
+    for (QObject *model : models) {
+        EXPECT_EQ(model->parent(), &second);
+        EXPECT_EQ(qobject_cast<QAbstractItemModel *>(model)->rowCount(), model == models.first() ? 1 : 2);
+    }
+    // Content dropped untaken frees its models without a document.
+    RillmarkDocument third;
+    third.append(u"- x\n"_s);
+    third.flush();
+    third.takeContent().reset();
 }
 
 } // namespace
