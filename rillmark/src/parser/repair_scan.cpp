@@ -7,6 +7,9 @@ namespace rillmark::detail {
 
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
 {
+    // A negative start would count from the end: a text of one unit holds no pair.
+    if (t.size() < 2)
+        return -1;
     for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
          i = i > 0 ? text::lastIndexOf(t, a.unicode(), i - 1) : -1) {
         if (t[i + 1] == b)

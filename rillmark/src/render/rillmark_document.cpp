@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -209,8 +210,11 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
     content->paragraphs = std::exchange(_paragraphs, {});
     // The rows' views hold these models: they go with the rows, or this document's end frees them.
     content->partModels = std::exchange(_partModels, {});
-    for (BlockItemsModel *model : std::as_const(content->partModels))
+    for (BlockItemsModel *model : std::as_const(content->partModels)) {
+        // Without a parent the QML engine would otherwise count a model it reads as its own.
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         model->setParent(nullptr);
+    }
     _revealTimer.stop();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
