@@ -122,26 +122,26 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
     const qsizetype n = t.size();
     std::vector<char> mask(size_t(n) + 1, false);
-    // Fences: the flag flips after each "```" and holds for the rest of its line.
+    // Fences: the flag flips after each "```" and holds for the rest of its line. The mask starts
+    // false, so only the stretches where the flag is set are written.
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype tick = text::indexOf(t, u'`', i);
-        const qsizetype upTo = tick < 0 ? n : tick;
-        std::fill(mask.begin() + i, mask.begin() + upTo, flag);
+        qsizetype tick = text::indexOf(t, u'`', i);
+        while (tick >= 0 && !tripleAt(t, tick))
+            tick = text::indexOf(t, u'`', tick + 1);
+        const qsizetype upTo = tick < 0 ? n : tick + 1;
+        if (flag)
+            std::fill(mask.begin() + i, mask.begin() + upTo, true);
         if (tick < 0) {
             i = n;
             break;
         }
-        mask[size_t(tick)] = flag;
-        if (tripleAt(t, tick)) {
-            flag = !flag;
-            const qsizetype nl = text::indexOf(t, u'\n', tick);
-            const qsizetype stop = nl < 0 ? n : nl;
-            std::fill(mask.begin() + tick + 1, mask.begin() + stop, flag);
-            i = stop;
-        } else {
-            i = tick + 1;
-        }
+        flag = !flag;
+        const qsizetype nl = text::indexOf(t, u'\n', tick);
+        const qsizetype stop = nl < 0 ? n : nl;
+        if (flag)
+            std::fill(mask.begin() + tick + 1, mask.begin() + stop, true);
+        i = stop;
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
