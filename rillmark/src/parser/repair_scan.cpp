@@ -18,30 +18,19 @@ qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
     return -1;
 }
 
-namespace {
-inline bool tripleAt(QStringView t, qsizetype i)
-{
-    return i + 2 < t.size() && t[i] == u'`' && t[i + 1] == u'`' && t[i + 2] == u'`';
-}
-} // namespace
-
 bool withinCode(QStringView t, qsizetype pos, bool flag)
 {
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
-        // Only a backtick can start a fence run.
-        i = text::indexOf(t, u'`', i);
+        // Only a run of three backticks starts a fence.
+        i = text::indexOfTriple(t, u'`', i);
         if (i < 0 || i >= pos)
             break;
-        if (tripleAt(t, i)) {
-            flag = !flag;
-            i += 3;
-            while (i < n && t[i] != u'\n')
-                ++i;
-        } else {
-            ++i;
-        }
+        flag = !flag;
+        i = text::indexOf(t, u'\n', i + 3);
+        if (i < 0)
+            break;
     }
     return flag;
 }
@@ -126,9 +115,7 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
     // false, so only the stretches where the flag is set are written.
     qsizetype i = 0;
     while (i < n) {
-        qsizetype tick = text::indexOf(t, u'`', i);
-        while (tick >= 0 && !tripleAt(t, tick))
-            tick = text::indexOf(t, u'`', tick + 1);
+        const qsizetype tick = text::indexOfTriple(t, u'`', i);
         const qsizetype upTo = tick < 0 ? n : tick + 1;
         if (flag)
             std::fill(mask.begin() + i, mask.begin() + upTo, true);
@@ -392,18 +379,9 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
 int countTripleBackticks(QStringView t, qsizetype limit)
 {
     int count = 0;
-    qsizetype i = 0;
-    while (i < limit) {
-        i = text::indexOf(t, u'`', i);
-        if (i < 0 || i >= limit)
-            break;
-        if (tripleAt(t, i)) {
-            ++count;
-            i += 3;
-        } else {
-            ++i;
-        }
-    }
+    for (qsizetype i = text::indexOfTriple(t, u'`', 0); i >= 0 && i < limit;
+         i = text::indexOfTriple(t, u'`', i + 3))
+        ++count;
     return count;
 }
 

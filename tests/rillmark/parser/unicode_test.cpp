@@ -109,3 +109,30 @@ TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
         }
     }
 }
+
+// The search for three units in a row agrees with a plain walk at every length around its step: shorter
+// runs, a unit above U+00FF that shares the backtick's low byte, and a run cut by the text's end.
+TEST(Unicode, TripleSearchAgreesWithAPlainWalk)
+{
+    for (qsizetype length = 0; length <= 34; ++length) {
+        QString base(length, u'a');
+        for (qsizetype i = 0; i < length; i += 5)
+            base[i] = u'`';
+        for (qsizetype i = 2; i + 1 < length; i += 7) {
+            base[i] = u'`';
+            base[i + 1] = QChar(0x0160); // low byte 0x60, as "`"
+        }
+        for (qsizetype hit = -1; hit < length; ++hit) {
+            QString s = base;
+            for (qsizetype k = hit; hit >= 0 && k < std::min(length, hit + 3); ++k)
+                s[k] = u'`';
+            for (qsizetype from = 0; from <= length + 1; ++from) {
+                qsizetype plain = -1;
+                for (qsizetype i = from; i + 2 < length && plain < 0; ++i)
+                    plain = s[i] == u'`' && s[i + 1] == u'`' && s[i + 2] == u'`' ? i : -1;
+                ASSERT_EQ(text::indexOfTriple(s, u'`', from), plain)
+                    << "length " << length << " hit " << hit << " from " << from;
+            }
+        }
+    }
+}
