@@ -63,6 +63,23 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     c.length = p.length + d.size();
     if (!p.valid || d.isEmpty())
         return c;
+    // Each walk ends outside code, inside a span that the text read ahead closes, or before a run that
+    // nothing closes yet. Such a run leaves the summary undecided until more text comes: the rest of
+    // it is not taken.
+    const SpanEnd code = inlineCodeEnd(text, length, p.codeSpan);
+    const auto waiting = [&c] {
+        c.valid = false;
+        c.waitsForClose = true;
+        return c;
+    };
+    if (code.unclosed)
+        return waiting();
+    const BacktickCount ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
+    if (ticks.unresolved)
+        return waiting();
+    const OutsideCodeCounts counts = countOutsideCode(text, p.countSpan, length);
+    if (counts.unresolved)
+        return waiting();
     const qsizetype base = p.length;
     const MathState math{p.mathDisplay, p.mathInline};
 
@@ -89,19 +106,10 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     c.mathDisplay = end.display;
     c.mathInline = end.inlineMath;
 
-    // Each walk ends outside code, inside a span that the text read ahead closes, or before a run that
-    // nothing closes yet.
-    const OutsideCodeCounts counts = countOutsideCode(text, p.countSpan, length);
-    const BacktickCount ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
-    const SpanEnd code = inlineCodeEnd(text, length, p.codeSpan);
     c.openTriple = ticks.openTriple;
     c.countSpan = counts.endSpan;
     c.tickSpan = ticks.endSpan;
     c.codeSpan = code.span;
-    if (counts.unresolved || ticks.unresolved || code.unclosed) {
-        c.valid = false;
-        c.waitsForClose = true;
-    }
     const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
     flip(c.doubleStarOdd, counts.doubleStar);
     flip(c.doubleUnderOdd, counts.doubleUnder);
