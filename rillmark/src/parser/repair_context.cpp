@@ -67,19 +67,15 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     // nothing closes yet. Such a run leaves the summary undecided until more text comes: the rest of
     // it is not taken.
     const SpanEnd code = inlineCodeEnd(text, length, p.codeSpan);
-    const auto waiting = [&c] {
+    const BacktickCount ticks =
+        code.unclosed ? BacktickCount{} : countSingleBackticks(text, p.openTriple, p.tickSpan, length);
+    const OutsideCodeCounts counts =
+        code.unclosed || ticks.unresolved ? OutsideCodeCounts{} : countOutsideCode(text, p.countSpan, length);
+    if (code.unclosed || ticks.unresolved || counts.unresolved) {
         c.valid = false;
         c.waitsForClose = true;
         return c;
-    };
-    if (code.unclosed)
-        return waiting();
-    const BacktickCount ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
-    if (ticks.unresolved)
-        return waiting();
-    const OutsideCodeCounts counts = countOutsideCode(text, p.countSpan, length);
-    if (counts.unresolved)
-        return waiting();
+    }
     const qsizetype base = p.length;
     const MathState math{p.mathDisplay, p.mathInline};
 
