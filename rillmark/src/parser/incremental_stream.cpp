@@ -20,7 +20,7 @@ void IncrementalStream::append(QStringView chunk)
         const qsizetype start = _repairedPos;
         if (std::optional<QString> repaired = detail::extendRepair(_repaired, _escaped, chunk)) {
             _escaped += chunk;
-            _repaired = *repaired;
+            _repaired = std::move(*repaired);
             const QStringView tail = QStringView(_text).sliced(start);
             _totalReparsed += tail.size();
             reparseFrom(index, tail, _repaired, before - start);
@@ -32,7 +32,7 @@ void IncrementalStream::append(QStringView chunk)
         _totalReparsed += tail.size();
         if (std::optional<QString> repaired =
                 detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable)) {
-            _repaired = *repaired;
+            _repaired = std::move(*repaired);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
             reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos);

@@ -31,44 +31,49 @@ public:
         const bool chopped = t.endsWith(u' ') && !t.endsWith(u"  "_s);
         if (chopped)
             t.chop(1);
-        t = escapeSingleTildes(t);
-        t = escapeComparisons(t);
+        // Each step gives a new text only when it changes it: the text is not copied from step to step.
+        const auto step = [&t](std::optional<QString> changed) {
+            if (changed)
+                t = std::move(*changed);
+        };
+        step(escapeSingleTildes(t));
+        step(escapeComparisons(t));
         // A single trailing space changes neither escape.
         if (escaped)
             *escaped = chopped ? t + u' ' : t;
-        t = cutIncompleteHtmlTag(t);
-        t = guardSetextHeading(t);
-        t = repairLinksAndImages(t);
+        step(cutIncompleteHtmlTag(t));
+        step(guardSetextHeading(t));
+        step(repairLinksAndImages(t));
         if (_reachesBack)
             return std::nullopt;
         if (t.endsWith(kLinkEnding))
             return t;
-        t = closeBoldItalic(t);
-        t = closeBold(t);
-        t = closeDoubleUnderscore(t);
-        t = closeSingleAsterisk(t);
-        t = closeSingleUnderscore(t);
-        t = closeInlineCode(t);
-        t = closeStrikethrough(t);
-        t = closeBlockKatex(t);
+        step(closeBoldItalic(t));
+        step(closeBold(t));
+        step(closeDoubleUnderscore(t));
+        step(closeSingleAsterisk(t));
+        step(closeSingleUnderscore(t));
+        step(closeInlineCode(t));
+        step(closeStrikethrough(t));
+        step(closeBlockKatex(t));
         return t;
     }
 
-    QString escapeSingleTildes(const QString &t) const
+    std::optional<QString> escapeSingleTildes(const QString &t) const
     {
         const qsizetype first = text::indexOf(t, u'~');
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
-            return t;
+            return std::nullopt;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
                                                                     : _ctx.tildeGate == EscapeGate::escape;
         if (!escape || first < 0)
-            return t;
+            return std::nullopt;
         // Only a tilde between word characters is escaped; the code test needs a pass of its own.
         qsizetype candidate = first;
         while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
             candidate = text::indexOf(t, u'~', candidate + 1);
         if (candidate < 0)
-            return t;
+            return std::nullopt;
         // Mended: a tilde inside code stays as written.
         const std::vector<char> &code = codeTest(t).mask();
         QString out;
@@ -83,22 +88,22 @@ public:
             }
         }
         if (copied == 0)
-            return t;
+            return std::nullopt;
         out += QStringView(t).mid(copied);
         return out;
     }
 
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
-    QString escapeComparisons(const QString &t) const
+    std::optional<QString> escapeComparisons(const QString &t) const
     {
         const qsizetype first = text::indexOf(t, u'>');
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
-            return t;
+            return std::nullopt;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
                                 ? !withinCode(t, first, _ctx.inCodeBlock)
                                 : _ctx.comparisonGate == EscapeGate::escape;
         if (!escape || first < 0)
-            return t;
+            return std::nullopt;
         const qsizetype n = t.size();
         const std::vector<char> *code = nullptr; // made at the first comparison found
         QString out;
@@ -125,7 +130,7 @@ public:
             lineStart = nl + 1;
         }
         if (copied == 0)
-            return t;
+            return std::nullopt;
         out += QStringView(t).mid(copied);
         return out;
     }
@@ -169,13 +174,13 @@ public:
         return -1;
     }
 
-    QString cutIncompleteHtmlTag(const QString &t)
+    std::optional<QString> cutIncompleteHtmlTag(const QString &t)
     {
         qsizetype s = -1;
         if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
-            return t;
+            return std::nullopt;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
             _reachesBack = true;
@@ -183,18 +188,18 @@ public:
         return before.toString();
     }
 
-    QString guardSetextHeading(const QString &t) const
+    std::optional<QString> guardSetextHeading(const QString &t) const
     {
         const qsizetype nl = text::lastIndexOf(t, u'\n');
         if (nl < 0 && _ctx.isEmpty())
-            return t;
+            return std::nullopt;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
         if (last == u"-" || last == u"--" || last == u"=" || last == u"==")
             return t + QChar(0x200B);
-        return t;
+        return std::nullopt;
     }
 
-    QString repairLinksAndImages(const QString &t)
+    std::optional<QString> repairLinksAndImages(const QString &t)
     {
         const qsizetype k = lastIndexOfPair(t, u']', u'(');
         // Mended: brackets inside code are code, not links.
@@ -214,11 +219,11 @@ public:
             }
             if (j < 0 && !_ctx.isEmpty()) {
                 _reachesBack = true;
-                return t;
+                return std::nullopt;
             }
             if (j >= 0) {
                 if (inCode(t, j))
-                    return t;
+                    return std::nullopt;
                 _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
                     return t.left(j - 1);
@@ -227,7 +232,7 @@ public:
         }
         const qsizetype j = text::lastIndexOf(t, u'[');
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
-            return t;
+            return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {
             _cut = true;
             return t.left(j - 1);
@@ -235,10 +240,10 @@ public:
         return t + kLinkEnding;
     }
 
-    QString closeBoldItalic(const QString &t) const
+    std::optional<QString> closeBoldItalic(const QString &t) const
     {
         if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
-            return t;
+            return std::nullopt;
         const qsizetype s = matchTripleStar(t);
         bool eligible = false;
         bool content = false;
@@ -249,17 +254,17 @@ public:
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
-            return t;
+            return std::nullopt;
         }
         if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
-            return t;
+            return std::nullopt;
         const OutsideCodeCounts c = counts(t);
         if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
             return t + u"***"_s;
-        return t;
+        return std::nullopt;
     }
 
-    QString closeBold(const QString &t) const
+    std::optional<QString> closeBold(const QString &t) const
     {
         const qsizetype s = matchDoubleStar(t);
         bool eligible = false;
@@ -272,18 +277,18 @@ public:
             content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
         }
         if (!eligible || !content || !odd(_ctx.doubleStarOdd, counts(t).doubleStar))
-            return t;
+            return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
 
-    QString closeDoubleUnderscore(const QString &t) const
+    std::optional<QString> closeDoubleUnderscore(const QString &t) const
     {
         const qsizetype s = matchDoubled(t, u'_');
         if (s >= 0) {
             if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
-                return t;
+                return std::nullopt;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
-                return t;
+                return std::nullopt;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
         } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
@@ -291,7 +296,7 @@ public:
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-            return t;
+            return std::nullopt;
         }
         const qsizetype s2 = matchDoubledThenOne(t, u'_');
         if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
@@ -299,13 +304,13 @@ public:
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
             odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
-        return t;
+        return std::nullopt;
     }
 
-    QString closeSingleAsterisk(const QString &t) const
+    std::optional<QString> closeSingleAsterisk(const QString &t) const
     {
         if (t.endsWith(u"**"_s))
-            return t;
+            return std::nullopt;
         const qsizetype s = matchSingle(t, u'*');
         bool eligible = false;
         bool content = false;
@@ -318,13 +323,13 @@ public:
         }
         if (eligible && content && odd(_ctx.singleStarOdd, counts(t).singleStar))
             return t + u'*';
-        return t;
+        return std::nullopt;
     }
 
-    QString closeSingleUnderscore(const QString &t) const
+    std::optional<QString> closeSingleUnderscore(const QString &t) const
     {
         if (t.endsWith(u"__"_s))
-            return t;
+            return std::nullopt;
         const qsizetype s = matchSingle(t, u'_');
         bool eligible = false;
         bool content = false;
@@ -336,7 +341,7 @@ public:
             content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
         }
         if (!eligible || !content || !odd(_ctx.singleUnderOdd, counts(t).singleUnder))
-            return t;
+            return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
             while (run < t.size() && t[t.size() - 1 - run] == u'*')
@@ -346,25 +351,27 @@ public:
         return t + u'_';
     }
 
-    QString closeInlineCode(const QString &t) const
+    std::optional<QString> closeInlineCode(const QString &t) const
     {
         if (_ctx.isEmpty() && isOneLineFence(t)) {
             if (t.endsWith(u"```"_s))
-                return t;
+                return std::nullopt;
             return t + (t.endsWith(u"``"_s) ? u"`"_s : u"``"_s);
         }
         const qsizetype tick = countRunBack(t);
         if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
-            return t;
+            return std::nullopt;
         if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
-            return t;
+            return std::nullopt;
         const BacktickCount c = countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan);
         if (!odd(_ctx.singleBacktickOdd, c.openings))
-            return t;
+            return std::nullopt;
         bool content = _ctx.hasNonBacktickContent;
         for (qsizetype i = 0; i < t.size() && !content; ++i)
             content = t[i] != u'`' && !text::isWhite(t[i]);
-        return content ? t + u'`' : t;
+        if (!content)
+            return std::nullopt;
+        return t + u'`';
     }
 
     // "^```[^`\n]*``?$" on a text without newlines.
@@ -386,7 +393,7 @@ public:
         return run;
     }
 
-    QString closeStrikethrough(const QString &t) const
+    std::optional<QString> closeStrikethrough(const QString &t) const
     {
         const qsizetype s = matchDoubled(t, u'~');
         const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
@@ -396,7 +403,7 @@ public:
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
             const bool eligible = s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx.doubleTilde.eligible;
             if (markerInCode || !content || !eligible)
-                return t;
+                return std::nullopt;
             if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
@@ -406,7 +413,7 @@ public:
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
             odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
-        return t;
+        return std::nullopt;
     }
 
     // "(cc)([^c]+)c$" over prefix and tail with its pair in the prefix: the tail's only marker character
@@ -417,10 +424,10 @@ public:
         return pair.exists && !pair.inCode && t.endsWith(c) && text::indexOf(t, c.unicode()) == t.size() - 1;
     }
 
-    QString closeBlockKatex(const QString &t) const
+    std::optional<QString> closeBlockKatex(const QString &t) const
     {
         if (!odd(_ctx.dollarPairsOdd, counts(t).dollarPairs))
-            return t;
+            return std::nullopt;
         if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
             return t + u'$';
         return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
@@ -564,7 +571,12 @@ std::optional<QString> extendRepair(const QString &repaired, const QString &esca
 QString escapeTail(QStringView tail, const RepairContext &context)
 {
     TailRepair repair(context);
-    return repair.escapeComparisons(repair.escapeSingleTildes(tail.toString()));
+    QString t = tail.toString();
+    if (std::optional<QString> tildes = repair.escapeSingleTildes(t))
+        t = std::move(*tildes);
+    if (std::optional<QString> comparisons = repair.escapeComparisons(t))
+        t = std::move(*comparisons);
+    return t;
 }
 
 } // namespace detail
