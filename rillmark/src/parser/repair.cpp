@@ -4,6 +4,8 @@
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rillmark {
@@ -11,6 +13,23 @@ namespace detail {
 namespace {
 
 const QString kLinkEnding = u"]("_s + QStringView(kIncompleteLinkUrl) + u")"_s;
+
+// The text ends in `n` units `c` (QString::endsWith with a literal goes through Qt's generic compare).
+bool endsWithRun(QStringView t, char16_t c, qsizetype n)
+{
+    if (t.size() < n)
+        return false;
+    for (qsizetype i = t.size() - n; i < t.size(); ++i) {
+        if (t[i] != c)
+            return false;
+    }
+    return true;
+}
+
+bool endsWithText(QStringView t, QStringView end)
+{
+    return t.size() >= end.size() && std::equal(end.begin(), end.end(), t.end() - end.size());
+}
 
 bool odd(bool prefixOdd, int count)
 {
@@ -28,7 +47,7 @@ public:
     {
         if (t.isEmpty())
             return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
-        const bool chopped = t.endsWith(u' ') && !t.endsWith(u"  "_s);
+        const bool chopped = endsWithRun(t, u' ', 1) && !endsWithRun(t, u' ', 2);
         if (chopped)
             t.chop(1);
         // Each step gives a new text only when it changes it: the text is not copied from step to step.
@@ -46,7 +65,7 @@ public:
         step(repairLinksAndImages(t));
         if (_reachesBack)
             return std::nullopt;
-        if (t.endsWith(kLinkEnding))
+        if (endsWithText(t, kLinkEnding))
             return t;
         step(closeBoldItalic(t));
         step(closeBold(t));
@@ -309,7 +328,7 @@ public:
 
     std::optional<QString> closeSingleAsterisk(const QString &t) const
     {
-        if (t.endsWith(u"**"_s))
+        if (endsWithRun(t, u'*', 2))
             return std::nullopt;
         const qsizetype s = matchSingle(t, u'*');
         bool eligible = false;
@@ -328,7 +347,7 @@ public:
 
     std::optional<QString> closeSingleUnderscore(const QString &t) const
     {
-        if (t.endsWith(u"__"_s))
+        if (endsWithRun(t, u'_', 2))
             return std::nullopt;
         const qsizetype s = matchSingle(t, u'_');
         bool eligible = false;
@@ -354,9 +373,9 @@ public:
     std::optional<QString> closeInlineCode(const QString &t) const
     {
         if (_ctx.isEmpty() && isOneLineFence(t)) {
-            if (t.endsWith(u"```"_s))
+            if (endsWithRun(t, u'`', 3))
                 return std::nullopt;
-            return t + (t.endsWith(u"``"_s) ? u"`"_s : u"``"_s);
+            return t + (endsWithRun(t, u'`', 2) ? u"`"_s : u"``"_s);
         }
         const qsizetype tick = countRunBack(t);
         if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
@@ -428,7 +447,7 @@ public:
     {
         if (!odd(_ctx.dollarPairsOdd, counts(t).dollarPairs))
             return std::nullopt;
-        if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
+        if (t.endsWith(u'$') && !endsWithRun(t, u'$', 2))
             return t + u'$';
         return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
@@ -523,7 +542,7 @@ constexpr bool isInertEnd(char16_t c)
 // The escaped text without the single trailing space the repair chops.
 qsizetype stemLength(QStringView escaped)
 {
-    const bool chopped = escaped.endsWith(u' ') && !escaped.endsWith(u"  ");
+    const bool chopped = endsWithRun(escaped, u' ', 1) && !endsWithRun(escaped, u' ', 2);
     return escaped.size() - (chopped ? 1 : 0);
 }
 
