@@ -576,13 +576,21 @@ std::optional<QString> extendRepair(const QString &repaired, const QString &esca
             return std::nullopt;
     }
     const qsizetype stem = stemLength(escaped);
-    QString grown = escaped + chunk;
-    const qsizetype grownStem = stemLength(grown);
-    if (!endsInert(grown, grownStem))
+    // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
+    const qsizetype grownSize = escaped.size() + chunk.size();
+    const auto grownAt = [&](qsizetype i) {
+        return i < escaped.size() ? escaped[i].unicode() : chunk[i - escaped.size()].unicode();
+    };
+    const bool chopped =
+        grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
+    const qsizetype grownStem = grownSize - (chopped ? 1 : 0);
+    if (grownStem <= 0 || !isInertEnd(grownAt(grownStem - 1)))
         return std::nullopt;
     QString out;
     out.reserve(grownStem + repaired.size() - stem);
-    out += QStringView(grown).first(grownStem);
+    out += QStringView(escaped).first(std::min(escaped.size(), grownStem));
+    if (grownStem > escaped.size())
+        out += chunk.first(grownStem - escaped.size());
     out += QStringView(repaired).sliced(stem);
     return out;
 }
