@@ -80,7 +80,7 @@ public:
 
     std::optional<QString> escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = text::indexOf(t, u'~');
+        const qsizetype first = has(t, hasTilde) ? text::indexOf(t, u'~') : -1;
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
             return std::nullopt;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
@@ -115,7 +115,7 @@ public:
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
     std::optional<QString> escapeComparisons(const QString &t) const
     {
-        const qsizetype first = text::indexOf(t, u'>');
+        const qsizetype first = has(t, hasGreater) ? text::indexOf(t, u'>') : -1;
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return std::nullopt;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
@@ -195,8 +195,10 @@ public:
 
     std::optional<QString> cutIncompleteHtmlTag(const QString &t)
     {
+        if (!has(t, hasLess))
+            return std::nullopt;
         qsizetype s = -1;
-        if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
+        if (has(t, hasGreater) || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
             return std::nullopt;
@@ -209,7 +211,7 @@ public:
 
     std::optional<QString> guardSetextHeading(const QString &t) const
     {
-        const qsizetype nl = text::lastIndexOf(t, u'\n');
+        const qsizetype nl = has(t, hasNewline) ? text::lastIndexOf(t, u'\n') : -1;
         if (nl < 0 && _ctx.isEmpty())
             return std::nullopt;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
@@ -220,7 +222,9 @@ public:
 
     std::optional<QString> repairLinksAndImages(const QString &t)
     {
-        const qsizetype k = lastIndexOfPair(t, u']', u'(');
+        if (!has(t, hasOpenBracket | hasCloseBracket))
+            return std::nullopt;
+        const qsizetype k = has(t, hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
             int depth = 0;
@@ -249,7 +253,7 @@ public:
                 return t.left(k) + kLinkEnding;
             }
         }
-        const qsizetype j = text::lastIndexOf(t, u'[');
+        const qsizetype j = has(t, hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {
@@ -263,19 +267,20 @@ public:
     {
         if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
             return std::nullopt;
-        const qsizetype s = matchTripleStar(t);
+        const bool star = has(t, hasStar);
+        const qsizetype s = star ? matchTripleStar(t) : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
             eligible = tripleStarEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
+        } else if (!star && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
             return std::nullopt;
         }
-        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
+        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, star ? countExactTripleStarRuns(t) : 0))
             return std::nullopt;
         const OutsideCodeCounts c = counts(t);
         if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
@@ -285,7 +290,7 @@ public:
 
     std::optional<QString> closeBold(const QString &t) const
     {
-        const qsizetype s = matchDoubleStar(t);
+        const qsizetype s = has(t, hasStar) ? matchDoubleStar(t) : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -302,7 +307,8 @@ public:
 
     std::optional<QString> closeDoubleUnderscore(const QString &t) const
     {
-        const qsizetype s = matchDoubled(t, u'_');
+        const bool under = has(t, hasUnderscore);
+        const qsizetype s = under ? matchDoubled(t, u'_') : -1;
         if (s >= 0) {
             if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
                 return std::nullopt;
@@ -310,14 +316,14 @@ public:
                 return std::nullopt;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-        } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
+        } else if (!under && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
             return std::nullopt;
         }
-        const qsizetype s2 = matchDoubledThenOne(t, u'_');
+        const qsizetype s2 = under ? matchDoubledThenOne(t, u'_') : -1;
         if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
@@ -330,7 +336,7 @@ public:
     {
         if (endsWithRun(t, u'*', 2))
             return std::nullopt;
-        const qsizetype s = matchSingle(t, u'*');
+        const qsizetype s = has(t, hasStar) ? matchSingle(t, u'*') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -349,7 +355,7 @@ public:
     {
         if (endsWithRun(t, u'_', 2))
             return std::nullopt;
-        const qsizetype s = matchSingle(t, u'_');
+        const qsizetype s = has(t, hasUnderscore) ? matchSingle(t, u'_') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -380,10 +386,12 @@ public:
         const qsizetype tick = countRunBack(t);
         if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
             return std::nullopt;
-        if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
+        // Without a backtick in the tail both counts are nothing.
+        const bool ticks = has(t, hasBacktick);
+        if (odd(_ctx.tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
             return std::nullopt;
-        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan);
-        if (!odd(_ctx.singleBacktickOdd, c.openings))
+        const int openings = ticks ? countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan).openings : 0;
+        if (!odd(_ctx.singleBacktickOdd, openings))
             return std::nullopt;
         bool content = _ctx.hasNonBacktickContent;
         for (qsizetype i = 0; i < t.size() && !content; ++i)
@@ -414,8 +422,9 @@ public:
 
     std::optional<QString> closeStrikethrough(const QString &t) const
     {
-        const qsizetype s = matchDoubled(t, u'~');
-        const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
+        const bool tilde = has(t, hasTilde);
+        const qsizetype s = tilde ? matchDoubled(t, u'~') : -1;
+        const bool fromPrefix = s < 0 && !tilde && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
             const bool markerInCode = s >= 0 && inCode(t, s);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
@@ -426,7 +435,7 @@ public:
             if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
-        const qsizetype s2 = matchDoubledThenOne(t, u'~');
+        const qsizetype s2 = tilde ? matchDoubledThenOne(t, u'~') : -1;
         if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
@@ -464,6 +473,16 @@ private:
         return _counts;
     }
 
+    // Whether `t` holds any of `units` (PresentUnit), from one pass kept while the text stays the same.
+    bool has(const QString &t, unsigned units) const
+    {
+        if (!_presentOf.isSharedWith(t) || _presentOf.size() != t.size()) {
+            _presentOf = t;
+            _present = presentUnits(t);
+        }
+        return (_present & units) != 0;
+    }
+
     // The code test of `t`, kept while the handlers ask about the same text.
     const CodeTest &codeTest(const QString &t) const
     {
@@ -486,6 +505,8 @@ private:
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
     mutable QString _codeOf;
+    mutable QString _presentOf;
+    mutable unsigned _present = 0;
     mutable std::optional<CodeTest> _code;
 };
 

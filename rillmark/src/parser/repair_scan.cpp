@@ -385,6 +385,35 @@ int countTripleBackticks(QStringView t, qsizetype limit)
     return count;
 }
 
+namespace {
+struct PresentTable {
+    unsigned bits[128] = {};
+    constexpr PresentTable()
+    {
+        bits[u'`'] = hasBacktick;
+        bits[u'*'] = hasStar;
+        bits[u'_'] = hasUnderscore;
+        bits[u'~'] = hasTilde;
+        bits[u'<'] = hasLess;
+        bits[u'>'] = hasGreater;
+        bits[u'['] = hasOpenBracket;
+        bits[u']'] = hasCloseBracket;
+        bits[u'\n'] = hasNewline;
+    }
+};
+constexpr PresentTable kPresent;
+} // namespace
+
+unsigned presentUnits(QStringView t)
+{
+    unsigned out = 0;
+    for (const QChar c : t) {
+        if (c.unicode() < 128)
+            out |= kPresent.bits[c.unicode()];
+    }
+    return out;
+}
+
 int countExactTripleStarRuns(QStringView t)
 {
     int count = 0;
