@@ -399,6 +399,7 @@ struct PresentTable {
         bits[u'['] = hasOpenBracket;
         bits[u']'] = hasCloseBracket;
         bits[u'\n'] = hasNewline;
+        bits[u'$'] = hasDollar;
     }
 };
 constexpr PresentTable kPresent;

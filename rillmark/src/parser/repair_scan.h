@@ -124,6 +124,7 @@ enum PresentUnit : unsigned {
     hasOpenBracket = 1u << 6,
     hasCloseBracket = 1u << 7,
     hasNewline = 1u << 8,
+    hasDollar = 1u << 9,
 };
 unsigned presentUnits(QStringView t);
 
