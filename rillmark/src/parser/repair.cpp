@@ -51,9 +51,14 @@ public:
         if (chopped)
             t.chop(1);
         // Each step gives a new text only when it changes it: the text is not copied from step to step.
-        const auto step = [&t](std::optional<QString> changed) {
-            if (changed)
-                t = std::move(*changed);
+        // The units known present stay a superset of the text's: a step's new units are read from where
+        // it first differs (cuts and escapes add none of them, closing markers a few at the end).
+        _present = presentUnits(t);
+        const auto step = [this, &t](std::optional<QString> changed) {
+            if (!changed)
+                return;
+            _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
+            t = std::move(*changed);
         };
         step(escapeSingleTildes(t));
         step(escapeComparisons(t));
@@ -80,7 +85,7 @@ public:
 
     std::optional<QString> escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = has(t, hasTilde) ? text::indexOf(t, u'~') : -1;
+        const qsizetype first = has(hasTilde) ? text::indexOf(t, u'~') : -1;
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
             return std::nullopt;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
@@ -115,7 +120,7 @@ public:
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
     std::optional<QString> escapeComparisons(const QString &t) const
     {
-        const qsizetype first = has(t, hasGreater) ? text::indexOf(t, u'>') : -1;
+        const qsizetype first = has(hasGreater) ? text::indexOf(t, u'>') : -1;
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
             return std::nullopt;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
@@ -195,10 +200,10 @@ public:
 
     std::optional<QString> cutIncompleteHtmlTag(const QString &t)
     {
-        if (!has(t, hasLess))
+        if (!has(hasLess))
             return std::nullopt;
         qsizetype s = -1;
-        if (has(t, hasGreater) || !_ctx.tagCandidateInCode)
+        if ((has(hasGreater) && text::contains(t, u'>')) || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
             return std::nullopt;
@@ -211,7 +216,7 @@ public:
 
     std::optional<QString> guardSetextHeading(const QString &t) const
     {
-        const qsizetype nl = has(t, hasNewline) ? text::lastIndexOf(t, u'\n') : -1;
+        const qsizetype nl = has(hasNewline) ? text::lastIndexOf(t, u'\n') : -1;
         if (nl < 0 && _ctx.isEmpty())
             return std::nullopt;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
@@ -222,9 +227,9 @@ public:
 
     std::optional<QString> repairLinksAndImages(const QString &t)
     {
-        if (!has(t, hasOpenBracket | hasCloseBracket))
+        if (!has(hasOpenBracket | hasCloseBracket))
             return std::nullopt;
-        const qsizetype k = has(t, hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
+        const qsizetype k = has(hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
             int depth = 0;
@@ -253,7 +258,7 @@ public:
                 return t.left(k) + kLinkEnding;
             }
         }
-        const qsizetype j = has(t, hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
+        const qsizetype j = has(hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {
@@ -267,7 +272,8 @@ public:
     {
         if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
             return std::nullopt;
-        const bool star = has(t, hasStar);
+        // Exact: the branch taken without one reads the prefix's marker.
+        const bool star = has(hasStar) && text::contains(t, u'*');
         const qsizetype s = star ? matchTripleStar(t) : -1;
         bool eligible = false;
         bool content = false;
@@ -290,7 +296,7 @@ public:
 
     std::optional<QString> closeBold(const QString &t) const
     {
-        const qsizetype s = has(t, hasStar) ? matchDoubleStar(t) : -1;
+        const qsizetype s = has(hasStar) ? matchDoubleStar(t) : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -307,7 +313,7 @@ public:
 
     std::optional<QString> closeDoubleUnderscore(const QString &t) const
     {
-        const bool under = has(t, hasUnderscore);
+        const bool under = has(hasUnderscore) && text::contains(t, u'_');
         const qsizetype s = under ? matchDoubled(t, u'_') : -1;
         if (s >= 0) {
             if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
@@ -336,7 +342,7 @@ public:
     {
         if (endsWithRun(t, u'*', 2))
             return std::nullopt;
-        const qsizetype s = has(t, hasStar) ? matchSingle(t, u'*') : -1;
+        const qsizetype s = has(hasStar) ? matchSingle(t, u'*') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -355,7 +361,7 @@ public:
     {
         if (endsWithRun(t, u'_', 2))
             return std::nullopt;
-        const qsizetype s = has(t, hasUnderscore) ? matchSingle(t, u'_') : -1;
+        const qsizetype s = has(hasUnderscore) ? matchSingle(t, u'_') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -387,7 +393,7 @@ public:
         if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
             return std::nullopt;
         // Without a backtick in the tail both counts are nothing.
-        const bool ticks = has(t, hasBacktick);
+        const bool ticks = has(hasBacktick);
         if (odd(_ctx.tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
             return std::nullopt;
         const int openings = ticks ? countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan).openings : 0;
@@ -422,7 +428,7 @@ public:
 
     std::optional<QString> closeStrikethrough(const QString &t) const
     {
-        const bool tilde = has(t, hasTilde);
+        const bool tilde = has(hasTilde) && text::contains(t, u'~');
         const qsizetype s = tilde ? matchDoubled(t, u'~') : -1;
         const bool fromPrefix = s < 0 && !tilde && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
@@ -473,16 +479,13 @@ private:
         return _counts;
     }
 
-    // Whether `t` holds any of `units` (PresentUnit), from one pass kept while the text stays the same.
-    bool has(const QString &t, unsigned units) const
-    {
-        if (!_presentOf.isSharedWith(t) || _presentOf.size() != t.size()) {
-            _presentOf = t;
-            _present = presentUnits(t);
-        }
-        return (_present & units) != 0;
-    }
+public:
+    // Whether the text may hold any of `units` (PresentUnit): false only when it holds none of them
+    // (after a cut the set may name units that are gone).
+    bool has(unsigned units) const { return (_present & units) != 0; }
+    void setPresent(unsigned units) { _present = units; }
 
+private:
     // The code test of `t`, kept while the handlers ask about the same text.
     const CodeTest &codeTest(const QString &t) const
     {
@@ -505,8 +508,7 @@ private:
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
     mutable QString _codeOf;
-    mutable QString _presentOf;
-    mutable unsigned _present = 0;
+    unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
 };
 
@@ -620,6 +622,7 @@ QString escapeTail(QStringView tail, const RepairContext &context)
 {
     TailRepair repair(context);
     QString t = tail.toString();
+    repair.setPresent(presentUnits(t));
     if (std::optional<QString> tildes = repair.escapeSingleTildes(t))
         t = std::move(*tildes);
     if (std::optional<QString> comparisons = repair.escapeComparisons(t))
