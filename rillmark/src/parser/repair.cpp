@@ -657,6 +657,42 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
 {
     const qsizetype n = text.size();
     qsizetype i = start;
+#if defined(__SSE2__)
+    if (runLength <= 2 && i < n) {
+        // The first run may begin inside a longer one; every run after it is whole, so a closing run
+        // is a backtick (two for a run of two) with none right before or after.
+        i = text::indexOf(text, u'`', i);
+        if (i < 0)
+            return -1;
+        const qsizetype first = detail::countRun(text, i, u'`');
+        if (first == runLength)
+            return i;
+        i += first;
+        const char16_t *const b = text.utf16();
+        const __m128i tick = _mm_set1_epi16(short(u'`'));
+        const auto at = [&](qsizetype k) {
+            return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)), tick);
+        };
+        for (; i + 10 <= n; i += 8) {
+            const __m128i here = at(i);
+            if (_mm_movemask_epi8(here) == 0)
+                continue;
+            const __m128i before = at(i - 1);
+            const __m128i next = at(i + 1);
+            __m128i exact = _mm_andnot_si128(before, here);
+            exact = runLength == 1 ? _mm_andnot_si128(next, exact)
+                                   : _mm_andnot_si128(at(i + 2), _mm_and_si128(exact, next));
+            if (const int hits = _mm_movemask_epi8(exact))
+                return i + (__builtin_ctz(unsigned(hits)) >> 1);
+        }
+        // The last units: the plain walk, from after the run that a block already read when the
+        // blocks stopped inside it.
+        if (text[i - 1] == u'`') {
+            while (i < n && text[i] == u'`')
+                ++i;
+        }
+    }
+#endif
     while (i < n) {
         i = text::indexOf(text, u'`', i);
         if (i < 0)

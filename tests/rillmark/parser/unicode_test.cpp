@@ -8,6 +8,7 @@
 #include "parser/tree_dump.h"
 #include "test_text.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,44 @@ TEST(Unicode, TripleSearchAgreesWithAPlainWalk)
                 ASSERT_EQ(text::indexOfTriple(s, u'`', from), plain)
                     << "length " << length << " hit " << hit << " from " << from;
             }
+        }
+    }
+}
+
+// The search for a code span's closing run agrees with a plain walk over the runs at every length
+// around its step: runs of one to four backticks anywhere, a start inside a run, a unit above U+00FF
+// that shares the backtick's low byte.
+TEST(Unicode, CodeSpanCloseAgreesWithAPlainWalk)
+{
+    const auto plain = [](QStringView t, qsizetype i, qsizetype r) -> qsizetype {
+        while (i < t.size()) {
+            while (i < t.size() && t[i] != u'`')
+                ++i;
+            if (i >= t.size())
+                return -1;
+            qsizetype e = i;
+            while (e < t.size() && t[e] == u'`')
+                ++e;
+            if (e - i == r)
+                return i;
+            i = e;
+        }
+        return -1;
+    };
+    QRandomGenerator rng(20261216);
+    for (int round = 0; round < 4000; ++round) {
+        const qsizetype length = qsizetype(rng.bounded(40));
+        QString s;
+        while (s.size() < length) {
+            const quint32 pick = rng.bounded(6);
+            s += pick < 3    ? QString(qsizetype(1 + rng.bounded(4)), u'`')
+                 : pick == 3 ? QString(QChar(0x0160))
+                             : u"ab"_s;
+        }
+        for (qsizetype from = 0; from <= s.size(); ++from) {
+            for (qsizetype r = 1; r <= 3; ++r)
+                ASSERT_EQ(findInlineCodeClose(s, from, r), plain(s, from, r))
+                    << s.toStdString() << " from " << from << " run " << r;
         }
     }
 }
