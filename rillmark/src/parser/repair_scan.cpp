@@ -267,9 +267,13 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     }
     const QStringView searched = t.first(std::min(n, stop));
     while (i < stop) {
-        i = text::indexOfAny(searched, i, u'`', u'*', u'_', u'~', u'$');
-        if (i < 0)
-            break;
+        // In text dense with markers the next unit is often one: it is tested before a search.
+        const char16_t here = t[i].unicode();
+        if (here != u'`' && here != u'*' && here != u'_' && here != u'~' && here != u'$') {
+            i = text::indexOfAny(searched, i + 1, u'`', u'*', u'_', u'~', u'$');
+            if (i < 0)
+                break;
+        }
         const QChar c = t[i];
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
