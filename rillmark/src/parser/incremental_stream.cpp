@@ -1,5 +1,6 @@
 #include "parser/incremental_stream.h"
 
+#include "parser/repair_scan.h"
 #include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
@@ -28,10 +29,19 @@ void IncrementalStream::append(QStringView chunk)
         }
     }
     for (size_t step = 1;; step *= 2) {
-        const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
+        const qsizetype from = _checkpoints[index].textPos;
+        const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
+        // The text only grows: the units of a tail from the same place are those read before and
+        // those of the text since.
+        const unsigned units = from == _unitsFrom
+                                   ? _tailUnits | detail::presentUnits(QStringView(_text).sliced(_unitsTo))
+                                   : detail::presentUnits(tail);
+        _unitsFrom = from;
+        _unitsTo = _text.size();
+        _tailUnits = units;
         if (std::optional<QString> repaired =
-                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable)) {
+                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable, units)) {
             _repaired = std::move(*repaired);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
@@ -145,6 +155,7 @@ void IncrementalStream::finish()
     _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
     _extendable = false;
+    _unitsFrom = -1;
 }
 
 } // namespace rillmark

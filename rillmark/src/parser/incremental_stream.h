@@ -58,6 +58,10 @@ private:
     size_t _repairedFrom = 0;
     qsizetype _repairedPos = -1;
     bool _extendable = false;
+    // The units (detail::PresentUnit) the tail from `_unitsFrom` held up to `_unitsTo` (absolute).
+    qsizetype _unitsFrom = -1;
+    qsizetype _unitsTo = 0;
+    unsigned _tailUnits = 0;
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

@@ -43,7 +43,8 @@ public:
     TailRepair(const RepairContext &context) : _ctx(context) {}
 
     // `escaped`, when given, receives the tail with the escaping handlers applied only (escapeTail).
-    std::optional<QString> run(QString t, QString *escaped = nullptr)
+    std::optional<QString> run(QString t, QString *escaped = nullptr,
+                               std::optional<unsigned> units = std::nullopt)
     {
         if (t.isEmpty())
             return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
@@ -53,7 +54,7 @@ public:
         // Each step gives a new text only when it changes it: the text is not copied from step to step.
         // The units known present stay a superset of the text's: a step's new units are read from where
         // it first differs (cuts and escapes add none of them, closing markers a few at the end).
-        _present = presentUnits(t);
+        _present = units ? *units : presentUnits(t);
         const auto step = [this, &t](std::optional<QString> changed) {
             if (!changed)
                 return;
@@ -579,11 +580,11 @@ bool endsInert(QStringView escaped, qsizetype stem)
 } // namespace
 
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly)
+                                  bool *appendOnly, std::optional<unsigned> units)
 {
     escaped.clear();
     TailRepair repair(context);
-    std::optional<QString> repaired = repair.run(tail.toString(), &escaped);
+    std::optional<QString> repaired = repair.run(tail.toString(), &escaped, units);
     if (appendOnly) {
         const qsizetype stem = stemLength(escaped);
         *appendOnly = repaired && !repair.cut() && endsInert(escaped, stem) &&

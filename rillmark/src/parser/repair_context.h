@@ -61,8 +61,9 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // As above; `escaped` receives escapeTail(tail, context) when the repair decides, and `appendOnly`
 // whether extendRepair may grow it: nothing was cut or replaced, the repair is the escaped tail (less
 // the single trailing space it chops) with text appended, and that tail ends as extendRepair asks.
+// `units`, when the caller knows them: a superset of the units (PresentUnit) the tail holds.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly = nullptr);
+                                  bool *appendOnly = nullptr, std::optional<unsigned> units = std::nullopt);
 
 // The repair of `tail + chunk` from an append-only repair of `tail` (`repaired`, `escaped`) when the
 // chunk cannot change what any step decides: it holds no line break, tab, control character, marker
