@@ -45,7 +45,11 @@ private:
 
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
-    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh);
+    // `units`: a superset of the units (detail::PresentUnit) the tail holds.
+    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh,
+                     unsigned units);
+    // The units of the tail from `from` (absolute), read only as far as the last call from there.
+    unsigned tailUnits(qsizetype from);
 
     QString _text;
     std::unique_ptr<Parser> _parser;

@@ -51,7 +51,8 @@ QStringView lastNonBlankLine(QStringView d)
 
 } // namespace
 
-RepairContext advance(const RepairContext &p, QStringView text, qsizetype length)
+RepairContext advance(const RepairContext &p, QStringView text, qsizetype length,
+                      std::optional<unsigned> present)
 {
     // A run of backticks at the end of the text read so far may still grow: it closes nothing yet.
     qsizetype known = text.size();
@@ -67,7 +68,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     // nothing closes yet. Such a run leaves the summary undecided until more text comes: the rest of
     // it is not taken.
     // A walk that starts outside code and meets none of its units in the line ends as it began.
-    const unsigned units = presentUnits(d);
+    const unsigned units = present ? *present : presentUnits(d);
     const bool tick = units & hasBacktick;
     const bool markers = units & (hasBacktick | hasStar | hasUnderscore | hasTilde | hasDollar);
     const SpanEnd code = tick || p.codeSpan > 0 ? inlineCodeEnd(text, length, p.codeSpan) : SpanEnd{};
@@ -131,7 +132,8 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (const qsizetype j = units & hasOpenBracket ? text::lastIndexOf(d, u'[') : -1;
         j >= 0 && text::indexOf(d, u']', j) < 0)
         c.valid = false;
-    if (units & hasGreater || !p.tagCandidateInCode) {
+    // Exact tests where the branch not taken keeps the prefix's marker or state.
+    if ((units & hasGreater && text::contains(d, u'>')) || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = units & hasLess ? tagCandidate(d) : -1; s >= 0) {
             if (inCode(s))
@@ -143,7 +145,7 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (c.comparisonGate == EscapeGate::escape && isPendingComparison(lastNonBlankLine(d)))
         c.valid = false;
 
-    if (units & hasStar) {
+    if (units & hasStar && text::contains(d, u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
             s >= 0 ? LastMarker{true, tripleStarEligible(d, s, inCode), base + s + 3} : LastMarker{};
@@ -152,14 +154,14 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     }
     if (const qsizetype s = units & hasStar ? matchDoubleStar(d) : -1; s >= 0)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2};
-    if (units & hasUnderscore) {
+    if (units & hasUnderscore && text::contains(d, u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
         c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
         c.underscore = LastMarker{true, underscoreEligible(d, z, inCode, math), base + z + 1};
     }
-    if (units & hasTilde) {
+    if (units & hasTilde && text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
         c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};

@@ -53,7 +53,9 @@ struct RepairContext {
 // newline; the rest of `text` is the text that follows, read ahead for the closing runs of code spans.
 // Invalid when the result would depend on text not read yet (an unclosed code span, tag, link or
 // bracket, a pending comparison).
-RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype length);
+// `units`, when the caller knows them: a superset of the units (PresentUnit) the segment holds.
+RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype length,
+                      std::optional<unsigned> units = std::nullopt);
 
 // The repair of `prefix + tail` minus the escaped prefix, or nothing when the tail alone cannot decide
 // it (the repair reaches back into the prefix). With the empty context this is repairMarkdown.
