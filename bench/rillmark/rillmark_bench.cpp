@@ -178,14 +178,19 @@ void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
     state.counters["chunks"] = double(chunks);
 }
 
-void runStream(benchmark::State &state, Engine engine, bool hostile)
+// `againstOnce`: each iteration also times one md4c parse of the whole text (the least of three) on
+// the same thread right after the stream, so that the ratio of the two compares runs made under the
+// same load; the separate md4c_once benchmark runs at another moment and swings on its own.
+void runStream(benchmark::State &state, Engine engine, bool hostile, bool againstOnce = false)
 {
     const int kilobytes = int(state.range(0));
     const qsizetype chunk = state.range(1);
     const QString &text = answer(hostile, kilobytes);
     const QByteArray utf8 = text.toUtf8();
     double firstUs = 0, lastUs = 0;
+    qint64 streamNs = 0, onceNs = 0;
     for (auto _ : state) {
+        const qint64 streamStart = threadNs();
         switch (engine) {
         case Engine::fullRebuild: {
             rillmark::FullRebuildStream stream;
@@ -227,7 +232,20 @@ void runStream(benchmark::State &state, Engine engine, bool hostile)
             md4cParse(utf8, utf8.size());
             break;
         }
+        if (againstOnce) {
+            streamNs += threadNs() - streamStart;
+            qint64 least = 0;
+            for (int i = 0; i < 3; ++i) {
+                const qint64 start = threadNs();
+                md4cParse(utf8, utf8.size());
+                const qint64 spent = threadNs() - start;
+                least = i == 0 ? spent : std::min(least, spent);
+            }
+            onceNs += least;
+        }
     }
+    if (againstOnce && onceNs > 0)
+        state.counters["over_md4c_once"] = double(streamNs) / double(onceNs);
     if (engine != Engine::md4cOnce) {
         firstUs /= double(state.iterations());
         lastUs /= double(state.iterations());
@@ -306,9 +324,9 @@ void registerAll()
         }
     }
     for (auto engine : {Engine::incremental, Engine::md4cOnce})
-        benchmark::RegisterBenchmark(engine == Engine::md4cOnce ? "megabyte/md4c_once"
-                                                                : "megabyte/incremental",
-                                     [engine](benchmark::State &s) { runStream(s, engine, false); })
+        benchmark::RegisterBenchmark(
+            engine == Engine::md4cOnce ? "megabyte/md4c_once" : "megabyte/incremental",
+            [engine](benchmark::State &s) { runStream(s, engine, false, engine == Engine::incremental); })
             ->Unit(benchmark::kMillisecond)
             ->ArgNames({"KB", "chunk"})
             ->Args({1024, 20});

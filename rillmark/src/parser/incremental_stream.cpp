@@ -1,5 +1,6 @@
 #include "parser/incremental_stream.h"
 
+#include "parser/repair_scan.h"
 #include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
@@ -19,23 +20,26 @@ void IncrementalStream::append(QStringView chunk)
     if (_extendable && index == _repairedFrom && _checkpoints[index].textPos == _repairedPos) {
         const qsizetype start = _repairedPos;
         if (std::optional<QString> repaired = detail::extendRepair(_repaired, _escaped, chunk)) {
+            const unsigned units = tailUnits(start);
             _escaped += chunk;
-            _repaired = *repaired;
+            _repaired = std::move(*repaired);
             const QStringView tail = QStringView(_text).sliced(start);
             _totalReparsed += tail.size();
-            reparseFrom(index, tail, _repaired, before - start);
+            reparseFrom(index, tail, _repaired, before - start, units);
             return;
         }
     }
     for (size_t step = 1;; step *= 2) {
-        const QStringView tail = QStringView(_text).mid(_checkpoints[index].textPos);
+        const qsizetype from = _checkpoints[index].textPos;
+        const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
+        const unsigned units = tailUnits(from);
         if (std::optional<QString> repaired =
-                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable)) {
-            _repaired = *repaired;
+                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable, units)) {
+            _repaired = std::move(*repaired);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
-            reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos);
+            reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
@@ -44,7 +48,19 @@ void IncrementalStream::append(QStringView chunk)
     }
 }
 
-void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh)
+unsigned IncrementalStream::tailUnits(qsizetype from)
+{
+    // The text only grows: the units of a tail from the same place are those read before and those of
+    // the text since.
+    _tailUnits = from == _unitsFrom ? _tailUnits | detail::presentUnits(QStringView(_text).sliced(_unitsTo))
+                                    : detail::presentUnits(QStringView(_text).sliced(from));
+    _unitsFrom = from;
+    _unitsTo = _text.size();
+    return _tailUnits;
+}
+
+void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh,
+                                    unsigned units)
 {
     _checkpoints.resize(index + 1);
     // The checkpoint's parts are taken before the list grows.
@@ -88,7 +104,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         }
         // The text after the line is read ahead: a code span open at the line's end settles once the
         // text that closes it has arrived.
-        detail::RepairContext next = detail::advance(base, tail.mid(baseOffset), tailLine - baseOffset);
+        // The tail's units stand for the line's: every test they spare finds nothing in the line.
+        detail::RepairContext next =
+            detail::advance(base, tail.mid(baseOffset), tailLine - baseOffset, units);
         if (next.waitsForClose) {
             waiting = true;
             continue;
@@ -145,6 +163,7 @@ void IncrementalStream::finish()
     _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
     _extendable = false;
+    _unitsFrom = -1;
 }
 
 } // namespace rillmark

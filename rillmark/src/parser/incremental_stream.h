@@ -45,7 +45,11 @@ private:
 
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
-    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh);
+    // `units`: a superset of the units (detail::PresentUnit) the tail holds.
+    void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh,
+                     unsigned units);
+    // The units of the tail from `from` (absolute), read only as far as the last call from there.
+    unsigned tailUnits(qsizetype from);
 
     QString _text;
     std::unique_ptr<Parser> _parser;
@@ -58,6 +62,10 @@ private:
     size_t _repairedFrom = 0;
     qsizetype _repairedPos = -1;
     bool _extendable = false;
+    // The units (detail::PresentUnit) the tail from `_unitsFrom` held up to `_unitsTo` (absolute).
+    qsizetype _unitsFrom = -1;
+    qsizetype _unitsTo = 0;
+    unsigned _tailUnits = 0;
     qsizetype _lastReparsed = 0;
     qsizetype _totalReparsed = 0;
 };

@@ -143,8 +143,15 @@ ListItemNode *Parser::reopenItem(ListNode &list, bool &copy)
 
 void Parser::keepLevel(ContainerNode *container, ListNode *list, size_t count)
 {
-    // From the last node kept (it may be a copy now) to the end, as the parse before left them.
-    Level level{container, list, count > 0 ? count - 1 : 0, {}};
+    // From the last node kept (it may be a copy now) to the end, as the parse before left them. The
+    // levels and their lists are kept from chunk to chunk for their capacity.
+    if (_levelCount == _levels.size())
+        _levels.emplace_back();
+    Level &level = _levels[_levelCount++];
+    level.container = container;
+    level.list = list;
+    level.from = count > 0 ? count - 1 : 0;
+    level.before.clear();
     if (container) {
         const AstNodeList &children = container->children();
         if (level.from < children.size())
@@ -154,7 +161,13 @@ void Parser::keepLevel(ContainerNode *container, ListNode *list, size_t count)
         if (level.from < items.size())
             level.before.assign(items.begin() + qsizetype(level.from), items.end());
     }
-    _levels.push_back(std::move(level));
+}
+
+void Parser::dropLevels()
+{
+    for (size_t i = 0; i < _levelCount; ++i)
+        _levels[i].before.clear();
+    _levelCount = 0;
 }
 
 namespace {
@@ -190,7 +203,7 @@ AstNodePtr alike(const AstNodePtr &fresh, const AstNodePtr &old)
 void Parser::keepUnchangedOriginals()
 {
     // Deepest level first: a container compares alike only once its children are the earlier ones.
-    for (auto level = _levels.rbegin(); level != _levels.rend(); ++level) {
+    for (auto level = _levels.rend() - qsizetype(_levelCount); level != _levels.rend(); ++level) {
         for (size_t k = 0; k < level->before.size(); ++k) {
             const size_t i = level->from + k;
             if (level->container && i < level->container->children().size()) {
@@ -204,7 +217,7 @@ void Parser::keepUnchangedOriginals()
             }
         }
     }
-    _levels.clear();
+    dropLevels();
 }
 
 void Parser::restore(const ParserMark &m)
@@ -214,7 +227,7 @@ void Parser::restore(const ParserMark &m)
     _openItem = nullptr;
     _openQuote = nullptr;
     _openTable = nullptr;
-    _levels.clear();
+    dropLevels();
     _pendingHeaderRow = m.pendingHeaderRow;
     _nextId = m.nextId;
     bool copy = _document.use_count() != 1 || _document->closed();
@@ -225,7 +238,7 @@ void Parser::restore(const ParserMark &m)
         for (size_t i = 0; i < m.documentChildren && i < _document->children().size(); ++i)
             document->appendChild(_document->children()[i]);
         _document = std::move(document);
-        _levels.back().container = _document.get();
+        _levels[_levelCount - 1].container = _document.get();
     } else {
         _document->truncateChildren(std::min(m.documentChildren, _document->children().size()));
     }

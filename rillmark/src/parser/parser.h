@@ -66,6 +66,7 @@ private:
         std::vector<AstNodePtr> before;
     };
     void keepLevel(ContainerNode *container, ListNode *list, size_t count);
+    void dropLevels();
 
     template <typename T> T *reopenChild(ContainerNode &parent, bool &copy);
     ListItemNode *reopenItem(ListNode &list, bool &copy);
@@ -90,7 +91,8 @@ private:
     BlockquoteNode *_openQuote = nullptr;
     TableNode *_openTable = nullptr;
     std::optional<QStringList> _pendingHeaderRow;
-    std::vector<Level> _levels;
+    std::vector<Level> _levels; // the first `_levelCount` are in use
+    size_t _levelCount = 0;
 };
 
 } // namespace rillmark

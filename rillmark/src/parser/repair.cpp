@@ -4,6 +4,8 @@
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rillmark {
@@ -11,6 +13,23 @@ namespace detail {
 namespace {
 
 const QString kLinkEnding = u"]("_s + QStringView(kIncompleteLinkUrl) + u")"_s;
+
+// The text ends in `n` units `c` (QString::endsWith with a literal goes through Qt's generic compare).
+bool endsWithRun(QStringView t, char16_t c, qsizetype n)
+{
+    if (t.size() < n)
+        return false;
+    for (qsizetype i = t.size() - n; i < t.size(); ++i) {
+        if (t[i] != c)
+            return false;
+    }
+    return true;
+}
+
+bool endsWithText(QStringView t, QStringView end)
+{
+    return t.size() >= end.size() && std::equal(end.begin(), end.end(), t.end() - end.size());
+}
 
 bool odd(bool prefixOdd, int count)
 {
@@ -24,51 +43,62 @@ public:
     TailRepair(const RepairContext &context) : _ctx(context) {}
 
     // `escaped`, when given, receives the tail with the escaping handlers applied only (escapeTail).
-    std::optional<QString> run(QString t, QString *escaped = nullptr)
+    std::optional<QString> run(QString t, QString *escaped = nullptr,
+                               std::optional<unsigned> units = std::nullopt)
     {
         if (t.isEmpty())
             return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
-        const bool chopped = t.endsWith(u' ') && !t.endsWith(u"  "_s);
+        const bool chopped = endsWithRun(t, u' ', 1) && !endsWithRun(t, u' ', 2);
         if (chopped)
             t.chop(1);
-        t = escapeSingleTildes(t);
-        t = escapeComparisons(t);
+        // Each step gives a new text only when it changes it: the text is not copied from step to step.
+        // The units known present stay a superset of the text's: a step's new units are read from where
+        // it first differs (cuts and escapes add none of them, closing markers a few at the end).
+        _present = units ? *units : presentUnits(t);
+        const auto step = [this, &t](std::optional<QString> changed) {
+            if (!changed)
+                return;
+            _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
+            t = std::move(*changed);
+        };
+        step(escapeSingleTildes(t));
+        step(escapeComparisons(t));
         // A single trailing space changes neither escape.
         if (escaped)
             *escaped = chopped ? t + u' ' : t;
-        t = cutIncompleteHtmlTag(t);
-        t = guardSetextHeading(t);
-        t = repairLinksAndImages(t);
+        step(cutIncompleteHtmlTag(t));
+        step(guardSetextHeading(t));
+        step(repairLinksAndImages(t));
         if (_reachesBack)
             return std::nullopt;
-        if (t.endsWith(kLinkEnding))
+        if (endsWithText(t, kLinkEnding))
             return t;
-        t = closeBoldItalic(t);
-        t = closeBold(t);
-        t = closeDoubleUnderscore(t);
-        t = closeSingleAsterisk(t);
-        t = closeSingleUnderscore(t);
-        t = closeInlineCode(t);
-        t = closeStrikethrough(t);
-        t = closeBlockKatex(t);
+        step(closeBoldItalic(t));
+        step(closeBold(t));
+        step(closeDoubleUnderscore(t));
+        step(closeSingleAsterisk(t));
+        step(closeSingleUnderscore(t));
+        step(closeInlineCode(t));
+        step(closeStrikethrough(t));
+        step(closeBlockKatex(t));
         return t;
     }
 
-    QString escapeSingleTildes(const QString &t) const
+    std::optional<QString> escapeSingleTildes(const QString &t) const
     {
-        const qsizetype first = text::indexOf(t, u'~');
+        const qsizetype first = has(hasTilde) ? text::indexOf(t, u'~') : -1;
         if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
-            return t;
+            return std::nullopt;
         const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
                                                                     : _ctx.tildeGate == EscapeGate::escape;
         if (!escape || first < 0)
-            return t;
+            return std::nullopt;
         // Only a tilde between word characters is escaped; the code test needs a pass of its own.
         qsizetype candidate = first;
         while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
             candidate = text::indexOf(t, u'~', candidate + 1);
         if (candidate < 0)
-            return t;
+            return std::nullopt;
         // Mended: a tilde inside code stays as written.
         const std::vector<char> &code = codeTest(t).mask();
         QString out;
@@ -83,22 +113,22 @@ public:
             }
         }
         if (copied == 0)
-            return t;
+            return std::nullopt;
         out += QStringView(t).mid(copied);
         return out;
     }
 
     // "^(\s*(?:[-*+]|\d+[.)]) +)>(=?\s*[$]?\d)" in multi-line mode, replaced by group 1, "\>", group 2.
-    QString escapeComparisons(const QString &t) const
+    std::optional<QString> escapeComparisons(const QString &t) const
     {
-        const qsizetype first = text::indexOf(t, u'>');
+        const qsizetype first = has(hasGreater) ? text::indexOf(t, u'>') : -1;
         if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
-            return t;
+            return std::nullopt;
         const bool escape = _ctx.comparisonGate == EscapeGate::undecided
                                 ? !withinCode(t, first, _ctx.inCodeBlock)
                                 : _ctx.comparisonGate == EscapeGate::escape;
         if (!escape || first < 0)
-            return t;
+            return std::nullopt;
         const qsizetype n = t.size();
         const std::vector<char> *code = nullptr; // made at the first comparison found
         QString out;
@@ -125,7 +155,7 @@ public:
             lineStart = nl + 1;
         }
         if (copied == 0)
-            return t;
+            return std::nullopt;
         out += QStringView(t).mid(copied);
         return out;
     }
@@ -169,13 +199,15 @@ public:
         return -1;
     }
 
-    QString cutIncompleteHtmlTag(const QString &t)
+    std::optional<QString> cutIncompleteHtmlTag(const QString &t)
     {
+        if (!has(hasLess))
+            return std::nullopt;
         qsizetype s = -1;
-        if (text::contains(t, u'>') || !_ctx.tagCandidateInCode)
+        if ((has(hasGreater) && text::contains(t, u'>')) || !_ctx.tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
-            return t;
+            return std::nullopt;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
         if (before.isEmpty() && !_ctx.isEmpty())
             _reachesBack = true;
@@ -183,20 +215,22 @@ public:
         return before.toString();
     }
 
-    QString guardSetextHeading(const QString &t) const
+    std::optional<QString> guardSetextHeading(const QString &t) const
     {
-        const qsizetype nl = text::lastIndexOf(t, u'\n');
+        const qsizetype nl = has(hasNewline) ? text::lastIndexOf(t, u'\n') : -1;
         if (nl < 0 && _ctx.isEmpty())
-            return t;
+            return std::nullopt;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
         if (last == u"-" || last == u"--" || last == u"=" || last == u"==")
             return t + QChar(0x200B);
-        return t;
+        return std::nullopt;
     }
 
-    QString repairLinksAndImages(const QString &t)
+    std::optional<QString> repairLinksAndImages(const QString &t)
     {
-        const qsizetype k = lastIndexOfPair(t, u']', u'(');
+        if (!has(hasOpenBracket | hasCloseBracket))
+            return std::nullopt;
+        const qsizetype k = has(hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
             int depth = 0;
@@ -214,20 +248,20 @@ public:
             }
             if (j < 0 && !_ctx.isEmpty()) {
                 _reachesBack = true;
-                return t;
+                return std::nullopt;
             }
             if (j >= 0) {
                 if (inCode(t, j))
-                    return t;
+                    return std::nullopt;
                 _cut = true;
                 if (j > 0 && t[j - 1] == u'!')
                     return t.left(j - 1);
                 return t.left(k) + kLinkEnding;
             }
         }
-        const qsizetype j = text::lastIndexOf(t, u'[');
+        const qsizetype j = has(hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
-            return t;
+            return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {
             _cut = true;
             return t.left(j - 1);
@@ -235,33 +269,35 @@ public:
         return t + kLinkEnding;
     }
 
-    QString closeBoldItalic(const QString &t) const
+    std::optional<QString> closeBoldItalic(const QString &t) const
     {
         if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
-            return t;
-        const qsizetype s = matchTripleStar(t);
+            return std::nullopt;
+        // Exact: the branch taken without one reads the prefix's marker.
+        const bool star = has(hasStar) && text::contains(t, u'*');
+        const qsizetype s = star ? matchTripleStar(t) : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
             eligible = tripleStarEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!text::contains(t, u'*') && _ctx.tripleStar.exists) {
+        } else if (!star && _ctx.tripleStar.exists) {
             eligible = _ctx.tripleStar.eligible;
             content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
         } else {
-            return t;
+            return std::nullopt;
         }
-        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, countExactTripleStarRuns(t)))
-            return t;
+        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, star ? countExactTripleStarRuns(t) : 0))
+            return std::nullopt;
         const OutsideCodeCounts c = counts(t);
         if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
             return t + u"***"_s;
-        return t;
+        return std::nullopt;
     }
 
-    QString closeBold(const QString &t) const
+    std::optional<QString> closeBold(const QString &t) const
     {
-        const qsizetype s = matchDoubleStar(t);
+        const qsizetype s = has(hasStar) ? matchDoubleStar(t) : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -272,41 +308,42 @@ public:
             content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
         }
         if (!eligible || !content || !odd(_ctx.doubleStarOdd, counts(t).doubleStar))
-            return t;
+            return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
 
-    QString closeDoubleUnderscore(const QString &t) const
+    std::optional<QString> closeDoubleUnderscore(const QString &t) const
     {
-        const qsizetype s = matchDoubled(t, u'_');
+        const bool under = has(hasUnderscore) && text::contains(t, u'_');
+        const qsizetype s = under ? matchDoubled(t, u'_') : -1;
         if (s >= 0) {
             if (inCode(t, s) || text::isBlank(QStringView(t).mid(s + 2)))
-                return t;
+                return std::nullopt;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
-                return t;
+                return std::nullopt;
             if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-        } else if (!text::contains(t, u'_') && _ctx.doubleUnder.exists) {
+        } else if (!under && _ctx.doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
                 odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
                 return t + u"__"_s;
-            return t;
+            return std::nullopt;
         }
-        const qsizetype s2 = matchDoubledThenOne(t, u'_');
+        const qsizetype s2 = under ? matchDoubledThenOne(t, u'_') : -1;
         if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
             odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
             return t + u"_"_s;
-        return t;
+        return std::nullopt;
     }
 
-    QString closeSingleAsterisk(const QString &t) const
+    std::optional<QString> closeSingleAsterisk(const QString &t) const
     {
-        if (t.endsWith(u"**"_s))
-            return t;
-        const qsizetype s = matchSingle(t, u'*');
+        if (endsWithRun(t, u'*', 2))
+            return std::nullopt;
+        const qsizetype s = has(hasStar) ? matchSingle(t, u'*') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -318,14 +355,14 @@ public:
         }
         if (eligible && content && odd(_ctx.singleStarOdd, counts(t).singleStar))
             return t + u'*';
-        return t;
+        return std::nullopt;
     }
 
-    QString closeSingleUnderscore(const QString &t) const
+    std::optional<QString> closeSingleUnderscore(const QString &t) const
     {
-        if (t.endsWith(u"__"_s))
-            return t;
-        const qsizetype s = matchSingle(t, u'_');
+        if (endsWithRun(t, u'_', 2))
+            return std::nullopt;
+        const qsizetype s = has(hasUnderscore) ? matchSingle(t, u'_') : -1;
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
@@ -336,7 +373,7 @@ public:
             content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
         }
         if (!eligible || !content || !odd(_ctx.singleUnderOdd, counts(t).singleUnder))
-            return t;
+            return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
             while (run < t.size() && t[t.size() - 1 - run] == u'*')
@@ -346,25 +383,29 @@ public:
         return t + u'_';
     }
 
-    QString closeInlineCode(const QString &t) const
+    std::optional<QString> closeInlineCode(const QString &t) const
     {
         if (_ctx.isEmpty() && isOneLineFence(t)) {
-            if (t.endsWith(u"```"_s))
-                return t;
-            return t + (t.endsWith(u"``"_s) ? u"`"_s : u"``"_s);
+            if (endsWithRun(t, u'`', 3))
+                return std::nullopt;
+            return t + (endsWithRun(t, u'`', 2) ? u"`"_s : u"``"_s);
         }
         const qsizetype tick = countRunBack(t);
         if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
-            return t;
-        if (odd(_ctx.tripleBacktickOdd, countTripleBackticks(t, t.size() - tick)))
-            return t;
-        const BacktickCount c = countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan);
-        if (!odd(_ctx.singleBacktickOdd, c.openings))
-            return t;
+            return std::nullopt;
+        // Without a backtick in the tail both counts are nothing.
+        const bool ticks = has(hasBacktick);
+        if (odd(_ctx.tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
+            return std::nullopt;
+        const int openings = ticks ? countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan).openings : 0;
+        if (!odd(_ctx.singleBacktickOdd, openings))
+            return std::nullopt;
         bool content = _ctx.hasNonBacktickContent;
         for (qsizetype i = 0; i < t.size() && !content; ++i)
             content = t[i] != u'`' && !text::isWhite(t[i]);
-        return content ? t + u'`' : t;
+        if (!content)
+            return std::nullopt;
+        return t + u'`';
     }
 
     // "^```[^`\n]*``?$" on a text without newlines.
@@ -386,27 +427,28 @@ public:
         return run;
     }
 
-    QString closeStrikethrough(const QString &t) const
+    std::optional<QString> closeStrikethrough(const QString &t) const
     {
-        const qsizetype s = matchDoubled(t, u'~');
-        const bool fromPrefix = s < 0 && !text::contains(t, u'~') && _ctx.doubleTilde.exists;
+        const bool tilde = has(hasTilde) && text::contains(t, u'~');
+        const qsizetype s = tilde ? matchDoubled(t, u'~') : -1;
+        const bool fromPrefix = s < 0 && !tilde && _ctx.doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
             const bool markerInCode = s >= 0 && inCode(t, s);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
                                         : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
             const bool eligible = s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx.doubleTilde.eligible;
             if (markerInCode || !content || !eligible)
-                return t;
+                return std::nullopt;
             if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
                 return t + u"~~"_s;
         }
-        const qsizetype s2 = matchDoubledThenOne(t, u'~');
+        const qsizetype s2 = tilde ? matchDoubledThenOne(t, u'~') : -1;
         if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
             odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
             return t + u"~"_s;
-        return t;
+        return std::nullopt;
     }
 
     // "(cc)([^c]+)c$" over prefix and tail with its pair in the prefix: the tail's only marker character
@@ -417,11 +459,11 @@ public:
         return pair.exists && !pair.inCode && t.endsWith(c) && text::indexOf(t, c.unicode()) == t.size() - 1;
     }
 
-    QString closeBlockKatex(const QString &t) const
+    std::optional<QString> closeBlockKatex(const QString &t) const
     {
         if (!odd(_ctx.dollarPairsOdd, counts(t).dollarPairs))
-            return t;
-        if (t.endsWith(u'$') && !t.endsWith(u"$$"_s))
+            return std::nullopt;
+        if (t.endsWith(u'$') && !endsWithRun(t, u'$', 2))
             return t + u'$';
         return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
@@ -438,6 +480,13 @@ private:
         return _counts;
     }
 
+public:
+    // Whether the text may hold any of `units` (PresentUnit): false only when it holds none of them
+    // (after a cut the set may name units that are gone).
+    bool has(unsigned units) const { return (_present & units) != 0; }
+    void setPresent(unsigned units) { _present = units; }
+
+private:
     // The code test of `t`, kept while the handlers ask about the same text.
     const CodeTest &codeTest(const QString &t) const
     {
@@ -460,6 +509,7 @@ private:
     mutable QString _countsOf;
     mutable OutsideCodeCounts _counts;
     mutable QString _codeOf;
+    unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
 };
 
@@ -516,7 +566,7 @@ constexpr bool isInertEnd(char16_t c)
 // The escaped text without the single trailing space the repair chops.
 qsizetype stemLength(QStringView escaped)
 {
-    const bool chopped = escaped.endsWith(u' ') && !escaped.endsWith(u"  ");
+    const bool chopped = endsWithRun(escaped, u' ', 1) && !endsWithRun(escaped, u' ', 2);
     return escaped.size() - (chopped ? 1 : 0);
 }
 
@@ -530,11 +580,11 @@ bool endsInert(QStringView escaped, qsizetype stem)
 } // namespace
 
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly)
+                                  bool *appendOnly, std::optional<unsigned> units)
 {
     escaped.clear();
     TailRepair repair(context);
-    std::optional<QString> repaired = repair.run(tail.toString(), &escaped);
+    std::optional<QString> repaired = repair.run(tail.toString(), &escaped, units);
     if (appendOnly) {
         const qsizetype stem = stemLength(escaped);
         *appendOnly = repaired && !repair.cut() && endsInert(escaped, stem) &&
@@ -550,13 +600,21 @@ std::optional<QString> extendRepair(const QString &repaired, const QString &esca
             return std::nullopt;
     }
     const qsizetype stem = stemLength(escaped);
-    QString grown = escaped + chunk;
-    const qsizetype grownStem = stemLength(grown);
-    if (!endsInert(grown, grownStem))
+    // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
+    const qsizetype grownSize = escaped.size() + chunk.size();
+    const auto grownAt = [&](qsizetype i) {
+        return i < escaped.size() ? escaped[i].unicode() : chunk[i - escaped.size()].unicode();
+    };
+    const bool chopped =
+        grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
+    const qsizetype grownStem = grownSize - (chopped ? 1 : 0);
+    if (grownStem <= 0 || !isInertEnd(grownAt(grownStem - 1)))
         return std::nullopt;
     QString out;
     out.reserve(grownStem + repaired.size() - stem);
-    out += QStringView(grown).first(grownStem);
+    out += QStringView(escaped).first(std::min(escaped.size(), grownStem));
+    if (grownStem > escaped.size())
+        out += chunk.first(grownStem - escaped.size());
     out += QStringView(repaired).sliced(stem);
     return out;
 }
@@ -564,7 +622,13 @@ std::optional<QString> extendRepair(const QString &repaired, const QString &esca
 QString escapeTail(QStringView tail, const RepairContext &context)
 {
     TailRepair repair(context);
-    return repair.escapeComparisons(repair.escapeSingleTildes(tail.toString()));
+    QString t = tail.toString();
+    repair.setPresent(presentUnits(t));
+    if (std::optional<QString> tildes = repair.escapeSingleTildes(t))
+        t = std::move(*tildes);
+    if (std::optional<QString> comparisons = repair.escapeComparisons(t))
+        t = std::move(*comparisons);
+    return t;
 }
 
 } // namespace detail
@@ -594,6 +658,42 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
 {
     const qsizetype n = text.size();
     qsizetype i = start;
+#if defined(__SSE2__)
+    if (runLength <= 2 && i < n) {
+        // The first run may begin inside a longer one; every run after it is whole, so a closing run
+        // is a backtick (two for a run of two) with none right before or after.
+        i = text::indexOf(text, u'`', i);
+        if (i < 0)
+            return -1;
+        const qsizetype first = detail::countRun(text, i, u'`');
+        if (first == runLength)
+            return i;
+        i += first;
+        const char16_t *const b = text.utf16();
+        const __m128i tick = _mm_set1_epi16(short(u'`'));
+        const auto at = [&](qsizetype k) {
+            return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)), tick);
+        };
+        for (; i + 10 <= n; i += 8) {
+            const __m128i here = at(i);
+            if (_mm_movemask_epi8(here) == 0)
+                continue;
+            const __m128i before = at(i - 1);
+            const __m128i next = at(i + 1);
+            __m128i exact = _mm_andnot_si128(before, here);
+            exact = runLength == 1 ? _mm_andnot_si128(next, exact)
+                                   : _mm_andnot_si128(at(i + 2), _mm_and_si128(exact, next));
+            if (const int hits = _mm_movemask_epi8(exact))
+                return i + (__builtin_ctz(unsigned(hits)) >> 1);
+        }
+        // The last units: the plain walk, from after the run that a block already read when the
+        // blocks stopped inside it.
+        if (text[i - 1] == u'`') {
+            while (i < n && text[i] == u'`')
+                ++i;
+        }
+    }
+#endif
     while (i < n) {
         i = text::indexOf(text, u'`', i);
         if (i < 0)

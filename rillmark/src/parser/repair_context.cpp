@@ -51,7 +51,8 @@ QStringView lastNonBlankLine(QStringView d)
 
 } // namespace
 
-RepairContext advance(const RepairContext &p, QStringView text, qsizetype length)
+RepairContext advance(const RepairContext &p, QStringView text, qsizetype length,
+                      std::optional<unsigned> present)
 {
     // A run of backticks at the end of the text read so far may still grow: it closes nothing yet.
     qsizetype known = text.size();
@@ -63,6 +64,25 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     c.length = p.length + d.size();
     if (!p.valid || d.isEmpty())
         return c;
+    // Each walk ends outside code, inside a span that the text read ahead closes, or before a run that
+    // nothing closes yet. Such a run leaves the summary undecided until more text comes: the rest of
+    // it is not taken.
+    // A walk that starts outside code and meets none of its units in the line ends as it began.
+    const unsigned units = present ? *present : presentUnits(d);
+    const bool tick = units & hasBacktick;
+    const bool markers = units & (hasBacktick | hasStar | hasUnderscore | hasTilde | hasDollar);
+    const SpanEnd code = tick || p.codeSpan > 0 ? inlineCodeEnd(text, length, p.codeSpan) : SpanEnd{};
+    const BacktickCount ticks = code.unclosed || (!tick && p.openTriple == 0 && p.tickSpan == 0)
+                                    ? BacktickCount{}
+                                    : countSingleBackticks(text, p.openTriple, p.tickSpan, length);
+    const OutsideCodeCounts counts = code.unclosed || ticks.unresolved || (!markers && p.countSpan == 0)
+                                         ? OutsideCodeCounts{}
+                                         : countOutsideCode(text, p.countSpan, length);
+    if (code.unclosed || ticks.unresolved || counts.unresolved) {
+        c.valid = false;
+        c.waitsForClose = true;
+        return c;
+    }
     const qsizetype base = p.length;
     const MathState math{p.mathDisplay, p.mathInline};
 
@@ -76,32 +96,23 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
         c.hasNonBacktickContent = d[i] != u'`' && !text::isWhite(d[i]);
 
     if (p.tildeGate == EscapeGate::undecided) {
-        if (const qsizetype f = text::indexOf(d, u'~'); f >= 0)
+        if (const qsizetype f = units & hasTilde ? text::indexOf(d, u'~') : -1; f >= 0)
             c.tildeGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
     if (p.comparisonGate == EscapeGate::undecided) {
-        if (const qsizetype f = text::indexOf(d, u'>'); f >= 0)
+        if (const qsizetype f = units & hasGreater ? text::indexOf(d, u'>') : -1; f >= 0)
             c.comparisonGate = withinCode(d, f, p.inCodeBlock) ? EscapeGate::keep : EscapeGate::escape;
     }
 
-    c.inCodeBlock = withinCode(d, d.size(), p.inCodeBlock);
-    const MathState end = mathAt(d, d.size(), math);
+    c.inCodeBlock = tick ? withinCode(d, d.size(), p.inCodeBlock) : p.inCodeBlock;
+    const MathState end = units & hasDollar ? mathAt(d, d.size(), math) : math;
     c.mathDisplay = end.display;
     c.mathInline = end.inlineMath;
 
-    // Each walk ends outside code, inside a span that the text read ahead closes, or before a run that
-    // nothing closes yet.
-    const OutsideCodeCounts counts = countOutsideCode(text, p.countSpan, length);
-    const BacktickCount ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
-    const SpanEnd code = inlineCodeEnd(text, length, p.codeSpan);
     c.openTriple = ticks.openTriple;
     c.countSpan = counts.endSpan;
     c.tickSpan = ticks.endSpan;
     c.codeSpan = code.span;
-    if (counts.unresolved || ticks.unresolved || code.unclosed) {
-        c.valid = false;
-        c.waitsForClose = true;
-    }
     const auto flip = [](bool &parity, int n) { parity = parity != (n % 2 == 1); };
     flip(c.doubleStarOdd, counts.doubleStar);
     flip(c.doubleUnderOdd, counts.doubleUnder);
@@ -110,18 +121,21 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     flip(c.singleStarOdd, counts.singleStar);
     flip(c.singleUnderOdd, counts.singleUnder);
     flip(c.singleBacktickOdd, ticks.openings);
-    flip(c.tripleBacktickOdd, countTripleBackticks(d, d.size()));
-    flip(c.tripleStarRunsOdd, countExactTripleStarRuns(d));
+    flip(c.tripleBacktickOdd, tick ? countTripleBackticks(d, d.size()) : 0);
+    flip(c.tripleStarRunsOdd, units & hasStar ? countExactTripleStarRuns(d) : 0);
 
     const CodeTest inCode(d, p.inCodeBlock, p.codeSpan);
     // Unfinished links, brackets and tags would make the repair cut into this prefix.
-    if (const qsizetype k = lastIndexOfPair(d, u']', u'('); k >= 0 && text::indexOf(d, u')', k + 2) < 0)
+    if (const qsizetype k = units & hasCloseBracket ? lastIndexOfPair(d, u']', u'(') : -1;
+        k >= 0 && text::indexOf(d, u')', k + 2) < 0)
         c.valid = false;
-    if (const qsizetype j = text::lastIndexOf(d, u'['); j >= 0 && text::indexOf(d, u']', j) < 0)
+    if (const qsizetype j = units & hasOpenBracket ? text::lastIndexOf(d, u'[') : -1;
+        j >= 0 && text::indexOf(d, u']', j) < 0)
         c.valid = false;
-    if (text::contains(d, u'>') || !p.tagCandidateInCode) {
+    // Exact tests where the branch not taken keeps the prefix's marker or state.
+    if ((units & hasGreater && text::contains(d, u'>')) || !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
-        if (const qsizetype s = tagCandidate(d); s >= 0) {
+        if (const qsizetype s = units & hasLess ? tagCandidate(d) : -1; s >= 0) {
             if (inCode(s))
                 c.tagCandidateInCode = true;
             else
@@ -131,23 +145,23 @@ RepairContext advance(const RepairContext &p, QStringView text, qsizetype length
     if (c.comparisonGate == EscapeGate::escape && isPendingComparison(lastNonBlankLine(d)))
         c.valid = false;
 
-    if (text::contains(d, u'*')) {
+    if (units & hasStar && text::contains(d, u'*')) {
         const qsizetype s = matchTripleStar(d);
         c.tripleStar =
             s >= 0 ? LastMarker{true, tripleStarEligible(d, s, inCode), base + s + 3} : LastMarker{};
         const qsizetype z = matchSingle(d, u'*');
         c.star = LastMarker{true, starEligible(d, z, inCode, math), base + z + 1};
     }
-    if (const qsizetype s = matchDoubleStar(d); s >= 0)
+    if (const qsizetype s = units & hasStar ? matchDoubleStar(d) : -1; s >= 0)
         c.doubleStar = LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2};
-    if (text::contains(d, u'_')) {
+    if (units & hasUnderscore && text::contains(d, u'_')) {
         const qsizetype s = matchDoubled(d, u'_');
         c.doubleUnder = s >= 0 ? LastMarker{true, doubleMarkerEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};
         const qsizetype z = matchSingle(d, u'_');
         c.underscore = LastMarker{true, underscoreEligible(d, z, inCode, math), base + z + 1};
     }
-    if (text::contains(d, u'~')) {
+    if (units & hasTilde && text::contains(d, u'~')) {
         const qsizetype s = matchDoubled(d, u'~');
         c.doubleTilde = s >= 0 ? LastMarker{true, doubleTildeEligible(d, s, inCode), base + s + 2, inCode(s)}
                                : LastMarker{};

@@ -53,7 +53,9 @@ struct RepairContext {
 // newline; the rest of `text` is the text that follows, read ahead for the closing runs of code spans.
 // Invalid when the result would depend on text not read yet (an unclosed code span, tag, link or
 // bracket, a pending comparison).
-RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype length);
+// `units`, when the caller knows them: a superset of the units (PresentUnit) the segment holds.
+RepairContext advance(const RepairContext &prefix, QStringView text, qsizetype length,
+                      std::optional<unsigned> units = std::nullopt);
 
 // The repair of `prefix + tail` minus the escaped prefix, or nothing when the tail alone cannot decide
 // it (the repair reaches back into the prefix). With the empty context this is repairMarkdown.
@@ -61,8 +63,9 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // As above; `escaped` receives escapeTail(tail, context) when the repair decides, and `appendOnly`
 // whether extendRepair may grow it: nothing was cut or replaced, the repair is the escaped tail (less
 // the single trailing space it chops) with text appended, and that tail ends as extendRepair asks.
+// `units`, when the caller knows them: a superset of the units (PresentUnit) the tail holds.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly = nullptr);
+                                  bool *appendOnly = nullptr, std::optional<unsigned> units = std::nullopt);
 
 // The repair of `tail + chunk` from an append-only repair of `tail` (`repaired`, `escaped`) when the
 // chunk cannot change what any step decides: it holds no line break, tab, control character, marker

@@ -18,30 +18,19 @@ qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
     return -1;
 }
 
-namespace {
-inline bool tripleAt(QStringView t, qsizetype i)
-{
-    return i + 2 < t.size() && t[i] == u'`' && t[i + 1] == u'`' && t[i + 2] == u'`';
-}
-} // namespace
-
 bool withinCode(QStringView t, qsizetype pos, bool flag)
 {
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n && i < pos) {
-        // Only a backtick can start a fence run.
-        i = text::indexOf(t, u'`', i);
+        // Only a run of three backticks starts a fence.
+        i = text::indexOfTriple(t, u'`', i);
         if (i < 0 || i >= pos)
             break;
-        if (tripleAt(t, i)) {
-            flag = !flag;
-            i += 3;
-            while (i < n && t[i] != u'\n')
-                ++i;
-        } else {
-            ++i;
-        }
+        flag = !flag;
+        i = text::indexOf(t, u'\n', i + 3);
+        if (i < 0)
+            break;
     }
     return flag;
 }
@@ -122,26 +111,24 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
     const qsizetype n = t.size();
     std::vector<char> mask(size_t(n) + 1, false);
-    // Fences: the flag flips after each "```" and holds for the rest of its line.
+    // Fences: the flag flips after each "```" and holds for the rest of its line. The mask starts
+    // false, so only the stretches where the flag is set are written.
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype tick = text::indexOf(t, u'`', i);
-        const qsizetype upTo = tick < 0 ? n : tick;
-        std::fill(mask.begin() + i, mask.begin() + upTo, flag);
+        const qsizetype tick = text::indexOfTriple(t, u'`', i);
+        const qsizetype upTo = tick < 0 ? n : tick + 1;
+        if (flag)
+            std::fill(mask.begin() + i, mask.begin() + upTo, true);
         if (tick < 0) {
             i = n;
             break;
         }
-        mask[size_t(tick)] = flag;
-        if (tripleAt(t, tick)) {
-            flag = !flag;
-            const qsizetype nl = text::indexOf(t, u'\n', tick);
-            const qsizetype stop = nl < 0 ? n : nl;
-            std::fill(mask.begin() + tick + 1, mask.begin() + stop, flag);
-            i = stop;
-        } else {
-            i = tick + 1;
-        }
+        flag = !flag;
+        const qsizetype nl = text::indexOf(t, u'\n', tick);
+        const qsizetype stop = nl < 0 ? n : nl;
+        if (flag)
+            std::fill(mask.begin() + tick + 1, mask.begin() + stop, true);
+        i = stop;
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
@@ -280,9 +267,13 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     }
     const QStringView searched = t.first(std::min(n, stop));
     while (i < stop) {
-        i = text::indexOfAny(searched, i, u'`', u'*', u'_', u'~', u'$');
-        if (i < 0)
-            break;
+        // In text dense with markers the next unit is often one: it is tested before a search.
+        const char16_t here = t[i].unicode();
+        if (here != u'`' && here != u'*' && here != u'_' && here != u'~' && here != u'$') {
+            i = text::indexOfAny(searched, i + 1, u'`', u'*', u'_', u'~', u'$');
+            if (i < 0)
+                break;
+        }
         const QChar c = t[i];
         if (c == u'`') {
             const qsizetype r = countRun(t, i, u'`');
@@ -392,19 +383,40 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
 int countTripleBackticks(QStringView t, qsizetype limit)
 {
     int count = 0;
-    qsizetype i = 0;
-    while (i < limit) {
-        i = text::indexOf(t, u'`', i);
-        if (i < 0 || i >= limit)
-            break;
-        if (tripleAt(t, i)) {
-            ++count;
-            i += 3;
-        } else {
-            ++i;
-        }
-    }
+    for (qsizetype i = text::indexOfTriple(t, u'`', 0); i >= 0 && i < limit;
+         i = text::indexOfTriple(t, u'`', i + 3))
+        ++count;
     return count;
+}
+
+namespace {
+struct PresentTable {
+    unsigned bits[128] = {};
+    constexpr PresentTable()
+    {
+        bits[u'`'] = hasBacktick;
+        bits[u'*'] = hasStar;
+        bits[u'_'] = hasUnderscore;
+        bits[u'~'] = hasTilde;
+        bits[u'<'] = hasLess;
+        bits[u'>'] = hasGreater;
+        bits[u'['] = hasOpenBracket;
+        bits[u']'] = hasCloseBracket;
+        bits[u'\n'] = hasNewline;
+        bits[u'$'] = hasDollar;
+    }
+};
+constexpr PresentTable kPresent;
+} // namespace
+
+unsigned presentUnits(QStringView t)
+{
+    unsigned out = 0;
+    for (const QChar c : t) {
+        if (c.unicode() < 128)
+            out |= kPresent.bits[c.unicode()];
+    }
+    return out;
 }
 
 int countExactTripleStarRuns(QStringView t)

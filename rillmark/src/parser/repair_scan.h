@@ -112,6 +112,22 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0, qsiz
 int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 
+// Which of the units the handlers search for a text holds, from one pass over it: a handler whose unit
+// is absent skips its searches.
+enum PresentUnit : unsigned {
+    hasBacktick = 1u << 0,
+    hasStar = 1u << 1,
+    hasUnderscore = 1u << 2,
+    hasTilde = 1u << 3,
+    hasLess = 1u << 4,
+    hasGreater = 1u << 5,
+    hasOpenBracket = 1u << 6,
+    hasCloseBracket = 1u << 7,
+    hasNewline = 1u << 8,
+    hasDollar = 1u << 9,
+};
+unsigned presentUnits(QStringView t);
+
 // Starts of the handlers' "first match" of a marker run that ends the text's markers, or -1.
 qsizetype matchTripleStar(QStringView t);              // (\*\*\*)([^*]*?)$
 qsizetype matchDoubleStar(QStringView t);              // (\*\*)((?:[^*]|\*(?!\*))*)$

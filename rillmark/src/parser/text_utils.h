@@ -112,6 +112,34 @@ inline qsizetype indexOf(QStringView s, char16_t c, qsizetype from = 0)
     }
     return -1;
 }
+// The first place at or after `from` where `c` stands three times in a row, or -1: the fence walks
+// react to such runs only, and the units of shorter runs need not be visited one by one.
+inline qsizetype indexOfTriple(QStringView s, char16_t c, qsizetype from = 0)
+{
+    const char16_t *const b = s.utf16();
+    const qsizetype n = s.size();
+    qsizetype i = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; i + 10 <= n; i += 8) {
+        const __m128i at = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i)), needle);
+        // Most blocks hold no such unit at all: one comparison decides them.
+        if (_mm_movemask_epi8(at) == 0)
+            continue;
+        const __m128i next =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1)), needle);
+        const __m128i after =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 2)), needle);
+        if (const int hits = _mm_movemask_epi8(_mm_and_si128(at, _mm_and_si128(next, after))))
+            return i + (__builtin_ctz(unsigned(hits)) >> 1);
+    }
+#endif
+    for (; i + 2 < n; ++i) {
+        if (b[i] == c && b[i + 1] == c && b[i + 2] == c)
+            return i;
+    }
+    return -1;
+}
 inline bool contains(QStringView s, char16_t c)
 {
     return indexOf(s, c) >= 0;

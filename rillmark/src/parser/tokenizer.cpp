@@ -145,6 +145,11 @@ QStringList splitTableCells(QStringView line)
 {
     const QStringView rest = cutOuterPipes(line);
     QStringList cells;
+    // One cell per pipe at most, plus the last: the list is sized once.
+    qsizetype pipes = 0;
+    for (qsizetype i = text::indexOf(rest, u'|'); i >= 0; i = text::indexOf(rest, u'|', i + 1))
+        ++pipes;
+    cells.reserve(pipes + 1);
     // A cell that holds an escaped "|" is put together piece by piece; any other is a slice of the line.
     QString pieces;
     bool escaped = false;

@@ -8,6 +8,7 @@
 #include "parser/tree_dump.h"
 #include "test_text.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,71 @@ TEST(Unicode, UnitSearchAgreesWithQtAtEveryPlace)
             ASSERT_EQ(text::commonPrefix(s, base), hit >= 0 ? hit : length) << "length " << length;
             ASSERT_EQ(text::commonPrefix(base, QStringView(s).first(length / 2)),
                       std::min(hit < 0 ? length : hit, length / 2));
+        }
+    }
+}
+
+// The search for three units in a row agrees with a plain walk at every length around its step: shorter
+// runs, a unit above U+00FF that shares the backtick's low byte, and a run cut by the text's end.
+TEST(Unicode, TripleSearchAgreesWithAPlainWalk)
+{
+    for (qsizetype length = 0; length <= 34; ++length) {
+        QString base(length, u'a');
+        for (qsizetype i = 0; i < length; i += 5)
+            base[i] = u'`';
+        for (qsizetype i = 2; i + 1 < length; i += 7) {
+            base[i] = u'`';
+            base[i + 1] = QChar(0x0160); // low byte 0x60, as "`"
+        }
+        for (qsizetype hit = -1; hit < length; ++hit) {
+            QString s = base;
+            for (qsizetype k = hit; hit >= 0 && k < std::min(length, hit + 3); ++k)
+                s[k] = u'`';
+            for (qsizetype from = 0; from <= length + 1; ++from) {
+                qsizetype plain = -1;
+                for (qsizetype i = from; i + 2 < length && plain < 0; ++i)
+                    plain = s[i] == u'`' && s[i + 1] == u'`' && s[i + 2] == u'`' ? i : -1;
+                ASSERT_EQ(text::indexOfTriple(s, u'`', from), plain)
+                    << "length " << length << " hit " << hit << " from " << from;
+            }
+        }
+    }
+}
+
+// The search for a code span's closing run agrees with a plain walk over the runs at every length
+// around its step: runs of one to four backticks anywhere, a start inside a run, a unit above U+00FF
+// that shares the backtick's low byte.
+TEST(Unicode, CodeSpanCloseAgreesWithAPlainWalk)
+{
+    const auto plain = [](QStringView t, qsizetype i, qsizetype r) -> qsizetype {
+        while (i < t.size()) {
+            while (i < t.size() && t[i] != u'`')
+                ++i;
+            if (i >= t.size())
+                return -1;
+            qsizetype e = i;
+            while (e < t.size() && t[e] == u'`')
+                ++e;
+            if (e - i == r)
+                return i;
+            i = e;
+        }
+        return -1;
+    };
+    QRandomGenerator rng(20261216);
+    for (int round = 0; round < 4000; ++round) {
+        const qsizetype length = qsizetype(rng.bounded(40));
+        QString s;
+        while (s.size() < length) {
+            const quint32 pick = rng.bounded(6);
+            s += pick < 3    ? QString(qsizetype(1 + rng.bounded(4)), u'`')
+                 : pick == 3 ? QString(QChar(0x0160))
+                             : u"ab"_s;
+        }
+        for (qsizetype from = 0; from <= s.size(); ++from) {
+            for (qsizetype r = 1; r <= 3; ++r)
+                ASSERT_EQ(findInlineCodeClose(s, from, r), plain(s, from, r))
+                    << s.toStdString() << " from " << from << " run " << r;
         }
     }
 }
