@@ -3,8 +3,8 @@
 // reaches the view as removals, inserts, moves and changed rows (contiguous runs as one step);
 // it never resets, and views keep their delegates and scroll position.
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <type_traits>
@@ -58,55 +58,8 @@ void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, 
             emit dataChanged(index(int(runFirst)), index(int(runFirst + runSize - 1)), runRoles);
         runSize = 0;
     };
-    const qsizetype before = rows.size();
-    QSet<QString> wanted;
-    wanted.reserve(next.size());
-    for (const Row &row : next)
-        wanted.insert(keyOf(row));
-    // Rows that left, from the back so that the indexes before them stay valid.
-    qsizetype end = from + size;
-    for (qsizetype i = end - 1; i >= from; --i) {
-        if (wanted.contains(keyOf(rows.at(i))))
-            continue;
-        const qsizetype last = i;
-        while (i - 1 >= from && !wanted.contains(keyOf(rows.at(i - 1))))
-            --i;
-        beginRemoveRows({}, int(i), int(last));
-        rows.remove(i, last - i + 1);
-        endRemoveRows();
-        end -= last - i + 1;
-    }
-    QSet<QString> held;
-    held.reserve(end - from);
-    for (qsizetype i = from; i < end; ++i)
-        held.insert(keyOf(rows.at(i)));
-    qsizetype at = from;
-    for (qsizetype n = 0; n < next.size();) {
-        const QString key = keyOf(next.at(n));
-        if (!held.contains(key)) {
-            flush();
-            // A run of new rows goes in as one insert.
-            qsizetype run = n + 1;
-            while (run < next.size() && !held.contains(keyOf(next.at(run))))
-                ++run;
-            beginInsertRows({}, int(at), int(at + run - n - 1));
-            rows.insert(at, run - n, Row());
-            for (qsizetype k = n; k < run; ++k)
-                rows[at + k - n] = next.at(k);
-            endInsertRows();
-            at += run - n;
-            end += run - n;
-            n = run;
-            continue;
-        }
-        if (keyOf(rows.at(at)) != key) {
-            qsizetype found = at + 1;
-            while (found < end && keyOf(rows.at(found)) != key)
-                ++found;
-            beginMoveRows({}, int(found), int(found), {}, int(at));
-            rows.move(found, at);
-            endMoveRows();
-        }
+    // rows[at] holds next[n]'s key: it takes next[n], reported when the two differ.
+    const auto settle = [&](qsizetype at, qsizetype n) {
         if (!(rows.at(at) == next.at(n))) {
             if constexpr (byRoles) {
                 QList<int> roles = rolesOf(rows.at(at), next.at(n));
@@ -128,6 +81,73 @@ void KeyedRowsModel::syncRows(QList<Row> &rows, qsizetype from, qsizetype size, 
             // instead of keeping a second one alive.
             rows[at] = next.at(n);
         }
+    };
+    const qsizetype before = rows.size();
+    // The same keys in the same order (a search letter that changes only how rows look, a state
+    // that changes a row's text): no key is looked up.
+    bool sameKeys = size == next.size();
+    for (qsizetype i = 0; sameKeys && i < size; ++i)
+        sameKeys = keyOf(rows.at(from + i)) == keyOf(next.at(i));
+    if (sameKeys) {
+        for (qsizetype i = 0; i < size; ++i)
+            settle(from + i, i);
+        flush();
+        return;
+    }
+    // One pass over the keys: each new key's place, and for each row held its place in `next`
+    // (-1 for a row that leaves); the rows are then followed by place, not by key.
+    QHash<std::decay_t<std::invoke_result_t<KeyOf &, const Row &>>, qsizetype> placeOf;
+    placeOf.reserve(next.size());
+    for (qsizetype n = 0; n < next.size(); ++n)
+        placeOf.insert(keyOf(next.at(n)), n);
+    QList<qsizetype> place(size);
+    QList<bool> held(next.size(), false);
+    for (qsizetype i = 0; i < size; ++i) {
+        const qsizetype n = placeOf.value(keyOf(rows.at(from + i)), -1);
+        place[i] = n;
+        if (n >= 0)
+            held[n] = true;
+    }
+    // Rows that left, from the back so that the indexes before them stay valid.
+    for (qsizetype i = size - 1; i >= 0; --i) {
+        if (place.at(i) >= 0)
+            continue;
+        const qsizetype last = i;
+        while (i - 1 >= 0 && place.at(i - 1) < 0)
+            --i;
+        beginRemoveRows({}, int(from + i), int(from + last));
+        rows.remove(from + i, last - i + 1);
+        place.remove(i, last - i + 1);
+        endRemoveRows();
+    }
+    qsizetype at = 0; // in place, and from + at in rows
+    for (qsizetype n = 0; n < next.size();) {
+        if (!held.at(n)) {
+            flush();
+            // A run of new rows goes in as one insert.
+            qsizetype run = n + 1;
+            while (run < next.size() && !held.at(run))
+                ++run;
+            beginInsertRows({}, int(from + at), int(from + at + run - n - 1));
+            rows.insert(from + at, run - n, Row());
+            place.insert(at, run - n, -1);
+            for (qsizetype k = n; k < run; ++k) {
+                rows[from + at + k - n] = next.at(k);
+                place[at + k - n] = k;
+            }
+            endInsertRows();
+            at += run - n;
+            n = run;
+            continue;
+        }
+        if (place.at(at) != n) {
+            const qsizetype found = place.indexOf(n, at + 1);
+            beginMoveRows({}, int(from + found), int(from + found), {}, int(from + at));
+            rows.move(from + found, from + at);
+            place.move(found, at);
+            endMoveRows();
+        }
+        settle(from + at, n);
         ++at;
         ++n;
     }

@@ -245,6 +245,10 @@ Item {
                 clip: true
                 spacing: 0
                 reuseItems: true
+                // Rows are made only where the list shows them: a letter that brings hundreds of
+                // rows back builds or rebinds no row beyond the view, and a scroll step reuses the
+                // rows that just left it.
+                cacheBuffer: 0
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 model: history.rows

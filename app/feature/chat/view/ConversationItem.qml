@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 
 // One row of the work history: compact (one line, the sidebar) or detailed (icon tile, title,
 // preview and age, the history pane), dense or regular. It marks the open conversation, turns a
@@ -275,27 +274,36 @@ Item {
             width: root.organizer ? 4 : 6
             height: 1
         }
-        AbstractButton {
+        // A plain item rather than a control: every row makes one, and a control costs several
+        // times a row's other parts to make when rows come back under a search.
+        Item {
             id: more
             objectName: "conversationMore"
             visible: root.organizer || root.selected
             anchors.verticalCenter: parent.verticalCenter
             width: root.dense ? 26 : 34
             height: width
-            hoverEnabled: root.interactive && visible
-            enabled: root.interactive
-            onPressed: root.menuRequested(mapToItem(null, width, 0))
-            background: Rectangle {
+            Accessible.role: Accessible.Button
+            Rectangle {
+                anchors.fill: parent
                 radius: 6
-                color: more.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                color: moreArea.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
             }
-            contentItem: Text {
+            Text {
+                anchors.fill: parent
                 text: "\ue0b6"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.family: root.iconFamily
                 font.pixelSize: root.dense ? 15 : 17
                 color: root.selected ? "#D7D3FF" : "#9298A3"
+            }
+            MouseArea {
+                id: moreArea
+                anchors.fill: parent
+                enabled: root.interactive
+                hoverEnabled: root.interactive && more.visible
+                onPressed: root.menuRequested(more.mapToItem(null, more.width, 0))
             }
         }
     }

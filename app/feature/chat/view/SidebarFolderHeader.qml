@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // The header of a folder section: chevron, folder glyph (with its work-icon badge in the regular
 // size), the name and count, and the "…" button. A click toggles the folder; a right click or a
@@ -131,21 +130,32 @@ Item {
                 color: "#6F7888"
             }
         }
-        AbstractButton {
+        // A plain item rather than a control, as the rows' "…" (see ConversationItem).
+        Item {
             id: more
             objectName: "folderMore"
+            readonly property real padding: header.dense ? 4 : 6
             anchors.verticalCenter: parent.verticalCenter
-            padding: header.dense ? 4 : 6
-            onPressed: header.menuRequested(mapToItem(null, pressX, pressY))
-            background: Rectangle {
+            width: moreGlyph.implicitWidth + 2 * padding
+            height: moreGlyph.implicitHeight + 2 * padding
+            Accessible.role: Accessible.Button
+            Rectangle {
+                anchors.fill: parent
                 radius: 6
                 color: header.dense ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
             }
-            contentItem: Text {
+            Text {
+                id: moreGlyph
+                x: more.padding
+                y: more.padding
                 text: "\ue0b6"
                 font.family: header.iconFamily
                 font.pixelSize: 14
                 color: "#9FA8B8"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => header.menuRequested(more.mapToItem(null, mouse.x, mouse.y))
             }
         }
     }

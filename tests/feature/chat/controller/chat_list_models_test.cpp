@@ -127,7 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncCase{"replaceAll", {u"a"_s, u"b"_s}, {u"x"_s, u"y"_s}, 1, 1, 0},
                       SyncCase{"empty", {u"a"_s, u"b"_s}, {}, 0, 1, 0},
                       SyncCase{"fromEmpty", {}, {u"a"_s, u"b"_s}, 1, 0, 0},
-                      SyncCase{"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, 0, 0, 0}),
+                      SyncCase{"same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}, 0, 0, 0},
+                      SyncCase{"reverse", {u"a"_s, u"b"_s, u"c"_s}, {u"c"_s, u"b"_s, u"a"_s}, 0, 0, 2},
+                      SyncCase{
+                          "sameSizeOtherKey", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"x"_s, u"c"_s}, 1, 1, 0},
+                      SyncCase{"removeMoveAndInsert",
+                               {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s},
+                               {u"e"_s, u"x"_s, u"b"_s, u"d"_s},
+                               1,
+                               2,
+                               1}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(ChatListModels, AChangedRowIsReplacedInPlaceWithOneDataChanged)

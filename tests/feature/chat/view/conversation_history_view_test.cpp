@@ -336,6 +336,52 @@ TEST_F(ConversationHistoryViewTest, DraggedRowLightsTheFolderAndMovesOnDrop)
     EXPECT_FALSE(controller.history()->isDragging());
 }
 
+// The "…" of the selected row and of a folder header: a press opens that menu (the row's at the
+// button's top-right corner, the folder's at the press) and neither opens the row nor toggles the
+// folder beneath.
+struct MoreCase {
+    const char *name;
+    const char *owner;
+    const char *button;
+    const char *firstEntry;
+    bool atTopRight;
+};
+
+class ConversationHistoryMoreTest : public ConversationHistoryViewTest,
+                                    public ::testing::WithParamInterface<MoreCase> {};
+
+TEST_P(ConversationHistoryMoreTest, OpensItsMenuAndNothingBeneath)
+{
+    QQuickItem *history = loadHistory(seeded(), false, {}, {460, 560});
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *owner = visual(QString::fromUtf8(GetParam().owner));
+    ASSERT_TRUE(owner);
+    QQuickItem *more = findVisual(owner, QString::fromUtf8(GetParam().button));
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(more->isVisible());
+    const QPointF press(more->width() / 2, more->height() / 2);
+    // The press lands on a whole pixel of the window.
+    const QPointF expected = GetParam().atTopRight ? more->mapToScene(QPointF(more->width(), 0))
+                                                   : QPointF(more->mapToScene(press).toPoint());
+    clickAt(more, press);
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *entry = visual(QString::fromUtf8(GetParam().firstEntry));
+        return entry && entry->isVisible();
+    }));
+    EXPECT_EQ(find(u"history"_s)->property("menuPoint").toPointF(), expected);
+    EXPECT_EQ(controller.historyPort.calls, QStringList()) << "the row beneath did not open";
+    settle();
+    EXPECT_FALSE(findVisual(window().contentItem(), u"folder-hint-f1"_s))
+        << "the folder beneath stays closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ConversationHistoryMoreTest,
+    ::testing::Values(MoreCase{"Row", "conversation-row-c2", "conversationMore", "sidebar-menu-rename", true},
+                      MoreCase{"Folder", "folder-section-f1", "folderMore", "sidebar-menu-new", false}),
+    [](const ::testing::TestParamInfo<MoreCase> &p) { return std::string(p.param.name); });
+
 TEST_F(ConversationHistoryViewTest, RowOpensItsConversation)
 {
     QQuickItem *history = loadHistory(seeded(), false);
