@@ -572,6 +572,8 @@ void RillmarkDocument::rebuild()
     const bool countChanging = _rows.size() != entries.size();
     if (_rows.size() > common) {
         beginRemoveRows({}, int(common), int(_rows.size()) - 1);
+        for (size_t j = common; j < _rows.size(); ++j)
+            dropPartModelsOf(_rows[j].key);
         _rows.resize(common);
         endRemoveRows();
     }
@@ -850,6 +852,26 @@ void RillmarkDocument::tickReveals()
     }
     if (!any)
         _revealTimer.stop();
+}
+
+void RillmarkDocument::dropPartModelsOf(const QString &key)
+{
+    // A row made again with the same key starts from fresh models, not from the forms that hold these.
+    const QString inside = key + u'/';
+    for (auto it = _partModels.begin(); it != _partModels.end();) {
+        if (it.key().startsWith(inside)) {
+            it.value()->deleteLater();
+            it = _partModels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _light.begin(); it != _light.end();) {
+        if (it.key() == key || it.key().startsWith(inside))
+            it = _light.erase(it);
+        else
+            ++it;
+    }
 }
 
 BlockItemsModel *RillmarkDocument::partModel(const QString &path)

@@ -215,6 +215,8 @@ private:
     QVariant lightForm(const QVariant &full, const QString &path);
     QVariant lightChildren(const QVariantList &children, const QString &path);
     BlockItemsModel *partModel(const QString &path);
+    // Frees the list models of a row that goes (their views go with it).
+    void dropPartModelsOf(const QString &key);
     struct Light {
         QVariant full;
         QVariant light;
