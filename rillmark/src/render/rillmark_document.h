@@ -220,6 +220,7 @@ private:
     struct Light {
         QVariant full;
         QVariant light;
+        QList<Light> items; // a list's items, by place
     };
     QHash<QString, Light> _light;
     QHash<QString, BlockItemsModel *> _partModels;
