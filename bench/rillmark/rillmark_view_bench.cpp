@@ -36,36 +36,57 @@ const QString &answer(int kilobytes)
     return out;
 }
 
+// Microseconds per chunk over the first and the last tenth of a stream's chunks, reported as the
+// counters first_us, last_us and their ratio.
+class TenthsClock {
+public:
+    explicit TenthsClock(qsizetype chunks) : _chunks(chunks), _tenth(std::max<qsizetype>(1, chunks / 10)) {}
+    void start() { _clock.start(); }
+    // After chunk `i` is done.
+    void stop(qsizetype i)
+    {
+        const double us = double(_clock.nsecsElapsed()) / 1e3;
+        if (i < _tenth)
+            _first += us / double(_tenth);
+        if (i >= _chunks - _tenth)
+            _last += us / double(_tenth);
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["first_us"] = _first;
+        state.counters["last_us"] = _last;
+        state.counters["last/first"] = _first > 0 ? _last / _first : 0;
+    }
+
+private:
+    qsizetype _chunks;
+    qsizetype _tenth;
+    double _first = 0;
+    double _last = 0;
+    QElapsedTimer _clock;
+};
+
 void streamIntoModel(benchmark::State &state)
 {
     const QString &text = answer(int(state.range(0)));
     const qsizetype chunk = state.range(1);
-    double first = 0;
-    double last = 0;
+    TenthsClock tenths(0);
     for (auto _ : state) {
         rillmark::RillmarkDocument doc;
         doc.setAnimate(true);
         const qsizetype chunks = (text.size() + chunk - 1) / chunk;
-        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
-        first = last = 0;
-        QElapsedTimer clock;
+        tenths = TenthsClock(chunks);
         for (qsizetype i = 0; i < chunks; ++i) {
-            clock.start();
+            tenths.start();
             doc.append(text.mid(i * chunk, chunk));
             doc.flush();
-            const double us = double(clock.nsecsElapsed()) / 1e3;
-            if (i < tenth)
-                first += us / double(tenth);
-            if (i >= chunks - tenth)
-                last += us / double(tenth);
+            tenths.stop(i);
         }
         doc.finish();
         doc.flush();
         benchmark::DoNotOptimize(doc.count());
     }
-    state.counters["first_us"] = first;
-    state.counters["last_us"] = last;
-    state.counters["last/first"] = first > 0 ? last / first : 0;
+    tenths.report(state);
 }
 
 BENCHMARK(streamIntoModel)
@@ -116,29 +137,20 @@ void streamLongBlock(benchmark::State &state)
 {
     const QString text = longBlock(int(state.range(0)));
     const qsizetype chunk = 20;
-    double first = 0;
-    double last = 0;
+    TenthsClock tenths(0);
     for (auto _ : state) {
         rillmark::RillmarkDocument doc;
         const qsizetype chunks = (text.size() + chunk - 1) / chunk;
-        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
-        first = last = 0;
-        QElapsedTimer clock;
+        tenths = TenthsClock(chunks);
         for (qsizetype i = 0; i < chunks; ++i) {
-            clock.start();
+            tenths.start();
             doc.append(text.mid(i * chunk, chunk));
             doc.flush();
-            const double us = double(clock.nsecsElapsed()) / 1e3;
-            if (i < tenth)
-                first += us / double(tenth);
-            if (i >= chunks - tenth)
-                last += us / double(tenth);
+            tenths.stop(i);
         }
         benchmark::DoNotOptimize(doc.count());
     }
-    state.counters["first_us"] = first;
-    state.counters["last_us"] = last;
-    state.counters["last/first"] = first > 0 ? last / first : 0;
+    tenths.report(state);
 }
 
 BENCHMARK(streamLongBlock)
@@ -154,8 +166,7 @@ void streamLongBlockIntoView(benchmark::State &state)
 {
     const QString text = longBlock(int(state.range(0)));
     const qsizetype chunk = 80;
-    double first = 0;
-    double last = 0;
+    TenthsClock tenths(0);
     for (auto _ : state) {
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -178,25 +189,17 @@ void streamLongBlockIntoView(benchmark::State &state)
         view->setParentItem(window.contentItem());
         auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
         const qsizetype chunks = (text.size() + chunk - 1) / chunk;
-        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
-        first = last = 0;
-        QElapsedTimer clock;
+        tenths = TenthsClock(chunks);
         for (qsizetype i = 0; i < chunks; ++i) {
-            clock.start();
+            tenths.start();
             doc->append(text.mid(i * chunk, chunk));
             doc->flush();
             QCoreApplication::processEvents();
-            const double us = double(clock.nsecsElapsed()) / 1e3;
-            if (i < tenth)
-                first += us / double(tenth);
-            if (i >= chunks - tenth)
-                last += us / double(tenth);
+            tenths.stop(i);
         }
         benchmark::DoNotOptimize(doc->count());
     }
-    state.counters["first_us"] = first;
-    state.counters["last_us"] = last;
-    state.counters["last/first"] = first > 0 ? last / first : 0;
+    tenths.report(state);
 }
 
 BENCHMARK(streamLongBlockIntoView)

@@ -178,6 +178,12 @@ const PATCHES = {
         // The engine's "u" flag matches nothing; the patterns were rewritten without it.
         "+ (language.unicodeRegex ? 'u' : '')",
         "",
+    ], [
+        // A streaming block is highlighted a few lines at a time: each call resumes in the mode where
+        // the previous one ended (the library keeps that continuation internally only).
+        "  function highlight(codeOrLanguageName, optionsOrCode, ignoreIllegals) {",
+        "  hljs.osvaraResume = function(languageName, code, top) { return _highlight(languageName, code, true, top); };\n" +
+        "  function highlight(codeOrLanguageName, optionsOrCode, ignoreIllegals) {",
     ]],
 };
 
@@ -233,6 +239,35 @@ function main(target) {
         if (result.errorRaised)
             throw result.errorRaised;
         return result.value;
+    }
+    // The modes where resumed calls ended, by number, for the calls that go on from them.
+    var osvaraModes = {};
+    var osvaraNextMode = 1;
+    // Highlights code that follows the code a call with mode number "from" ended (0: from the start).
+    // Gives [html, number of the mode it ended in, or 0 when "keep" is false], or null for a language
+    // it does not know.
+    function osvaraHighlightResume(code, language, from, keep) {
+        if (!hljs.getLanguage(language))
+            return null;
+        var top;
+        if (from) {
+            top = osvaraModes[from];
+            if (!top)
+                throw new Error('no such mode: ' + from);
+        }
+        var result = hljs.osvaraResume(language, code, top);
+        if (result.errorRaised)
+            throw result.errorRaised;
+        var id = 0;
+        if (keep && result._top) {
+            id = osvaraNextMode++;
+            osvaraModes[id] = result._top;
+        }
+        return [result.value, id];
+    }
+    function osvaraForgetModes(ids) {
+        for (var i = 0; i < ids.length; ++i)
+            delete osvaraModes[ids[i]];
     }
     `;
     fs.mkdirSync(path.dirname(target), { recursive: true });

@@ -80,11 +80,11 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            // A few lines per Text: a growing block lays out only its last piece again.
+            // A few lines per Text: a growing block makes and lays out only its changed pieces again.
             Column {
                 id: codeLines
                 Repeater {
-                    model: CodeLinesModel { html: highlight.html }
+                    model: highlight.lines
                     delegate: Text {
                         required property var entry
                         objectName: "codeText"

@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Rillmark
 
-// A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item.
-Column {
+// A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item. The items
+// stand in a BlockColumn: a growing last item places only itself again.
+BlockColumn {
     id: list
     property var blockData: ({})
     property RillmarkBase view

@@ -118,7 +118,8 @@ Column {
                 policy: scroller.contentWidth > scroller.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 visible: policy === ScrollBar.AlwaysOn
             }
-            Column {
+            // The header and the rows; a growing last row places only itself again.
+            BlockColumn {
                 id: grid
                 width: Math.max(table.columns * table.columnWidth, 0)
                 Rectangle {

@@ -1,5 +1,7 @@
 #include "render/block_items_model.h"
 
+#include <algorithm>
+
 namespace rillmark {
 
 BlockItemsModel::BlockItemsModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -21,12 +23,12 @@ QHash<int, QByteArray> BlockItemsModel::roleNames() const
     return {{EntryRole, "entry"}};
 }
 
-void BlockItemsModel::setItems(const QVariantList &items)
+void BlockItemsModel::setItems(const QVariantList &items, qsizetype unchanged)
 {
     const qsizetype before = _items.size();
     const qsizetype common = std::min(items.size(), before);
     bool changed = false;
-    for (qsizetype i = 0; i < common; ++i) {
+    for (qsizetype i = std::clamp<qsizetype>(unchanged, 0, common); i < common; ++i) {
         if (_items[i] == items[i])
             continue;
         _items[i] = items[i];

@@ -26,7 +26,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QVariantList &items() const { return _items; }
-    void setItems(const QVariantList &items);
+    void setItems(const QVariantList &items) { setItems(items, 0); }
+    // The same, when the first `unchanged` entries are known to be the ones shown: only the rest are
+    // compared.
+    void setItems(const QVariantList &items, qsizetype unchanged);
     int count() const { return int(_items.size()); }
 
 signals:

@@ -4,9 +4,26 @@
 #include "render/highlight_markup.h"
 #include "render/rillmark_document.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace rillmark {
 
-CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent), _html(plainRichText({})) {}
+namespace {
+
+qsizetype commonPrefix(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto end = a.begin() + n;
+    return std::mismatch(a.begin(), end, b.begin()).first - a.begin();
+}
+
+} // namespace
+
+CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent)
+{
+    render();
+}
 
 CodeHighlight::~CodeHighlight()
 {
@@ -28,6 +45,7 @@ void CodeHighlight::setLanguage(const QString &language)
         return;
     _language = language;
     _shown.reset();
+    _runsChangedFrom = 0;
     inputTouched();
 }
 
@@ -89,6 +107,7 @@ void CodeHighlight::refresh()
     CodeHighlighter *h = highlighter();
     if (_language.trimmed().isEmpty() || !h) {
         _shown.reset();
+        _runsChangedFrom = 0;
         render();
         return;
     }
@@ -109,33 +128,96 @@ void CodeHighlight::onOutcome(const QString &language, const QString &code, cons
 {
     if (language != _language)
         return;
-    if (code != _code) {
-        // Runs for an older text: kept only while the text still begins with it and they are newer
-        // than what shows; anything else is stale and dropped.
-        const bool beginning = _code.startsWith(code) && (!_shown || code.size() > _shown->code.size());
-        if (!beginning || !outcome.spans)
+    // A closed block shows its whole text's runs; what a stream still sends is older.
+    if (_closed && code != _code)
+        return;
+    if (!outcome.spans) {
+        // A failure for an older text says nothing about this one.
+        if (code != _code)
             return;
-    }
-    if (outcome.spans)
-        _shown = Shown{code, *outcome.spans};
-    else
         _shown.reset();
+        _runsChangedFrom = 0;
+        render();
+        return;
+    }
+    merge(code, outcome);
     render();
+}
+
+void CodeHighlight::merge(const QString &code, const HighlightOutcome &outcome)
+{
+    const qsizetype from = outcome.from;
+    if (from == 0) {
+        _shown = Shown{code, *outcome.spans, outcome.settled};
+        _runsChangedFrom = 0;
+        return;
+    }
+    // The runs go on from a line the shown runs reach, in the same text up to there; otherwise the
+    // stream starts again from the beginning.
+    if (!_shown || from > _shown->settled || from > _shown->code.size() ||
+        QStringView(_shown->code).first(from) != QStringView(code).first(from)) {
+        if (CodeHighlighter *h = _asked.data()) {
+            h->restartStream(this);
+            refresh();
+        }
+        return;
+    }
+    HighlightSpans &spans = _shown->spans;
+    while (!spans.isEmpty() && spans.last().start >= from)
+        spans.removeLast();
+    if (!spans.isEmpty() && spans.last().start + spans.last().length > from)
+        spans.last().length = from - spans.last().start;
+    for (const HighlightSpan &span : *outcome.spans) {
+        // A run cut where one call ended and the next went on is one run again.
+        if (!spans.isEmpty() && spans.last().start + spans.last().length == span.start &&
+            spans.last().scopes == span.scopes && span.start == from)
+            spans.last().length += span.length;
+        else
+            spans.append(span);
+    }
+    _shown->code = code;
+    _shown->settled = outcome.settled;
+    _runsChangedFrom = std::min(_runsChangedFrom, from);
+}
+
+SyntaxTheme CodeHighlight::theme() const
+{
+    return _document ? _document->syntaxTheme() : SyntaxTheme::atomOneDark();
+}
+
+QString CodeHighlight::html() const
+{
+    if (!_shown)
+        return plainRichText(_drawnCode);
+    HighlightSpans spans;
+    for (const HighlightSpan &span : _shown->spans) {
+        if (span.start >= _drawnRuns)
+            break;
+        spans.append(span);
+        spans.last().length = std::min(span.length, _drawnRuns - span.start);
+    }
+    return highlightedRichText(_drawnCode, spans, _drawnTheme);
 }
 
 void CodeHighlight::render()
 {
-    QString html;
-    if (_shown && _code.startsWith(_shown->code)) {
-        const SyntaxTheme theme = _document ? _document->syntaxTheme() : SyntaxTheme::atomOneDark();
-        html = highlightedRichText(_code, _shown->spans, theme);
-    } else {
-        _shown.reset();
-        html = plainRichText(_code);
-    }
-    if (html == _html)
+    const SyntaxTheme currentTheme = theme();
+    const qsizetype runs = _shown ? commonPrefix(_shown->code, _code) : 0;
+    const qsizetype same = commonPrefix(_drawnCode, _code);
+    const bool themeChanged = !(currentTheme == _drawnTheme);
+    if (_drawn && same == _code.size() && same == _drawnCode.size() && runs == _drawnRuns &&
+        _runsChangedFrom >= _code.size() && !themeChanged)
         return;
-    _html = html;
+    // Runs drawn in a part where they no longer apply, or apply now, change it too.
+    const qsizetype from = std::min({same, _runsChangedFrom, runs, _drawnRuns});
+    static const HighlightSpans none;
+    const int first = _pieces.update(_code, _shown ? _shown->spans : none, runs, from, currentTheme);
+    _lines.setPieces(_pieces.pieces(), first);
+    _drawnCode = _code;
+    _drawnRuns = runs;
+    _drawnTheme = currentTheme;
+    _runsChangedFrom = std::numeric_limits<qsizetype>::max();
+    _drawn = true;
     emit htmlChanged();
 }
 

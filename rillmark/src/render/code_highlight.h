@@ -1,6 +1,8 @@
 #pragma once
 
+#include "render/code_lines_model.h"
 #include "render/highlight_span.h"
+#include "render/rich_text_lines.h"
 #include "render/rillmark_document.h"
 
 #include <QObject>
@@ -9,9 +11,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The highlighted rich text of one code block for its view. Shows plain text until the highlighter's
-// runs arrive; a closed block already highlighted shows its runs at once. While a block streams, the
-// newest runs for a beginning of its text are shown with the rest plain, so the text is never wrong.
+// The highlighted rich text of one code block for its view, in pieces of a few lines (`lines`). Shows
+// plain text until the highlighter's runs arrive; a closed block already highlighted shows its runs at
+// once. While a block streams, the highlighter sends the runs of its changed lines only, which join
+// the runs shown; runs show as far as the text is still the one they were made for, the rest plain, so
+// the text is never wrong. Only the pieces from the first changed line or run on are made again.
 namespace rillmark {
 
 class CodeHighlighter;
@@ -27,7 +31,10 @@ class CodeHighlight : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool closed READ closed WRITE setClosed NOTIFY inputChanged FINAL)
     // Gives the syntax theme.
     Q_PROPERTY(rillmark::RillmarkDocument *document READ document WRITE setDocument NOTIFY inputChanged FINAL)
+    // The whole rich text the pieces show (made when read).
     Q_PROPERTY(QString html READ html NOTIFY htmlChanged FINAL)
+    // The rich text in pieces, one Text each.
+    Q_PROPERTY(rillmark::CodeLinesModel *lines READ lines CONSTANT FINAL)
     // The shown text carries highlight runs.
     Q_PROPERTY(bool highlighted READ highlighted NOTIFY htmlChanged FINAL)
 
@@ -43,8 +50,9 @@ public:
     void setClosed(bool closed);
     RillmarkDocument *document() const { return _document; }
     void setDocument(RillmarkDocument *document);
-    QString html() const { return _html; }
-    bool highlighted() const { return _shown.has_value(); }
+    QString html() const;
+    CodeLinesModel *lines() { return &_lines; }
+    bool highlighted() const { return _drawnRuns > 0; }
 
     // Uses this highlighter instead of the shared one (tests).
     void setHighlighter(CodeHighlighter *highlighter);
@@ -58,8 +66,9 @@ signals:
 
 private:
     struct Shown {
-        QString code;
+        QString code; // the text the runs were made for
         HighlightSpans spans;
+        qsizetype settled = 0; // the stream goes on from a line end before this
     };
 
     CodeHighlighter *highlighter() const;
@@ -67,6 +76,8 @@ private:
     void refresh();
     void onOutcome(const QString &language, const QString &code, const HighlightOutcome &outcome);
     void render();
+    void merge(const QString &code, const HighlightOutcome &outcome);
+    SyntaxTheme theme() const;
 
     QString _code;
     QString _language;
@@ -75,7 +86,13 @@ private:
     QPointer<CodeHighlighter> _highlighter;
     QPointer<CodeHighlighter> _asked; // the highlighter that may still hold a request of ours
     std::optional<Shown> _shown;
-    QString _html;
+    CodeLinesModel _lines;
+    CodeRichTextPieces _pieces{CodeLinesModel::kDefaultLinesPerPiece};
+    QString _drawnCode;             // the text the pieces show
+    qsizetype _drawnRuns = 0;       // how far runs are drawn in it
+    qsizetype _runsChangedFrom = 0; // the first unit whose runs changed since the pieces were made
+    SyntaxTheme _drawnTheme;
+    bool _drawn = false;
     bool _complete = false;
     bool _refreshQueued = false;
 };

@@ -1,6 +1,7 @@
 #include "render/code_highlighter.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,12 +74,15 @@ void CodeHighlighter::request(QObject *client, const QString &language, const QS
     Client &entry = _clients[client];
     entry.done = std::move(done);
     if (open) {
-        entry.pending = Job{language, code, true};
+        if (entry.stream == 0)
+            entry.stream = _nextStream++;
+        entry.pending = Job{language, code, true, entry.stream, false};
         if (!_frame.isActive())
             _frame.start();
         return;
     }
     entry.pending.reset();
+    forgetStream(entry);
     if (const auto hit = cached(language, code)) {
         entry.done(language, code, *hit);
         return;
@@ -95,7 +99,29 @@ void CodeHighlighter::request(QObject *client, const QString &language, const QS
 
 void CodeHighlighter::cancel(QObject *client)
 {
-    _clients.remove(client);
+    const auto found = _clients.find(client);
+    if (found == _clients.end())
+        return;
+    forgetStream(found.value());
+    _clients.erase(found);
+}
+
+void CodeHighlighter::restartStream(QObject *client)
+{
+    const auto found = _clients.find(client);
+    if (found != _clients.end())
+        found->restart = true;
+}
+
+void CodeHighlighter::forgetStream(Client &client)
+{
+    if (client.stream == 0)
+        return;
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, stream = client.stream] { worker->forget(stream); },
+        Qt::QueuedConnection);
+    client.stream = 0;
+    client.restart = false;
 }
 
 void CodeHighlighter::send(const Job &job, QObject *client)
@@ -103,6 +129,15 @@ void CodeHighlighter::send(const Job &job, QObject *client)
     const quint64 ticket = _nextTicket++;
     _tickets.insert(ticket, Ticket{client, job});
     ++_jobsRun;
+    if (job.open && job.stream != 0) {
+        QMetaObject::invokeMethod(
+            _worker,
+            [worker = _worker, ticket, job] {
+                worker->runStream(ticket, job.stream, job.language, job.code, job.restart);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         _worker,
         [worker = _worker, ticket, language = job.language, code = job.code] {
@@ -123,6 +158,7 @@ void CodeHighlighter::onFrame()
             continue;
         }
         client.inFlight = true;
+        client.pending->restart = std::exchange(client.restart, false);
         send(*client.pending, it.key());
         client.pending.reset();
     }

@@ -35,7 +35,7 @@ CodeLinesModel::CodeLinesModel(QObject *parent) : BlockItemsModel(parent)
 {
     _recolour.setSingleShot(true);
     _recolour.setInterval(16);
-    connect(&_recolour, &QTimer::timeout, this, &CodeLinesModel::apply);
+    connect(&_recolour, &QTimer::timeout, this, [this] { apply(_waiting); });
 }
 
 void CodeLinesModel::setHtml(const QString &html)
@@ -57,23 +57,33 @@ void CodeLinesModel::setLinesPerPiece(int lines)
     emit htmlChanged();
 }
 
+void CodeLinesModel::setPieces(const QStringList &pieces, int from)
+{
+    _target = pieces;
+    apply(std::min<qsizetype>(from, _waiting));
+}
+
 void CodeLinesModel::split()
 {
     _target = splitRichTextLines(_html, _linesPerPiece);
-    apply();
+    apply(0);
 }
 
-void CodeLinesModel::apply()
+void CodeLinesModel::apply(qsizetype from)
 {
     const QVariantList &shown = items();
+    from = std::clamp<qsizetype>(from, 0, std::min(shown.size(), _target.size()));
     QVariantList next;
     next.reserve(_target.size());
-    for (const QString &piece : _target)
-        next << piece;
+    for (qsizetype i = 0; i < from; ++i)
+        next << shown[i];
+    for (qsizetype i = from; i < _target.size(); ++i)
+        next << _target[i];
     // Text changes show at once; colour-only changes within the budget, from the end backwards.
     int budget = kRecolouredPerFrame;
     bool deferred = false;
-    for (qsizetype i = std::min(shown.size(), _target.size()) - 1; i >= 0; --i) {
+    _waiting = _target.size();
+    for (qsizetype i = std::min(shown.size(), _target.size()) - 1; i >= from; --i) {
         const QString old = shown[i].toString();
         if (old == _target[i] || !sameTextApartFromRuns(old, _target[i]))
             continue;
@@ -82,9 +92,10 @@ void CodeLinesModel::apply()
         } else {
             next[i] = shown[i];
             deferred = true;
+            _waiting = i;
         }
     }
-    setItems(next);
+    setItems(next, from);
     if (deferred)
         _recolour.start();
     else

@@ -28,6 +28,8 @@ public:
     void setHtml(const QString &html);
     int linesPerPiece() const { return _linesPerPiece; }
     void setLinesPerPiece(int lines);
+    // The pieces themselves (CodeRichTextPieces), when those before `from` are the ones last given.
+    void setPieces(const QStringList &pieces, int from);
     // Colour changes still waiting for a frame.
     bool recolourPending() const { return _recolour.isActive(); }
 
@@ -36,11 +38,13 @@ signals:
 
 private:
     void split();
-    void apply();
+    // Shows the target; pieces before `from` already show theirs.
+    void apply(qsizetype from);
 
     QString _html;
     QStringList _target; // the pieces of _html, shown once every colour change is applied
     QTimer _recolour;
+    qsizetype _waiting = 0; // the first piece whose colours may still wait
     int _linesPerPiece = kDefaultLinesPerPiece;
 };
 

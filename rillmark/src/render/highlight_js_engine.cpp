@@ -101,6 +101,8 @@ private:
 struct HighlightJsEngine::State {
     QJSEngine engine;
     QJSValue function;
+    QJSValue resume;
+    QJSValue forget;
     std::chrono::milliseconds timeout;
     bool loaded = false;
     HighlightWatchdog watchdog{&engine};
@@ -113,6 +115,8 @@ HighlightJsEngine::HighlightJsEngine(std::chrono::milliseconds timeout, const QS
     const QJSValue result = _d->engine.evaluate(script, u"highlight_bundle.js"_s);
     _d->function = _d->engine.globalObject().property(u"osvaraHighlight"_s);
     _d->loaded = !result.isError() && _d->function.isCallable();
+    _d->resume = _d->engine.globalObject().property(u"osvaraHighlightResume"_s);
+    _d->forget = _d->engine.globalObject().property(u"osvaraForgetModes"_s);
     if (!_d->loaded)
         qCWarning(lcHighlight) << "the highlighter did not load:" << result.toString();
 }
@@ -130,6 +134,49 @@ QString HighlightJsEngine::bundledScript()
 bool HighlightJsEngine::loaded() const
 {
     return _d->loaded;
+}
+
+bool HighlightJsEngine::resumable() const
+{
+    return _d->loaded && _d->resume.isCallable() && _d->forget.isCallable();
+}
+
+std::variant<HighlightJsEngine::Resumed, HighlightFailure>
+HighlightJsEngine::highlightResumed(const QString &code, const QString &language, int from, bool keep)
+{
+    if (!resumable())
+        return HighlightFailure::ScriptError;
+    _d->watchdog.arm(_d->timeout);
+    const QJSValue result =
+        _d->resume.call({QJSValue(code), QJSValue(language.trimmed()), QJSValue(from), QJSValue(keep)});
+    const bool fired = _d->watchdog.disarm();
+    if (fired)
+        _d->engine.setInterrupted(false);
+    if (result.isError()) {
+        if (fired)
+            return HighlightFailure::TimedOut;
+        qCDebug(lcHighlight) << "highlighting failed for" << language << result.toString();
+        return HighlightFailure::ScriptError;
+    }
+    if (result.isNull() || result.isUndefined())
+        return HighlightFailure::UnknownLanguage;
+    const QJSValue html = result.property(0);
+    if (!result.isArray() || !html.isString())
+        return HighlightFailure::BadOutput;
+    auto spans = parseHighlightHtml(html.toString(), code);
+    if (!spans)
+        return HighlightFailure::BadOutput;
+    return Resumed{std::move(*spans), result.property(1).toInt()};
+}
+
+void HighlightJsEngine::forgetModes(const QList<int> &modes)
+{
+    if (!resumable() || modes.isEmpty())
+        return;
+    QJSValue list = _d->engine.newArray(uint(modes.size()));
+    for (qsizetype i = 0; i < modes.size(); ++i)
+        list.setProperty(quint32(i), modes[i]);
+    _d->forget.call({list});
 }
 
 std::variant<QString, HighlightFailure> HighlightJsEngine::highlightHtml(const QString &code,

@@ -39,6 +39,18 @@ public:
     std::variant<QString, HighlightFailure> highlightHtml(const QString &code, const QString &language);
     // The same read back into runs of the code.
     std::variant<HighlightSpans, HighlightFailure> highlight(const QString &code, const QString &language);
+    // Code that goes on from where an earlier resumed call ended (`from`: its mode number; 0 for the
+    // start): its runs, and the number of the mode it ended in when `keep` (0 otherwise).
+    struct Resumed {
+        HighlightSpans spans;
+        int mode = 0;
+    };
+    // Whether the script resumes calls (osvaraHighlightResume).
+    bool resumable() const;
+    std::variant<Resumed, HighlightFailure> highlightResumed(const QString &code, const QString &language,
+                                                             int from, bool keep);
+    // Lets go of modes no later call goes on from.
+    void forgetModes(const QList<int> &modes);
     // Stops a running call, and every later one, from any thread: for shutting down.
     void interrupt();
 

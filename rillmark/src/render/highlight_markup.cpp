@@ -35,9 +35,9 @@ void apply(SyntaxStyle &into, const SyntaxStyle &style)
     into.bold = into.bold || style.bold;
 }
 
-// The style of nested scopes as a style sheet, outer ones first; "title.function_" takes "title" and
-// then its own entry, as the theme's class selectors do.
-QString cssOf(const QStringList &scopes, const SyntaxTheme &theme)
+} // namespace
+
+QString highlightStyle(const QStringList &scopes, const SyntaxTheme &theme)
 {
     SyntaxStyle merged;
     for (const QString &scope : scopes) {
@@ -61,8 +61,6 @@ QString cssOf(const QStringList &scopes, const SyntaxTheme &theme)
         css += u"font-weight:700;"_s;
     return css;
 }
-
-} // namespace
 
 std::optional<HighlightSpans> parseHighlightHtml(QStringView html, QStringView code)
 {
@@ -145,7 +143,7 @@ QString highlightedRichText(QStringView code, const HighlightSpans &spans, const
         const QString key = span.scopes.join(u' ');
         auto css = cssCache.constFind(key);
         if (css == cssCache.cend())
-            css = cssCache.insert(key, cssOf(span.scopes, theme));
+            css = cssCache.insert(key, highlightStyle(span.scopes, theme));
         const QString text = code.sliced(span.start, span.length).toString().toHtmlEscaped();
         if (css->isEmpty())
             out += text;

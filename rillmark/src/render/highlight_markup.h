@@ -18,6 +18,10 @@ std::optional<HighlightSpans> parseHighlightHtml(QStringView html, QStringView c
 // escaped plain text.
 QString highlightedRichText(QStringView code, const HighlightSpans &spans, const SyntaxTheme &theme);
 
+// The style of nested scopes as a style sheet, outer ones first; "title.function_" takes "title" and
+// then its own entry, as the theme's class selectors do.
+QString highlightStyle(const QStringList &scopes, const SyntaxTheme &theme);
+
 // The code as escaped plain rich text (inside <pre>).
 QString plainRichText(QStringView code);
 

@@ -1,10 +1,27 @@
 #include "render/rich_text_lines.h"
 
+#include "render/highlight_markup.h"
+
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace rillmark {
+
+namespace {
+
+// The <pre> of piece `index` of `count`: the margins of one <pre>, above the first and below the last.
+QString pieceTag(qsizetype index, qsizetype count)
+{
+    const bool first = index == 0, last = index + 1 == count;
+    return first && last ? u"<pre>"_s
+           : first       ? u"<pre style=\"margin-bottom:0px\">"_s
+           : last        ? u"<pre style=\"margin-top:0px\">"_s
+                         : u"<pre style=\"margin-top:0px; margin-bottom:0px\">"_s;
+}
+
+} // namespace
 
 QStringList splitRichTextLines(QStringView html, int linesPerPiece)
 {
@@ -52,15 +69,82 @@ QStringList splitRichTextLines(QStringView html, int linesPerPiece)
         cut(body.size());
 
     // Margins as the one <pre> had them: above the first piece, below the last.
-    for (qsizetype p = 0; p < pieces.size(); ++p) {
-        const bool first = p == 0, last = p + 1 == pieces.size();
-        const QString tag = first && last ? u"<pre>"_s
-                            : first       ? u"<pre style=\"margin-bottom:0px\">"_s
-                            : last        ? u"<pre style=\"margin-top:0px\">"_s
-                                          : u"<pre style=\"margin-top:0px; margin-bottom:0px\">"_s;
-        pieces[p] = tag + pieces[p] + u"</pre>"_s;
-    }
+    for (qsizetype p = 0; p < pieces.size(); ++p)
+        pieces[p] = pieceTag(p, pieces.size()) + pieces[p] + u"</pre>"_s;
     return pieces;
+}
+
+CodeRichTextPieces::CodeRichTextPieces(int linesPerPiece) : _linesPerPiece(std::max(1, linesPerPiece)) {}
+
+int CodeRichTextPieces::update(QStringView code, const HighlightSpans &spans, qsizetype runsUpTo,
+                               qsizetype changedFrom, const SyntaxTheme &theme)
+{
+    if (!_theme || !(*_theme == theme)) {
+        _css.clear();
+        _theme = theme;
+        changedFrom = 0;
+    }
+    changedFrom = std::clamp<qsizetype>(changedFrom, 0, code.size());
+    // The lines that begin after the change are found again.
+    const auto kept = std::upper_bound(_lineStarts.begin(), _lineStarts.end(), changedFrom);
+    const int firstLine = int(kept - _lineStarts.begin()) - 1;
+    _lineStarts.erase(kept, _lineStarts.end());
+    for (qsizetype at = code.indexOf(u'\n', _lineStarts.back()); at >= 0; at = code.indexOf(u'\n', at + 1))
+        _lineStarts.push_back(at + 1);
+    // A piece begins every linesPerPiece lines; a last line begun at the end of the code makes none.
+    const qsizetype lines = qsizetype(_lineStarts.size());
+    qsizetype count = (lines + _linesPerPiece - 1) / _linesPerPiece;
+    if (count > 1 && _lineStarts[size_t((count - 1) * _linesPerPiece)] >= code.size())
+        --count;
+    // The old last piece loses its bottom margin when more follow it.
+    qsizetype from = std::min<qsizetype>(firstLine / _linesPerPiece, _pieces.size());
+    if (count != _pieces.size())
+        from = std::min<qsizetype>(from, std::max<qsizetype>(0, _pieces.size() - 1));
+    _pieces.resize(count);
+    for (qsizetype p = from; p < count; ++p)
+        _pieces[p] = piece(code, spans, runsUpTo, int(p), theme);
+    return int(from);
+}
+
+QString CodeRichTextPieces::piece(QStringView code, const HighlightSpans &spans, qsizetype runsUpTo,
+                                  int index, const SyntaxTheme &theme)
+{
+    const size_t firstLine = size_t(index) * size_t(_linesPerPiece);
+    const size_t nextLine = firstLine + size_t(_linesPerPiece);
+    const qsizetype begin = _lineStarts[firstLine];
+    // The newline before the next piece's first line is the cut itself.
+    const qsizetype end = nextLine < _lineStarts.size() ? _lineStarts[nextLine] - 1 : code.size();
+    QString out = pieceTag(index, qsizetype(_pieces.size()));
+    out.reserve(out.size() + (end - begin) * 2 + 16);
+    // The first run that reaches into the piece; runs that overlap an earlier one are left out, as
+    // highlightedRichText leaves them out.
+    auto span =
+        std::lower_bound(spans.cbegin(), spans.cend(), begin,
+                         [](const HighlightSpan &s, qsizetype at) { return s.start + s.length <= at; });
+    qsizetype at = begin;
+    qsizetype drawnEnd = span == spans.cbegin() ? 0 : std::prev(span)->start + std::prev(span)->length;
+    const qsizetype runsEnd = std::min(runsUpTo, code.size());
+    for (; span != spans.cend() && span->start < std::min(end, runsEnd); ++span) {
+        if (span->start < drawnEnd)
+            continue;
+        drawnEnd = span->start + span->length;
+        const qsizetype runStart = std::max(span->start, begin);
+        const qsizetype runEnd = std::min({span->start + span->length, end, runsEnd});
+        out += code.sliced(at, runStart - at).toString().toHtmlEscaped();
+        const QString key = span->scopes.join(u' ');
+        auto css = _css.constFind(key);
+        if (css == _css.cend())
+            css = _css.insert(key, highlightStyle(span->scopes, theme));
+        const QString text = code.sliced(runStart, runEnd - runStart).toString().toHtmlEscaped();
+        if (css->isEmpty() || text.isEmpty())
+            out += text;
+        else
+            out += u"<span style=\""_s + *css + u"\">"_s + text + u"</span>"_s;
+        at = runEnd;
+    }
+    out += code.sliced(at, end - at).toString().toHtmlEscaped();
+    out += u"</pre>"_s;
+    return out;
 }
 
 } // namespace rillmark

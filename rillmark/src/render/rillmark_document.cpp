@@ -582,6 +582,8 @@ void RillmarkDocument::rebuild()
     const bool countChanging = _rows.size() != entries.size();
     if (_rows.size() > common) {
         beginRemoveRows({}, int(common), int(_rows.size()) - 1);
+        for (size_t j = common; j < _rows.size(); ++j)
+            dropPartModelsOf(_rows[j].key);
         _rows.resize(common);
         endRemoveRows();
     }
@@ -862,6 +864,26 @@ void RillmarkDocument::tickReveals()
         _revealTimer.stop();
 }
 
+void RillmarkDocument::dropPartModelsOf(const QString &key)
+{
+    // A row made again with the same key starts from fresh models, not from the forms that hold these.
+    const QString inside = key + u'/';
+    for (auto it = _partModels.begin(); it != _partModels.end();) {
+        if (it.key().startsWith(inside)) {
+            it.value()->deleteLater();
+            it = _partModels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _light.begin(); it != _light.end();) {
+        if (it.key() == key || it.key().startsWith(inside))
+            it = _light.erase(it);
+        else
+            ++it;
+    }
+}
+
 BlockItemsModel *RillmarkDocument::partModel(const QString &path)
 {
     BlockItemsModel *&model = _partModels[path];
@@ -900,6 +922,9 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
     const auto found = _light.constFind(path);
     if (found != _light.cend() && sameBuild(found->full, full))
         return found->light;
+    // A list's items as they were given last time, by place: items built as before keep their form.
+    const QList<Light> itemsBefore = found != _light.cend() ? found->items : QList<Light>{};
+    QList<Light> itemsNow;
     QVariantMap out = full.toMap();
     const QString kind = out.value(u"kind"_s).toString();
     if (kind == u"table") {
@@ -912,24 +937,28 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         const QVariantList items = out.value(u"items"_s).toList();
         QVariantList light;
         light.reserve(items.size());
+        itemsNow.reserve(items.size());
+        qsizetype unchanged = items.size();
         for (qsizetype i = 0; i < items.size(); ++i) {
-            const QString itemPath = path + u"/item/"_s + QString::number(i);
-            const auto item = _light.constFind(itemPath);
-            if (item != _light.cend() && sameBuild(item->full, items[i])) {
-                light << item->light;
+            if (i < itemsBefore.size() && sameBuild(itemsBefore[i].full, items[i])) {
+                light << itemsBefore[i].light;
+                itemsNow << itemsBefore[i];
                 continue;
             }
+            unchanged = std::min(unchanged, i);
+            const QString itemPath = path + u"/item/"_s + QString::number(i);
             QVariantMap entry = items[i].toMap();
             entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
-            _light.insert(itemPath, Light{items[i], entry});
             light << QVariant(entry);
+            itemsNow << Light{items[i], QVariant(entry), {}};
         }
         BlockItemsModel *model = partModel(path + u"/items"_s);
-        model->setItems(light);
+        // The model shows the items given last time, unless it was made anew just now.
+        model->setItems(light, itemsBefore.isEmpty() ? 0 : std::min(unchanged, itemsBefore.size()));
         out.insert(u"items"_s, QVariant::fromValue<QObject *>(model));
     }
     const QVariant light(out);
-    _light.insert(path, Light{full, light});
+    _light.insert(path, Light{full, light, std::move(itemsNow)});
     return light;
 }
 

@@ -217,9 +217,12 @@ private:
     QVariant lightForm(const QVariant &full, const QString &path);
     QVariant lightChildren(const QVariantList &children, const QString &path);
     BlockItemsModel *partModel(const QString &path);
+    // Frees the list models of a row that goes (their views go with it).
+    void dropPartModelsOf(const QString &key);
     struct Light {
         QVariant full;
         QVariant light;
+        QList<Light> items; // a list's items, by place
     };
     QHash<QString, Light> _light;
     QHash<QString, BlockItemsModel *> _partModels;

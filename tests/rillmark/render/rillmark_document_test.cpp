@@ -1,5 +1,8 @@
+#include "render/block_items_model.h"
 #include "render/rillmark_document.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -340,6 +343,38 @@ TEST(RillmarkDocument, TakenContentKeepsTheListModelsItsRowsHold)
     third.append(u"- x\n"_s);
     third.flush();
     third.takeContent().reset();
+}
+
+} // namespace
+
+namespace {
+
+// "* *" is a list of lists while it streams; the third "*" makes it a rule: the list's row goes, and
+// with it the list models its view read.
+TEST(RillmarkDocument, ARowThatGoesFreesItsListModels)
+{
+    RillmarkDocument doc;
+    doc.append(u"Intro\n\n* *"_s);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    ASSERT_EQ(doc.data(doc.index(1), RillmarkDocument::KindRole).toString(), u"list"_s);
+    const QPointer<QObject> items =
+        doc.data(doc.index(1), RillmarkDocument::BlockRole).toMap().value(u"items"_s).value<QObject *>();
+    ASSERT_TRUE(items);
+    doc.append(u" *"_s);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    EXPECT_EQ(doc.data(doc.index(1), RillmarkDocument::KindRole).toString(), u"rule"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(items);
+    EXPECT_TRUE(doc.findChildren<rillmark::BlockItemsModel *>().isEmpty());
+    // The same place made a list again gets models of its own.
+    doc.append(u"\n\n- a\n- b\n"_s);
+    doc.flush();
+    const QVariantMap last = doc.data(doc.index(doc.count() - 1), RillmarkDocument::BlockRole).toMap();
+    auto *model = qobject_cast<QAbstractItemModel *>(last.value(u"items"_s).value<QObject *>());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 } // namespace
