@@ -92,8 +92,19 @@ function askVariantOf(lower) {
 
 const CODE = ['```python', 'def fare(km: float) -> float:', '    return round(km * 0.21, 2)', '```'].join('\n');
 
+// The whole question on one line: line breaks and runs of spaces become one space.
+function oneLine(question) {
+  return (question || '').trim().replace(/\s+/g, ' ');
+}
+
+// The same inside the answer's bold, with the characters that would open or close markup escaped.
+function quotedInline(question) {
+  return oneLine(question).replace(/[\\`*_~[\]|]/g, '\\$&');
+}
+
 function answerText(question, long) {
-  const intro = `Here is what I found about **${question.slice(0, 40)}**.`;
+  const quoted = quotedInline(question);
+  const intro = quoted ? `Here is what I found about **${quoted}**.` : 'Here is what I found.';
   const parts = [intro, '', TABLE, '', 'A small helper to estimate a fare:', '', CODE, ''];
   if (long) {
     for (let i = 1; i <= 40; i += 1) parts.push(`${i}. Detail number ${i}: the _route_ continues past station ${i}.`);
@@ -119,6 +130,7 @@ function scriptFor(text, reply) {
   if (reply) return replyScript(reply);
   const lower = (text || '').toLowerCase();
   const long = lower.includes('long');
+  const query = oneLine(text);
   const steps = [
     { kind: 'status', phase: 'prepare', step: 'context', message: 'Preparing your workspace' },
     { kind: 'event', type: 'agent.started', payload: {} },
@@ -126,10 +138,8 @@ function scriptFor(text, reply) {
     { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Looking at the question. ' } },
     { kind: 'event', type: 'assistant.message_update.thinking_delta', payload: { delta: 'Comparing options.' } },
     { kind: 'event', type: 'assistant.message_update.thinking_end', payload: {} },
-    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'started',
-      message: `Searching "${text.slice(0, 60)}"...` },
-    { kind: 'tool', name: 'web_search', args: { query: text.slice(0, 60) }, phase: 'completed',
-      message: `Searching "${text.slice(0, 60)}" done.` },
+    { kind: 'tool', name: 'web_search', args: { query }, phase: 'started', message: `Searching "${query}"...` },
+    { kind: 'tool', name: 'web_search', args: { query }, phase: 'completed', message: `Searching "${query}" done.` },
   ];
   if (lower.includes('approval')) {
     steps.push({ kind: 'approval', summary: 'Run the fare calculator' });

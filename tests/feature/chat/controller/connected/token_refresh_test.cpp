@@ -1,5 +1,6 @@
 // The reconnect loop against a scripted gateway, on a clock the test moves: the access token is
-// refreshed only when the gateway refused it, and at most once per outage.
+// refreshed only when the gateway refused it, and at most once per outage. A return to the
+// foreground during a catch-up is kept for after it.
 #include "../fake_chat_scheduler.h"
 #include "../state_holder.h"
 #include "fake_socket_gateway.h"
@@ -9,6 +10,7 @@
 #include "wait.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -45,7 +47,7 @@ struct Reconnecting {
                 .runtime = runtime,
                 .events = events,
                 .scheduler = scheduler,
-                .loadConversations = [] { return core::Future<core::Done>::ready(core::Done{}); },
+                .loadConversations = [this] { return loadList(); },
                 .reloadHistory =
                     [](const QString &) {
                         return core::Future<OlderHistoryLoadResult>::ready(OlderHistoryLoadResult::failed());
@@ -75,6 +77,7 @@ struct Reconnecting {
 
     QString token = u"first"_s;
     int refreshes = 0;
+    std::function<core::Future<core::Done>()> loadList = [] { return core::Future<core::Done>::ready({}); };
     FakeChatScheduler scheduler;
     osvara::test::StateHolder port;
     ChatState &state = port.state;
@@ -153,6 +156,44 @@ TEST(TokenRefresh, EachOutageEarnsItsOwnRefresh)
     ASSERT_TRUE(osvara::test::waitFor([&] { return !chat.state.isConnected(); }, 10000));
     chat.runFor(6000);
     EXPECT_EQ(chat.refreshes, 2);
+}
+
+// The list load of each catch-up is held until the test lets it end.
+TEST(CatchUp, AReturnToTheForegroundDuringACatchUpRunsOneMoreAfterIt)
+{
+    FakeSocketGateway gateway;
+    Reconnecting chat(gateway.address());
+    std::vector<core::Promise<core::Done>> loads;
+    chat.loadList = [&] {
+        loads.emplace_back();
+        return loads.back().future();
+    };
+    const auto settled = [&] {
+        return osvara::test::waitFor([&] { return !chat.lifecycle->isCatchingUp(); }, 10000);
+    };
+    chat.start();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return loads.size() == 1; }, 10000));
+    ASSERT_TRUE(chat.lifecycle->isCatchingUp());
+
+    // two returns while the connect's catch-up waits on its list: none runs beside it, one after it
+    chat.lifecycle->handleAppResumed();
+    chat.lifecycle->handleAppResumed();
+    EXPECT_EQ(loads.size(), 1u);
+    loads[0].resolve({});
+    ASSERT_TRUE(osvara::test::waitFor([&] { return loads.size() == 2; }, 10000));
+    EXPECT_TRUE(chat.lifecycle->isCatchingUp());
+    loads[1].resolve({});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(loads.size(), 2u);
+
+    // a return with no catch-up running starts one at once
+    chat.lifecycle->handleAppResumed();
+    EXPECT_EQ(loads.size(), 3u);
+    loads[2].resolve({});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(loads.size(), 3u);
+    EXPECT_EQ(gateway.tokens.size(), 1); // all on the first connection
+    EXPECT_TRUE(chat.state.isConnected());
 }
 
 struct RefusalCase {

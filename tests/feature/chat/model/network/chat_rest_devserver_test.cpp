@@ -192,6 +192,44 @@ TEST_F(ChatRestDevServer, ConversationsSurviveARestart)
     EXPECT_EQ(history.data().toArray().first()[u"content"_s][u"text"_s].toString(), u"keep me"_s);
 }
 
+// The canned answer names the whole question on one line: past any length, across line breaks, with
+// the question's markup characters escaped so that they stay text inside the answer's bold.
+TEST_F(ChatRestDevServer, TheCannedAnswerNamesTheWholeQuestion)
+{
+    const QString question = u"Which of the trains from Lisbon to Porto this weekend is the cheapest one,\n\n"
+                             "- with a *window*  seat [if any] and_no `change` | at \\ all?  "_s;
+    const auto sent = ok(await(
+        service.sendMessageBody({}, sendMessageBody(std::nullopt, u"t"_s, std::nullopt, question, {}, {}))));
+    const QString id = sent.data()[u"conversation"_s][u"id"_s].toString();
+    ASSERT_FALSE(id.isEmpty());
+    QString answer;
+    QStringList tools;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            tools.clear();
+            const RestResult page = await(service.getMessages(id));
+            if (page.hasValue() && page.value() && page.value()->isSuccess())
+                for (const QJsonValue &row : page.value()->data().toArray()) {
+                    const QString rowId = row[u"id"_s].toString();
+                    if (rowId.startsWith(u"answer-"_s))
+                        answer = row[u"content"_s][u"text"_s].toString();
+                    if (rowId.startsWith(u"tool-completed-"_s))
+                        tools << row[u"content"_s][u"text"_s].toString();
+                }
+            return !answer.isEmpty();
+        },
+        30000));
+    // the search step names it whole too, on one line
+    EXPECT_TRUE(
+        tools.contains(u"Searching \"Which of the trains from Lisbon to Porto this weekend is the cheapest "
+                       "one, - with a *window* seat [if any] and_no `change` | at \\ all?\" done."_s))
+        << tools.join(u'\n').toStdString();
+    EXPECT_EQ(answer.section(u'\n', 0, 0).toStdString(),
+              u"Here is what I found about **Which of the trains from Lisbon to Porto this weekend is the "
+              "cheapest one, - with a \\*window\\* seat \\[if any\\] and\\_no \\`change\\` \\| at \\\\ "
+              "all?**."_s.toStdString());
+}
+
 TEST_F(ChatRestDevServer, ScheduledTaskRoundTrip)
 {
     const auto created = ok(await(service.createScheduledTask(QJsonObject{{u"name"_s, u"Digest"_s}})));
