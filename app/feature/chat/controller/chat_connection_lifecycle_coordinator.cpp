@@ -218,17 +218,14 @@ core::Future<core::Done> ChatConnectionLifecycleCoordinator::syncCurrentSocketGe
     if (_runningSync && _syncingGeneration == g)
         return *_runningSync;
     _syncingGeneration = g;
-    _resumeAfterCatchUp = false; // this catch-up begins after the resume that waited
     auto running = refreshChatStateFromServer();
     _runningSync = running;
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
     running.onFinished(this, [self, g](const core::Done &) {
-        if (self->_syncingGeneration != g)
-            return;
-        self->_syncingGeneration.reset();
-        self->_runningSync.reset();
-        if (self->_resumeAfterCatchUp && self->_bound)
-            self->syncCurrentSocketGeneration();
+        if (self->_syncingGeneration == g) {
+            self->_syncingGeneration.reset();
+            self->_runningSync.reset();
+        }
     });
     return running;
 }
@@ -362,11 +359,6 @@ void ChatConnectionLifecycleCoordinator::handleAppResumed()
     if (_s.socket->connectionState() != SocketConnectionState::connected) {
         connectIfPossible().onFinished(this,
                                        [self](const core::Done &) { self->syncCurrentSocketGeneration(); });
-        return;
-    }
-    // The running catch-up read the list before the resume: one more follows it.
-    if (_runningSync) {
-        _resumeAfterCatchUp = true;
         return;
     }
     syncCurrentSocketGeneration();

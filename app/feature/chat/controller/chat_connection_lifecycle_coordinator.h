@@ -2,9 +2,8 @@
 // ChatConnectionLifecycleCoordinator: keeps the chat attached to the realtime gateway. It routes the
 // six timeline events, reconnects every 2 seconds while the socket is down (the access token is
 // refreshed at most once per outage, and only when the gateway refused it), runs one catch-up per
-// connection (list, "timeline.resume", "timeline.sync") and one on each return to the foreground,
-// after the one running, and reloads the history of the turn in flight after 15 seconds without news
-// of it.
+// connection (list, "timeline.resume", "timeline.sync"), and reloads the history of the turn in
+// flight after 15 seconds without news of it.
 #include "core/async/future.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/controller/chat_connection_coordinator.h"
@@ -116,7 +115,6 @@ private:
     std::optional<QString> _inflightConversationId;
     std::optional<int> _syncingGeneration;
     std::optional<core::Future<core::Done>> _runningSync;
-    bool _resumeAfterCatchUp = false; // a resume came while a catch-up ran
     std::optional<QHash<QString, std::optional<QString>>> _catchUpCursors;
     int _catchUps = 0; // catch-ups begun, so that only the newest clears its cursors
 };

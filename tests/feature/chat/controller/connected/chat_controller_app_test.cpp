@@ -146,8 +146,13 @@ TEST_F(ChatControllerAppTest, AReturnToTheForegroundCatchesUpWithoutANewConnect)
                      [&](session::SocketConnectionState s) {
                          connects += s == session::SocketConnectionState::connecting;
                      });
-    ASSERT_TRUE(
-        test::waitFor([&] { return controller.state().isConnected() && listRequests() == 1; }, 10000));
+    // a resume while the connect's catch-up still runs joins it: wait for its end
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            return controller.state().isConnected() && !controller.lifecycle().isCatchingUp() &&
+                   listRequests() == 1;
+        },
+        10000));
     const int connectsBefore = connects;
 
     lifecycle.report(Qt::ApplicationInactive);

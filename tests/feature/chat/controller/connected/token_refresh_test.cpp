@@ -1,6 +1,6 @@
 // The reconnect loop against a scripted gateway, on a clock the test moves: the access token is
 // refreshed only when the gateway refused it, and at most once per outage. A return to the
-// foreground during a catch-up is kept for after it.
+// foreground joins a catch-up still running.
 #include "../fake_chat_scheduler.h"
 #include "../state_holder.h"
 #include "fake_socket_gateway.h"
@@ -159,7 +159,7 @@ TEST(TokenRefresh, EachOutageEarnsItsOwnRefresh)
 }
 
 // The list load of each catch-up is held until the test lets it end.
-TEST(CatchUp, AReturnToTheForegroundDuringACatchUpRunsOneMoreAfterIt)
+TEST(CatchUp, AReturnToTheForegroundDuringACatchUpJoinsIt)
 {
     FakeSocketGateway gateway;
     Reconnecting chat(gateway.address());
@@ -175,23 +175,20 @@ TEST(CatchUp, AReturnToTheForegroundDuringACatchUpRunsOneMoreAfterIt)
     ASSERT_TRUE(osvara::test::waitFor([&] { return loads.size() == 1; }, 10000));
     ASSERT_TRUE(chat.lifecycle->isCatchingUp());
 
-    // two returns while the connect's catch-up waits on its list: none runs beside it, one after it
+    // two returns while the connect's catch-up waits on its list: none runs beside it or after it
     chat.lifecycle->handleAppResumed();
     chat.lifecycle->handleAppResumed();
     EXPECT_EQ(loads.size(), 1u);
     loads[0].resolve({});
-    ASSERT_TRUE(osvara::test::waitFor([&] { return loads.size() == 2; }, 10000));
-    EXPECT_TRUE(chat.lifecycle->isCatchingUp());
-    loads[1].resolve({});
     ASSERT_TRUE(settled());
-    EXPECT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads.size(), 1u);
 
     // a return with no catch-up running starts one at once
     chat.lifecycle->handleAppResumed();
-    EXPECT_EQ(loads.size(), 3u);
-    loads[2].resolve({});
+    EXPECT_EQ(loads.size(), 2u);
+    loads[1].resolve({});
     ASSERT_TRUE(settled());
-    EXPECT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads.size(), 2u);
     EXPECT_EQ(gateway.tokens.size(), 1); // all on the first connection
     EXPECT_TRUE(chat.state.isConnected());
 }
