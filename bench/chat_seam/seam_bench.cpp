@@ -36,7 +36,7 @@ public:
     void saveAttachment(const QString &, const QString &) override {}
 };
 
-ChatMessage row(int i)
+ChatMessage row(int i, bool sequenced = false)
 {
     ChatMessage m;
     m.id = u"m"_s + QString::number(i);
@@ -45,6 +45,11 @@ ChatMessage row(int i)
     m.type = MessageType::text;
     m.content.text = u"A message of ordinary length, number "_s + QString::number(i);
     m.createdAt = ChatDateTime{(1'760'000'000'000LL + i * 1000LL) * 1000, true};
+    if (sequenced && m.sender == MessageSender::agent) {
+        // The backend's protocol order: one runtime epoch per 500 rows.
+        m.agentRuntimeEpoch = u"epoch-"_s + QString::number(i / 500);
+        m.agentEventSeq = i;
+    }
     return m;
 }
 
@@ -69,11 +74,11 @@ ChatMessage part(qint64 revision)
 
 // The open conversation of `size` rows with its answer streaming, as the store publishes it.
 struct OpenConversation {
-    explicit OpenConversation(int size)
+    explicit OpenConversation(int size, bool sequenced = false)
     {
         QList<ChatMessage> rows;
         for (int i = 0; i < size; ++i)
-            rows.append(row(i));
+            rows.append(row(i, sequenced));
         collections.messagesByConversation.insert(u"c"_s, ChatMessageProcessor().sortUniqueMessages(rows));
         store.addConversation(u"c"_s);
         store.upsertMessage(part(1));
@@ -151,6 +156,63 @@ BENCHMARK(BM_StreamSnapshotThroughTheRuntime)
     ->Arg(10'000)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
+
+// The turn's end: the streamed answer is promoted into the transcript under its part id. Each
+// round streams a new answer first (not timed), so the transcript grows by one row a round.
+ChatMessage answer(int turn, bool promoted)
+{
+    ChatMessage p;
+    p.id = u"answer"_s + QString::number(turn);
+    p.conversationId = u"c"_s;
+    p.agentStreamPartId = u"answer-part"_s + QString::number(turn);
+    p.clientMessageId = p.agentStreamPartId;
+    p.streamRevision = promoted ? 2 : 1;
+    p.streamInsertionOrder = 1;
+    p.phase = u"final_answer"_s;
+    p.rowKind = promoted ? u"transcript.assistant"_s : u"activity.assistant.streaming"_s;
+    p.durability = promoted ? u"transcript"_s : u"activity"_s;
+    p.isStreaming = !promoted;
+    p.type = MessageType::text;
+    p.content.text = u"The answer of turn "_s + QString::number(turn);
+    p.createdAt = ChatDateTime{1'760'000'000'000LL * 1000 + 30'000'000'000LL + turn * 1'000'000LL, true};
+    p.streamStartedAt = p.createdAt;
+    return p;
+}
+
+void promoteAnswers(benchmark::State &state, bool throughTheSeam)
+{
+    // The rows carry their runtime epochs and sequences, as a loaded history does.
+    OpenConversation c(int(state.range(0)), true);
+    const qsizetype before = c.published.getMessages().size();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.store.upsertMessage(answer(++turn, false));
+        if (throughTheSeam)
+            c.controller.publish(c.published);
+        state.ResumeTiming();
+        c.store.upsertMessage(answer(turn, true));
+        if (throughTheSeam)
+            c.controller.publish(c.published);
+    }
+    const auto rows = c.published.getMessages();
+    if (rows.size() != before + turn || rows.at(rows.size() - 1).id != u"answer"_s + QString::number(turn))
+        state.SkipWithError("the promoted answers are not the transcript's last rows");
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_PromotedAnswerIntoTheStore(benchmark::State &state)
+{
+    promoteAnswers(state, false);
+}
+BENCHMARK(BM_PromotedAnswerIntoTheStore)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// The same, then the seam: the published state to the page's models (the turn's items rebuilt).
+void BM_PromotedAnswerThroughTheSeam(benchmark::State &state)
+{
+    promoteAnswers(state, true);
+}
+BENCHMARK(BM_PromotedAnswerThroughTheSeam)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,24 @@ QString lowerTrimmed(const std::optional<QString> &text)
 QString partIdOf(const ChatMessage &row)
 {
     return trimmed(row.agentStreamPartId);
+}
+
+QStringView trimmedView(const std::optional<QString> &text)
+{
+    return text ? QStringView(*text).trimmed() : QStringView();
+}
+
+// The row's identity key as sortUniqueMessages takes it, empty for a row it keys by place.
+QStringView keyView(const ChatMessage &row)
+{
+    const QStringView part = trimmedView(row.agentStreamPartId);
+    return part.isEmpty() ? QStringView(row.id).trimmed() : part;
+}
+
+// The row's runtime epoch when it also carries a sequence number, else empty.
+QStringView sequencedEpoch(const ChatMessage &row)
+{
+    return row.agentEventSeq ? trimmedView(row.agentRuntimeEpoch) : QStringView();
 }
 
 bool hasSelectedMiniApps(const ChatMessage &row)
@@ -103,7 +123,247 @@ void mergeSort(std::vector<OrderEntry> &items)
     }
 }
 
+OrderEntry entryOf(const ChatMessage &row, qsizetype index, qsizetype position)
+{
+    OrderEntry entry;
+    entry.row = index;
+    entry.timestamp = ChatMessageProcessor::messageTimestamp(row);
+    entry.orderTime = entry.timestamp;
+    entry.position = position;
+    entry.insertionOrder = row.streamInsertionOrder;
+    const QStringView epoch = sequencedEpoch(row);
+    if (!epoch.isEmpty()) {
+        entry.epoch = epoch.toString();
+        entry.sequence = *row.agentEventSeq;
+    }
+    return entry;
+}
+
+// Orders rows[start, end), one run of equal times, as sortUniqueMessages orders a run: by the
+// pairwise rules, the rows given in the order of their positions. Returns the run's offsets.
+std::vector<qsizetype> runOrder(const QList<ChatMessage> &rows, qsizetype start, qsizetype end,
+                                const std::function<qsizetype(qsizetype)> &positionOf)
+{
+    std::vector<OrderEntry> run;
+    run.reserve(size_t(end - start));
+    for (qsizetype i = start; i < end; ++i)
+        run.push_back(entryOf(rows.at(i), i - start, positionOf(i)));
+    mergeSort(run);
+    std::vector<qsizetype> order;
+    order.reserve(run.size());
+    for (const OrderEntry &entry : run)
+        order.push_back(entry.row);
+    return order;
+}
+
+bool isIdentity(const std::vector<qsizetype> &order)
+{
+    for (size_t k = 0; k < order.size(); ++k)
+        if (order[k] != qsizetype(k))
+            return false;
+    return true;
+}
+
+// Puts rows[start, start + order.size()) into the given order of their offsets.
+void reorder(QList<ChatMessage> &rows, qsizetype start, const std::vector<qsizetype> &order)
+{
+    std::vector<ChatMessage> moved;
+    moved.reserve(order.size());
+    for (qsizetype offset : order)
+        moved.push_back(std::move(rows[start + offset]));
+    for (size_t k = 0; k < moved.size(); ++k)
+        rows[start + qsizetype(k)] = std::move(moved[k]);
+}
+
+qsizetype samePlace(qsizetype index)
+{
+    return index;
+}
+
 } // namespace
+
+bool ChatMessageProcessor::isPlainOrder(const QList<ChatMessage> &ordered) const
+{
+    // Per epoch, walking its rows by time: the largest sequence of its earlier times, and of the
+    // time being walked. A sequence below an earlier time's is one against the times.
+    struct EpochWalk {
+        qint64 time = 0;
+        qint64 largestBefore = std::numeric_limits<qint64>::min();
+        qint64 largestAtTime = 0;
+    };
+    QHash<QStringView, EpochWalk> epochs;
+    QSet<QStringView> keys;
+    keys.reserve(ordered.size());
+    qsizetype runStart = 0;
+    qint64 previous = 0;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const ChatMessage &row = ordered.at(i);
+        const qint64 time = messageTimestamp(row);
+        if (i > 0 && time < previous)
+            return false;
+        if (i > 0 && time != previous) {
+            if (i - runStart > 1 && !isIdentity(runOrder(ordered, runStart, i, samePlace)))
+                return false;
+            runStart = i;
+        }
+        previous = time;
+        const QStringView key = keyView(row);
+        if (!key.isEmpty()) {
+            if (keys.contains(key))
+                return false;
+            keys.insert(key);
+        }
+        const QStringView epoch = sequencedEpoch(row);
+        if (epoch.isEmpty())
+            continue;
+        const qint64 sequence = *row.agentEventSeq;
+        const auto found = epochs.find(epoch);
+        if (found == epochs.end()) {
+            epochs.insert(epoch, EpochWalk{time, std::numeric_limits<qint64>::min(), sequence});
+            continue;
+        }
+        EpochWalk &walk = *found;
+        if (time > walk.time) {
+            walk.largestBefore = std::max(walk.largestBefore, walk.largestAtTime);
+            walk.time = time;
+            walk.largestAtTime = sequence;
+        } else {
+            walk.largestAtTime = std::max(walk.largestAtTime, sequence);
+        }
+        if (sequence < walk.largestBefore)
+            return false;
+    }
+    const qsizetype end = ordered.size();
+    return end - runStart < 2 || isIdentity(runOrder(ordered, runStart, end, samePlace));
+}
+
+std::optional<ChatMessageProcessor::PlacedRow>
+ChatMessageProcessor::placeRow(const QList<ChatMessage> &ordered, qsizetype index,
+                               const ChatMessage &row) const
+{
+    const qsizetype size = ordered.size();
+    if (index < 0 || index > size)
+        return std::nullopt;
+    const bool appended = index == size;
+    // A key held by another row would merge the two rows.
+    const QStringView key = keyView(row);
+    if (!key.isEmpty()) {
+        for (qsizetype i = 0; i < size; ++i)
+            if (i != index && keyView(ordered.at(i)) == key)
+                return std::nullopt;
+    }
+    // The other rows, in order, as the row leaves them; their places in the changed list.
+    const qsizetype restSize = appended ? size : size - 1;
+    const auto restPlace = [&](qsizetype j) { return !appended && j >= index ? j + 1 : j; };
+    const auto rest = [&](qsizetype j) -> const ChatMessage & { return ordered.at(restPlace(j)); };
+    const auto timeAt = [&](qsizetype j) { return messageTimestamp(rest(j)); };
+    const qint64 time = messageTimestamp(row);
+    qsizetype lo = 0;
+    for (qsizetype count = restSize; count > 0;) {
+        const qsizetype half = count / 2;
+        if (timeAt(lo + half) < time) {
+            lo += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    qsizetype hi = lo;
+    for (qsizetype count = restSize - lo; count > 0;) {
+        const qsizetype half = count / 2;
+        if (timeAt(hi + half) <= time) {
+            hi += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    // The row's sequence must agree with its epoch's times: no earlier time of the epoch holds a
+    // larger sequence, no later one a smaller. The epoch's other rows agree among themselves, so
+    // the nearest time of the epoch on each side settles it.
+    const QStringView epoch = sequencedEpoch(row);
+    if (!epoch.isEmpty()) {
+        const qint64 sequence = *row.agentEventSeq;
+        for (qsizetype j = lo - 1; j >= 0; --j) {
+            if (sequencedEpoch(rest(j)) != epoch)
+                continue;
+            const qint64 groupTime = timeAt(j);
+            for (qsizetype k = j; k >= 0 && timeAt(k) == groupTime; --k)
+                if (sequencedEpoch(rest(k)) == epoch && *rest(k).agentEventSeq > sequence)
+                    return std::nullopt;
+            break;
+        }
+        for (qsizetype j = hi; j < restSize; ++j) {
+            if (sequencedEpoch(rest(j)) != epoch)
+                continue;
+            const qint64 groupTime = timeAt(j);
+            for (qsizetype k = j; k < restSize && timeAt(k) == groupTime; ++k)
+                if (sequencedEpoch(rest(k)) == epoch && *rest(k).agentEventSeq < sequence)
+                    return std::nullopt;
+            break;
+        }
+    }
+    // Where the old row's equal-time run lies among the others, before the row moves.
+    qsizetype oldLo = 0;
+    qsizetype oldHi = 0;
+    if (!appended) {
+        const qint64 oldTime = messageTimestamp(ordered.at(index));
+        if (oldTime != time) {
+            oldLo = index;
+            while (oldLo > 0 && timeAt(oldLo - 1) == oldTime)
+                --oldLo;
+            oldHi = index;
+            while (oldHi < restSize && timeAt(oldHi) == oldTime)
+                ++oldHi;
+        }
+    }
+
+    // The row goes after the rows of its time that stood before it (by their positions), then
+    // its run is ordered by the pairwise rules.
+    const qsizetype slot = std::clamp(index, lo, hi);
+    PlacedRow placed;
+    QList<ChatMessage> &out = placed.rows;
+    out = ordered;
+    if (appended) {
+        out.reserve(size + 1); // copied once to its new size, without room to grow
+        out.append(row);
+        std::rotate(out.begin() + slot, out.end() - 1, out.end());
+    } else {
+        out[index] = row;
+        if (slot <= index)
+            std::rotate(out.begin() + slot, out.begin() + index, out.begin() + index + 1);
+        else
+            std::rotate(out.begin() + index, out.begin() + index + 1, out.begin() + slot + 1);
+    }
+    placed.at = slot;
+    placed.plain = true;
+    const auto settleRun = [&](qsizetype start, qsizetype end,
+                               const std::function<qsizetype(qsizetype)> &position) {
+        if (end - start < 2)
+            return;
+        const std::vector<qsizetype> order = runOrder(out, start, end, position);
+        if (!isIdentity(order)) {
+            for (size_t k = 0; k < order.size(); ++k)
+                if (start + order[k] == placed.at) {
+                    placed.at = start + qsizetype(k);
+                    break;
+                }
+            reorder(out, start, order);
+        }
+        placed.plain = placed.plain && isIdentity(runOrder(out, start, end, samePlace));
+    };
+    // Positions in the changed list: the row's own, the others' as they stood.
+    settleRun(lo, hi + 1, [&](qsizetype i) {
+        if (i == slot)
+            return index;
+        return restPlace(i < slot ? i : i - 1);
+    });
+    if (oldHi - oldLo > 1) {
+        const qsizetype shift = oldLo >= slot ? 1 : 0;
+        settleRun(oldLo + shift, oldHi + shift, [&](qsizetype i) { return restPlace(i - shift); });
+    }
+    return placed;
+}
 
 QString ChatMessageProcessor::toolEventType(const ChatMessage &row)
 {
@@ -401,34 +661,42 @@ QList<ChatMessage> ChatMessageProcessor::sortActivityMessages(const QList<ChatMe
     return result;
 }
 
-void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMessage &incoming,
-                                        MergeOptions options) const
+qsizetype ChatMessageProcessor::mergeTarget(const QList<ChatMessage> &list, const ChatMessage &incoming,
+                                            MergeOptions options) const
 {
+    // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
     qsizetype found = -1;
-    const QString partId = partIdOf(incoming);
-    const QString id = incoming.id.trimmed();
+    const QStringView partId = trimmedView(incoming.agentStreamPartId);
+    const QStringView id = QStringView(incoming.id).trimmed();
     if (!partId.isEmpty()) {
         for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (partIdOf(list.at(i)) == partId)
+            if (trimmedView(list.at(i).agentStreamPartId) == partId)
                 found = i;
     } else if (!id.isEmpty()) {
         for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (list.at(i).id.trimmed() == id)
+            if (QStringView(list.at(i).id).trimmed() == id)
                 found = i;
     }
-    const QString callId = trimmed(incoming.toolCallId);
+    const QStringView callId = trimmedView(incoming.toolCallId);
     if (found < 0 && !callId.isEmpty() && isCompletedToolTranscript(incoming)) {
         for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (isCompletedToolTranscript(list.at(i)) && trimmed(list.at(i).toolCallId) == callId)
+            if (trimmedView(list.at(i).toolCallId) == callId && isCompletedToolTranscript(list.at(i)))
                 found = i;
     }
-    const QString clientId = trimmed(incoming.clientMessageId);
+    const QStringView clientId = trimmedView(incoming.clientMessageId);
     if (found < 0 && options.allowOptimisticReplacement && incoming.sender == MessageSender::user &&
         !clientId.isEmpty()) {
         for (qsizetype i = list.size() - 1; i >= 0 && found < 0; --i)
-            if (list.at(i).sender == MessageSender::user && list.at(i).id.trimmed() == clientId)
+            if (list.at(i).sender == MessageSender::user && QStringView(list.at(i).id).trimmed() == clientId)
                 found = i;
     }
+    return found;
+}
+
+void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMessage &incoming,
+                                        MergeOptions options) const
+{
+    const qsizetype found = mergeTarget(list, incoming, options);
     if (found >= 0) {
         list[found] = mergeMessageVariants(list.at(found), incoming);
         return;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace osvara::chat {
 
@@ -19,6 +20,24 @@ public:
     // one runtime epoch, then time, then insertion order, then first appearance. The order is
     // computed from per-row keys, so it is total even when epochs mix.
     QList<ChatMessage> sortUniqueMessages(const QList<ChatMessage> &rows) const;
+    // Whether sortUniqueMessages gives back this ordered list as it is and orders it by the rows'
+    // own times: times never fall along it, no runtime epoch's sequence runs against its times,
+    // each run of equal times stands as the pairwise rules order it, and no key is met twice.
+    // One pass over the rows.
+    bool isPlainOrder(const QList<ChatMessage> &ordered) const;
+    // A plain ordered list (isPlainOrder) whose row at `index` becomes `row`, or which takes `row`
+    // after its last one when index is its size: what sortUniqueMessages makes of that list, by
+    // moving that one row (binary search by time) and the rows of the equal-time runs it leaves
+    // and joins; every other row keeps its place. Nothing when the change could move other rows
+    // as well (the row's key held by another row, its sequence against its epoch's times); the
+    // caller sorts the whole list then.
+    struct PlacedRow {
+        QList<ChatMessage> rows;
+        qsizetype at = 0;   // where the row went
+        bool plain = false; // the result is plain ordered too
+    };
+    std::optional<PlacedRow> placeRow(const QList<ChatMessage> &ordered, qsizetype index,
+                                      const ChatMessage &row) const;
     // The activity rows only (no thinking rows), collapsed and ordered, superseded tool phases removed.
     QList<ChatMessage> sortActivityMessages(const QList<ChatMessage> &rows) const;
     bool isActivityMessage(const ChatMessage &row) const;
@@ -31,6 +50,10 @@ public:
         return mergeRealtimeMessage(rows, incoming, MergeOptions{});
     }
     ChatMessage mergeMessageVariants(const ChatMessage &existing, const ChatMessage &incoming) const;
+    // The row of the list that mergeRealtimeMessage merges the incoming one with, or -1 when it
+    // appends it.
+    qsizetype mergeTarget(const QList<ChatMessage> &rows, const ChatMessage &incoming,
+                          MergeOptions options) const;
     QList<ChatMessage> mergeLatestMessages(const QList<ChatMessage> &held,
                                            const QList<ChatMessage> &latest) const;
     QList<ChatMessage> mergeOlderHistoryMessages(const QList<ChatMessage> &held,

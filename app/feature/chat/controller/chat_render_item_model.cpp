@@ -3,6 +3,7 @@
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/interactive_input/interactive_ask_surface_data.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
+#include "feature/chat/controller/timeline/timeline_render_items.h"
 #include "feature/chat/controller/timeline/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
@@ -360,7 +361,19 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
             if (_tracker.rowAt(i).sender == MessageSender::user)
                 change.appendedUserMessage = true;
     }
-    for (qsizetype i = std::max<qsizetype>(after, 0); i < rowCount && after >= 0; ++i) {
+    // New final answers: rows no row had the id of before, among those after the previous last row
+    // and those of the last turn, where an answer can sort above its turn's later steps. An older
+    // page brings no new arrivals.
+    if (change.insertedBeforeAnchor)
+        return change;
+    qsizetype first = after >= 0 ? after : rowCount;
+    for (qsizetype i = rowCount - 1; i >= 0; --i) {
+        if (timeline_detail::opensTurn(_tracker.rowAt(i))) {
+            first = std::min(first, i);
+            break;
+        }
+    }
+    for (qsizetype i = first; i < rowCount; ++i) {
         const ChatMessage &row = _tracker.rowAt(i);
         const QString id = row.id.trimmed();
         if (!id.isEmpty() && !oldTailIds.contains(id) && isFinalAssistantResult(row, true))

@@ -13,6 +13,11 @@ QString trimmed(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
+QStringView trimmedView(const std::optional<QString> &text)
+{
+    return text ? QStringView(*text).trimmed() : QStringView();
+}
+
 QStringList withBusyMark(QStringList ids, const QString &conversationId, bool busy)
 {
     if (!busy)
@@ -160,23 +165,25 @@ QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(
 
 void ChatSessionStateStore::writeConversationState(const QString &conversationId, const ChatState &state,
                                                    const QList<ChatMessage> &transcript,
-                                                   const std::optional<QList<ChatMessage>> &activity)
+                                                   const std::optional<QList<ChatMessage>> &activity,
+                                                   bool ordered)
 {
     // A transcript this store already ordered is passed back shared and need not be sorted again.
-    const bool unchanged = !conversationId.isEmpty() && _messageStore.hasMessages(conversationId) &&
-                           transcript.isSharedWith(_collections.messagesByConversation[conversationId]) &&
-                           !transcript.isEmpty();
-    const QList<ChatMessage> ordered = unchanged ? transcript : _processor.sortUniqueMessages(transcript);
+    const bool unchanged =
+        ordered || (!conversationId.isEmpty() && _messageStore.hasMessages(conversationId) &&
+                    transcript.isSharedWith(_collections.messagesByConversation[conversationId]) &&
+                    !transcript.isEmpty());
+    const QList<ChatMessage> sorted = unchanged ? transcript : _processor.sortUniqueMessages(transcript);
     const QList<ChatMessage> rows = activity ? *activity : getActivityForConversation(conversationId);
-    const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(conversationId, ordered, rows);
+    const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(conversationId, sorted, rows);
     if (!conversationId.isEmpty()) {
-        _messageStore.setMessages(conversationId, ordered);
+        _messageStore.setMessages(conversationId, sorted);
         _activityStore.setActivity(conversationId, filtered);
         if (!isActiveConversation(conversationId))
             return;
     }
     ChatState::Changes changes;
-    changes.messages = ordered;
+    changes.messages = sorted;
     changes.activityMessages = filtered;
     publishIfChanged(state, state.copyWith(changes));
 }
@@ -199,13 +206,19 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
     const QList<ChatMessage> transcript = getMessagesForConversation(conversation);
     QList<ChatMessage> target = activityRow ? activity : transcript;
 
-    const QString partId = trimmed(row.agentStreamPartId);
-    const QString id = row.id.trimmed();
+    // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
+    const QStringView partId = trimmedView(row.agentStreamPartId);
+    const QStringView id = QStringView(row.id).trimmed();
     qsizetype found = -1;
     for (qsizetype i = 0; i < target.size() && found < 0; ++i) {
         const ChatMessage &candidate = target.at(i);
-        if (!partId.isEmpty() ? trimmed(candidate.agentStreamPartId) == partId : candidate.id.trimmed() == id)
+        if (!partId.isEmpty() ? trimmedView(candidate.agentStreamPartId) == partId
+                              : QStringView(candidate.id).trimmed() == id)
             found = i;
+    }
+    if (!activityRow) {
+        upsertTranscriptRow(conversation, state, transcript, activity, row, found);
+        return;
     }
     QList<ChatMessage> merged;
     if (found < 0) {
@@ -222,17 +235,109 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
             return;
         merged = target;
         merged[found] = variant;
-        if (activityRow)
-            merged = _processor.sortActivityMessages(merged);
+        merged = _processor.sortActivityMessages(merged);
     }
-    if (activityRow) {
-        writeConversationState(conversation, state, transcript, merged);
+    writeConversationState(conversation, state, transcript, merged);
+}
+
+void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, const ChatState &state,
+                                                const QList<ChatMessage> &transcript,
+                                                const QList<ChatMessage> &activity, const ChatMessage &row,
+                                                qsizetype found)
+{
+    ChatMessageProcessor::MergeOptions options;
+    options.allowOptimisticReplacement = true;
+    const qsizetype at = found >= 0 ? found : _processor.mergeTarget(transcript, row, options);
+    const ChatMessage placed = at >= 0 ? _processor.mergeMessageVariants(transcript.at(at), row) : row;
+    if (at >= 0 && placed == transcript.at(at))
         return;
+    const QList<ChatMessage> promotable = _processor.promotableActivityMessages(activity, row);
+    const QList<ChatMessage> rest = _processor.dropSupersededActivityMessages(activity, row);
+    if (promotable.isEmpty() && placeTranscriptRow(conversation, state, transcript, rest, placed, at))
+        return;
+    QList<ChatMessage> merged = transcript;
+    if (at >= 0) {
+        merged[at] = placed;
+    } else {
+        merged.reserve(merged.size() + 1);
+        merged.append(placed);
     }
-    const QList<ChatMessage> nextTranscript =
-        _processor.sortUniqueMessages(merged + _processor.promotableActivityMessages(activity, row));
-    writeConversationState(conversation, state, nextTranscript,
-                           _processor.dropSupersededActivityMessages(activity, row));
+    merged = _processor.sortUniqueMessages(merged);
+    if (found < 0 && ChatMessageProcessor::sameMessageSequence(merged, transcript))
+        return;
+    if (!promotable.isEmpty())
+        merged = _processor.sortUniqueMessages(merged + promotable);
+    writeConversationState(conversation, state, merged, rest, true);
+}
+
+bool ChatSessionStateStore::placeTranscriptRow(const QString &conversation, const ChatState &state,
+                                               const QList<ChatMessage> &transcript,
+                                               const QList<ChatMessage> &activity, const ChatMessage &row,
+                                               qsizetype at)
+{
+    // One changed row moves into the ordered transcript; the whole list is sorted only when the
+    // change could move other rows too.
+    if (!hasPlainOrder(conversation, transcript))
+        return false;
+    const auto next = _processor.placeRow(transcript, at >= 0 ? at : transcript.size(), row);
+    if (!next)
+        return false;
+    carryTranscriptParts(conversation, transcript, next->rows, at >= 0 ? &transcript.at(at) : nullptr,
+                         next->rows.at(next->at));
+    notePlainOrder(conversation, next->plain ? next->rows : QList<ChatMessage>());
+    writeConversationState(conversation, state, next->rows, activity, true);
+    return true;
+}
+
+bool ChatSessionStateStore::hasPlainOrder(const QString &conversation, const QList<ChatMessage> &transcript)
+{
+    if (_plainTranscript.conversation == conversation && _plainTranscript.rows.isSharedWith(transcript) &&
+        !transcript.isEmpty())
+        return true;
+    const bool plain = _processor.isPlainOrder(transcript);
+    notePlainOrder(conversation, plain ? transcript : QList<ChatMessage>());
+    return plain;
+}
+
+void ChatSessionStateStore::notePlainOrder(const QString &conversation, const QList<ChatMessage> &rows)
+{
+    _plainTranscript.conversation = conversation;
+    _plainTranscript.rows = rows;
+}
+
+void ChatSessionStateStore::carryTranscriptParts(const QString &conversation,
+                                                 const QList<ChatMessage> &before,
+                                                 const QList<ChatMessage> &after, const ChatMessage *replaced,
+                                                 const ChatMessage &row)
+{
+    const auto cached = _transcriptParts.find(conversation);
+    if (cached == _transcriptParts.end() || !cached->transcript.isSharedWith(before) || before.isEmpty())
+        return;
+    TranscriptParts &parts = *cached;
+    const QString part = trimmed(row.agentStreamPartId);
+    const QString call = trimmed(row.toolCallId);
+    const bool completedTool = !call.isEmpty() && ChatMessageProcessor::isCompletedToolTranscript(row);
+    if (replaced) {
+        // A key is held by one row, so the replaced row's part id was its own; a completed tool
+        // call may be held by other rows too, so losing one is worked out again from the list.
+        const QString oldPart = trimmed(replaced->agentStreamPartId);
+        const QString oldCall = trimmed(replaced->toolCallId);
+        const bool oldCompleted =
+            !oldCall.isEmpty() && ChatMessageProcessor::isCompletedToolTranscript(*replaced);
+        if (oldCompleted && (!completedTool || oldCall != call ||
+                             ChatMessageProcessor::activityPhaseId(*replaced) !=
+                                 ChatMessageProcessor::activityPhaseId(row))) {
+            _transcriptParts.erase(cached);
+            return;
+        }
+        if (!oldPart.isEmpty() && oldPart != part)
+            parts.partIds.remove(oldPart);
+    }
+    if (!part.isEmpty())
+        parts.partIds.insert(part);
+    if (completedTool)
+        parts.completedToolPhases[call].insert(ChatMessageProcessor::activityPhaseId(row));
+    parts.transcript = after;
 }
 
 void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
@@ -257,10 +362,16 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
         return;
     }
     const ChatMessage row = _processor.withActivityRenderIdentity(incoming, activity);
-    const QList<ChatMessage> base =
-        _processor.sortUniqueMessages(transcript + _processor.promotableActivityMessages(activity, row));
-    writeConversationState(conversation, state, _processor.mergeRealtimeMessage(base, row, options),
-                           _processor.dropSupersededActivityMessages(activity, row));
+    const QList<ChatMessage> promotable = _processor.promotableActivityMessages(activity, row);
+    const QList<ChatMessage> rest = _processor.dropSupersededActivityMessages(activity, row);
+    if (promotable.isEmpty()) {
+        const qsizetype at = _processor.mergeTarget(transcript, row, options);
+        const ChatMessage placed = at >= 0 ? _processor.mergeMessageVariants(transcript.at(at), row) : row;
+        if (placeTranscriptRow(conversation, state, transcript, rest, placed, at))
+            return;
+    }
+    const QList<ChatMessage> base = _processor.sortUniqueMessages(transcript + promotable);
+    writeConversationState(conversation, state, _processor.mergeRealtimeMessage(base, row, options), rest);
 }
 
 void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status,
@@ -524,6 +635,7 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
             activity.append(_activityStore.activity(to));
         _transcriptParts.remove(from);
         _transcriptParts.remove(to);
+        notePlainOrder(QString(), {});
         activity = activityWithoutTranscriptStreams(to, transcript, activity);
         for (const PendingApproval &held : _approvalStore.approvals(to)) {
             const bool known = std::any_of(approvals.cbegin(), approvals.cend(),

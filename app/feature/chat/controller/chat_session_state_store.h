@@ -69,9 +69,26 @@ public:
     const ChatMessageProcessor &processor() const { return _processor; }
 
 private:
+    // ordered: the transcript is already in the order sortUniqueMessages gives it.
     void writeConversationState(const QString &conversationId, const ChatState &state,
                                 const QList<ChatMessage> &transcript,
-                                const std::optional<QList<ChatMessage>> &activity);
+                                const std::optional<QList<ChatMessage>> &activity, bool ordered = false);
+    // A transcript row (not activity) merged with the row at `found` (-1: none found by key).
+    void upsertTranscriptRow(const QString &conversation, const ChatState &state,
+                             const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity,
+                             const ChatMessage &row, qsizetype found);
+    // Writes the transcript with its row at `at` (-1: a new row) replaced by `row`, moved into
+    // place; false when that could move other rows too, and nothing is written.
+    bool placeTranscriptRow(const QString &conversation, const ChatState &state,
+                            const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity,
+                            const ChatMessage &row, qsizetype at);
+    bool hasPlainOrder(const QString &conversation, const QList<ChatMessage> &transcript);
+    void notePlainOrder(const QString &conversation, const QList<ChatMessage> &rows);
+    // The transcript's stream part ids and completed tool calls follow one changed row without
+    // reading the other rows again.
+    void carryTranscriptParts(const QString &conversation, const QList<ChatMessage> &before,
+                              const QList<ChatMessage> &after, const ChatMessage *replaced,
+                              const ChatMessage &row);
     QList<ChatMessage> activityWithoutTranscriptStreams(const QString &conversationId,
                                                         const QList<ChatMessage> &transcript,
                                                         const QList<ChatMessage> &activity);
@@ -98,6 +115,13 @@ private:
         QHash<QString, QSet<QString>> completedToolPhases;
     };
     QHash<QString, TranscriptParts> _transcriptParts;
+    // A shared copy of the last transcript known to be in plain order
+    // (ChatMessageProcessor::isPlainOrder), so that the next row placed into it is not checked again.
+    struct PlainTranscript {
+        QString conversation;
+        QList<ChatMessage> rows;
+    };
+    PlainTranscript _plainTranscript;
 };
 
 } // namespace osvara::chat

@@ -341,5 +341,47 @@ TEST(ChatRenderItemModel, AUserMessageAppendedAndANewFinalAnswerAreReported)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A final answer is new when no row had its id before, wherever it sorts in its turn: here it
+// streams above the turn's tool call, which was the last row. Promoted under the same id it is not
+// new again, and the final answers of an older page are not new arrivals.
+TEST(ChatRenderItemModel, ANewFinalAnswerAboveTheLastRowIsReportedOnce)
+{
+    ChatRenderItemModel model;
+    QList<ChatMessage> messages = {Row(u"u1"_s).user().time(1).text(u"q"_s).m};
+    const ChatMessage tool = Row(u"tool"_s)
+                                 .time(3)
+                                 .kind(u"activity.tool"_s)
+                                 .durability(u"activity"_s)
+                                 .toolCall(u"c1"_s)
+                                 .meta(u"eventType"_s, u"tool.read_file.started"_s)
+                                 .text(u"Reading build.log"_s)
+                                 .m;
+    model.update(messages, {tool}, true, u"conv"_s);
+    Row streamed(u"a1"_s);
+    streamed.part(u"p1"_s)
+        .time(2)
+        .type(MessageType::text)
+        .phase(u"final_answer"_s)
+        .text(u"The answer so far"_s);
+    streamed.kind(u"activity.assistant.streaming"_s).durability(u"activity"_s).streaming();
+    TimelineChange change = model.update(messages, {tool, streamed.m}, true, u"conv"_s);
+    ASSERT_EQ(change.newFinalAnswers.size(), 1);
+    EXPECT_EQ(change.newFinalAnswers.at(0).id, u"a1"_s);
+
+    Row promoted(u"a1"_s);
+    promoted.part(u"p1"_s).time(2).type(MessageType::text).phase(u"final_answer"_s).text(u"The answer"_s);
+    promoted.kind(u"transcript.assistant"_s).durability(u"transcript"_s);
+    messages.append(promoted.m);
+    change = model.update(messages, {tool}, false, u"conv"_s);
+    EXPECT_TRUE(change.newFinalAnswers.isEmpty());
+
+    messages.prepend(
+        Row(u"old-a"_s).time(-5).type(MessageType::text).phase(u"final_answer"_s).text(u"older"_s).m);
+    messages.prepend(Row(u"old-u"_s).user().time(-6).text(u"earlier"_s).m);
+    change = model.update(messages, {tool}, false, u"conv"_s);
+    EXPECT_TRUE(change.insertedBeforeAnchor);
+    EXPECT_TRUE(change.newFinalAnswers.isEmpty());
+}
+
 } // namespace
 } // namespace osvara::chat
