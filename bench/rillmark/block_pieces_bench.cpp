@@ -1,6 +1,6 @@
 // Cost of the block parts a growing block redraws from: a code block cut into pieces of 12 lines
-// (per chunk, the whole block's rich text is cut again and compared piece by piece), and a list
-// whose last item changed, compared by index.
+// (the whole block's rich text cut again and compared piece by piece, or the pieces made from the
+// code and its runs from the changed line on), and a list whose last item changed, compared by index.
 #include "render/block_items_model.h"
 #include "render/code_lines_model.h"
 #include "render/rich_text_lines.h"
@@ -49,6 +49,33 @@ void growCodeBlock(benchmark::State &state)
     }
 }
 BENCHMARK(growCodeBlock)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
+
+// The same chunk made from the code and its runs (CodeRichTextPieces, as the code block's view makes
+// its pieces): only the pieces from the changed line are made again, whatever the block's length.
+void growCodePieces(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    QString code;
+    rillmark::HighlightSpans spans;
+    for (int i = 0; i < lines; ++i) {
+        const qsizetype at = code.size();
+        code += u"def f"_s + QString::number(i) + u"(x): \"value < 10\"  # line comment\n"_s;
+        spans.append({at, 3, {u"keyword"_s}});
+        spans.append({code.size() - 15, 14, {u"comment"_s}});
+    }
+    const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
+    rillmark::CodeRichTextPieces pieces(rillmark::CodeLinesModel::kDefaultLinesPerPiece);
+    pieces.update(code, spans, code.size(), 0, theme);
+    const qsizetype base = code.size();
+    // Two chunks in turn: the last line changes every time.
+    const QString grown[2] = {code + u"tail 1"_s, code + u"tail 22"_s};
+    int step = 0;
+    for (auto _ : state) {
+        const QString &text = grown[++step % 2];
+        benchmark::DoNotOptimize(pieces.update(text, spans, text.size(), base, theme));
+    }
+}
+BENCHMARK(growCodePieces)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400)->Arg(1500);
 
 // Runs arriving for a block shown plain: every piece compared, colour-only changes told apart
 // from text changes, one applied now and the rest held for later frames.

@@ -99,6 +99,15 @@ void HighlightWorker::runStream(quint64 ticket, quint64 stream, const QString &l
             mode = resumed.mode;
             if (mode != 0)
                 s.marks.push_back({end, mode});
+            // A change that far back starts the stream again; the newest marks are the ones used.
+            if (s.marks.size() > kMarksKept) {
+                const auto old = s.marks.begin() + qsizetype(s.marks.size() - kMarksKept);
+                QList<int> modes;
+                for (auto it = s.marks.begin(); it != old; ++it)
+                    modes << it->mode;
+                _engine->forgetModes(modes);
+                s.marks.erase(s.marks.begin(), old);
+            }
         }
         return true;
     };

@@ -53,6 +53,7 @@ private:
         qsizetype end = 0;
         int mode = 0;
     };
+    static constexpr size_t kMarksKept = 64;
     struct Stream {
         QString language;
         QString code;
