@@ -69,9 +69,15 @@ protected:
         QQuickItem *root =
             load("import QtQuick\nimport Osvara.Chat\nRectangle {\n color: '#111216'\n"
                  " property alias strip: strip\n"
-                 // The page beneath any popup counts the taps that reach it.
+                 // The page beneath any popup counts the taps that reach it, and the drags that
+                 // would select its text.
                  " property int pageTaps: 0\n"
+                 " property int pageDrags: 0\n"
                  " TapHandler { onTapped: parent.pageTaps = parent.pageTaps + 1 }\n"
+                 " DragHandler { target: null; grabPermissions: PointerHandler.CanTakeOverFromItems"
+                 " | PointerHandler.CanTakeOverFromHandlersOfDifferentType"
+                 " | PointerHandler.ApprovesTakeOverByHandlersOfSameType;"
+                 " onActiveChanged: if (active) parent.pageDrags = parent.pageDrags + 1 }\n"
                  " MessageAttachmentStrip { id: strip; objectName: 'strip'; x: 20; y: 20; width: " +
                      QByteArray::number(width) + " }\n}",
                  {}, {400, 520});
@@ -507,14 +513,17 @@ TEST_F(AttachmentStripViewTest, TapsInsideTheLightboxKeepItOpen)
     ASSERT_TRUE(osvara::test::waitFor([&] { return alive.isNull(); }));
 }
 
-// A tap inside a popup over the page ends in the popup: the page's handlers never hear it, while
-// the popup's own taps and swipes still work.
+// A tap or drag inside a popup over the page ends in the popup: the page's handlers never hear it
+// (no tap, no drag that would select the text beneath), while the popup's own taps and swipes
+// still work.
+enum class Gesture { tap, swipe, drag };
+
 struct PopupTapCase {
     const char *name;
     bool preview;      // the image preview rather than the lightbox
     const char *start; // the position the popup shows first
-    const char *after; // and after the tap or swipe
-    bool swipe;
+    const char *after; // and after the gesture
+    Gesture gesture;   // a swipe goes left; a drag goes down and right, slowly
 };
 
 void PrintTo(const PopupTapCase &c, std::ostream *os)
@@ -544,7 +553,8 @@ TEST_P(PopupTaps, StayInsideThePopup)
         click(laidOut(u"imageTile-0"_s));
         ASSERT_TRUE(osvara::test::waitFor([&] { return (popup = popupNamed(u"imageGalleryDialog"_s)); }));
         position = u"previewPosition"_s;
-        inside = c.swipe ? shown(u"previewPager"_s).first() : laidOut(u"previewThumbnail-1"_s);
+        inside =
+            c.gesture != Gesture::tap ? shown(u"previewPager"_s).first() : laidOut(u"previewThumbnail-1"_s);
     } else {
         const QList<Item> items{
             {.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s, .durationMs = 20'000}};
@@ -560,13 +570,19 @@ TEST_P(PopupTaps, StayInsideThePopup)
     ASSERT_NE(inside, nullptr);
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(position) == QString::fromUtf8(c.start); }));
     const int before = root->property("pageTaps").toInt();
+    const int dragsBefore = root->property("pageDrags").toInt();
 
     const QPoint at = inside->mapToScene(QPointF(inside->width() / 2, inside->height() / 2)).toPoint();
-    if (c.swipe) {
+    if (c.gesture == Gesture::swipe) {
         QTest::mousePress(&window(), Qt::LeftButton, {}, at);
         for (int dx = 10; dx <= 150; dx += 10)
             QTest::mouseMove(&window(), at - QPoint(dx, 0), 5);
         QTest::mouseRelease(&window(), Qt::LeftButton, {}, at - QPoint(150, 0), 5);
+    } else if (c.gesture == Gesture::drag) {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, at);
+        for (int d = 4; d <= 60; d += 4)
+            QTest::mouseMove(&window(), at + QPoint(d, d / 2), 20);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, at + QPoint(60, 30), 20);
     } else {
         QTest::mouseClick(&window(), Qt::LeftButton, {}, at);
     }
@@ -574,17 +590,19 @@ TEST_P(PopupTaps, StayInsideThePopup)
         << textOf(position).toStdString();
     settle();
     EXPECT_EQ(root->property("pageTaps").toInt(), before);
+    EXPECT_EQ(root->property("pageDrags").toInt(), dragsBefore);
     EXPECT_TRUE(popup->property("opened").toBool());
 }
 
-INSTANTIATE_TEST_SUITE_P(Popups, PopupTaps,
-                         ::testing::Values(PopupTapCase{"LightboxPage", false, "1 / 2", "1 / 2", false},
-                                           PopupTapCase{"LightboxSwipe", false, "1 / 2", "2 / 2", true},
-                                           PopupTapCase{"PreviewThumbnail", true, "1 of 3", "2 of 3", false},
-                                           PopupTapCase{"PreviewSwipe", true, "1 of 3", "2 of 3", true}),
-                         [](const ::testing::TestParamInfo<PopupTapCase> &p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Popups, PopupTaps,
+    ::testing::Values(PopupTapCase{"LightboxPage", false, "1 / 2", "1 / 2", Gesture::tap},
+                      PopupTapCase{"LightboxSwipe", false, "1 / 2", "2 / 2", Gesture::swipe},
+                      PopupTapCase{"LightboxDrag", false, "1 / 2", "1 / 2", Gesture::drag},
+                      PopupTapCase{"PreviewThumbnail", true, "1 of 3", "2 of 3", Gesture::tap},
+                      PopupTapCase{"PreviewSwipe", true, "1 of 3", "2 of 3", Gesture::swipe},
+                      PopupTapCase{"PreviewDrag", true, "1 of 3", "1 of 3", Gesture::drag}),
+    [](const ::testing::TestParamInfo<PopupTapCase> &p) { return std::string(p.param.name); });
 
 // The lightbox fades in and grows from 0.94 over 240 ms, and back out; under reduced motion it only
 // fades. Its fullscreen is the window's, and escape leaves it before it closes the lightbox.
