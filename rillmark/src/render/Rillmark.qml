@@ -260,8 +260,9 @@ RillmarkBase {
         required property int index
         objectName: "blockSlot"
         width: root.width
-        readonly property Item blockView: maker.item as Item
+        readonly property Item blockView: maker.made
         readonly property bool made: blockView !== null
+        property bool wanted: false
         property bool placed: false
         property real kept: -1
         property real keptWidth: -1
@@ -281,21 +282,28 @@ RillmarkBase {
         }
 
         function make() {
-            if (!made)
-                maker.setSource("BlockView.qml", { view: root, blockData: slot.block, width: slot.width })
+            wanted = true
         }
         // Keeps the measured height for the empty box.
         function release() {
             kept = blockView.implicitHeight
             keptWidth = width
-            maker.source = ""
+            wanted = false
         }
 
-        Loader {
+        Repeater {
             id: maker
-            onLoaded: {
-                maker.item.width = Qt.binding(() => slot.width)
-                maker.item.blockData = Qt.binding(() => slot.block)
+            property Item made: null
+            model: slot.wanted ? 1 : 0
+            delegate: BlockView {
+                width: slot.width
+                blockData: slot.block
+                view: root
+            }
+            onItemAdded: (index, item) => maker.made = item
+            onItemRemoved: (index, item) => {
+                if (maker.made === item)
+                    maker.made = null
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "qml_test.h"
+#include "render/rillmark_document.h"
 #include "render/text_selection.h"
 #include "wait.h"
 
@@ -131,6 +132,78 @@ TEST_F(RillmarkFarBlocks, SelectAllCopiesEveryBlockAndReleasesTheFarOnesWhenClea
     selection->clear();
     EXPECT_TRUE(
         osvara::test::waitFor([&] { return !madeText(0) && !madeText(kParagraphs - 1) && madeText(120); }));
+}
+
+QString mixedAnswer(int from, int to)
+{
+    QString text;
+    for (int n = from; n < to; ++n) {
+        switch (n % 6) {
+        case 0:
+            text += u"## Heading %1\n\n"_s.arg(n);
+            break;
+        case 1:
+            text += u"- item %1 one\n- item %1 two\n  1. nested %1\n\n"_s.arg(n);
+            break;
+        case 2:
+            text += u"| A | B |\n|---|---|\n| cell %1 | **b** |\n| more | `c` |\n\n"_s.arg(n);
+            break;
+        case 3:
+            text += u"> Quote %1\n>\n> - with a list\n\n"_s.arg(n);
+            break;
+        case 4:
+            text += u"```\ncode %1\n```\n\n"_s.arg(n);
+            break;
+        default:
+            text += paragraph(n) + u"\n\n---\n\n"_s;
+            break;
+        }
+    }
+    return text;
+}
+
+// Blocks of every kind are made, released and made again while the answer still grows: each comes
+// back reading as it did, and the far ones go again.
+TEST_F(RillmarkFarBlocks, BlocksOfEveryKindAreMadeAndReleasedAgainAndAgain)
+{
+    _root = load(kView);
+    ASSERT_NE(_root, nullptr);
+    _view = find<QQuickItem>(u"view"_s);
+    auto *document = qvariant_cast<rillmark::RillmarkDocument *>(_view->property("document"));
+    ASSERT_NE(document, nullptr);
+    constexpr int kBlocks = 120;
+    document->restart();
+    document->append(mixedAnswer(0, kBlocks / 2));
+    const auto madeHeading = [this](int n) {
+        for (QQuickItem *text : visualDescendants(_view, u"blockText"_s))
+            if (text->property("text").toString().contains(u"Heading %1"_s.arg(n)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeHeading(0); }));
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 1)
+            document->append(mixedAnswer(kBlocks / 2, kBlocks));
+        const int count = int(blockSlots().size());
+        for (int i = 0; i < count; i += 10) {
+            scrollTo(blockSlots().at(i)->y());
+            ASSERT_TRUE(osvara::test::waitFor([&] {
+                const QList<QQuickItem *> all = blockSlots();
+                return all.at(i)->property("made").toBool() &&
+                       (all.at(i)->y() < 4000 || !all.at(0)->property("made").toBool());
+            })) << "pass "
+                << pass << ", block " << i;
+        }
+        scrollTo(0);
+        ASSERT_TRUE(osvara::test::waitFor([&] { return madeHeading(0); }));
+    }
+    document->finish();
+    const QList<QQuickItem *> all = blockSlots();
+    ASSERT_EQ(all.size(), document->count());
+    scrollTo(all.last()->y());
+    ASSERT_GT(all.last()->y(), 8000);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeHeading(kBlocks - 6) && !madeHeading(0); }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 } // namespace
