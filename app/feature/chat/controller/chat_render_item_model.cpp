@@ -66,6 +66,14 @@ QString scheduledBody(const QString &text)
     return rest.isEmpty() ? u"The scheduled task finished. Open Scheduled Tasks to view its result."_s : rest;
 }
 
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
 qint64 msOf(const std::optional<ChatDateTime> &t)
 {
     return t ? t->microsecondsSinceEpoch / 1000 : 0;
@@ -166,7 +174,9 @@ QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
             {WorkEntriesRole, "workEntries"},
             {ScheduledCardRole, "scheduledCard"},
             {UserViewRole, "userView"},
-            {InteractiveAskRole, "interactiveAsk"}};
+            {InteractiveAskRole, "interactiveAsk"},
+            {HasTextRole, "hasText"},
+            {UserTextRole, "userText"}};
 }
 
 QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
@@ -180,10 +190,37 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= _rows.size())
         return {};
     const Row &r = _rows.at(index.row());
+    return valueOf(r, variantOfRow(r), index.row(), role);
+}
+
+QString ChatRenderItemModel::variantOfRow(const Row &r)
+{
+    const ChatMessage &m = r.item.message();
+    return r.item.isWorkGroup() ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : variantOf(m);
+}
+
+QList<int> ChatRenderItemModel::changedRoles(const Row &before, const Row &after) const
+{
+    const QString variantBefore = variantOfRow(before);
+    const QString variantAfter = variantOfRow(after);
+    QList<int> roles;
+    for (int role = ItemIdRole; role <= LastRole; ++role) {
+        // A changed group reports its entries, which follow it in their own model.
+        if (role == WorkEntriesRole) {
+            if (before.item.isWorkGroup() || after.item.isWorkGroup())
+                roles.append(role);
+        } else if (valueOf(before, variantBefore, -1, role) != valueOf(after, variantAfter, -1, role)) {
+            roles.append(role);
+        }
+    }
+    return roles;
+}
+
+QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int row, int role) const
+{
     const ChatRenderItem &item = r.item;
     const ChatMessage &m = item.message();
     const bool work = item.isWorkGroup();
-    const QString variant = work ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : variantOf(m);
     switch (role) {
     case ItemIdRole:
         return r.id;
@@ -195,6 +232,10 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
         if (work)
             return QString();
         return variant == u"scheduled"_s ? scheduledBody(m.content.text) : m.content.text.trimmed();
+    case HasTextRole:
+        return !work && (variant == u"scheduled"_s || !isBlank(m.content.text));
+    case UserTextRole:
+        return variant == u"user"_s ? m.content.text.trimmed() : QString();
     case IsStreamingRole:
         return !work && m.isStreaming;
     case FailedRole:
@@ -237,7 +278,7 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     case WorkDurationRole:
         return work ? formatWorkDuration(item.startedAt(), item.endedAt()) : QString();
     case WorkEntriesRole:
-        return QVariant::fromValue(work ? workEntriesAt(index.row()) : nullptr);
+        return QVariant::fromValue(work && row >= 0 ? workEntriesAt(row) : nullptr);
     case ScheduledCardRole:
         return QVariant::fromValue(variant == u"scheduledResult"_s ? ScheduledCardView::of(m)
                                                                    : ScheduledCardView());
@@ -324,7 +365,10 @@ TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
     for (qsizetype i = kept; i < _rows.size(); ++i)
         if (_rows.at(i).item.isWorkGroup() && _workEntries.contains(_rows.at(i).id))
             leavingWork.append(_rows.at(i).id);
-    syncRows(_rows, kept, _rows.size() - kept, next, keyOfRow);
+    // A streamed revision reports only the roles it changed: the list's row rebinds none of the
+    // others, and the answer's text is read by its Markdown view alone.
+    syncRows(_rows, kept, _rows.size() - kept, next, keyOfRow,
+             [this](const Row &before, const Row &after) { return changedRoles(before, after); });
     // The groups of the rebuilt tail: their entries follow, those of groups that left go.
     for (qsizetype i = kept; i < _rows.size(); ++i) {
         const Row &r = _rows.at(i);

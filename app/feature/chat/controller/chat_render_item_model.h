@@ -59,6 +59,9 @@ public:
         ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
         UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
         InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
+        HasTextRole,        // whether `text` is not empty, for views that read the text in C++
+        UserTextRole,       // user: the text; empty for the others, whose views read `text` in C++
+        LastRole = UserTextRole,
     };
     Q_ENUM(Role)
 
@@ -97,6 +100,12 @@ public:
 
 private:
     static QString keyOfRow(const Row &row) { return row.id; }
+    static QString variantOfRow(const Row &r);
+    // The value of a role for a row of that variant; row is the row's place, for the roles that
+    // need it (a work group's entries), else -1.
+    QVariant valueOf(const Row &r, const QString &variant, int row, int role) const;
+    // The roles whose values differ between two forms of a row.
+    QList<int> changedRoles(const Row &before, const Row &after) const;
     QString conversationOf(const ChatMessage &row) const;
     void dropWorkEntries(const QString &id);
 

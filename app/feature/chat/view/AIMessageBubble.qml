@@ -10,6 +10,11 @@ Item {
     required property ChatControllerBase controller
     property string variant: "default"
     property string text: ""
+    // Or the text read in C++ from this row of a list model (its "text" role, and "collapsedText"
+    // for a folded summary): a streamed answer reaches its view without a JavaScript copy per chunk.
+    property var textModel: null
+    property int textRow: -1
+    property bool hasText: text.length > 0
     property string title: ""
     property bool isStreaming: false
     property bool showAvatar: false
@@ -95,6 +100,8 @@ Item {
                         x: 26
                         width: parent.width - 26
                         text: visible ? bubble.text : ""
+                        textModel: visible ? bubble.textModel : null
+                        textRow: bubble.textRow
                         color: "#B5BBC6"
                         fontSize: 14
                         lineHeightFactor: 1.55
@@ -161,8 +168,12 @@ Item {
                     MessageNoteMarkdown {
                         objectName: "summaryText"
                         width: parent.width
-                        visible: bubble.text.length > 0 && bubble.variant === "summary"
-                        text: !visible ? "" : (bubble.collapsible && !bubble.expanded ? bubble.collapsedText : bubble.text)
+                        visible: bubble.hasText && bubble.variant === "summary"
+                        readonly property bool folded: bubble.collapsible && !bubble.expanded
+                        text: !visible ? "" : (folded ? bubble.collapsedText : bubble.text)
+                        textModel: visible ? bubble.textModel : null
+                        textRow: bubble.textRow
+                        textRole: folded ? "collapsedText" : "text"
                         color: "#FFEDEFF3"
                         fontSize: 12.5
                         lineHeightFactor: 1.45
@@ -193,11 +204,13 @@ Item {
             // The answer, a notice, a scheduled result or a request: Markdown, then the files.
             MessageMarkdownContent {
                 objectName: "answerText"
-                readonly property bool shown: bubble.text.length > 0 && (bubble.variant === "default" || bubble.variant === "notice"
-                                                                        || bubble.variant === "scheduled")
+                readonly property bool shown: bubble.hasText && (bubble.variant === "default" || bubble.variant === "notice"
+                                                                 || bubble.variant === "scheduled")
                 visible: shown
                 width: parent.width
                 text: shown ? bubble.text : ""
+                textModel: shown ? bubble.textModel : null
+                textRow: bubble.textRow
                 isStreaming: shown && bubble.isStreaming
                 shareKey: bubble.itemId
                 visibleTop: bubble.visibleTop - body.y - y
@@ -205,7 +218,7 @@ Item {
             }
             Item {
                 width: 1
-                height: bubble.text.length > 0 && bubble.attachments.length > 0 ? (bubble.variant === "toolNotice" ? 8 : 12) : 0
+                height: bubble.hasText && bubble.attachments.length > 0 ? (bubble.variant === "toolNotice" ? 8 : 12) : 0
             }
             MessageAttachmentStrip {
                 width: parent.width

@@ -113,7 +113,9 @@ Item {
             required property string itemId
             required property string kind
             required property string variant
-            required property string text
+            // An assistant row's text is read by its Markdown view from the model in C++.
+            required property bool hasText
+            required property string userText
             required property bool isStreaming
             required property bool failed
             required property var attachments
@@ -168,7 +170,7 @@ Item {
                 UserMessageBubble {
                     width: content.width
                     controller: messages.controller
-                    text: timelineRow.text
+                    text: timelineRow.userText
                     failed: timelineRow.failed
                     attachments: timelineRow.attachments
                     showAvatar: timelineRow.showAvatar
@@ -183,7 +185,9 @@ Item {
                     width: content.width
                     controller: messages.controller
                     variant: timelineRow.variant
-                    text: timelineRow.text
+                    textModel: messages.controller.items
+                    textRow: timelineRow.index
+                    hasText: timelineRow.hasText
                     title: timelineRow.title
                     isStreaming: timelineRow.isStreaming
                     showAvatar: timelineRow.showAvatar

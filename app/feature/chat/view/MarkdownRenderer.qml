@@ -14,6 +14,7 @@ Column {
     // Or the text of one row of a list model, read in C++ (see MessageMarkdownController).
     property alias textModel: controller.textModel
     property alias textRow: controller.textRow
+    property alias textRole: controller.textRole
     property bool isStreaming: false
     property bool showLinkPreviews: false
     property bool showRichLinks: true

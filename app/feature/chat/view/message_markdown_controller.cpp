@@ -136,6 +136,15 @@ rillmark::RillmarkDocument::ContentPtr MessageMarkdownController::giveUp(const Q
 
 void MessageMarkdownController::setText(const QString &value)
 {
+    _ownText = value;
+    // A model's row, while one is given, is what the view shows.
+    if (_textModel)
+        return;
+    MARKDOWN_SETTER(_text)
+}
+
+void MessageMarkdownController::showText(const QString &value)
+{
     MARKDOWN_SETTER(_text)
 }
 void MessageMarkdownController::setTextModel(QObject *object)
@@ -152,8 +161,7 @@ void MessageMarkdownController::setTextModel(QObject *object)
                     [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                         if (_textRow < from.row() || _textRow > to.row())
                             return;
-                        const int role = _textModel->roleNames().key(_textRole.toUtf8(), -1);
-                        if (roles.isEmpty() || roles.contains(role))
+                        if (roles.isEmpty() || roles.contains(_textRoleId))
                             readTextSource();
                     });
         _textModelReset =
@@ -183,11 +191,14 @@ void MessageMarkdownController::setTextRole(const QString &role)
 
 void MessageMarkdownController::readTextSource()
 {
-    if (!_textModel)
+    if (!_textModel) {
+        _textRoleId = -1;
+        showText(_ownText);
         return;
-    const int role = _textModel->roleNames().key(_textRole.toUtf8(), -1);
+    }
+    _textRoleId = _textModel->roleNames().key(_textRole.toUtf8(), -1);
     const QModelIndex at = _textModel->index(_textRow, 0);
-    setText(role >= 0 && at.isValid() ? _textModel->data(at, role).toString() : QString());
+    showText(_textRoleId >= 0 && at.isValid() ? _textModel->data(at, _textRoleId).toString() : QString());
 }
 
 void MessageMarkdownController::setIsStreaming(bool value)

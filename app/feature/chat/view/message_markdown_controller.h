@@ -27,6 +27,7 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY inputChanged FINAL)
     // The text read in C++ from a list model's row (its role named textRole, "text" by default)
     // instead of `text`: a growing entry reaches the view without a JavaScript copy per revision.
+    // While a model is given, `text` reads the row's text and what is written to it waits.
     Q_PROPERTY(QObject *textModel READ textModel WRITE setTextModel NOTIFY textSourceChanged FINAL)
     Q_PROPERTY(int textRow READ textRow WRITE setTextRow NOTIFY textSourceChanged FINAL)
     Q_PROPERTY(QString textRole READ textRole WRITE setTextRole NOTIFY textSourceChanged FINAL)
@@ -127,13 +128,17 @@ private:
     rillmark::RillmarkDocument::ContentPtr giveUp(const QString &text);
     void offerContent();
     void readTextSource();
+    // The text the view shows, from `text` or the model's row.
+    void showText(const QString &text);
 
     // Declared before the document, which refers to it.
     ChatInlineObjects _inlineObjects;
     rillmark::RillmarkDocument _document;
     MarkdownSanitizer _sanitizer;
     QString _text;
+    QString _ownText; // written to `text`, shown while no model is given
     QPointer<QAbstractItemModel> _textModel;
+    int _textRoleId = -1;
     QMetaObject::Connection _textModelChanged;
     QMetaObject::Connection _textModelReset;
     int _textRow = -1;

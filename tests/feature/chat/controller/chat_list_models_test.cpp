@@ -4,6 +4,7 @@
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/work_entries_model.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "session_harness.h"
 
 #include <QAbstractItemModelTester>
@@ -293,6 +294,84 @@ TEST_F(TimelineSeam, APromotedAnswerKeepsItsRow)
     EXPECT_EQ(s.changes.at(0).at(0).toModelIndex().row(), 2);
     EXPECT_FALSE(timeline.data(timeline.index(2), ChatRenderItemModel::IsStreamingRole).toBool());
 }
+
+// A streamed revision reports the roles it changed and no others, so the list's row rebinds
+// nothing else and no view reads the whole answer but its Markdown view.
+TEST_F(TimelineSeam, AStreamedRevisionReportsOnlyTheRolesItChanged)
+{
+    ChatState::Changes c;
+    c.messages = rows(0, 2);
+    c.activityMessages = QList<ChatMessage>{streamedPart(1, u"Option"_s)};
+    const ChatState first = ChatState::initial(true, false).copyWith(c);
+    publish(first);
+    ASSERT_EQ(keysOf(timeline).last(), u"p1"_s);
+    const QModelIndex answer = timeline.index(2);
+    Signals s(&timeline);
+    const auto stream = [&](qint64 revision, const QString &text, bool streaming) {
+        ChatMessage part = streamedPart(revision, text);
+        part.isStreaming = streaming;
+        ChatState::Changes next;
+        next.activityMessages = QList<ChatMessage>{part};
+        publish(first.copyWith(next));
+    };
+    stream(2, u"Option A"_s, true);
+    stream(3, u"Option A costs 40"_s, true);
+    stream(4, u"Option A costs 40"_s, false);
+    ASSERT_EQ(s.changes.count(), 3);
+    for (const QList<QVariant> &change : std::as_const(s.changes)) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 2);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 2);
+    }
+    EXPECT_EQ(s.changes.at(0).at(2).value<QList<int>>(), QList<int>{ChatRenderItemModel::TextRole});
+    EXPECT_EQ(s.changes.at(1).at(2).value<QList<int>>(), QList<int>{ChatRenderItemModel::TextRole});
+    EXPECT_EQ(s.changes.at(2).at(2).value<QList<int>>(), QList<int>{ChatRenderItemModel::IsStreamingRole});
+    EXPECT_EQ(timeline.data(answer, ChatRenderItemModel::TextRole).toString(), u"Option A costs 40"_s);
+    EXPECT_TRUE(timeline.data(answer, ChatRenderItemModel::HasTextRole).toBool());
+    EXPECT_EQ(timeline.data(answer, ChatRenderItemModel::UserTextRole).toString(), QString());
+}
+
+struct TextRolesCase {
+    const char *name;
+    MessageSender sender;
+    std::optional<MessageType> type;
+    QString text;
+    bool hasText;
+    QString userText;
+};
+
+class TimelineTextRoles : public TimelineSeam, public ::testing::WithParamInterface<TextRolesCase> {};
+
+// Whether a row has text, and the text only a user's row carries to its view.
+TEST_P(TimelineTextRoles, TellWhetherARowHasTextAndGiveTheUsersTextAlone)
+{
+    ChatMessage m = row(2);
+    m.sender = GetParam().sender;
+    m.type = GetParam().type;
+    m.content.text = GetParam().text;
+    ChatState::Changes c;
+    c.messages = QList<ChatMessage>{m};
+    publish(ChatState::initial(true, false).copyWith(c));
+    ASSERT_EQ(timeline.count(), 1);
+    const QModelIndex at = timeline.index(0);
+    EXPECT_EQ(timeline.data(at, ChatRenderItemModel::HasTextRole).toBool(), GetParam().hasText);
+    EXPECT_EQ(timeline.data(at, ChatRenderItemModel::HasTextRole).toBool(),
+              !timeline.data(at, ChatRenderItemModel::TextRole).toString().isEmpty());
+    EXPECT_EQ(timeline.data(at, ChatRenderItemModel::UserTextRole).toString(), GetParam().userText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimelineTextRoles,
+    ::testing::Values(
+        TextRolesCase{"userText", MessageSender::user, MessageType::text, u"  Fix it \n"_s, true,
+                      u"Fix it"_s},
+        TextRolesCase{"userBlank", MessageSender::user, MessageType::text, u" \n "_s, false, QString()},
+        TextRolesCase{"answer", MessageSender::agent, MessageType::text, u"\nDone.\n"_s, true, QString()},
+        TextRolesCase{"answerBlank", MessageSender::agent, MessageType::text, u"\t \n"_s, false, QString()},
+        TextRolesCase{"summary", MessageSender::agent, MessageType::compaction, u"Earlier: a fix"_s, true,
+                      QString()},
+        TextRolesCase{"scheduledWithoutBody", MessageSender::agent, MessageType::text,
+                      keys::scheduledResultMarker + u" "_s, true, QString()}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 // A running turn's commentary streams above its tool step, inside the turn's work group: the
 // group keeps one entries model, whose commentary entry changes by its text alone; the running

@@ -425,6 +425,47 @@ TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocks
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// An answer streaming in its own bubble reaches its Markdown view from the list's model: the
+// bubble's QML properties never hold the text.
+TEST_F(ChatTimelineViewTest, AnAnswerStreamingInItsBubbleIsReadFromTheModel)
+{
+    ChatMessage answer = finalAnswer(u"a1"_s, 12, u"The first paragraph."_s);
+    answer.isStreaming = true;
+    QList<ChatMessage> rows = {user(u"u1"_s, 11, u"Write it up"_s), answer};
+    ASSERT_NE(loadPage(state(u"c1"_s, rows)), nullptr);
+    QQuickItem *view = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        const QList<QQuickItem *> answers = shown(u"answerText"_s);
+        view = answers.isEmpty() ? nullptr : answers.first();
+        return view != nullptr;
+    }));
+    auto *markdown =
+        qobject_cast<MessageMarkdownController *>(view->property("controller").value<QObject *>());
+    ASSERT_NE(markdown, nullptr);
+    QQuickItem *bubble = view->parentItem();
+    while (bubble && !(bubble->property("variant").isValid() && bubble->property("hasText").isValid()))
+        bubble = bubble->parentItem();
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return markdown->document()->text() == u"The first paragraph."_s;
+    }));
+
+    const int generation = markdown->streamGeneration();
+    rows[1].content.text = u"The first paragraph.\n\nAnd a second one, streamed."_s;
+    controller.publish(state(u"c1"_s, rows));
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return markdown->document()->text() == rows[1].content.text;
+    })) << markdown->document()->text().toStdString();
+    EXPECT_EQ(markdown->streamGeneration(), generation); // fed as an increment
+    EXPECT_EQ(shown(u"answerText"_s).size(), 1);
+    EXPECT_EQ(bubble->property("text").toString(), QString());
+    EXPECT_EQ(view->property("text").toString(), rows[1].content.text);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork)
 {
     const QList<ChatMessage> rows = {finalAnswer(u"a1"_s, 1, u"The nightly report is ready."_s)};

@@ -80,6 +80,35 @@ TEST_F(Controller, TextFromAModelRowFollowsThatRowsTextRole)
     EXPECT_FALSE(c.hasText());
 }
 
+// A view bound both ways (its text cleared while the model feeds it) shows the model's row; the
+// text written meanwhile shows once the model is taken away.
+TEST_F(Controller, TextWrittenWhileAModelRowIsShownWaitsForTheModelToGo)
+{
+    constexpr int kTextRole = Qt::UserRole + 1;
+    QStandardItemModel model;
+    model.setItemRoleNames({{kTextRole, "text"}});
+    auto *item = new QStandardItem;
+    item->setData(u"From the row"_s, kTextRole);
+    model.appendRow(item);
+    start(QString(), true);
+    c.setTextModel(&model);
+    c.setTextRow(0);
+    c.flush();
+    const int generation = c.streamGeneration();
+    update(QString(), true);
+    update(u"Written"_s, true);
+    EXPECT_EQ(c.text(), u"From the row"_s);
+    item->setData(u"From the row, grown"_s, kTextRole);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"From the row, grown"_s);
+    EXPECT_EQ(c.streamGeneration(), generation) << "a write while the row is shown reset the stream";
+
+    c.setTextModel(nullptr);
+    c.flush();
+    EXPECT_EQ(c.text(), u"Written"_s);
+    EXPECT_EQ(c.document()->text(), u"Written"_s);
+}
+
 TEST_F(Controller, TextThatStopsExtendingResetsTheStreamOnce)
 {
     start(u"Look\n![a](https://a.co"_s, true);
