@@ -146,20 +146,20 @@ RillmarkBase {
     property bool everyBlock: false
     // Told no visible part: every block is made.
     readonly property bool unbounded: visibleTop <= -1e8 && visibleBottom >= 1e8
-    // Slots the column has not positioned yet (new slots stand at the end); only a positioned slot
-    // can be near.
+    // Slots made since the column last positioned its children; only a positioned slot can be near.
     property int unplaced: 0
     // Every made slot lies in [madeFirst, madeLast].
     property int madeFirst: 0
     property int madeLast: -1
 
     onPositioningComplete: {
-        for (let i = blocks.count - 1; i >= 0 && root.unplaced > 0; --i) {
-            const slot = blocks.itemAt(i)
-            if (slot && !slot.placed) {
-                slot.placed = true
-                root.unplaced--
+        if (root.unplaced > 0) {
+            for (let i = blocks.count - 1; i >= 0; --i) {
+                const slot = blocks.itemAt(i)
+                if (slot && !slot.placed)
+                    slot.placed = true
             }
+            root.unplaced = 0
         }
         scheduleUpdate()
     }
@@ -270,15 +270,12 @@ RillmarkBase {
                      : (keptWidth === width && kept >= 0 ? kept
                                                          : root.document.estimatedHeight(index, width, root.fontPixelSize, root.lineHeight))
         opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
+        // Nothing is written to the view when a slot goes: the view may be going too, and a write to
+        // its properties then broke the QML heap.
         Component.onCompleted: {
             root.unplaced++
             if (root.everyBlock || root.unbounded)
                 make()
-        }
-        Component.onDestruction: {
-            const view = root
-            if (!placed && view)
-                view.unplaced--
         }
 
         function make() {
