@@ -106,6 +106,26 @@ struct HighlightJsEngine::State {
     std::chrono::milliseconds timeout;
     bool loaded = false;
     HighlightWatchdog watchdog{&engine};
+
+    // Calls the function under the time limit: its value (not null nor undefined), or why not.
+    std::variant<QJSValue, HighlightFailure> call(QJSValue &callee, const QJSValueList &arguments,
+                                                  const QString &language)
+    {
+        watchdog.arm(timeout);
+        const QJSValue result = callee.call(arguments);
+        const bool fired = watchdog.disarm();
+        if (fired)
+            engine.setInterrupted(false);
+        if (result.isError()) {
+            if (fired)
+                return HighlightFailure::TimedOut;
+            qCDebug(lcHighlight) << "highlighting failed for" << language << result.toString();
+            return HighlightFailure::ScriptError;
+        }
+        if (result.isNull() || result.isUndefined())
+            return HighlightFailure::UnknownLanguage;
+        return result;
+    }
 };
 
 HighlightJsEngine::HighlightJsEngine(std::chrono::milliseconds timeout, const QString &script)
@@ -146,20 +166,11 @@ HighlightJsEngine::highlightResumed(const QString &code, const QString &language
 {
     if (!resumable())
         return HighlightFailure::ScriptError;
-    _d->watchdog.arm(_d->timeout);
-    const QJSValue result =
-        _d->resume.call({QJSValue(code), QJSValue(language.trimmed()), QJSValue(from), QJSValue(keep)});
-    const bool fired = _d->watchdog.disarm();
-    if (fired)
-        _d->engine.setInterrupted(false);
-    if (result.isError()) {
-        if (fired)
-            return HighlightFailure::TimedOut;
-        qCDebug(lcHighlight) << "highlighting failed for" << language << result.toString();
-        return HighlightFailure::ScriptError;
-    }
-    if (result.isNull() || result.isUndefined())
-        return HighlightFailure::UnknownLanguage;
+    auto called = _d->call(
+        _d->resume, {QJSValue(code), QJSValue(language.trimmed()), QJSValue(from), QJSValue(keep)}, language);
+    if (const auto *failure = std::get_if<HighlightFailure>(&called))
+        return *failure;
+    const QJSValue result = std::get<QJSValue>(called);
     const QJSValue html = result.property(0);
     if (!result.isArray() || !html.isString())
         return HighlightFailure::BadOutput;
@@ -184,19 +195,10 @@ std::variant<QString, HighlightFailure> HighlightJsEngine::highlightHtml(const Q
 {
     if (!_d->loaded)
         return HighlightFailure::ScriptError;
-    _d->watchdog.arm(_d->timeout);
-    const QJSValue result = _d->function.call({QJSValue(code), QJSValue(language.trimmed())});
-    const bool fired = _d->watchdog.disarm();
-    if (fired)
-        _d->engine.setInterrupted(false);
-    if (result.isError()) {
-        if (fired)
-            return HighlightFailure::TimedOut;
-        qCDebug(lcHighlight) << "highlighting failed for" << language << result.toString();
-        return HighlightFailure::ScriptError;
-    }
-    if (result.isNull() || result.isUndefined())
-        return HighlightFailure::UnknownLanguage;
+    auto called = _d->call(_d->function, {QJSValue(code), QJSValue(language.trimmed())}, language);
+    if (const auto *failure = std::get_if<HighlightFailure>(&called))
+        return *failure;
+    const QJSValue result = std::get<QJSValue>(called);
     if (!result.isString())
         return HighlightFailure::BadOutput;
     return result.toString();
