@@ -146,20 +146,21 @@ RillmarkBase {
     property bool everyBlock: false
     // Told no visible part: every block is made.
     readonly property bool unbounded: visibleTop <= -1e8 && visibleBottom >= 1e8
-    // Slots made since the column last positioned its children; only a positioned slot can be near.
-    property int unplaced: 0
+    // Whether slots were made since the column last positioned its children; only a positioned slot
+    // can be near.
+    property bool unplaced: false
     // Every made slot lies in [madeFirst, madeLast].
     property int madeFirst: 0
     property int madeLast: -1
 
     onPositioningComplete: {
-        if (root.unplaced > 0) {
+        if (root.unplaced) {
             for (let i = blocks.count - 1; i >= 0; --i) {
                 const slot = blocks.itemAt(i)
                 if (slot && !slot.placed)
                     slot.placed = true
             }
-            root.unplaced = 0
+            root.unplaced = false
         }
         scheduleUpdate()
     }
@@ -273,7 +274,7 @@ RillmarkBase {
         // Nothing is written to the view when a slot goes: the view may be going too, and a write to
         // its properties then broke the QML heap.
         Component.onCompleted: {
-            root.unplaced++
+            root.unplaced = true
             if (root.everyBlock || root.unbounded)
                 make()
         }

@@ -49,17 +49,13 @@ void HighlightWorker::drop(Stream &stream, qsizetype after)
 void HighlightWorker::runStream(quint64 ticket, quint64 stream, const QString &language, const QString &code,
                                 bool restart)
 {
-    HighlightOutcome outcome;
-    if (_stopped) {
-        outcome.failure = HighlightFailure::TimedOut;
-        emit finished(ticket, outcome);
-        return;
-    }
-    ensureEngine();
-    if (!_engine->resumable()) {
+    if (!_stopped)
+        ensureEngine();
+    if (_stopped || !_engine->resumable()) {
         run(ticket, language, code);
         return;
     }
+    HighlightOutcome outcome;
     Stream &s = _streams[stream];
     if (restart || s.language != language) {
         drop(s, -1);
