@@ -9,7 +9,7 @@ OSVARA_APT_PACKAGES=(
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
     qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qtquick-shapes
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
-    qml6-module-qt5compat-graphicaleffects
+    qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-qmlmodels
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev libvalijson-dev
     libx11-dev libxcb1-dev
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
@@ -68,6 +69,26 @@ Item {
         pendingAction = "folder"
         menuPoint = at
         menu.openAt(at, actions.folderActions(folderId))
+    }
+    // A dragged row over an entry of a section (a folder's, or the work outside folders): the
+    // section lights up when it would take the row.
+    function sectionEntered(drag: DragEvent, folderId: string, inFolder: bool) {
+        if (!actions.acceptsDrop(dragFeedback.folderId, folderId, !inFolder)) {
+            drag.accepted = false
+            return
+        }
+        dropSection = inFolder ? folderId : "unfiled"
+    }
+    function sectionExited(folderId: string, inFolder: bool) {
+        if (dropSection === (inFolder ? folderId : "unfiled"))
+            dropSection = ""
+    }
+    function sectionDropped(drop: DragEvent, folderId: string, inFolder: bool) {
+        dropSection = ""
+        if (!actions.acceptsDrop(dragFeedback.folderId, folderId, !inFolder))
+            return
+        actions.dropConversation(dragFeedback.conversationId, inFolder ? folderId : "")
+        drop.accept(Qt.MoveAction)
     }
     function promptCreateFolder() {
         pendingAction = "createFolder"
@@ -277,142 +298,82 @@ Item {
                     pullPeak = 0
                 }
 
-                delegate: Item {
-                    id: entry
-                    required property int index
-                    required property string rowKey
-                    required property int kind
-                    required property string conversationId
-                    required property string folderId
-                    required property bool inFolder
-                    required property string title
-                    required property string titleBefore
-                    required property string titleMatch
-                    required property string titleAfter
-                    required property string preview
-                    required property string age
-                    required property bool selected
-                    required property bool working
-                    required property string iconGlyph
-                    required property color iconForeground
-                    required property color iconBackground
-                    required property string folderName
-                    required property string countText
-                    required property bool collapsed
-                    required property bool firstInSection
-                    required property bool lastInSection
+                // One delegate per kind of entry: a reused delegate always shows the kind it was made
+                // for, so bringing rows back never makes a folder header inside a row or the reverse.
+                delegate: DelegateChooser {
+                    role: "kind"
 
-                    readonly property bool isFolder: kind === ConversationHistoryRows.FolderKind
-                    readonly property bool isHint: kind === ConversationHistoryRows.HintKind
-                    readonly property bool isRow: kind === ConversationHistoryRows.ConversationKind
-                    readonly property string section: inFolder ? folderId : "unfiled"
-                    readonly property bool lit: history.dropSection.length > 0 && history.dropSection === section
-                    readonly property real gapBelow: inFolder && lastInSection ? 8 : 0
+                    DelegateChoice {
+                        roleValue: ConversationHistoryRows.FolderKind
+                        delegate: Item {
+                            id: folderEntry
+                            required property string folderId
+                            required property string folderName
+                            required property string countText
+                            required property bool collapsed
+                            required property string iconGlyph
+                            required property color iconForeground
+                            required property color iconBackground
+                            required property bool lastInSection
 
-                    objectName: isRow ? "conversation-row-" + conversationId
-                                      : (isFolder ? "folder-section-" + folderId : "folder-hint-" + folderId)
-                    width: ListView.view.width
-                    height: content.height + gapBelow
+                            objectName: "folder-section-" + folderId
+                            width: ListView.view.width
+                            height: header.height + (lastInSection ? 8 : 0)
 
-                    // The frame draws something: a folder outside the dense sidebar, the card of
-                    // the pane, or a section lit under a drag.
-                    readonly property bool framed: inFolder ? (lit || !history.dense) : (history.organizer || lit)
-
-                    // This row's slice of its section's frame: one rounded shape across the rows.
-                    Item {
-                        visible: entry.framed || fade.running
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        height: content.height
-                        clip: true
-                        Rectangle {
-                            objectName: "sectionFrame"
-                            readonly property bool card: !entry.inFolder && history.organizer
-                            x: 0
-                            width: parent.width
-                            y: entry.firstInSection ? 0 : -30
-                            height: parent.height + (entry.firstInSection ? 0 : 30) + (entry.lastInSection ? 0 : 30)
-                            radius: entry.inFolder ? (history.dense ? 8 : 14) : (card ? 14 : 10)
-                            color: entry.inFolder ? (entry.lit ? "#15171C" : (history.dense ? "transparent" : "#121418"))
-                                                  : (card ? "#1B1D22" : "transparent")
-                            border.width: entry.inFolder ? (history.dense ? 0 : 0.5)
-                                                         : (entry.lit ? 0.8 : (card ? 0.7 : 0))
-                            border.color: entry.inFolder
-                                          ? (entry.lit ? Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.4)
-                                                       : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
-                                          : (entry.lit ? "#46506A" : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
-                            Behavior on color {
-                                ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
-                            }
-                        }
-                    }
-
-                    DropArea {
-                        anchors.fill: parent
-                        keys: ["osvara/conversation"]
-                        onEntered: drag => {
-                            const source = dragFeedback
-                            if (!history.actions.acceptsDrop(source.folderId, entry.folderId, !entry.inFolder)) {
-                                drag.accepted = false
-                                return
-                            }
-                            history.dropSection = entry.section
-                        }
-                        onExited: if (history.dropSection === entry.section) history.dropSection = ""
-                        onDropped: drop => {
-                            history.dropSection = ""
-                            if (!history.actions.acceptsDrop(dragFeedback.folderId, entry.folderId, !entry.inFolder))
-                                return
-                            history.actions.dropConversation(dragFeedback.conversationId,
-                                                             entry.inFolder ? entry.folderId : "")
-                            drop.accept(Qt.MoveAction)
-                        }
-                    }
-
-                    // Each kind's content is made the first time this delegate shows that kind and
-                    // kept, hidden, for the rows it shows later (a folder header made for every
-                    // row would keep texts without a text, see ConversationItem), so reusing a
-                    // delegate rarely builds anything.
-                    onIsFolderChanged: if (isFolder) headerSlot.model = 1
-                    onIsHintChanged: if (isHint) hintSlot.model = 1
-                    onIsRowChanged: if (isRow) rowSlot.model = 1
-                    Component.onCompleted: {
-                        if (isFolder)
-                            headerSlot.model = 1
-                        if (isHint)
-                            hintSlot.model = 1
-                        if (isRow)
-                            rowSlot.model = 1
-                    }
-
-                    Column {
-                        id: content
-                        width: parent.width
-
-                        Repeater {
-                            id: headerSlot
-                            model: 0
-                            delegate: SidebarFolderHeader {
-                                visible: entry.isFolder
-                                width: content.width
-                                name: entry.folderName
-                                countText: entry.countText
-                                collapsed: entry.collapsed
+                            HistorySectionSlice {
+                                anchors.fill: parent
+                                frameHeight: header.height
+                                inFolder: true
+                                firstInSection: true
+                                lastInSection: folderEntry.lastInSection
                                 dense: history.dense
-                                badgeGlyph: entry.iconGlyph
-                                badgeForeground: entry.iconForeground
-                                badgeBackground: entry.iconBackground
-                                onToggled: history.actions.toggleFolder(entry.folderId)
-                                onMenuRequested: at => history.openFolderMenu(entry.folderId, at)
+                                organizer: history.organizer
+                                lit: history.dropSection.length > 0 && history.dropSection === folderEntry.folderId
+                                onEntered: drag => history.sectionEntered(drag, folderEntry.folderId, true)
+                                onExited: history.sectionExited(folderEntry.folderId, true)
+                                onDropped: drop => history.sectionDropped(drop, folderEntry.folderId, true)
+                            }
+                            SidebarFolderHeader {
+                                id: header
+                                width: parent.width
+                                name: folderEntry.folderName
+                                countText: folderEntry.countText
+                                collapsed: folderEntry.collapsed
+                                dense: history.dense
+                                badgeGlyph: folderEntry.iconGlyph
+                                badgeForeground: folderEntry.iconForeground
+                                badgeBackground: folderEntry.iconBackground
+                                onToggled: history.actions.toggleFolder(folderEntry.folderId)
+                                onMenuRequested: at => history.openFolderMenu(folderEntry.folderId, at)
                             }
                         }
+                    }
 
-                        Repeater {
-                            id: hintSlot
-                            model: 0
-                            delegate: Row {
+                    DelegateChoice {
+                        roleValue: ConversationHistoryRows.HintKind
+                        delegate: Item {
+                            id: hintEntry
+                            required property string folderId
+
+                            objectName: "folder-hint-" + folderId
+                            width: ListView.view.width
+                            height: hint.height + 8
+
+                            HistorySectionSlice {
+                                anchors.fill: parent
+                                frameHeight: hint.height
+                                inFolder: true
+                                lastInSection: true
+                                dense: history.dense
+                                organizer: history.organizer
+                                lit: history.dropSection.length > 0 && history.dropSection === hintEntry.folderId
+                                onEntered: drag => history.sectionEntered(drag, hintEntry.folderId, true)
+                                onExited: history.sectionExited(hintEntry.folderId, true)
+                                onDropped: drop => history.sectionDropped(drop, hintEntry.folderId, true)
+                            }
+                            Row {
+                                id: hint
                                 objectName: "folderEmptyHint"
-                                visible: entry.isHint
                                 leftPadding: history.dense ? 27 : 14
                                 topPadding: history.dense ? 2 : 4
                                 bottomPadding: history.dense ? 8 : 14
@@ -430,64 +391,97 @@ Item {
                                 }
                             }
                         }
+                    }
 
-                        Repeater {
-                            id: rowSlot
-                            model: 0
-                            delegate: Item {
-                                visible: entry.isRow
-                                width: content.width
-                                height: row.implicitHeight + row.anchors.bottomMargin
-                                ConversationItem {
-                                    id: row
-                                    anchors.left: parent.left
-                                    anchors.right: parent.right
-                                    anchors.top: parent.top
-                                    anchors.leftMargin: entry.inFolder ? (history.dense ? 19 : 8) : 0
-                                    anchors.rightMargin: entry.inFolder && !history.dense ? 8 : 0
-                                    anchors.bottomMargin: entry.inFolder && entry.lastInSection ? (history.dense ? 4 : 8) : 0
-                                    height: implicitHeight
-                                    opacity: dragger.active ? 0.45 : 1
-                                    title: entry.title
-                                    titleBefore: entry.titleBefore
-                                    titleMatch: entry.titleMatch
-                                    titleAfter: entry.titleAfter
-                                    preview: entry.preview
-                                    age: entry.age
-                                    selected: entry.selected
-                                    working: entry.working
-                                    iconGlyph: entry.iconGlyph
-                                    iconForeground: entry.iconForeground
-                                    iconBackground: entry.iconBackground
-                                    organizer: history.organizer
-                                    dense: history.dense
-                                    showDivider: history.organizer && !entry.inFolder && !entry.lastInSection
-                                    onActivated: {
-                                        if (history.actions.openConversation(entry.conversationId))
-                                            history.selected()
-                                    }
-                                    onMenuRequested: at => history.openConversationMenu(entry.conversationId, at)
+                    DelegateChoice {
+                        roleValue: ConversationHistoryRows.ConversationKind
+                        delegate: Item {
+                            id: entry
+                            required property string conversationId
+                            required property string folderId
+                            required property bool inFolder
+                            required property string title
+                            required property string titleBefore
+                            required property string titleMatch
+                            required property string titleAfter
+                            required property string preview
+                            required property string age
+                            required property bool selected
+                            required property bool working
+                            required property string iconGlyph
+                            required property color iconForeground
+                            required property color iconBackground
+                            required property bool firstInSection
+                            required property bool lastInSection
 
-                                    DragHandler {
-                                        id: dragger
-                                        objectName: "conversationDragHandler"
-                                        target: null
-                                        acceptedButtons: Qt.LeftButton
-                                        // Starts on the first move past a few pixels of a click's jitter.
-                                        dragThreshold: 3
-                                        onActiveChanged: {
-                                            if (active) {
-                                                dragFeedback.start(entry, row, centroid.pressPosition)
-                                                if (!entry.inFolder)
-                                                    history.actions.beginDrag(entry.conversationId)
-                                            } else {
-                                                const accepted = dragFeedback.finish()
-                                                if (!entry.inFolder)
-                                                    history.actions.endDrag(accepted)
-                                            }
+                            readonly property string section: inFolder ? folderId : "unfiled"
+                            // The space below the row inside its folder's frame, and the gap below
+                            // the folder's section.
+                            readonly property real insetBelow: inFolder && lastInSection ? (history.dense ? 4 : 8) : 0
+                            readonly property real gapBelow: inFolder && lastInSection ? 8 : 0
+
+                            objectName: "conversation-row-" + conversationId
+                            width: ListView.view.width
+                            height: row.implicitHeight + insetBelow + gapBelow
+
+                            HistorySectionSlice {
+                                anchors.fill: parent
+                                frameHeight: row.implicitHeight + entry.insetBelow
+                                inFolder: entry.inFolder
+                                firstInSection: entry.firstInSection
+                                lastInSection: entry.lastInSection
+                                dense: history.dense
+                                organizer: history.organizer
+                                lit: history.dropSection.length > 0 && history.dropSection === entry.section
+                                onEntered: drag => history.sectionEntered(drag, entry.folderId, entry.inFolder)
+                                onExited: history.sectionExited(entry.folderId, entry.inFolder)
+                                onDropped: drop => history.sectionDropped(drop, entry.folderId, entry.inFolder)
+                            }
+                            ConversationItem {
+                                id: row
+                                x: entry.inFolder ? (history.dense ? 19 : 8) : 0
+                                width: parent.width - x - (entry.inFolder && !history.dense ? 8 : 0)
+                                height: implicitHeight
+                                opacity: dragger.active ? 0.45 : 1
+                                title: entry.title
+                                titleBefore: entry.titleBefore
+                                titleMatch: entry.titleMatch
+                                titleAfter: entry.titleAfter
+                                preview: entry.preview
+                                age: entry.age
+                                selected: entry.selected
+                                working: entry.working
+                                iconGlyph: entry.iconGlyph
+                                iconForeground: entry.iconForeground
+                                iconBackground: entry.iconBackground
+                                organizer: history.organizer
+                                dense: history.dense
+                                showDivider: history.organizer && !entry.inFolder && !entry.lastInSection
+                                onActivated: {
+                                    if (history.actions.openConversation(entry.conversationId))
+                                        history.selected()
+                                }
+                                onMenuRequested: at => history.openConversationMenu(entry.conversationId, at)
+
+                                DragHandler {
+                                    id: dragger
+                                    objectName: "conversationDragHandler"
+                                    target: null
+                                    acceptedButtons: Qt.LeftButton
+                                    // Starts on the first move past a few pixels of a click's jitter.
+                                    dragThreshold: 3
+                                    onActiveChanged: {
+                                        if (active) {
+                                            dragFeedback.start(entry, row, centroid.pressPosition)
+                                            if (!entry.inFolder)
+                                                history.actions.beginDrag(entry.conversationId)
+                                        } else {
+                                            const accepted = dragFeedback.finish()
+                                            if (!entry.inFolder)
+                                                history.actions.endDrag(accepted)
                                         }
-                                        onCentroidChanged: if (active) dragFeedback.follow(centroid.scenePosition)
                                     }
+                                    onCentroidChanged: if (active) dragFeedback.follow(centroid.scenePosition)
                                 }
                             }
                         }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -505,6 +506,97 @@ TEST_P(ConversationHistoryObserverTest, NoItemOfTheListObservesTheViewport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentations, ConversationHistoryObserverTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &p) {
+                             return p.param ? "Pane" : "Sidebar";
+                         });
+
+// The kind of entry a list item shows, by its name: "folder", "hint" or "row".
+QString kindOf(const QQuickItem *item)
+{
+    const QString name = item->objectName();
+    if (name.startsWith(u"folder-section-"_s))
+        return u"folder"_s;
+    if (name.startsWith(u"folder-hint-"_s))
+        return u"hint"_s;
+    if (name.startsWith(u"conversation-row-"_s))
+        return u"row"_s;
+    return {};
+}
+
+class ConversationHistoryKindsTest : public ConversationHistoryViewTest,
+                                     public ::testing::WithParamInterface<bool> {};
+
+// Searches that turn rows into folder headers and back, and scrolls that bring both into view: a
+// list item reused for another entry always shows the kind it was made for, and holds the parts
+// of that kind alone.
+TEST_P(ConversationHistoryKindsTest, AReusedEntryKeepsItsKind)
+{
+    ChatUiState ui;
+    ui.active = true;
+    for (int f = 0; f < 8; ++f)
+        ui.folders << folder(u"f%1"_s.arg(f), u"Folder %1"_s.arg(f));
+    for (int i = 0; i < 60; ++i)
+        ui.conversations << conversation(u"c%1"_s.arg(i), (i % 2 ? u"Plan %1"_s : u"Trip %1"_s).arg(i),
+                                         i % 3 == 0 ? QString() : u"f%1"_s.arg(i % 8), u"Answer"_s, i * 30);
+    for (int f = 0; f < 8; f += 2)
+        controller.history()->toggleFolder(u"f%1"_s.arg(f));
+    QQuickItem *history = loadHistory(ui, GetParam(), {}, {340, 420});
+    ASSERT_TRUE(history);
+    settle();
+    auto *list = qobject_cast<QQuickItem *>(visual(u"conversationList"_s));
+    ASSERT_TRUE(list);
+    QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(content);
+    // Each item met, with the kind it first showed; an item gone frees its address for another.
+    struct Met {
+        QPointer<QQuickItem> item;
+        QString kind;
+        QString name;
+    };
+    QList<Met> met;
+    int reused = 0;
+    const auto check = [&] {
+        for (QQuickItem *item : content->childItems()) {
+            const QString kind = kindOf(item);
+            if (kind.isEmpty())
+                continue;
+            const auto known =
+                std::find_if(met.begin(), met.end(), [&](const Met &m) { return m.item == item; });
+            if (known != met.end()) {
+                EXPECT_EQ(known->kind.toStdString(), kind.toStdString()) << item->objectName().toStdString();
+                if (known->name != item->objectName())
+                    ++reused;
+                known->name = item->objectName();
+            } else {
+                met.append({QPointer<QQuickItem>(item), kind, item->objectName()});
+            }
+            EXPECT_EQ(findVisual(item, u"folderName"_s) != nullptr, kind == u"folder"_s)
+                << item->objectName().toStdString();
+            EXPECT_EQ(findVisual(item, u"conversationTitle"_s) != nullptr, kind == u"row"_s)
+                << item->objectName().toStdString();
+            EXPECT_EQ(findVisual(item, u"folderEmptyHint"_s) != nullptr, kind == u"hint"_s)
+                << item->objectName().toStdString();
+        }
+    };
+    check();
+    for (const QString &search : {u"plan"_s, u"folder 2"_s, QString(), u"trip"_s, u"1"_s, QString()}) {
+        SCOPED_TRACE(search.toStdString());
+        history->setProperty("searchText", search);
+        settle();
+        check();
+        for (int step = 0; step < 6; ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() + 90);
+            settle();
+            check();
+        }
+        list->setProperty("contentY", list->property("originY"));
+        settle();
+        check();
+    }
+    EXPECT_GT(reused, 0) << "the list showed other entries in items it had made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, ConversationHistoryKindsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &p) {
                              return p.param ? "Pane" : "Sidebar";
                          });

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <numeric>
 
 namespace osvara::chat::history {
 
@@ -82,6 +83,23 @@ bool HistorySearchIndex::conversationMatches(qsizetype conversation, QStringView
     return false;
 }
 
+QList<qsizetype> HistorySearchIndex::matching(QStringView query, const QList<qsizetype> *within) const
+{
+    QList<qsizetype> found;
+    if (within) {
+        found.reserve(within->size());
+        for (qsizetype i : *within)
+            if (conversationMatches(i, query))
+                found.append(i);
+        return found;
+    }
+    found.reserve(conversationCount());
+    for (qsizetype i = 0; i < conversationCount(); ++i)
+        if (conversationMatches(i, query))
+            found.append(i);
+    return found;
+}
+
 bool HistorySearchIndex::folderNameMatches(qsizetype folder, QStringView query) const
 {
     return field(conversationCount() * 4 + folder).contains(query);
@@ -101,6 +119,24 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
                             const QString &searchText, const HistorySearchIndex &index)
 {
+    const QString query = searchText.trimmed().toLower();
+    QList<qsizetype> matching;
+    if (!loadingConversations && !conversations.isEmpty()) {
+        if (query.isEmpty()) {
+            matching.resize(conversations.size());
+            std::iota(matching.begin(), matching.end(), qsizetype(0));
+        } else {
+            matching = index.matching(query);
+        }
+    }
+    return layoutHistory(conversations, folders, loadingConversations, searchText, index, matching);
+}
+
+HistoryLayout layoutHistory(const QList<Conversation> &conversations,
+                            const QList<ConversationFolder> &folders, bool loadingConversations,
+                            const QString &searchText, const HistorySearchIndex &index,
+                            const QList<qsizetype> &matching)
+{
     HistoryLayout layout;
     const QString query = searchText.trimmed().toLower();
     if (loadingConversations) {
@@ -112,11 +148,6 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
         return layout;
     }
     Q_ASSERT(index.conversationCount() == conversations.size() && index.folderCount() == folders.size());
-    QList<qsizetype> matching;
-    matching.reserve(conversations.size());
-    for (qsizetype i = 0; i < conversations.size(); ++i)
-        if (query.isEmpty() || index.conversationMatches(i, query))
-            matching.append(i);
     // By folder key: a conversation of it matches; the group that takes its conversations.
     QList<bool> hasMatch(folders.size(), false);
     if (!query.isEmpty())

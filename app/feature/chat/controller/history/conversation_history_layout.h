@@ -50,6 +50,10 @@ public:
     qsizetype conversationCount() const { return _folderOf.size(); }
     qsizetype folderCount() const { return _folderKey.size(); }
     bool conversationMatches(qsizetype conversation, QStringView query) const;
+    // The conversations that match a query (trimmed and lower-cased, not empty), in order. `within`,
+    // the matches of a query this one contains, narrows the test to them: a text that holds this
+    // query holds that one too.
+    QList<qsizetype> matching(QStringView query, const QList<qsizetype> *within = nullptr) const;
     bool folderNameMatches(qsizetype folder, QStringView query) const;
     // The first folder with the conversation's (trimmed) folder id, -1 for none.
     qsizetype folderOf(qsizetype conversation) const { return _folderOf.at(conversation); }
@@ -73,6 +77,11 @@ HistoryLayout layoutHistory(const QList<Conversation> &conversations,
 HistoryLayout layoutHistory(const QList<Conversation> &conversations,
                             const QList<ConversationFolder> &folders, bool loadingConversations,
                             const QString &searchText, const HistorySearchIndex &index);
+// The same, given the conversations that match the search (all of them in order when it is empty).
+HistoryLayout layoutHistory(const QList<Conversation> &conversations,
+                            const QList<ConversationFolder> &folders, bool loadingConversations,
+                            const QString &searchText, const HistorySearchIndex &index,
+                            const QList<qsizetype> &matching);
 
 // A dragged row carries its conversation's folder id; a folder's section takes it unless it is
 // already there, the section outside folders (sectionFolderId none) only when it is in a folder.

@@ -2,6 +2,8 @@
 
 #include "feature/chat/controller/history/conversation_row_rules.h"
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
@@ -235,6 +237,8 @@ void ConversationHistoryRows::update(const HistoryInputs &inputs)
     }
     _search = history::HistorySearchIndex(_inputs.conversations, _inputs.folders,
                                           [this](qsizetype i) { return _resolved.at(i)->searchable; });
+    _matchedQuery.clear();
+    _matched.clear();
     // The last state's parts stay until every row has been replaced by one of this state.
     const Parts last = std::exchange(_parts, Parts());
     _parts.conversations.resize(size_t(_inputs.conversations.size()));
@@ -405,10 +409,26 @@ QList<int> ConversationHistoryRows::changedRoles(const Row &before, const Row &a
     return roles;
 }
 
+QList<qsizetype> ConversationHistoryRows::matchingConversations()
+{
+    const QString query = _searchText.trimmed().toLower();
+    if (query.isEmpty() || _inputs.loadingConversations || _inputs.conversations.isEmpty()) {
+        QList<qsizetype> all(_inputs.loadingConversations ? 0 : _inputs.conversations.size());
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        return all;
+    }
+    const bool narrows = !_matchedQuery.isEmpty() && query.contains(_matchedQuery);
+    if (!narrows || query != _matchedQuery)
+        _matched = _search.matching(query, narrows ? &_matched : nullptr);
+    _matchedQuery = query;
+    return _matched;
+}
+
 void ConversationHistoryRows::rebuild()
 {
-    const history::HistoryLayout layout = history::layoutHistory(
-        _inputs.conversations, _inputs.folders, _inputs.loadingConversations, _searchText, _search);
+    const history::HistoryLayout layout =
+        history::layoutHistory(_inputs.conversations, _inputs.folders, _inputs.loadingConversations,
+                               _searchText, _search, matchingConversations());
     QList<Row> next;
     if (layout.view == history::HistoryLayout::View::List)
         next = rowsOf(layout);

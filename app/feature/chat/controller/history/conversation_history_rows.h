@@ -165,6 +165,8 @@ signals:
 
 private:
     void rebuild();
+    // The indexes of the conversations the search matches, in the state's order.
+    QList<qsizetype> matchingConversations();
     // The rows of a layout made from _inputs.conversations.
     QList<Row> rowsOf(const history::HistoryLayout &layout);
     const Fixed *conversationPart(qsizetype index);
@@ -177,6 +179,10 @@ private:
     // letter looks nothing up.
     QList<ConversationRowCache::Shared> _resolved;
     history::HistorySearchIndex _search;
+    // The last search over this state (trimmed and lower-cased) and the conversations it matched:
+    // a letter that only adds to it tests those alone.
+    QString _matchedQuery;
+    QList<qsizetype> _matched;
     // The fixed parts of this state's rows, by conversation and by folder, made as a row first
     // lists them, so a letter builds only the rows it brings back. Rows point at them (a letter
     // writes nothing to them, not even a count of references); a new state's rows replace every

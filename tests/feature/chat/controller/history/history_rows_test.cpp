@@ -278,3 +278,50 @@ TEST_F(HistorySignals, NewActivityMovesTheRowWithoutRemovingIt)
 }
 
 } // namespace
+
+// A search typed, changed or erased step by step lists what the last text alone lists, whichever
+// earlier matches it narrowed from.
+struct SearchSteps {
+    const char *name;
+    std::vector<const char *> steps;
+    // A conversation named "Marketing plan new" arrives before the last step.
+    bool newStateBeforeLast = false;
+};
+
+class HistorySearchSteps : public HistorySignals, public ::testing::WithParamInterface<SearchSteps> {};
+
+TEST_P(HistorySearchSteps, ListWhatTheLastTextAloneLists)
+{
+    const auto &steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (GetParam().newStateBeforeLast && i + 1 == steps.size()) {
+            ui.conversations.prepend(conversation("c-new", "Marketing plan new", nullptr, nullptr, "Answer"));
+            chat.publish(ui);
+        }
+        rows().setSearchText(QString::fromUtf8(steps[i]));
+    }
+    FakeChatController fresh;
+    fresh.history()->toggleFolder(u"f0"_s);
+    fresh.history()->toggleFolder(u"f2"_s);
+    fresh.publish(ui);
+    fresh.history()->sidebar()->setSearchText(QString::fromUtf8(steps.back()));
+    const ConversationHistoryRows &expected = *fresh.history()->sidebar();
+    EXPECT_EQ(keys(rows()), keys(expected));
+    ASSERT_EQ(rows().rows().size(), expected.rows().size());
+    for (qsizetype i = 0; i < expected.rows().size(); ++i) {
+        EXPECT_EQ(rows().rows().at(i).titleMatch(), expected.rows().at(i).titleMatch()) << i;
+        EXPECT_EQ(rows().rows().at(i).countText, expected.rows().at(i).countText) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HistorySearchSteps,
+    ::testing::Values(SearchSteps{"Typed", {"m", "ma", "mar", "marketing plan 1"}},
+                      SearchSteps{"GrownAtTheFront", {"an", "lan", "plan"}},
+                      SearchSteps{"NotContained", {"plan", "lan", "la"}},
+                      SearchSteps{"Replaced", {"sun", "land"}},
+                      SearchSteps{"ErasedAndTypedAgain", {"landing", "lan", "", "l", " LA "}},
+                      SearchSteps{"Spaces", {"plan", "plan ", "plan 1"}},
+                      SearchSteps{"NewStateBetweenLetters", {"mar", "mark"}, true},
+                      SearchSteps{"NoMatchThenMore", {"zz", "zzz", "z"}}),
+    [](const ::testing::TestParamInfo<SearchSteps> &p) { return std::string(p.param.name); });

@@ -1,0 +1,50 @@
+import QtQuick
+
+// What every entry of the history's list has beneath its content: its slice of its section's frame
+// (one rounded shape drawn across the section's entries) and its part of the section's drop target.
+DropArea {
+    id: slice
+
+    property bool inFolder: false
+    property bool firstInSection: false
+    property bool lastInSection: false
+    property bool dense: false
+    property bool organizer: false
+    // An accepted drag hovers this entry's section.
+    property bool lit: false
+    // The height the frame covers: the entry without the gap below its section.
+    property real frameHeight: height
+
+    keys: ["osvara/conversation"]
+
+    // The frame draws something: a folder outside the dense sidebar, the card of the pane, or a
+    // section lit under a drag.
+    readonly property bool framed: inFolder ? (lit || !dense) : (organizer || lit)
+
+    Item {
+        visible: slice.framed || fade.running
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: slice.frameHeight
+        clip: true
+        Rectangle {
+            objectName: "sectionFrame"
+            readonly property bool card: !slice.inFolder && slice.organizer
+            x: 0
+            width: parent.width
+            y: slice.firstInSection ? 0 : -30
+            height: parent.height + (slice.firstInSection ? 0 : 30) + (slice.lastInSection ? 0 : 30)
+            radius: slice.inFolder ? (slice.dense ? 8 : 14) : (card ? 14 : 10)
+            color: slice.inFolder ? (slice.lit ? "#15171C" : (slice.dense ? "transparent" : "#121418"))
+                                  : (card ? "#1B1D22" : "transparent")
+            border.width: slice.inFolder ? (slice.dense ? 0 : 0.5) : (slice.lit ? 0.8 : (card ? 0.7 : 0))
+            border.color: slice.inFolder
+                          ? (slice.lit ? Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.4)
+                                       : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
+                          : (slice.lit ? "#46506A" : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
+            Behavior on color {
+                ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
+            }
+        }
+    }
+}
