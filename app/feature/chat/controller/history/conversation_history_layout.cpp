@@ -86,17 +86,39 @@ bool HistorySearchIndex::conversationMatches(qsizetype conversation, QStringView
 QList<qsizetype> HistorySearchIndex::matching(QStringView query, const QList<qsizetype> *within) const
 {
     QList<qsizetype> found;
-    if (within) {
+    const qsizetype conversations = conversationCount();
+    // A few candidates are tested one by one; many, or all, by one search through the buffer.
+    if (within && within->size() * 8 < conversations) {
         found.reserve(within->size());
         for (qsizetype i : *within)
             if (conversationMatches(i, query))
                 found.append(i);
         return found;
     }
-    found.reserve(conversationCount());
-    for (qsizetype i = 0; i < conversationCount(); ++i)
-        if (conversationMatches(i, query))
-            found.append(i);
+    if (query.isEmpty() || conversations == 0)
+        return found;
+    // The conversations' fields lie side by side in order: each hit names the field it starts in,
+    // and counts when it ends inside that field. After a match the search goes on from the next
+    // conversation's first field.
+    const qsizetype fields = conversations * 4;
+    const QStringView text = QStringView(_text).left(_starts.at(fields));
+    qsizetype field = 0;
+    qsizetype from = 0;
+    while (field < fields) {
+        const qsizetype at = text.indexOf(query, from);
+        if (at < 0)
+            break;
+        while (_starts.at(field + 1) <= at)
+            ++field;
+        if (at + query.size() <= _starts.at(field + 1)) {
+            const qsizetype conversation = field / 4;
+            found.append(conversation);
+            field = (conversation + 1) * 4;
+            from = _starts.at(field);
+        } else {
+            from = at + 1;
+        }
+    }
     return found;
 }
 

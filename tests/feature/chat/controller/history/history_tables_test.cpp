@@ -116,6 +116,38 @@ TEST(GroupingTest, FoldersSharingAnIdGroupUnderTheFirstShown)
     EXPECT_EQ(keys("orphan"), (QStringList{u"unfiled[c2]"_s}));
 }
 
+// The search over one state's folded texts: a hit counts only inside one field (name, first
+// message, last message or id), also where the fields lie side by side, and a list of candidates
+// narrows the test without changing the answer.
+struct IndexCase {
+    const char *query;
+    QList<qsizetype> expected;
+};
+
+class SearchIndexTable : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(SearchIndexTable, AHitCountsInsideOneField)
+{
+    QList<Conversation> conversations = {conversation("x0", "abc", nullptr, "def"),
+                                         conversation("x1", nullptr, nullptr, nullptr, "CD"),
+                                         conversation("x2", "ab", nullptr, "c", "cdcd"),
+                                         conversation("abcd", "  "), conversation(nullptr, "Fix")};
+    for (int i = 0; i < 40; ++i)
+        conversations << conversation(QByteArray("z" + QByteArray::number(i)).constData(), "zzz");
+    const history::HistorySearchIndex index(conversations, {});
+    const QString query = QString::fromUtf8(GetParam().query);
+    EXPECT_EQ(index.matching(query), GetParam().expected) << GetParam().query;
+    const QList<qsizetype> few = {0, 1, 2, 3, 4};
+    EXPECT_EQ(index.matching(query, &few), GetParam().expected) << GetParam().query;
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, SearchIndexTable,
+                         ::testing::Values(IndexCase{"cd", {1, 2, 3}}, IndexCase{"bc", {0, 3}},
+                                           IndexCase{"cdef", {}}, IndexCase{"fx", {}},
+                                           IndexCase{"c", {0, 1, 2, 3}}, IndexCase{"x", {0, 1, 2, 4}},
+                                           IndexCase{"fix", {4}}, IndexCase{"abcd", {3}},
+                                           IndexCase{"dcd", {2}}));
+
 TEST(GroupingTest, LoadingAndEmptyStates)
 {
     using View = history::HistoryLayout::View;
