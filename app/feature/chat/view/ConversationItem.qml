@@ -89,7 +89,7 @@ Item {
     // exist only in the organizer presentation, and a text that shows nothing holds a space
     // instead, hidden or drawn zero wide (the match's parts so also load the match's font before
     // the first letter is typed).
-    readonly property bool matchAtStart: titleMatch.length > 0 && titleBefore.length === 0
+    readonly property bool hasMatch: titleMatch.length > 0
     // The width of the age beside the title (the detailed layout without a preview), else 0.
     property real ageBesideWidth: 0
 
@@ -159,19 +159,24 @@ Item {
             Row {
                 width: texts.width
                 spacing: 0
-                // The title, and around a search match the text before it, the match on its tint
-                // and the text after it; each part is bounded by the room left, so nothing clips.
-                Row {
+                // The title: all of it in one text while nothing matches, else the text before the
+                // match, the match on its tint and the text after it. The title's text never
+                // changes under a search; the parts take new texts only while a match shows and
+                // keep their last ones, hidden, once it goes, so a letter lays out only the parts
+                // of rows that match. The parts run unbounded while they fit (one layout per
+                // text); past the room left each is cut short of it.
+                Item {
                     id: titleBox
                     readonly property real room: parent.width - (root.ageBesideWidth > 0 ? root.ageBesideWidth + 8 : 0)
+                    readonly property bool cut: before.implicitWidth + matchText.implicitWidth > room
                     width: room
+                    height: root.hasMatch ? pieces.height : plain.height
                     Text {
-                        id: before
+                        id: plain
                         objectName: "conversationTitle"
-                        readonly property real shownWidth: visible ? width : 0
-                        visible: !root.matchAtStart
-                        width: Math.min(implicitWidth, titleBox.room)
-                        text: root.titleMatch.length === 0 ? root.title : (root.matchAtStart ? " " : root.titleBefore)
+                        visible: !root.hasMatch
+                        width: titleBox.room
+                        text: root.title.length > 0 ? root.title : " "
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -181,7 +186,28 @@ Item {
                         color: root.selected ? "#E5E7EC" : "#9EA3AE"
                     }
                     Row {
-                        visible: root.titleMatch.length > 0
+                        id: pieces
+                        visible: root.hasMatch
+                        Text {
+                            id: before
+                            objectName: "conversationTitleBefore"
+                            readonly property real shownWidth: root.titleBefore.length > 0 ? width : 0
+                            visible: root.titleBefore.length > 0
+                            width: Math.min(implicitWidth, titleBox.room)
+                            text: " "
+                            textFormat: Text.PlainText
+                            elide: titleBox.cut ? Text.ElideRight : Text.ElideNone
+                            maximumLineCount: 1
+                            font: plain.font
+                            color: plain.color
+                            Binding {
+                                target: before
+                                property: "text"
+                                when: root.hasMatch
+                                value: root.titleBefore.length > 0 ? root.titleBefore : " "
+                                restoreMode: Binding.RestoreNone
+                            }
+                        }
                         Rectangle {
                             id: match
                             objectName: "conversationTitleMatch"
@@ -194,25 +220,41 @@ Item {
                                 id: matchText
                                 objectName: "conversationTitleMatchText"
                                 width: Math.min(implicitWidth, Math.max(0, titleBox.room - before.shownWidth))
-                                text: root.titleMatch.length > 0 ? root.titleMatch : " "
+                                text: " "
                                 textFormat: Text.PlainText
-                                elide: Text.ElideRight
+                                elide: titleBox.cut ? Text.ElideRight : Text.ElideNone
                                 maximumLineCount: 1
                                 font.family: root.fontFamily
-                                font.pixelSize: before.font.pixelSize
+                                font.pixelSize: plain.font.pixelSize
                                 font.weight: root.dense ? Font.DemiBold : Font.Bold
                                 color: root.selected ? "#FFFFFF" : "#F5F7FA"
+                                Binding {
+                                    target: matchText
+                                    property: "text"
+                                    when: root.hasMatch
+                                    value: root.titleMatch
+                                    restoreMode: Binding.RestoreNone
+                                }
                             }
                         }
                         Text {
+                            id: after
+                            objectName: "conversationTitleAfter"
                             visible: width > 0
                             width: Math.max(0, titleBox.room - before.shownWidth - match.width)
-                            text: root.titleAfter.length > 0 ? root.titleAfter : " "
+                            text: " "
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font: before.font
-                            color: before.color
+                            font: plain.font
+                            color: plain.color
+                            Binding {
+                                target: after
+                                property: "text"
+                                when: root.hasMatch
+                                value: root.titleAfter.length > 0 ? root.titleAfter : " "
+                                restoreMode: Binding.RestoreNone
+                            }
                         }
                     }
                 }

@@ -125,7 +125,7 @@ Item {
                 visible: !header.dense && header.countText.length > 0
                 // A space while there is no count: a text item without a text makes Qt walk the
                 // whole list on every move (see ConversationItem).
-                text: header.countText.length > 0 ? header.countText : " "
+                text: !header.dense && header.countText.length > 0 ? header.countText : " "
                 font.pixelSize: 11
                 color: "#6F7888"
             }

@@ -219,6 +219,67 @@ TEST_F(ConversationHistoryViewTest, ALongTitleKeepsItsGapBeforeTheAge)
     EXPECT_LE(age->mapToItem(row, QPointF(age->width(), 0)).x(), row->width());
 }
 
+// A title longer than its row, searched for a word at its start, in its middle and past its end:
+// the parts stand in order, each after the last, the last one cut short of the row's room; with
+// the search erased the whole title shows again and no part of the match.
+struct LongMatch {
+    const char *name;
+    const char *search;
+    const char *shownMatch; // the match's text as drawn, empty when it lies past the room
+};
+
+class ConversationHistoryLongMatchTest : public ConversationHistoryViewTest,
+                                         public ::testing::WithParamInterface<LongMatch> {};
+
+TEST_P(ConversationHistoryLongMatchTest, PartsStayInOrderInsideTheRow)
+{
+    ChatUiState ui;
+    ui.active = true;
+    ui.conversations = {
+        conversation(u"c9"_s, u"Plan the whole Lisbon trip with trains, hotels and a budget"_s)};
+    QQuickItem *history = loadHistory(ui, false, QString::fromUtf8(GetParam().search), {320, 400});
+    ASSERT_TRUE(history);
+    settle();
+    QQuickItem *row = visual(u"conversation-row-c9"_s);
+    ASSERT_TRUE(row);
+    QQuickItem *title = findVisual(row, u"conversationTitle"_s);
+    QQuickItem *matchText = findVisual(row, u"conversationTitleMatchText"_s);
+    ASSERT_TRUE(title && matchText);
+    EXPECT_FALSE(title->isVisible()) << "the parts stand in for the whole title";
+    const qreal roomEnd = title->mapToItem(row, QPointF(title->width(), 0)).x();
+    qreal end = title->mapToItem(row, QPointF(0, 0)).x();
+    QString shown;
+    const QStringList parts = {u"conversationTitleBefore"_s, u"conversationTitleMatchText"_s,
+                               u"conversationTitleAfter"_s};
+    for (const QString &name : parts) {
+        QQuickItem *part = findVisual(row, name);
+        ASSERT_TRUE(part) << name.toStdString();
+        if (!part->isVisible() || part->width() <= 0)
+            continue;
+        const qreal from = part->mapToItem(row, QPointF(0, 0)).x();
+        EXPECT_GE(from, end - 0.5) << name.toStdString();
+        end = from + part->width();
+        EXPECT_LE(end, roomEnd + 0.5) << name.toStdString();
+        if (name == parts.at(1))
+            shown = part->property("text").toString();
+    }
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().shownMatch));
+    EXPECT_GE(end, roomEnd - 1) << "the title fills its room";
+
+    history->setProperty("searchText", QString());
+    settle();
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_FALSE(matchText->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ConversationHistoryLongMatchTest,
+                         ::testing::Values(LongMatch{"AtTheStart", "plan", "Plan"},
+                                           LongMatch{"InTheMiddle", "lisbon", "Lisbon"},
+                                           LongMatch{"PastTheRoom", "budget", ""}),
+                         [](const ::testing::TestParamInfo<LongMatch> &p) {
+                             return std::string(p.param.name);
+                         });
+
 TEST_F(ConversationHistoryViewTest, NoWorkOffersNewWork)
 {
     ChatUiState empty;
