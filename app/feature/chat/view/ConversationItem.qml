@@ -57,6 +57,8 @@ Item {
             radius: parent.radius
             color: "#FFFFFF"
             opacity: tap.pressed ? 0.05 : (hover.hovered ? 0.03 : 0)
+            // Out of the scene while it draws nothing: the list's frames walk every shown item.
+            visible: opacity > 0
         }
         Rectangle {
             visible: root.showDivider && !root.outlined
@@ -104,6 +106,7 @@ Item {
 
         // The tile of the detailed layout.
         Repeater {
+            visible: root.organizer
             model: root.organizer ? 1 : 0
             delegate: Rectangle {
                 objectName: "conversationIconTile"
@@ -264,6 +267,7 @@ Item {
                     height: 1
                 }
                 Repeater {
+                    visible: root.organizer
                     model: root.organizer ? 1 : 0
                     delegate: Text {
                         objectName: "conversationAge"
@@ -280,6 +284,7 @@ Item {
                 }
             }
             Repeater {
+                visible: root.organizer
                 model: root.organizer ? 1 : 0
                 delegate: Row {
                     visible: root.preview.length > 0

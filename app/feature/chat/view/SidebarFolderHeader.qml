@@ -25,6 +25,8 @@ Item {
         radius: header.dense ? 8 : 14
         color: "#FFFFFF"
         opacity: tap.pressed ? 0.03 : (hover.hovered ? 0.02 : 0)
+        // Out of the scene while it draws nothing (see ConversationItem).
+        visible: opacity > 0
     }
     HoverHandler {
         id: hover
