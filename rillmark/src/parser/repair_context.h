@@ -44,8 +44,26 @@ struct RepairContext {
     // so far: no longer prefix is valid before more text arrives.
     bool waitsForClose = false;
     LastMarker tripleStar, doubleStar, doubleUnder, star, underscore, doubleTilde;
+    // What the walks that pair backtick runs decide, for a text in which the part after the prefix
+    // closes the runs left open (pendingRun).
+    struct ClosedWalks {
+        qsizetype openTriple = 0;
+        qint8 countSpan = 0, tickSpan = 0, codeSpan = 0;
+        bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
+        bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false;
+    };
+    // The prefix leaves open runs of this many backticks (one or two) that nothing after them closes yet,
+    // the first that each walk meets, and every other run is decided. The fields above hold for a text in
+    // which nothing ever closes them (the code walk stays in code to the end, the others walk on as if
+    // they were plain); `ifClosed` for one whose part after the prefix closes them.
+    qsizetype pendingRun = 0;
+    ClosedWalks ifClosed;
 
     bool isEmpty() const { return length == 0; }
+    // Whether `text`, all that follows the prefix, closes the runs left open.
+    bool closesIn(QStringView text) const;
+    // The context for a text that closes them.
+    RepairContext closed() const;
     bool restHasContent(const LastMarker &m) const { return lastNonWhite >= m.end; }
 };
 
