@@ -50,26 +50,12 @@ QStringView lastNonBlankLine(QStringView d)
     return {};
 }
 
-// The three walks that pair backtick runs, over a segment of `length` units of `text` after the
-// prefix summed up by `p` (the rest of `text` read ahead for closing runs).
+// What the three walks that pair backtick runs give over a segment.
 struct Walks {
     SpanEnd code;
     BacktickCount ticks;
     OutsideCodeCounts counts;
 };
-
-Walks walk(const RepairContext &p, QStringView text, qsizetype length, bool tick, bool markers)
-{
-    // A walk that starts outside code and meets none of its units in the segment ends as it began.
-    Walks w;
-    if (tick || p.codeSpan > 0)
-        w.code = inlineCodeEnd(text, length, p.codeSpan);
-    if (tick || p.openTriple > 0 || p.tickSpan > 0)
-        w.ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
-    if (markers || p.countSpan > 0)
-        w.counts = countOutsideCode(text, p.countSpan, length);
-    return w;
-}
 
 // The parts of `c` (a context or its ClosedWalks) that the walks decide, from those of `p`.
 template <typename Parts> void takeWalks(Parts &c, const RepairContext &p, const Walks &w)
@@ -146,18 +132,26 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
     const OutsideCodeCounts &counts = walks.counts;
     if (tick || p.codeSpan > 0)
         walks.code = inlineCodeEnd(text, length, p.codeSpan);
+    // The walks that leave a run open here (those that left one open before stay in it).
+    unsigned opened = 0;
     // The code walk that starts inside the span left open before goes on in it to the end.
-    if (code.unclosed && !(p.pendingRun > 0 && code.openAt < 0 && code.openRun == p.pendingRun))
+    if (code.unclosed && !(p.pendingRun > 0 && code.openAt < 0 && code.openRun == p.pendingRun)) {
         leaveOpen(1, code.openAt, code.openRun);
+        opened |= codeWalk;
+    }
     if (open >= 0 && (tick || p.openTriple > 0 || p.tickSpan > 0)) {
         walks.ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
-        if (ticks.unresolved)
+        if (ticks.unresolved) {
             leaveOpen(ticks.openings, ticks.openAt, ticks.openRun);
+            opened |= tickWalk;
+        }
     }
     if (open >= 0 && (markers || p.countSpan > 0)) {
         walks.counts = countOutsideCode(text, p.countSpan, length);
-        if (counts.unresolved)
+        if (counts.unresolved) {
             leaveOpen(counts.open, counts.openAt, counts.openRun);
+            opened |= countWalk;
+        }
     }
     if (open < 0) {
         c.valid = false;
@@ -238,26 +232,37 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
                                : LastMarker{};
     }
     if (open > 0 && c.valid) {
-        // The summary for a text that closes the open runs differs only in what the walks decide: they
-        // read the closing run as if it came right after the text read so far, where every walk finds it
-        // past the prefix, and not at the end, where a run might still grow. The rest of the summary is
-        // the same, as every open run leaves all after it in code either way.
+        // The summary for a text that closes the open runs differs only in what the walks decide. A walk
+        // that left a run open, before or here, stands in its span at the prefix's end, with what it
+        // counted before the run; the others walk as for a text that never closes it. The rest of the
+        // summary is the same, as every open run leaves all after it in code either way.
         std::optional<RepairContext> pClosed;
         const RepairContext &q = p.pendingRun > 0 ? pClosed.emplace(p.closed()) : p;
-        QString closed;
-        closed.reserve(text.size() + open + 2);
-        closed += text;
-        closed += u' ';
-        closed += QString(open, u'`');
-        closed += u' ';
-        const Walks w = walk(q, closed, length, tick, markers);
-        if (w.code.unclosed || w.ticks.unresolved || w.counts.unresolved) {
-            c.valid = false;
-            c.waitsForClose = true;
-            return c;
+        const unsigned before = p.pendingRun > 0 ? p.pendingWalks : 0;
+        Walks w = walks;
+        if ((before | opened) & codeWalk)
+            w.code = SpanEnd{false, open};
+        if ((before | opened) & tickWalk) {
+            w.ticks = BacktickCount{};
+            w.ticks.endSpan = open;
         }
+        if (before & countWalk) {
+            w.counts = OutsideCodeCounts{};
+        } else if (opened & countWalk) {
+            const int *n = counts.beforeOpen;
+            w.counts = OutsideCodeCounts{};
+            w.counts.doubleStar = n[0];
+            w.counts.doubleUnder = n[1];
+            w.counts.doubleTilde = n[2];
+            w.counts.dollarPairs = n[3];
+            w.counts.singleStar = n[4];
+            w.counts.singleUnder = n[5];
+        }
+        if ((before | opened) & countWalk)
+            w.counts.endSpan = open;
         takeWalks(c.ifClosed, q, w);
-        c.pendingRun = open;
+        c.pendingRun = qint8(open);
+        c.pendingWalks = quint8(before | opened);
     }
     return c;
 }

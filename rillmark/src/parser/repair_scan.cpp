@@ -296,6 +296,9 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
                 if (out.open++ == 0) {
                     out.openAt = i;
                     out.openRun = r;
+                    const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                           out.dollarPairs, out.singleStar,  out.singleUnder};
+                    std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
                 }
                 out.unresolved = true;
                 ++i;

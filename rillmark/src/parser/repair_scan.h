@@ -100,6 +100,8 @@ struct OutsideCodeCounts {
     int open = 0;            // runs that nothing closes, walked on as plain backticks; the first of them
     qsizetype openAt = -1;
     qsizetype openRun = 0;
+    // The counts before that first one: a text that closes it has its span cover all after it.
+    int beforeOpen[6] = {};
 };
 // Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
