@@ -304,8 +304,8 @@ public:
         }
         if (!eligible || !content || !odd(_ctx->tripleStarRunsOdd, star ? countExactTripleStarRuns(t) : 0))
             return std::nullopt;
-        const OutsideCodeCounts c = counts(t);
-        if (odd(_ctx->doubleStarOdd, c.doubleStar) || odd(_ctx->singleStarOdd, c.singleStar))
+        if (odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)) ||
+            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return t + u"***"_s;
         return std::nullopt;
     }
@@ -322,7 +322,8 @@ public:
             eligible = _ctx->doubleStar.eligible;
             content = _ctx->restHasContent(_ctx->doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx->doubleStarOdd, counts(t).doubleStar))
+        if (!eligible || !content ||
+            !odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
             return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -336,21 +337,22 @@ public:
                 return std::nullopt;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return std::nullopt;
-            if (odd(_ctx->doubleUnderOdd, counts(t).doubleUnder))
+            if (odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
                 return t + u"__"_s;
         } else if (!under && _ctx->doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
             if (_ctx->doubleUnder.eligible &&
                 (_ctx->restHasContent(_ctx->doubleUnder) || !text::isBlank(t)) &&
-                odd(_ctx->doubleUnderOdd, counts(t).doubleUnder))
+                odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
                 return t + u"__"_s;
             return std::nullopt;
         }
         const qsizetype s2 = under ? matchDoubledThenOne(t, u'_') : -1;
-        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx->doubleUnderOdd, counts(t).doubleUnder))
+        if (s2 >= 0 && !inCode(t, s2) &&
+            odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
             return t + u"_"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx->doubleUnder) &&
-            odd(_ctx->doubleUnderOdd, counts(t).doubleUnder))
+            odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
             return t + u"_"_s;
         return std::nullopt;
     }
@@ -369,7 +371,8 @@ public:
             eligible = _ctx->star.eligible;
             content = _ctx->restHasContent(_ctx->star) || !text::isBlank(t);
         }
-        if (eligible && content && odd(_ctx->singleStarOdd, counts(t).singleStar))
+        if (eligible && content &&
+            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return t + u'*';
         return std::nullopt;
     }
@@ -388,7 +391,8 @@ public:
             eligible = _ctx->underscore.eligible;
             content = _ctx->restHasContent(_ctx->underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx->singleUnderOdd, counts(t).singleUnder))
+        if (!eligible || !content ||
+            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
             return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
@@ -456,14 +460,15 @@ public:
                 s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx->doubleTilde.eligible;
             if (markerInCode || !content || !eligible)
                 return std::nullopt;
-            if (odd(_ctx->doubleTildeOdd, counts(t).doubleTilde))
+            if (odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = tilde ? matchDoubledThenOne(t, u'~') : -1;
-        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx->doubleTildeOdd, counts(t).doubleTilde))
+        if (s2 >= 0 && !inCode(t, s2) &&
+            odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
             return t + u"~"_s;
         if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx->doubleTilde) &&
-            odd(_ctx->doubleTildeOdd, counts(t).doubleTilde))
+            odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
             return t + u"~"_s;
         return std::nullopt;
     }
@@ -478,7 +483,7 @@ public:
 
     std::optional<QString> closeBlockKatex(const QString &t) const
     {
-        if (!odd(_ctx->dollarPairsOdd, counts(t).dollarPairs))
+        if (!odd(_ctx->dollarPairsOdd, count(t, hasDollar, &OutsideCodeCounts::dollarPairs)))
             return std::nullopt;
         if (t.endsWith(u'$') && !endsWithRun(t, u'$', 2))
             return t + u'$';
@@ -486,6 +491,11 @@ public:
     }
 
 private:
+    // One count of `t`: a text without the marker's unit has none, and its markers are not counted.
+    int count(const QString &t, unsigned unit, int OutsideCodeCounts::*field) const
+    {
+        return has(unit) ? counts(t).*field : 0;
+    }
     // The marker counts of `t`: the closing handlers ask for those of one text in turn. The copy kept
     // makes any change to the text a new string, so a shared one holds the same units.
     const OutsideCodeCounts &counts(const QString &t) const
