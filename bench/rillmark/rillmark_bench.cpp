@@ -6,7 +6,8 @@
 // Long blocks (one table, list, code block or quote that grows for the whole answer) and adversarial
 // text (random emphasis markers and backticks, fence lines of varying length, a table of many pipes)
 // stream 60 KB in 20-character chunks beside md4c re-parsing the prefix per chunk; a 1 MB realistic
-// answer streams against one md4c parse of the whole text.
+// answer streams against one md4c parse of the whole text. The minor page faults of the first and
+// the last tenth are counted too (per iteration).
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 
@@ -15,8 +16,10 @@
 #include <cmark-gfm.h>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <md4c.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -156,26 +159,46 @@ qint64 threadNs()
 // the benchmark's iterations (one iteration alone is at the mercy of the machine's load). Each tenth
 // is timed as a whole: the thread's CPU clock is a system call, and reading it around every chunk
 // cost a fifth of a stream's time.
+// The calling thread's minor page faults so far: memory the allocator maps afresh costs one each.
+qint64 threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_minflt);
+}
+
 void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
                   const std::function<void(qsizetype)> &step, double &firstUs, double &lastUs)
 {
     const qsizetype chunks = (total + chunk - 1) / chunk;
     const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
-    qint64 firstNs = 0, lastNs = 0;
+    qint64 firstNs = 0, lastNs = 0, firstFaults = 0, lastFaults = 0;
     for (qsizetype i = 0; i < chunks; ++i) {
-        if (i == 0)
+        if (i == 0) {
             firstNs -= threadNs();
-        if (i == chunks - tenth)
+            firstFaults -= threadFaults();
+        }
+        if (i == chunks - tenth) {
             lastNs -= threadNs();
+            lastFaults -= threadFaults();
+        }
         step(std::min(total, (i + 1) * chunk));
-        if (i == tenth - 1)
+        if (i == tenth - 1) {
             firstNs += threadNs();
-        if (i == chunks - 1)
+            firstFaults += threadFaults();
+        }
+        if (i == chunks - 1) {
             lastNs += threadNs();
+            lastFaults += threadFaults();
+        }
     }
     firstUs += double(firstNs) / 1e3 / double(tenth);
     lastUs += double(lastNs) / 1e3 / double(tenth);
     state.counters["chunks"] = double(chunks);
+    state.counters["first10_faults"] =
+        benchmark::Counter(double(firstFaults), benchmark::Counter::kAvgIterations);
+    state.counters["last10_faults"] =
+        benchmark::Counter(double(lastFaults), benchmark::Counter::kAvgIterations);
 }
 
 // `againstOnce`: each iteration also times one md4c parse of the whole text (the least of three) on
@@ -357,6 +380,12 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
+    // The allocator keeps the memory a stream frees. With glibc's default policy the memory one
+    // iteration frees is given back to the system and faulted in again by the next, at places that
+    // depend on what ran before: after the other kinds, the pipes' last tenth took 17.5 page faults per
+    // iteration (0.6 alone) and twice the CPU time of its first, for the same instructions.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

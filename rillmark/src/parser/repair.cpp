@@ -40,14 +40,27 @@ bool odd(bool prefixOdd, int count)
 // is set when the result depends on the prefix in a way the summary does not carry.
 class TailRepair {
 public:
-    TailRepair(const RepairContext &context) : _ctx(context) {}
+    TailRepair(const RepairContext &context) : _given(context), _ctx(&context) {}
+
+    // The context for `t`: runs that the prefix left open are closed or not by the text in hand.
+    void resolveFor(QStringView t)
+    {
+        if (!_given.closesIn(t)) {
+            _ctx = &_given;
+            return;
+        }
+        if (!_closed)
+            _closed = _given.closed();
+        _ctx = &*_closed;
+    }
 
     // `escaped`, when given, receives the tail with the escaping handlers applied only (escapeTail).
     std::optional<QString> run(QString t, QString *escaped = nullptr,
                                std::optional<unsigned> units = std::nullopt)
     {
+        resolveFor(t);
         if (t.isEmpty())
-            return _ctx.isEmpty() ? std::optional<QString>(t) : std::nullopt;
+            return _ctx->isEmpty() ? std::optional<QString>(t) : std::nullopt;
         const bool chopped = endsWithRun(t, u' ', 1) && !endsWithRun(t, u' ', 2);
         if (chopped)
             t.chop(1);
@@ -60,6 +73,7 @@ public:
                 return;
             _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
             t = std::move(*changed);
+            resolveFor(t);
         };
         step(escapeSingleTildes(t));
         step(escapeComparisons(t));
@@ -87,10 +101,11 @@ public:
     std::optional<QString> escapeSingleTildes(const QString &t) const
     {
         const qsizetype first = has(hasTilde) ? text::indexOf(t, u'~') : -1;
-        if (first < 0 && _ctx.tildeGate == EscapeGate::undecided)
+        if (first < 0 && _ctx->tildeGate == EscapeGate::undecided)
             return std::nullopt;
-        const bool escape = _ctx.tildeGate == EscapeGate::undecided ? !withinCode(t, first, _ctx.inCodeBlock)
-                                                                    : _ctx.tildeGate == EscapeGate::escape;
+        const bool escape = _ctx->tildeGate == EscapeGate::undecided
+                                ? !withinCode(t, first, _ctx->inCodeBlock)
+                                : _ctx->tildeGate == EscapeGate::escape;
         if (!escape || first < 0)
             return std::nullopt;
         // Only a tilde between word characters is escaped; the code test needs a pass of its own.
@@ -122,11 +137,11 @@ public:
     std::optional<QString> escapeComparisons(const QString &t) const
     {
         const qsizetype first = has(hasGreater) ? text::indexOf(t, u'>') : -1;
-        if (first < 0 && _ctx.comparisonGate == EscapeGate::undecided)
+        if (first < 0 && _ctx->comparisonGate == EscapeGate::undecided)
             return std::nullopt;
-        const bool escape = _ctx.comparisonGate == EscapeGate::undecided
-                                ? !withinCode(t, first, _ctx.inCodeBlock)
-                                : _ctx.comparisonGate == EscapeGate::escape;
+        const bool escape = _ctx->comparisonGate == EscapeGate::undecided
+                                ? !withinCode(t, first, _ctx->inCodeBlock)
+                                : _ctx->comparisonGate == EscapeGate::escape;
         if (!escape || first < 0)
             return std::nullopt;
         const qsizetype n = t.size();
@@ -204,12 +219,12 @@ public:
         if (!has(hasLess))
             return std::nullopt;
         qsizetype s = -1;
-        if ((has(hasGreater) && text::contains(t, u'>')) || !_ctx.tagCandidateInCode)
+        if ((has(hasGreater) && text::contains(t, u'>')) || !_ctx->tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
             return std::nullopt;
         const QStringView before = text::trimmedEnd(QStringView(t).left(s));
-        if (before.isEmpty() && !_ctx.isEmpty())
+        if (before.isEmpty() && !_ctx->isEmpty())
             _reachesBack = true;
         _cut = true;
         return before.toString();
@@ -218,7 +233,7 @@ public:
     std::optional<QString> guardSetextHeading(const QString &t) const
     {
         const qsizetype nl = has(hasNewline) ? text::lastIndexOf(t, u'\n') : -1;
-        if (nl < 0 && _ctx.isEmpty())
+        if (nl < 0 && _ctx->isEmpty())
             return std::nullopt;
         const QStringView last = text::trimmed(QStringView(t).mid(nl + 1));
         if (last == u"-" || last == u"--" || last == u"=" || last == u"==")
@@ -246,7 +261,7 @@ public:
                     --depth;
                 }
             }
-            if (j < 0 && !_ctx.isEmpty()) {
+            if (j < 0 && !_ctx->isEmpty()) {
                 _reachesBack = true;
                 return std::nullopt;
             }
@@ -271,7 +286,7 @@ public:
 
     std::optional<QString> closeBoldItalic(const QString &t) const
     {
-        if (_ctx.isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
+        if (_ctx->isEmpty() && t.size() >= 4 && countRun(t, 0, u'*') == t.size())
             return std::nullopt;
         // Exact: the branch taken without one reads the prefix's marker.
         const bool star = has(hasStar) && text::contains(t, u'*');
@@ -281,16 +296,16 @@ public:
         if (s >= 0) {
             eligible = tripleStarEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 3));
-        } else if (!star && _ctx.tripleStar.exists) {
-            eligible = _ctx.tripleStar.eligible;
-            content = _ctx.restHasContent(_ctx.tripleStar) || !text::isBlank(t);
+        } else if (!star && _ctx->tripleStar.exists) {
+            eligible = _ctx->tripleStar.eligible;
+            content = _ctx->restHasContent(_ctx->tripleStar) || !text::isBlank(t);
         } else {
             return std::nullopt;
         }
-        if (!eligible || !content || !odd(_ctx.tripleStarRunsOdd, star ? countExactTripleStarRuns(t) : 0))
+        if (!eligible || !content || !odd(_ctx->tripleStarRunsOdd, star ? countExactTripleStarRuns(t) : 0))
             return std::nullopt;
-        const OutsideCodeCounts c = counts(t);
-        if (odd(_ctx.doubleStarOdd, c.doubleStar) || odd(_ctx.singleStarOdd, c.singleStar))
+        if (odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)) ||
+            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return t + u"***"_s;
         return std::nullopt;
     }
@@ -303,11 +318,12 @@ public:
         if (s >= 0) {
             eligible = doubleMarkerEligible(t, s, codeTest(t));
             content = !text::isBlank(QStringView(t).mid(s + 2));
-        } else if (_ctx.doubleStar.exists) {
-            eligible = _ctx.doubleStar.eligible;
-            content = _ctx.restHasContent(_ctx.doubleStar) || !text::isBlank(t);
+        } else if (_ctx->doubleStar.exists) {
+            eligible = _ctx->doubleStar.eligible;
+            content = _ctx->restHasContent(_ctx->doubleStar) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx.doubleStarOdd, counts(t).doubleStar))
+        if (!eligible || !content ||
+            !odd(_ctx->doubleStarOdd, count(t, hasStar, &OutsideCodeCounts::doubleStar)))
             return std::nullopt;
         return t + (t.endsWith(u'*') ? u"*"_s : u"**"_s);
     }
@@ -321,20 +337,22 @@ public:
                 return std::nullopt;
             if (isRuleLine(t, s) || isInsideListItem(t, s))
                 return std::nullopt;
-            if (odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+            if (odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
                 return t + u"__"_s;
-        } else if (!under && _ctx.doubleUnder.exists) {
+        } else if (!under && _ctx->doubleUnder.exists) {
             // The marker stands in the prefix; the text cannot end with "_", so step two cannot match.
-            if (_ctx.doubleUnder.eligible && (_ctx.restHasContent(_ctx.doubleUnder) || !text::isBlank(t)) &&
-                odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+            if (_ctx->doubleUnder.eligible &&
+                (_ctx->restHasContent(_ctx->doubleUnder) || !text::isBlank(t)) &&
+                odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
                 return t + u"__"_s;
             return std::nullopt;
         }
         const qsizetype s2 = under ? matchDoubledThenOne(t, u'_') : -1;
-        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+        if (s2 >= 0 && !inCode(t, s2) &&
+            odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
             return t + u"_"_s;
-        if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx.doubleUnder) &&
-            odd(_ctx.doubleUnderOdd, counts(t).doubleUnder))
+        if (s2 < 0 && pairsWithPrefix(t, u'_', _ctx->doubleUnder) &&
+            odd(_ctx->doubleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::doubleUnder)))
             return t + u"_"_s;
         return std::nullopt;
     }
@@ -347,13 +365,14 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = starEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = starEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
-        } else if (_ctx.star.exists) {
-            eligible = _ctx.star.eligible;
-            content = _ctx.restHasContent(_ctx.star) || !text::isBlank(t);
+        } else if (_ctx->star.exists) {
+            eligible = _ctx->star.eligible;
+            content = _ctx->restHasContent(_ctx->star) || !text::isBlank(t);
         }
-        if (eligible && content && odd(_ctx.singleStarOdd, counts(t).singleStar))
+        if (eligible && content &&
+            odd(_ctx->singleStarOdd, count(t, hasStar, &OutsideCodeCounts::singleStar)))
             return t + u'*';
         return std::nullopt;
     }
@@ -366,13 +385,14 @@ public:
         bool eligible = false;
         bool content = false;
         if (s >= 0) {
-            eligible = underscoreEligible(t, s, codeTest(t), {_ctx.mathDisplay, _ctx.mathInline});
+            eligible = underscoreEligible(t, s, codeTest(t), {_ctx->mathDisplay, _ctx->mathInline});
             content = !text::isBlank(QStringView(t).mid(s + 1));
-        } else if (_ctx.underscore.exists) {
-            eligible = _ctx.underscore.eligible;
-            content = _ctx.restHasContent(_ctx.underscore) || !text::isBlank(t);
+        } else if (_ctx->underscore.exists) {
+            eligible = _ctx->underscore.eligible;
+            content = _ctx->restHasContent(_ctx->underscore) || !text::isBlank(t);
         }
-        if (!eligible || !content || !odd(_ctx.singleUnderOdd, counts(t).singleUnder))
+        if (!eligible || !content ||
+            !odd(_ctx->singleUnderOdd, count(t, hasUnderscore, &OutsideCodeCounts::singleUnder)))
             return std::nullopt;
         if (t.endsWith(u'*')) {
             qsizetype run = 0;
@@ -385,22 +405,22 @@ public:
 
     std::optional<QString> closeInlineCode(const QString &t) const
     {
-        if (_ctx.isEmpty() && isOneLineFence(t)) {
+        if (_ctx->isEmpty() && isOneLineFence(t)) {
             if (endsWithRun(t, u'`', 3))
                 return std::nullopt;
             return t + (endsWithRun(t, u'`', 2) ? u"`"_s : u"``"_s);
         }
         const qsizetype tick = countRunBack(t);
-        if (tick > 0 && withinCode(t, t.size() - tick, _ctx.inCodeBlock))
+        if (tick > 0 && withinCode(t, t.size() - tick, _ctx->inCodeBlock))
             return std::nullopt;
         // Without a backtick in the tail both counts are nothing.
         const bool ticks = has(hasBacktick);
-        if (odd(_ctx.tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
+        if (odd(_ctx->tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
             return std::nullopt;
-        const int openings = ticks ? countSingleBackticks(t, _ctx.openTriple, _ctx.tickSpan).openings : 0;
-        if (!odd(_ctx.singleBacktickOdd, openings))
+        const int openings = ticks ? countSingleBackticks(t, _ctx->openTriple, _ctx->tickSpan).openings : 0;
+        if (!odd(_ctx->singleBacktickOdd, openings))
             return std::nullopt;
-        bool content = _ctx.hasNonBacktickContent;
+        bool content = _ctx->hasNonBacktickContent;
         for (qsizetype i = 0; i < t.size() && !content; ++i)
             content = t[i] != u'`' && !text::isWhite(t[i]);
         if (!content)
@@ -431,22 +451,24 @@ public:
     {
         const bool tilde = has(hasTilde) && text::contains(t, u'~');
         const qsizetype s = tilde ? matchDoubled(t, u'~') : -1;
-        const bool fromPrefix = s < 0 && !tilde && _ctx.doubleTilde.exists;
+        const bool fromPrefix = s < 0 && !tilde && _ctx->doubleTilde.exists;
         if (s >= 0 || fromPrefix) {
             const bool markerInCode = s >= 0 && inCode(t, s);
             const bool content = s >= 0 ? !text::isBlank(QStringView(t).mid(s + 2))
-                                        : _ctx.restHasContent(_ctx.doubleTilde) || !text::isBlank(t);
-            const bool eligible = s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx.doubleTilde.eligible;
+                                        : _ctx->restHasContent(_ctx->doubleTilde) || !text::isBlank(t);
+            const bool eligible =
+                s >= 0 ? doubleTildeEligible(t, s, codeTest(t)) : _ctx->doubleTilde.eligible;
             if (markerInCode || !content || !eligible)
                 return std::nullopt;
-            if (odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
+            if (odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
                 return t + u"~~"_s;
         }
         const qsizetype s2 = tilde ? matchDoubledThenOne(t, u'~') : -1;
-        if (s2 >= 0 && !inCode(t, s2) && odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
+        if (s2 >= 0 && !inCode(t, s2) &&
+            odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
             return t + u"~"_s;
-        if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx.doubleTilde) &&
-            odd(_ctx.doubleTildeOdd, counts(t).doubleTilde))
+        if (s2 < 0 && pairsWithPrefix(t, u'~', _ctx->doubleTilde) &&
+            odd(_ctx->doubleTildeOdd, count(t, hasTilde, &OutsideCodeCounts::doubleTilde)))
             return t + u"~"_s;
         return std::nullopt;
     }
@@ -461,21 +483,26 @@ public:
 
     std::optional<QString> closeBlockKatex(const QString &t) const
     {
-        if (!odd(_ctx.dollarPairsOdd, counts(t).dollarPairs))
+        if (!odd(_ctx->dollarPairsOdd, count(t, hasDollar, &OutsideCodeCounts::dollarPairs)))
             return std::nullopt;
         if (t.endsWith(u'$') && !endsWithRun(t, u'$', 2))
             return t + u'$';
-        return t + ((!_ctx.isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
+        return t + ((!_ctx->isEmpty() || text::contains(t, u'\n')) ? u"\n$$"_s : u"$$"_s);
     }
 
 private:
+    // One count of `t`: a text without the marker's unit has none, and its markers are not counted.
+    int count(const QString &t, unsigned unit, int OutsideCodeCounts::*field) const
+    {
+        return has(unit) ? counts(t).*field : 0;
+    }
     // The marker counts of `t`: the closing handlers ask for those of one text in turn. The copy kept
     // makes any change to the text a new string, so a shared one holds the same units.
     const OutsideCodeCounts &counts(const QString &t) const
     {
         if (!_countsOf.isSharedWith(t) || _countsOf.size() != t.size()) {
             _countsOf = t;
-            _counts = countOutsideCode(t, _ctx.countSpan);
+            _counts = countOutsideCode(t, _ctx->countSpan);
         }
         return _counts;
     }
@@ -492,7 +519,7 @@ private:
     {
         if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code) {
             _codeOf = t;
-            _code.emplace(_codeOf, _ctx.inCodeBlock, _ctx.codeSpan);
+            _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan);
         }
         return *_code;
     }
@@ -503,7 +530,9 @@ public:
     bool cut() const { return _cut; }
 
 private:
-    const RepairContext &_ctx;
+    const RepairContext &_given;
+    std::optional<RepairContext> _closed;
+    const RepairContext *_ctx;
     bool _reachesBack = false;
     bool _cut = false;
     mutable QString _countsOf;
@@ -623,6 +652,7 @@ QString escapeTail(QStringView tail, const RepairContext &context)
 {
     TailRepair repair(context);
     QString t = tail.toString();
+    repair.resolveFor(t);
     repair.setPresent(presentUnits(t));
     if (std::optional<QString> tildes = repair.escapeSingleTildes(t))
         t = std::move(*tildes);

@@ -13,14 +13,20 @@ enum class EscapeGate { undecided, escape, keep };
 // The last occurrence of one emphasis marker in the prefix, as the matching handler would find it when
 // the tail holds no such marker.
 struct LastMarker {
+    LastMarker() = default;
+    LastMarker(bool exists_, bool eligible_, qsizetype end_, bool inCode_ = false)
+        : end(end_), exists(exists_), eligible(eligible_), inCode(inCode_)
+    {}
+    qsizetype end = 0; // absolute index after the marker
     bool exists = false;
     bool eligible = false; // passes the handler's position tests (code, rule line, list marker, ...)
-    qsizetype end = 0;     // absolute index after the marker
     bool inCode = false;   // the marker stands in code (a fence or a code span)
 };
 
 // Summary of a prefix that ends right after a newline (or of the empty prefix). Parities are of the
 // counts the handlers take from the start of the text.
+enum PendingWalk : unsigned { codeWalk = 1u << 0, tickWalk = 1u << 1, countWalk = 1u << 2 };
+
 struct RepairContext {
     qsizetype length = 0;
     bool valid = true; // false: some state of the prefix depends on what follows it
@@ -44,8 +50,28 @@ struct RepairContext {
     // so far: no longer prefix is valid before more text arrives.
     bool waitsForClose = false;
     LastMarker tripleStar, doubleStar, doubleUnder, star, underscore, doubleTilde;
+    // What the walks that pair backtick runs decide, for a text in which the part after the prefix
+    // closes the runs left open (pendingRun).
+    struct ClosedWalks {
+        qsizetype openTriple = 0;
+        qint8 countSpan = 0, tickSpan = 0, codeSpan = 0;
+        bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
+        bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false;
+    };
+    // The prefix leaves open runs of this many backticks (one or two) that nothing after them closes yet,
+    // the first that each walk meets, and every other run is decided. The fields above hold for a text in
+    // which nothing ever closes them (the code walk stays in code to the end, the others walk on as if
+    // they were plain); `ifClosed` for one whose part after the prefix closes them.
+    qint8 pendingRun = 0;
+    ClosedWalks ifClosed;
+    // The walks that left a run open (PendingWalk).
+    quint8 pendingWalks = 0;
 
     bool isEmpty() const { return length == 0; }
+    // Whether `text`, all that follows the prefix, closes the runs left open.
+    bool closesIn(QStringView text) const;
+    // The context for a text that closes them.
+    RepairContext closed() const;
     bool restHasContent(const LastMarker &m) const { return lastNonWhite >= m.end; }
 };
 

@@ -78,6 +78,7 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
     qsizetype i = afterOpenSpan(t, span);
     if (i < 0) {
         out.unclosed = true;
+        out.openRun = span;
         return out;
     }
     if (i > limit) {
@@ -96,6 +97,8 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
         const qsizetype e = findInlineCodeClose(t, i + r, r);
         if (e < 0) {
             out.unclosed = true;
+            out.openAt = i;
+            out.openRun = r;
             return out;
         }
         if (e + r > limit) {
@@ -290,6 +293,13 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
             if (e >= 0) {
                 i = e + r;
             } else {
+                if (out.open++ == 0) {
+                    out.openAt = i;
+                    out.openRun = r;
+                    const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                           out.dollarPairs, out.singleStar,  out.singleUnder};
+                    std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
+                }
                 out.unresolved = true;
                 ++i;
             }
@@ -372,7 +382,10 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
         if (e >= 0) {
             i = e + r;
         } else {
-            ++out.openings;
+            if (out.openings++ == 0) {
+                out.openAt = i;
+                out.openRun = r;
+            }
             out.unresolved = true;
             ++i;
         }

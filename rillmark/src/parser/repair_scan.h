@@ -46,6 +46,8 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span = 0);
 struct SpanEnd {
     bool unclosed = false; // a run of one or two backticks before `limit` that nothing in `t` closes
     qsizetype span = 0;    // the run of the span that `limit` lies in, closed after it
+    qsizetype openAt = -1; // where that unclosed run starts (-1: before the text), and its length
+    qsizetype openRun = 0;
 };
 SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span);
 // Code of either kind: the repair leaves such text alone.
@@ -95,6 +97,11 @@ struct OutsideCodeCounts {
     int doubleStar = 0, doubleUnder = 0, doubleTilde = 0, dollarPairs = 0, singleStar = 0, singleUnder = 0;
     bool unresolved = false; // a code span search ran to the end without a close
     qsizetype endSpan = 0;   // the span that `limit` lies in, closed after it
+    int open = 0;            // runs that nothing closes, walked on as plain backticks; the first of them
+    qsizetype openAt = -1;
+    qsizetype openRun = 0;
+    // The counts before that first one: a text that closes it has its span cover all after it.
+    int beforeOpen[6] = {};
 };
 // Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
@@ -104,6 +111,8 @@ struct BacktickCount {
     bool unresolved = false;  // a run of one or two backticks that nothing closes
     qsizetype openTriple = 0; // the length of a run of three or more whose closing run is still to come
     qsizetype endSpan = 0;    // the span of one or two that `limit` lies in, closed after it
+    qsizetype openAt = -1;    // the first run that nothing closes, and its length
+    qsizetype openRun = 0;
 };
 // `openTriple`: the scan starts inside such a run of that length (the text before `t` ended in one).
 // Runs before `limit` (-1: the whole text); the text after it is read ahead for closing runs of one or two.

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -111,6 +112,52 @@ TEST(RandomBackticks, IncrementalEqualsFullRebuild)
         for (int n = 10 + random.bounded(200); n > 0; --n)
             text += pieces[random.bounded(int(pieces.size()))];
         ASSERT_TRUE(sameTreesWhileStreaming(text, random, 1 + random.bounded(12))) << "round " << round;
+    }
+}
+
+// The trees of `text` fed in `chunks` (their lengths), compared with the full rebuild after each chunk
+// and once finished.
+::testing::AssertionResult sameTreesForChunks(const QString &text, const std::vector<qsizetype> &chunks)
+{
+    FullRebuildStream full;
+    IncrementalStream incremental;
+    qsizetype at = 0;
+    for (const qsizetype size : chunks) {
+        const QStringView chunk = QStringView(text).mid(at, size);
+        full.append(chunk);
+        incremental.append(chunk);
+        at += chunk.size();
+        if (dumpTree(full.document()) != dumpTree(incremental.document()))
+            return ::testing::AssertionFailure()
+                   << "after " << at << " units of «" << text.toStdString() << "»\nfull:\n"
+                   << dumpTree(full.document()).toStdString() << "incremental:\n"
+                   << dumpTree(incremental.document()).toStdString();
+    }
+    full.finish();
+    incremental.finish();
+    if (dumpTree(full.document()) != dumpTree(incremental.document()))
+        return ::testing::AssertionFailure() << "completed trees of «" << text.toStdString() << "» differ";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs of one and two backticks left open over lines of emphasis markers and tildes between words,
+// closed lines later, by a run that grows, or never: each text cut in two at every place, and fed unit
+// by unit.
+TEST(OpenRunsSplitEverywhere, IncrementalEqualsFullRebuild)
+{
+    static const QStringList pieces = {u"`"_s,  u"``"_s, u"```"_s, u"*"_s,  u"**"_s, u"_"_s,
+                                       u"__"_s, u"~~"_s, u"a"_s,   u"ab"_s, u" "_s,  u"a~b"_s,
+                                       u"\n"_s, u"\n"_s, u"$"_s,   u"- "_s};
+    QRandomGenerator random(29);
+    for (int round = 0; round < 60; ++round) {
+        QString text;
+        for (int n = 20 + random.bounded(60); n > 0; --n)
+            text += pieces[random.bounded(int(pieces.size()))];
+        for (qsizetype cut = 1; cut < text.size(); ++cut)
+            ASSERT_TRUE(sameTreesForChunks(text, {cut, text.size() - cut}))
+                << "round " << round << ", cut " << cut;
+        ASSERT_TRUE(sameTreesForChunks(text, std::vector<qsizetype>(size_t(text.size()), 1)))
+            << "round " << round;
     }
 }
 

@@ -175,4 +175,48 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
     EXPECT_GT(extended, 12000);
 }
 
+// A summary made while runs of backticks wait for their closing runs holds for every text that grows
+// from the text read then: with the runs closed later, never, or by a run that grows at the end. The
+// repair of the whole text is the escaped prefix and the repair of the tail from the summary.
+TEST(RepairContextGrowth, ASummaryOverOpenRunsHoldsForEveryLongerText)
+{
+    static const QStringList pieces = {u"`"_s,  u"`"_s,  u"``"_s,  u"```"_s, u"*"_s,  u"**"_s,
+                                       u"_"_s,  u"__"_s, u"~"_s,   u"~~"_s,  u"$"_s,  u" "_s,
+                                       u"a"_s,  u"ab"_s, u"a~b"_s, u"\n"_s,  u"\n"_s, u"\n"_s,
+                                       u"<b"_s, u"["_s,  u"]"_s,   u"> "_s,  u"- "_s};
+    QRandomGenerator rng(20261217);
+    const detail::RepairContext empty;
+    int heldOpen = 0;
+    int checked = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString whole;
+        for (int n = 4 + int(rng.bounded(40)); n > 0; --n)
+            whole += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        // The text read when the summaries are made.
+        const qsizetype read = 1 + qsizetype(rng.bounded(quint32(whole.size())));
+        const QStringView seen = QStringView(whole).first(read);
+        detail::RepairContext context;
+        qsizetype at = 0;
+        for (qsizetype nl = seen.indexOf(u'\n'); nl >= 0 && nl + 1 < read; nl = seen.indexOf(u'\n', at)) {
+            context = detail::advance(context, seen.sliced(at), nl + 1 - at);
+            at = nl + 1;
+            if (!context.valid)
+                break;
+            heldOpen += context.pendingRun > 0 ? 1 : 0;
+            for (qsizetype end = read; end <= whole.size(); end += 1 + qsizetype(rng.bounded(6))) {
+                const QString text = whole.first(end);
+                const std::optional<QString> tail = detail::repairTail(QStringView(text).sliced(at), context);
+                if (!tail)
+                    continue;
+                ++checked;
+                ASSERT_EQ(detail::escapeTail(QStringView(text).first(at), empty) + *tail,
+                          repairMarkdown(text))
+                    << "read " << read << ", summary at " << at << ": «" << text.toStdString() << "»";
+            }
+        }
+    }
+    EXPECT_GT(heldOpen, 300);
+    EXPECT_GT(checked, 5000);
+}
+
 } // namespace
