@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -298,7 +299,24 @@ void ChatStreamDemo::finish()
     disconnect(_swapConnection);
     _memory.emplace_back(u"completed"_s, MemorySample::now());
     enter(Phase::done);
-    emit done();
+    // The chat trims the heap once the work has rested; the run waits for that trim, or gives up.
+    _awaitingRest = true;
+    QTimer::singleShot(3 * chat::HeapTrimPolicy::defaultRestMs, this, [this] {
+        if (std::exchange(_awaitingRest, false))
+            emit done();
+    });
+}
+
+void ChatStreamDemo::trimHeap()
+{
+    QElapsedTimer trim;
+    trim.start();
+    chat::HeapTrimPolicy::releaseFreePages();
+    _trimMs.push_back(double(trim.nsecsElapsed()) / 1e6);
+    if (std::exchange(_awaitingRest, false)) {
+        _memory.emplace_back(u"rested, the heap trimmed"_s, MemorySample::now());
+        emit done();
+    }
 }
 
 QString ChatStreamDemo::streamedText() const
@@ -431,6 +449,8 @@ QString ChatStreamDemo::report() const
     lines << u"Memory where each phase ends"_s;
     for (const auto &[where, sample] : _memory)
         lines << u"  "_s + where + u": "_s + sample.describe();
+    lines << u"  heap trims once the work rested: %1, %2"_s.arg(_trimMs.size())
+                 .arg(spread(distribution(_trimMs)));
     lines << u"peak resident memory: %1 MB"_s.arg(MemorySample::now().peakResidentMb, 0, 'f', 1);
     return lines.join(u'\n');
 }
