@@ -96,6 +96,8 @@ private:
     void feed();
     void finish();
     void trimHeap();
+    void restTick();
+    void trimmed(double ms);
     void enter(Phase next);
     PhaseFrames framesOf(Phase phase) const;
     double progress() const;
@@ -135,8 +137,12 @@ private:
     qint64 _revision = 0;
     QString _streamStartedAt;
     QString _toolAt;
-    std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
-    std::vector<double> _trimMs;    // each trim of the heap's free pages
+    std::vector<double> _updateMs;     // our update per chunk: snapshot, store, state, models
+    std::vector<double> _trimMs;       // each trim of the heap's free pages, on its thread
+    std::vector<double> _trimUiWaitMs; // the UI thread's longest wait during each
+    QTimer _restTicks;
+    qint64 _lastRestTickNs = 0;
+    double _restWaitMs = 0;
     std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
     double _fromEndAtCompletion = -1;
     size_t _completionSample = 0; // the first frame sample after the turn ended

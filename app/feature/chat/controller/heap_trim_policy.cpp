@@ -1,5 +1,7 @@
 #include "feature/chat/controller/heap_trim_policy.h"
 
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -52,6 +54,17 @@ void HeapTrimPolicy::releaseFreePages()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void HeapTrimPolicy::releaseFreePagesAside(std::function<void(double)> done)
+{
+    QThreadPool::globalInstance()->start([done = std::move(done)] {
+        QElapsedTimer trim;
+        trim.start();
+        releaseFreePages();
+        if (done)
+            done(double(trim.nsecsElapsed()) / 1e6);
+    });
 }
 
 } // namespace osvara::chat

@@ -2,8 +2,8 @@
 // HeapTrimPolicy: when the chat hands the allocator's free pages back to the system. A streamed
 // answer frees a revision's text, parse nodes and views every chunk; glibc keeps such memory in its
 // arena, so without a trim the process stays at the most a stream ever held. A trim walks the whole
-// heap and costs tens of milliseconds, so it waits until the work has rested for a while (a turn's
-// end included) instead of running while answers stream.
+// heap and hands pages back one range at a time (tens to hundreds of milliseconds), so it waits
+// until the work has rested for a while (a turn's end included) and runs on a pool thread.
 #include "feature/chat/controller/chat_scheduler.h"
 
 #include <functional>
@@ -25,6 +25,9 @@ public:
 
     // Hands the allocator's free pages back to the system (glibc's malloc_trim; nothing elsewhere).
     static void releaseFreePages();
+    // The same on a pool thread: the UI thread waits only if it allocates from the arena being
+    // trimmed. done, when given, runs on that thread with the trim's duration in milliseconds.
+    static void releaseFreePagesAside(std::function<void(double)> done = {});
 
 private:
     void arm(qint64 delayMs);
