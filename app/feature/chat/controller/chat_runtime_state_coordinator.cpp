@@ -102,8 +102,8 @@ std::optional<MessageType> typeForAttachments(const QList<ChatAttachmentPayloadD
 } // namespace
 
 ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store,
-                                                         ChatScheduler &scheduler)
-    : _store(store), _scheduler(scheduler)
+                                                         ChatScheduler &scheduler, HeapTrimPolicy *heapTrim)
+    : _store(store), _scheduler(scheduler), _heapTrim(heapTrim)
 {}
 
 ChatRuntimeStateCoordinator::~ChatRuntimeStateCoordinator()
@@ -317,8 +317,8 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
         return false;
     if (!row.type || *row.type == MessageType::thinking || isInProgressToolMessage(row))
         return false;
-    const bool hasBody = !row.content.text.trimmed().isEmpty() || !row.content.attachments.isEmpty() ||
-                         !row.content.attachmentItems.isEmpty();
+    const bool hasBody = !QStringView(row.content.text).trimmed().isEmpty() ||
+                         !row.content.attachments.isEmpty() || !row.content.attachmentItems.isEmpty();
     if (!hasBody || lowerTrimmed(row.rowKind) == keys::rowKindTranscriptToolCompleted)
         return false;
     return lowerTrimmed(row.phase) == u"final_answer"_s && row.type->isContent();
@@ -365,6 +365,8 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
     const QList<ChatMessage> activity = _store.getActivityForConversation(id);
     if (!activity.isEmpty())
         _store.setActivityMessages(id, activity, false);
+    if (_heapTrim)
+        _heapTrim->noteActivity();
 }
 
 void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailable(
@@ -629,6 +631,8 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.durability = promoted ? keys::durabilityTranscript : keys::durabilityActivity;
     row.isStreaming = state == u"open"_s;
     _store.upsertMessage(row);
+    if (_heapTrim)
+        _heapTrim->noteActivity();
 }
 
 void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &value)

@@ -69,24 +69,41 @@ QString MarkdownSanitizer::cleanLine(QStringView line, bool &fence, bool sparedL
 void MarkdownSanitizer::reset()
 {
     _raw.clear();
+    _kept = 0;
     _cleaned.clear();
+    _changed = false;
     _fence = false;
 }
 
 QString MarkdownSanitizer::clean(const QString &text, bool streaming)
 {
-    if (!text.startsWith(_raw))
+    if (_kept > text.size() || QStringView(text).first(_kept) != QStringView(_raw).first(_kept))
         reset();
+    // The previous text is held, not its kept part copied: a streamed answer's revision is up to
+    // hundreds of kilobytes and comes several times a second.
+    _raw = text;
     // Complete lines after the kept ones join the kept part; the last line is cleaned on its own.
-    qsizetype at = _raw.size();
+    qsizetype at = _kept;
     for (qsizetype end = text.indexOf(u'\n', at); end >= 0; end = text.indexOf(u'\n', at)) {
-        _cleaned += cleanLine(QStringView(text).sliced(at, end - at), _fence, false);
-        _cleaned += u'\n';
+        const QStringView line = QStringView(text).sliced(at, end - at);
+        const QString cleaned = cleanLine(line, _fence, false);
+        if (!_changed && cleaned != line) {
+            _changed = true;
+            _cleaned = text.left(at);
+        }
+        if (_changed) {
+            _cleaned += cleaned;
+            _cleaned += u'\n';
+        }
         at = end + 1;
     }
-    _raw = text.left(at);
+    _kept = at;
     bool fence = _fence;
-    return _cleaned + cleanLine(QStringView(text).sliced(at), fence, streaming);
+    const QStringView tail = QStringView(text).sliced(at);
+    const QString last = cleanLine(tail, fence, streaming);
+    if (!_changed && last == tail)
+        return text;
+    return (_changed ? _cleaned : text.left(at)) + last;
 }
 
 } // namespace osvara::chat

@@ -1,7 +1,8 @@
 #pragma once
 // Cleans a growing answer line by line: lines that ended before the last call keep their cleaned
 // form, so a chunk costs work for its own lines, not for the whole answer. The result always equals
-// sanitizeMarkdownText of the whole text.
+// sanitizeMarkdownText of the whole text, and is the given text itself (shared, not copied) while
+// cleaning changes none of its lines.
 #include <QString>
 
 namespace osvara::chat {
@@ -16,9 +17,11 @@ public:
     static QString cleanLine(QStringView line, bool &fence, bool sparedLastLine);
 
 private:
-    QString _raw;        // the complete lines (each with its newline) cleaned so far, as given
-    QString _cleaned;    // and as cleaned
-    bool _fence = false; // inside a fence after them
+    QString _raw;          // the last text given: its first _kept units are the complete lines cleaned so far
+    qsizetype _kept = 0;   // those lines' length, each with its newline
+    QString _cleaned;      // those lines as cleaned, kept only once one of them changed
+    bool _changed = false; // a kept line's cleaned form differs from it
+    bool _fence = false;   // inside a fence after them
 };
 
 } // namespace osvara::chat

@@ -85,7 +85,7 @@ bool isFinalAssistantResult(const ChatMessage &row, bool requireExplicitFinalPha
     const QString phase = lowerTrimmed(row.phase);
     if (phase == u"commentary"_s || phase == u"provisional"_s)
         return false;
-    if (row.content.text.trimmed().isEmpty() && row.content.attachments.isEmpty() &&
+    if (QStringView(row.content.text).trimmed().isEmpty() && row.content.attachments.isEmpty() &&
         row.content.attachmentItems.isEmpty())
         return false;
     if (phase == u"final_answer"_s)
