@@ -32,9 +32,8 @@ void BlockColumn::placeAll()
 
 void BlockColumn::childMoved(QQuickItem *child)
 {
-    if (_all)
-        return;
-    _moved.emplace_back(child);
+    if (!_all)
+        _moved.emplace_back(child);
     polish();
 }
 
@@ -46,8 +45,9 @@ void BlockColumn::itemChange(ItemChange change, const ItemChangeData &value)
         connect(child, &QQuickItem::heightChanged, this, moved);
         connect(child, &QQuickItem::widthChanged, this, moved);
         connect(child, &QQuickItem::visibleChanged, this, moved);
-        // A new child may stand anywhere in the stacking order: the rest is placed again.
-        placeAll();
+        // A new child may stand anywhere in the stacking order: the children from where it stands
+        // when the column is polished on are placed again.
+        childMoved(child);
     } else if (change == ItemChildRemovedChange) {
         disconnect(value.item, nullptr, this, nullptr);
         placeAll();
