@@ -69,22 +69,25 @@ QString MarkdownSanitizer::cleanLine(QStringView line, bool &fence, bool sparedL
 void MarkdownSanitizer::reset()
 {
     _raw.clear();
+    _rawLength = 0;
     _cleaned.clear();
     _fence = false;
 }
 
 QString MarkdownSanitizer::clean(const QString &text, bool streaming)
 {
-    if (!text.startsWith(_raw))
+    if (!QStringView(text).startsWith(QStringView(_raw).first(_rawLength)))
         reset();
     // Complete lines after the kept ones join the kept part; the last line is cleaned on its own.
-    qsizetype at = _raw.size();
+    qsizetype at = _rawLength;
     for (qsizetype end = text.indexOf(u'\n', at); end >= 0; end = text.indexOf(u'\n', at)) {
         _cleaned += cleanLine(QStringView(text).sliced(at, end - at), _fence, false);
         _cleaned += u'\n';
         at = end + 1;
     }
-    _raw = text.left(at);
+    // The text itself, shared rather than copied: its beginning up to `at` is what was cleaned.
+    _raw = text;
+    _rawLength = at;
     bool fence = _fence;
     return _cleaned + cleanLine(QStringView(text).sliced(at), fence, streaming);
 }

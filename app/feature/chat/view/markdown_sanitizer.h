@@ -16,9 +16,10 @@ public:
     static QString cleanLine(QStringView line, bool &fence, bool sparedLastLine);
 
 private:
-    QString _raw;        // the complete lines (each with its newline) cleaned so far, as given
-    QString _cleaned;    // and as cleaned
-    bool _fence = false; // inside a fence after them
+    QString _raw;             // the text last given; its first _rawLength units are the complete
+    qsizetype _rawLength = 0; // lines (each with its newline) cleaned so far
+    QString _cleaned;         // and those lines as cleaned
+    bool _fence = false;      // inside a fence after them
 };
 
 } // namespace osvara::chat
