@@ -122,6 +122,10 @@ Column {
             BlockColumn {
                 id: grid
                 width: Math.max(table.columns * table.columnWidth, 0)
+                // Rows far from what the view's container shows are not drawn.
+                viewport: table.view
+                viewportTop: table.view.visibleTop
+                viewportBottom: table.view.visibleBottom
                 Rectangle {
                     width: grid.width
                     height: headerRow.height

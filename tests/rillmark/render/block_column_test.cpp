@@ -196,4 +196,75 @@ TEST_F(BlockColumnGrows, AsChildrenComeAndGoAnywhere)
     }
 }
 
+// Forty children of 50 in a column placed 100 below the top of its viewport: those wholly more than
+// the margin outside the shown part are drawn at opacity 0 and keep their places; a shown part that
+// moves draws others, and an unbounded one draws all.
+const QByteArray kViewportColumn = R"(
+import QtQuick
+import Rillmark
+Item {
+    id: viewport
+    width: 400; height: 800
+    property real shownTop: -1e9
+    property real shownBottom: 1e9
+    BlockColumn {
+        objectName: "blockColumn"
+        y: 100
+        width: 100
+        viewport: viewport
+        viewportTop: viewport.shownTop
+        viewportBottom: viewport.shownBottom
+        Repeater {
+            model: 40
+            delegate: Rectangle { objectName: "placed"; width: 100; height: 50 }
+        }
+    }
+}
+)";
+
+class BlockColumnDraws : public BlockColumnPlaces {
+protected:
+    // The children drawn, by place.
+    QList<int> drawn()
+    {
+        QList<QQuickItem *> items = all(u"placed"_s);
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QList<int> out;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->opacity() > 0)
+                out << i;
+        return out;
+    }
+    static QList<int> range(int first, int last)
+    {
+        QList<int> out;
+        for (int i = first; i <= last; ++i)
+            out << i;
+        return out;
+    }
+};
+
+TEST_F(BlockColumnDraws, OnlyTheChildrenNearTheShownPart)
+{
+    QQuickItem *root = load(kViewportColumn, {}, {400, 800});
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return find(u"blockColumn"_s)->height() == 2000; }));
+    EXPECT_EQ(drawn(), range(0, 39));
+    // Shown: 1,000 to 1,300 in the viewport, 900 to 1,200 in the column; drawn 500 to 1,600.
+    root->setProperty("shownTop", 1000.0);
+    root->setProperty("shownBottom", 1300.0);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(9, 32); })) << drawn().size();
+    root->setProperty("shownTop", 100.0);
+    root->setProperty("shownBottom", 400.0);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(0, 14); })) << drawn().size();
+    // The column moving inside the viewport moves what is drawn with the next placement.
+    find(u"blockColumn"_s)->setY(1100);
+    root->setProperty("shownBottom", 720.0);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(0, 0); })) << drawn().size();
+    EXPECT_EQ(find(u"blockColumn"_s)->height(), 2000);
+    root->setProperty("shownTop", -1e9);
+    root->setProperty("shownBottom", 1e9);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(0, 39); })) << drawn().size();
+}
+
 } // namespace
