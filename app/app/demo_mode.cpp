@@ -180,7 +180,7 @@ int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64
     if (!options.answer.isEmpty()) {
         fixtureText = demo::MarkdownStreamDemo::longBlockAnswer(options.answer);
         if (fixtureText.isEmpty()) {
-            std::fprintf(stderr, "unknown demo answer \"%s\"; known: table, code\n",
+            std::fprintf(stderr, "unknown demo answer \"%s\"; known: table, code, list, quote\n",
                          qPrintable(options.answer));
             return 2;
         }

@@ -2,8 +2,8 @@
 // The app's demo modes, chosen on the command line: "--demo=markdown-stream" streams a long answer
 // into the chat's Markdown view and prints the UI thread's time per frame; "--demo-exit" quits
 // when it is done; "--demo-chunk=N", "--demo-rate=N" and "--demo-plain-code" change the stream;
-// "--demo-answer=table", "=code" or "=quote" streams one 60 KB table, code block or quote (one long
-// paragraph) instead of the answer.
+// "--demo-answer=table", "=code", "=list" or "=quote" streams one 60 KB table, code block, list or
+// quote (one long paragraph) instead of the answer.
 // "--demo=chat-fixture" shows the chat page over a fixed state ("--demo-state=" a fixture name such
 // as "completed_turn", or a JSON file), on a fixed clock with reduced motion, and saves a picture of
 // the window ("--demo-shot=" the PNG file) before it quits. "--demo=chat-stream" opens a conversation

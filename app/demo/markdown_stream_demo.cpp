@@ -85,6 +85,13 @@ QString MarkdownStreamDemo::longBlockAnswer(const QString &kind)
         for (int line = 1; out.size() < size; ++line)
             out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
                    QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
+    } else if (kind == u"list") {
+        for (int item = 1; out.size() < size; ++item) {
+            out += u"- item "_s + QString::number(item) +
+                   u" says *something* about `code` and **bold** text\n"_s;
+            if (item % 5 == 0)
+                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
+        }
     } else if (kind == u"quote") {
         for (int line = 1; out.size() < size; ++line)
             out +=

@@ -41,7 +41,8 @@ public:
     // measures the view without code highlighting.
     static QString withoutCodeLanguages(const QString &answer);
     // One block that grows for a 60 KB answer: "table" (rows of text, numbers, emphasis, code and
-    // links), "code" (a C++ block) or "quote" (one paragraph of quoted lines); empty for any other kind.
+    // links), "code" (a C++ block), "list" (items with emphasis, code and a nested point every fifth)
+    // or "quote" (one paragraph of quoted lines); empty for any other kind.
     static QString longBlockAnswer(const QString &kind);
     // The printed report: the run's settings, then the frame numbers.
     QString report() const;

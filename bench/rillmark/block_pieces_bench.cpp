@@ -1,4 +1,4 @@
-// Cost of the block parts a growing block redraws from: a code block cut into pieces of 12 lines
+// Cost of the block parts a growing block redraws from: a code block cut into pieces of a few lines
 // (the whole block's rich text cut again and compared piece by piece, or the pieces made from the
 // code and its runs from the changed line on), and a list whose last item changed, compared by index.
 #include "render/block_items_model.h"

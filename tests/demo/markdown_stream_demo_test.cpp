@@ -64,8 +64,8 @@ TEST(MarkdownStreamDemoAnswer, PlainCodeTakesTheLanguagesOffTheFencesOnly)
               u"Use ```python``` here.\n\n```\nx = 1\n```\n\n  ~~~\nfn f() {}\n  ~~~\n"_s);
 }
 
-// The long-block answers are one table, one closed code block or one quote of about 60 KB, ending on a
-// whole line.
+// The long-block answers are one table, one closed code block, one list or one quote of about 60 KB,
+// ending on a whole line.
 TEST(MarkdownStreamDemoAnswer, LongBlocksAreOneBlockOfSixtyKilobytes)
 {
     const QString table = MarkdownStreamDemo::longBlockAnswer(u"table"_s);
@@ -84,7 +84,13 @@ TEST(MarkdownStreamDemoAnswer, LongBlocksAreOneBlockOfSixtyKilobytes)
     EXPECT_EQ(quote.count(u'\n'), quote.count(u"\n> line "_s) + 1);
     EXPECT_TRUE(quote.startsWith(u"> line 1 of"_s));
     EXPECT_TRUE(quote.endsWith(u" in it\n"_s));
-    EXPECT_TRUE(MarkdownStreamDemo::longBlockAnswer(u"list"_s).isEmpty());
+    // The list is one list: items and a nested point every fifth item, no blank line between them.
+    const QString list = MarkdownStreamDemo::longBlockAnswer(u"list"_s);
+    EXPECT_GT(list.size(), 60 * 1024 - 200);
+    EXPECT_TRUE(list.startsWith(u"- item 1 says"_s));
+    EXPECT_EQ(list.count(u'\n'), list.count(u"\n- item "_s) + list.count(u"\n  - nested point "_s) + 1);
+    EXPECT_TRUE(list.contains(u"\n  - nested point 5 with"_s));
+    EXPECT_TRUE(MarkdownStreamDemo::longBlockAnswer(u"paragraphs"_s).isEmpty());
 }
 
 } // namespace

@@ -80,9 +80,13 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            // A few lines per Text: a growing block makes and lays out only its changed pieces again.
-            Column {
+            // A few lines per Text: a growing block makes and lays out only its changed pieces again,
+            // and pieces far from what the view's container shows are not drawn.
+            BlockColumn {
                 id: codeLines
+                viewport: panel.view
+                viewportTop: panel.view.visibleTop
+                viewportBottom: panel.view.visibleBottom
                 Repeater {
                     model: highlight.lines
                     delegate: Text {

@@ -11,6 +11,10 @@ BlockColumn {
 
     objectName: "listBlock"
     spacing: 4
+    // Items far from what the view's container shows are not drawn.
+    viewport: view
+    viewportTop: view ? view.visibleTop : -1e9
+    viewportBottom: view ? view.visibleBottom : 1e9
     Repeater {
         // The document's model of the items: a growing list updates its last item, the others stay as
         // they are.

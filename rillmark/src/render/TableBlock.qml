@@ -45,8 +45,9 @@ Column {
     // A string, so that a rebuild that leaves the alignments alone does not touch the cells' bindings:
     // a growing table would re-evaluate every cell on every chunk.
     readonly property string alignmentNames: (blockData.alignments || []).join(",")
+    readonly property var alignmentList: alignmentNames.split(",")
     function alignmentOf(column) {
-        const a = alignmentNames.split(",")[column] || "none"
+        const a = alignmentList[column] || "none"
         return a === "center" ? Text.AlignHCenter : a === "right" ? Text.AlignRight : Text.AlignLeft
     }
 
@@ -122,6 +123,10 @@ Column {
             BlockColumn {
                 id: grid
                 width: Math.max(table.columns * table.columnWidth, 0)
+                // Rows far from what the view's container shows are not drawn.
+                viewport: table.view
+                viewportTop: table.view.visibleTop
+                viewportBottom: table.view.visibleBottom
                 Rectangle {
                     width: grid.width
                     height: headerRow.height
@@ -167,13 +172,17 @@ Column {
                     // The document's model of the rows: a streaming table adds and updates its last
                     // row only.
                     model: table.blockData.rows
-                    delegate: Column {
+                    // The rule above the row, then the row: a plain item, as a Column would stack them.
+                    delegate: Item {
                         id: bodyLine
                         required property var entry
+                        width: grid.width
+                        height: bodyRow.height + 1
                         Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
                         Row {
                             id: bodyRow
                             objectName: "tableRow"
+                            y: 1
                             property var cells: bodyLine.entry
                             Repeater {
                                 model: BlockItemsModel { items: bodyRow.cells }

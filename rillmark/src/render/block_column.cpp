@@ -23,6 +23,33 @@ void BlockColumn::setSpacing(qreal spacing)
     emit spacingChanged();
 }
 
+void BlockColumn::setViewport(QQuickItem *viewport)
+{
+    if (_viewport == viewport)
+        return;
+    _viewport = viewport;
+    polish();
+    emit viewportChanged();
+}
+
+void BlockColumn::setViewportTop(qreal top)
+{
+    if (qFuzzyCompare(top, _viewportTop))
+        return;
+    _viewportTop = top;
+    polish();
+    emit viewportChanged();
+}
+
+void BlockColumn::setViewportBottom(qreal bottom)
+{
+    if (qFuzzyCompare(bottom, _viewportBottom))
+        return;
+    _viewportBottom = bottom;
+    polish();
+    emit viewportChanged();
+}
+
 void BlockColumn::placeAll()
 {
     _all = true;
@@ -32,9 +59,8 @@ void BlockColumn::placeAll()
 
 void BlockColumn::childMoved(QQuickItem *child)
 {
-    if (_all)
-        return;
-    _moved.emplace_back(child);
+    if (!_all)
+        _moved.emplace_back(child);
     polish();
 }
 
@@ -46,8 +72,9 @@ void BlockColumn::itemChange(ItemChange change, const ItemChangeData &value)
         connect(child, &QQuickItem::heightChanged, this, moved);
         connect(child, &QQuickItem::widthChanged, this, moved);
         connect(child, &QQuickItem::visibleChanged, this, moved);
-        // A new child may stand anywhere in the stacking order: the rest is placed again.
-        placeAll();
+        // A new child may stand anywhere in the stacking order: the children from where it stands
+        // when the column is polished on are placed again.
+        childMoved(child);
     } else if (change == ItemChildRemovedChange) {
         disconnect(value.item, nullptr, this, nullptr);
         placeAll();
@@ -93,6 +120,33 @@ void BlockColumn::updatePolish()
         }
     }
     setImplicitHeight(bottom);
+    qreal widest = 0;
+    for (const QQuickItem *child : children)
+        if (takesPlace(child))
+            widest = std::max(widest, child->width());
+    setImplicitWidth(widest);
+    drawShown(children);
+}
+
+void BlockColumn::drawShown(const QList<QQuickItem *> &children)
+{
+    const bool unbounded = !_viewport || (_viewportTop <= -1e8 && _viewportBottom >= 1e8);
+    if (unbounded && !_hidesAny)
+        return;
+    qreal top = 0, bottom = 0;
+    if (!unbounded) {
+        const qreal origin = mapToItem(_viewport, QPointF(0, 0)).y();
+        top = _viewportTop - origin - kDrawnMargin;
+        bottom = _viewportBottom - origin + kDrawnMargin;
+    }
+    _hidesAny = false;
+    for (QQuickItem *child : children) {
+        const bool shown = unbounded || (child->y() + child->height() >= top && child->y() <= bottom);
+        const qreal opacity = shown ? 1.0 : 0.0;
+        if (child->opacity() != opacity)
+            child->setOpacity(opacity);
+        _hidesAny = _hidesAny || !shown;
+    }
 }
 
 } // namespace rillmark

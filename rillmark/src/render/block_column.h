@@ -11,20 +11,37 @@ namespace rillmark {
 // to bottom with `spacing` between them, as a Column stacks them (children that are hidden or have no
 // width or height take no place). Where a Column places every child again when one changes, this one
 // places only those from the first child that changed on: a growing last item costs the same at any
-// length.
+// length. Its implicit width is its widest child's.
+//
+// Children wholly outside the part of `viewport` its scrolling container shows (viewportTop to
+// viewportBottom, in the viewport's coordinates), with a margin, are laid out but drawn at opacity 0,
+// which the scene graph skips: a long block costs the render thread the part near the screen only.
 class BlockColumn : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged FINAL)
+    Q_PROPERTY(QQuickItem *viewport READ viewport WRITE setViewport NOTIFY viewportChanged FINAL)
+    Q_PROPERTY(qreal viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportChanged FINAL)
+    Q_PROPERTY(qreal viewportBottom READ viewportBottom WRITE setViewportBottom NOTIFY viewportChanged FINAL)
 
 public:
+    // How far beyond the shown part children are still drawn.
+    static constexpr qreal kDrawnMargin = 400;
+
     explicit BlockColumn(QQuickItem *parent = nullptr);
 
     qreal spacing() const { return _spacing; }
     void setSpacing(qreal spacing);
+    QQuickItem *viewport() const { return _viewport; }
+    void setViewport(QQuickItem *viewport);
+    qreal viewportTop() const { return _viewportTop; }
+    void setViewportTop(qreal top);
+    qreal viewportBottom() const { return _viewportBottom; }
+    void setViewportBottom(qreal bottom);
 
 signals:
     void spacingChanged();
+    void viewportChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -33,10 +50,16 @@ protected:
 private:
     void childMoved(QQuickItem *child);
     void placeAll();
+    // Draws the children near the shown part, hides the others.
+    void drawShown(const QList<QQuickItem *> &children);
 
     qreal _spacing = 0;
     bool _all = true;                         // every child is placed again
     std::vector<QPointer<QQuickItem>> _moved; // children whose size or visibility changed
+    QPointer<QQuickItem> _viewport;
+    qreal _viewportTop = -1e9;
+    qreal _viewportBottom = 1e9;
+    bool _hidesAny = false; // some child is drawn at opacity 0
 };
 
 } // namespace rillmark

@@ -25,13 +25,26 @@ QHash<int, QByteArray> BlockItemsModel::roleNames() const
 
 void BlockItemsModel::setItems(const QVariantList &items, qsizetype unchanged)
 {
+    const qsizetype from = std::clamp<qsizetype>(unchanged, 0, std::min(items.size(), _items.size()));
+    replaceFrom(from, items, from);
+}
+
+void BlockItemsModel::setTail(qsizetype kept, const QVariantList &tail)
+{
+    replaceFrom(std::clamp<qsizetype>(kept, 0, _items.size()), tail, 0);
+}
+
+void BlockItemsModel::replaceFrom(qsizetype from, const QVariantList &tail, qsizetype tailFrom)
+{
     const qsizetype before = _items.size();
-    const qsizetype common = std::min(items.size(), before);
+    const qsizetype size = from + tail.size() - tailFrom;
+    const qsizetype common = std::min(size, before);
     bool changed = false;
-    for (qsizetype i = std::clamp<qsizetype>(unchanged, 0, common); i < common; ++i) {
-        if (_items[i] == items[i])
+    for (qsizetype i = from; i < common; ++i) {
+        const QVariant &entry = tail[tailFrom + i - from];
+        if (_items[i] == entry)
             continue;
-        _items[i] = items[i];
+        _items[i] = entry;
         changed = true;
         emit dataChanged(index(int(i)), index(int(i)), {EntryRole});
     }
@@ -39,10 +52,10 @@ void BlockItemsModel::setItems(const QVariantList &items, qsizetype unchanged)
         beginRemoveRows({}, int(common), int(before) - 1);
         _items.resize(common);
         endRemoveRows();
-    } else if (items.size() > common) {
-        beginInsertRows({}, int(common), int(items.size()) - 1);
-        for (qsizetype i = common; i < items.size(); ++i)
-            _items.append(items[i]);
+    } else if (size > common) {
+        beginInsertRows({}, int(common), int(size) - 1);
+        for (qsizetype i = common; i < size; ++i)
+            _items.append(tail[tailFrom + i - from]);
         endInsertRows();
     }
     if (changed || _items.size() != before)

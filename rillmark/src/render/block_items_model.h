@@ -30,12 +30,18 @@ public:
     // The same, when the first `unchanged` entries are known to be the ones shown: only the rest are
     // compared.
     void setItems(const QVariantList &items, qsizetype unchanged);
+    // The first `kept` entries stand as they are and `tail` follows them: only the tail is compared,
+    // so a growing block's settled parts cost nothing. `kept` past the shown entries keeps them all.
+    void setTail(qsizetype kept, const QVariantList &tail);
     int count() const { return int(_items.size()); }
 
 signals:
     void countChanged();
 
 private:
+    // Entries from `from` on become `tail`: changed ones are updated, the rest removed or inserted.
+    void replaceFrom(qsizetype from, const QVariantList &tail, qsizetype tailFrom);
+
     QVariantList _items;
 };
 

@@ -1,6 +1,7 @@
 #include "render/code_highlight.h"
 
 #include "render/code_highlighter.h"
+#include "render/common_prefix.h"
 #include "render/highlight_markup.h"
 #include "render/rillmark_document.h"
 
@@ -8,17 +9,6 @@
 #include <limits>
 
 namespace rillmark {
-
-namespace {
-
-qsizetype commonPrefix(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    const auto end = a.begin() + n;
-    return std::mismatch(a.begin(), end, b.begin()).first - a.begin();
-}
-
-} // namespace
 
 CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent)
 {
@@ -112,7 +102,9 @@ void CodeHighlight::refresh()
         return;
     }
     _asked = h;
-    if (const auto hit = h->cached(_language, _code)) {
+    // Only whole texts are cached: an open block's text, looked up per chunk, would cost a copy and a
+    // hash of the whole block for nothing.
+    if (const auto hit = _closed ? h->cached(_language, _code) : std::nullopt) {
         h->cancel(this);
         onOutcome(_language, _code, *hit);
         return;
@@ -202,8 +194,8 @@ QString CodeHighlight::html() const
 void CodeHighlight::render()
 {
     const SyntaxTheme currentTheme = theme();
-    const qsizetype runs = _shown ? commonPrefix(_shown->code, _code) : 0;
-    const qsizetype same = commonPrefix(_drawnCode, _code);
+    const qsizetype runs = _shown ? commonPrefixLength(_shown->code, _code) : 0;
+    const qsizetype same = commonPrefixLength(_drawnCode, _code);
     const bool themeChanged = !(currentTheme == _drawnTheme);
     if (_drawn && same == _code.size() && same == _drawnCode.size() && runs == _drawnRuns &&
         _runsChangedFrom >= _code.size() && !themeChanged)

@@ -18,7 +18,7 @@ class CodeLinesModel : public BlockItemsModel {
     Q_PROPERTY(int linesPerPiece READ linesPerPiece WRITE setLinesPerPiece NOTIFY htmlChanged FINAL)
 
 public:
-    static constexpr int kDefaultLinesPerPiece = 12;
+    static constexpr int kDefaultLinesPerPiece = 6;
     // Pieces whose colours alone changed, laid out again per frame.
     static constexpr int kRecolouredPerFrame = 1;
 

@@ -697,7 +697,7 @@ QVariant RillmarkDocument::builtChild(const AstNodePtr &child, const QString &ke
     else
         built = buildBlock(*child, key);
     if (child->closed() && _objectsBuilt == objectsBefore)
-        _parts[child->id()] = BuiltPart{child, 0, built, _rebuildCount};
+        _parts[child->id()] = BuiltPart{child, built, _rebuildCount};
     return built;
 }
 
@@ -745,34 +745,43 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
     case NodeKind::List: {
         const auto &list = static_cast<const ListNode &>(node);
         const int start = list.number().value_or(1);
-        QVariantList items;
-        int i = 0;
-        for (const auto &item : list.items()) {
-            if (item->closed()) {
-                const auto found = _parts.find(item->id());
-                if (found != _parts.end() && found->second.node == item && found->second.index == size_t(i)) {
-                    found->second.used = _rebuildCount;
-                    items << found->second.built;
-                    ++i;
-                    continue;
-                }
-            }
+        // Items built from the same settled nodes stand as built; the others, from the first of
+        // them on, are built again: a growing list builds its new and open items only.
+        BuiltRows &built = _tableRows[list.id()];
+        if (built.kind != NodeKind::List || built.ordered != list.ordered() || built.start != start) {
+            built = BuiltRows();
+            built.kind = NodeKind::List;
+        }
+        const auto &all = list.items();
+        const size_t common = std::min(built.items.size(), all.size());
+        size_t same = 0;
+        while (same < common && built.kept[same] && built.items[same] == all[same])
+            ++same;
+        QVariantList items = built.cells;
+        items.resize(qsizetype(same));
+        built.items.resize(same);
+        built.kept.resize(same);
+        for (size_t i = same; i < all.size(); ++i) {
+            const auto &item = all[i];
             const int objectsBefore = _objectsBuilt;
             QString marker;
             if (item->isTask())
                 marker = item->isChecked() ? u"\u2611"_s : u"\u2610"_s;
             else if (list.ordered())
-                marker = QString::number(start + i) + u'.';
+                marker = QString::number(start + qsizetype(i)) + u'.';
             else
                 marker = u"\u2022"_s;
             const QString itemKey = gen + u":list-item:"_s + QString::number(i);
-            const QVariant built = QVariantMap{
+            items << QVariantMap{
                 {u"key"_s, itemKey}, {u"marker"_s, marker}, {u"children"_s, children(item->children())}};
-            if (item->closed() && _objectsBuilt == objectsBefore)
-                _parts[item->id()] = BuiltPart{item, size_t(i), built, _rebuildCount};
-            items << built;
-            ++i;
+            built.items.push_back(item);
+            built.kept.push_back(item->closed() && _objectsBuilt == objectsBefore);
         }
+        built.previous = std::exchange(built.cells, items);
+        built.changedFrom = qsizetype(same);
+        built.start = start;
+        built.ordered = list.ordered();
+        built.used = _rebuildCount;
         block.insert(u"kind"_s, u"list"_s);
         block.insert(u"ordered"_s, list.ordered());
         block.insert(u"items"_s, items);
@@ -792,31 +801,44 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             ++_objectsBuilt;
             return QVariantMap{{u"html"_s, html.html}, {u"objects"_s, html.objects}};
         };
-        for (const QString &h : table.headers())
-            headers << cell(h);
-        // Rows that read as before keep the cells built for them: a growing table builds its new rows.
-        BuiltRows &before = _tableRows[table.id()];
-        QVariantList rows;
-        std::vector<bool> kept;
-        rows.reserve(table.rows().size());
-        kept.reserve(size_t(table.rows().size()));
-        qsizetype r = 0;
-        for (const QStringList &source : table.rows()) {
-            if (r < before.source.size() && before.kept[size_t(r)] && before.source[r] == source) {
-                rows << before.cells[r];
-                kept.push_back(true);
-                ++r;
-                continue;
-            }
+        BuiltRows &built = _tableRows[table.id()];
+        if (built.kind != NodeKind::Table) {
+            built = BuiltRows();
+            built.kind = NodeKind::Table;
+        }
+        if (built.headers.isEmpty() || built.headers != table.headers()) {
+            const int objectsBefore = _objectsBuilt;
+            for (const QString &h : table.headers())
+                headers << cell(h);
+            built.headers = _objectsBuilt == objectsBefore ? table.headers() : QStringList();
+            built.headerCells = headers;
+        } else {
+            headers = built.headerCells;
+        }
+        // Rows that read as before keep the cells built for them: a growing table builds its rows
+        // from the first that changed on.
+        const TableRows &source = table.rows();
+        const qsizetype common = std::min(built.source.size(), source.size());
+        qsizetype same = 0;
+        while (same < common && built.kept[size_t(same)] && built.source[same] == source[same])
+            ++same;
+        QVariantList rows = built.cells;
+        rows.resize(same);
+        built.kept.resize(size_t(same));
+        for (qsizetype r = same; r < source.size(); ++r) {
+            const QStringList &line = source[r];
             const int objectsBefore = _objectsBuilt;
             QVariantList cells;
+            cells.reserve(n);
             for (qsizetype c = 0; c < n; ++c)
-                cells << (c < source.size() ? cell(source[c]) : QVariant(QString()));
+                cells << (c < line.size() ? cell(line[c]) : QVariant(QString()));
             rows << QVariant(cells);
-            kept.push_back(_objectsBuilt == objectsBefore);
-            ++r;
+            built.kept.push_back(_objectsBuilt == objectsBefore);
         }
-        before = BuiltRows{table.rows(), rows, std::move(kept), _rebuildCount};
+        built.source = source;
+        built.previous = std::exchange(built.cells, rows);
+        built.changedFrom = same;
+        built.used = _rebuildCount;
         QVariantList alignments;
         for (qsizetype c = 0; c < n; ++c)
             alignments << (c < table.alignments().size() ? alignmentName(table.alignments()[c]) : u"none"_s);
@@ -915,50 +937,64 @@ QVariant RillmarkDocument::lightChildren(const QVariantList &children, const QSt
     return QVariant::fromValue<QObject *>(model);
 }
 
+qsizetype RillmarkDocument::settledEntries(const QVariantMap &full, const QString &listKey,
+                                           const QVariant &shown) const
+{
+    const auto built = _tableRows.find(full.value(u"id"_s).toInt());
+    if (built == _tableRows.end() || shown.typeId() != QMetaType::QVariantMap)
+        return 0;
+    const QVariantList now = full.value(listKey).toList();
+    const QVariantList before = static_cast<const QVariantMap *>(shown.constData())->value(listKey).toList();
+    if (!now.isSharedWith(built->second.cells) || !before.isSharedWith(built->second.previous))
+        return 0;
+    return built->second.changedFrom;
+}
+
 QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
 {
     if (full.typeId() != QMetaType::QVariantMap)
         return full;
-    const auto found = _light.constFind(path);
-    if (found != _light.cend() && sameBuild(found->full, full))
+    const auto found = _light.find(path);
+    if (found != _light.end() && sameBuild(found->full, full))
         return found->light;
-    // A list's items as they were given last time, by place: items built as before keep their form.
-    const QList<Light> itemsBefore = found != _light.cend() ? found->items : QList<Light>{};
-    QList<Light> itemsNow;
+    const QVariant shown = found != _light.end() ? found->full : QVariant();
     QVariantMap out = full.toMap();
     const QString kind = out.value(u"kind"_s).toString();
+    // A list's items as they were given last time, by place: items built as before keep their form.
+    QList<Light> items;
     if (kind == u"table") {
         BlockItemsModel *rows = partModel(path + u"/rows"_s);
-        rows->setItems(out.value(u"rows"_s).toList());
+        rows->setItems(out.value(u"rows"_s).toList(), settledEntries(out, u"rows"_s, shown));
         out.insert(u"rows"_s, QVariant::fromValue<QObject *>(rows));
     } else if (kind == u"quote") {
         out.insert(u"children"_s, lightChildren(out.value(u"children"_s).toList(), path));
     } else if (kind == u"list") {
-        const QVariantList items = out.value(u"items"_s).toList();
-        QVariantList light;
-        light.reserve(items.size());
-        itemsNow.reserve(items.size());
-        qsizetype unchanged = items.size();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (i < itemsBefore.size() && sameBuild(itemsBefore[i].full, items[i])) {
-                light << itemsBefore[i].light;
-                itemsNow << itemsBefore[i];
-                continue;
-            }
-            unchanged = std::min(unchanged, i);
-            const QString itemPath = path + u"/item/"_s + QString::number(i);
-            QVariantMap entry = items[i].toMap();
-            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
-            light << QVariant(entry);
-            itemsNow << Light{items[i], QVariant(entry), {}};
-        }
+        const QVariantList built = out.value(u"items"_s).toList();
         BlockItemsModel *model = partModel(path + u"/items"_s);
-        // The model shows the items given last time, unless it was made anew just now.
-        model->setItems(light, itemsBefore.isEmpty() ? 0 : std::min(unchanged, itemsBefore.size()));
+        if (found != _light.end())
+            items = std::move(found->items);
+        // The model shows the items given last time (unless it was made anew just now): those before
+        // the first item built again stand, the rest is given again.
+        qsizetype unchanged =
+            std::min({settledEntries(out, u"items"_s, shown), items.size(), qsizetype(model->count())});
+        while (unchanged < std::min({items.size(), built.size(), qsizetype(model->count())}) &&
+               sameBuild(items[unchanged].full, built[unchanged]))
+            ++unchanged;
+        items.resize(unchanged);
+        QVariantList tail;
+        tail.reserve(built.size() - unchanged);
+        for (qsizetype i = unchanged; i < built.size(); ++i) {
+            const QString itemPath = path + u"/item/"_s + QString::number(i);
+            QVariantMap entry = built[i].toMap();
+            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
+            tail << QVariant(entry);
+            items << Light{built[i], QVariant(entry), {}};
+        }
+        model->setTail(unchanged, tail);
         out.insert(u"items"_s, QVariant::fromValue<QObject *>(model));
     }
     const QVariant light(out);
-    _light.insert(path, Light{full, light, std::move(itemsNow)});
+    _light.insert(path, Light{full, light, std::move(items)});
     return light;
 }
 

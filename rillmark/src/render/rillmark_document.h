@@ -184,21 +184,33 @@ private:
     SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
     QPointer<InlineObjectSource> _objects;
     std::vector<Row> _rows;
-    // What an open block's rebuild takes over from the last one: closed child blocks, list items and
-    // the cells of table rows, as built then, by node id. Entries not used by a rebuild are dropped
-    // after it; parts with inline objects are never kept (their pictures may change).
+    // What an open block's rebuild takes over from the last one: closed child blocks by node id, the
+    // rows of tables and the items of lists by the table's or list's id. Entries not used by a rebuild
+    // are dropped after it; parts with inline objects are never kept (their pictures may change).
     struct BuiltPart {
         AstNodePtr node;
-        size_t index = 0; // a list item's place (its key and marker follow it)
         QVariant built;
         int used = 0;
     };
+    // A table's rows or a list's items as built last, with the place from which the last build made
+    // them again: the views take that place to look at the changed tail only.
     struct BuiltRows {
-        TableRows source;
-        QVariantList cells;
-        std::vector<bool> kept; // the row's cells hold no inline objects
+        TableRows source;              // a table's rows
+        std::vector<AstNodePtr> items; // a list's items
+        QStringList headers;           // a table's header cells
+        QVariantList headerCells;
+        QVariantList cells;        // the built rows or items
+        QVariantList previous;     // those of the build before
+        std::vector<bool> kept;    // built from settled text without inline objects
+        qsizetype changedFrom = 0; // cells before this are previous's
+        int start = 1;             // a list's first number
+        bool ordered = false;
         int used = 0;
+        NodeKind kind = NodeKind::Document; // what the entry was built for
     };
+    // The entries of a table's rows or a list's items that stand as the last build gave them, when
+    // the view was given that build: the rest is the changed tail.
+    qsizetype settledEntries(const QVariantMap &full, const QString &listKey, const QVariant &shown) const;
     QVariant builtChild(const AstNodePtr &child, const QString &key) const;
     void dropUnusedParts();
     mutable std::unordered_map<int, BuiltPart> _parts;

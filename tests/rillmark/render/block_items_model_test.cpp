@@ -41,6 +41,39 @@ TEST(BlockItemsModel, AGrowingListUpdatesItsChangedTailAndInsertsTheRest)
     EXPECT_TRUE(reset.isEmpty());
 }
 
+// A tail after kept entries: the kept ones are neither compared nor signalled, even when the tail's
+// first entries equal them, and the tail is compared with what stands after them.
+TEST(BlockItemsModel, ATailAfterKeptEntriesSignalsOnlyWhereItDiffers)
+{
+    BlockItemsModel model;
+    model.setItems({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.setTail(2, {u"c2"_s, u"d"_s, u"e"_s});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 4);
+    EXPECT_EQ(inserted[0][2].toInt(), 4);
+    EXPECT_EQ(model.items(), (QVariantList{u"a"_s, u"b"_s, u"c2"_s, u"d"_s, u"e"_s}));
+
+    model.setTail(9, {u"f"_s}); // past the end: every shown entry stays, the tail follows
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 5);
+    EXPECT_EQ(model.count(), 6);
+
+    model.setTail(1, {});
+    EXPECT_EQ(changed.size(), 1);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 5);
+    EXPECT_EQ(model.items(), (QVariantList{u"a"_s}));
+}
+
 struct SplitCase {
     const char *name;
     QString html;

@@ -1,5 +1,6 @@
 #include "render/code_highlight.h"
 #include "render/code_highlighter.h"
+#include "render/common_prefix.h"
 #include "render/highlight_markup.h"
 #include "render/rich_text_lines.h"
 #include "wait.h"
@@ -52,6 +53,39 @@ QString codeOf(const QString &marked)
 {
     QString code = marked;
     return code.remove(u'[').remove(u']');
+}
+
+// Two texts' shared beginning, against a plain walk, for lengths and first differences on either side
+// of every step the search takes.
+TEST(CommonPrefixLength, IsWhereAPlainWalkFindsTheFirstDifference)
+{
+    QString text;
+    for (int i = 0; text.size() < 1700; ++i)
+        text += QChar(u'a' + i % 23);
+    const auto plain = [](QStringView a, QStringView b) {
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        return i;
+    };
+    const qsizetype places[] = {0, 1, 2, 510, 511, 512, 513, 1023, 1024, 1025, 1535, 1536, 1537, 1699};
+    for (qsizetype length : places) {
+        const QStringView a = QStringView(text).first(length);
+        ASSERT_EQ(commonPrefixLength(a, a), length);
+        for (qsizetype shorter : places) {
+            if (shorter > length)
+                continue;
+            ASSERT_EQ(commonPrefixLength(a, a.first(shorter)), shorter) << length << " " << shorter;
+        }
+        for (qsizetype differs : places) {
+            if (differs >= length)
+                continue;
+            QString other = a.toString();
+            other[differs] = u'#';
+            ASSERT_EQ(commonPrefixLength(a, other), plain(a, other)) << length << " " << differs;
+            ASSERT_EQ(commonPrefixLength(other, a), differs) << length << " " << differs;
+        }
+    }
 }
 
 class CodePieces : public ::testing::TestWithParam<PiecesCase> {};

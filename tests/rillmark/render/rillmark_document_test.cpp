@@ -378,3 +378,129 @@ TEST(RillmarkDocument, ARowThatGoesFreesItsListModels)
 }
 
 } // namespace
+
+namespace {
+
+// A table or a list that keeps growing: its view's list model hears of the changed tail only, and the
+// settled items' own models (their child blocks) hear nothing.
+struct GrowingPart {
+    const char *name;
+    const char *model; // the view's key of the list model
+    QString (*part)(int index);
+    int firstChanged; // the first entry a new part may change: the one before it may close
+};
+
+QString tableRow(int index)
+{
+    if (index < 0)
+        return u"| Step | Value |\n|:--|--:|\n"_s;
+    return u"| **step "_s + QString::number(index) + u"** | `"_s + QString::number(index * 37) + u"` |\n"_s;
+}
+
+QString listItem(int index)
+{
+    if (index < 0)
+        return {};
+    if (index % 4 == 3)
+        return u"- [x] task "_s + QString::number(index) + u" with `code`\n"_s;
+    return u"- item "_s + QString::number(index) + u" says *something*\n"_s;
+}
+
+QString orderedItem(int index)
+{
+    if (index < 0)
+        return {};
+    return QString::number(index + 3) + u". step **"_s + QString::number(index) + u"**\n"_s;
+}
+
+// What a list model shows, with the models inside its entries (an item's child blocks) read out.
+QVariantList shownEntries(const QObject *object)
+{
+    const auto *model = qobject_cast<const rillmark::BlockItemsModel *>(object);
+    if (!model)
+        return {};
+    QVariantList out;
+    for (const QVariant &entry : model->items()) {
+        if (entry.typeId() != QMetaType::QVariantMap) {
+            out << entry;
+            continue;
+        }
+        QVariantMap map = entry.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (QObject *inner = it.value().value<QObject *>())
+                it.value() = shownEntries(inner);
+        out << map;
+    }
+    return out;
+}
+
+class RillmarkGrowingParts : public ::testing::TestWithParam<GrowingPart> {};
+
+TEST_P(RillmarkGrowingParts, SignalNoSettledEntry)
+{
+    constexpr int settled = 40;
+    const GrowingPart &p = GetParam();
+    QString text = u"Intro\n\n"_s + p.part(-1);
+    for (int i = 0; i < settled; ++i)
+        text += p.part(i);
+    RillmarkDocument doc;
+    doc.append(text);
+    doc.flush();
+    ASSERT_EQ(doc.count(), 2);
+    const QVariantMap view = doc.data(doc.index(1), RillmarkDocument::BlockRole).toMap();
+    auto *model = qobject_cast<rillmark::BlockItemsModel *>(
+        view.value(QString::fromLatin1(p.model)).value<QObject *>());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->count(), settled);
+    QList<int> touched;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             touched << row;
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                     [&](const QModelIndex &, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             touched << row;
+                     });
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    // The child blocks' models of the settled items.
+    std::vector<std::unique_ptr<QSignalSpy>> children;
+    for (int i = 0; i < p.firstChanged; ++i) {
+        const QVariant entry = model->data(model->index(i), rillmark::BlockItemsModel::EntryRole);
+        if (auto *childModel =
+                qobject_cast<QAbstractItemModel *>(entry.toMap().value(u"children"_s).value<QObject *>()))
+            children.push_back(std::make_unique<QSignalSpy>(childModel, &QAbstractItemModel::dataChanged));
+    }
+    const QString more = p.part(settled) + p.part(settled + 1);
+    for (qsizetype at = 0; at < more.size(); at += 7) {
+        doc.append(more.mid(at, 7));
+        doc.flush();
+    }
+    ASSERT_EQ(model->count(), settled + 2);
+    ASSERT_FALSE(touched.isEmpty());
+    for (int row : touched)
+        EXPECT_GE(row, p.firstChanged) << "entry " << row << " was settled";
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
+    for (const auto &spy : children)
+        EXPECT_EQ(spy->size(), 0);
+    // What the model shows is what a document fed the whole text at once shows.
+    RillmarkDocument fresh;
+    fresh.append(text + more);
+    fresh.flush();
+    EXPECT_EQ(doc.blockAt(1), fresh.blockAt(1));
+    const QVariantMap freshView = fresh.data(fresh.index(1), RillmarkDocument::BlockRole).toMap();
+    const QVariantList shown = shownEntries(model);
+    EXPECT_EQ(shown, shownEntries(freshView.value(QString::fromLatin1(p.model)).value<QObject *>()));
+    EXPECT_EQ(shown.size(), model->count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkGrowingParts,
+                         ::testing::Values(GrowingPart{"table", "rows", tableRow, 40},
+                                           GrowingPart{"list", "items", listItem, 39},
+                                           GrowingPart{"ordered_list", "items", orderedItem, 39}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
