@@ -3,7 +3,8 @@
 // answer frees a revision's text, parse nodes and views every chunk; glibc keeps such memory in its
 // arena, so without a trim the process stays at the most a stream ever held. A trim walks the whole
 // heap and hands pages back one range at a time (tens to hundreds of milliseconds), so it waits
-// until the work has rested for a while (a turn's end included) and runs on a pool thread.
+// until the work has rested for a while (a turn's end included); the chat runs it on a pool thread
+// (releaseFreePagesAside).
 #include "feature/chat/controller/chat_scheduler.h"
 
 #include <functional>
