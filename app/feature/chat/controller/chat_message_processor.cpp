@@ -32,16 +32,25 @@ QString partIdOf(const ChatMessage &row)
     return trimmed(row.agentStreamPartId);
 }
 
+// The text without white space around it. Ids and keys rarely have any, so their ends are looked
+// at first: trimming is a call into the library per row of every search.
+QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 QStringView trimmedView(const std::optional<QString> &text)
 {
-    return text ? QStringView(*text).trimmed() : QStringView();
+    return text ? trimmedView(QStringView(*text)) : QStringView();
 }
 
 // The row's identity key as sortUniqueMessages takes it, empty for a row it keys by place.
 QStringView keyView(const ChatMessage &row)
 {
     const QStringView part = trimmedView(row.agentStreamPartId);
-    return part.isEmpty() ? QStringView(row.id).trimmed() : part;
+    return part.isEmpty() ? trimmedView(QStringView(row.id)) : part;
 }
 
 // The row's runtime epoch when it also carries a sequence number, else empty.
@@ -698,12 +707,13 @@ qsizetype mergeTargetIn(const List &list, const ChatMessage &incoming,
     // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
     qsizetype found = -1;
     const QStringView partId = trimmedView(incoming.agentStreamPartId);
-    const QStringView id = QStringView(incoming.id).trimmed();
+    const QStringView id = trimmedView(QStringView(incoming.id));
     if (!partId.isEmpty())
         found = indexOfRow(
             list, [&](const ChatMessage &row) { return trimmedView(row.agentStreamPartId) == partId; });
     else if (!id.isEmpty())
-        found = indexOfRow(list, [&](const ChatMessage &row) { return QStringView(row.id).trimmed() == id; });
+        found =
+            indexOfRow(list, [&](const ChatMessage &row) { return trimmedView(QStringView(row.id)) == id; });
     const QStringView callId = trimmedView(incoming.toolCallId);
     if (found < 0 && !callId.isEmpty() && ChatMessageProcessor::isCompletedToolTranscript(incoming)) {
         found = indexOfRow(list, [&](const ChatMessage &row) {
@@ -717,7 +727,7 @@ qsizetype mergeTargetIn(const List &list, const ChatMessage &incoming,
         found = indexOfRow(
             list,
             [&](const ChatMessage &row) {
-                return row.sender == MessageSender::user && QStringView(row.id).trimmed() == clientId;
+                return row.sender == MessageSender::user && trimmedView(QStringView(row.id)) == clientId;
             },
             true);
     }

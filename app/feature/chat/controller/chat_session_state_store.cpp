@@ -13,9 +13,18 @@ QString trimmed(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
+// The text without white space around it. Ids and keys rarely have any, so their ends are looked
+// at first: trimming is a call into the library per row of every search.
+QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 QStringView trimmedView(const std::optional<QString> &text)
 {
-    return text ? QStringView(*text).trimmed() : QStringView();
+    return text ? trimmedView(QStringView(*text)) : QStringView();
 }
 
 QStringList withBusyMark(QStringList ids, const QString &conversationId, bool busy)
@@ -99,11 +108,11 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
     // The ids are compared as views: trimming a copy of each id cost an allocation per row.
     const SharedRows transcript = _messageStore.messages(conversation);
     for (const ChatMessage &row : transcript)
-        if (QStringView(row.id).trimmed() == id)
+        if (trimmedView(QStringView(row.id)) == id)
             return row;
     const QList<ChatMessage> activity = _activityStore.activity(conversation);
     for (const ChatMessage &row : activity)
-        if (QStringView(row.id).trimmed() == id)
+        if (trimmedView(QStringView(row.id)) == id)
             return row;
     return std::nullopt;
 }
@@ -213,12 +222,12 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
 
     // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
     const QStringView partId = trimmedView(row.agentStreamPartId);
-    const QStringView id = QStringView(row.id).trimmed();
+    const QStringView id = trimmedView(QStringView(row.id));
     const auto indexIn = [&](const auto &rows) {
         qsizetype i = 0;
         for (const ChatMessage &candidate : rows) {
             if (!partId.isEmpty() ? trimmedView(candidate.agentStreamPartId) == partId
-                                  : QStringView(candidate.id).trimmed() == id)
+                                  : trimmedView(QStringView(candidate.id)) == id)
                 return i;
             ++i;
         }
@@ -392,12 +401,12 @@ void ChatSessionStateStore::updateMessageStatus(const QString &messageId, Messag
     const QString own = trimmed(conversationId);
     const bool elsewhere = !own.isEmpty() && !isActiveConversation(own);
     SharedRows rows = elsewhere ? getMessagesForConversation(own) : state.getMessages();
-    const QStringView id = QStringView(messageId).trimmed();
+    const QStringView id = trimmedView(QStringView(messageId));
     // Only the rows that change are copied; the others stay shared with the held list.
     QList<qsizetype> changed;
     qsizetype i = 0;
     for (const ChatMessage &row : std::as_const(rows)) {
-        if (QStringView(row.id).trimmed() == id && row.status != status)
+        if (trimmedView(QStringView(row.id)) == id && row.status != status)
             changed.append(i);
         ++i;
     }
@@ -414,11 +423,11 @@ void ChatSessionStateStore::deleteMessage(const QString &messageId)
 {
     const ChatState state = _state.readState();
     SharedRows rows = state.getMessages();
-    const QStringView id = QStringView(messageId).trimmed();
+    const QStringView id = trimmedView(QStringView(messageId));
     QList<qsizetype> removed;
     qsizetype i = 0;
     for (const ChatMessage &row : std::as_const(rows)) {
-        if (QStringView(row.id).trimmed() == id)
+        if (trimmedView(QStringView(row.id)) == id)
             removed.append(i);
         ++i;
     }
