@@ -146,7 +146,8 @@ void ChatStreamDemo::openConversation()
     QElapsedTimer update;
     update.start();
     _openStartNs = _epoch.nsecsElapsed();
-    const QList<chat::ChatMessage> sorted = _store.processor().sortUniqueMessages(rows);
+    // One shared list for the store and the state, as a loaded page is held.
+    const chat::SharedRows sorted = _store.processor().sortUniqueMessages(rows);
     _collections.messagesByConversation.insert(kConversation, sorted);
     chat::Conversation conversation;
     conversation.id = kConversation;

@@ -163,7 +163,7 @@ ChatMessage streamedAnswer(int rows, qint64 revision)
 void trackerRevision(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const QList<ChatMessage> rows = conversation(n);
+    const SharedRows rows = conversation(n); // the transcript as the store shares it
     TimelineItemsTracker tracker;
     tracker.update(rows, {streamedAnswer(n, 0)}, true);
     qint64 revision = 0;
@@ -174,7 +174,7 @@ void trackerRevision(benchmark::State &state)
 void modelRevision(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const QList<ChatMessage> rows = conversation(n);
+    const SharedRows rows = conversation(n); // the transcript as the store shares it
     ChatRenderItemModel model;
     model.update(rows, {streamedAnswer(n, 0)}, true, u"conv"_s);
     qint64 revision = 0;
@@ -185,7 +185,7 @@ void modelRevision(benchmark::State &state)
 void modelFull(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const QList<ChatMessage> rows = conversation(n);
+    const SharedRows rows = conversation(n); // the transcript as the store shares it
     for (auto _ : state) {
         ChatRenderItemModel model;
         benchmark::DoNotOptimize(model.update(rows, {streamedAnswer(n, 1)}, true, u"conv"_s));
@@ -197,7 +197,7 @@ void modelFull(benchmark::State &state)
 void modelCompletion(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const QList<ChatMessage> rows = conversation(n);
+    const SharedRows rows = conversation(n); // the transcript as the store shares it
     ChatMessage promoted = streamedAnswer(n, 1);
     promoted.isStreaming = false;
     promoted.rowKind = u"transcript.assistant"_s;
@@ -206,7 +206,7 @@ void modelCompletion(benchmark::State &state)
         state.PauseTiming();
         ChatRenderItemModel model;
         model.update(rows, {streamedAnswer(n, 1)}, true, u"conv"_s);
-        QList<ChatMessage> next = rows;
+        SharedRows next = rows; // one row longer, the others shared
         next.append(promoted);
         state.ResumeTiming();
         benchmark::DoNotOptimize(model.update(next, {}, false, u"conv"_s));

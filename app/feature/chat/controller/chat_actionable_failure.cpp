@@ -16,7 +16,7 @@ QString ChatActionableFailure::keyOf(const ChatMessage &row)
     return id.isEmpty() ? row.clientMessageId.value_or(QString()).trimmed() : id;
 }
 
-std::optional<ChatActionableFailure> ChatActionableFailure::latestOf(const QList<ChatMessage> &rows,
+std::optional<ChatActionableFailure> ChatActionableFailure::latestOf(const SharedRows &rows,
                                                                      const QSet<QString> &recoveredKeys)
 {
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {

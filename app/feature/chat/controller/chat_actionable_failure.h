@@ -1,6 +1,7 @@
 #pragma once
 // ChatActionableFailure: the latest turn of the open conversation that ended for lack of credits
 // and has not been recovered since; the page then reloads the balance every tick.
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ struct ChatActionableFailure {
     // The key under which a row is remembered as recovered.
     static QString keyOf(const ChatMessage &row);
     // The newest low-credit failure of the rows whose key is not among the recovered ones.
-    static std::optional<ChatActionableFailure> latestOf(const QList<ChatMessage> &rows,
+    static std::optional<ChatActionableFailure> latestOf(const SharedRows &rows,
                                                          const QSet<QString> &recoveredKeys);
 
     bool operator==(const ChatActionableFailure &) const = default;

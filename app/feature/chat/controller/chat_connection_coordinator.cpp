@@ -144,6 +144,15 @@ QList<ChatMessage> ChatConnectionCoordinator::withoutHidden(const QList<ChatMess
     return out;
 }
 
+QList<ChatMessage> ChatConnectionCoordinator::withoutHidden(const SharedRows &rows) const
+{
+    QList<ChatMessage> out;
+    for (const ChatMessage &row : rows)
+        if (!isHiddenTimelineMessage(row))
+            out.append(row);
+    return out;
+}
+
 std::optional<QString> ChatConnectionCoordinator::extractNextCursor(const QJsonObject &payload)
 {
     const QString top = trimmedText(payload.value(u"nextCursor"_s));
@@ -353,13 +362,15 @@ void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool old
         merged = _parts.store.processor().mergeLatestMessages(cached, page);
     else
         merged = page;
-    sets.messagesByConversation.insert(c, merged);
+    // One shared list for the store and the state, so the two hold the same rows.
+    const SharedRows rows = merged;
+    sets.messagesByConversation.insert(c, rows);
     sets.historyLoadedConversations.insert(c);
     const ChatState state = _parts.state.readState();
     if (state.conversationId().value_or(QString()).trimmed() == c) {
         ChatState::Changes changes;
         changes.conversationId = std::optional<QString>(c);
-        changes.messages = merged;
+        changes.messages = rows;
         changes.pendingApprovals = sets.approvalsByConversation.value(c);
         _parts.state.publish(state.copyWith(changes));
         _parts.store.applyConversationStatus(c);

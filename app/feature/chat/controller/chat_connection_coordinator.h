@@ -71,6 +71,7 @@ private:
                                bool mergeWithExisting);
     void loadConversationApprovals(const QString &conversationId);
     QList<ChatMessage> withoutHidden(const QList<ChatMessage> &rows) const;
+    QList<ChatMessage> withoutHidden(const SharedRows &rows) const;
     void setLoadingMessages(bool loading);
 
     core::QentLogger _logger;

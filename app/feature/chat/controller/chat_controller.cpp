@@ -117,8 +117,7 @@ void ChatController::publishState(const ChatState &state)
 void ChatController::replaceState(const ChatState &given)
 {
     ChatState state = given;
-    if (const auto failure =
-            ChatActionableFailure::latestOf(state.getMessages().toList(), _recoveredLowCreditKeys);
+    if (const auto failure = ChatActionableFailure::latestOf(state.getMessages(), _recoveredLowCreditKeys);
         failure != state.actionableFailure()) {
         ChatState::Changes c;
         c.actionableFailure = failure;
@@ -552,7 +551,7 @@ void ChatController::resolveRecoveredLowCreditFailures(qint64 balanceCredits,
                                                        const std::optional<QString> &conversationId)
 {
     const QString only = conversationId.value_or(QString()).trimmed();
-    auto mark = [&](const QList<ChatMessage> &rows) {
+    auto mark = [&](const SharedRows &rows) {
         for (const ChatMessage &row : rows)
             if (ChatActionableFailure::isLowCreditFailure(row) &&
                 row.errorDetails->availableCreditsAtFailure.value_or(0) < balanceCredits)
@@ -563,7 +562,7 @@ void ChatController::resolveRecoveredLowCreditFailures(qint64 balanceCredits,
         if (only.isEmpty() || it.key().trimmed() == only)
             mark(it.value());
     if (only.isEmpty() || only == trimmedOf(_state.conversationId()))
-        mark(_state.getMessages().toList());
+        mark(_state.getMessages());
     replaceState(_state);
 }
 

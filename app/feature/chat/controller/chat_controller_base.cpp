@@ -48,7 +48,7 @@ void ChatControllerBase::setUiState(ChatUiState next)
     const ChatUiState previous = std::exchange(_uiState, std::move(next));
     emit uiStateChanged();
     _page.uiStateChanged(previous, _uiState, change);
-    if (_interactive && previous.messages.constData() != _uiState.messages.constData())
+    if (_interactive && !previous.messages.isSharedWith(_uiState.messages))
         _interactive->setMessages(_uiState.messages);
 }
 

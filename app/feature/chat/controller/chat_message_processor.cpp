@@ -32,16 +32,25 @@ QString partIdOf(const ChatMessage &row)
     return trimmed(row.agentStreamPartId);
 }
 
+// The text without white space around it. Ids and keys rarely have any, so their ends are looked
+// at first: trimming is a call into the library per row of every search.
+QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 QStringView trimmedView(const std::optional<QString> &text)
 {
-    return text ? QStringView(*text).trimmed() : QStringView();
+    return text ? trimmedView(QStringView(*text)) : QStringView();
 }
 
 // The row's identity key as sortUniqueMessages takes it, empty for a row it keys by place.
 QStringView keyView(const ChatMessage &row)
 {
     const QStringView part = trimmedView(row.agentStreamPartId);
-    return part.isEmpty() ? QStringView(row.id).trimmed() : part;
+    return part.isEmpty() ? trimmedView(QStringView(row.id)) : part;
 }
 
 // The row's runtime epoch when it also carries a sequence number, else empty.
@@ -141,13 +150,14 @@ OrderEntry entryOf(const ChatMessage &row, qsizetype index, qsizetype position)
 
 // Orders rows[start, end), one run of equal times, as sortUniqueMessages orders a run: by the
 // pairwise rules, the rows given in the order of their positions. Returns the run's offsets.
-std::vector<qsizetype> runOrder(const QList<ChatMessage> &rows, qsizetype start, qsizetype end,
+std::vector<qsizetype> runOrder(const SharedRows &rows, qsizetype start, qsizetype end,
                                 const std::function<qsizetype(qsizetype)> &positionOf)
 {
     std::vector<OrderEntry> run;
     run.reserve(size_t(end - start));
-    for (qsizetype i = start; i < end; ++i)
-        run.push_back(entryOf(rows.at(i), i - start, positionOf(i)));
+    auto row = rows.begin() + start;
+    for (qsizetype i = start; i < end; ++i, ++row)
+        run.push_back(entryOf(*row, i - start, positionOf(i)));
     mergeSort(run);
     std::vector<qsizetype> order;
     order.reserve(run.size());
@@ -164,15 +174,14 @@ bool isIdentity(const std::vector<qsizetype> &order)
     return true;
 }
 
-// Puts rows[start, start + order.size()) into the given order of their offsets.
-void reorder(QList<ChatMessage> &rows, qsizetype start, const std::vector<qsizetype> &order)
+// Puts rows[start, start + order.size()) into the given order of their offsets; the rows move
+// shared, not copied.
+void reorder(SharedRows &rows, qsizetype start, const std::vector<qsizetype> &order)
 {
-    std::vector<ChatMessage> moved;
-    moved.reserve(order.size());
-    for (qsizetype offset : order)
-        moved.push_back(std::move(rows[start + offset]));
-    for (size_t k = 0; k < moved.size(); ++k)
-        rows[start + qsizetype(k)] = std::move(moved[k]);
+    const SharedRows before = rows;
+    for (size_t k = 0; k < order.size(); ++k)
+        if (order[k] != qsizetype(k))
+            rows.replaceShared(start + qsizetype(k), before, start + order[k]);
 }
 
 qsizetype samePlace(qsizetype index)
@@ -182,7 +191,14 @@ qsizetype samePlace(qsizetype index)
 
 } // namespace
 
-bool ChatMessageProcessor::isPlainOrder(const QList<ChatMessage> &ordered) const
+SharedRows ChatMessageProcessor::sortUniqueRows(const SharedRows &rows) const
+{
+    if (rows.isEmpty() || isPlainOrder(rows))
+        return rows;
+    return sortUniqueMessages(rows.toList());
+}
+
+bool ChatMessageProcessor::isPlainOrder(const SharedRows &ordered) const
 {
     // Per epoch, walking its rows by time: the largest sequence of its earlier times, and of the
     // time being walked. A sequence below an earlier time's is one against the times.
@@ -196,8 +212,9 @@ bool ChatMessageProcessor::isPlainOrder(const QList<ChatMessage> &ordered) const
     keys.reserve(ordered.size());
     qsizetype runStart = 0;
     qint64 previous = 0;
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        const ChatMessage &row = ordered.at(i);
+    auto it = ordered.begin();
+    for (qsizetype i = 0; i < ordered.size(); ++i, ++it) {
+        const ChatMessage &row = *it;
         const qint64 time = messageTimestamp(row);
         if (i > 0 && time < previous)
             return false;
@@ -238,8 +255,7 @@ bool ChatMessageProcessor::isPlainOrder(const QList<ChatMessage> &ordered) const
 }
 
 std::optional<ChatMessageProcessor::PlacedRow>
-ChatMessageProcessor::placeRow(const QList<ChatMessage> &ordered, qsizetype index,
-                               const ChatMessage &row) const
+ChatMessageProcessor::placeRow(const SharedRows &ordered, qsizetype index, const ChatMessage &row) const
 {
     const qsizetype size = ordered.size();
     if (index < 0 || index > size)
@@ -248,14 +264,22 @@ ChatMessageProcessor::placeRow(const QList<ChatMessage> &ordered, qsizetype inde
     // A key held by another row would merge the two rows.
     const QStringView key = keyView(row);
     if (!key.isEmpty()) {
-        for (qsizetype i = 0; i < size; ++i)
-            if (i != index && keyView(ordered.at(i)) == key)
+        qsizetype i = 0;
+        for (const ChatMessage &other : ordered) {
+            if (i != index && keyView(other) == key)
                 return std::nullopt;
+            ++i;
+        }
     }
     // The other rows, in order, as the row leaves them; their places in the changed list.
     const qsizetype restSize = appended ? size : size - 1;
     const auto restPlace = [&](qsizetype j) { return !appended && j >= index ? j + 1 : j; };
-    const auto rest = [&](qsizetype j) -> const ChatMessage & { return ordered.at(restPlace(j)); };
+    // One cursor reads the rows, so walking neighbours stays within a leaf of the list.
+    SharedRows::const_iterator cursor = ordered.begin();
+    const auto rest = [&](qsizetype j) -> const ChatMessage & {
+        cursor += restPlace(j) - cursor.index();
+        return *cursor;
+    };
     const auto timeAt = [&](qsizetype j) { return messageTimestamp(rest(j)); };
     const qint64 time = messageTimestamp(row);
     qsizetype lo = 0;
@@ -322,18 +346,15 @@ ChatMessageProcessor::placeRow(const QList<ChatMessage> &ordered, qsizetype inde
     // its run is ordered by the pairwise rules.
     const qsizetype slot = std::clamp(index, lo, hi);
     PlacedRow placed;
-    QList<ChatMessage> &out = placed.rows;
+    SharedRows &out = placed.rows;
     out = ordered;
     if (appended) {
-        out.reserve(size + 1); // copied once to its new size, without room to grow
-        out.append(row);
-        std::rotate(out.begin() + slot, out.end() - 1, out.end());
+        out.insert(slot, row);
+    } else if (slot == index) {
+        out.replace(index, row);
     } else {
-        out[index] = row;
-        if (slot <= index)
-            std::rotate(out.begin() + slot, out.begin() + index, out.begin() + index + 1);
-        else
-            std::rotate(out.begin() + index, out.begin() + index + 1, out.begin() + slot + 1);
+        out.removeAt(index);
+        out.insert(slot, row);
     }
     placed.at = slot;
     placed.plain = true;
@@ -661,36 +682,70 @@ QList<ChatMessage> ChatMessageProcessor::sortActivityMessages(const QList<ChatMe
     return result;
 }
 
-qsizetype ChatMessageProcessor::mergeTarget(const QList<ChatMessage> &list, const ChatMessage &incoming,
-                                            MergeOptions options) const
+namespace {
+
+// The first row of the list that passes the test, or -1; `last`: the last such row.
+template <typename List, typename Test> qsizetype indexOfRow(const List &list, Test test, bool last = false)
+{
+    qsizetype found = -1;
+    qsizetype i = 0;
+    for (const ChatMessage &row : list) {
+        if (test(row)) {
+            found = i;
+            if (!last)
+                break;
+        }
+        ++i;
+    }
+    return found;
+}
+
+template <typename List>
+qsizetype mergeTargetIn(const List &list, const ChatMessage &incoming,
+                        ChatMessageProcessor::MergeOptions options)
 {
     // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
     qsizetype found = -1;
     const QStringView partId = trimmedView(incoming.agentStreamPartId);
-    const QStringView id = QStringView(incoming.id).trimmed();
-    if (!partId.isEmpty()) {
-        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (trimmedView(list.at(i).agentStreamPartId) == partId)
-                found = i;
-    } else if (!id.isEmpty()) {
-        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (QStringView(list.at(i).id).trimmed() == id)
-                found = i;
-    }
+    const QStringView id = trimmedView(QStringView(incoming.id));
+    if (!partId.isEmpty())
+        found = indexOfRow(
+            list, [&](const ChatMessage &row) { return trimmedView(row.agentStreamPartId) == partId; });
+    else if (!id.isEmpty())
+        found =
+            indexOfRow(list, [&](const ChatMessage &row) { return trimmedView(QStringView(row.id)) == id; });
     const QStringView callId = trimmedView(incoming.toolCallId);
-    if (found < 0 && !callId.isEmpty() && isCompletedToolTranscript(incoming)) {
-        for (qsizetype i = 0; i < list.size() && found < 0; ++i)
-            if (trimmedView(list.at(i).toolCallId) == callId && isCompletedToolTranscript(list.at(i)))
-                found = i;
+    if (found < 0 && !callId.isEmpty() && ChatMessageProcessor::isCompletedToolTranscript(incoming)) {
+        found = indexOfRow(list, [&](const ChatMessage &row) {
+            return trimmedView(row.toolCallId) == callId &&
+                   ChatMessageProcessor::isCompletedToolTranscript(row);
+        });
     }
     const QStringView clientId = trimmedView(incoming.clientMessageId);
     if (found < 0 && options.allowOptimisticReplacement && incoming.sender == MessageSender::user &&
         !clientId.isEmpty()) {
-        for (qsizetype i = list.size() - 1; i >= 0 && found < 0; --i)
-            if (list.at(i).sender == MessageSender::user && QStringView(list.at(i).id).trimmed() == clientId)
-                found = i;
+        found = indexOfRow(
+            list,
+            [&](const ChatMessage &row) {
+                return row.sender == MessageSender::user && trimmedView(QStringView(row.id)) == clientId;
+            },
+            true);
     }
     return found;
+}
+
+} // namespace
+
+qsizetype ChatMessageProcessor::mergeTarget(const QList<ChatMessage> &list, const ChatMessage &incoming,
+                                            MergeOptions options) const
+{
+    return mergeTargetIn(list, incoming, options);
+}
+
+qsizetype ChatMessageProcessor::mergeTarget(const SharedRows &list, const ChatMessage &incoming,
+                                            MergeOptions options) const
+{
+    return mergeTargetIn(list, incoming, options);
 }
 
 void ChatMessageProcessor::mergeInPlace(QList<ChatMessage> &list, const ChatMessage &incoming,

@@ -1,6 +1,7 @@
 #pragma once
 // ChatMessageProcessor: every rule that turns optimistic, historical, pushed and streamed rows
 // into one ordered timeline without duplicates. Stateless; every operation returns new lists.
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>
@@ -20,11 +21,14 @@ public:
     // one runtime epoch, then time, then insertion order, then first appearance. The order is
     // computed from per-row keys, so it is total even when epochs mix.
     QList<ChatMessage> sortUniqueMessages(const QList<ChatMessage> &rows) const;
+    // The same order over shared rows: the list itself when it is in plain order (isPlainOrder),
+    // so its rows stay shared; otherwise a new list.
+    SharedRows sortUniqueRows(const SharedRows &rows) const;
     // Whether sortUniqueMessages gives back this ordered list as it is and orders it by the rows'
     // own times: times never fall along it, no runtime epoch's sequence runs against its times,
     // each run of equal times stands as the pairwise rules order it, and no key is met twice.
     // One pass over the rows.
-    bool isPlainOrder(const QList<ChatMessage> &ordered) const;
+    bool isPlainOrder(const SharedRows &ordered) const;
     // A plain ordered list (isPlainOrder) whose row at `index` becomes `row`, or which takes `row`
     // after its last one when index is its size: what sortUniqueMessages makes of that list, by
     // moving that one row (binary search by time) and the rows of the equal-time runs it leaves
@@ -32,11 +36,11 @@ public:
     // as well (the row's key held by another row, its sequence against its epoch's times); the
     // caller sorts the whole list then.
     struct PlacedRow {
-        QList<ChatMessage> rows;
+        SharedRows rows;    // the other rows shared with `ordered`
         qsizetype at = 0;   // where the row went
         bool plain = false; // the result is plain ordered too
     };
-    std::optional<PlacedRow> placeRow(const QList<ChatMessage> &ordered, qsizetype index,
+    std::optional<PlacedRow> placeRow(const SharedRows &ordered, qsizetype index,
                                       const ChatMessage &row) const;
     // The activity rows only (no thinking rows), collapsed and ordered, superseded tool phases removed.
     QList<ChatMessage> sortActivityMessages(const QList<ChatMessage> &rows) const;
@@ -54,6 +58,7 @@ public:
     // appends it.
     qsizetype mergeTarget(const QList<ChatMessage> &rows, const ChatMessage &incoming,
                           MergeOptions options) const;
+    qsizetype mergeTarget(const SharedRows &rows, const ChatMessage &incoming, MergeOptions options) const;
     QList<ChatMessage> mergeLatestMessages(const QList<ChatMessage> &held,
                                            const QList<ChatMessage> &latest) const;
     QList<ChatMessage> mergeOlderHistoryMessages(const QList<ChatMessage> &held,

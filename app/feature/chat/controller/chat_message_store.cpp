@@ -2,13 +2,13 @@
 
 namespace osvara::chat {
 
-void ChatMessageStore::setMessages(const QString &conversationId, const QList<ChatMessage> &rows)
+void ChatMessageStore::setMessages(const QString &conversationId, const SharedRows &rows)
 {
     _c.messagesByConversation.insert(conversationId, rows);
     _c.historyLoadedConversations.insert(conversationId);
 }
 
-void ChatMessageStore::remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows)
+void ChatMessageStore::remap(const QString &oldId, const QString &newId, const SharedRows &rows)
 {
     _c.messagesByConversation.remove(oldId);
     _c.messagesByConversation.insert(newId, rows);

@@ -13,15 +13,15 @@ public:
     {
         return _c.messagesByConversation.contains(conversationId);
     }
-    QList<ChatMessage> messages(const QString &conversationId) const
+    SharedRows messages(const QString &conversationId) const
     {
         return _c.messagesByConversation.value(conversationId);
     }
     // Stores a transcript and marks the conversation loaded.
-    void setMessages(const QString &conversationId, const QList<ChatMessage> &rows);
+    void setMessages(const QString &conversationId, const SharedRows &rows);
     // Moves a conversation's transcript and history marks to a new id; marks and a paging cursor
     // the new id already has are kept.
-    void remap(const QString &oldId, const QString &newId, const QList<ChatMessage> &rows);
+    void remap(const QString &oldId, const QString &newId, const SharedRows &rows);
 
 private:
     ChatSessionCollections &_c;

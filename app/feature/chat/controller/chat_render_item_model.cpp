@@ -322,7 +322,7 @@ QString ChatRenderItemModel::tailSignature(const TimelineItemsTracker &items)
         .join(u'|');
 }
 
-TimelineChange ChatRenderItemModel::update(const QList<ChatMessage> &messages,
+TimelineChange ChatRenderItemModel::update(const SharedRows &messages,
                                            const QList<ChatMessage> &activityMessages, bool turnActive,
                                            const QString &conversationId)
 {

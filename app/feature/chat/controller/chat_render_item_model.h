@@ -80,7 +80,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Follows the state's lists; conversationId is the open conversation's.
-    TimelineChange update(const QList<ChatMessage> &messages, const QList<ChatMessage> &activityMessages,
+    TimelineChange update(const SharedRows &messages, const QList<ChatMessage> &activityMessages,
                           bool turnActive, const QString &conversationId);
     // "empty", or the last row's render key, text hash, update time, streaming flag and status.
     static QString tailSignature(const TimelineItemsTracker &items);

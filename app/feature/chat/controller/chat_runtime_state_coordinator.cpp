@@ -54,7 +54,7 @@ QString workPhaseLabel(const QString &phase, const QString &message)
 }
 
 // Whether a row that matches is dated no earlier than the latest user row (an undated one counts).
-template <typename Matches> bool hasRowAtOrAfterLatestUser(const QList<ChatMessage> &rows, Matches matches)
+template <typename Matches> bool hasRowAtOrAfterLatestUser(const SharedRows &rows, Matches matches)
 {
     qint64 reference = 0;
     for (const ChatMessage &row : rows)
@@ -324,24 +324,23 @@ bool ChatRuntimeStateCoordinator::isCompletedAssistantResponse(const ChatMessage
     return lowerTrimmed(row.phase) == u"final_answer"_s && row.type->isContent();
 }
 
-bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows)
+bool ChatRuntimeStateCoordinator::hasCompletedAssistantResponseAfterLatestUser(const SharedRows &rows)
 {
-    return hasRowAtOrAfterLatestUser(ChatMessageProcessor().sortUniqueMessages(rows),
+    return hasRowAtOrAfterLatestUser(ChatMessageProcessor().sortUniqueRows(rows),
                                      &ChatRuntimeStateCoordinator::isCompletedAssistantResponse);
 }
 
-bool ChatRuntimeStateCoordinator::hasPendingInteractiveRequestAfterLatestUser(const QList<ChatMessage> &rows)
+bool ChatRuntimeStateCoordinator::hasPendingInteractiveRequestAfterLatestUser(const SharedRows &rows)
 {
     return hasRowAtOrAfterLatestUser(rows, [](const ChatMessage &row) {
         return isInteractiveAskRow(row) && row.metadata->interactiveRequest->status == u"pending"_s;
     });
 }
 
-bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(
-    const QList<ChatMessage> &rows) const
+bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(const SharedRows &rows) const
 {
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const ChatMessage &row = rows.at(i);
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const ChatMessage &row = *it;
         if (row.sender != MessageSender::user)
             continue;
         return row.status && *row.status == MessageStatus::failed && row.errorDetails &&
@@ -376,7 +375,7 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailab
     if (id.isEmpty())
         return;
     // A turn that ends by asking the user has no final answer; it waits for the answer, not the agent.
-    const QList<ChatMessage> rows = _store.getMessagesForConversation(id);
+    const SharedRows rows = _store.getMessagesForConversation(id);
     if (hasCompletedAssistantResponseAfterLatestUser(rows) ||
         hasPendingInteractiveRequestAfterLatestUser(rows))
         completeConversationRuntimeState(id);
@@ -387,8 +386,8 @@ void ChatRuntimeStateCoordinator::reconcileConversationRuntimeState(const QStrin
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const QList<ChatMessage> rows = _store.getMessagesForConversation(id);
-    if (latestUserMessageIsTerminalLowCreditFailure(_store.processor().sortUniqueMessages(rows))) {
+    const SharedRows rows = _store.getMessagesForConversation(id);
+    if (latestUserMessageIsTerminalLowCreditFailure(_store.processor().sortUniqueRows(rows))) {
         completeConversationRuntimeState(id);
         return;
     }
@@ -671,7 +670,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &v
         }
         rows.append(row);
     }
-    const QList<ChatMessage> transcript = _store.getMessagesForConversation(id);
+    const SharedRows transcript = _store.getMessagesForConversation(id);
     const bool hasTranscript = !transcript.isEmpty();
     const bool open = _store.isActiveConversation(id);
     const bool answered = hasCompletedAssistantResponseAfterLatestUser(transcript);

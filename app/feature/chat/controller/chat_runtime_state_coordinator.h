@@ -51,9 +51,9 @@ public:
     const QSet<QString> &completedTurns() const { return _completedTurns; }
     static bool isCompletedAssistantResponse(const ChatMessage &row);
     static bool isInProgressToolMessage(const ChatMessage &row);
-    static bool hasCompletedAssistantResponseAfterLatestUser(const QList<ChatMessage> &rows);
+    static bool hasCompletedAssistantResponseAfterLatestUser(const SharedRows &rows);
     // A pending interactive request of the assistant, as late as or later than the latest user row.
-    static bool hasPendingInteractiveRequestAfterLatestUser(const QList<ChatMessage> &rows);
+    static bool hasPendingInteractiveRequestAfterLatestUser(const SharedRows &rows);
 
     // Turn end.
     void completeConversationRuntimeState(const QString &conversationId);
@@ -100,7 +100,7 @@ private:
     std::optional<ActivityIcon> resolvedActivityIcon(const QString &conversationId) const;
     void rememberCancelledWork(const QString &workId);
     void retainSnapshotIdentitiesAfterWork(const QString &conversationId);
-    bool latestUserMessageIsTerminalLowCreditFailure(const QList<ChatMessage> &rows) const;
+    bool latestUserMessageIsTerminalLowCreditFailure(const SharedRows &rows) const;
     qint64 insertionOrderFor(const QString &partId);
     void forgetStreamPart(const QString &partId);
 

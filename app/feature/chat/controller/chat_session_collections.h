@@ -4,6 +4,7 @@
 // ids; the empty id is never a key.
 #include "feature/chat/controller/chat_conversation_status.h"
 #include "feature/chat/controller/pending_approval.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QHash>
@@ -15,7 +16,7 @@
 namespace osvara::chat {
 
 struct ChatSessionCollections {
-    QHash<QString, QList<ChatMessage>> messagesByConversation;
+    QHash<QString, SharedRows> messagesByConversation;
     QSet<QString> historyLoadedConversations;
     QSet<QString> historyLoadingConversations;
     QSet<QString> historyExhaustedConversations;

@@ -13,9 +13,18 @@ QString trimmed(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
+// The text without white space around it. Ids and keys rarely have any, so their ends are looked
+// at first: trimming is a call into the library per row of every search.
+QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 QStringView trimmedView(const std::optional<QString> &text)
 {
-    return text ? QStringView(*text).trimmed() : QStringView();
+    return text ? trimmedView(QStringView(*text)) : QStringView();
 }
 
 QStringList withBusyMark(QStringList ids, const QString &conversationId, bool busy)
@@ -61,11 +70,11 @@ bool ChatSessionStateStore::isActiveConversation(const QString &conversationId) 
     return !open.isEmpty() && open == conversationId.trimmed();
 }
 
-QList<ChatMessage> ChatSessionStateStore::getMessagesForConversation(const QString &conversationId) const
+SharedRows ChatSessionStateStore::getMessagesForConversation(const QString &conversationId) const
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
-        return _state.readState().getMessages().toList();
+        return _state.readState().getMessages();
     return _messageStore.messages(id);
 }
 
@@ -97,13 +106,13 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
     // Read through const lists: iterating the returned copies directly would detach them, copying
     // every row of the conversation on each streamed revision.
     // The ids are compared as views: trimming a copy of each id cost an allocation per row.
-    const QList<ChatMessage> transcript = _messageStore.messages(conversation);
+    const SharedRows transcript = _messageStore.messages(conversation);
     for (const ChatMessage &row : transcript)
-        if (QStringView(row.id).trimmed() == id)
+        if (trimmedView(QStringView(row.id)) == id)
             return row;
     const QList<ChatMessage> activity = _activityStore.activity(conversation);
     for (const ChatMessage &row : activity)
-        if (QStringView(row.id).trimmed() == id)
+        if (trimmedView(QStringView(row.id)) == id)
             return row;
     return std::nullopt;
 }
@@ -122,8 +131,9 @@ QString ChatSessionStateStore::rowConversation(const ChatMessage &row, const Cha
     return row.sender == MessageSender::user ? trimmed(state.conversationId()) : QString();
 }
 
-QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(
-    const QString &conversationId, const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity)
+QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(const QString &conversationId,
+                                                                           const SharedRows &transcript,
+                                                                           const QList<ChatMessage> &activity)
 {
     if (activity.isEmpty())
         return {};
@@ -164,7 +174,7 @@ QList<ChatMessage> ChatSessionStateStore::activityWithoutTranscriptStreams(
 }
 
 void ChatSessionStateStore::writeConversationState(const QString &conversationId, const ChatState &state,
-                                                   const QList<ChatMessage> &transcript,
+                                                   const SharedRows &transcript,
                                                    const std::optional<QList<ChatMessage>> &activity,
                                                    bool ordered)
 {
@@ -173,7 +183,7 @@ void ChatSessionStateStore::writeConversationState(const QString &conversationId
         ordered || (!conversationId.isEmpty() && _messageStore.hasMessages(conversationId) &&
                     transcript.isSharedWith(_collections.messagesByConversation[conversationId]) &&
                     !transcript.isEmpty());
-    const QList<ChatMessage> sorted = unchanged ? transcript : _processor.sortUniqueMessages(transcript);
+    const SharedRows sorted = unchanged ? transcript : sortedTranscript(transcript);
     const QList<ChatMessage> rows = activity ? *activity : getActivityForConversation(conversationId);
     const QList<ChatMessage> filtered = activityWithoutTranscriptStreams(conversationId, sorted, rows);
     if (!conversationId.isEmpty()) {
@@ -186,6 +196,11 @@ void ChatSessionStateStore::writeConversationState(const QString &conversationId
     changes.messages = sorted;
     changes.activityMessages = filtered;
     publishIfChanged(state, state.copyWith(changes));
+}
+
+SharedRows ChatSessionStateStore::sortedTranscript(const SharedRows &rows) const
+{
+    return _processor.sortUniqueRows(rows);
 }
 
 void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
@@ -203,23 +218,27 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
         activity = _processor.replaceActiveToolPhase(activity, row);
     else
         row = _processor.withActivityRenderIdentity(row, activity);
-    const QList<ChatMessage> transcript = getMessagesForConversation(conversation);
-    QList<ChatMessage> target = activityRow ? activity : transcript;
+    const SharedRows transcript = getMessagesForConversation(conversation);
 
     // Compared as views: a trimmed copy of every row's id would cost an allocation per row.
     const QStringView partId = trimmedView(row.agentStreamPartId);
-    const QStringView id = QStringView(row.id).trimmed();
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < target.size() && found < 0; ++i) {
-        const ChatMessage &candidate = target.at(i);
-        if (!partId.isEmpty() ? trimmedView(candidate.agentStreamPartId) == partId
-                              : QStringView(candidate.id).trimmed() == id)
-            found = i;
-    }
+    const QStringView id = trimmedView(QStringView(row.id));
+    const auto indexIn = [&](const auto &rows) {
+        qsizetype i = 0;
+        for (const ChatMessage &candidate : rows) {
+            if (!partId.isEmpty() ? trimmedView(candidate.agentStreamPartId) == partId
+                                  : trimmedView(QStringView(candidate.id)) == id)
+                return i;
+            ++i;
+        }
+        return qsizetype(-1);
+    };
     if (!activityRow) {
-        upsertTranscriptRow(conversation, state, transcript, activity, row, found);
+        upsertTranscriptRow(conversation, state, transcript, activity, row, indexIn(transcript));
         return;
     }
+    const QList<ChatMessage> &target = activity;
+    const qsizetype found = indexIn(target);
     QList<ChatMessage> merged;
     if (found < 0) {
         ChatMessageProcessor::MergeOptions options;
@@ -241,7 +260,7 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
 }
 
 void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, const ChatState &state,
-                                                const QList<ChatMessage> &transcript,
+                                                const SharedRows &transcript,
                                                 const QList<ChatMessage> &activity, const ChatMessage &row,
                                                 qsizetype found)
 {
@@ -255,7 +274,9 @@ void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, con
     const QList<ChatMessage> rest = _processor.dropSupersededActivityMessages(activity, row);
     if (promotable.isEmpty() && placeTranscriptRow(conversation, state, transcript, rest, placed, at))
         return;
-    QList<ChatMessage> merged = transcript;
+    // The whole list sorted again: its rows are copied once, as the sort makes a new list.
+    const QList<ChatMessage> before = transcript.toList();
+    QList<ChatMessage> merged = before;
     if (at >= 0) {
         merged[at] = placed;
     } else {
@@ -263,7 +284,7 @@ void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, con
         merged.append(placed);
     }
     merged = _processor.sortUniqueMessages(merged);
-    if (found < 0 && ChatMessageProcessor::sameMessageSequence(merged, transcript))
+    if (found < 0 && ChatMessageProcessor::sameMessageSequence(merged, before))
         return;
     if (!promotable.isEmpty())
         merged = _processor.sortUniqueMessages(merged + promotable);
@@ -271,7 +292,7 @@ void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, con
 }
 
 bool ChatSessionStateStore::placeTranscriptRow(const QString &conversation, const ChatState &state,
-                                               const QList<ChatMessage> &transcript,
+                                               const SharedRows &transcript,
                                                const QList<ChatMessage> &activity, const ChatMessage &row,
                                                qsizetype at)
 {
@@ -284,30 +305,29 @@ bool ChatSessionStateStore::placeTranscriptRow(const QString &conversation, cons
         return false;
     carryTranscriptParts(conversation, transcript, next->rows, at >= 0 ? &transcript.at(at) : nullptr,
                          next->rows.at(next->at));
-    notePlainOrder(conversation, next->plain ? next->rows : QList<ChatMessage>());
+    notePlainOrder(conversation, next->plain ? next->rows : SharedRows());
     writeConversationState(conversation, state, next->rows, activity, true);
     return true;
 }
 
-bool ChatSessionStateStore::hasPlainOrder(const QString &conversation, const QList<ChatMessage> &transcript)
+bool ChatSessionStateStore::hasPlainOrder(const QString &conversation, const SharedRows &transcript)
 {
     if (_plainTranscript.conversation == conversation && _plainTranscript.rows.isSharedWith(transcript) &&
         !transcript.isEmpty())
         return true;
     const bool plain = _processor.isPlainOrder(transcript);
-    notePlainOrder(conversation, plain ? transcript : QList<ChatMessage>());
+    notePlainOrder(conversation, plain ? transcript : SharedRows());
     return plain;
 }
 
-void ChatSessionStateStore::notePlainOrder(const QString &conversation, const QList<ChatMessage> &rows)
+void ChatSessionStateStore::notePlainOrder(const QString &conversation, const SharedRows &rows)
 {
     _plainTranscript.conversation = conversation;
     _plainTranscript.rows = rows;
 }
 
-void ChatSessionStateStore::carryTranscriptParts(const QString &conversation,
-                                                 const QList<ChatMessage> &before,
-                                                 const QList<ChatMessage> &after, const ChatMessage *replaced,
+void ChatSessionStateStore::carryTranscriptParts(const QString &conversation, const SharedRows &before,
+                                                 const SharedRows &after, const ChatMessage *replaced,
                                                  const ChatMessage &row)
 {
     const auto cached = _transcriptParts.find(conversation);
@@ -353,7 +373,7 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
         return;
     }
     const QList<ChatMessage> activity = getActivityForConversation(conversation);
-    const QList<ChatMessage> transcript = getMessagesForConversation(conversation);
+    const SharedRows transcript = getMessagesForConversation(conversation);
     ChatMessageProcessor::MergeOptions options;
     if (_processor.isActivityMessage(incoming)) {
         options.collapseTranscriptVariants = false;
@@ -370,7 +390,7 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
         if (placeTranscriptRow(conversation, state, transcript, rest, placed, at))
             return;
     }
-    const QList<ChatMessage> base = _processor.sortUniqueMessages(transcript + promotable);
+    const QList<ChatMessage> base = _processor.sortUniqueMessages(transcript.toList() + promotable);
     writeConversationState(conversation, state, _processor.mergeRealtimeMessage(base, row, options), rest);
 }
 
@@ -380,26 +400,40 @@ void ChatSessionStateStore::updateMessageStatus(const QString &messageId, Messag
     const ChatState state = _state.readState();
     const QString own = trimmed(conversationId);
     const bool elsewhere = !own.isEmpty() && !isActiveConversation(own);
-    QList<ChatMessage> rows = elsewhere ? getMessagesForConversation(own) : state.getMessages().toList();
-    const QString id = messageId.trimmed();
-    bool changed = false;
-    for (ChatMessage &row : rows) {
-        if (row.id.trimmed() == id && row.status != status) {
-            row.status = status;
-            changed = true;
-        }
+    SharedRows rows = elsewhere ? getMessagesForConversation(own) : state.getMessages();
+    const QStringView id = trimmedView(QStringView(messageId));
+    // Only the rows that change are copied; the others stay shared with the held list.
+    QList<qsizetype> changed;
+    qsizetype i = 0;
+    for (const ChatMessage &row : std::as_const(rows)) {
+        if (trimmedView(QStringView(row.id)) == id && row.status != status)
+            changed.append(i);
+        ++i;
     }
-    if (changed)
+    for (const qsizetype at : std::as_const(changed)) {
+        ChatMessage row = rows.at(at);
+        row.status = status;
+        rows.replace(at, row);
+    }
+    if (!changed.isEmpty())
         writeConversationState(elsewhere ? own : trimmed(state.conversationId()), state, rows, std::nullopt);
 }
 
 void ChatSessionStateStore::deleteMessage(const QString &messageId)
 {
     const ChatState state = _state.readState();
-    QList<ChatMessage> rows = state.getMessages().toList();
-    const QString id = messageId.trimmed();
-    const qsizetype removed = rows.removeIf([&](const ChatMessage &row) { return row.id.trimmed() == id; });
-    if (removed > 0)
+    SharedRows rows = state.getMessages();
+    const QStringView id = trimmedView(QStringView(messageId));
+    QList<qsizetype> removed;
+    qsizetype i = 0;
+    for (const ChatMessage &row : std::as_const(rows)) {
+        if (trimmedView(QStringView(row.id)) == id)
+            removed.append(i);
+        ++i;
+    }
+    for (auto at = removed.crbegin(); at != removed.crend(); ++at)
+        rows.removeAt(*at);
+    if (!removed.isEmpty())
         writeConversationState(trimmed(state.conversationId()), state, rows, std::nullopt);
 }
 
@@ -575,7 +609,7 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
     if (id.isEmpty())
         return;
     const ChatState state = _state.readState();
-    const QList<ChatMessage> held = _messageStore.messages(id);
+    const QList<ChatMessage> held = _messageStore.messages(id).toList();
     QList<ChatMessage> transcript;
     QList<ChatMessage> activityFromTranscript;
     for (const ChatMessage &row : held)
@@ -584,11 +618,14 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
         transcript = _processor.mergeLatestMessages(held, transcript);
     const QList<ChatMessage> activity =
         _processor.sortActivityMessages(_activityStore.activity(id) + activityFromTranscript);
-    _messageStore.setMessages(id, transcript);
+    // One shared list for the store and the state: both hold the same rows.
+    const SharedRows rows = held.isEmpty() || !transcript.isSharedWith(held) ? SharedRows(transcript)
+                                                                             : _messageStore.messages(id);
+    _messageStore.setMessages(id, rows);
     _activityStore.setActivity(id, activity);
     ChatState::Changes changes;
     changes.conversationId = id;
-    changes.messages = transcript;
+    changes.messages = rows;
     changes.activityMessages = activity;
     changes.pendingApprovals = _approvalStore.approvals(id);
     publishIfChanged(state, state.copyWith(changes));
@@ -606,9 +643,10 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
     const QString open = trimmed(state.conversationId());
     const bool wasOpen = !open.isEmpty() && open == from;
     if (!from.isEmpty() && from != to) {
-        QList<ChatMessage> transcript = _messageStore.hasMessages(from) ? _messageStore.messages(from)
-                                        : wasOpen                       ? state.getMessages().toList()
-                                                                        : QList<ChatMessage>();
+        QList<ChatMessage> transcript = _messageStore.hasMessages(from)
+                                            ? _messageStore.messages(from).toList()
+                                        : wasOpen ? state.getMessages().toList()
+                                                  : QList<ChatMessage>();
         QList<ChatMessage> activity = _activityStore.hasActivity(from) ? _activityStore.activity(from)
                                       : wasOpen                        ? state.activityMessages().toList()
                                                                        : QList<ChatMessage>();
@@ -628,7 +666,7 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
         // Events of the server id may have arrived before its id was known here: what it holds is
         // merged with the local rows, its copies replacing the optimistic ones.
         if (_messageStore.hasMessages(to))
-            transcript = _processor.mergeLatestMessages(transcript, _messageStore.messages(to));
+            transcript = _processor.mergeLatestMessages(transcript, _messageStore.messages(to).toList());
         else
             transcript = _processor.sortUniqueMessages(transcript);
         if (_activityStore.hasActivity(to))
@@ -652,17 +690,18 @@ void ChatSessionStateStore::remapConversationId(const std::optional<QString> &ol
             busy.removeAll(to);
         else if (!busy.contains(to))
             busy.insert(at >= 0 ? at : busy.size(), to);
+        const SharedRows rows = transcript;
         ChatState::Changes changes;
         if (wasOpen) {
             changes = statusChanges(status);
             changes.conversationId = to;
-            changes.messages = transcript;
+            changes.messages = rows;
             changes.activityMessages = activity;
             changes.pendingApprovals = approvals;
         }
         changes.processingConversationIds = busy;
         publishIfChanged(state, state.copyWith(changes));
-        _messageStore.remap(from, to, transcript);
+        _messageStore.remap(from, to, rows);
         _activityStore.remap(from, to, activity, keepTargetStatus);
         _approvalStore.remap(from, to, approvals);
         if (wasOpen)

@@ -26,7 +26,7 @@ public:
     // Reads.
     QString resolveConversationId(const std::optional<QString> &conversationId) const;
     bool isActiveConversation(const QString &conversationId) const;
-    QList<ChatMessage> getMessagesForConversation(const QString &conversationId) const;
+    SharedRows getMessagesForConversation(const QString &conversationId) const;
     QList<ChatMessage> getActivityForConversation(const QString &conversationId) const;
     QList<PendingApproval> getApprovalsForConversation(const QString &conversationId) const;
     std::optional<ChatMessage> findMessageById(const QString &conversationId, const QString &messageId) const;
@@ -71,26 +71,26 @@ public:
 private:
     // ordered: the transcript is already in the order sortUniqueMessages gives it.
     void writeConversationState(const QString &conversationId, const ChatState &state,
-                                const QList<ChatMessage> &transcript,
+                                const SharedRows &transcript,
                                 const std::optional<QList<ChatMessage>> &activity, bool ordered = false);
     // A transcript row (not activity) merged with the row at `found` (-1: none found by key).
     void upsertTranscriptRow(const QString &conversation, const ChatState &state,
-                             const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity,
+                             const SharedRows &transcript, const QList<ChatMessage> &activity,
                              const ChatMessage &row, qsizetype found);
     // Writes the transcript with its row at `at` (-1: a new row) replaced by `row`, moved into
     // place; false when that could move other rows too, and nothing is written.
-    bool placeTranscriptRow(const QString &conversation, const ChatState &state,
-                            const QList<ChatMessage> &transcript, const QList<ChatMessage> &activity,
-                            const ChatMessage &row, qsizetype at);
-    bool hasPlainOrder(const QString &conversation, const QList<ChatMessage> &transcript);
-    void notePlainOrder(const QString &conversation, const QList<ChatMessage> &rows);
+    bool placeTranscriptRow(const QString &conversation, const ChatState &state, const SharedRows &transcript,
+                            const QList<ChatMessage> &activity, const ChatMessage &row, qsizetype at);
+    bool hasPlainOrder(const QString &conversation, const SharedRows &transcript);
+    void notePlainOrder(const QString &conversation, const SharedRows &rows);
+    // The transcript as sortUniqueMessages orders it; the same list when it already is.
+    SharedRows sortedTranscript(const SharedRows &rows) const;
     // The transcript's stream part ids and completed tool calls follow one changed row without
     // reading the other rows again.
-    void carryTranscriptParts(const QString &conversation, const QList<ChatMessage> &before,
-                              const QList<ChatMessage> &after, const ChatMessage *replaced,
-                              const ChatMessage &row);
+    void carryTranscriptParts(const QString &conversation, const SharedRows &before, const SharedRows &after,
+                              const ChatMessage *replaced, const ChatMessage &row);
     QList<ChatMessage> activityWithoutTranscriptStreams(const QString &conversationId,
-                                                        const QList<ChatMessage> &transcript,
+                                                        const SharedRows &transcript,
                                                         const QList<ChatMessage> &activity);
     QString rowConversation(const ChatMessage &row, const ChatState &state) const;
     void publishIfChanged(const ChatState &before, const ChatState &next);
@@ -108,7 +108,7 @@ private:
     // Stream part ids of the last transcript seen per conversation, kept with a shared copy of
     // that list so that an unchanged transcript is not scanned again.
     struct TranscriptParts {
-        QList<ChatMessage> transcript;
+        SharedRows transcript;
         QSet<QString> partIds;
         // Tool calls that have a completed transcript row, with the phase ids they completed
         // (an empty phase id completes every phase).
@@ -119,7 +119,7 @@ private:
     // (ChatMessageProcessor::isPlainOrder), so that the next row placed into it is not checked again.
     struct PlainTranscript {
         QString conversation;
-        QList<ChatMessage> rows;
+        SharedRows rows;
     };
     PlainTranscript _plainTranscript;
 };

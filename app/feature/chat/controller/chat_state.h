@@ -8,6 +8,7 @@
 #include "feature/chat/controller/fixed_list.h"
 #include "feature/chat/controller/nullable_patch.h"
 #include "feature/chat/controller/pending_approval.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/conversation.h"
 #include "feature/chat/model/conversation_folder.h"
@@ -24,7 +25,7 @@ public:
     // Every argument is optional: absent keeps the value. Lists and flags cannot be cleared
     // (pass an empty list to empty one); the nullable texts and the icon are three-way.
     struct Changes {
-        std::optional<QList<ChatMessage>> messages;
+        std::optional<SharedRows> messages;
         std::optional<QList<ChatMessage>> activityMessages;
         NullablePatch<QString> conversationId;
         std::optional<bool> isTyping;
@@ -49,8 +50,9 @@ public:
 
     ChatState copyWith(const Changes &changes) const;
 
-    // Read-only copies of the lists; each call hands out a new one.
-    FixedList<ChatMessage> getMessages() const { return FixedList<ChatMessage>(_messages); }
+    // Read-only copies of the lists; each call hands out a new one. The transcript's copy shares
+    // its rows: changing the copy leaves the state as it is.
+    SharedRows getMessages() const { return _messages; }
     FixedList<ChatMessage> activityMessages() const { return FixedList<ChatMessage>(_activityMessages); }
     FixedList<PendingApproval> pendingApprovals() const
     {
@@ -83,7 +85,7 @@ public:
     bool operator==(const ChatState &) const = default;
 
 private:
-    QList<ChatMessage> _messages;
+    SharedRows _messages;
     QList<ChatMessage> _activityMessages;
     std::optional<QString> _conversationId;
     bool _isTyping = false;

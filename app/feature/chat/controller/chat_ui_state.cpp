@@ -54,7 +54,7 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.turnActive = isChatTurnActive(state);
     ui.loadingMessages = state.isLoadingMessages();
     ui.hasActionableFailure = state.actionableFailure().has_value();
-    ui.messages = state.getMessages().toList();
+    ui.messages = state.getMessages();
     ui.hasMessages = !ui.messages.isEmpty();
     ui.activityLabel = trimmedOf(state.activityLabel());
     ui.activityMessages = state.activityMessages().toList();

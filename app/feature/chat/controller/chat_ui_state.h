@@ -56,7 +56,7 @@ public:
     QString activityLabel;
 
     // The open conversation's transcript, and its activity rows (where a streamed answer grows).
-    QList<ChatMessage> messages;
+    SharedRows messages;
     QList<ChatMessage> activityMessages;
     QList<Conversation> conversations;
     QList<ConversationFolder> folders;

@@ -20,7 +20,7 @@ TEST(ChatSessionStateStoreTest, BackgroundConversationIsStoredNotPublished)
     h.store.upsertMessage(Row(u"m1"_s).conversation(u"other"_s).text(u"answer"_s).time(1));
     EXPECT_EQ(h.publishes, before);
     EXPECT_TRUE(h.state.getMessages().isEmpty());
-    EXPECT_EQ(idsOf(h.collections.messagesByConversation.value(u"other"_s)), QStringList{u"m1"_s});
+    EXPECT_EQ(idsOf(h.collections.messagesByConversation.value(u"other"_s).toList()), QStringList{u"m1"_s});
     EXPECT_TRUE(h.collections.historyLoadedConversations.contains(u"other"_s));
     h.open(u"other"_s);
     EXPECT_EQ(idsOf(h.state.getMessages().toList()), QStringList{u"m1"_s});
@@ -189,6 +189,87 @@ TEST(ChatSessionStateStoreTest, RowsWithoutIdAreKeptApart)
     EXPECT_EQ(h.state.getMessages().size(), 2);
     h.store.upsertMessage(Row(QString()).conversation(QString()).text(u"agent"_s).time(1));
     EXPECT_EQ(h.state.getMessages().size(), 2);
+}
+
+// The published states are values: a state published earlier keeps its rows through every later
+// change, and a change of one row shares every other row with it instead of copying it.
+TEST(ChatSessionStateStoreTest, AnEarlierStateKeepsItsRowsAndSharesTheUnchangedOnes)
+{
+    SessionHarness h;
+    QList<ChatMessage> seeded;
+    for (int i = 0; i < 300; ++i) {
+        Row row(u"m"_s + QString::number(i));
+        row.conversation(u"c"_s).text(u"row "_s + QString::number(i)).time(10 + i);
+        if (i % 2 == 0)
+            row.user();
+        seeded.append(row);
+    }
+    h.collections.messagesByConversation.insert(u"c"_s, seeded);
+    h.open(u"c"_s);
+    const ChatState first = h.state;
+    const QList<ChatMessage> firstRows = first.getMessages().toList();
+    ASSERT_EQ(firstRows.size(), 300);
+
+    // Which rows of `next` are not the earlier state's own rows at `shift`ed places.
+    const auto copiedRows = [&](const SharedRows &next, qsizetype from, qsizetype shift) {
+        QStringList copied;
+        const SharedRows before = first.getMessages();
+        for (qsizetype i = from; i < before.size() && i + shift < next.size(); ++i)
+            if (&before.at(i) != &next.at(i + shift))
+                copied << before.at(i).id;
+        return copied;
+    };
+
+    // The answer streams, then is promoted into the transcript at its end.
+    const ChatMessage streaming = Row(u"a1"_s)
+                                      .conversation(u"c"_s)
+                                      .part(u"p1"_s)
+                                      .clientId(u"p1"_s)
+                                      .revision(1)
+                                      .kind(u"activity.assistant.streaming"_s)
+                                      .durability(u"activity"_s)
+                                      .streaming()
+                                      .text(u"The ans"_s)
+                                      .time(400);
+    h.store.upsertMessage(streaming);
+    EXPECT_TRUE(h.state.getMessages().isSharedWith(first.getMessages())); // only the activity changed
+    h.store.upsertMessage(Row(u"a1"_s)
+                              .conversation(u"c"_s)
+                              .part(u"p1"_s)
+                              .clientId(u"p1"_s)
+                              .revision(2)
+                              .kind(u"transcript.assistant"_s)
+                              .durability(u"transcript"_s)
+                              .phase(u"final_answer"_s)
+                              .text(u"The answer"_s)
+                              .time(400));
+    ASSERT_EQ(h.state.getMessages().size(), 301);
+    EXPECT_EQ(h.state.getMessages().last().id, u"a1"_s);
+    EXPECT_EQ(copiedRows(h.state.getMessages(), 0, 0), QStringList());
+    EXPECT_TRUE(h.state.activityMessages().isEmpty());
+
+    // A user's message arrives, then its status changes.
+    h.store.upsertMessage(Row(u"u-next"_s).conversation(u"c"_s).user().text(u"thanks"_s).time(500));
+    ASSERT_EQ(h.state.getMessages().size(), 302);
+    EXPECT_EQ(copiedRows(h.state.getMessages(), 0, 0), QStringList());
+    h.store.updateMessageStatus(u"m40"_s, MessageStatus::failed);
+    EXPECT_EQ(h.state.getMessages().at(40).status, MessageStatus::failed);
+    EXPECT_EQ(copiedRows(h.state.getMessages(), 0, 0), QStringList{u"m40"_s});
+
+    // An old row's new revision, and a row deleted: the rows after it move up, shared.
+    h.store.upsertMessage(Row(u"m120"_s).conversation(u"c"_s).text(u"row 120, edited"_s).time(130));
+    EXPECT_EQ(h.state.getMessages().at(120).content.text, u"row 120, edited"_s);
+    h.store.deleteMessage(u"m7"_s);
+    ASSERT_EQ(h.state.getMessages().size(), 301);
+    EXPECT_EQ(h.state.getMessages().at(7).id, u"m8"_s);
+    EXPECT_EQ(copiedRows(h.state.getMessages(), 8, -1), (QStringList{u"m40"_s, u"m120"_s}));
+    EXPECT_EQ(h.collections.messagesByConversation.value(u"c"_s), h.state.getMessages());
+
+    // The first state reads as it did.
+    EXPECT_TRUE(first.getMessages().toList() == firstRows);
+    EXPECT_EQ(first.getMessages().at(40).status, firstRows.at(40).status);
+    EXPECT_EQ(first.getMessages().at(120).content.text, u"row 120"_s);
+    EXPECT_TRUE(first.activityMessages().isEmpty());
 }
 
 } // namespace

@@ -37,6 +37,20 @@ TEST(ChatStateTest, NewStateIsEmptyAndFollowsTheSocket)
     EXPECT_TRUE(ChatState::initial(false, true).isReconnecting());
 }
 
+// The transcript is handed out as a value sharing the state's rows: changing it changes only itself.
+TEST(ChatStateTest, ChangingTheTranscriptHandedOutLeavesTheState)
+{
+    ChatState::Changes c;
+    c.messages = QList<ChatMessage>{Row(u"m1"_s), Row(u"m2"_s)};
+    const ChatState state = ChatState::initial(true, false).copyWith(c);
+    SharedRows copy = state.getMessages();
+    copy.replace(0, Row(u"x"_s));
+    copy.append(Row(u"m3"_s));
+    EXPECT_EQ(osvara::chat::test::idsOf(state.getMessages().toList()), (QStringList{u"m1"_s, u"m2"_s}));
+    EXPECT_EQ(osvara::chat::test::idsOf(copy.toList()), (QStringList{u"x"_s, u"m2"_s, u"m3"_s}));
+    EXPECT_EQ(&state.getMessages().at(1), &copy.at(1)); // the unchanged row is shared, not copied
+}
+
 TEST(ChatStateTest, CopyWithoutArgumentsIsEqual)
 {
     ChatState::Changes c;
@@ -74,7 +88,7 @@ TEST(ChatStateTest, NullableFieldsAreThreeWay)
 
 TEST(ChatStateTest, AListKeepsItsContentsAfterTheStateIsReplaced)
 {
-    std::optional<FixedList<ChatMessage>> list;
+    std::optional<SharedRows> list;
     std::optional<ChatState> second;
     {
         ChatState::Changes c;

@@ -20,7 +20,7 @@ QStringList texts(const JsonValue &value)
     return out;
 }
 
-QStringList ids(const FixedList<ChatMessage> &rows)
+template <typename Rows> QStringList ids(const Rows &rows)
 {
     QStringList out;
     for (const ChatMessage &row : rows)

@@ -95,7 +95,7 @@ TEST(TranscriptOrderRandomTest, APlacedRowOrdersAsTheWholeSort)
                     << "a plain order is the sort's own: " << describe(ordered);
                 if (const auto result = processor.placeRow(ordered, index, row)) {
                     ++placed[wild];
-                    ASSERT_EQ(describe(result->rows), describe(expected))
+                    ASSERT_EQ(describe(result->rows.toList()), describe(expected))
                         << "seed " << seed << ", step " << step << ", row " << id.toStdString() << " at "
                         << index << " of " << describe(ordered);
                     ASSERT_TRUE(result->rows == expected) << "seed " << seed << ", step " << step;
@@ -171,7 +171,7 @@ TEST(TranscriptOrderRandomTest, TheStoreKeepsTheWholeSortsOrder)
             ASSERT_EQ(describe(h.state.getMessages().toList()), describe(expected))
                 << "seed " << seed << ", step " << step << ", row " << id.toStdString();
             ASSERT_TRUE(h.state.getMessages().toList() == expected) << "seed " << seed << ", step " << step;
-            ASSERT_EQ(idsOf(h.store.getMessagesForConversation(u"c"_s)), idsOf(expected));
+            ASSERT_EQ(idsOf(h.store.getMessagesForConversation(u"c"_s).toList()), idsOf(expected));
             QSet<QString> parts;
             for (const ChatMessage &kept : expected)
                 if (kept.agentStreamPartId)

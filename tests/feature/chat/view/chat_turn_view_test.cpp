@@ -168,7 +168,7 @@ TEST_F(ChatTurnViewTest, TheWorkingIndicatorJoinsVerbAndHint)
     clock->advance(4000);
     settle();
     EXPECT_EQ(textOf(u"typingLabel"_s), u"Calculating... Searching the web"_s);
-    controller.publish(state(ui.messages, false));
+    controller.publish(state(ui.messages.toList(), false));
     settle();
     EXPECT_TRUE(shown(u"typingLabel"_s).isEmpty());
     QQuickItem *hidden = shown(u"typingIndicator"_s).first();

@@ -15,7 +15,7 @@ InteractiveInputController::~InteractiveInputController()
     _pinSession.reset();
 }
 
-void InteractiveInputController::setMessages(const QList<ChatMessage> &messages)
+void InteractiveInputController::setMessages(const SharedRows &messages)
 {
     auto next = activeInteractiveRequest(messages);
     const QString nextId = next ? next->requestId : QString();

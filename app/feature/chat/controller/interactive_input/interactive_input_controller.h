@@ -24,7 +24,7 @@ public:
     ~InteractiveInputController() override;
 
     // The open conversation's transcript changed.
-    void setMessages(const QList<ChatMessage> &messages);
+    void setMessages(const SharedRows &messages);
 
     const InteractivePinState &pin() const { return _pin; }
     const std::optional<InteractiveRequestData> &activeRequest() const { return _active; }

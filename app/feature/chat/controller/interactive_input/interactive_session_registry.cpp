@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-std::optional<InteractiveRequestData> activeInteractiveRequest(const QList<ChatMessage> &messages)
+std::optional<InteractiveRequestData> activeInteractiveRequest(const SharedRows &messages)
 {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (!it->metadata || !it->metadata->interactiveRequest)

@@ -4,6 +4,7 @@
 // it is first asked for, from that request as it then was; the last holder's release disposes it,
 // which cancels its running uploads.
 #include "feature/chat/controller/interactive_input/interactive_surface_session.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ namespace osvara::chat {
 
 // The newest message's request whose status is exactly "pending"; newer requests with another
 // status are passed over. No support check.
-std::optional<InteractiveRequestData> activeInteractiveRequest(const QList<ChatMessage> &messages);
+std::optional<InteractiveRequestData> activeInteractiveRequest(const SharedRows &messages);
 
 class InteractiveSessionRegistry {
 public:

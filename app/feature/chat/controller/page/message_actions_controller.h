@@ -8,6 +8,7 @@
 #include "core/async/expected.h"
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QObject>
@@ -33,7 +34,7 @@ class MessageActionsController : public QObject {
 public:
     using DeleteResult = core::Expected<bool, core::QentAppException>;
     struct Ports {
-        std::function<QList<ChatMessage>()> messages;
+        std::function<SharedRows()> messages;
         std::function<core::Future<DeleteResult>(const ChatMessage &)> deleteMessage;
         std::function<void(const QString &)> copyText;
         std::function<void(const QString &)> showSuccess;

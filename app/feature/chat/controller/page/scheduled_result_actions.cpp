@@ -91,7 +91,7 @@ void ScheduledResultActions::restoreReplyContext(const std::optional<QString> &p
 {
     if (!_replyContext || !_ports.messages)
         return;
-    const QList<ChatMessage> messages = _ports.messages();
+    const SharedRows messages = _ports.messages();
     QSet<QString> answered;
     for (const ChatMessage &m : messages) {
         // The answer carries the run in its message metadata, or in its content's.

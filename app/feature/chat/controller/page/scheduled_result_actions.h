@@ -4,6 +4,7 @@
 // answers a run that waits for input by setting the reply context, and restores that context
 // when exactly one such run of the conversation is still unanswered. UI thread only.
 #include "feature/chat/controller/chat_scheduler.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/scheduled_task_run.h"
 
@@ -29,7 +30,7 @@ class ScheduledResultActions : public QObject {
 public:
     struct Ports {
         // The open conversation's rows.
-        std::function<QList<ChatMessage>()> messages;
+        std::function<SharedRows()> messages;
         // Marks a run viewed on the server; nobody waits for it.
         std::function<void(const QString &runId)> markRunViewed;
     };

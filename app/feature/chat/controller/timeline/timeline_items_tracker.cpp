@@ -10,7 +10,7 @@ namespace osvara::chat {
 
 namespace {
 
-QList<const ChatMessage *> shownRefs(const QList<ChatMessage> &rows)
+template <typename List> QList<const ChatMessage *> shownRefs(const List &rows)
 {
     QList<const ChatMessage *> out;
     out.reserve(rows.size());
@@ -60,7 +60,31 @@ QList<ChatRenderItem> TimelineItemsTracker::items() const
 
 void TimelineItemsTracker::rebuildTranscript(bool turnActive)
 {
-    _sortedTranscript = sortTimelineRowRefs(shownRefs(_messages));
+    QList<const ChatMessage *> shown;
+    QList<qsizetype> places;
+    shown.reserve(_messages.size());
+    places.reserve(_messages.size());
+    qsizetype place = 0;
+    for (const ChatMessage &row : _messages) {
+        if (!isHiddenRuntimeMessage(row)) {
+            shown.append(&row);
+            places.append(place);
+        }
+        ++place;
+    }
+    const QList<TimelineSortKey> keys = TimelineSortKey::keysOf(shown);
+    QList<qsizetype> order(shown.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    _sortedTranscript.clear();
+    _sortedPlaces.clear();
+    _sortedTranscript.reserve(shown.size());
+    _sortedPlaces.reserve(shown.size());
+    for (qsizetype i : std::as_const(order)) {
+        _sortedTranscript.append(shown.at(i));
+        _sortedPlaces.append(places.at(i));
+    }
     _tailStart = 0;
     _prefixHasAsk = false;
     _prefixEpochMaxSequence.clear();
@@ -101,51 +125,67 @@ void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
     _tailStart = end;
 }
 
-bool TimelineItemsTracker::advanceTranscript(const QList<ChatMessage> &messages, bool turnActive)
+bool TimelineItemsTracker::advanceTranscript(const SharedRows &messages, bool turnActive)
 {
     if (_tailStart == 0)
         return false;
-    // The rows both lists share at their ends (copies of one row compare by their shared data).
+    // The rows both lists share at their ends: one shared row (the same address), or equal rows.
     const qsizetype oldCount = _messages.size();
     const qsizetype newCount = messages.size();
     const qsizetype common = std::min(oldCount, newCount);
+    bool shared = true; // every kept row is the new list's own row at its new place
+    const auto same = [&](const ChatMessage &a, const ChatMessage &b) {
+        if (&a == &b)
+            return true;
+        if (!(a == b))
+            return false;
+        shared = false;
+        return true;
+    };
     qsizetype head = 0;
-    while (head < common && _messages.at(head) == messages.at(head))
+    for (auto a = _messages.begin(), b = messages.begin(); head < common && same(*a, *b); ++a, ++b)
         ++head;
     qsizetype back = 0;
-    while (back < common - head && _messages.at(oldCount - 1 - back) == messages.at(newCount - 1 - back))
+    for (auto a = _messages.end() - 1, b = messages.end() - 1; back < common - head && same(*a, *b); --a, --b)
         ++back;
-    const ChatMessage *oldBase = _messages.constData();
-    const ChatMessage *newBase = messages.constData();
-    // A kept row's place in the new list; null for a row that changed or left.
-    const auto follow = [&](const ChatMessage *row) -> const ChatMessage * {
-        const qsizetype i = row - oldBase;
+    // A kept row's place in the new list; -1 for a row that changed or left.
+    const auto follow = [&](qsizetype i) -> qsizetype {
         if (i < head)
-            return newBase + i;
+            return i;
         if (i >= oldCount - back)
-            return newBase + i + (newCount - oldCount);
-        return nullptr;
+            return i + (newCount - oldCount);
+        return -1;
+    };
+    const auto rowAt = [&](qsizetype k, qsizetype place) {
+        return shared ? _sortedTranscript.at(k) : &messages.at(place);
     };
     // The rows before the last turn and its opening row must all be kept.
-    QList<const ChatMessage *> sorted;
-    sorted.reserve(_sortedTranscript.size() + (newCount - oldCount) + 1);
-    for (qsizetype i = 0; i <= _tailStart; ++i) {
-        const ChatMessage *row = follow(_sortedTranscript.at(i));
-        if (!row)
+    for (qsizetype i = 0; i <= _tailStart; ++i)
+        if (follow(_sortedPlaces.at(i)) < 0)
             return false;
-        sorted.append(row);
-    }
     // The turn's other rows: those kept and the new ones, in transcript order.
-    QList<const ChatMessage *> tail{sorted.takeLast()};
-    QList<const ChatMessage *> rest;
+    struct Placed {
+        qsizetype place;
+        const ChatMessage *row;
+    };
+    QList<Placed> rest;
     for (qsizetype i = _tailStart + 1; i < _sortedTranscript.size(); ++i)
-        if (const ChatMessage *row = follow(_sortedTranscript.at(i)))
-            rest.append(row);
-    for (qsizetype i = head; i < newCount - back; ++i)
-        if (!isHiddenRuntimeMessage(messages.at(i)))
-            rest.append(newBase + i);
-    std::sort(rest.begin(), rest.end(), std::less<const ChatMessage *>());
-    tail.append(rest);
+        if (const qsizetype place = follow(_sortedPlaces.at(i)); place >= 0)
+            rest.append({place, rowAt(i, place)});
+    {
+        auto row = messages.begin() + head;
+        for (qsizetype i = head; i < newCount - back; ++i, ++row)
+            if (!isHiddenRuntimeMessage(*row))
+                rest.append({i, &*row});
+    }
+    std::sort(rest.begin(), rest.end(), [](const Placed &a, const Placed &b) { return a.place < b.place; });
+    const qsizetype openerPlace = follow(_sortedPlaces.at(_tailStart));
+    QList<const ChatMessage *> tail{rowAt(_tailStart, openerPlace)};
+    QList<qsizetype> tailPlaces{openerPlace};
+    for (const Placed &placed : std::as_const(rest)) {
+        tail.append(placed.row);
+        tailPlaces.append(placed.place);
+    }
     for (const ChatMessage *row : std::as_const(tail)) {
         const QString epoch = TimelineSortKey::epochOf(*row);
         if (!epoch.isEmpty() && _prefixEpochMaxSequence.contains(epoch) &&
@@ -161,10 +201,23 @@ bool TimelineItemsTracker::advanceTranscript(const QList<ChatMessage> &messages,
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
-    for (qsizetype i : std::as_const(order))
-        sorted.append(tail.at(i));
+    // The rows before the turn stay where they are in the lists (changed in place, not copied):
+    // only their places move by the rows that came or left before them.
+    const qsizetype shift = newCount - oldCount;
+    for (qsizetype i = 0; i < _tailStart; ++i) {
+        qsizetype &place = _sortedPlaces[i];
+        if (place >= oldCount - back)
+            place += shift;
+        if (!shared)
+            _sortedTranscript[i] = &messages.at(place);
+    }
+    _sortedTranscript.resize(_tailStart);
+    _sortedPlaces.resize(_tailStart);
+    for (qsizetype i : std::as_const(order)) {
+        _sortedTranscript.append(tail.at(i));
+        _sortedPlaces.append(tailPlaces.at(i));
+    }
     _messages = messages;
-    _sortedTranscript = std::move(sorted);
     // Turns that ended before a newly opened one join the kept items.
     for (qsizetype i = _sortedTranscript.size() - 1; i > _tailStart; --i) {
         if (timeline_detail::opensTurn(*_sortedTranscript.at(i))) {
@@ -217,8 +270,8 @@ void TimelineItemsTracker::rebuildWhole(const QList<ChatMessage> &activityMessag
     _tailItems = renderItemsFromMessages(_tailRows, turnActive);
 }
 
-qsizetype TimelineItemsTracker::update(const QList<ChatMessage> &messages,
-                                       const QList<ChatMessage> &activityMessages, bool turnActive)
+qsizetype TimelineItemsTracker::update(const SharedRows &messages, const QList<ChatMessage> &activityMessages,
+                                       bool turnActive)
 {
     const bool sameTranscript =
         _updated && messages.isSharedWith(_messages) && messages.size() == _messages.size();

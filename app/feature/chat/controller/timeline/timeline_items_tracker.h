@@ -7,6 +7,7 @@
 // updates the tail and moves turns that ended into the kept items, without sorting the rest again.
 // When a row would sort into an earlier turn the whole list is rebuilt. The items always equal
 // renderItemsFromMessages(renderableMessages(state), turnActive). Not thread-safe.
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/controller/timeline/chat_render_item.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
@@ -18,8 +19,7 @@ namespace osvara::chat {
 class TimelineItemsTracker {
 public:
     // Follows the next lists; gives how many leading items are the previous update's, unchanged.
-    qsizetype update(const QList<ChatMessage> &messages, const QList<ChatMessage> &activityMessages,
-                     bool turnActive);
+    qsizetype update(const SharedRows &messages, const QList<ChatMessage> &activityMessages, bool turnActive);
 
     qsizetype itemCount() const { return prefixItemCount() + _tailItems.size(); }
     const ChatRenderItem &itemAt(qsizetype i) const
@@ -45,20 +45,22 @@ private:
     void rebuildTranscript(bool turnActive);
     // Follows a new transcript that differs from the last one only in the last turn's rows and rows
     // that sort after its opening row; false (nothing changed) when it does not.
-    bool advanceTranscript(const QList<ChatMessage> &messages, bool turnActive);
+    bool advanceTranscript(const SharedRows &messages, bool turnActive);
     void addToPrefix(qsizetype count, bool turnActive);
     bool buildTail(const QList<ChatMessage> &activityMessages, bool turnActive);
     void rebuildWhole(const QList<ChatMessage> &activityMessages, bool turnActive);
 
-    QList<ChatMessage> _messages; // the lists of the last update, for the identity check
+    SharedRows _messages; // the lists of the last update, for the identity check
     QList<ChatMessage> _activity;
     bool _turnActive = false;
     bool _updated = false;
     bool _whole = false; // the last update rebuilt everything into the tail
 
-    // Shown transcript rows, display order: rows of _messages, which is never changed (a
-    // mutation would detach it and move them), so a new transcript is never copied row by row.
+    // Shown transcript rows, display order: rows of _messages, whose rows keep their addresses in
+    // every list that shares them, so a new transcript is never copied row by row. With each, its
+    // place in _messages.
     QList<const ChatMessage *> _sortedTranscript;
+    QList<qsizetype> _sortedPlaces;
     qsizetype _tailStart = 0; // the first row of the transcript's last turn
     bool _prefixHasAsk = false;
     QHash<QString, qint64> _prefixEpochMaxSequence;

@@ -70,17 +70,24 @@ QList<ChatRenderItem> fullItems(const QList<ChatMessage> &messages, const QList<
     return renderItemsFromMessages(renderableMessages(ChatState::initial(true, false).copyWith(c)), active);
 }
 
-TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
+// The transcript as the store hands it on: one list changed a row at a time, its other rows
+// shared with the last (true), or a new list of equal rows each time (false).
+class TrackerHistories : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TrackerHistories, EqualsTheFullRecomputationOverRandomHistories)
 {
+    const bool sharedRows = GetParam();
     std::mt19937 rng(2029);
     for (int history = 0; history < 30; ++history) {
         TimelineItemsTracker tracker;
         QList<ChatMessage> messages;
+        SharedRows shared; // the same rows as `messages`, changed the store's way
         QList<ChatMessage> activity;
         int serial = 1000;
         qint64 second = 10'000;
         for (int i = 0; i < 25; ++i)
             messages.append(randomRow(rng, serial++, second += 5));
+        shared = messages;
         bool active = false;
         for (int step = 0; step < 80; ++step) {
             const int action = std::uniform_int_distribution<int>(0, 8)(rng);
@@ -97,6 +104,7 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
                 }
             } else if (action == 3) {
                 messages.append(randomRow(rng, serial++, second += 5));
+                shared.append(messages.last());
             } else if (action == 4) {
                 QList<ChatMessage> page;
                 for (int k = 0; k < 6; ++k) {
@@ -104,12 +112,14 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
                     page.append(randomRow(rng, s, 1000 + s));
                 }
                 messages = page + messages;
+                shared = SharedRows(page) + shared;
             } else if (action == 5) {
                 active = !active;
             } else if (action == 6 && !activity.isEmpty()) {
                 // promoted into the transcript, often as the turn ends
                 messages.append(activity.takeLast());
                 messages.last().isStreaming = false;
+                shared.append(messages.last());
                 if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
                     active = false;
             } else if (action == 7 && !messages.isEmpty() && std::uniform_int_distribution<int>(0, 1)(rng)) {
@@ -119,15 +129,19 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
                     std::uniform_int_distribution<int>(0, 3)(rng) == 0
                         ? std::uniform_int_distribution<qsizetype>(0, n - 1)(rng)
                         : std::uniform_int_distribution<qsizetype>(std::max<qsizetype>(0, n - 4), n - 1)(rng);
-                if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
+                if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
                     messages.removeAt(at);
-                else
+                    shared.removeAt(at);
+                } else {
                     messages[at].content.text += u" edited"_s;
+                    shared.replace(at, messages.at(at));
+                }
             } else {
                 activity.clear();
             }
             const QList<ChatRenderItem> before = tracker.items();
-            const qsizetype kept = tracker.update(messages, activity, active);
+            const qsizetype kept =
+                tracker.update(sharedRows ? shared : SharedRows(messages), activity, active);
             const QList<ChatRenderItem> expected = fullItems(messages, activity, active);
             ASSERT_EQ(tracker.items(), expected) << "history " << history << " step " << step;
             ASSERT_LE(kept, tracker.itemCount());
@@ -139,6 +153,10 @@ TEST(TimelineItemsTracker, EqualsTheFullRecomputationOverRandomHistories)
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Transcripts, TrackerHistories, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &param) {
+                             return param.param ? "SharedRows" : "NewRowsEachTime";
+                         });
 
 // 300 turns; a streamed answer grows at the end.
 struct LongConversation {
