@@ -10,6 +10,7 @@
 #include "wait.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace osvara;
@@ -277,6 +278,57 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
         return real("contentHeight") > before + 600 && std::abs(fromEnd()) < 1;
     })) << fromEnd();
     EXPECT_TRUE(shown(u"jumpToLatest"_s).isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// An answer growing at the end of a following list moves the list once per growth, onto a whole
+// pixel: a fractional end is moved onto a whole pixel by the list's next layout, which moved (and
+// repainted) the whole view a second time.
+TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
+{
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
+        rows.append(
+            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
+    }
+    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    ChatMessage answer = finalAnswer(u"a-run"_s, 201, u"The build changed in three places."_s);
+    answer.isStreaming = true;
+    rows.append(answer);
+    ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
+    auto *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    const auto fromEnd = [&] {
+        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
+               real("height");
+    };
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return std::abs(fromEnd()) < 1;
+    })) << fromEnd();
+
+    QString text = rows.last().content.text;
+    for (int growth = 0; growth < 6; ++growth) {
+        const qreal before = real("contentHeight");
+        QSignalSpy moves(list, SIGNAL(contentYChanged()));
+        // The paragraph grows by a line or two, as a streamed chunk makes it.
+        text += u" Step "_s + QString::number(growth) +
+                u" rebuilds the tree from a clean checkout, runs every test suite that links the changed"
+                u" libraries and checks the figures of the benchmarks once more."_s;
+        rows.last().content.text = text;
+        controller.publish(state(u"c1"_s, rows, true));
+        ASSERT_TRUE(osvara::test::waitFor([&] {
+            settle();
+            return real("contentHeight") > before && std::abs(fromEnd()) < 1;
+        })) << fromEnd();
+        settle();
+        EXPECT_EQ(moves.count(), 1) << "growth " << growth;
+        EXPECT_EQ(real("contentY"), std::round(real("contentY"))) << "growth " << growth;
+        EXPECT_LT(std::abs(fromEnd()), 1) << "growth " << growth;
+    }
+    EXPECT_TRUE(controller.page()->list()->following());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
