@@ -38,6 +38,11 @@ Item {
         greeting: messages.controller.page.greeting
     }
 
+    PolishPass {
+        id: followPass
+        onRan: messages.rules.runScheduledFollow()
+    }
+
     ListView {
         id: list
         objectName: "rowList"
@@ -96,6 +101,9 @@ Item {
 
         Connections {
             target: messages.rules
+            // A pass asked for while the list lays out its frame (its content grew) moves the view in
+            // that frame, so the frame is drawn once, moved, not unmoved and then moved.
+            function onFollowScheduled() { followPass.request() }
             function onFollowRequested(animate) {
                 if (list.count === 0)
                     return

@@ -282,8 +282,9 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
 }
 
 // An answer growing at the end of a following list moves the list once per growth, onto a whole
-// pixel: a fractional end is moved onto a whole pixel by the list's next layout, which moved (and
-// repainted) the whole view a second time.
+// pixel, in the frame that lays the growth out: a fractional end is moved onto a whole pixel by the
+// list's next layout, which moved (and repainted) the whole view a second time, and a pass run after
+// the frame drew the view once unmoved, with the newest line below the end.
 TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
 {
     QList<ChatMessage> rows;
@@ -319,10 +320,12 @@ TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
                 u" libraries and checks the figures of the benchmarks once more."_s;
         rows.last().content.text = text;
         controller.publish(state(u"c1"_s, rows, true));
+        // The frame that lays out the growth moves the view: no timer of the list's runs first.
         ASSERT_TRUE(osvara::test::waitFor([&] {
-            settle();
+            QCoreApplication::processEvents();
             return real("contentHeight") > before && std::abs(fromEnd()) < 1;
-        })) << fromEnd();
+        })) << fromEnd()
+            << " growth " << growth;
         settle();
         EXPECT_EQ(moves.count(), 1) << "growth " << growth;
         EXPECT_EQ(real("contentY"), std::round(real("contentY"))) << "growth " << growth;
