@@ -335,6 +335,46 @@ TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// A running step's sweep paints only while its list shows the step; out of view its text stands
+// still in its place, so a running step scrolled away repaints nothing each frame.
+TEST_F(ChatTimelineViewTest, ARunningStepSweepsOnlyWhileTheListShowsIt)
+{
+    const struct {
+        const char *qml;
+        QString sweep;
+        QString text;
+    } steps[] = {
+        {"WorkSummaryRow { line: \"Reading build.log\"; tool: true; active: true }", u"workRowSweep"_s,
+         u"workRowText"_s},
+        {"ToolActivitySection { title: \"Running the tests\"; active: true }", u"sectionSweep"_s,
+         u"sectionTitle"_s},
+    };
+    for (const auto &step : steps) {
+        QQuickItem *root =
+            load(QByteArray("import QtQuick\nimport Osvara.Chat\n") + step.qml,
+                 {{u"width"_s, 400}, {u"visibleTop"_s, -100}, {u"visibleBottom"_s, 500}}, {400, 120});
+        ASSERT_NE(root, nullptr) << step.qml;
+        auto *sweep = find<QQuickItem>(step.sweep);
+        auto *text = find<QQuickItem>(step.text);
+        ASSERT_TRUE(sweep && text) << step.qml;
+        EXPECT_TRUE(sweep->isVisible()) << step.qml;
+        EXPECT_EQ(text->opacity(), 0) << step.qml;
+        // The list shows a part below the step, then one above it.
+        for (const auto &[top, bottom] : {std::pair{300, 900}, std::pair{-900, -20}}) {
+            root->setProperty("visibleTop", top);
+            root->setProperty("visibleBottom", bottom);
+            EXPECT_FALSE(sweep->isVisible()) << step.qml << " " << top;
+            EXPECT_EQ(text->opacity(), 1) << step.qml << " " << top;
+        }
+        // Its lower edge in view again.
+        root->setProperty("visibleTop", -900);
+        root->setProperty("visibleBottom", 10);
+        EXPECT_TRUE(sweep->isVisible()) << step.qml;
+        EXPECT_EQ(text->opacity(), 0) << step.qml;
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
+}
+
 // Opening another conversation from the sidebar: the list is hidden while it loads, then its rows
 // arrive and settle their heights as their tables and code build; the list ends at its newest rows.
 TEST_F(ChatTimelineViewTest, ReopeningAConversationShowsItsNewestRows)
