@@ -132,6 +132,7 @@ Item {
             }
 
             AiMessageToolRow {
+                id: toolRow
                 visible: bubble.variant === "toolNotice"
                 width: parent.width
                 text: bubble.title
@@ -139,6 +140,7 @@ Item {
                 shimmer: bubble.shimmer
                 streaming: bubble.isStreaming
                 reducedMotion: bubble.reducedMotion
+                inView: bubble.visibleBottom - body.y - toolRow.y > 0 && bubble.visibleTop - body.y - toolRow.y < toolRow.height
             }
 
             // A context summary in its card.

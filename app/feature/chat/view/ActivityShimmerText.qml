@@ -2,14 +2,16 @@ import QtQuick
 import Osvara.Chat
 
 // A running step's text drawn with a white band passing through its glyphs every 1,800 ms; with
-// reduced motion the text it lies on is shown unchanged instead.
+// reduced motion, or while its list does not show it, the text it lies on is shown unchanged
+// instead, so a sweep out of view paints nothing.
 ActivityShimmerPainter {
     id: shimmer
     // The text view it stands in for.
     required property Text source
     property bool running: true
     property bool reducedMotion: false
-    readonly property bool sweeping: running && !reducedMotion
+    property bool inView: true
+    readonly property bool sweeping: running && !reducedMotion && inView
     visible: sweeping
     text: source.text
     font: source.font

@@ -12,6 +12,8 @@ RowLayout {
     property bool shimmer: false
     property bool streaming: false
     property bool reducedMotion: false
+    // Whether its list shows the row: out of view the sweep is held still.
+    property bool inView: true
     spacing: 6
     Item {
         Layout.fillWidth: true
@@ -27,8 +29,10 @@ RowLayout {
             color: QentTheme.colors.grey1
         }
         ActivityShimmer {
+            objectName: "toolRowSweep"
             anchors.fill: label
             visible: row.shimmer
+            running: row.inView
             reducedMotion: row.reducedMotion
         }
     }

@@ -38,6 +38,11 @@ Item {
         greeting: messages.controller.page.greeting
     }
 
+    PolishPass {
+        id: followPass
+        onRan: messages.rules.runScheduledFollow()
+    }
+
     ListView {
         id: list
         objectName: "rowList"
@@ -70,12 +75,16 @@ Item {
         onContentHeightChanged: if (!positioning) messages.rules.contentResized(fromTop(), fromEnd())
         onHeightChanged: messages.rules.viewportResized(height)
 
-        // The end takes the bottom margin in, so the newest row stands above the footer; the
-        // list lays out its last rows first, as the rows far above are only estimated.
+        function endY() { return Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height) }
+        // The end takes the bottom margin in, so the newest row stands above the footer. Without the
+        // last row laid out the list lays it out first, as the rows far above are only estimated. The
+        // end is a whole pixel: the list moves a fractional position to one when it lays out again,
+        // which would move (and repaint) the whole view once more.
         function toEnd() {
             positioning = true
-            positionViewAtEnd()
-            contentY = Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
+            if (itemAtIndex(count - 1) === null)
+                positionViewAtEnd()
+            contentY = Math.round(endY())
             positioning = false
             report()
         }
@@ -92,14 +101,15 @@ Item {
 
         Connections {
             target: messages.rules
+            // A pass asked for while the list lays out its frame (its content grew) moves the view in
+            // that frame, so the frame is drawn once, moved, not unmoved and then moved.
+            function onFollowScheduled() { followPass.request() }
             function onFollowRequested(animate) {
                 if (list.count === 0)
                     return
                 followAnimation.stop()
-                const end = Math.max(list.originY - list.topMargin,
-                                     list.originY + list.contentHeight + list.bottomMargin - list.height)
                 if (animate && !messages.reducedMotion) {
-                    followAnimation.to = end
+                    followAnimation.to = Math.round(list.endY())
                     followAnimation.start()
                 } else {
                     list.toEnd()

@@ -15,6 +15,9 @@ ColumnLayout {
     property string headerTool: ""
     property var rows: []
     property bool reducedMotion: false
+    // The part of the section its list shows (in the section's coordinates).
+    property real visibleTop: -1e9
+    property real visibleBottom: 1e9
     property bool expanded: true
     property string shownHeaderTool: ""
     spacing: 4
@@ -54,10 +57,12 @@ ColumnLayout {
                 }
                 ActivityShimmerText {
                     id: titleShimmer
+                    objectName: "sectionSweep"
                     anchors.fill: titleText
                     source: titleText
                     running: section.active
                     reducedMotion: section.reducedMotion
+                    inView: section.visibleBottom > 0 && section.visibleTop < header.height
                 }
             }
             Chevron {
@@ -74,6 +79,7 @@ ColumnLayout {
     Repeater {
         model: section.expanded ? section.rows : []
         delegate: WorkSummaryRow {
+            id: sectionRow
             required property var modelData
             Layout.fillWidth: true
             Layout.leftMargin: 24
@@ -85,6 +91,8 @@ ColumnLayout {
             icon: modelData.icon
             isStreaming: modelData.isStreaming
             reducedMotion: section.reducedMotion
+            visibleTop: section.visibleTop - sectionRow.y
+            visibleBottom: section.visibleBottom - sectionRow.y
         }
     }
 }

@@ -99,6 +99,9 @@ Item {
                             headerTool: entryLoader.headerTool
                             rows: entryLoader.rows
                             reducedMotion: group.reducedMotion
+                            // While the entry goes away its ids read null: an empty part then.
+                            visibleTop: entryLoader && timeline ? group.visibleTop - timeline.y - entryLoader.y : 1e9
+                            visibleBottom: entryLoader && timeline ? group.visibleBottom - timeline.y - entryLoader.y : -1e9
                         }
                     }
                     Component {

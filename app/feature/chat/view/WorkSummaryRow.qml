@@ -53,10 +53,12 @@ Item {
             }
             ActivityShimmerText {
                 id: labelShimmer
+                objectName: "workRowSweep"
                 anchors.fill: label
                 source: label
                 running: row.active
                 reducedMotion: row.reducedMotion
+                inView: row.visibleBottom > lineRow.y && row.visibleTop < lineRow.y + lineRow.height
             }
         }
     }

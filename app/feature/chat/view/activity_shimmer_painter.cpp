@@ -15,9 +15,18 @@ void ActivityShimmerPainter::setProgress(qreal progress)
 {
     if (qFuzzyCompare(progress, _progress))
         return;
+    const bool looksOther = !_text.isEmpty() || bandOnItem(progress) || bandOnItem(_progress);
     _progress = progress;
     emit progressChanged();
-    update();
+    if (looksOther)
+        update();
+}
+
+bool ActivityShimmerPainter::bandOnItem(qreal progress)
+{
+    // The band (0.4 of the width) runs from one band before the left edge to one band past the
+    // right: its right edge passes the left edge at 1/9 of the cycle, its left edge the right at 8/9.
+    return progress > 1.0 / 9 && progress < 8.0 / 9;
 }
 
 void ActivityShimmerPainter::setHighlight(const QColor &color)

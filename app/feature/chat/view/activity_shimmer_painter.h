@@ -39,6 +39,10 @@ public:
     // The text as drawn on one line this wide: what QFontMetricsF::elidedText gives for the whole
     // text, measuring only as much of it as can show (a streamed answer grows to many kilobytes).
     static QString shownText(const QString &text, const QFont &font, qreal width);
+    // Band mode: whether the band at this progress lies on the item (it enters after the cycle's
+    // first ninth and leaves before its last); off it nothing is painted, so a step there repaints
+    // nothing.
+    static bool bandOnItem(qreal progress);
 
     void paint(QPainter *painter) override;
 

@@ -20,6 +20,26 @@ TEST(ActivityShimmerPainterTest, TheWhiteEntersLeftAndLeavesRightOncePerCycle)
     EXPECT_EQ(ActivityShimmerPainter::gradientSpan(1, 100), Span(100, 200));
 }
 
+// Steps of the band's cycle off the item repaint nothing: what it paints there must be nothing.
+TEST(ActivityShimmerPainterTest, TheBandPaintsExactlyWhileItLiesOnTheItem)
+{
+    ActivityShimmerPainter painter;
+    painter.setSize(QSizeF(300, 20));
+    for (int step = 0; step <= 100; ++step) {
+        const qreal progress = step / 100.0;
+        painter.setProgress(progress);
+        QImage image(300, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        painter.paint(&p);
+        p.end();
+        bool painted = false;
+        for (int x = 0; x < image.width() && !painted; ++x)
+            painted = qAlpha(image.pixel(x, 10)) > 0;
+        EXPECT_EQ(painted, ActivityShimmerPainter::bandOnItem(progress)) << "progress " << progress;
+    }
+}
+
 TEST(ActivityShimmerPainterTest, PaintsTheGlyphsAndNothingBeside)
 {
     ActivityShimmerPainter painter;

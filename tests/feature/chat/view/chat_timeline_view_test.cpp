@@ -10,6 +10,7 @@
 #include "wait.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace osvara;
@@ -278,6 +279,100 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
     })) << fromEnd();
     EXPECT_TRUE(shown(u"jumpToLatest"_s).isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// An answer growing at the end of a following list moves the list once per growth, onto a whole
+// pixel, in the frame that lays the growth out: a fractional end is moved onto a whole pixel by the
+// list's next layout, which moved (and repainted) the whole view a second time, and a pass run after
+// the frame drew the view once unmoved, with the newest line below the end.
+TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
+{
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
+        rows.append(
+            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
+    }
+    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    ChatMessage answer = finalAnswer(u"a-run"_s, 201, u"The build changed in three places."_s);
+    answer.isStreaming = true;
+    rows.append(answer);
+    ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
+    auto *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    const auto fromEnd = [&] {
+        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
+               real("height");
+    };
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        return std::abs(fromEnd()) < 1;
+    })) << fromEnd();
+
+    QString text = rows.last().content.text;
+    for (int growth = 0; growth < 6; ++growth) {
+        const qreal before = real("contentHeight");
+        QSignalSpy moves(list, SIGNAL(contentYChanged()));
+        // The paragraph grows by a line or two, as a streamed chunk makes it.
+        text += u" Step "_s + QString::number(growth) +
+                u" rebuilds the tree from a clean checkout, runs every test suite that links the changed"
+                u" libraries and checks the figures of the benchmarks once more."_s;
+        rows.last().content.text = text;
+        controller.publish(state(u"c1"_s, rows, true));
+        // The frame that lays out the growth moves the view: no timer of the list's runs first.
+        ASSERT_TRUE(osvara::test::waitFor([&] {
+            QCoreApplication::processEvents();
+            return real("contentHeight") > before && std::abs(fromEnd()) < 1;
+        })) << fromEnd()
+            << " growth " << growth;
+        settle();
+        EXPECT_EQ(moves.count(), 1) << "growth " << growth;
+        EXPECT_EQ(real("contentY"), std::round(real("contentY"))) << "growth " << growth;
+        EXPECT_LT(std::abs(fromEnd()), 1) << "growth " << growth;
+    }
+    EXPECT_TRUE(controller.page()->list()->following());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// A running step's sweep paints only while its list shows the step; out of view its text stands
+// still in its place, so a running step scrolled away repaints nothing each frame.
+TEST_F(ChatTimelineViewTest, ARunningStepSweepsOnlyWhileTheListShowsIt)
+{
+    const struct {
+        const char *qml;
+        QString sweep;
+        QString text;
+    } steps[] = {
+        {"WorkSummaryRow { line: \"Reading build.log\"; tool: true; active: true }", u"workRowSweep"_s,
+         u"workRowText"_s},
+        {"ToolActivitySection { title: \"Running the tests\"; active: true }", u"sectionSweep"_s,
+         u"sectionTitle"_s},
+    };
+    for (const auto &step : steps) {
+        QQuickItem *root =
+            load(QByteArray("import QtQuick\nimport Osvara.Chat\n") + step.qml,
+                 {{u"width"_s, 400}, {u"visibleTop"_s, -100}, {u"visibleBottom"_s, 500}}, {400, 120});
+        ASSERT_NE(root, nullptr) << step.qml;
+        auto *sweep = find<QQuickItem>(step.sweep);
+        auto *text = find<QQuickItem>(step.text);
+        ASSERT_TRUE(sweep && text) << step.qml;
+        EXPECT_TRUE(sweep->isVisible()) << step.qml;
+        EXPECT_EQ(text->opacity(), 0) << step.qml;
+        // The list shows a part below the step, then one above it.
+        for (const auto &[top, bottom] : {std::pair{300, 900}, std::pair{-900, -20}}) {
+            root->setProperty("visibleTop", top);
+            root->setProperty("visibleBottom", bottom);
+            EXPECT_FALSE(sweep->isVisible()) << step.qml << " " << top;
+            EXPECT_EQ(text->opacity(), 1) << step.qml << " " << top;
+        }
+        // Its lower edge in view again.
+        root->setProperty("visibleTop", -900);
+        root->setProperty("visibleBottom", 10);
+        EXPECT_TRUE(sweep->isVisible()) << step.qml;
+        EXPECT_EQ(text->opacity(), 0) << step.qml;
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
 }
 
 // Opening another conversation from the sidebar: the list is hidden while it loads, then its rows

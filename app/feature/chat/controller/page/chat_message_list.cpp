@@ -57,14 +57,30 @@ void ChatMessageList::scheduleFollow(bool animate)
     _followScheduled = true;
     _followTimer = _scheduler.start(0, [this] {
         _followTimer = 0;
-        _followScheduled = false;
-        const bool animateNow = _followAnimate;
-        _followAnimate = false;
-        if (!_following)
-            return;
-        _followLanding = true;
-        emit followRequested(animateNow);
+        runFollow();
     });
+    emit followScheduled();
+}
+
+void ChatMessageList::runScheduledFollow()
+{
+    if (!_followScheduled)
+        return;
+    if (_followTimer)
+        _scheduler.cancel(_followTimer);
+    _followTimer = 0;
+    runFollow();
+}
+
+void ChatMessageList::runFollow()
+{
+    _followScheduled = false;
+    const bool animateNow = _followAnimate;
+    _followAnimate = false;
+    if (!_following)
+        return;
+    _followLanding = true;
+    emit followRequested(animateNow);
 }
 
 void ChatMessageList::schedulePrefetch()

@@ -68,6 +68,9 @@ public:
     Q_INVOKABLE void answerVisibility(const QString &conversationId, const QString &messageId, qreal visible,
                                       qreal height);
     Q_INVOKABLE void jumpToLatest();
+    // The view's layout for this frame is done: a follow pass scheduled meanwhile runs now, before
+    // the frame is drawn, instead of after it (which draws the view once unmoved and once moved).
+    Q_INVOKABLE void runScheduledFollow();
     Q_INVOKABLE void retryOlder();
 
     // The timeline was updated; conversationId is the open one.
@@ -79,9 +82,12 @@ signals:
     void changed();
     // Scroll to the end, animated over 180 ms or at once.
     void followRequested(bool animate);
+    // A follow pass was scheduled; it runs after the frame unless runScheduledFollow() comes first.
+    void followScheduled();
 
 private:
     void scheduleFollow(bool animate);
+    void runFollow();
     void schedulePrefetch();
     bool canRequestOlder() const;
     void loadOlder();

@@ -364,6 +364,43 @@ TEST_F(ChatPageControllerTest, ContentGrowingBelowAFollowingViewIsFollowed)
     EXPECT_TRUE(list().jumpButtonShown());
 }
 
+// A pass asked for while the view lays out its frame runs when the view says that layout is done,
+// once for all the asks before it, and not again after the frame.
+TEST_F(ChatPageControllerTest, AFollowPassAskedForDuringTheFrameRunsWhenItsLayoutIsDone)
+{
+    openOnRows();
+    advance(0);
+    QSignalSpy scheduled(&list(), &ChatMessageList::followScheduled);
+    QSignalSpy follows(&list(), &ChatMessageList::followRequested);
+    list().scrolled(500, 0, false, false);
+    list().runScheduledFollow(); // nothing asked for: nothing runs
+    EXPECT_EQ(follows.count(), 0);
+    list().contentResized(500, 120);
+    list().contentResized(500, 150);
+    EXPECT_EQ(scheduled.count(), 1);
+    EXPECT_EQ(follows.count(), 0);
+    list().runScheduledFollow();
+    ASSERT_EQ(follows.count(), 1);
+    EXPECT_FALSE(follows.last().at(0).toBool());
+    list().runScheduledFollow();
+    advance(0);
+    EXPECT_EQ(follows.count(), 1);
+    // The jump button's pass keeps its animation when it runs in the frame.
+    list().scrolled(400, 300, true, true);
+    list().jumpToLatest();
+    list().runScheduledFollow();
+    ASSERT_EQ(follows.count(), 2);
+    EXPECT_TRUE(follows.last().at(0).toBool());
+    // A reader who scrolled away is not moved by a pass that was asked for before.
+    list().scrolled(500, 0, false, false);
+    list().contentResized(500, 90);
+    list().scrolled(400, 200, true, true);
+    list().runScheduledFollow();
+    advance(0);
+    EXPECT_EQ(follows.count(), 2);
+    EXPECT_TRUE(list().jumpButtonShown());
+}
+
 // Rows laid out after a follow pass move the view before the content's new height is reported,
 // and a pass that landed on estimated heights stops short of the real end: both follow again.
 TEST_F(ChatPageControllerTest, RowsSettlingAfterAFollowPassAreFollowedToTheRealEnd)
