@@ -144,6 +144,7 @@ RillmarkBase {
     property real makeMargin: 1200
     property real releaseMargin: 2400
     property bool everyBlock: false
+    readonly property bool showsAll: everyBlock || selection.hasSelection
     // Told no visible part: every block is made.
     readonly property bool unbounded: visibleTop <= -1e8 && visibleBottom >= 1e8
     // Whether slots were made since the column last positioned its children; only a positioned slot
@@ -270,7 +271,11 @@ RillmarkBase {
         height: made ? blockView.implicitHeight
                      : (keptWidth === width && kept >= 0 ? kept
                                                          : root.document.estimatedHeight(index, width, root.fontPixelSize, root.lineHeight))
-        opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
+        // A made block far from the visible part leaves the scene graph (nothing of it is walked or
+        // drawn) but keeps its place: the slot keeps the block's height, and positioners place what
+        // an ancestor hides. A selection shows every made block, since it reads only shown text.
+        readonly property bool near: !(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
+                                     || root.showsAll
         // Nothing is written to the view when a slot goes: the view may be going too, and a write to
         // its properties then broke the QML heap.
         Component.onCompleted: {
@@ -295,6 +300,7 @@ RillmarkBase {
             model: slot.wanted ? 1 : 0
             delegate: BlockView {
                 width: slot.width
+                visible: slot.near
                 blockData: slot.block
                 view: root
             }

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +161,58 @@ QString mixedAnswer(int from, int to)
         }
     }
     return text;
+}
+
+// A made block far from the visible part is hidden, out of the scene graph, at the height it has
+// when shown: lists and tables (placed by the view's own column) as much as text.
+TEST_F(RillmarkFarBlocks, MadeBlocksFarFromTheViewAreHiddenAtTheHeightTheyShowWith)
+{
+    _root = load(kView);
+    ASSERT_NE(_root, nullptr);
+    _view = find<QQuickItem>(u"view"_s);
+    _view->setProperty("markdown", mixedAnswer(0, 60));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [this] { return !blockSlots().isEmpty() && blockSlots().at(0)->property("made").toBool(); }));
+    // A frame lays out what was made.
+    ASSERT_FALSE(window().grabWindow().isNull());
+
+    struct Hidden {
+        QQuickItem *slot;
+        qreal height;
+    };
+    std::vector<Hidden> hidden;
+    QSet<QString> kinds;
+    for (QQuickItem *slot : blockSlots()) {
+        auto *block = slot->property("blockView").value<QQuickItem *>();
+        const bool far = slot->y() > 600 + 400;
+        if (!block)
+            continue;
+        EXPECT_EQ(block->isVisible(), !far) << "block at " << slot->y();
+        if (far) {
+            hidden.push_back({slot, slot->height()});
+            kinds << block->property("kind").toString();
+        }
+    }
+    ASSERT_TRUE(kinds.contains(u"list"_s) && kinds.contains(u"table"_s) && kinds.contains(u"quote"_s))
+        << "no hidden list, table and quote: " << QStringList(kinds.values()).join(u", "_s).toStdString();
+    const qreal column = _view->height();
+
+    // Shown, each stands at the height it had hidden, and the column keeps its height.
+    scrollTo(hidden.front().slot->y() - 100);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        for (const Hidden &h : hidden)
+            if (!h.slot->property("blockView").value<QQuickItem *>() ||
+                !h.slot->property("blockView").value<QQuickItem *>()->isVisible())
+                return false;
+        return true;
+    }));
+    // A frame lays out what was shown.
+    ASSERT_FALSE(window().grabWindow().isNull());
+    for (const Hidden &h : hidden)
+        EXPECT_EQ(h.slot->height(), h.height)
+            << h.slot->property("blockView").value<QQuickItem *>()->property("kind").toString().toStdString();
+    EXPECT_EQ(_view->height(), column);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 // Blocks of every kind are made, released and made again while the answer still grows: each comes
