@@ -4,12 +4,14 @@ import Rillmark
 
 // Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling. A
 // long paragraph stands in pieces cut where its lines begin, one Text each, so a growing one lays out
-// only its last piece again.
+// only its last piece again, and a reveal's tick sets only that piece's text.
 Column {
     id: block
     property string html
     // Units at the beginning of `html` that later text leaves as they are.
     property int settled: 0
+    // Units at the beginning of `html` before the words still fading in; -1: all of it.
+    property int steady: -1
     property RillmarkBase view
     // Chips and images inside the text, named for assistive technology (they are pictures in the line).
     property var objects: []
@@ -25,6 +27,7 @@ Column {
             id: pieces
             html: block.html
             settled: block.settled
+            steady: block.steady
             pieceLength: block.view.textPieceLength
         }
         delegate: Text {

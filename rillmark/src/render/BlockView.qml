@@ -47,6 +47,7 @@ Item {
             width: block.width
             html: block.blockData.html
             settled: block.blockData.settled || 0
+            steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
             objects: block.blockData.objects || []
             view: block.view
         }
@@ -57,6 +58,7 @@ Item {
             readonly property int level: block.blockData.level
             width: block.width
             html: block.blockData.html
+            steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
             objects: block.blockData.objects || []
             view: block.view
             color: view.headingColor

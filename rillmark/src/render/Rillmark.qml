@@ -143,7 +143,12 @@ RillmarkBase {
     // was. A selection keeps the made blocks; Select All makes every block first.
     property real makeMargin: 1200
     property real releaseMargin: 2400
+    // Blocks in the visible part are made at once; of those only near it, the nearest few per update,
+    // the rest a frame later, so a view that opens on many blocks (an answer moving into a bubble of
+    // its own) spreads its making over frames.
+    property int makeAheadPerUpdate: 3
     property bool everyBlock: false
+    readonly property bool showsAll: everyBlock || selection.hasSelection
     // Told no visible part: every block is made.
     readonly property bool unbounded: visibleTop <= -1e8 && visibleBottom >= 1e8
     // Whether slots were made since the column last positioned its children; only a positioned slot
@@ -180,6 +185,16 @@ RillmarkBase {
         interval: 0
         onTriggered: root.updateBlocks()
     }
+    // Blocks left to make near the visible part wait for the next frame.
+    property bool moreToMake: false
+    Connections {
+        target: root.Window.window
+        enabled: root.moreToMake
+        function onFrameSwapped() {
+            root.moreToMake = false
+            root.scheduleUpdate()
+        }
+    }
 
     // Makes the positioned blocks near the visible part and releases made ones far from it.
     function updateBlocks() {
@@ -202,16 +217,39 @@ RillmarkBase {
         }
         let first = count
         let last = -1
+        const ahead = []
         for (let i = all ? 0 : low; i < count; ++i) {
             const slot = blocks.itemAt(i)
             if (!slot)
                 continue
             if (!all && slot.y >= bottom && slot.placed)
                 break
-            if (all || slot.placed) {
-                slot.make()
-                first = Math.min(first, i)
-                last = Math.max(last, i)
+            if (!all && !slot.placed)
+                continue
+            if (!all && !slot.wanted && (slot.y >= root.visibleBottom || slot.y + slot.height <= root.visibleTop)) {
+                ahead.push(i)
+                continue
+            }
+            slot.make()
+            first = Math.min(first, i)
+            last = Math.max(last, i)
+        }
+        if (ahead.length > 0) {
+            const distance = i => {
+                const slot = blocks.itemAt(i)
+                return slot.y >= root.visibleBottom ? slot.y - root.visibleBottom
+                                                    : root.visibleTop - slot.y - slot.height
+            }
+            ahead.sort((a, b) => distance(a) - distance(b))
+            const made = Math.min(ahead.length, Math.max(1, root.makeAheadPerUpdate))
+            for (let k = 0; k < made; ++k) {
+                blocks.itemAt(ahead[k]).make()
+                first = Math.min(first, ahead[k])
+                last = Math.max(last, ahead[k])
+            }
+            if (made < ahead.length && root.Window.window) {
+                root.moreToMake = true
+                root.Window.window.update()
             }
         }
         const keep = selection.hasSelection
@@ -270,7 +308,11 @@ RillmarkBase {
         height: made ? blockView.implicitHeight
                      : (keptWidth === width && kept >= 0 ? kept
                                                          : root.document.estimatedHeight(index, width, root.fontPixelSize, root.lineHeight))
-        opacity: y + height < root.visibleTop - 400 || y > root.visibleBottom + 400 ? 0 : 1
+        // A made block far from the visible part leaves the scene graph (nothing of it is walked or
+        // drawn) but keeps its place: the slot keeps the block's height, and positioners place what
+        // an ancestor hides. A selection shows every made block, since it reads only shown text.
+        readonly property bool near: !(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
+                                     || root.showsAll
         // Nothing is written to the view when a slot goes: the view may be going too, and a write to
         // its properties then broke the QML heap.
         Component.onCompleted: {
@@ -295,6 +337,7 @@ RillmarkBase {
             model: slot.wanted ? 1 : 0
             delegate: BlockView {
                 width: slot.width
+                visible: slot.near
                 blockData: slot.block
                 view: root
             }

@@ -49,8 +49,8 @@ Column {
     // The owner's source chips and inline images, drawn inside the lines of text.
     property InlineObjectSource inlineObjects: null
 
-    // Settled rich text a long paragraph gathers in its last piece before the piece is cut.
-    property int textPieceLength: 2000
+    // Steady rich text a paragraph gathers in its last piece before the piece is cut.
+    property int textPieceLength: 200
 
     // The part of the view its scrolling container shows (in the view's coordinates); blocks wholly
     // outside it, with a margin, are laid out but not drawn.

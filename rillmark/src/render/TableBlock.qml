@@ -95,7 +95,7 @@ Column {
     Rectangle {
         visible: table.columns > 0
         width: parent.width
-        height: visible ? grid.height + 2 : 0
+        height: table.columns > 0 ? grid.height + 2 : 0
         radius: 10
         color: "transparent"
         border.width: 1

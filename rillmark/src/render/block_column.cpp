@@ -5,9 +5,11 @@
 namespace rillmark {
 namespace {
 
-bool takesPlace(const QQuickItem *item)
+// A child takes its place unless it is hidden itself, as in Qt's positioners: while an ancestor
+// hides the column every child reads as hidden, and each keeps its place then.
+bool takesPlace(const QQuickItem *column, const QQuickItem *item)
 {
-    return item->isVisible() && item->width() > 0 && item->height() > 0;
+    return (item->isVisible() || !column->isVisible()) && item->width() > 0 && item->height() > 0;
 }
 
 } // namespace
@@ -99,14 +101,14 @@ void BlockColumn::updatePolish()
     // Go on below the last child before `from` that takes place.
     qreal y = 0;
     for (qsizetype k = from - 1; k >= 0; --k) {
-        if (takesPlace(children[k])) {
+        if (takesPlace(this, children[k])) {
             y = children[k]->y() + children[k]->height() + _spacing;
             break;
         }
     }
     for (qsizetype k = from; k < children.size(); ++k) {
         QQuickItem *child = children[k];
-        if (!takesPlace(child))
+        if (!takesPlace(this, child))
             continue;
         child->setY(y);
         y += child->height() + _spacing;
@@ -114,7 +116,7 @@ void BlockColumn::updatePolish()
     // The bottom of the last child that takes place.
     qreal bottom = 0;
     for (qsizetype k = children.size() - 1; k >= 0; --k) {
-        if (takesPlace(children[k])) {
+        if (takesPlace(this, children[k])) {
             bottom = children[k]->y() + children[k]->height();
             break;
         }
@@ -122,7 +124,7 @@ void BlockColumn::updatePolish()
     setImplicitHeight(bottom);
     qreal widest = 0;
     for (const QQuickItem *child : children)
-        if (takesPlace(child))
+        if (takesPlace(this, child))
             widest = std::max(widest, child->width());
     setImplicitWidth(widest);
     drawShown(children);

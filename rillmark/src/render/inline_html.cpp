@@ -70,7 +70,7 @@ void appendSpan(QString &out, QStringView text, const QString &css)
 
 // One text run: the revealed head in full, then each new word at its own opacity.
 int appendAnimated(QString &out, QStringView run, const QString &css, const InlineStyle &style, int offset,
-                   int &wordIndex, const RevealState &reveal)
+                   int &wordIndex, const RevealState &reveal, qsizetype &steady)
 {
     const int n = int(run.size());
     const int done = std::clamp(reveal.prevContentLength - offset, 0, n);
@@ -80,6 +80,8 @@ int appendAnimated(QString &out, QStringView run, const QString &css, const Inli
         appendSpan(out, rest, css);
         return offset + n;
     }
+    if (steady < 0)
+        steady = out.size();
     qsizetype i = 0;
     while (i < rest.size()) {
         qsizetype j = i;
@@ -187,6 +189,7 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     } else if (resume) {
         *resume = InlineHtmlResume{};
     }
+    qsizetype steady = -1;
     InlineResumePoint point;
     const InlineTokens tokens = InlineTokenizer::tokenize(text, from, pending, resume ? &point : nullptr);
     // Keeps the build's state at the new resume point, once it passes one further on than the kept one;
@@ -218,7 +221,7 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
         } else if (std::holds_alternative<StrikeDelimToken>(token)) {
             toggle(em.strike);
         } else if (const auto *t = std::get_if<InlineTextToken>(&token)) {
-            offset = appendAnimated(result.html, t->text, em.css(), style, offset, wordIndex, reveal);
+            offset = appendAnimated(result.html, t->text, em.css(), style, offset, wordIndex, reveal, steady);
         } else if (const auto *c = std::get_if<CodeSpanToken>(&token)) {
             appendSpan(result.html, c->code,
                        em.css() + u"font-family:monospace;background-color:"_s +
@@ -266,6 +269,7 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
     if (kept)
         resume->html = result.html;
     result.visibleLength = offset;
+    result.steadyLength = steady < 0 ? result.html.size() : steady;
     return result;
 }
 

@@ -39,6 +39,9 @@ struct InlineHtml {
     int visibleLength = 0;
     // The inline objects in text order: {kind ("chip" or "image"), anchor, name, source, width, height}.
     QVariantList objects;
+    // Units at the beginning of `html` before the first word still fading in: a further tick of the
+    // reveal leaves them as they are (all of it when nothing fades).
+    qsizetype steadyLength = 0;
 };
 
 // Anchor prefix of an inline image; the rest is the image's address.

@@ -669,6 +669,7 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
     if (reveal)
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
+    block.insert(u"steady"_s, int(html.steadyLength));
     // The beginning of the rich text that later text leaves alone: a long paragraph's view cuts its
     // pieces there.
     if (resume && resume->point.position > 0 && text.startsWith(resume->text))
@@ -876,8 +877,9 @@ void RillmarkDocument::tickReveals()
             const auto built = _paragraphs.find(node.id());
             resume = built != _paragraphs.end() ? &built->second.resume : nullptr;
         }
-        row.block.insert(u"html"_s,
-                         buildInlineHtml(inlineText(node), styleOf(node), state, _objects, resume).html);
+        const InlineHtml html = buildInlineHtml(inlineText(node), styleOf(node), state, _objects, resume);
+        row.block.insert(u"html"_s, html.html);
+        row.block.insert(u"steady"_s, int(html.steadyLength));
         row.view = lightForm(row.block, row.key);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
         any = any || row.reveal.running;

@@ -76,6 +76,25 @@ QString closingOf(QStringView open)
     return {};
 }
 
+// The units `html` begins with as `before` did, ending where neither a tag nor an entity is open.
+qsizetype alikeUnits(QStringView before, QStringView html)
+{
+    const qsizetype n = std::min(before.size(), html.size());
+    qsizetype same = 0;
+    while (same < n && before[same] == html[same])
+        ++same;
+    if (same == 0)
+        return 0;
+    const QStringView head = html.first(same);
+    const qsizetype tag = head.lastIndexOf(u'<');
+    if (tag >= 0 && head.indexOf(u'>', tag) < 0)
+        same = tag;
+    const qsizetype entity = head.first(same).lastIndexOf(u'&');
+    if (entity >= 0 && head.first(same).indexOf(u';', entity) < 0)
+        same = entity;
+    return same;
+}
+
 QString rawTextOf(const QString &html)
 {
     QTextDocument doc;
@@ -119,6 +138,7 @@ void TextPiecesModel::setHtml(const QString &html)
         return;
     const bool keeps = _cutEnd == 0 || (html.size() >= _cutEnd && QStringView(html).first(_cutEnd) ==
                                                                       QStringView(_html).first(_cutEnd));
+    _alike = alikeUnits(_html, html);
     _html = html;
     if (keeps)
         showTail();
@@ -134,6 +154,15 @@ void TextPiecesModel::setSettled(int settled)
         return;
     _settled = settled;
     tryCut();
+    emit htmlChanged();
+}
+
+void TextPiecesModel::setSteady(int units)
+{
+    if (units == _steadyHint)
+        return;
+    _steadyHint = units;
+    // Told apart from its text: a cut waits for the text the units belong to.
     emit htmlChanged();
 }
 
@@ -201,9 +230,10 @@ void TextPiecesModel::showTail()
 
 void TextPiecesModel::tryCut()
 {
-    if (!_like || _like->width() <= 0 || _settled > _html.size() || _settled - _cutEnd < _nextTry)
+    const qsizetype end = steadyEnd();
+    if (!_like || _like->width() <= 0 || end > _html.size() || end - _cutEnd < _nextTry)
         return;
-    const QString region = _reopen + QStringView(_html).sliced(_cutEnd, _settled - _cutEnd);
+    const QString region = _reopen + QStringView(_html).sliced(_cutEnd, end - _cutEnd);
     const TextGeometry layout(region, *_like);
     const QString raw = layout.rawText();
     const QList<TextGeometry::Line> lines = layout.lines();
@@ -234,7 +264,7 @@ void TextPiecesModel::tryCut()
         emit countChanged();
         return;
     }
-    _nextTry = _settled - _cutEnd + _pieceLength;
+    _nextTry = end - _cutEnd + _pieceLength;
 }
 
 } // namespace rillmark

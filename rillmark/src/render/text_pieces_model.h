@@ -10,16 +10,21 @@ namespace rillmark {
 
 // The rich text of one paragraph as pieces, one Text each, cut where a laid-out line begins: a
 // growing paragraph (a long quote's, say) lays out only its last piece again, and the pieces stacked
-// draw the lines the whole text draws. A cut is made only in the settled beginning of the text (what
-// no later chunk changes), at the start of the last line laid out there, after a space; the pieces'
-// plain texts joined with that space are the whole text's, or nothing is cut. A change of width or
-// font, or a text that no longer begins with the pieces, starts again from one piece.
+// draw the lines the whole text draws. A cut is made only in the steady beginning of the text: the
+// settled part (what no later chunk changes) or, beyond it, the part the last two texts began with
+// alike (a paragraph on one line settles only when it closes, yet grows at its end), at the start of
+// the last line laid out there, after a space; the pieces' plain texts joined with that space are the
+// whole text's, or nothing is cut. A change of width or font, or a text that no longer begins with
+// the pieces, starts again from one piece.
 class TextPiecesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged FINAL)
     // Units at the beginning of `html` that later text leaves as they are.
     Q_PROPERTY(int settled READ settled WRITE setSettled NOTIFY htmlChanged FINAL)
+    // Units at the beginning of `html` that the next text is expected to begin with too (the words
+    // before those still fading in); -1: all of it. Past the settled part, a cut falls only there.
+    Q_PROPERTY(int steady READ steady WRITE setSteady NOTIFY htmlChanged FINAL)
     // A Text that lays out as the pieces do (font, width, wrapping); the first piece's.
     Q_PROPERTY(QQuickItem *like READ like WRITE setLike NOTIFY likeChanged FINAL)
     // Settled units gathered after the last cut before a new one is tried.
@@ -32,7 +37,7 @@ public:
     // line to the line after its last, as the whole text lays them out; the last piece gives -1 (its
     // own height).
     enum Role { EntryRole = Qt::UserRole + 1, ExtentRole };
-    static constexpr int kDefaultPieceLength = 2000;
+    static constexpr int kDefaultPieceLength = 200;
 
     explicit TextPiecesModel(QObject *parent = nullptr);
 
@@ -44,6 +49,8 @@ public:
     void setHtml(const QString &html);
     int settled() const { return _settled; }
     void setSettled(int settled);
+    int steady() const { return _steadyHint; }
+    void setSteady(int units);
     QQuickItem *like() const { return _like; }
     void setLike(QQuickItem *item);
     int pieceLength() const { return _pieceLength; }
@@ -63,9 +70,16 @@ private slots:
 private:
     void showTail();
     void tryCut();
+    qsizetype steadyEnd() const
+    {
+        const qsizetype hinted = _steadyHint < 0 ? _alike : std::min<qsizetype>(_alike, _steadyHint);
+        return std::max<qsizetype>(_settled, hinted);
+    }
 
     QString _html;
     int _settled = 0;
+    qsizetype _alike = 0; // units the text began with as the one before it did, outside markup
+    int _steadyHint = -1;
     QPointer<QQuickItem> _like;
     int _pieceLength = kDefaultPieceLength;
     QStringList _pieces;

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +111,59 @@ TEST_F(RillmarkFarBlocks, OnlyBlocksNearTheViewAreMadeAndComeBackTheSameWhenScro
     EXPECT_EQ(slot->y(), at);
 }
 
+// Told to show a part where nothing is made yet, the view makes every block there at once and of
+// the blocks near it only the nearest few; the rest follow in later updates.
+TEST_F(RillmarkFarBlocks, BlocksInViewAreMadeAtOnceAndThoseNearItAFewAtATime)
+{
+    show();
+    const QList<QQuickItem *> all = blockSlots();
+    const qreal top = all.at(150)->y();
+    const qreal bottom = top + 600;
+    ASSERT_FALSE(all.at(150)->property("wanted").toBool());
+    scrollTo(top);
+    QMetaObject::invokeMethod(_view, "updateBlocks");
+
+    const int perUpdate = _view->property("makeAheadPerUpdate").toInt();
+    ASSERT_GT(perUpdate, 0);
+    int inView = 0;
+    std::vector<int> ahead;   // made near the visible part
+    std::vector<int> waiting; // near it, not made yet
+    for (int i = 0; i < all.size(); ++i) {
+        QQuickItem *slot = all.at(i);
+        const bool shown = slot->y() < bottom && slot->y() + slot->height() > top;
+        const bool near = slot->y() < bottom + 1200 && slot->y() + slot->height() > top - 1200;
+        const bool wanted = slot->property("wanted").toBool();
+        if (shown) {
+            ++inView;
+            EXPECT_TRUE(wanted) << "block " << i << " in view is not made";
+        } else if (near && wanted) {
+            ahead.push_back(i);
+        } else if (near) {
+            waiting.push_back(i);
+        }
+    }
+    EXPECT_GT(inView, 5);
+    // The nearest blocks: the one just above the visible part and those just below it.
+    ASSERT_EQ(int(ahead.size()), perUpdate);
+    ASSERT_FALSE(waiting.empty());
+    for (int i : ahead)
+        for (int j : waiting) {
+            const auto distance = [&](int k) {
+                QQuickItem *slot = all.at(k);
+                return slot->y() >= bottom ? slot->y() - bottom : top - slot->y() - slot->height();
+            };
+            EXPECT_LE(distance(i), distance(j)) << "block " << i << " was made before block " << j;
+        }
+
+    // The rest near the visible part follow.
+    EXPECT_TRUE(osvara::test::waitFor([&] {
+        for (int j : waiting)
+            if (!all.at(j)->property("made").toBool())
+                return false;
+        return true;
+    }));
+}
+
 TEST_F(RillmarkFarBlocks, SelectAllCopiesEveryBlockAndReleasesTheFarOnesWhenCleared)
 {
     show();
@@ -160,6 +214,66 @@ QString mixedAnswer(int from, int to)
         }
     }
     return text;
+}
+
+// A made block far from the visible part is hidden, out of the scene graph, at the height it has
+// when shown: lists and tables (placed by the view's own column) as much as text.
+TEST_F(RillmarkFarBlocks, MadeBlocksFarFromTheViewAreHiddenAtTheHeightTheyShowWith)
+{
+    _root = load(kView);
+    ASSERT_NE(_root, nullptr);
+    _view = find<QQuickItem>(u"view"_s);
+    _view->setProperty("markdown", mixedAnswer(0, 60));
+    // Every block within 1,200 px of the visible part is made, a few per frame.
+    ASSERT_TRUE(osvara::test::waitFor([this] {
+        const QList<QQuickItem *> all = blockSlots();
+        if (all.isEmpty())
+            return false;
+        for (QQuickItem *slot : all)
+            if (slot->y() < 600 + 1200 && !slot->property("made").toBool())
+                return false;
+        return true;
+    }));
+    // A frame lays out what was made.
+    ASSERT_FALSE(window().grabWindow().isNull());
+
+    struct Hidden {
+        QQuickItem *slot;
+        qreal height;
+    };
+    std::vector<Hidden> hidden;
+    QSet<QString> kinds;
+    for (QQuickItem *slot : blockSlots()) {
+        auto *block = slot->property("blockView").value<QQuickItem *>();
+        const bool far = slot->y() > 600 + 400;
+        if (!block)
+            continue;
+        EXPECT_EQ(block->isVisible(), !far) << "block at " << slot->y();
+        if (far) {
+            hidden.push_back({slot, slot->height()});
+            kinds << block->property("kind").toString();
+        }
+    }
+    ASSERT_TRUE(kinds.contains(u"list"_s) && kinds.contains(u"table"_s) && kinds.contains(u"quote"_s))
+        << "no hidden list, table and quote: " << QStringList(kinds.values()).join(u", "_s).toStdString();
+    const qreal column = _view->height();
+
+    // Shown, each stands at the height it had hidden, and the column keeps its height.
+    scrollTo(hidden.front().slot->y() - 100);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        for (const Hidden &h : hidden)
+            if (!h.slot->property("blockView").value<QQuickItem *>() ||
+                !h.slot->property("blockView").value<QQuickItem *>()->isVisible())
+                return false;
+        return true;
+    }));
+    // A frame lays out what was shown.
+    ASSERT_FALSE(window().grabWindow().isNull());
+    for (const Hidden &h : hidden)
+        EXPECT_EQ(h.slot->height(), h.height)
+            << h.slot->property("blockView").value<QQuickItem *>()->property("kind").toString().toStdString();
+    EXPECT_EQ(_view->height(), column);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 // Blocks of every kind are made, released and made again while the answer still grows: each comes

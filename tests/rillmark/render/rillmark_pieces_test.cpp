@@ -2,10 +2,13 @@
 // cut into pieces draws and copies as one text.
 #include "qml_test.h"
 #include "render/rillmark_document.h"
+#include "render/text_pieces_model.h"
 #include "render/text_selection.h"
 
 #include <QImage>
 #include <QPointer>
+#include <QSignalSpy>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +66,46 @@ protected:
         }
     }
 
+    // The pieces stacked draw what the paragraph's rich text draws as one Text, `indent` in from the
+    // view's left edge.
+    void expectDrawnAsOneText(const QString &html, qreal indent)
+    {
+        auto *reference = find<QQuickItem>(u"reference"_s);
+        ASSERT_NE(reference, nullptr);
+        reference->setX(800 + indent);
+        reference->setWidth(720 - indent);
+        reference->setProperty("text", html);
+        QCoreApplication::processEvents();
+        qreal height = 0;
+        for (QQuickItem *piece : all(u"blockText"_s))
+            height += piece->height();
+        ASSERT_LT(reference->height(), 1000 - 40) << "the reference does not fit the window";
+        EXPECT_NEAR(height, reference->height(), 0.5);
+        const QImage picture = window().grabWindow();
+
+        ASSERT_FALSE(picture.isNull());
+        const qreal dpr = picture.devicePixelRatio();
+        // Two rows below the text, so that a box rounded down a row on the last line is compared too.
+        const QRect pieces =
+            QRectF((20 + indent) * dpr, 20 * dpr, (720 - indent) * dpr, (reference->height() + 2) * dpr)
+                .toAlignedRect();
+        const QImage left = picture.copy(pieces);
+        const QImage right = picture.copy(pieces.translated(int(780 * dpr), 0));
+        // Each piece stands at a fractional offset and rounds its boxes and underlines on its own, so a
+        // pixel may move by one row; anything drawn elsewhere (another line break, another line pitch)
+        // moves whole words.
+        int differing = 0;
+        for (int y = 0; y < left.height(); ++y)
+            for (int x = 0; x < left.width(); ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    near =
+                        y + dy >= 0 && y + dy < right.height() && left.pixel(x, y) == right.pixel(x, y + dy);
+                differing += !near;
+            }
+        EXPECT_EQ(differing, 0) << "of " << left.width() * left.height() << " pixels";
+    }
+
     // What the items of that name show, by item.
     std::vector<std::pair<QPointer<QQuickItem>, QString>> shown(const QString &name)
     {
@@ -110,43 +153,118 @@ TEST_F(RillmarkPieces, ALongQuoteStreamsInPiecesThatKeepTheirItemsAndDrawAndCopy
         EXPECT_EQ(after[k].second, before[k].second) << "piece " << k;
     }
 
-    // The pieces stacked draw what the paragraph's rich text draws as one Text.
     const QVariantList children = document()->blockAt(0).value(u"children"_s).toList();
     ASSERT_EQ(children.size(), 1);
-    auto *reference = find<QQuickItem>(u"reference"_s);
-    ASSERT_NE(reference, nullptr);
-    reference->setProperty("text", children[0].toMap().value(u"html"_s));
-    QCoreApplication::processEvents();
-    qreal height = 0;
-    for (QQuickItem *piece : all(u"blockText"_s))
-        height += piece->height();
-    ASSERT_LT(reference->height(), 1000 - 40) << "the reference does not fit the window";
-    EXPECT_NEAR(height, reference->height(), 0.5);
-    const QImage picture = window().grabWindow();
-
-    ASSERT_FALSE(picture.isNull());
-    const qreal dpr = picture.devicePixelRatio();
-    const QRect pieces = QRectF(35 * dpr, 20 * dpr, 705 * dpr, reference->height() * dpr).toAlignedRect();
-    const QImage left = picture.copy(pieces);
-    const QImage right = picture.copy(pieces.translated(int(780 * dpr), 0));
-    // Each piece stands at a fractional offset and rounds its boxes and underlines on its own, so a
-    // pixel may move by one row; anything drawn elsewhere (another line break, another line pitch)
-    // moves whole words.
-    int differing = 0;
-    for (int y = 0; y < left.height(); ++y)
-        for (int x = 0; x < left.width(); ++x) {
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                near = y + dy >= 0 && y + dy < right.height() && left.pixel(x, y) == right.pixel(x, y + dy);
-            differing += !near;
-        }
-    EXPECT_EQ(differing, 0) << "of " << left.width() * left.height() << " pixels";
+    expectDrawnAsOneText(children[0].toMap().value(u"html"_s).toString(), 15);
 
     auto *selection =
         qvariant_cast<rillmark::TextSelection *>(find<QQuickItem>(u"view"_s)->property("selection"));
     ASSERT_NE(selection, nullptr);
     selection->selectAll();
     EXPECT_EQ(selection->selectedText(), plain);
+}
+
+// A paragraph written on one line settles only when it closes: it is cut where the last two texts
+// began alike, before the words still fading in, so a chunk or a reveal's tick sets only its last
+// piece's text.
+QString longLine(int sentences, QString *plain)
+{
+    QString out;
+    for (int n = 1; n <= sentences; ++n) {
+        const QString k = QString::number(n);
+        out += (n > 1 ? u" "_s : QString()) + u"Sentence "_s + k +
+               u" says **something** with `code` and a [link](https://example.com/"_s + k + u") in it."_s;
+        if (plain)
+            *plain += (n > 1 ? u" "_s : QString()) + u"Sentence "_s + k +
+                      u" says something with code and a link in it."_s;
+    }
+    return out;
+}
+
+class RillmarkOpenParagraph : public RillmarkPieces, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RillmarkOpenParagraph, StreamsInPiecesThatKeepTheirItemsAndDrawAndCopyAsOneText)
+{
+    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    document()->setAnimate(GetParam());
+    QString plain;
+    const QString paragraph = longLine(60, &plain);
+    stream(paragraph, 0, paragraph.size() / 2);
+    const auto before = shown(u"blockText"_s);
+    ASSERT_GE(before.size(), 3u) << "the half-streamed paragraph is not cut into pieces";
+    // The settled pieces' texts are not set again, not even to the same text.
+    std::vector<std::unique_ptr<QSignalSpy>> settledTexts;
+    for (size_t k = 0; k + 1 < before.size(); ++k)
+        settledTexts.push_back(
+            std::make_unique<QSignalSpy>(before[k].first.data(), SIGNAL(textChanged(QString))));
+
+    stream(paragraph, paragraph.size() / 2, paragraph.size());
+    document()->finish();
+    document()->flush();
+    QCoreApplication::processEvents();
+    const auto after = shown(u"blockText"_s);
+    EXPECT_GT(after.size(), before.size());
+    for (size_t k = 0; k + 1 < before.size(); ++k) {
+        ASSERT_TRUE(before[k].first) << "piece " << k << " was made again";
+        EXPECT_EQ(after[k].first.data(), before[k].first.data()) << "piece " << k;
+        EXPECT_EQ(after[k].second, before[k].second) << "piece " << k;
+    }
+    for (size_t k = 0; k < settledTexts.size(); ++k)
+        EXPECT_EQ(settledTexts[k]->count(), 0) << "piece " << k << " was given its text again";
+
+    expectDrawnAsOneText(document()->blockAt(0).value(u"html"_s).toString(), 0);
+    auto *selection =
+        qvariant_cast<rillmark::TextSelection *>(find<QQuickItem>(u"view"_s)->property("selection"));
+    ASSERT_NE(selection, nullptr);
+    selection->selectAll();
+    EXPECT_EQ(selection->selectedText(), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reveal, RillmarkOpenParagraph, ::testing::Values(false, true),
+                         [](const auto &param) { return param.param ? "Revealed" : "Shown"; });
+
+// A reveal's words that finished fading keep their colour span until the reveal ends, while later
+// words still fade: the text before them is alike from tick to tick, yet turns plain once the reveal
+// ends. Cut only before the reveal's words (the steady part), the pieces stay.
+TEST_F(RillmarkPieces, AReveal_sFinishedWordsAreNotCutIntoAPiece)
+{
+    auto *like = load(R"(
+import QtQuick
+Text { width: 300; textFormat: Text.RichText; wrapMode: Text.Wrap; font.pixelSize: 14 }
+)",
+                      {}, {400, 400});
+    ASSERT_NE(like, nullptr);
+    QString head;
+    for (int n = 0; n < 30; ++n)
+        head += u"word"_s + QString::number(n) + u' ';
+    // The reveal's 20 words: the first `done` of them shown in full, the next one at `f`.
+    const auto revealing = [&head](int done, double f) {
+        QString out = head;
+        for (int n = 0; n < 20; ++n)
+            out += u"<span style=\"color:"_s +
+                   (n < done ? u"#c5c9d2"_s : u"rgba(197,201,210,%1)"_s.arg(n == done ? f : 0.0, 0, 'f', 3)) +
+                   u";\">new"_s + QString::number(n) + u"</span> "_s;
+        return out;
+    };
+    rillmark::TextPiecesModel model;
+    model.setPieceLength(100);
+    model.setLike(like);
+    model.setSteady(int(head.size()));
+    model.setHtml(revealing(0, 0.2));
+    model.setHtml(revealing(12, 0.4));
+    model.setHtml(revealing(12, 0.7));
+    ASSERT_GE(model.count(), 2) << "the steady head is not cut";
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    const QString cut = model.pieces().mid(0, model.count() - 1).join(u'|');
+
+    // The reveal ends: every word plain, and more text.
+    QString plainEnd = head;
+    for (int n = 0; n < 20; ++n)
+        plainEnd += u"new"_s + QString::number(n) + u' ';
+    model.setSteady(-1);
+    model.setHtml(plainEnd + u"more"_s);
+    EXPECT_EQ(removed.count(), 0) << "the pieces started again";
+    EXPECT_EQ(model.pieces().mid(0, cut.count(u'|') + 1).join(u'|'), cut);
 }
 
 // The cuts were made for the lines of one width, font and line height: another one lays the
