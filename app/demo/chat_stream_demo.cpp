@@ -10,12 +10,10 @@
 #include "feature/chat/model/message_record_reader.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 #include <algorithm>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -74,8 +72,6 @@ ChatStreamDemo::ChatStreamDemo(QString answer, ChatStreamOptions options, UiThre
 
     _flinger.setInterval(kFlickEveryMs);
     connect(&_flinger, &QTimer::timeout, this, &ChatStreamDemo::fling);
-    _restTicks.setInterval(5);
-    connect(&_restTicks, &QTimer::timeout, this, &ChatStreamDemo::restTick);
     _feeder.setInterval(1000 / _options.chunksPerSecond);
     _feeder.setTimerType(Qt::PreciseTimer);
     connect(&_feeder, &QTimer::timeout, this, &ChatStreamDemo::feed);
@@ -303,47 +299,7 @@ void ChatStreamDemo::finish()
     disconnect(_swapConnection);
     _memory.emplace_back(u"completed"_s, MemorySample::now());
     enter(Phase::done);
-    // The chat trims the heap once the work has rested; the run waits for that trim, or gives up.
-    _awaitingRest = true;
-    QTimer::singleShot(3 * chat::HeapTrimPolicy::defaultRestMs, this, [this] {
-        if (std::exchange(_awaitingRest, false))
-            emit done();
-    });
-}
-
-void ChatStreamDemo::trimHeap()
-{
-    // As the chat does: on a pool thread. Meanwhile a timer on the UI thread measures how long that
-    // thread waited at most.
-    _restTicks.start();
-    _lastRestTickNs = _epoch.nsecsElapsed();
-    _restWaitMs = 0;
-    QPointer<ChatStreamDemo> self(this);
-    chat::HeapTrimPolicy::releaseFreePagesAside([self](double ms) {
-        QMetaObject::invokeMethod(qApp, [self, ms] {
-            if (self)
-                self->trimmed(ms);
-        });
-    });
-}
-
-void ChatStreamDemo::restTick()
-{
-    const qint64 now = _epoch.nsecsElapsed();
-    _restWaitMs = std::max(_restWaitMs, double(now - _lastRestTickNs) / 1e6);
-    _lastRestTickNs = now;
-}
-
-void ChatStreamDemo::trimmed(double ms)
-{
-    restTick();
-    _restTicks.stop();
-    _trimMs.push_back(ms);
-    _trimUiWaitMs.push_back(_restWaitMs);
-    if (std::exchange(_awaitingRest, false)) {
-        _memory.emplace_back(u"rested, the heap trimmed"_s, MemorySample::now());
-        emit done();
-    }
+    emit done();
 }
 
 QString ChatStreamDemo::streamedText() const
@@ -476,9 +432,6 @@ QString ChatStreamDemo::report() const
     lines << u"Memory where each phase ends"_s;
     for (const auto &[where, sample] : _memory)
         lines << u"  "_s + where + u": "_s + sample.describe();
-    lines << u"  heap trims once the work rested: %1, on their thread %2; the UI thread's longest wait "
-             u"meanwhile %3"_s.arg(_trimMs.size())
-                 .arg(spread(distribution(_trimMs)), ms(distribution(_trimUiWaitMs).worst));
     lines << u"peak resident memory: %1 MB"_s.arg(MemorySample::now().peakResidentMb, 0, 'f', 1);
     return lines.join(u'\n');
 }

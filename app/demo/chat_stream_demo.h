@@ -12,7 +12,6 @@
 #include "feature/chat/controller/chat_session_collections.h"
 #include "feature/chat/controller/chat_session_state_store.h"
 #include "feature/chat/controller/chat_state_port.h"
-#include "feature/chat/controller/heap_trim_policy.h"
 #include "feature/chat/controller/qt_chat_scheduler.h"
 
 #include <QElapsedTimer>
@@ -95,9 +94,6 @@ private:
     void addToolCall();
     void feed();
     void finish();
-    void trimHeap();
-    void restTick();
-    void trimmed(double ms);
     void enter(Phase next);
     PhaseFrames framesOf(Phase phase) const;
     double progress() const;
@@ -111,8 +107,7 @@ private:
     Port _port{_controller};
     chat::ChatSessionCollections _collections;
     chat::ChatSessionStateStore _store{_collections, _port, _scheduler};
-    chat::HeapTrimPolicy _heapTrim{_scheduler, [this] { trimHeap(); }};
-    chat::ChatRuntimeStateCoordinator _runtime{_store, _scheduler, &_heapTrim};
+    chat::ChatRuntimeStateCoordinator _runtime{_store, _scheduler};
 
     QPointer<QQuickWindow> _window;
     QPointer<QQuickItem> _list;
@@ -137,16 +132,10 @@ private:
     qint64 _revision = 0;
     QString _streamStartedAt;
     QString _toolAt;
-    std::vector<double> _updateMs;     // our update per chunk: snapshot, store, state, models
-    std::vector<double> _trimMs;       // each trim of the heap's free pages, on its thread
-    std::vector<double> _trimUiWaitMs; // the UI thread's longest wait during each
-    QTimer _restTicks;
-    qint64 _lastRestTickNs = 0;
-    double _restWaitMs = 0;
+    std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
     std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
     double _fromEndAtCompletion = -1;
     size_t _completionSample = 0; // the first frame sample after the turn ended
-    bool _awaitingRest = false;   // the run ends once the heap was trimmed after the turn
     double _frameUpdateMs = 0;
     QTimer _flinger;
     QTimer _feeder;

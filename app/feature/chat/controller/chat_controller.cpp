@@ -47,7 +47,7 @@ ChatController::ChatController(Services services, QObject *parent)
                                                       publishState(_state.copyWith(c));
                                                   });
     _store = std::make_unique<ChatSessionStateStore>(_collections, _port, _scheduler);
-    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler, &_heapTrim);
+    _runtime = std::make_unique<ChatRuntimeStateCoordinator>(*_store, _scheduler);
     _events = std::make_unique<ChatTimelineEventHandler>(_scheduler, *_runtime);
 
     const auto errorOccured = [](const std::optional<core::ServerResponse> &r) {

@@ -204,7 +204,6 @@ private:
     std::unique_ptr<ChatCursorAckManager> _cursors;
     std::unique_ptr<ChatConversationManager> _conversationManager;
     std::unique_ptr<ChatSessionStateStore> _store;
-    HeapTrimPolicy _heapTrim{_scheduler, [] { HeapTrimPolicy::releaseFreePagesAside(); }};
     std::unique_ptr<ChatRuntimeStateCoordinator> _runtime;
     std::unique_ptr<ChatTimelineEventHandler> _events;
     std::unique_ptr<ChatMessageCoordinator> _messageCoordinator;

@@ -102,8 +102,8 @@ std::optional<MessageType> typeForAttachments(const QList<ChatAttachmentPayloadD
 } // namespace
 
 ChatRuntimeStateCoordinator::ChatRuntimeStateCoordinator(ChatSessionStateStore &store,
-                                                         ChatScheduler &scheduler, HeapTrimPolicy *heapTrim)
-    : _store(store), _scheduler(scheduler), _heapTrim(heapTrim)
+                                                         ChatScheduler &scheduler)
+    : _store(store), _scheduler(scheduler)
 {}
 
 ChatRuntimeStateCoordinator::~ChatRuntimeStateCoordinator()
@@ -364,8 +364,6 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
     const QList<ChatMessage> activity = _store.getActivityForConversation(id);
     if (!activity.isEmpty())
         _store.setActivityMessages(id, activity, false);
-    if (_heapTrim)
-        _heapTrim->noteActivity();
 }
 
 void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailable(
@@ -630,8 +628,6 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.durability = promoted ? keys::durabilityTranscript : keys::durabilityActivity;
     row.isStreaming = state == u"open"_s;
     _store.upsertMessage(row);
-    if (_heapTrim)
-        _heapTrim->noteActivity();
 }
 
 void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &value)

@@ -7,7 +7,6 @@
 #include "feature/chat/controller/chat_runtime_port.h"
 #include "feature/chat/controller/chat_scheduler.h"
 #include "feature/chat/controller/chat_session_state_store.h"
-#include "feature/chat/controller/heap_trim_policy.h"
 #include "feature/chat/controller/processing_activity_source.h"
 
 #include <QHash>
@@ -21,9 +20,7 @@ namespace osvara::chat {
 
 class ChatRuntimeStateCoordinator : public ChatRuntimePort {
 public:
-    // heapTrim, when given, hears of every applied answer revision and every turn's end.
-    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler,
-                                HeapTrimPolicy *heapTrim = nullptr);
+    ChatRuntimeStateCoordinator(ChatSessionStateStore &store, ChatScheduler &scheduler);
     ~ChatRuntimeStateCoordinator() override;
 
     // Processing and typing; an empty conversation id means the open conversation.
@@ -106,7 +103,6 @@ private:
 
     ChatSessionStateStore &_store;
     ChatScheduler &_scheduler;
-    HeapTrimPolicy *_heapTrim = nullptr;
 
     QHash<QString, LabelSlots> _labelSlots;
     QHash<QString, IconSlots> _iconSlots;
