@@ -63,6 +63,26 @@ ChatMessage finalAnswer(const QString &id, qint64 second, const QString &text)
     return m;
 }
 
+// Eight answered turns, then the running turn's question.
+QList<ChatMessage> answeredTurnsThenAQuestion()
+{
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
+        rows.append(
+            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
+    }
+    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    return rows;
+}
+
+// How far the list's end, its bottom margin included, lies below the view.
+qreal distanceFromEnd(const QQuickItem *list)
+{
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") - real("height");
+}
+
 class ChatTimelineViewTest : public osvara::test::QmlTest {
 protected:
     void SetUp() override
@@ -241,13 +261,7 @@ TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
 // end in view as the content grows, with the newest row above the footer's margin.
 TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView)
 {
-    QList<ChatMessage> rows;
-    for (int i = 0; i < 8; ++i) {
-        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
-        rows.append(
-            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
-    }
-    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    QList<ChatMessage> rows = answeredTurnsThenAQuestion();
     ChatMessage note = row(u"c-run"_s, 201, u"Looking at the build."_s);
     note.phase = u"commentary"_s;
     note.isStreaming = true;
@@ -257,10 +271,7 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
     auto *list = find<QQuickItem>(u"rowList"_s);
     ASSERT_NE(list, nullptr);
     const auto real = [list](const char *name) { return list->property(name).toReal(); };
-    const auto fromEnd = [&] {
-        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
-               real("height");
-    };
+    const auto fromEnd = [list] { return distanceFromEnd(list); };
     ASSERT_GE(real("bottomMargin"), 44);
     ASSERT_TRUE(osvara::test::waitFor([&] {
         settle();
@@ -287,13 +298,7 @@ TEST_F(ChatTimelineViewTest, CommentaryGrowingAboveARunningStepKeepsTheEndInView
 // the frame drew the view once unmoved, with the newest line below the end.
 TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
 {
-    QList<ChatMessage> rows;
-    for (int i = 0; i < 8; ++i) {
-        rows.append(user(u"u"_s + QString::number(i), i * 10, u"Question "_s + QString::number(i)));
-        rows.append(
-            finalAnswer(u"a"_s + QString::number(i), i * 10 + 1, u"An answer\n\nwith two paragraphs."_s));
-    }
-    rows.append(user(u"u-run"_s, 200, u"Write up the build changes"_s));
+    QList<ChatMessage> rows = answeredTurnsThenAQuestion();
     ChatMessage answer = finalAnswer(u"a-run"_s, 201, u"The build changed in three places."_s);
     answer.isStreaming = true;
     rows.append(answer);
@@ -301,10 +306,7 @@ TEST_F(ChatTimelineViewTest, AGrowingAnswerMovesAFollowingListOncePerGrowth)
     auto *list = find<QQuickItem>(u"rowList"_s);
     ASSERT_NE(list, nullptr);
     const auto real = [list](const char *name) { return list->property(name).toReal(); };
-    const auto fromEnd = [&] {
-        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
-               real("height");
-    };
+    const auto fromEnd = [list] { return distanceFromEnd(list); };
     ASSERT_TRUE(osvara::test::waitFor([&] {
         settle();
         return std::abs(fromEnd()) < 1;
@@ -399,10 +401,7 @@ TEST_F(ChatTimelineViewTest, ReopeningAConversationShowsItsNewestRows)
     auto *list = find<QQuickItem>(u"rowList"_s);
     ASSERT_NE(list, nullptr);
     const auto real = [list](const char *name) { return list->property(name).toReal(); };
-    const auto fromEnd = [&] {
-        return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") -
-               real("height");
-    };
+    const auto fromEnd = [list] { return distanceFromEnd(list); };
 
     ChatUiState loading = state(u"A"_s, {});
     loading.loadingMessages = true;
