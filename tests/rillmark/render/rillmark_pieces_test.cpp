@@ -114,6 +114,24 @@ protected:
             out.emplace_back(item, item->property("text").toString());
         return out;
     }
+
+    // Streams the second half of `text` and finishes it: every piece shown before but the one still
+    // growing keeps its item and its text.
+    void finishAndExpectSettledPiecesKept(const QString &text,
+                                          const std::vector<std::pair<QPointer<QQuickItem>, QString>> &before)
+    {
+        stream(text, text.size() / 2, text.size());
+        document()->finish();
+        document()->flush();
+        QCoreApplication::processEvents();
+        const auto after = shown(u"blockText"_s);
+        EXPECT_GT(after.size(), before.size());
+        for (size_t k = 0; k + 1 < before.size(); ++k) {
+            ASSERT_TRUE(before[k].first) << "piece " << k << " was made again";
+            EXPECT_EQ(after[k].first.data(), before[k].first.data()) << "piece " << k;
+            EXPECT_EQ(after[k].second, before[k].second) << "piece " << k;
+        }
+    }
 };
 
 QString longQuote(int lines, QString *plain)
@@ -140,18 +158,7 @@ TEST_F(RillmarkPieces, ALongQuoteStreamsInPiecesThatKeepTheirItemsAndDrawAndCopy
     const auto before = shown(u"blockText"_s);
     ASSERT_GE(before.size(), 3u) << "the half-streamed paragraph is not cut into pieces";
 
-    stream(quote, quote.size() / 2, quote.size());
-    document()->finish();
-    document()->flush();
-    QCoreApplication::processEvents();
-    const auto after = shown(u"blockText"_s);
-    EXPECT_GT(after.size(), before.size());
-    // Every piece but the one still growing kept its item and its text.
-    for (size_t k = 0; k + 1 < before.size(); ++k) {
-        ASSERT_TRUE(before[k].first) << "piece " << k << " was made again";
-        EXPECT_EQ(after[k].first.data(), before[k].first.data()) << "piece " << k;
-        EXPECT_EQ(after[k].second, before[k].second) << "piece " << k;
-    }
+    finishAndExpectSettledPiecesKept(quote, before);
 
     const QVariantList children = document()->blockAt(0).value(u"children"_s).toList();
     ASSERT_EQ(children.size(), 1);
@@ -198,17 +205,7 @@ TEST_P(RillmarkOpenParagraph, StreamsInPiecesThatKeepTheirItemsAndDrawAndCopyAsO
         settledTexts.push_back(
             std::make_unique<QSignalSpy>(before[k].first.data(), SIGNAL(textChanged(QString))));
 
-    stream(paragraph, paragraph.size() / 2, paragraph.size());
-    document()->finish();
-    document()->flush();
-    QCoreApplication::processEvents();
-    const auto after = shown(u"blockText"_s);
-    EXPECT_GT(after.size(), before.size());
-    for (size_t k = 0; k + 1 < before.size(); ++k) {
-        ASSERT_TRUE(before[k].first) << "piece " << k << " was made again";
-        EXPECT_EQ(after[k].first.data(), before[k].first.data()) << "piece " << k;
-        EXPECT_EQ(after[k].second, before[k].second) << "piece " << k;
-    }
+    finishAndExpectSettledPiecesKept(paragraph, before);
     for (size_t k = 0; k < settledTexts.size(); ++k)
         EXPECT_EQ(settledTexts[k]->count(), 0) << "piece " << k << " was given its text again";
 

@@ -15,6 +15,18 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
+QStringView trimmedView(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
+QStringView trimmedView(const std::optional<QString> &text)
+{
+    return text ? trimmedView(QStringView(*text)) : QStringView();
+}
+
 namespace {
 
 QString trimmed(const std::optional<QString> &text)
@@ -30,20 +42,6 @@ QString lowerTrimmed(const std::optional<QString> &text)
 QString partIdOf(const ChatMessage &row)
 {
     return trimmed(row.agentStreamPartId);
-}
-
-// The text without white space around it. Ids and keys rarely have any, so their ends are looked
-// at first: trimming is a call into the library per row of every search.
-QStringView trimmedView(QStringView text)
-{
-    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
-        return text;
-    return text.trimmed();
-}
-
-QStringView trimmedView(const std::optional<QString> &text)
-{
-    return text ? trimmedView(QStringView(*text)) : QStringView();
 }
 
 // The row's identity key as sortUniqueMessages takes it, empty for a row it keys by place.

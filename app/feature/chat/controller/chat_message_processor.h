@@ -10,6 +10,11 @@
 
 namespace osvara::chat {
 
+// The text without white space around it. Ids and keys rarely have any, so their ends are looked
+// at first: trimming is a call into the library per row of every search.
+QStringView trimmedView(QStringView text);
+QStringView trimmedView(const std::optional<QString> &text);
+
 class ChatMessageProcessor {
 public:
     struct MergeOptions {

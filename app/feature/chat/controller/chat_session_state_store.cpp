@@ -13,20 +13,6 @@ QString trimmed(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
-// The text without white space around it. Ids and keys rarely have any, so their ends are looked
-// at first: trimming is a call into the library per row of every search.
-QStringView trimmedView(QStringView text)
-{
-    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
-        return text;
-    return text.trimmed();
-}
-
-QStringView trimmedView(const std::optional<QString> &text)
-{
-    return text ? trimmedView(QStringView(*text)) : QStringView();
-}
-
 QStringList withBusyMark(QStringList ids, const QString &conversationId, bool busy)
 {
     if (!busy)
