@@ -10,6 +10,9 @@
 // the last tenth are counted too (per iteration).
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
+#include "samples/adversarial_text.h"
+#include "samples/long_block_text.h"
+#include "samples/repeated_answer.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -39,9 +42,9 @@ const QString &answer(bool hostile, int kilobytes)
     QString &out = cache[{hostile, kilobytes}];
     if (out.isEmpty()) {
         const QString sample = readCorpus(hostile ? u"hostile.md"_s : u"realistic.md"_s);
-        for (int part = 1; out.size() < kilobytes * 1024; ++part)
-            out += hostile ? sample : u"## Part "_s + QString::number(part) + u"\n\n"_s + sample + u"\n\n"_s;
-        out.truncate(kilobytes * 1024);
+        const qsizetype size = qsizetype(kilobytes) * 1024;
+        out = hostile ? rillmark::samples::RepeatedAnswer::repeated(sample, size)
+                      : rillmark::samples::RepeatedAnswer::numberedParts(sample, size);
     }
     return out;
 }
@@ -51,64 +54,35 @@ enum class Kind { table, list, code, quote, emphasis, fences, pipes };
 
 QString longBlock(Kind kind, int kilobytes)
 {
+    using namespace rillmark::samples;
     static std::map<std::pair<Kind, int>, QString> cache;
     QString &out = cache[{kind, kilobytes}];
     if (!out.isEmpty())
         return out;
     const qsizetype size = qsizetype(kilobytes) * 1024;
-    quint32 seed = 20261215;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
     switch (kind) {
     case Kind::table:
-        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
-        for (int row = 1; out.size() < size; ++row)
-            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
-                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
-                   u") |\n"_s;
+        out = LongBlockText::make(LongBlockKind::table, size);
         break;
     case Kind::list:
-        for (int item = 1; out.size() < size; ++item) {
-            out += u"- item "_s + QString::number(item) +
-                   u" says *something* about `code` and **bold** text\n"_s;
-            if (item % 5 == 0)
-                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
-        }
+        out = LongBlockText::make(LongBlockKind::list, size);
         break;
     case Kind::code:
-        out = u"```cpp\n"_s;
-        for (int line = 1; out.size() < size; ++line)
-            out += u"    int value"_s + QString::number(line) + u" = compute(items[" + QString::number(line) +
-                   u"], *ptr, `tick`); // _note_ <b>\n"_s;
+        out = LongBlockText::make(LongBlockKind::code, size);
         break;
     case Kind::quote:
-        for (int line = 1; out.size() < size; ++line)
-            out +=
-                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
+        out = LongBlockText::make(LongBlockKind::quote, size);
         break;
-    case Kind::emphasis: {
-        static const QString marks = u"*_`~ ab"_s;
-        while (out.size() < size)
-            out += next(60) == 0 ? QChar(u'\n') : marks[qsizetype(next(quint32(marks.size())))];
+    case Kind::emphasis:
+        out = AdversarialText::make(AdversarialKind::emphasis, size);
         break;
-    }
     case Kind::fences:
-        while (out.size() < size)
-            out += QString(qsizetype(3 + next(6)), next(4) == 0 ? u'~' : u'`') +
-                   (next(3) == 0 ? u"js"_s : QString()) + u'\n' + (next(2) == 0 ? u"x\n"_s : QString());
+        out = AdversarialText::make(AdversarialKind::fences, size);
         break;
     case Kind::pipes:
-        out = u"|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n"_s;
-        while (out.size() < size) {
-            for (int cell = 0; cell < 8 + int(next(4)); ++cell)
-                out += u'|' + QString(qsizetype(next(3)), u'x');
-            out += next(8) == 0 ? u"\\|\n"_s : u"|\n"_s;
-        }
+        out = AdversarialText::make(AdversarialKind::pipes, size);
         break;
     }
-    out.truncate(size);
     return out;
 }
 
