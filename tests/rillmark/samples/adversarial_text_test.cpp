@@ -4,6 +4,7 @@
 #include "samples/adversarial_text.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark::samples;
@@ -16,6 +17,11 @@ struct AdversarialCase {
     qsizetype size;
     const char *digest;
 };
+
+void PrintTo(const AdversarialCase &c, std::ostream *os)
+{
+    *os << c.use;
+}
 
 // The benchmark's streams of 60 KB, the streaming tests' of 24 KB.
 const AdversarialCase kAdversarial[] = {

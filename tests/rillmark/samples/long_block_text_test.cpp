@@ -4,6 +4,7 @@
 #include "samples/long_block_text.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark::samples;
@@ -18,6 +19,11 @@ struct LongBlockCase {
     qsizetype length;
     const char *digest;
 };
+
+void PrintTo(const LongBlockCase &c, std::ostream *os)
+{
+    *os << c.use;
+}
 
 // The demo's finished answers, the benchmarks' streams cut at 60 KB, the streaming tests' at 24 KB.
 const LongBlockCase kLongBlocks[] = {
