@@ -2,7 +2,7 @@
 
 #include "feature/chat/view/message_markdown_controller.h"
 #include "render/rillmark_document.h"
-#include "samples/long_block_text.h"
+#include "samples/sample_text.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -73,11 +73,11 @@ QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
 
 QString MarkdownStreamDemo::longBlockAnswer(const QString &kind)
 {
-    const std::optional<rillmark::samples::LongBlockKind> block =
-        rillmark::samples::LongBlockText::named(kind);
-    return block ? rillmark::samples::LongBlockText::make(*block, 60 * 1024,
-                                                          rillmark::samples::LongBlockEnd::wholeLine)
-                 : QString();
+    using rillmark::samples::SampleText;
+    const std::optional<rillmark::samples::SampleKind> block = SampleText::named(kind);
+    if (!block || !SampleText::isBlock(*block))
+        return {};
+    return SampleText::make(*block, 60 * 1024, rillmark::samples::SampleEnd::wholeLine);
 }
 
 void MarkdownStreamDemo::start()

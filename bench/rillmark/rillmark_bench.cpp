@@ -10,9 +10,8 @@
 // the last tenth are counted too (per iteration).
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
-#include "samples/adversarial_text.h"
-#include "samples/long_block_text.h"
 #include "samples/repeated_answer.h"
+#include "samples/sample_text.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -50,39 +49,15 @@ const QString &answer(bool hostile, int kilobytes)
 }
 
 // One block that keeps growing, or text built to defeat the incremental path; 60 KB unless asked.
-enum class Kind { table, list, code, quote, emphasis, fences, pipes };
+using Kind = rillmark::samples::SampleKind;
 
 QString longBlock(Kind kind, int kilobytes)
 {
-    using namespace rillmark::samples;
     static std::map<std::pair<Kind, int>, QString> cache;
     QString &out = cache[{kind, kilobytes}];
     if (!out.isEmpty())
         return out;
-    const qsizetype size = qsizetype(kilobytes) * 1024;
-    switch (kind) {
-    case Kind::table:
-        out = LongBlockText::make(LongBlockKind::table, size);
-        break;
-    case Kind::list:
-        out = LongBlockText::make(LongBlockKind::list, size);
-        break;
-    case Kind::code:
-        out = LongBlockText::make(LongBlockKind::code, size);
-        break;
-    case Kind::quote:
-        out = LongBlockText::make(LongBlockKind::quote, size);
-        break;
-    case Kind::emphasis:
-        out = AdversarialText::make(AdversarialKind::emphasis, size);
-        break;
-    case Kind::fences:
-        out = AdversarialText::make(AdversarialKind::fences, size);
-        break;
-    case Kind::pipes:
-        out = AdversarialText::make(AdversarialKind::pipes, size);
-        break;
-    }
+    out = rillmark::samples::SampleText::make(kind, qsizetype(kilobytes) * 1024);
     return out;
 }
 
@@ -252,27 +227,6 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
     }
 }
 
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::table:
-        return "table";
-    case Kind::list:
-        return "list";
-    case Kind::code:
-        return "code";
-    case Kind::quote:
-        return "quote";
-    case Kind::emphasis:
-        return "emphasis";
-    case Kind::fences:
-        return "fences";
-    case Kind::pipes:
-        return "pipes";
-    }
-    return "";
-}
-
 void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
 {
     const QString text = longBlock(kind, int(state.range(0)));
@@ -312,7 +266,8 @@ void registerAll()
          {Kind::table, Kind::list, Kind::code, Kind::quote, Kind::emphasis, Kind::fences, Kind::pipes}) {
         for (bool md4c : {false, true}) {
             const std::string label = std::string(kind >= Kind::emphasis ? "adversarial/" : "long_block/") +
-                                      kindName(kind) + (md4c ? "/md4c_per_chunk" : "/incremental");
+                                      rillmark::samples::SampleText::name(kind) +
+                                      (md4c ? "/md4c_per_chunk" : "/incremental");
             benchmark::RegisterBenchmark(label.c_str(),
                                          [kind, md4c](benchmark::State &s) { runLongBlock(s, kind, md4c); })
                 ->Unit(benchmark::kMillisecond)

@@ -3,8 +3,8 @@
 // each chunk gets its own frame). Counters: microseconds per chunk over the first and the last 10%
 // of the chunks, and their ratio.
 #include "render/rillmark_document.h"
-#include "samples/long_block_text.h"
 #include "samples/repeated_answer.h"
+#include "samples/sample_text.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,8 +99,8 @@ BENCHMARK(streamIntoModel)
 // benchmark), one model rebuild per 20-character chunk.
 QString longBlock(int kind)
 {
-    return rillmark::samples::LongBlockText::make(rillmark::samples::LongBlockText::kinds.at(size_t(kind)),
-                                                  60 * 1024);
+    return rillmark::samples::SampleText::make(rillmark::samples::SampleText::kinds.at(size_t(kind)),
+                                               60 * 1024);
 }
 
 void streamLongBlock(benchmark::State &state)

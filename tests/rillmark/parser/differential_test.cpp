@@ -3,8 +3,7 @@
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/tree_dump.h"
-#include "samples/adversarial_text.h"
-#include "samples/long_block_text.h"
+#include "samples/sample_text.h"
 #include "test_text.h"
 
 #include <QDir>
@@ -249,10 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LongBlocks, ::testing::Values("table", "list", "
 // text so far, and the completed tree the full parse of the whole text.
 QString growingBlock(const QString &kind, qsizetype size)
 {
-    if (const auto block = samples::LongBlockText::named(kind))
-        return samples::LongBlockText::make(*block, size);
-    const auto adversarial = samples::AdversarialText::named(kind);
-    return adversarial ? samples::AdversarialText::make(*adversarial, size) : QString();
+    const auto sample = samples::SampleText::named(kind);
+    return sample ? samples::SampleText::make(*sample, size) : QString();
 }
 
 class GrowingBlocks : public ::testing::TestWithParam<const char *> {};
