@@ -2,6 +2,7 @@
 
 #include "feature/chat/view/message_markdown_controller.h"
 #include "render/rillmark_document.h"
+#include "samples/sample_text.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -72,39 +73,11 @@ QString MarkdownStreamDemo::withoutCodeLanguages(const QString &answer)
 
 QString MarkdownStreamDemo::longBlockAnswer(const QString &kind)
 {
-    constexpr qsizetype size = 60 * 1024;
-    QString out;
-    if (kind == u"table") {
-        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
-        for (int row = 1; out.size() < size; ++row)
-            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
-                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
-                   u") |\n"_s;
-    } else if (kind == u"code") {
-        out = u"```cpp\n"_s;
-        for (int line = 1; out.size() < size; ++line)
-            out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
-                   QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
-    } else if (kind == u"list") {
-        for (int item = 1; out.size() < size; ++item) {
-            out += u"- item "_s + QString::number(item) +
-                   u" says *something* about `code` and **bold** text\n"_s;
-            if (item % 5 == 0)
-                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
-        }
-    } else if (kind == u"quote") {
-        for (int line = 1; out.size() < size; ++line)
-            out +=
-                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
-    } else {
+    using rillmark::samples::SampleText;
+    const std::optional<rillmark::samples::SampleKind> block = SampleText::named(kind);
+    if (!block || !SampleText::isBlock(*block))
         return {};
-    }
-    out.truncate(size);
-    // The answer ends on a whole line.
-    out.truncate(out.lastIndexOf(u'\n') + 1);
-    if (kind == u"code")
-        out += u"```\n"_s;
-    return out;
+    return SampleText::make(*block, 60 * 1024, rillmark::samples::SampleEnd::wholeLine);
 }
 
 void MarkdownStreamDemo::start()

@@ -10,6 +10,8 @@
 // the last tenth are counted too (per iteration).
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
+#include "samples/repeated_answer.h"
+#include "samples/sample_text.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -39,15 +41,15 @@ const QString &answer(bool hostile, int kilobytes)
     QString &out = cache[{hostile, kilobytes}];
     if (out.isEmpty()) {
         const QString sample = readCorpus(hostile ? u"hostile.md"_s : u"realistic.md"_s);
-        for (int part = 1; out.size() < kilobytes * 1024; ++part)
-            out += hostile ? sample : u"## Part "_s + QString::number(part) + u"\n\n"_s + sample + u"\n\n"_s;
-        out.truncate(kilobytes * 1024);
+        const qsizetype size = qsizetype(kilobytes) * 1024;
+        out = hostile ? rillmark::samples::RepeatedAnswer::repeated(sample, size)
+                      : rillmark::samples::RepeatedAnswer::numberedParts(sample, size);
     }
     return out;
 }
 
 // One block that keeps growing, or text built to defeat the incremental path; 60 KB unless asked.
-enum class Kind { table, list, code, quote, emphasis, fences, pipes };
+using Kind = rillmark::samples::SampleKind;
 
 QString longBlock(Kind kind, int kilobytes)
 {
@@ -55,60 +57,7 @@ QString longBlock(Kind kind, int kilobytes)
     QString &out = cache[{kind, kilobytes}];
     if (!out.isEmpty())
         return out;
-    const qsizetype size = qsizetype(kilobytes) * 1024;
-    quint32 seed = 20261215;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    switch (kind) {
-    case Kind::table:
-        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
-        for (int row = 1; out.size() < size; ++row)
-            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
-                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
-                   u") |\n"_s;
-        break;
-    case Kind::list:
-        for (int item = 1; out.size() < size; ++item) {
-            out += u"- item "_s + QString::number(item) +
-                   u" says *something* about `code` and **bold** text\n"_s;
-            if (item % 5 == 0)
-                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
-        }
-        break;
-    case Kind::code:
-        out = u"```cpp\n"_s;
-        for (int line = 1; out.size() < size; ++line)
-            out += u"    int value"_s + QString::number(line) + u" = compute(items[" + QString::number(line) +
-                   u"], *ptr, `tick`); // _note_ <b>\n"_s;
-        break;
-    case Kind::quote:
-        for (int line = 1; out.size() < size; ++line)
-            out +=
-                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
-        break;
-    case Kind::emphasis: {
-        static const QString marks = u"*_`~ ab"_s;
-        while (out.size() < size)
-            out += next(60) == 0 ? QChar(u'\n') : marks[qsizetype(next(quint32(marks.size())))];
-        break;
-    }
-    case Kind::fences:
-        while (out.size() < size)
-            out += QString(qsizetype(3 + next(6)), next(4) == 0 ? u'~' : u'`') +
-                   (next(3) == 0 ? u"js"_s : QString()) + u'\n' + (next(2) == 0 ? u"x\n"_s : QString());
-        break;
-    case Kind::pipes:
-        out = u"|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n"_s;
-        while (out.size() < size) {
-            for (int cell = 0; cell < 8 + int(next(4)); ++cell)
-                out += u'|' + QString(qsizetype(next(3)), u'x');
-            out += next(8) == 0 ? u"\\|\n"_s : u"|\n"_s;
-        }
-        break;
-    }
-    out.truncate(size);
+    out = rillmark::samples::SampleText::make(kind, qsizetype(kilobytes) * 1024);
     return out;
 }
 
@@ -278,27 +227,6 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
     }
 }
 
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::table:
-        return "table";
-    case Kind::list:
-        return "list";
-    case Kind::code:
-        return "code";
-    case Kind::quote:
-        return "quote";
-    case Kind::emphasis:
-        return "emphasis";
-    case Kind::fences:
-        return "fences";
-    case Kind::pipes:
-        return "pipes";
-    }
-    return "";
-}
-
 void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
 {
     const QString text = longBlock(kind, int(state.range(0)));
@@ -338,7 +266,8 @@ void registerAll()
          {Kind::table, Kind::list, Kind::code, Kind::quote, Kind::emphasis, Kind::fences, Kind::pipes}) {
         for (bool md4c : {false, true}) {
             const std::string label = std::string(kind >= Kind::emphasis ? "adversarial/" : "long_block/") +
-                                      kindName(kind) + (md4c ? "/md4c_per_chunk" : "/incremental");
+                                      rillmark::samples::SampleText::name(kind) +
+                                      (md4c ? "/md4c_per_chunk" : "/incremental");
             benchmark::RegisterBenchmark(label.c_str(),
                                          [kind, md4c](benchmark::State &s) { runLongBlock(s, kind, md4c); })
                 ->Unit(benchmark::kMillisecond)

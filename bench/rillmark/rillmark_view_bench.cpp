@@ -3,6 +3,8 @@
 // each chunk gets its own frame). Counters: microseconds per chunk over the first and the last 10%
 // of the chunks, and their ratio.
 #include "render/rillmark_document.h"
+#include "samples/repeated_answer.h"
+#include "samples/sample_text.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,9 +31,7 @@ const QString &answer(int kilobytes)
     if (out.isEmpty()) {
         QFile f(QStringLiteral(RILLMARK_CORPUS_DIR) + u"/realistic.md"_s);
         const QString sample = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        for (int part = 1; out.size() < kilobytes * 1024; ++part)
-            out += u"## Part "_s + QString::number(part) + u"\n\n"_s + sample + u"\n\n"_s;
-        out.truncate(kilobytes * 1024);
+        out = rillmark::samples::RepeatedAnswer::numberedParts(sample, qsizetype(kilobytes) * 1024);
     }
     return out;
 }
@@ -99,38 +99,8 @@ BENCHMARK(streamIntoModel)
 // benchmark), one model rebuild per 20-character chunk.
 QString longBlock(int kind)
 {
-    QString out;
-    const qsizetype size = 60 * 1024;
-    switch (kind) {
-    case 0:
-        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
-        for (int row = 1; out.size() < size; ++row)
-            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
-                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
-                   u") |\n"_s;
-        break;
-    case 1:
-        for (int item = 1; out.size() < size; ++item) {
-            out += u"- item "_s + QString::number(item) +
-                   u" says *something* about `code` and **bold** text\n"_s;
-            if (item % 5 == 0)
-                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
-        }
-        break;
-    case 2:
-        out = u"```cpp\n"_s;
-        for (int line = 1; out.size() < size; ++line)
-            out += u"    int value"_s + QString::number(line) + u" = compute(items[" + QString::number(line) +
-                   u"], *ptr, `tick`); // _note_ <b>\n"_s;
-        break;
-    default:
-        for (int line = 1; out.size() < size; ++line)
-            out +=
-                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
-        break;
-    }
-    out.truncate(size);
-    return out;
+    return rillmark::samples::SampleText::make(rillmark::samples::SampleText::kinds.at(size_t(kind)),
+                                               60 * 1024);
 }
 
 void streamLongBlock(benchmark::State &state)

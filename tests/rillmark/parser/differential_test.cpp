@@ -3,6 +3,7 @@
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/tree_dump.h"
+#include "samples/sample_text.h"
 #include "test_text.h"
 
 #include <QDir>
@@ -247,52 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LongBlocks, ::testing::Values("table", "list", "
 // text so far, and the completed tree the full parse of the whole text.
 QString growingBlock(const QString &kind, qsizetype size)
 {
-    quint32 seed = 20261215;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    QString out;
-    if (kind == u"table") {
-        out = u"| Step | Value | Notes |\n|:-----|------:|:-----:|\n"_s;
-        for (int row = 1; out.size() < size; ++row)
-            out += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
-                   u" | **measured** with `probe` and [link](https://example.com/"_s + QString::number(row) +
-                   u") |\n"_s;
-    } else if (kind == u"list") {
-        for (int item = 1; out.size() < size; ++item) {
-            out += u"- item "_s + QString::number(item) +
-                   u" says *something* about `code` and **bold** text\n"_s;
-            if (item % 5 == 0)
-                out += u"  - nested point "_s + QString::number(item) + u" with a [link](https://a.io)\n"_s;
-        }
-    } else if (kind == u"code") {
-        out = u"```cpp\n"_s;
-        for (int line = 1; out.size() < size; ++line)
-            out += u"    int value"_s + QString::number(line) + u" = compute(items["_s +
-                   QString::number(line) + u"], *ptr, `tick`); // _note_ <b>\n"_s;
-    } else if (kind == u"quote") {
-        for (int line = 1; out.size() < size; ++line)
-            out +=
-                u"> line "_s + QString::number(line) + u" of the quote, with *emphasis* and `code` in it\n"_s;
-    } else if (kind == u"emphasis") {
-        static const QString marks = u"*_`~ ab"_s;
-        while (out.size() < size)
-            out += next(60) == 0 ? QChar(u'\n') : marks[qsizetype(next(quint32(marks.size())))];
-    } else if (kind == u"fences") {
-        while (out.size() < size)
-            out += QString(qsizetype(3 + next(6)), next(4) == 0 ? u'~' : u'`') +
-                   (next(3) == 0 ? u"js"_s : QString()) + u'\n' + (next(2) == 0 ? u"x\n"_s : QString());
-    } else {
-        out = u"|a|b|c|d|e|f|g|h|\n|-|-|-|-|-|-|-|-|\n"_s;
-        while (out.size() < size) {
-            for (int cell = 0; cell < 8 + int(next(4)); ++cell)
-                out += u'|' + QString(qsizetype(next(3)), u'x');
-            out += next(8) == 0 ? u"\\|\n"_s : u"|\n"_s;
-        }
-    }
-    out.truncate(size);
-    return out;
+    const auto sample = samples::SampleText::named(kind);
+    return sample ? samples::SampleText::make(*sample, size) : QString();
 }
 
 class GrowingBlocks : public ::testing::TestWithParam<const char *> {};
@@ -300,6 +257,7 @@ class GrowingBlocks : public ::testing::TestWithParam<const char *> {};
 TEST_P(GrowingBlocks, StreamEqualsOneFullParse)
 {
     const QString text = growingBlock(QString::fromLatin1(GetParam()), 24 * 1024);
+    ASSERT_EQ(text.size(), 24 * 1024);
     QRandomGenerator random(17);
     for (int maxChunk : {7, 64}) {
         IncrementalStream stream;
