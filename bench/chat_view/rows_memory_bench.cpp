@@ -1,11 +1,12 @@
 // The heap a long conversation's rows hold, per row: the rows as read from the backend's records,
 // the shared transcript of them, the timeline's render items and the list model over both. Each
 // figure is the heap in use (malloc's count) that the step adds while the earlier steps' values
-// stay alive, divided by the rows.
+// stay alive, divided by the rows. Also the time the reader's pool of short texts adds per row.
 #include "demo/long_conversation.h"
 #include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
+#include "feature/chat/model/text_pool.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -57,8 +58,25 @@ void rowsHeap(benchmark::State &state)
     state.counters["model_B_per_row"] = model;
 }
 
+// What the reader's pool of short texts adds per row: eight lookups of texts the pool holds.
+void pooledTextsPerRow(benchmark::State &state)
+{
+    const QList<ChatMessage> rows = demo::longConversationRows(u"conversation-7f3a9c2e"_s, 10'000, 0);
+    TextPool &pool = TextPool::rows();
+    for (auto _ : state) {
+        for (const ChatMessage &row : rows) {
+            for (const std::optional<QString> *text :
+                 {&row.conversationId, &row.userId, &row.phase, &row.agentRuntimeEpoch, &row.agentType,
+                  &row.toolName, &row.rowKind, &row.durability})
+                benchmark::DoNotOptimize(pool.shared(*text));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * rows.size());
+}
+
 } // namespace
 
+BENCHMARK(pooledTextsPerRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(rowsHeap)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
