@@ -77,6 +77,13 @@ SharedRows::SharedRows(std::initializer_list<ChatMessage> rows)
     _root = build(std::move(ptrs));
 }
 
+SharedRows SharedRows::fromShared(std::vector<RowPtr> rows)
+{
+    SharedRows out;
+    out._root = build(std::move(rows));
+    return out;
+}
+
 qsizetype SharedRows::size() const
 {
     return _root ? _root->size : 0;

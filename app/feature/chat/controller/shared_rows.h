@@ -16,9 +16,13 @@
 namespace osvara::chat {
 
 class SharedRows {
+public:
+    // One row as the lists hold it; a list made of such pointers shares the rows with their source.
+    using RowPtr = std::shared_ptr<const ChatMessage>;
+
+private:
     struct Node;
     using NodePtr = std::shared_ptr<const Node>;
-    using RowPtr = std::shared_ptr<const ChatMessage>;
     // A node is never changed once a list holds it: every change copies the nodes on its path.
     struct Node {
         qsizetype size = 0; // rows below
@@ -126,12 +130,16 @@ public:
     // The rows of a plain list, each made a shared row.
     SharedRows(const QList<ChatMessage> &rows); // NOLINT(google-explicit-constructor): lists pass for rows
     SharedRows(std::initializer_list<ChatMessage> rows);
+    // A list of these rows, in this order, each shared with whatever else holds it.
+    static SharedRows fromShared(std::vector<RowPtr> rows);
 
     qsizetype size() const;
     qsizetype count() const { return size(); }
     qsizetype length() const { return size(); }
     bool isEmpty() const { return size() == 0; }
     const ChatMessage &at(qsizetype i) const;
+    // The row at place i as this list shares it.
+    const RowPtr &sharedAt(qsizetype i) const { return rowPtrAt(i); }
     const ChatMessage &operator[](qsizetype i) const { return at(i); }
     const ChatMessage &first() const { return at(0); }
     const ChatMessage &last() const { return at(size() - 1); }

@@ -4,6 +4,7 @@
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/json_read.h"
 #include "feature/chat/model/message_normalizers.h"
+#include "feature/chat/model/text_pool.h"
 #include "feature/chat/model/unique_time_id.h"
 
 #include <QSet>
@@ -526,6 +527,11 @@ ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, Record
     m.documentVersion = *version;
     if (const JsonValue details = row.value(u"errorDetails"_s); details.isMap())
         m.errorDetails = ChatMessageErrorDetails::fromJson(details.toMap());
+    // The short texts that most rows of a conversation repeat are held once.
+    TextPool &pool = TextPool::rows();
+    for (std::optional<QString> *text : {&m.conversationId, &m.userId, &m.phase, &m.agentRuntimeEpoch,
+                                         &m.agentType, &m.toolName, &m.rowKind, &m.durability})
+        *text = pool.shared(*text);
     return m;
 }
 

@@ -433,6 +433,36 @@ TEST(MessageRecordReader, InsertionOrderIsReadFromStoredRecordsOnly)
     EXPECT_EQ(read(row, RecordStrictness::lenient).streamInsertionOrder, std::nullopt);
 }
 
+TEST(MessageRecordReader, RowsShareTheShortTextsTheyRepeat)
+{
+    const char *first = R"({"_id":"a","conversationId":"conv-4b1f","userId":"user-9","phase":"commentary",
+        "agentRuntimeEpoch":"epoch-3","agentType":"assistant_thinking","toolName":"read_file",
+        "rowKind":"activity.tool","durability":"activity","toolCallId":"call-1",
+        "clientMessageId":"client-1","content":{"text":"Reading a"}})";
+    const char *second = R"({"_id":"b","conversationId":"conv-4b1f","userId":"user-9","phase":"commentary",
+        "agentRuntimeEpoch":"epoch-3","agentType":"assistant_thinking","toolName":"read_file",
+        "rowKind":"activity.tool","durability":"activity","toolCallId":"call-1",
+        "clientMessageId":"client-1","content":{"text":"Reading a"}})";
+    for (RecordStrictness strictness : bothStrictnesses) {
+        const ChatMessage a = read(first, strictness);
+        const ChatMessage b = read(second, strictness);
+        for (const auto field : {&ChatMessage::conversationId, &ChatMessage::userId, &ChatMessage::phase,
+                                 &ChatMessage::agentRuntimeEpoch, &ChatMessage::agentType,
+                                 &ChatMessage::toolName, &ChatMessage::rowKind, &ChatMessage::durability}) {
+            ASSERT_TRUE(a.*field && b.*field) << nameOf(strictness);
+            EXPECT_EQ(*(a.*field), *(b.*field));
+            EXPECT_EQ((a.*field)->constData(), (b.*field)->constData())
+                << (a.*field)->toStdString() << " is held twice";
+        }
+        EXPECT_EQ(a.conversationId, u"conv-4b1f"_s);
+        EXPECT_EQ(a.rowKind, u"activity.tool"_s);
+        EXPECT_EQ(a.toolName, u"read_file"_s);
+        // Ids and texts are the rows' own.
+        EXPECT_NE(a.clientMessageId->constData(), b.clientMessageId->constData());
+        EXPECT_EQ(a.toolCallId, b.toolCallId);
+    }
+}
+
 TEST(TimelineEventPayload, ReadsRealtimeEvents)
 {
     EXPECT_FALSE(TimelineEventPayload::fromDynamic(JsonValue(u"x"_s)).has_value());

@@ -19,16 +19,20 @@ bool rowContainsKey(const ChatMessage &row, const QString &key)
 
 ChatRenderItem ChatRenderItem::messageItem(ChatMessage row)
 {
+    return messageItem(std::make_shared<const ChatMessage>(std::move(row)));
+}
+
+ChatRenderItem ChatRenderItem::messageItem(SharedRows::RowPtr row)
+{
     ChatRenderItem item;
     item._kind = Kind::message;
-    item._key = messageRenderKey(row);
+    item._key = messageRenderKey(*row);
     item._anchorKey = item._key;
-    item._rows = {std::move(row)};
+    item._rows = SharedRows::fromShared({std::move(row)});
     return item;
 }
 
-ChatRenderItem ChatRenderItem::workGroup(QList<ChatMessage> rows, bool isActive,
-                                         std::optional<QString> turnKey)
+ChatRenderItem ChatRenderItem::workGroup(SharedRows rows, bool isActive, std::optional<QString> turnKey)
 {
     ChatRenderItem item;
     item._kind = Kind::workGroup;

@@ -2,7 +2,9 @@
 // ChatRenderItem: one entry of the drawn timeline. Either a message item (one row that stands on
 // its own: a user message, a final answer, an interactive ask, a scheduled result, a notice) or a
 // work group (the commentary, tool and activity rows of one assistant turn, shown under one
-// summary). A value; equal items draw the same.
+// summary). A value; equal items draw the same. Its rows are shared with the lists it was made
+// from, not copied.
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>
@@ -16,8 +18,9 @@ public:
     enum class Kind { message, workGroup };
 
     static ChatRenderItem messageItem(ChatMessage row);
+    static ChatRenderItem messageItem(SharedRows::RowPtr row);
     // rows in timeline order; turnKey is the render key of the row that opened the turn.
-    static ChatRenderItem workGroup(QList<ChatMessage> rows, bool isActive, std::optional<QString> turnKey);
+    static ChatRenderItem workGroup(SharedRows rows, bool isActive, std::optional<QString> turnKey);
 
     Kind kind() const { return _kind; }
     bool isWorkGroup() const { return _kind == Kind::workGroup; }
@@ -25,7 +28,7 @@ public:
     // The row of a message item; the first row of a work group.
     const ChatMessage &message() const { return _rows.first(); }
     // The one row of a message item; the grouped rows of a work group.
-    const QList<ChatMessage> &messages() const { return _rows; }
+    const SharedRows &messages() const { return _rows; }
 
     // Message item: the row's render key. Work group: "work-group-" and the turn key, else the
     // first row's render key, else "empty".
@@ -54,7 +57,7 @@ private:
     ChatRenderItem() = default;
 
     Kind _kind = Kind::message;
-    QList<ChatMessage> _rows;
+    SharedRows _rows;
     QString _key;
     QString _anchorKey;
     bool _isActive = false;

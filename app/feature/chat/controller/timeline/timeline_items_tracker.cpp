@@ -120,8 +120,10 @@ void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
         else
             *time = std::max(*time, t);
     }
-    // A segment that begins where a turn opens walks as it would within the whole list.
-    timeline_detail::appendRenderItems(_sortedTranscript, _tailStart, end, turnActive, false, _prefixItems);
+    // A segment that begins where a turn opens walks as it would within the whole list; its items
+    // share the transcript's rows.
+    timeline_detail::appendRenderItems(_messages, _sortedPlaces, _tailStart, end, turnActive, false,
+                                       _prefixItems);
     _tailStart = end;
 }
 

@@ -6,13 +6,15 @@ namespace osvara::chat {
 
 namespace {
 
+using RowPtr = SharedRows::RowPtr;
+
 // The final row among the pending ones, or -1. A running turn has one only when its last
 // explicit final answer is followed by no more work.
-qsizetype finalAssistantResultIndex(const QList<ChatMessage> &pending, bool running)
+qsizetype finalAssistantResultIndex(const std::vector<RowPtr> &pending, bool running)
 {
     bool laterWork = false;
-    for (qsizetype i = pending.size() - 1; i >= 0; --i) {
-        const ChatMessage &row = pending.at(i);
+    for (qsizetype i = qsizetype(pending.size()) - 1; i >= 0; --i) {
+        const ChatMessage &row = *pending[size_t(i)];
         if (isFinalAssistantResult(row, running)) {
             if (!running || !laterWork)
                 return i;
@@ -23,34 +25,30 @@ qsizetype finalAssistantResultIndex(const QList<ChatMessage> &pending, bool runn
     return -1;
 }
 
-void flushAssistantTurn(QList<ChatMessage> &pending, bool isActiveTurn, bool turnOpen,
+void flushAssistantTurn(std::vector<RowPtr> &pending, bool isActiveTurn, bool turnOpen,
                         const std::optional<QString> &turnKey, QList<ChatRenderItem> &out)
 {
-    if (pending.isEmpty())
+    if (pending.empty())
         return;
     const bool running = isActiveTurn && turnOpen;
     const qsizetype finalIndex = finalAssistantResultIndex(pending, running);
     if (finalIndex >= 0) {
-        QList<ChatMessage> work;
-        work.reserve(pending.size() - 1);
-        for (qsizetype i = 0; i < pending.size(); ++i) {
-            if (i != finalIndex)
-                work.append(pending.at(i));
-        }
-        if (!work.isEmpty())
-            out.append(ChatRenderItem::workGroup(std::move(work), false, turnKey));
-        out.append(ChatRenderItem::messageItem(pending.at(finalIndex)));
+        RowPtr final = pending[size_t(finalIndex)];
+        pending.erase(pending.begin() + finalIndex);
+        if (!pending.empty())
+            out.append(ChatRenderItem::workGroup(SharedRows::fromShared(std::move(pending)), false, turnKey));
+        out.append(ChatRenderItem::messageItem(std::move(final)));
     } else if (running) {
-        out.append(ChatRenderItem::workGroup(pending, true, turnKey));
+        out.append(ChatRenderItem::workGroup(SharedRows::fromShared(std::move(pending)), true, turnKey));
     } else {
-        QList<ChatMessage> work;
-        QList<ChatMessage> rest;
-        for (const ChatMessage &row : std::as_const(pending))
-            (isAssistantWorkMessage(row) ? work : rest).append(row);
-        if (!work.isEmpty())
-            out.append(ChatRenderItem::workGroup(std::move(work), false, turnKey));
-        for (const ChatMessage &row : std::as_const(rest))
-            out.append(ChatRenderItem::messageItem(row));
+        std::vector<RowPtr> work;
+        std::vector<RowPtr> rest;
+        for (RowPtr &row : pending)
+            (isAssistantWorkMessage(*row) ? work : rest).push_back(std::move(row));
+        if (!work.empty())
+            out.append(ChatRenderItem::workGroup(SharedRows::fromShared(std::move(work)), false, turnKey));
+        for (RowPtr &row : rest)
+            out.append(ChatRenderItem::messageItem(std::move(row)));
     }
     pending.clear();
 }
@@ -64,32 +62,34 @@ bool opensTurn(const ChatMessage &row)
     return row.sender == MessageSender::user || isInteractiveAskRow(row) || isStandaloneScheduledResult(row);
 }
 
+// rowAt(i) gives the shared row at place i; the items hold it as it is.
 template <typename RowAt>
 void appendRenderItemsOf(RowAt rowAt, qsizetype begin, qsizetype end, bool askTurnActive,
                          bool finalFlushActive, QList<ChatRenderItem> &out)
 {
-    QList<ChatMessage> pending;
+    std::vector<RowPtr> pending;
     bool turnOpen = false;
     std::optional<QString> turnKey;
     for (qsizetype i = begin; i < end; ++i) {
-        const ChatMessage &row = rowAt(i);
+        RowPtr shared = rowAt(i);
+        const ChatMessage &row = *shared;
         if (row.sender == MessageSender::user) {
             flushAssistantTurn(pending, false, turnOpen, turnKey, out);
-            out.append(ChatRenderItem::messageItem(row));
+            out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = true;
             turnKey = messageRenderKey(row);
         } else if (isInteractiveAskRow(row)) {
             flushAssistantTurn(pending, false, turnOpen, turnKey, out);
-            out.append(ChatRenderItem::messageItem(row));
+            out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = askTurnActive;
             turnKey = askTurnActive ? std::optional<QString>(messageRenderKey(row)) : std::nullopt;
         } else if (isStandaloneScheduledResult(row)) {
             flushAssistantTurn(pending, false, turnOpen, turnKey, out);
-            out.append(ChatRenderItem::messageItem(row));
+            out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = false;
             turnKey.reset();
         } else {
-            pending.append(row);
+            pending.push_back(std::move(shared));
         }
     }
     flushAssistantTurn(pending, finalFlushActive, turnOpen, turnKey, out);
@@ -98,15 +98,15 @@ void appendRenderItemsOf(RowAt rowAt, qsizetype begin, qsizetype end, bool askTu
 void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,
                        bool finalFlushActive, QList<ChatRenderItem> &out)
 {
-    appendRenderItemsOf([&](qsizetype i) -> const ChatMessage & { return rows.at(i); }, begin, end,
-                        askTurnActive, finalFlushActive, out);
+    appendRenderItemsOf([&](qsizetype i) { return std::make_shared<const ChatMessage>(rows.at(i)); }, begin,
+                        end, askTurnActive, finalFlushActive, out);
 }
 
-void appendRenderItems(const QList<const ChatMessage *> &rows, qsizetype begin, qsizetype end,
+void appendRenderItems(const SharedRows &rows, const QList<qsizetype> &places, qsizetype begin, qsizetype end,
                        bool askTurnActive, bool finalFlushActive, QList<ChatRenderItem> &out)
 {
-    appendRenderItemsOf([&](qsizetype i) -> const ChatMessage & { return *rows.at(i); }, begin, end,
-                        askTurnActive, finalFlushActive, out);
+    appendRenderItemsOf([&](qsizetype i) { return rows.sharedAt(places.at(i)); }, begin, end, askTurnActive,
+                        finalFlushActive, out);
 }
 
 } // namespace timeline_detail

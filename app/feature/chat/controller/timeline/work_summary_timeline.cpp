@@ -59,7 +59,9 @@ qint64 activitySequence(const ChatMessage &row)
     return sequence && *sequence >= 0 ? *sequence : 0;
 }
 
-QList<ChatMessage> mergeToolLifecycle(const QList<ChatMessage> &rows)
+namespace {
+
+template <typename Rows> QList<ChatMessage> mergeToolLifecycleOf(const Rows &rows)
 {
     struct Best {
         qint64 sequence;
@@ -87,9 +89,16 @@ QList<ChatMessage> mergeToolLifecycle(const QList<ChatMessage> &rows)
     return merged;
 }
 
-QList<WorkTimelineEntry> buildWorkTimeline(const QList<ChatMessage> &rows, bool groupActive)
+} // namespace
+
+QList<ChatMessage> mergeToolLifecycle(const QList<ChatMessage> &rows)
 {
-    const QList<ChatMessage> merged = mergeToolLifecycle(rows);
+    return mergeToolLifecycleOf(rows);
+}
+
+QList<WorkTimelineEntry> buildWorkTimeline(const SharedRows &rows, bool groupActive)
+{
+    const QList<ChatMessage> merged = mergeToolLifecycleOf(rows);
     qsizetype lastTool = -1;
     for (qsizetype i = 0; i < merged.size(); ++i) {
         if (isToolActivityMessage(merged.at(i)))
@@ -173,12 +182,16 @@ ToolSectionHeader toolSectionHeader(const WorkTimelineEntry &section)
 
 QString workSummaryRowText(const ChatMessage &row)
 {
-    const QString text = row.content.text.trimmed();
-    if (text.isEmpty())
+    // The ends are looked at in place: a tool step's text (which may be a streamed answer's) is
+    // copied only when the row shows it and it has blanks to cut.
+    const QString &whole = row.content.text;
+    const QStringView trimmed = QStringView(whole).trimmed();
+    if (trimmed.isEmpty())
         return {};
+    const auto text = [&] { return trimmed.size() == whole.size() ? whole : trimmed.toString(); };
     if (!isToolWorkMessage(row))
-        return text;
-    return timelineEventType(row).startsWith(u"work."_s) ? text : completedActivityText(row);
+        return text();
+    return timelineEventType(row).startsWith(u"work."_s) ? text() : completedActivityText(row);
 }
 
 } // namespace osvara::chat

@@ -3,6 +3,7 @@
 // of consecutive tool steps gathered into sections with one header each, every other row on its
 // own.
 #include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/controller/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ struct WorkTimelineEntry {
 };
 
 // The merged rows of a group as sections and rows.
-QList<WorkTimelineEntry> buildWorkTimeline(const QList<ChatMessage> &rows, bool groupActive);
+QList<WorkTimelineEntry> buildWorkTimeline(const SharedRows &rows, bool groupActive);
 
 // The header of a tool section.
 struct ToolSectionHeader {

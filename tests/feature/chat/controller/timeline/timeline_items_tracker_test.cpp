@@ -9,6 +9,7 @@
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <random>
@@ -140,8 +141,8 @@ TEST_P(TrackerHistories, EqualsTheFullRecomputationOverRandomHistories)
                 activity.clear();
             }
             const QList<ChatRenderItem> before = tracker.items();
-            const qsizetype kept =
-                tracker.update(sharedRows ? shared : SharedRows(messages), activity, active);
+            const SharedRows given = sharedRows ? shared : SharedRows(messages);
+            const qsizetype kept = tracker.update(given, activity, active);
             const QList<ChatRenderItem> expected = fullItems(messages, activity, active);
             ASSERT_EQ(tracker.items(), expected) << "history " << history << " step " << step;
             ASSERT_LE(kept, tracker.itemCount());
@@ -150,6 +151,15 @@ TEST_P(TrackerHistories, EqualsTheFullRecomputationOverRandomHistories)
             ASSERT_EQ(tracker.items().mid(0, kept), before.mid(0, kept))
                 << "history " << history << " step " << step;
             ASSERT_EQ(tracker.rowCount(), tracker.rows().size());
+            // The items before the last turn hold the shared transcript's own rows, not copies (a
+            // new list of equal rows leaves the kept items with the rows of the list they came from).
+            QSet<const ChatMessage *> transcriptRows;
+            for (const ChatMessage &row : given)
+                transcriptRows.insert(&row);
+            for (qsizetype i = 0; sharedRows && i < tracker.prefixItemCount(); ++i)
+                for (const ChatMessage &row : tracker.itemAt(i).messages())
+                    ASSERT_TRUE(transcriptRows.contains(&row))
+                        << "history " << history << " step " << step << " item " << i << " copies a row";
         }
     }
 }
@@ -333,8 +343,7 @@ TEST(ChatRenderItemModel, RebuiltItemsEqualToTheShownOnesAreHeldOnceNotTwice)
     model.update(c.messages, c.activity, true, u"conv"_s);
     ASSERT_EQ(model.rows().size(), model.tracker().itemCount());
     for (qsizetype i = 0; i < model.rows().size(); ++i)
-        EXPECT_EQ(model.rows().at(i).item.messages().constData(),
-                  model.tracker().itemAt(i).messages().constData())
+        EXPECT_TRUE(model.rows().at(i).item.messages().isSharedWith(model.tracker().itemAt(i).messages()))
             << "item " << i << " keeps rows of its own";
 }
 

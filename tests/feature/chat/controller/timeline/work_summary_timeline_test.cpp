@@ -178,5 +178,45 @@ TEST(WorkSummaryRowText, WorkTextToolTextOrNothing)
     EXPECT_EQ(workSummaryRowText(Row(u"c"_s).type(MessageType::text).text(u" **Plan** "_s)), u"**Plan**"_s);
 }
 
+// The row's text with its blanks cut at both ends, for commentary and "work." rows alike, and the
+// row's own string (no copy) when there is nothing to cut.
+struct RowTextCase {
+    const char *name;
+    QString text;
+    bool work; // a "work." row rather than commentary
+};
+
+class WorkSummaryRowTextEnds : public ::testing::TestWithParam<RowTextCase> {};
+
+TEST_P(WorkSummaryRowTextEnds, GivesTheTrimmedTextAndSharesAnUntrimmedOne)
+{
+    const RowTextCase &c = GetParam();
+    Row r(u"r"_s);
+    if (c.work)
+        r.meta(u"eventType"_s, u"work.note"_s);
+    else
+        r.type(MessageType::text);
+    r.text(c.text);
+    const QString text = workSummaryRowText(r);
+    EXPECT_EQ(text, c.text.trimmed());
+    EXPECT_EQ(text.isNull(), c.text.trimmed().isEmpty());
+    if (!text.isEmpty() && text.size() == c.text.size()) {
+        EXPECT_EQ(text.constData(), r.m.content.text.constData()) << "the text was copied";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WorkSummaryRowTextEnds,
+    ::testing::Values(RowTextCase{"Plain", u"# Plan\n\nRead the file."_s, false},
+                      RowTextCase{"TrailingLineBreak", u"First line\nsecond line\n"_s, false},
+                      RowTextCase{"LeadingBlanks", u"  \t indented"_s, false},
+                      RowTextCase{"BothEnds", u"\n **Plan** \n\n"_s, false},
+                      RowTextCase{"InnerBlanksOnly", u"a  b\n\nc"_s, false},
+                      RowTextCase{"OnlyBlanks", u" \n\t "_s, false}, RowTextCase{"Empty", QString(), false},
+                      RowTextCase{"OneCharacter", u"x"_s, false}, RowTextCase{"WorkPlain", u"Noted"_s, true},
+                      RowTextCase{"WorkBothEnds", u" Finished reading a \n"_s, true},
+                      RowTextCase{"WorkOnlyBlanks", u"\n"_s, true}),
+    [](const ::testing::TestParamInfo<RowTextCase> &param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace osvara::chat
