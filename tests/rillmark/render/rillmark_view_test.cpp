@@ -1,4 +1,5 @@
 #include "qml_test.h"
+#include "render/block_items_model.h"
 #include "render/inline_object_source.h"
 #include "render/rillmark_document.h"
 #include "wait.h"
@@ -10,6 +11,7 @@
 #include <QQuickImageProvider>
 #include <QQuickItemGrabResult>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +74,40 @@ TEST_F(RillmarkView, TableCellsFollowTheirColumnsAlignment)
     // The short row shows empty cells up to the header's length.
     EXPECT_EQ(cells[5]->property("text").toString(), QString());
     EXPECT_EQ(all(u"tableHeaderCell"_s).size(), 3);
+}
+
+// A row is its cells' texts, one per column, padded, with no box or model of its own.
+TEST_F(RillmarkView, TableRowsAreTheirCellsTexts)
+{
+    QString markdown = u"| Step | Value | Notes |\n|:--|--:|:-:|\n"_s;
+    for (int row = 1; row <= 12; ++row)
+        markdown += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                    u" | **measured** with `probe` |\n"_s;
+    show(markdown);
+    const auto rows = all(u"tableRow"_s);
+    ASSERT_EQ(rows.size(), 13);
+    for (QQuickItem *row : rows) {
+        const bool header = row == rows.first();
+        QList<QQuickItem *> cells;
+        for (QQuickItem *child : row->childItems())
+            if (!child->inherits("QQuickRepeater"))
+                cells << child;
+        ASSERT_EQ(cells.size(), 3);
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            EXPECT_EQ(cells[k]->objectName(), header ? u"tableHeaderCell"_s : u"tableCell"_s);
+            EXPECT_DOUBLE_EQ(cells[k]->x(), double(k) * cells[0]->width());
+            EXPECT_GT(cells[k]->property("leftPadding").toReal(), 0);
+        }
+    }
+    // The header's cells are the table's only model of its own; the rows come from the document's.
+    int models = 0;
+    std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+        models += int(item->findChildren<rillmark::BlockItemsModel *>(Qt::FindDirectChildrenOnly).size());
+        for (QQuickItem *child : item->childItems())
+            count(child);
+    };
+    count(all(u"tableBlock"_s).value(0));
+    EXPECT_EQ(models, 1);
 }
 
 TEST_F(RillmarkView, TableCopyMenuPutsTheChosenFormatOnTheClipboard)
