@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Qt.labs.qmlmodels
 import Rillmark
 
 // A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item. The items
@@ -40,12 +41,30 @@ BlockColumn {
                 spacing: 4
                 Repeater {
                     model: listItem.entry.children
-                    delegate: Loader {
-                        required property var entry
-                        width: itemBlocks.width
-                        // Made with its block, so the block view is made once, for the block's kind.
-                        Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
-                        onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                    // A paragraph, an item's usual child, is its text itself; other blocks get a
+                    // block view, made once, for the block's kind.
+                    delegate: DelegateChooser {
+                        role: "kind"
+                        DelegateChoice {
+                            roleValue: "paragraph"
+                            delegate: BlockText {
+                                required property var entry
+                                width: itemBlocks.width
+                                html: entry.html
+                                settled: entry.settled || 0
+                                steady: entry.steady !== undefined ? entry.steady : -1
+                                objects: entry.objects || []
+                                view: list.view
+                            }
+                        }
+                        DelegateChoice {
+                            delegate: Loader {
+                                required property var entry
+                                width: itemBlocks.width
+                                Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
+                                onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                            }
+                        }
                     }
                 }
             }

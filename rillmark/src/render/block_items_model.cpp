@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace rillmark {
+namespace {
+
+// The kind of a block entry; other entries (a table row's cells, a code piece) have none.
+QString kindOf(const QVariant &entry)
+{
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return {};
+    return static_cast<const QVariantMap *>(entry.constData())->value(u"kind"_s).toString();
+}
+
+} // namespace
 
 BlockItemsModel::BlockItemsModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -13,14 +26,16 @@ int BlockItemsModel::rowCount(const QModelIndex &parent) const
 
 QVariant BlockItemsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != EntryRole || !index.isValid() || index.row() >= int(_items.size()))
+    if (!index.isValid() || index.row() >= int(_items.size()))
         return {};
-    return _items[index.row()];
+    if (role == KindRole)
+        return kindOf(_items[index.row()]);
+    return role == EntryRole ? _items[index.row()] : QVariant();
 }
 
 QHash<int, QByteArray> BlockItemsModel::roleNames() const
 {
-    return {{EntryRole, "entry"}};
+    return {{EntryRole, "entry"}, {KindRole, "kind"}};
 }
 
 void BlockItemsModel::setItems(const QVariantList &items, qsizetype unchanged)
@@ -44,8 +59,17 @@ void BlockItemsModel::replaceFrom(qsizetype from, const QVariantList &tail, qsiz
         const QVariant &entry = tail[tailFrom + i - from];
         if (_items[i] == entry)
             continue;
-        _items[i] = entry;
         changed = true;
+        if (kindOf(_items[i]) != kindOf(entry)) {
+            beginRemoveRows({}, int(i), int(i));
+            _items.removeAt(i);
+            endRemoveRows();
+            beginInsertRows({}, int(i), int(i));
+            _items.insert(i, entry);
+            endInsertRows();
+            continue;
+        }
+        _items[i] = entry;
         emit dataChanged(index(int(i)), index(int(i)), {EntryRole});
     }
     if (before > common) {

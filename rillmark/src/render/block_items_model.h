@@ -9,7 +9,9 @@ namespace rillmark {
 // The parts of one block (list items, quote children, table rows, code line chunks) as a list model
 // that a Repeater draws: a new list is compared with the last one by index, so unchanged parts keep
 // their delegates, a changed part is updated by dataChanged and new parts are inserted. A growing
-// block re-lays out only its changed tail instead of rebuilding every delegate.
+// block re-lays out only its changed tail instead of rebuilding every delegate. A block entry's kind is
+// a role of its own, so a view can pick its delegate by kind; an entry that changes kind is removed and
+// inserted again, so its delegate is made for the new kind.
 class BlockItemsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +19,7 @@ class BlockItemsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
-    enum Role { EntryRole = Qt::UserRole + 1 };
+    enum Role { EntryRole = Qt::UserRole + 1, KindRole };
 
     explicit BlockItemsModel(QObject *parent = nullptr);
 

@@ -74,6 +74,39 @@ TEST(BlockItemsModel, ATailAfterKeptEntriesSignalsOnlyWhereItDiffers)
     EXPECT_EQ(model.items(), (QVariantList{u"a"_s}));
 }
 
+// A block entry that changes its kind is replaced, so that a view choosing its delegate by kind makes
+// one for the new kind; one that keeps its kind is updated in place.
+TEST(BlockItemsModel, AnEntryThatChangesKindIsRemovedAndInsertedAgain)
+{
+    const auto block = [](const QString &kind, const QString &html) {
+        return QVariant(QVariantMap{{u"kind"_s, kind}, {u"html"_s, html}});
+    };
+    BlockItemsModel model;
+    model.setItems({block(u"paragraph"_s, u"a"_s), block(u"paragraph"_s, u"b"_s)});
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), u"paragraph"_s);
+    EXPECT_EQ(model.roleNames().value(BlockItemsModel::KindRole), "kind");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.setItems({block(u"paragraph"_s, u"a2"_s), block(u"heading"_s, u"b"_s)});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(model.count(), 2);
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), u"heading"_s);
+    // Entries without a kind (a row's cells) have none and are updated in place.
+    model.setItems({QVariant(QVariantList{u"x"_s}), QVariant(QVariantList{u"y"_s})});
+    model.setItems({QVariant(QVariantList{u"x"_s}), QVariant(QVariantList{u"z"_s})});
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), QString());
+    EXPECT_EQ(changed.last()[0].toModelIndex().row(), 1);
+}
+
 struct SplitCase {
     const char *name;
     QString html;

@@ -229,6 +229,47 @@ TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
     EXPECT_EQ(texts(u"codeLanguage"_s), (QStringList{u"klingon"_s, u"Plain text"_s}));
 }
 
+// A list item's paragraph is its text itself, with no block view or loader of its own, and it keeps
+// that text while the item grows.
+TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
+{
+    QQuickItem *root = load(kView);
+    ASSERT_NE(root, nullptr);
+    auto *view = find<QQuickItem>(u"view"_s);
+    view->setProperty("useMarkdown", false);
+    auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+    ASSERT_NE(doc, nullptr);
+    doc->append(u"- one **bold**\n- two"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    QQuickItem *list = all(u"listBlock"_s).value(0);
+    ASSERT_NE(list, nullptr);
+    const auto loaders = [&] {
+        int count = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            count += item->inherits("QQuickLoader") ? 1 : 0;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return count;
+    };
+    const auto before = visualDescendants(list, u"blockText"_s);
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_TRUE(visualDescendants(list, u"block-paragraph"_s).isEmpty());
+    EXPECT_EQ(loaders(), 0);
+
+    doc->append(u" and *three*\n- four\n"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    const auto after = visualDescendants(list, u"blockText"_s);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_TRUE(after[1]->property("text").toString().contains(u"three"_s));
+    EXPECT_EQ(loaders(), 0);
+}
+
 TEST_F(RillmarkView, QuoteShowsEveryChildBlock)
 {
     show(u"> Before\n> - one\n> - two\n>\n> ```js\n> let x = 1\n> ```\n"_s);
