@@ -20,24 +20,24 @@ BlockColumn {
         // The document's model of the items: a growing list updates its last item, the others stay as
         // they are.
         model: list.blockData.items
-        delegate: Row {
+        // The item is its marker, 24 wide, holding the column of its blocks 6 past its end: two items
+        // per list item besides its blocks.
+        delegate: Text {
             id: listItem
             required property var entry
-            width: list.width
-            spacing: 6
-            Text {
-                objectName: "listMarker"
-                width: 24
-                horizontalAlignment: Text.AlignRight
-                text: listItem.entry.marker
-                color: list.view.textColor
-                font.family: list.view.fontFamily
-                font.pixelSize: list.view.fontPixelSize
-                lineHeight: list.view.bodyLineFactor
-            }
+            objectName: "listMarker"
+            width: 24
+            height: Math.max(implicitHeight, itemBlocks.height)
+            horizontalAlignment: Text.AlignRight
+            text: entry.marker
+            color: list.view.textColor
+            font.family: list.view.fontFamily
+            font.pixelSize: list.view.fontPixelSize
+            lineHeight: list.view.bodyLineFactor
             Column {
                 id: itemBlocks
-                width: listItem.width - 30
+                x: 30
+                width: list.width - 30
                 spacing: 4
                 Repeater {
                     model: listItem.entry.children

@@ -229,8 +229,8 @@ TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
     EXPECT_EQ(texts(u"codeLanguage"_s), (QStringList{u"klingon"_s, u"Plain text"_s}));
 }
 
-// A list item's paragraph is its text itself, with no block view or loader of its own, and it keeps
-// that text while the item grows.
+// A list item is its marker holding its blocks; its paragraph is its text itself, with no block view
+// or loader of its own, and it keeps that text while the item grows.
 TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
 {
     QQuickItem *root = load(kView);
@@ -258,6 +258,13 @@ TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
     ASSERT_EQ(before.size(), 2);
     EXPECT_TRUE(visualDescendants(list, u"block-paragraph"_s).isEmpty());
     EXPECT_EQ(loaders(), 0);
+    // An item is its marker, which holds the item's blocks.
+    const auto markers = visualDescendants(list, u"listMarker"_s);
+    ASSERT_EQ(markers.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(markers[k]->parentItem(), list);
+        EXPECT_EQ(visualDescendants(markers[k], u"blockText"_s), QList<QQuickItem *>{before[k]});
+    }
 
     doc->append(u" and *three*\n- four\n"_s);
     doc->flush();
