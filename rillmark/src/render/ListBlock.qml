@@ -16,6 +16,13 @@ BlockColumn {
     viewport: view
     viewportTop: view ? view.visibleTop : -1e9
     viewportBottom: view ? view.visibleBottom : 1e9
+    // A burst of new items is made a few per frame, so that no frame makes more than fit in it.
+    readonly property var itemsModel: blockData.items && blockData.items.nextFrame ? blockData.items : null
+    onItemsModelChanged: if (itemsModel) itemsModel.newPerFrame = 3
+    Connections {
+        target: list.itemsModel && list.itemsModel.waitsForFrame ? list.Window.window : null
+        function onFrameSwapped() { list.itemsModel.nextFrame() }
+    }
     Repeater {
         // The document's model of the items: a growing list updates its last item, the others stay as
         // they are.

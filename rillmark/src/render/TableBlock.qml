@@ -53,6 +53,14 @@ Column {
 
     spacing: 4
 
+    // A burst of new rows is made a few per frame, so that no frame makes more than fit in it.
+    readonly property var rowsModel: blockData.rows && blockData.rows.nextFrame ? blockData.rows : null
+    onRowsModelChanged: if (rowsModel) rowsModel.newPerFrame = 2
+    Connections {
+        target: table.rowsModel && table.rowsModel.waitsForFrame ? table.Window.window : null
+        function onFrameSwapped() { table.rowsModel.nextFrame() }
+    }
+
     Timer { id: resetTimer; interval: 2000; onTriggered: table.copied = false }
 
     Item {

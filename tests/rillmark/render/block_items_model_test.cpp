@@ -107,6 +107,56 @@ TEST(BlockItemsModel, AnEntryThatChangesKindIsRemovedAndInsertedAgain)
     EXPECT_EQ(changed.last()[0].toModelIndex().row(), 1);
 }
 
+// With a budget per frame, a model that shows entries shows that many new ones per frame and keeps the
+// rest waiting; a new list replaces what waits; an empty model shows what it is first given at once.
+TEST(BlockItemsModel, NewEntriesBeyondTheFramesBudgetWaitForTheNextFrames)
+{
+    const auto entries = [](int from, int to) {
+        QVariantList out;
+        for (int i = from; i < to; ++i)
+            out << QString::number(i);
+        return out;
+    };
+    BlockItemsModel model;
+    model.setNewPerFrame(2);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setItems(entries(0, 5));
+    EXPECT_EQ(model.count(), 5);
+    EXPECT_TRUE(model.waitingEntries().isEmpty());
+    model.nextFrame();
+    EXPECT_FALSE(model.waitsForFrame());
+
+    model.setItems(entries(0, 10));
+    EXPECT_EQ(model.count(), 7);
+    EXPECT_EQ(model.waitingEntries(), entries(7, 10));
+    EXPECT_TRUE(model.waitsForFrame());
+    model.setItems(entries(0, 11)); // the same frame: nothing more is shown, the new list waits
+    EXPECT_EQ(model.count(), 7);
+    EXPECT_EQ(model.waitingEntries(), entries(7, 11));
+
+    model.nextFrame();
+    EXPECT_EQ(model.items(), entries(0, 9));
+    model.setTail(9, {u"9"_s, u"x"_s});
+    EXPECT_EQ(model.count(), 9);
+    EXPECT_EQ(model.waitingEntries(), (QVariantList{u"9"_s, u"x"_s}));
+    model.nextFrame();
+    EXPECT_EQ(model.items(), (entries(0, 9) + QVariantList{u"9"_s, u"x"_s}));
+    EXPECT_TRUE(model.waitsForFrame()); // made entries in this frame
+    model.nextFrame();
+    EXPECT_FALSE(model.waitsForFrame());
+    // Every insertion held at most the frame's budget, beside the first fill.
+    ASSERT_EQ(inserted.size(), 4);
+    for (qsizetype i = 1; i < inserted.size(); ++i)
+        EXPECT_LE(inserted[i][2].toInt() - inserted[i][1].toInt() + 1, 2) << i;
+
+    // A shorter list drops what waits.
+    model.setItems(entries(0, 14));
+    ASSERT_FALSE(model.waitingEntries().isEmpty());
+    model.setItems(entries(0, 3));
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_TRUE(model.waitingEntries().isEmpty());
+}
+
 struct SplitCase {
     const char *name;
     QString html;

@@ -277,6 +277,59 @@ TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
     EXPECT_EQ(loaders(), 0);
 }
 
+// A list that grows by many items at once makes a few of them per frame until all show; so does a
+// table's rows.
+TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)
+{
+    for (const char *kind : {"list", "table"}) {
+        SCOPED_TRACE(kind);
+        const bool list = QByteArray(kind) == "list";
+        QQuickItem *root = load(kView);
+        ASSERT_NE(root, nullptr);
+        auto *view = find<QQuickItem>(u"view"_s);
+        view->setProperty("useMarkdown", false);
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        ASSERT_NE(doc, nullptr);
+        const auto line = [&](int k) -> QString {
+            if (list)
+                return u"- item "_s + QString::number(k) + u'\n';
+            return u"| row "_s + QString::number(k) + u" | "_s + QString::number(k) + u" |\n"_s;
+        };
+        QString first = list ? QString() : u"| a | b |\n|---|---|\n"_s;
+        for (int k = 0; k < 2; ++k)
+            first += line(k);
+        doc->append(first);
+        doc->flush();
+        QCoreApplication::processEvents();
+        QQuickItem *block = all(list ? u"listBlock"_s : u"tableBlock"_s).value(0);
+        ASSERT_NE(block, nullptr);
+        auto *model = qobject_cast<rillmark::BlockItemsModel *>(
+            block->property(list ? "itemsModel" : "rowsModel").value<QObject *>());
+        ASSERT_NE(model, nullptr);
+        const int perFrame = model->newPerFrame();
+        ASSERT_GT(perFrame, 0);
+        // New rows made for each frame: between two frames' synchronizations.
+        QList<int> made{0};
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [&](const QModelIndex &, int from, int to) { made.last() += to - from + 1; });
+        QObject::connect(
+            &window(), &QQuickWindow::beforeSynchronizing, model, [&] { made << 0; }, Qt::DirectConnection);
+        QString burst;
+        for (int k = 2; k < 14; ++k)
+            burst += line(k);
+        doc->append(burst);
+        doc->flush();
+        ASSERT_TRUE(osvara::test::waitFor([&] { return model->count() == 14 && !model->waitsForFrame(); }));
+        EXPECT_GT(made.size(), 12 / perFrame);
+        for (int n : made)
+            EXPECT_LE(n, perFrame) << ::testing::PrintToString(made);
+        const QString name = list ? u"listMarker"_s : u"tableCell"_s;
+        EXPECT_EQ(visualDescendants(block, name).size(), list ? 14 : 28);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(RillmarkView, QuoteShowsEveryChildBlock)
 {
     show(u"> Before\n> - one\n> - two\n>\n> ```js\n> let x = 1\n> ```\n"_s);
