@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Qt.labs.qmlmodels
 import Rillmark
 
 // A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item. The items
@@ -15,37 +16,62 @@ BlockColumn {
     viewport: view
     viewportTop: view ? view.visibleTop : -1e9
     viewportBottom: view ? view.visibleBottom : 1e9
+    // A burst of new items is made a few per frame, so that no frame makes more than fit in it.
+    readonly property var itemsModel: blockData.items && blockData.items.nextFrame ? blockData.items : null
+    onItemsModelChanged: if (itemsModel) itemsModel.newPerFrame = 3
+    Connections {
+        target: list.itemsModel && list.itemsModel.waitsForFrame ? list.Window.window : null
+        function onFrameSwapped() { list.itemsModel.nextFrame() }
+    }
     Repeater {
         // The document's model of the items: a growing list updates its last item, the others stay as
         // they are.
         model: list.blockData.items
-        delegate: Row {
+        // The item is its marker, 24 wide, holding the column of its blocks 6 past its end: two items
+        // per list item besides its blocks.
+        delegate: Text {
             id: listItem
             required property var entry
-            width: list.width
-            spacing: 6
-            Text {
-                objectName: "listMarker"
-                width: 24
-                horizontalAlignment: Text.AlignRight
-                text: listItem.entry.marker
-                color: list.view.textColor
-                font.family: list.view.fontFamily
-                font.pixelSize: list.view.fontPixelSize
-                lineHeight: list.view.bodyLineFactor
-            }
+            objectName: "listMarker"
+            width: 24
+            height: Math.max(implicitHeight, itemBlocks.height)
+            horizontalAlignment: Text.AlignRight
+            text: entry.marker
+            color: list.view.textColor
+            font.family: list.view.fontFamily
+            font.pixelSize: list.view.fontPixelSize
+            lineHeight: list.view.bodyLineFactor
             Column {
                 id: itemBlocks
-                width: listItem.width - 30
+                x: 30
+                width: list.width - 30
                 spacing: 4
                 Repeater {
                     model: listItem.entry.children
-                    delegate: Loader {
-                        required property var entry
-                        width: itemBlocks.width
-                        // Made with its block, so the block view is made once, for the block's kind.
-                        Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
-                        onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                    // A paragraph, an item's usual child, is its text itself; other blocks get a
+                    // block view, made once, for the block's kind.
+                    delegate: DelegateChooser {
+                        role: "kind"
+                        DelegateChoice {
+                            roleValue: "paragraph"
+                            delegate: BlockText {
+                                required property var entry
+                                width: itemBlocks.width
+                                html: entry.html
+                                settled: entry.settled || 0
+                                steady: entry.steady !== undefined ? entry.steady : -1
+                                objects: entry.objects || []
+                                view: list.view
+                            }
+                        }
+                        DelegateChoice {
+                            delegate: Loader {
+                                required property var entry
+                                width: itemBlocks.width
+                                Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
+                                onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                            }
+                        }
                     }
                 }
             }

@@ -6,7 +6,7 @@ import Rillmark
 // A table: the copy menu at the end of the line, then the header and body rows with aligned cells,
 // columns sized to the width and scrolling sideways when they do not fit. A cell's entry is its rich
 // text, or {html, objects} when chips or images are drawn in it. The view's selection reads the
-// rows ("tableRow") and their cell texts, each the child of a box as wide as its column.
+// rows ("tableRow") and their cell texts, each as wide as its column inside its padding.
 Column {
     id: table
     property var blockData: ({})
@@ -52,6 +52,14 @@ Column {
     }
 
     spacing: 4
+
+    // A burst of new rows is made a few per frame, so that no frame makes more than fit in it.
+    readonly property var rowsModel: blockData.rows && blockData.rows.nextFrame ? blockData.rows : null
+    onRowsModelChanged: if (rowsModel) rowsModel.newPerFrame = 2
+    Connections {
+        target: table.rowsModel && table.rowsModel.waitsForFrame ? table.Window.window : null
+        function onFrameSwapped() { table.rowsModel.nextFrame() }
+    }
 
     Timer { id: resetTimer; interval: 2000; onTriggered: table.copied = false }
 
@@ -136,34 +144,31 @@ Column {
                         objectName: "tableRow"
                         Repeater {
                             model: BlockItemsModel { items: table.blockData.headers || [] }
-                            delegate: Item {
-                                id: headerCell
+                            delegate: Text {
+                                id: headerText
                                 required property var entry
                                 required property int index
                                 readonly property bool hasObjects: typeof entry === "object" && entry !== null
+                                readonly property string source: hasObjects ? entry.html : (entry || "")
+                                objectName: "tableHeaderCell"
+                                property Item overlays: null
+                                readonly property var objects: hasObjects ? entry.objects : null
+                                onObjectsChanged: table.nameObjects(headerText, objects)
+                                Component.onCompleted: if (objects) table.nameObjects(headerText, objects)
                                 width: table.columnWidth
-                                height: headerText.implicitHeight + 2 * table.padY
-                                Text {
-                                    id: headerText
-                                    objectName: "tableHeaderCell"
-                                    property Item overlays: null
-                                    readonly property var objects: headerCell.hasObjects ? headerCell.entry.objects : null
-                                    onObjectsChanged: table.nameObjects(headerText, objects)
-                                    Component.onCompleted: if (objects) table.nameObjects(headerText, objects)
-                                    x: table.padX; y: table.padY
-                                    width: parent.width - 2 * table.padX
-                                    text: headerCell.hasObjects ? headerCell.entry.html : headerCell.entry
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    horizontalAlignment: table.alignmentOf(headerCell.index)
-                                    color: table.view.textColor
-                                    font.family: table.view.fontFamily
-                                    font.letterSpacing: table.view.letterSpacing
-                                    font.pixelSize: table.cellFontSize
-                                    font.weight: Font.DemiBold
-                                    lineHeight: table.cellLineHeight
-                                    onLinkActivated: link => table.view.activate(link)
-                                }
+                                leftPadding: table.padX; rightPadding: table.padX
+                                topPadding: table.padY; bottomPadding: table.padY
+                                text: source
+                                textFormat: Text.RichText
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: table.alignmentOf(index)
+                                color: table.view.textColor
+                                font.family: table.view.fontFamily
+                                font.letterSpacing: table.view.letterSpacing
+                                font.pixelSize: table.cellFontSize
+                                font.weight: Font.DemiBold
+                                lineHeight: table.cellLineHeight
+                                onLinkActivated: link => table.view.activate(link)
                             }
                         }
                     }
@@ -173,6 +178,7 @@ Column {
                     // row only.
                     model: table.blockData.rows
                     // The rule above the row, then the row: a plain item, as a Column would stack them.
+                    // A row's cells are its texts themselves, padded, one per column.
                     delegate: Item {
                         id: bodyLine
                         required property var entry
@@ -183,36 +189,32 @@ Column {
                             id: bodyRow
                             objectName: "tableRow"
                             y: 1
-                            property var cells: bodyLine.entry
                             Repeater {
-                                model: BlockItemsModel { items: bodyRow.cells }
-                                delegate: Item {
-                                    id: bodyCell
-                                    required property var entry
+                                model: table.columns
+                                delegate: Text {
+                                    id: cellText
                                     required property int index
+                                    readonly property var entry: bodyLine.entry[index]
                                     readonly property bool hasObjects: typeof entry === "object" && entry !== null
+                                    readonly property string source: hasObjects ? entry.html : (entry || "")
+                                    objectName: "tableCell"
+                                    property Item overlays: null
+                                    readonly property var objects: hasObjects ? entry.objects : null
+                                    onObjectsChanged: table.nameObjects(cellText, objects)
+                                    Component.onCompleted: if (objects) table.nameObjects(cellText, objects)
                                     width: table.columnWidth
-                                    height: Math.max(cellText.implicitHeight + 2 * table.padY, 1)
-                                    Text {
-                                        id: cellText
-                                        objectName: "tableCell"
-                                        property Item overlays: null
-                                        readonly property var objects: bodyCell.hasObjects ? bodyCell.entry.objects : null
-                                        onObjectsChanged: table.nameObjects(cellText, objects)
-                                        Component.onCompleted: if (objects) table.nameObjects(cellText, objects)
-                                        x: table.padX; y: table.padY
-                                        width: parent.width - 2 * table.padX
-                                        text: bodyCell.hasObjects ? bodyCell.entry.html : bodyCell.entry
-                                        textFormat: Text.RichText
-                                        wrapMode: Text.Wrap
-                                        horizontalAlignment: table.alignmentOf(bodyCell.index)
-                                        color: table.view.textColor
-                                        font.family: table.view.fontFamily
-                                        font.letterSpacing: table.view.letterSpacing
-                                        font.pixelSize: table.cellFontSize
-                                        lineHeight: table.cellLineHeight
-                                        onLinkActivated: link => table.view.activate(link)
-                                    }
+                                    leftPadding: table.padX; rightPadding: table.padX
+                                    topPadding: table.padY; bottomPadding: table.padY
+                                    text: source
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: table.alignmentOf(index)
+                                    color: table.view.textColor
+                                    font.family: table.view.fontFamily
+                                    font.letterSpacing: table.view.letterSpacing
+                                    font.pixelSize: table.cellFontSize
+                                    lineHeight: table.cellLineHeight
+                                    onLinkActivated: link => table.view.activate(link)
                                 }
                             }
                         }

@@ -9,15 +9,22 @@ namespace rillmark {
 // The parts of one block (list items, quote children, table rows, code line chunks) as a list model
 // that a Repeater draws: a new list is compared with the last one by index, so unchanged parts keep
 // their delegates, a changed part is updated by dataChanged and new parts are inserted. A growing
-// block re-lays out only its changed tail instead of rebuilding every delegate.
+// block re-lays out only its changed tail instead of rebuilding every delegate. A block entry's kind is
+// a role of its own, so a view can pick its delegate by kind; an entry that changes kind is removed and
+// inserted again, so its delegate is made for the new kind. With `newPerFrame` set, a model that shows
+// entries shows no more than that many new ones per frame: the rest wait, and `nextFrame()` (called once
+// per frame while `waitsForFrame` holds) shows the next of them, so a burst of new parts spreads over
+// frames. What an empty model is first given shows at once.
 class BlockItemsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY countChanged FINAL) // notified with count
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(int newPerFrame READ newPerFrame WRITE setNewPerFrame NOTIFY newPerFrameChanged FINAL)
+    Q_PROPERTY(bool waitsForFrame READ waitsForFrame NOTIFY waitsForFrameChanged FINAL)
 
 public:
-    enum Role { EntryRole = Qt::UserRole + 1 };
+    enum Role { EntryRole = Qt::UserRole + 1, KindRole };
 
     explicit BlockItemsModel(QObject *parent = nullptr);
 
@@ -34,15 +41,32 @@ public:
     // so a growing block's settled parts cost nothing. `kept` past the shown entries keeps them all.
     void setTail(qsizetype kept, const QVariantList &tail);
     int count() const { return int(_items.size()); }
+    // Entries given but not shown yet.
+    const QVariantList &waitingEntries() const { return _waiting; }
+
+    // New entries shown per frame; 0 shows every one at once.
+    int newPerFrame() const { return _newPerFrame; }
+    void setNewPerFrame(int count);
+    // Entries were made in this frame or wait for a later one.
+    bool waitsForFrame() const { return _madeThisFrame > 0 || !_waiting.isEmpty(); }
+    // A frame began: the next waiting entries are shown.
+    Q_INVOKABLE void nextFrame();
 
 signals:
     void countChanged();
+    void newPerFrameChanged();
+    void waitsForFrameChanged();
 
 private:
     // Entries from `from` on become `tail`: changed ones are updated, the rest removed or inserted.
     void replaceFrom(qsizetype from, const QVariantList &tail, qsizetype tailFrom);
+    // Shows the first waiting entries this frame still has room for.
+    void showWaiting();
 
     QVariantList _items;
+    QVariantList _waiting; // given after _items, not shown yet
+    int _newPerFrame = 0;
+    int _madeThisFrame = 0;
 };
 
 } // namespace rillmark

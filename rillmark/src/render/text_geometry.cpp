@@ -29,8 +29,11 @@ QTextOption::WrapMode wrapOf(int textWrapMode)
 
 TextGeometry::TextGeometry(const QQuickItem &text)
     : _source(text.property("text").toString()), _font(text.property("font").value<QFont>()),
-      _width(text.width()), _lineHeight(text.property("lineHeight").toReal()),
-      _wrapMode(text.property("wrapMode").toInt()), _alignment(text.property("horizontalAlignment").toInt()),
+      _itemWidth(text.width()),
+      _width(text.width() - text.property("leftPadding").toReal() - text.property("rightPadding").toReal()),
+      _origin(text.property("leftPadding").toReal(), text.property("topPadding").toReal()),
+      _lineHeight(text.property("lineHeight").toReal()), _wrapMode(text.property("wrapMode").toInt()),
+      _alignment(text.property("horizontalAlignment").toInt()),
       _designMetrics(text.property("renderType").toInt() != 1), // Text.NativeRendering
       _doc(std::make_unique<QTextDocument>())
 {
@@ -38,9 +41,9 @@ TextGeometry::TextGeometry(const QQuickItem &text)
 }
 
 TextGeometry::TextGeometry(const QString &html, const QQuickItem &like)
-    : _source(html), _font(like.property("font").value<QFont>()), _width(like.width()),
-      _lineHeight(like.property("lineHeight").toReal()), _wrapMode(like.property("wrapMode").toInt()),
-      _alignment(like.property("horizontalAlignment").toInt()),
+    : _source(html), _font(like.property("font").value<QFont>()), _itemWidth(like.width()),
+      _width(like.width()), _lineHeight(like.property("lineHeight").toReal()),
+      _wrapMode(like.property("wrapMode").toInt()), _alignment(like.property("horizontalAlignment").toInt()),
       _designMetrics(like.property("renderType").toInt() != 1), _doc(std::make_unique<QTextDocument>())
 {
     layOut();
@@ -72,7 +75,7 @@ void TextGeometry::layOut()
 
 bool TextGeometry::matches(const QQuickItem &text) const
 {
-    return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _width + 1) &&
+    return text.property("text").toString() == _source && qFuzzyCompare(text.width() + 1, _itemWidth + 1) &&
            text.property("font").value<QFont>() == _font &&
            text.property("horizontalAlignment").toInt() == _alignment;
 }
@@ -84,7 +87,7 @@ int TextGeometry::length() const
 
 int TextGeometry::positionAt(QPointF point) const
 {
-    const int at = _doc->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    const int at = _doc->documentLayout()->hitTest(point - _origin, Qt::FuzzyHit);
     return std::clamp(at, 0, length());
 }
 
@@ -100,7 +103,7 @@ QList<QRectF> TextGeometry::rects(int from, int to) const
         const QTextLayout *layout = block.layout();
         if (!layout)
             continue;
-        const QPointF origin = _doc->documentLayout()->blockBoundingRect(block).topLeft();
+        const QPointF origin = _doc->documentLayout()->blockBoundingRect(block).topLeft() + _origin;
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const int lineStart = block.position() + line.textStart();
@@ -126,7 +129,7 @@ QList<TextGeometry::Line> TextGeometry::lines() const
     QList<Line> out;
     for (QTextBlock block = _doc->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
-        const qreal top = _doc->documentLayout()->blockBoundingRect(block).top();
+        const qreal top = _doc->documentLayout()->blockBoundingRect(block).top() + _origin.y();
         if (!layout || layout->lineCount() == 0) {
             out << Line{block.position(), top};
             continue;

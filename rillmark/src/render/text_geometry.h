@@ -11,9 +11,10 @@ class QQuickItem;
 
 namespace rillmark {
 
-// The layout of a rich-text Text item, rebuilt from its text, font, width, wrapping, line height and
-// horizontal alignment the way the item lays itself out, to map points to text positions and back while
-// selecting. Made only for the blocks a selection touches.
+// The layout of a rich-text Text item, rebuilt from its text, font, width, padding, wrapping, line
+// height and horizontal alignment the way the item lays itself out, to map points to text positions and
+// back while selecting; points and rectangles are in the item's coordinates, padding included. Made only
+// for the blocks a selection touches.
 class TextGeometry {
 public:
     explicit TextGeometry(const QQuickItem &text);
@@ -45,7 +46,11 @@ private:
 
     QString _source;
     QFont _font;
+    // The item's width, and the text's (inside the padding).
+    qreal _itemWidth = 0;
     qreal _width = 0;
+    // Where the text begins inside the item.
+    QPointF _origin;
     qreal _lineHeight = 1;
     int _wrapMode = 0;
     int _alignment = 0;

@@ -135,13 +135,13 @@ TextSelection::End TextSelection::endInRow(size_t first, size_t last, QPointF po
         if (x >= scroller->width())
             return {int(last), lengthOf(last)};
     }
-    // The cell whose box reaches past the point; the last one takes everything after it.
+    // The cell (as wide as its column, padding included) that reaches past the point; the last one
+    // takes everything after it.
     for (size_t k = first; k <= last; ++k) {
         QQuickItem *cell = _items[k].item;
         if (!cell)
             continue;
-        QQuickItem *box = cell->parentItem() ? cell->parentItem() : cell;
-        if (k < last && box->mapFromItem(_container, point).x() >= box->width())
+        if (k < last && cell->mapFromItem(_container, point).x() >= cell->width())
             continue;
         const QPointF local = cell->mapFromItem(_container, point);
         if (local.y() < 0)

@@ -74,6 +74,89 @@ TEST(BlockItemsModel, ATailAfterKeptEntriesSignalsOnlyWhereItDiffers)
     EXPECT_EQ(model.items(), (QVariantList{u"a"_s}));
 }
 
+// A block entry that changes its kind is replaced, so that a view choosing its delegate by kind makes
+// one for the new kind; one that keeps its kind is updated in place.
+TEST(BlockItemsModel, AnEntryThatChangesKindIsRemovedAndInsertedAgain)
+{
+    const auto block = [](const QString &kind, const QString &html) {
+        return QVariant(QVariantMap{{u"kind"_s, kind}, {u"html"_s, html}});
+    };
+    BlockItemsModel model;
+    model.setItems({block(u"paragraph"_s, u"a"_s), block(u"paragraph"_s, u"b"_s)});
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), u"paragraph"_s);
+    EXPECT_EQ(model.roleNames().value(BlockItemsModel::KindRole), "kind");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.setItems({block(u"paragraph"_s, u"a2"_s), block(u"heading"_s, u"b"_s)});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1);
+    EXPECT_EQ(model.count(), 2);
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), u"heading"_s);
+    // Entries without a kind (a row's cells) have none and are updated in place.
+    model.setItems({QVariant(QVariantList{u"x"_s}), QVariant(QVariantList{u"y"_s})});
+    model.setItems({QVariant(QVariantList{u"x"_s}), QVariant(QVariantList{u"z"_s})});
+    EXPECT_EQ(model.data(model.index(1), BlockItemsModel::KindRole).toString(), QString());
+    EXPECT_EQ(changed.last()[0].toModelIndex().row(), 1);
+}
+
+// With a budget per frame, a model that shows entries shows that many new ones per frame and keeps the
+// rest waiting; a new list replaces what waits; an empty model shows what it is first given at once.
+TEST(BlockItemsModel, NewEntriesBeyondTheFramesBudgetWaitForTheNextFrames)
+{
+    const auto entries = [](int from, int to) {
+        QVariantList out;
+        for (int i = from; i < to; ++i)
+            out << QString::number(i);
+        return out;
+    };
+    BlockItemsModel model;
+    model.setNewPerFrame(2);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setItems(entries(0, 5));
+    EXPECT_EQ(model.count(), 5);
+    EXPECT_TRUE(model.waitingEntries().isEmpty());
+    model.nextFrame();
+    EXPECT_FALSE(model.waitsForFrame());
+
+    model.setItems(entries(0, 10));
+    EXPECT_EQ(model.count(), 7);
+    EXPECT_EQ(model.waitingEntries(), entries(7, 10));
+    EXPECT_TRUE(model.waitsForFrame());
+    model.setItems(entries(0, 11)); // the same frame: nothing more is shown, the new list waits
+    EXPECT_EQ(model.count(), 7);
+    EXPECT_EQ(model.waitingEntries(), entries(7, 11));
+
+    model.nextFrame();
+    EXPECT_EQ(model.items(), entries(0, 9));
+    model.setTail(9, {u"9"_s, u"x"_s});
+    EXPECT_EQ(model.count(), 9);
+    EXPECT_EQ(model.waitingEntries(), (QVariantList{u"9"_s, u"x"_s}));
+    model.nextFrame();
+    EXPECT_EQ(model.items(), (entries(0, 9) + QVariantList{u"9"_s, u"x"_s}));
+    EXPECT_TRUE(model.waitsForFrame()); // made entries in this frame
+    model.nextFrame();
+    EXPECT_FALSE(model.waitsForFrame());
+    // Every insertion held at most the frame's budget, beside the first fill.
+    ASSERT_EQ(inserted.size(), 4);
+    for (qsizetype i = 1; i < inserted.size(); ++i)
+        EXPECT_LE(inserted[i][2].toInt() - inserted[i][1].toInt() + 1, 2) << i;
+
+    // A shorter list drops what waits.
+    model.setItems(entries(0, 14));
+    ASSERT_FALSE(model.waitingEntries().isEmpty());
+    model.setItems(entries(0, 3));
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_TRUE(model.waitingEntries().isEmpty());
+}
+
 struct SplitCase {
     const char *name;
     QString html;

@@ -1,4 +1,5 @@
 #include "qml_test.h"
+#include "render/block_items_model.h"
 #include "render/inline_object_source.h"
 #include "render/rillmark_document.h"
 #include "wait.h"
@@ -10,6 +11,7 @@
 #include <QQuickImageProvider>
 #include <QQuickItemGrabResult>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +74,40 @@ TEST_F(RillmarkView, TableCellsFollowTheirColumnsAlignment)
     // The short row shows empty cells up to the header's length.
     EXPECT_EQ(cells[5]->property("text").toString(), QString());
     EXPECT_EQ(all(u"tableHeaderCell"_s).size(), 3);
+}
+
+// A row is its cells' texts, one per column, padded, with no box or model of its own.
+TEST_F(RillmarkView, TableRowsAreTheirCellsTexts)
+{
+    QString markdown = u"| Step | Value | Notes |\n|:--|--:|:-:|\n"_s;
+    for (int row = 1; row <= 12; ++row)
+        markdown += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) +
+                    u" | **measured** with `probe` |\n"_s;
+    show(markdown);
+    const auto rows = all(u"tableRow"_s);
+    ASSERT_EQ(rows.size(), 13);
+    for (QQuickItem *row : rows) {
+        const bool header = row == rows.first();
+        QList<QQuickItem *> cells;
+        for (QQuickItem *child : row->childItems())
+            if (!child->inherits("QQuickRepeater"))
+                cells << child;
+        ASSERT_EQ(cells.size(), 3);
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            EXPECT_EQ(cells[k]->objectName(), header ? u"tableHeaderCell"_s : u"tableCell"_s);
+            EXPECT_DOUBLE_EQ(cells[k]->x(), double(k) * cells[0]->width());
+            EXPECT_GT(cells[k]->property("leftPadding").toReal(), 0);
+        }
+    }
+    // The header's cells are the table's only model of its own; the rows come from the document's.
+    int models = 0;
+    std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+        models += int(item->findChildren<rillmark::BlockItemsModel *>(Qt::FindDirectChildrenOnly).size());
+        for (QQuickItem *child : item->childItems())
+            count(child);
+    };
+    count(all(u"tableBlock"_s).value(0));
+    EXPECT_EQ(models, 1);
 }
 
 TEST_F(RillmarkView, TableCopyMenuPutsTheChosenFormatOnTheClipboard)
@@ -191,6 +227,107 @@ TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
     for (QQuickItem *code : codes)
         EXPECT_FALSE(code->property("text").toString().contains(u"<span"_s));
     EXPECT_EQ(texts(u"codeLanguage"_s), (QStringList{u"klingon"_s, u"Plain text"_s}));
+}
+
+// A list item is its marker holding its blocks; its paragraph is its text itself, with no block view
+// or loader of its own, and it keeps that text while the item grows.
+TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
+{
+    QQuickItem *root = load(kView);
+    ASSERT_NE(root, nullptr);
+    auto *view = find<QQuickItem>(u"view"_s);
+    view->setProperty("useMarkdown", false);
+    auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+    ASSERT_NE(doc, nullptr);
+    doc->append(u"- one **bold**\n- two"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    QQuickItem *list = all(u"listBlock"_s).value(0);
+    ASSERT_NE(list, nullptr);
+    const auto loaders = [&] {
+        int count = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            count += item->inherits("QQuickLoader") ? 1 : 0;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return count;
+    };
+    const auto before = visualDescendants(list, u"blockText"_s);
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_TRUE(visualDescendants(list, u"block-paragraph"_s).isEmpty());
+    EXPECT_EQ(loaders(), 0);
+    // An item is its marker, which holds the item's blocks.
+    const auto markers = visualDescendants(list, u"listMarker"_s);
+    ASSERT_EQ(markers.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(markers[k]->parentItem(), list);
+        EXPECT_EQ(visualDescendants(markers[k], u"blockText"_s), QList<QQuickItem *>{before[k]});
+    }
+
+    doc->append(u" and *three*\n- four\n"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    const auto after = visualDescendants(list, u"blockText"_s);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_TRUE(after[1]->property("text").toString().contains(u"three"_s));
+    EXPECT_EQ(loaders(), 0);
+}
+
+// A list that grows by many items at once makes a few of them per frame until all show; so does a
+// table's rows.
+TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)
+{
+    for (const char *kind : {"list", "table"}) {
+        SCOPED_TRACE(kind);
+        const bool list = QByteArray(kind) == "list";
+        QQuickItem *root = load(kView);
+        ASSERT_NE(root, nullptr);
+        auto *view = find<QQuickItem>(u"view"_s);
+        view->setProperty("useMarkdown", false);
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        ASSERT_NE(doc, nullptr);
+        const auto line = [&](int k) -> QString {
+            if (list)
+                return u"- item "_s + QString::number(k) + u'\n';
+            return u"| row "_s + QString::number(k) + u" | "_s + QString::number(k) + u" |\n"_s;
+        };
+        QString first = list ? QString() : u"| a | b |\n|---|---|\n"_s;
+        for (int k = 0; k < 2; ++k)
+            first += line(k);
+        doc->append(first);
+        doc->flush();
+        QCoreApplication::processEvents();
+        QQuickItem *block = all(list ? u"listBlock"_s : u"tableBlock"_s).value(0);
+        ASSERT_NE(block, nullptr);
+        auto *model = qobject_cast<rillmark::BlockItemsModel *>(
+            block->property(list ? "itemsModel" : "rowsModel").value<QObject *>());
+        ASSERT_NE(model, nullptr);
+        const int perFrame = model->newPerFrame();
+        ASSERT_GT(perFrame, 0);
+        // New rows made for each frame: between two frames' synchronizations.
+        QList<int> made{0};
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [&](const QModelIndex &, int from, int to) { made.last() += to - from + 1; });
+        QObject::connect(
+            &window(), &QQuickWindow::beforeSynchronizing, model, [&] { made << 0; }, Qt::DirectConnection);
+        QString burst;
+        for (int k = 2; k < 14; ++k)
+            burst += line(k);
+        doc->append(burst);
+        doc->flush();
+        ASSERT_TRUE(osvara::test::waitFor([&] { return model->count() == 14 && !model->waitsForFrame(); }));
+        EXPECT_GT(made.size(), 12 / perFrame);
+        for (int n : made)
+            EXPECT_LE(n, perFrame) << ::testing::PrintToString(made);
+        const QString name = list ? u"listMarker"_s : u"tableCell"_s;
+        EXPECT_EQ(visualDescendants(block, name).size(), list ? 14 : 28);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(RillmarkView, QuoteShowsEveryChildBlock)
