@@ -68,12 +68,20 @@ public:
         // The units known present stay a superset of the text's: a step's new units are read from where
         // it first differs (cuts and escapes add none of them, closing markers a few at the end).
         _present = units ? *units : presentUnits(t);
+        // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
         const auto step = [this, &t](std::optional<QString> changed) {
-            if (!changed)
+            if (!changed) {
+                _carried.clear();
                 return;
+            }
             _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
+            std::vector<char> carried = std::move(_carried);
+            _carried.clear();
+            const RepairContext *before = _ctx;
             t = std::move(*changed);
             resolveFor(t);
+            if (!carried.empty() && _ctx == before)
+                adoptCode(t, std::move(carried));
         };
         step(escapeSingleTildes(t));
         step(escapeComparisons(t));
@@ -109,27 +117,13 @@ public:
         if (!escape || first < 0)
             return std::nullopt;
         // Only a tilde between word characters is escaped; the code test needs a pass of its own.
-        qsizetype candidate = first;
-        while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
-            candidate = text::indexOf(t, u'~', candidate + 1);
+        const qsizetype candidate = indexOfWordTilde(t, first);
         if (candidate < 0)
             return std::nullopt;
         // Mended: a tilde inside code stays as written.
-        const std::vector<char> &code = codeTest(t).mask();
-        QString out;
-        qsizetype copied = 0;
-        for (qsizetype i = candidate; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
-            if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
-                if (out.isEmpty())
-                    out.reserve(t.size() + 8);
-                out += QStringView(t).mid(copied, i - copied);
-                out += u'\\';
-                copied = i;
-            }
-        }
-        if (copied == 0)
+        QString out = escapeWordTildes(t, candidate, codeTest(t).mask(), _carried);
+        if (out.isEmpty())
             return std::nullopt;
-        out += QStringView(t).mid(copied);
         return out;
     }
 
@@ -524,6 +518,11 @@ private:
         return *_code;
     }
     bool inCode(const QString &t, qsizetype pos) const { return codeTest(t)(pos); }
+    void adoptCode(const QString &t, std::vector<char> mask)
+    {
+        _codeOf = t;
+        _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, std::move(mask));
+    }
 
 public:
     // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
@@ -540,6 +539,8 @@ private:
     mutable QString _codeOf;
     unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
+    // The code mask of the text an escape step returns.
+    mutable std::vector<char> _carried;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "parser/repair.h"
 #include "parser/text_utils.h"
 
+#include <algorithm>
+
 namespace rillmark::detail {
 
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
@@ -154,6 +156,71 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
         i = end;
     }
     return mask;
+}
+
+qsizetype indexOfWordTilde(QStringView t, qsizetype from)
+{
+    const char16_t *const b = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = std::max<qsizetype>(from, 1);
+#if defined(__SSE2__)
+    // Eight places at a time, without a branch per tilde: in text dense with tildes the neighbours'
+    // tests would each go either way.
+    const __m128i tilde = _mm_set1_epi16(short(u'~'));
+    const __m128i zero = _mm_setzero_si128();
+    const auto word = [&](const __m128i x) {
+        const __m128i letter = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(_mm_or_si128(x, _mm_set1_epi16(0x20)), _mm_set1_epi16(short(u'a'))),
+                           _mm_set1_epi16(25)),
+            zero);
+        const __m128i digit = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(short(u'0'))), _mm_set1_epi16(9)), zero);
+        const __m128i under = _mm_cmpeq_epi16(x, _mm_set1_epi16(short(u'_')));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(0x7F)), zero);
+        return _mm_or_si128(_mm_or_si128(letter, digit),
+                            _mm_or_si128(under, _mm_andnot_si128(ascii, _mm_set1_epi16(-1))));
+    };
+    const auto load = [b](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)); };
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_cmpeq_epi16(load(i), tilde);
+        if (_mm_movemask_epi8(here) == 0)
+            continue;
+        const __m128i hit = _mm_and_si128(here, _mm_and_si128(word(load(i - 1)), word(load(i + 1))));
+        if (const int bits = _mm_movemask_epi8(hit))
+            return i + (__builtin_ctz(unsigned(bits)) >> 1);
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        if (b[i] == u'~' && text::isRepairWordChar(b[i - 1]) && text::isRepairWordChar(b[i + 1]))
+            return i;
+    }
+    return -1;
+}
+
+QString escapeWordTildes(QStringView t, qsizetype from, const std::vector<char> &code,
+                         std::vector<char> &escapedMask)
+{
+    QString out;
+    escapedMask.clear();
+    qsizetype copied = 0;
+    for (qsizetype i = indexOfWordTilde(t, from); i >= 0; i = indexOfWordTilde(t, i + 1)) {
+        if (!code[size_t(i)]) {
+            if (out.isEmpty()) {
+                out.reserve(t.size() + 8);
+                escapedMask.reserve(size_t(t.size()) + 9);
+            }
+            out += t.mid(copied, i - copied);
+            out += u'\\';
+            escapedMask.insert(escapedMask.end(), code.begin() + copied, code.begin() + i);
+            escapedMask.push_back(code[size_t(i)]);
+            copied = i;
+        }
+    }
+    if (out.isEmpty())
+        return out;
+    out += t.mid(copied);
+    escapedMask.insert(escapedMask.end(), code.begin() + copied, code.end());
+    return out;
 }
 
 MathState mathAt(QStringView t, qsizetype pos, MathState m)

@@ -1,5 +1,6 @@
 #include "parser/repair.h"
 #include "parser/repair_context.h"
+#include "parser/repair_scan.h"
 #include "test_text.h"
 
 #include <QRandomGenerator>
@@ -108,6 +109,85 @@ TEST(RepairPositions, InlineCodeCloseSkipsRunsOfOtherLengths)
     EXPECT_EQ(findInlineCodeClose(u"a ``` b `` c"_s, 0, 2), 8);
     EXPECT_EQ(findInlineCodeClose(u"a ``` b"_s, 0, 1), -1);
     EXPECT_EQ(findInlineCodeClose(u"`x`"_s, 1, 1), 2);
+}
+
+// The search for a tilde between word characters, eight places at a time, finds what a walk over every
+// tilde finds: letters, digits, "_" and units from U+0080 on are word characters, the neighbours of "~"
+// next to "@", "[", "`", "{", "/", ":" and U+007F are not.
+TEST(RepairPositions, WordTildeSearchEqualsTheWalkOverEveryTilde)
+{
+    static const QString units = u"~~~aZz09_ \n*@[`{/:\u007f\u0080\u00e9\u2014"_s;
+    QRandomGenerator rng(20261219);
+    const auto walk = [](QStringView t, qsizetype from) -> qsizetype {
+        for (qsizetype i = std::max<qsizetype>(from, 1); i + 1 < t.size(); ++i) {
+            if (t[i] == u'~' && detail::isWordAt(t, i - 1) && detail::isWordAt(t, i + 1))
+                return i;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(40)); n > 0; --n)
+            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        for (qsizetype from = 0; from <= t.size(); from += 1 + qsizetype(rng.bounded(5))) {
+            const qsizetype expected = walk(t, from);
+            found += expected >= 0 ? 1 : 0;
+            ASSERT_EQ(detail::indexOfWordTilde(t, from), expected)
+                << "«" << t.toStdString() << "» from " << from;
+        }
+    }
+    EXPECT_GT(found, 5000);
+    EXPECT_EQ(detail::indexOfWordTilde(u"a~b"_s, 0), 1);
+    EXPECT_EQ(detail::indexOfWordTilde(u"@~b a~["_s, 0), -1);
+    EXPECT_EQ(detail::indexOfWordTilde(u"\u00e9~_"_s, 0), 1);
+}
+
+// The code mask the tilde escape hands on with the text it returns equals the code test asked at every
+// place of that text, whatever code the text begins in.
+TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
+{
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"a~b"_s, u"~"_s,  u"*"_s,
+                                       u"_"_s, u" "_s, u"ab"_s, u"\n"_s,  u"\n"_s,  u"[x"_s, u"<b"_s};
+    QRandomGenerator rng(20261218);
+    const auto expectCodeTest = [](QStringView t, bool fence, qsizetype span, const std::vector<char> &mask,
+                                   const QString &what) {
+        ASSERT_EQ(mask.size(), size_t(t.size()) + 1) << what.toStdString();
+        for (qsizetype pos = 0; pos <= t.size(); ++pos)
+            ASSERT_EQ(bool(mask[size_t(pos)]), detail::withinAnyCode(t, pos, fence, span))
+                << what.toStdString() << " at " << pos;
+    };
+    int escapes = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        for (int n = 1 + int(rng.bounded(24)); n > 0; --n)
+            text += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        const bool fence = rng.bounded(4) == 0;
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const std::vector<char> mask = detail::codeMask(text, fence, span);
+        const QString shown =
+            u"«"_s + text + u"» fence "_s + QString::number(fence) + u" span "_s + QString::number(span);
+
+        // A backslash before every tilde between word characters outside code.
+        QString expected;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'~' && detail::isWordAt(text, i - 1) && detail::isWordAt(text, i + 1) &&
+                !detail::withinAnyCode(text, i, fence, span))
+                expected += u'\\';
+            expected += text[i];
+        }
+        std::vector<char> escapedMask;
+        const QString escaped = detail::escapeWordTildes(text, text.indexOf(u'~'), mask, escapedMask);
+        if (expected != text) {
+            ++escapes;
+            ASSERT_EQ(escaped, expected) << shown.toStdString();
+            expectCodeTest(escaped, fence, span, escapedMask, u"escaped "_s + shown);
+        } else {
+            ASSERT_TRUE(escaped.isEmpty()) << shown.toStdString();
+            ASSERT_TRUE(escapedMask.empty()) << shown.toStdString();
+        }
+    }
+    EXPECT_GT(escapes, 500);
 }
 
 // The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
