@@ -68,22 +68,21 @@ public:
         // The units known present stay a superset of the text's: a step's new units are read from where
         // it first differs (cuts and escapes add none of them, closing markers a few at the end).
         _present = units ? *units : presentUnits(t);
-        // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
         const auto step = [this, &t](std::optional<QString> changed) {
-            if (!changed) {
-                _carried.clear();
+            if (!changed)
                 return;
-            }
             _present |= presentUnits(QStringView(*changed).sliced(text::commonPrefix(t, *changed)));
-            std::vector<char> carried = std::move(_carried);
-            _carried.clear();
-            const RepairContext *before = _ctx;
             t = std::move(*changed);
             resolveFor(t);
-            if (!carried.empty() && _ctx == before)
-                adoptCode(t, std::move(carried));
         };
+        // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
+        const RepairContext *unescaped = _ctx;
         step(escapeSingleTildes(t));
+        if (!_carried.empty()) {
+            if (_ctx == unescaped)
+                adoptCode(t, std::move(_carried));
+            _carried.clear();
+        }
         step(escapeComparisons(t));
         // A single trailing space changes neither escape.
         if (escaped)

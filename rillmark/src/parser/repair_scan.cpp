@@ -319,13 +319,27 @@ bool isInsideListItem(QStringView t, qsizetype pos)
     return i == n && i > w;
 }
 
+namespace {
+// The marker kinds the counts keep apart; 0 is every other unit, counted in a slot nobody reads.
+enum MarkerSlot : unsigned char { otherSlot, starSlot, underSlot, tildeSlot, dollarSlot, slotCount };
+struct MarkerSlots {
+    unsigned char slot[128] = {};
+    constexpr MarkerSlots()
+    {
+        slot[u'*'] = starSlot;
+        slot[u'_'] = underSlot;
+        slot[u'~'] = tildeSlot;
+        slot[u'$'] = dollarSlot;
+    }
+};
+constexpr MarkerSlots kMarkerSlots;
+} // namespace
+
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
     const qsizetype stop = limit < 0 ? n : limit;
-    // Pair counters consume the second marker of a counted pair; these remember where.
-    qsizetype skipStar = -1, skipUnder = -1, skipTilde = -1, skipDollar = -1;
     qsizetype i = afterOpenSpan(t, span);
     if (i < 0) {
         out.unresolved = true;
@@ -335,58 +349,98 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         out.endSpan = span;
         return out;
     }
-    const QStringView searched = t.first(std::min(n, stop));
+    // Pairs of each marker, runs of "*" and "_", and after a counted pair where its second marker
+    // stands (the pair counters consume it). Every unit between two backticks is counted by table and
+    // arithmetic, without a branch that goes either way with the text: in text dense with markers
+    // those branches were mispredicted about once per marker.
+    int pairs[slotCount] = {};
+    int singles[slotCount] = {};
+    qsizetype consumed[slotCount] = {-1, -1, -1, -1, -1};
+    const char16_t *const b = t.utf16();
+    const auto count = [&](qsizetype k) {
+        const char16_t c = b[k];
+        const unsigned slot = c < 128 ? unsigned(kMarkerSlots.slot[c]) : unsigned(otherSlot);
+        const bool same = k + 1 < n && b[k + 1] == c;
+        const bool pair = same & (consumed[slot] != k);
+        pairs[slot] += pair;
+        consumed[slot] = pair ? k + 1 : consumed[slot];
+        const bool escaped = k > 0 && b[k - 1] == u'\\';
+        singles[slot] += (slot == starSlot || slot == underSlot) & !same & !escaped;
+    };
+    const auto settle = [&]() {
+        out.doubleStar = pairs[starSlot];
+        out.doubleUnder = pairs[underSlot];
+        out.doubleTilde = pairs[tildeSlot];
+        out.dollarPairs = pairs[dollarSlot];
+        out.singleStar = singles[starSlot];
+        out.singleUnder = singles[underSlot];
+    };
     while (i < stop) {
-        // In text dense with markers the next unit is often one: it is tested before a search.
-        const char16_t here = t[i].unicode();
-        if (here != u'`' && here != u'*' && here != u'_' && here != u'~' && here != u'$') {
-            i = text::indexOfAny(searched, i + 1, u'`', u'*', u'_', u'~', u'$');
-            if (i < 0)
-                break;
-        }
-        const QChar c = t[i];
-        if (c == u'`') {
-            const qsizetype r = countRun(t, i, u'`');
-            if (r >= 3) {
-                const qsizetype nl = text::indexOf(t, u'\n', i);
-                i = nl < 0 ? n : nl;
+        // The units before the next backtick, eight at a time; a block without any marker is passed.
+        qsizetype tick = -1;
+#if defined(__SSE2__)
+        while (i + 8 <= stop) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+            const __m128i ticks = _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'`')));
+            __m128i any = _mm_or_si128(ticks, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'*'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'_'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'~'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'$'))));
+            // One bit per unit: the markers before the first backtick are counted, in turn.
+            const unsigned anyBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(any, _mm_setzero_si128())));
+            if (anyBits == 0) {
+                i += 8;
                 continue;
             }
-            const qsizetype e = findInlineCodeClose(t, i + 1, r);
-            if (e >= 0 && e + r > stop) {
-                out.endSpan = r;
-                return out;
+            const unsigned tickBits =
+                unsigned(_mm_movemask_epi8(_mm_packs_epi16(ticks, _mm_setzero_si128())));
+            // The units below the first backtick (all eight without one).
+            const unsigned below = tickBits ? (tickBits & (0u - tickBits)) - 1 : 0xFFu;
+            for (unsigned bits = anyBits & below; bits; bits &= bits - 1)
+                count(i + __builtin_ctz(bits));
+            if (tickBits) {
+                tick = i + __builtin_ctz(tickBits);
+                break;
             }
-            if (e >= 0) {
-                i = e + r;
-            } else {
-                if (out.open++ == 0) {
-                    out.openAt = i;
-                    out.openRun = r;
-                    const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
-                                           out.dollarPairs, out.singleStar,  out.singleUnder};
-                    std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
-                }
-                out.unresolved = true;
-                ++i;
-            }
+            i += 8;
+        }
+#endif
+        if (tick < 0) {
+            for (; i < stop && b[i] != u'`'; ++i)
+                count(i);
+            if (i >= stop)
+                break;
+            tick = i;
+        }
+        i = tick;
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            const qsizetype nl = text::indexOf(t, u'\n', i);
+            i = nl < 0 ? n : nl;
             continue;
         }
-        const bool nextSame = i + 1 < n && t[i + 1] == c;
-        const auto pair = [&](QChar m, qsizetype &skip, int &count) {
-            if (c == m && skip != i && nextSame) {
-                ++count;
-                skip = i + 1;
+        const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        if (e >= 0 && e + r > stop) {
+            out.endSpan = r;
+            settle();
+            return out;
+        }
+        if (e >= 0) {
+            i = e + r;
+        } else {
+            if (out.open++ == 0) {
+                out.openAt = i;
+                out.openRun = r;
+                settle();
+                const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                       out.dollarPairs, out.singleStar,  out.singleUnder};
+                std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
             }
-        };
-        pair(u'*', skipStar, out.doubleStar);
-        pair(u'_', skipUnder, out.doubleUnder);
-        pair(u'~', skipTilde, out.doubleTilde);
-        pair(u'$', skipDollar, out.dollarPairs);
-        if ((c == u'*' || c == u'_') && !nextSame && !(i > 0 && t[i - 1] == u'\\'))
-            ++(c == u'*' ? out.singleStar : out.singleUnder);
-        ++i;
+            out.unresolved = true;
+            ++i;
+        }
     }
+    settle();
     return out;
 }
 

@@ -143,6 +143,115 @@ TEST(RepairPositions, WordTildeSearchEqualsTheWalkOverEveryTilde)
     EXPECT_EQ(detail::indexOfWordTilde(u"\u00e9~_"_s, 0), 1);
 }
 
+// The marker counts outside code, from a walk that looks at every unit in turn: a run of one or two
+// backticks skips to after its closing run (or, with none, counts as open and the walk goes on after its
+// first backtick); a longer run skips its line; "cc" counts a pair and consumes its second marker; the
+// last "*" or "_" of a run counts once, a lone one unless a backslash stands before it.
+detail::OutsideCodeCounts countMarkersUnitByUnit(QStringView t, qsizetype span, qsizetype limit)
+{
+    detail::OutsideCodeCounts out;
+    const qsizetype n = t.size();
+    const qsizetype stop = limit < 0 ? n : limit;
+    qsizetype i = 0;
+    if (span > 0) {
+        const qsizetype e = findInlineCodeClose(t, 0, span);
+        if (e < 0) {
+            out.unresolved = true;
+            return out;
+        }
+        i = e + span;
+        if (i > stop) {
+            out.endSpan = span;
+            return out;
+        }
+    }
+    qsizetype consumed[4] = {-1, -1, -1, -1};
+    int *const pairs[4] = {&out.doubleStar, &out.doubleUnder, &out.doubleTilde, &out.dollarPairs};
+    static const QString markers = u"*_~$"_s;
+    while (i < stop) {
+        const QChar c = t[i];
+        if (c == u'`') {
+            qsizetype r = 0;
+            while (i + r < n && t[i + r] == u'`')
+                ++r;
+            if (r >= 3) {
+                const qsizetype nl = t.indexOf(u'\n', i);
+                i = nl < 0 ? n : nl;
+                continue;
+            }
+            const qsizetype e = findInlineCodeClose(t, i + 1, r);
+            if (e >= 0 && e + r > stop) {
+                out.endSpan = r;
+                return out;
+            }
+            if (e >= 0) {
+                i = e + r;
+                continue;
+            }
+            if (out.open++ == 0) {
+                out.openAt = i;
+                out.openRun = r;
+                const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                       out.dollarPairs, out.singleStar,  out.singleUnder};
+                std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
+            }
+            out.unresolved = true;
+            ++i;
+            continue;
+        }
+        const qsizetype m = markers.indexOf(c);
+        const bool same = i + 1 < n && t[i + 1] == c;
+        if (m >= 0 && same && consumed[m] != i) {
+            ++*pairs[m];
+            consumed[m] = i + 1;
+        }
+        if ((c == u'*' || c == u'_') && !same && !(i > 0 && t[i - 1] == u'\\'))
+            ++(c == u'*' ? out.singleStar : out.singleUnder);
+        ++i;
+    }
+    return out;
+}
+
+// The marker counts, eight units at a time between backticks, equal the walk unit by unit on texts dense
+// with markers and on texts with long plain stretches, from inside a span and up to a limit.
+TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
+{
+    static const QStringList dense = {u"*"_s, u"**"_s, u"_"_s,   u"__"_s, u"~"_s,   u"~~"_s, u"$"_s, u"$$"_s,
+                                      u"`"_s, u"``"_s, u"```"_s, u"\\"_s, u"\\*"_s, u" "_s,  u"a"_s, u"\n"_s};
+    static const QStringList plain = {u"a plain stretch of words "_s, u"x"_s, u"\u00e9t\u00e9 "_s};
+    QRandomGenerator rng(20261220);
+    int open = 0, spans = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int k = int(rng.bounded(40)); k > 0; --k)
+            t += rng.bounded(4) == 0 ? plain[qsizetype(rng.bounded(quint32(plain.size())))]
+                                     : dense[qsizetype(rng.bounded(quint32(dense.size())))];
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype limit = rng.bounded(2) == 0 ? -1 : qsizetype(rng.bounded(quint32(t.size() + 1)));
+        const detail::OutsideCodeCounts got = detail::countOutsideCode(t, span, limit);
+        const detail::OutsideCodeCounts want = countMarkersUnitByUnit(t, span, limit);
+        const std::string shown =
+            "«" + t.toStdString() + "» span " + std::to_string(span) + " limit " + std::to_string(limit);
+        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
+        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
+        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
+        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
+        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
+        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
+        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
+        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
+        ASSERT_EQ(got.open, want.open) << shown;
+        ASSERT_EQ(got.openAt, want.openAt) << shown;
+        ASSERT_EQ(got.openRun, want.openRun) << shown;
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        open += want.open > 0 ? 1 : 0;
+        spans += want.endSpan > 0 ? 1 : 0;
+    }
+    EXPECT_GT(open, 2000);
+    EXPECT_GT(spans, 500);
+}
+
 // The code mask the tilde escape hands on with the text it returns equals the code test asked at every
 // place of that text, whatever code the text begins in.
 TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
