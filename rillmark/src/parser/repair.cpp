@@ -691,23 +691,26 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
 #if defined(__SSE2__)
     if (runLength <= 2 && i < n) {
         // The first run may begin inside a longer one; every run after it is whole, so a closing run
-        // is a backtick (two for a run of two) with none right before or after.
-        i = text::indexOf(text, u'`', i);
-        if (i < 0)
-            return -1;
-        const qsizetype first = detail::countRun(text, i, u'`');
-        if (first == runLength)
-            return i;
-        i += first;
+        // is a backtick (two for a run of two) with none right before or after. A search that starts
+        // right after a run (as the walks' do) finds only whole runs.
+        if (!(i > 0 && text[i - 1] == u'`' && text[i] != u'`')) {
+            i = text::indexOf(text, u'`', i);
+            if (i < 0)
+                return -1;
+            const qsizetype first = detail::countRun(text, i, u'`');
+            if (first == runLength)
+                return i;
+            i += first;
+        }
         const char16_t *const b = text.utf16();
         const __m128i tick = _mm_set1_epi16(short(u'`'));
         const auto at = [&](qsizetype k) {
             return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)), tick);
         };
+        // Every block is tested whole: where backticks are frequent, a test for a block without one
+        // went either way.
         for (; i + 10 <= n; i += 8) {
             const __m128i here = at(i);
-            if (_mm_movemask_epi8(here) == 0)
-                continue;
             const __m128i before = at(i - 1);
             const __m128i next = at(i + 1);
             __m128i exact = _mm_andnot_si128(before, here);

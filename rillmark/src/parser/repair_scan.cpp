@@ -419,7 +419,7 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
             i = nl < 0 ? n : nl;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
         if (e >= 0 && e + r > stop) {
             out.endSpan = r;
             settle();
@@ -495,7 +495,7 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             i = next;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
         if (e >= 0 && e + r > n) {
             out.endSpan = r;
             return out;

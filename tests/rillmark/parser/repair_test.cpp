@@ -299,6 +299,45 @@ TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
     EXPECT_GT(escapes, 500);
 }
 
+// The search for a closing run from any place equals the walk over the runs: the first run counts from
+// the place even inside a longer one, every later run whole; from right after a run the search reads
+// eight units at a time at once.
+TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
+{
+    static const QStringList pieces = {u"`"_s, u"``"_s, u"```"_s, u"a"_s, u" "_s, u"bc"_s, u"\n"_s};
+    QRandomGenerator rng(20261221);
+    const auto walk = [](QStringView t, qsizetype from, qsizetype run) -> qsizetype {
+        for (qsizetype i = from; i < t.size();) {
+            if (t[i] != u'`') {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < t.size() && t[e] == u'`')
+                ++e;
+            if (e - i == run)
+                return i;
+            i = e;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(30)); n > 0; --n)
+            t += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        for (qsizetype from = 0; from <= t.size(); ++from) {
+            for (qsizetype run = 1; run <= 3; ++run) {
+                const qsizetype expected = walk(t, from, run);
+                found += expected >= 0 ? 1 : 0;
+                ASSERT_EQ(findInlineCodeClose(t, from, run), expected)
+                    << "«" << t.toStdString() << "» from " << from << " run " << run;
+            }
+        }
+    }
+    EXPECT_GT(found, 50000);
+}
+
 // The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
 // over random prefixes (as contexts), tails and chunks, what it gives equals the repair of the grown
 // tail, and so does every further chunk built on it.
