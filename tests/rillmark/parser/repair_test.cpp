@@ -252,8 +252,8 @@ TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
     EXPECT_GT(spans, 500);
 }
 
-// The code mask the tilde escape hands on with the text it returns equals the code test asked at every
-// place of that text, whatever code the text begins in.
+// The code mask of a text, and the one the tilde escape hands on with the text it returns, equal the code
+// test asked at every place of the text, whatever code the text begins in.
 TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
 {
     static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"a~b"_s, u"~"_s,  u"*"_s,
@@ -276,6 +276,7 @@ TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
         const std::vector<char> mask = detail::codeMask(text, fence, span);
         const QString shown =
             u"«"_s + text + u"» fence "_s + QString::number(fence) + u" span "_s + QString::number(span);
+        expectCodeTest(text, fence, span, mask, shown);
 
         // A backslash before every tilde between word characters outside code.
         QString expected;
