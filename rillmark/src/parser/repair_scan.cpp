@@ -12,9 +12,24 @@ qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
     // A negative start would count from the end: a text of one unit holds no pair.
     if (t.size() < 2)
         return -1;
-    for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
-         i = i > 0 ? text::lastIndexOf(t, a.unicode(), i - 1) : -1) {
-        if (t[i + 1] == b)
+    const char16_t *const p = t.utf16();
+    qsizetype i = t.size() - 2; // the last place a pair can start
+#if defined(__SSE2__)
+    // Eight starts at a time, both units compared at once: in text dense with the first unit, a test
+    // of the unit after each went either way.
+    const __m128i first = _mm_set1_epi16(short(a.unicode()));
+    const __m128i second = _mm_set1_epi16(short(b.unicode()));
+    for (; i >= 7; i -= 8) {
+        const __m128i here =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 7)), first);
+        const __m128i next =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 6)), second);
+        if (const int hits = _mm_movemask_epi8(_mm_and_si128(here, next)))
+            return i - 7 + ((31 - __builtin_clz(unsigned(hits))) >> 1);
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (p[i] == a && p[i + 1] == b)
             return i;
     }
     return -1;

@@ -252,6 +252,33 @@ TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
     EXPECT_GT(spans, 500);
 }
 
+// The last pair of two given units, eight starts at a time, is the last a walk back finds: pairs of
+// equal units in runs of any length, and of two different units.
+TEST(RepairPositions, LastPairEqualsTheWalkBack)
+{
+    static const QString units = u"**]((*a ]"_s;
+    QRandomGenerator rng(20261222);
+    const auto walk = [](QStringView t, QChar a, QChar b) -> qsizetype {
+        for (qsizetype i = t.size() - 2; i >= 0; --i) {
+            if (t[i] == a && t[i + 1] == b)
+                return i;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(40)); n > 0; --n)
+            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        for (const auto &[a, b] : {std::pair{u'*', u'*'}, std::pair{u']', u'('}}) {
+            const qsizetype expected = walk(t, a, b);
+            found += expected >= 0 ? 1 : 0;
+            ASSERT_EQ(detail::lastIndexOfPair(t, a, b), expected) << "«" << t.toStdString() << "»";
+        }
+    }
+    EXPECT_GT(found, 20000);
+}
+
 // The code mask of a text, and the one the tilde escape hands on with the text it returns, equal the code
 // test asked at every place of the text, whatever code the text begins in.
 TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
