@@ -202,9 +202,43 @@ void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
         benchmark::Counter(double(lastFaults), benchmark::Counter::kAvgIterations);
 }
 
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::table:
+        return "table";
+    case Kind::list:
+        return "list";
+    case Kind::code:
+        return "code";
+    case Kind::quote:
+        return "quote";
+    case Kind::emphasis:
+        return "emphasis";
+    case Kind::fences:
+        return "fences";
+    case Kind::pipes:
+        return "pipes";
+    }
+    return "";
+}
+
+// One stream of `text` in chunks of `chunk` through the incremental path; CPU ns of the thread.
+qint64 streamOnce(const QString &text, qsizetype chunk)
+{
+    const qint64 start = threadNs();
+    rillmark::IncrementalStream stream;
+    for (qsizetype at = 0; at < text.size(); at += chunk)
+        stream.append(QStringView(text).mid(at, chunk));
+    benchmark::DoNotOptimize(stream.document().children().size());
+    return threadNs() - start;
+}
+
 // `againstOnce`: each iteration also times one md4c parse of the whole text (the least of three) on
 // the same thread right after the stream, so that the ratio of the two compares runs made under the
-// same load; the separate md4c_once benchmark runs at another moment and swings on its own.
+// same load; the separate md4c_once benchmark runs at another moment and swings on its own. It also
+// streams each adversarial kind once after the answer, outside the benchmark's own time, and reports
+// its cost per KB over the answer's from the same moments (`emphasis_over_answer`, ...).
 void runStream(benchmark::State &state, Engine engine, bool hostile, bool againstOnce = false)
 {
     const int kilobytes = int(state.range(0));
@@ -213,6 +247,8 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
     const QByteArray utf8 = text.toUtf8();
     double firstUs = 0, lastUs = 0;
     qint64 streamNs = 0, onceNs = 0;
+    constexpr Kind kAdversarial[] = {Kind::emphasis, Kind::fences, Kind::pipes};
+    qint64 adversarialNs[3] = {};
     for (auto _ : state) {
         const qint64 streamStart = threadNs();
         switch (engine) {
@@ -266,10 +302,21 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
                 least = i == 0 ? spent : std::min(least, spent);
             }
             onceNs += least;
+            state.PauseTiming();
+            for (int k = 0; k < 3; ++k)
+                adversarialNs[k] += streamOnce(longBlock(kAdversarial[k], 60), chunk);
+            state.ResumeTiming();
         }
     }
     if (againstOnce && onceNs > 0)
         state.counters["over_md4c_once"] = double(streamNs) / double(onceNs);
+    if (againstOnce && streamNs > 0) {
+        for (int k = 0; k < 3; ++k) {
+            const double perUnit = double(adversarialNs[k]) / double(longBlock(kAdversarial[k], 60).size());
+            state.counters[std::string(kindName(kAdversarial[k])) + "_over_answer"] =
+                perUnit / (double(streamNs) / double(text.size()));
+        }
+    }
     if (engine != Engine::md4cOnce) {
         firstUs /= double(state.iterations());
         lastUs /= double(state.iterations());
@@ -277,38 +324,6 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
         state.counters["last10_us_per_chunk"] = lastUs;
         state.counters["last_over_first"] = firstUs > 0 ? lastUs / firstUs : 0;
     }
-}
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::table:
-        return "table";
-    case Kind::list:
-        return "list";
-    case Kind::code:
-        return "code";
-    case Kind::quote:
-        return "quote";
-    case Kind::emphasis:
-        return "emphasis";
-    case Kind::fences:
-        return "fences";
-    case Kind::pipes:
-        return "pipes";
-    }
-    return "";
-}
-
-// One stream of `text` in chunks of `chunk` through the incremental path; CPU ns of the thread.
-qint64 streamOnce(const QString &text, qsizetype chunk)
-{
-    const qint64 start = threadNs();
-    rillmark::IncrementalStream stream;
-    for (qsizetype at = 0; at < text.size(); at += chunk)
-        stream.append(QStringView(text).mid(at, chunk));
-    benchmark::DoNotOptimize(stream.document().children().size());
-    return threadNs() - start;
 }
 
 // `againstRealistic`: each iteration also streams the realistic answer of the same size on the same
