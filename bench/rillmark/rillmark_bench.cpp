@@ -7,7 +7,8 @@
 // text (random emphasis markers and backticks, fence lines of varying length, a table of many pipes)
 // stream 60 KB in 20-character chunks beside md4c re-parsing the prefix per chunk; a 1 MB realistic
 // answer streams against one md4c parse of the whole text. The minor page faults of the first and
-// the last tenth are counted too (per iteration).
+// the last tenth are counted too (per iteration). Each adversarial stream is followed by the realistic
+// answer of the same size, and their costs per KB compared within the run.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "samples/repeated_answer.h"
@@ -150,9 +151,22 @@ void streamChunks(benchmark::State &state, qsizetype total, qsizetype chunk,
         benchmark::Counter(double(lastFaults), benchmark::Counter::kAvgIterations);
 }
 
+// One stream of `text` in chunks of `chunk` through the incremental path; CPU ns of the thread.
+qint64 streamOnce(const QString &text, qsizetype chunk)
+{
+    const qint64 start = threadNs();
+    rillmark::IncrementalStream stream;
+    for (qsizetype at = 0; at < text.size(); at += chunk)
+        stream.append(QStringView(text).mid(at, chunk));
+    benchmark::DoNotOptimize(stream.document().children().size());
+    return threadNs() - start;
+}
+
 // `againstOnce`: each iteration also times one md4c parse of the whole text (the least of three) on
 // the same thread right after the stream, so that the ratio of the two compares runs made under the
-// same load; the separate md4c_once benchmark runs at another moment and swings on its own.
+// same load; the separate md4c_once benchmark runs at another moment and swings on its own. It also
+// streams each adversarial kind once after the answer, outside the benchmark's own time, and reports
+// its cost per KB over the answer's from the same moments (`emphasis_over_answer`, ...).
 void runStream(benchmark::State &state, Engine engine, bool hostile, bool againstOnce = false)
 {
     const int kilobytes = int(state.range(0));
@@ -161,6 +175,8 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
     const QByteArray utf8 = text.toUtf8();
     double firstUs = 0, lastUs = 0;
     qint64 streamNs = 0, onceNs = 0;
+    constexpr Kind kAdversarial[] = {Kind::emphasis, Kind::fences, Kind::pipes};
+    qint64 adversarialNs[3] = {};
     for (auto _ : state) {
         const qint64 streamStart = threadNs();
         switch (engine) {
@@ -214,10 +230,21 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
                 least = i == 0 ? spent : std::min(least, spent);
             }
             onceNs += least;
+            state.PauseTiming();
+            for (int k = 0; k < 3; ++k)
+                adversarialNs[k] += streamOnce(longBlock(kAdversarial[k], 60), chunk);
+            state.ResumeTiming();
         }
     }
     if (againstOnce && onceNs > 0)
         state.counters["over_md4c_once"] = double(streamNs) / double(onceNs);
+    if (againstOnce && streamNs > 0) {
+        for (int k = 0; k < 3; ++k) {
+            const double perUnit = double(adversarialNs[k]) / double(longBlock(kAdversarial[k], 60).size());
+            state.counters[std::string(rillmark::samples::SampleText::name(kAdversarial[k])) +
+                           "_over_answer"] = perUnit / (double(streamNs) / double(text.size()));
+        }
+    }
     if (engine != Engine::md4cOnce) {
         firstUs /= double(state.iterations());
         lastUs /= double(state.iterations());
@@ -227,18 +254,25 @@ void runStream(benchmark::State &state, Engine engine, bool hostile, bool agains
     }
 }
 
-void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
+// `againstRealistic`: each iteration also streams the realistic answer of the same size on the same
+// thread right after, and the ratio of the two costs per KB is reported (`over_realistic`): taken from
+// streams a few milliseconds apart, it holds under a load that moves the two benchmarks' own times
+// apart by more than the engine does.
+void runLongBlock(benchmark::State &state, Kind kind, bool md4c, bool againstRealistic = false)
 {
     const QString text = longBlock(kind, int(state.range(0)));
     const qsizetype chunk = state.range(1);
     const QByteArray utf8 = text.toUtf8();
+    const QString &realistic = answer(false, int(state.range(0)));
     double firstUs = 0, lastUs = 0;
+    qint64 kindNs = 0, realisticNs = 0;
     for (auto _ : state) {
         if (md4c) {
             streamChunks(
                 state, utf8.size(), chunk, [&](qsizetype end) { md4cParse(utf8, end); }, firstUs, lastUs);
             continue;
         }
+        const qint64 start = threadNs();
         rillmark::IncrementalStream stream;
         qsizetype at = 0;
         streamChunks(
@@ -249,7 +283,17 @@ void runLongBlock(benchmark::State &state, Kind kind, bool md4c)
             },
             firstUs, lastUs);
         benchmark::DoNotOptimize(stream.document().children().size());
+        if (againstRealistic) {
+            kindNs += threadNs() - start;
+            // Outside the benchmark's own time, which stays the adversarial stream's.
+            state.PauseTiming();
+            realisticNs += streamOnce(realistic, chunk);
+            state.ResumeTiming();
+        }
     }
+    if (againstRealistic && realisticNs > 0)
+        state.counters["over_realistic"] =
+            double(kindNs) / double(text.size()) / (double(realisticNs) / double(realistic.size()));
     firstUs /= double(state.iterations());
     lastUs /= double(state.iterations());
     state.counters["first10_us_per_chunk"] = firstUs;
@@ -269,7 +313,9 @@ void registerAll()
                                       rillmark::samples::SampleText::name(kind) +
                                       (md4c ? "/md4c_per_chunk" : "/incremental");
             benchmark::RegisterBenchmark(label.c_str(),
-                                         [kind, md4c](benchmark::State &s) { runLongBlock(s, kind, md4c); })
+                                         [kind, md4c](benchmark::State &s) {
+                                             runLongBlock(s, kind, md4c, !md4c && kind >= Kind::emphasis);
+                                         })
                 ->Unit(benchmark::kMillisecond)
                 ->ArgNames({"KB", "chunk"})
                 ->Args({60, 20});

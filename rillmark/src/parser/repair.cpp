@@ -75,7 +75,14 @@ public:
             t = std::move(*changed);
             resolveFor(t);
         };
+        // The code mask of an escaped text comes with it (a backslash pairs no backtick runs).
+        const RepairContext *unescaped = _ctx;
         step(escapeSingleTildes(t));
+        if (!_carried.empty()) {
+            if (_ctx == unescaped)
+                adoptCode(t, std::move(_carried));
+            _carried.clear();
+        }
         step(escapeComparisons(t));
         // A single trailing space changes neither escape.
         if (escaped)
@@ -109,27 +116,13 @@ public:
         if (!escape || first < 0)
             return std::nullopt;
         // Only a tilde between word characters is escaped; the code test needs a pass of its own.
-        qsizetype candidate = first;
-        while (candidate >= 0 && !(isWordAt(t, candidate - 1) && isWordAt(t, candidate + 1)))
-            candidate = text::indexOf(t, u'~', candidate + 1);
+        const qsizetype candidate = indexOfWordTilde(t, first);
         if (candidate < 0)
             return std::nullopt;
         // Mended: a tilde inside code stays as written.
-        const std::vector<char> &code = codeTest(t).mask();
-        QString out;
-        qsizetype copied = 0;
-        for (qsizetype i = candidate; i >= 0; i = text::indexOf(t, u'~', i + 1)) {
-            if (isWordAt(t, i - 1) && isWordAt(t, i + 1) && !code[size_t(i)]) {
-                if (out.isEmpty())
-                    out.reserve(t.size() + 8);
-                out += QStringView(t).mid(copied, i - copied);
-                out += u'\\';
-                copied = i;
-            }
-        }
-        if (copied == 0)
+        QString out = escapeWordTildes(t, candidate, codeTest(t).mask(), _carried);
+        if (out.isEmpty())
             return std::nullopt;
-        out += QStringView(t).mid(copied);
         return out;
     }
 
@@ -524,6 +517,11 @@ private:
         return *_code;
     }
     bool inCode(const QString &t, qsizetype pos) const { return codeTest(t)(pos); }
+    void adoptCode(const QString &t, std::vector<char> mask)
+    {
+        _codeOf = t;
+        _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, std::move(mask));
+    }
 
 public:
     // Something was cut from or replaced in the escaped tail: the repair did not only append to it.
@@ -540,6 +538,8 @@ private:
     mutable QString _codeOf;
     unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
+    // The code mask of the text an escape step returns.
+    mutable std::vector<char> _carried;
 };
 
 } // namespace
@@ -691,23 +691,26 @@ qsizetype findInlineCodeClose(QStringView text, qsizetype start, qsizetype runLe
 #if defined(__SSE2__)
     if (runLength <= 2 && i < n) {
         // The first run may begin inside a longer one; every run after it is whole, so a closing run
-        // is a backtick (two for a run of two) with none right before or after.
-        i = text::indexOf(text, u'`', i);
-        if (i < 0)
-            return -1;
-        const qsizetype first = detail::countRun(text, i, u'`');
-        if (first == runLength)
-            return i;
-        i += first;
+        // is a backtick (two for a run of two) with none right before or after. A search that starts
+        // right after a run (as the walks' do) finds only whole runs.
+        if (!(i > 0 && text[i - 1] == u'`' && text[i] != u'`')) {
+            i = text::indexOf(text, u'`', i);
+            if (i < 0)
+                return -1;
+            const qsizetype first = detail::countRun(text, i, u'`');
+            if (first == runLength)
+                return i;
+            i += first;
+        }
         const char16_t *const b = text.utf16();
         const __m128i tick = _mm_set1_epi16(short(u'`'));
         const auto at = [&](qsizetype k) {
             return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)), tick);
         };
+        // Every block is tested whole: where backticks are frequent, a test for a block without one
+        // went either way.
         for (; i + 10 <= n; i += 8) {
             const __m128i here = at(i);
-            if (_mm_movemask_epi8(here) == 0)
-                continue;
             const __m128i before = at(i - 1);
             const __m128i next = at(i + 1);
             __m128i exact = _mm_andnot_si128(before, here);

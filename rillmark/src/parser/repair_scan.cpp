@@ -3,6 +3,8 @@
 #include "parser/repair.h"
 #include "parser/text_utils.h"
 
+#include <algorithm>
+
 namespace rillmark::detail {
 
 qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
@@ -10,9 +12,24 @@ qsizetype lastIndexOfPair(QStringView t, QChar a, QChar b)
     // A negative start would count from the end: a text of one unit holds no pair.
     if (t.size() < 2)
         return -1;
-    for (qsizetype i = text::lastIndexOf(t, a.unicode(), t.size() - 2); i >= 0;
-         i = i > 0 ? text::lastIndexOf(t, a.unicode(), i - 1) : -1) {
-        if (t[i + 1] == b)
+    const char16_t *const p = t.utf16();
+    qsizetype i = t.size() - 2; // the last place a pair can start
+#if defined(__SSE2__)
+    // Eight starts at a time, both units compared at once: in text dense with the first unit, a test
+    // of the unit after each went either way.
+    const __m128i first = _mm_set1_epi16(short(a.unicode()));
+    const __m128i second = _mm_set1_epi16(short(b.unicode()));
+    for (; i >= 7; i -= 8) {
+        const __m128i here =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 7)), first);
+        const __m128i next =
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 6)), second);
+        if (const int hits = _mm_movemask_epi8(_mm_and_si128(here, next)))
+            return i - 7 + ((31 - __builtin_clz(unsigned(hits))) >> 1);
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (p[i] == a && p[i + 1] == b)
             return i;
     }
     return -1;
@@ -156,6 +173,71 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
     return mask;
 }
 
+qsizetype indexOfWordTilde(QStringView t, qsizetype from)
+{
+    const char16_t *const b = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = std::max<qsizetype>(from, 1);
+#if defined(__SSE2__)
+    // Eight places at a time, without a branch per tilde: in text dense with tildes the neighbours'
+    // tests would each go either way.
+    const __m128i tilde = _mm_set1_epi16(short(u'~'));
+    const __m128i zero = _mm_setzero_si128();
+    const auto word = [&](const __m128i x) {
+        const __m128i letter = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(_mm_or_si128(x, _mm_set1_epi16(0x20)), _mm_set1_epi16(short(u'a'))),
+                           _mm_set1_epi16(25)),
+            zero);
+        const __m128i digit = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(short(u'0'))), _mm_set1_epi16(9)), zero);
+        const __m128i under = _mm_cmpeq_epi16(x, _mm_set1_epi16(short(u'_')));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(0x7F)), zero);
+        return _mm_or_si128(_mm_or_si128(letter, digit),
+                            _mm_or_si128(under, _mm_andnot_si128(ascii, _mm_set1_epi16(-1))));
+    };
+    const auto load = [b](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)); };
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_cmpeq_epi16(load(i), tilde);
+        if (_mm_movemask_epi8(here) == 0)
+            continue;
+        const __m128i hit = _mm_and_si128(here, _mm_and_si128(word(load(i - 1)), word(load(i + 1))));
+        if (const int bits = _mm_movemask_epi8(hit))
+            return i + (__builtin_ctz(unsigned(bits)) >> 1);
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        if (b[i] == u'~' && text::isRepairWordChar(b[i - 1]) && text::isRepairWordChar(b[i + 1]))
+            return i;
+    }
+    return -1;
+}
+
+QString escapeWordTildes(QStringView t, qsizetype from, const std::vector<char> &code,
+                         std::vector<char> &escapedMask)
+{
+    QString out;
+    escapedMask.clear();
+    qsizetype copied = 0;
+    for (qsizetype i = indexOfWordTilde(t, from); i >= 0; i = indexOfWordTilde(t, i + 1)) {
+        if (!code[size_t(i)]) {
+            if (out.isEmpty()) {
+                out.reserve(t.size() + 8);
+                escapedMask.reserve(size_t(t.size()) + 9);
+            }
+            out += t.mid(copied, i - copied);
+            out += u'\\';
+            escapedMask.insert(escapedMask.end(), code.begin() + copied, code.begin() + i);
+            escapedMask.push_back(code[size_t(i)]);
+            copied = i;
+        }
+    }
+    if (out.isEmpty())
+        return out;
+    out += t.mid(copied);
+    escapedMask.insert(escapedMask.end(), code.begin() + copied, code.end());
+    return out;
+}
+
 MathState mathAt(QStringView t, qsizetype pos, MathState m)
 {
     const qsizetype n = t.size();
@@ -252,13 +334,27 @@ bool isInsideListItem(QStringView t, qsizetype pos)
     return i == n && i > w;
 }
 
+namespace {
+// The marker kinds the counts keep apart; 0 is every other unit, counted in a slot nobody reads.
+enum MarkerSlot : unsigned char { otherSlot, starSlot, underSlot, tildeSlot, dollarSlot, slotCount };
+struct MarkerSlots {
+    unsigned char slot[128] = {};
+    constexpr MarkerSlots()
+    {
+        slot[u'*'] = starSlot;
+        slot[u'_'] = underSlot;
+        slot[u'~'] = tildeSlot;
+        slot[u'$'] = dollarSlot;
+    }
+};
+constexpr MarkerSlots kMarkerSlots;
+} // namespace
+
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
     const qsizetype stop = limit < 0 ? n : limit;
-    // Pair counters consume the second marker of a counted pair; these remember where.
-    qsizetype skipStar = -1, skipUnder = -1, skipTilde = -1, skipDollar = -1;
     qsizetype i = afterOpenSpan(t, span);
     if (i < 0) {
         out.unresolved = true;
@@ -268,58 +364,98 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         out.endSpan = span;
         return out;
     }
-    const QStringView searched = t.first(std::min(n, stop));
+    // Pairs of each marker, runs of "*" and "_", and after a counted pair where its second marker
+    // stands (the pair counters consume it). Every unit between two backticks is counted by table and
+    // arithmetic, without a branch that goes either way with the text: in text dense with markers
+    // those branches were mispredicted about once per marker.
+    int pairs[slotCount] = {};
+    int singles[slotCount] = {};
+    qsizetype consumed[slotCount] = {-1, -1, -1, -1, -1};
+    const char16_t *const b = t.utf16();
+    const auto count = [&](qsizetype k) {
+        const char16_t c = b[k];
+        const unsigned slot = c < 128 ? unsigned(kMarkerSlots.slot[c]) : unsigned(otherSlot);
+        const bool same = k + 1 < n && b[k + 1] == c;
+        const bool pair = same & (consumed[slot] != k);
+        pairs[slot] += pair;
+        consumed[slot] = pair ? k + 1 : consumed[slot];
+        const bool escaped = k > 0 && b[k - 1] == u'\\';
+        singles[slot] += (slot == starSlot || slot == underSlot) & !same & !escaped;
+    };
+    const auto settle = [&]() {
+        out.doubleStar = pairs[starSlot];
+        out.doubleUnder = pairs[underSlot];
+        out.doubleTilde = pairs[tildeSlot];
+        out.dollarPairs = pairs[dollarSlot];
+        out.singleStar = singles[starSlot];
+        out.singleUnder = singles[underSlot];
+    };
     while (i < stop) {
-        // In text dense with markers the next unit is often one: it is tested before a search.
-        const char16_t here = t[i].unicode();
-        if (here != u'`' && here != u'*' && here != u'_' && here != u'~' && here != u'$') {
-            i = text::indexOfAny(searched, i + 1, u'`', u'*', u'_', u'~', u'$');
-            if (i < 0)
-                break;
-        }
-        const QChar c = t[i];
-        if (c == u'`') {
-            const qsizetype r = countRun(t, i, u'`');
-            if (r >= 3) {
-                const qsizetype nl = text::indexOf(t, u'\n', i);
-                i = nl < 0 ? n : nl;
+        // The units before the next backtick, eight at a time; a block without any marker is passed.
+        qsizetype tick = -1;
+#if defined(__SSE2__)
+        while (i + 8 <= stop) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+            const __m128i ticks = _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'`')));
+            __m128i any = _mm_or_si128(ticks, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'*'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'_'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'~'))));
+            any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(u'$'))));
+            // One bit per unit: the markers before the first backtick are counted, in turn.
+            const unsigned anyBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(any, _mm_setzero_si128())));
+            if (anyBits == 0) {
+                i += 8;
                 continue;
             }
-            const qsizetype e = findInlineCodeClose(t, i + 1, r);
-            if (e >= 0 && e + r > stop) {
-                out.endSpan = r;
-                return out;
+            const unsigned tickBits =
+                unsigned(_mm_movemask_epi8(_mm_packs_epi16(ticks, _mm_setzero_si128())));
+            // The units below the first backtick (all eight without one).
+            const unsigned below = tickBits ? (tickBits & (0u - tickBits)) - 1 : 0xFFu;
+            for (unsigned bits = anyBits & below; bits; bits &= bits - 1)
+                count(i + __builtin_ctz(bits));
+            if (tickBits) {
+                tick = i + __builtin_ctz(tickBits);
+                break;
             }
-            if (e >= 0) {
-                i = e + r;
-            } else {
-                if (out.open++ == 0) {
-                    out.openAt = i;
-                    out.openRun = r;
-                    const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
-                                           out.dollarPairs, out.singleStar,  out.singleUnder};
-                    std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
-                }
-                out.unresolved = true;
-                ++i;
-            }
+            i += 8;
+        }
+#endif
+        if (tick < 0) {
+            for (; i < stop && b[i] != u'`'; ++i)
+                count(i);
+            if (i >= stop)
+                break;
+            tick = i;
+        }
+        i = tick;
+        const qsizetype r = countRun(t, i, u'`');
+        if (r >= 3) {
+            const qsizetype nl = text::indexOf(t, u'\n', i);
+            i = nl < 0 ? n : nl;
             continue;
         }
-        const bool nextSame = i + 1 < n && t[i + 1] == c;
-        const auto pair = [&](QChar m, qsizetype &skip, int &count) {
-            if (c == m && skip != i && nextSame) {
-                ++count;
-                skip = i + 1;
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        if (e >= 0 && e + r > stop) {
+            out.endSpan = r;
+            settle();
+            return out;
+        }
+        if (e >= 0) {
+            i = e + r;
+        } else {
+            if (out.open++ == 0) {
+                out.openAt = i;
+                out.openRun = r;
+                settle();
+                const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                       out.dollarPairs, out.singleStar,  out.singleUnder};
+                std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
             }
-        };
-        pair(u'*', skipStar, out.doubleStar);
-        pair(u'_', skipUnder, out.doubleUnder);
-        pair(u'~', skipTilde, out.doubleTilde);
-        pair(u'$', skipDollar, out.dollarPairs);
-        if ((c == u'*' || c == u'_') && !nextSame && !(i > 0 && t[i - 1] == u'\\'))
-            ++(c == u'*' ? out.singleStar : out.singleUnder);
-        ++i;
+            out.unresolved = true;
+            ++i;
+        }
     }
+    settle();
     return out;
 }
 
@@ -374,7 +510,7 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             i = next;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + 1, r);
+        const qsizetype e = findInlineCodeClose(t, i + r, r);
         if (e >= 0 && e + r > n) {
             out.endSpan = r;
             return out;

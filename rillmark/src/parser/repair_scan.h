@@ -62,6 +62,10 @@ std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
 class CodeTest {
 public:
     CodeTest(QStringView t, bool fenceFlag, qsizetype span) : _t(t), _fence(fenceFlag), _span(span) {}
+    // A test whose mask is known already (codeMask of `t` with these start states).
+    CodeTest(QStringView t, bool fenceFlag, qsizetype span, std::vector<char> mask)
+        : _t(t), _fence(fenceFlag), _span(span), _asked(true), _mask(std::move(mask))
+    {}
     bool operator()(qsizetype pos) const
     {
         if (_mask.empty()) {
@@ -87,6 +91,15 @@ private:
     mutable bool _asked = false;
     mutable std::vector<char> _mask;
 };
+
+// The first tilde at or after `from` with a word character on each side, or -1.
+qsizetype indexOfWordTilde(QStringView t, qsizetype from);
+
+// `t` with a backslash before every tilde from `from` on that stands between word characters outside
+// code (`code`: codeMask of `t`), and in `escapedMask` the code mask of that text (a backslash reads as
+// the tilde after it); empty when no tilde is escaped.
+QString escapeWordTildes(QStringView t, qsizetype from, const std::vector<char> &code,
+                         std::vector<char> &escapedMask);
 
 bool withinLinkUrl(QStringView t, qsizetype pos);
 bool withinHtmlTag(QStringView t, qsizetype pos);

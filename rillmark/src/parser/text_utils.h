@@ -122,10 +122,9 @@ inline qsizetype indexOfTriple(QStringView s, char16_t c, qsizetype from = 0)
 #if defined(__SSE2__)
     const __m128i needle = _mm_set1_epi16(short(c));
     for (; i + 10 <= n; i += 8) {
+        // Every block is tested whole: where the unit is frequent, a first test for a block without
+        // it went either way.
         const __m128i at = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i)), needle);
-        // Most blocks hold no such unit at all: one comparison decides them.
-        if (_mm_movemask_epi8(at) == 0)
-            continue;
         const __m128i next =
             _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i + 1)), needle);
         const __m128i after =

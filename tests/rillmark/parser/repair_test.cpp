@@ -1,5 +1,6 @@
 #include "parser/repair.h"
 #include "parser/repair_context.h"
+#include "parser/repair_scan.h"
 #include "test_text.h"
 
 #include <QRandomGenerator>
@@ -108,6 +109,261 @@ TEST(RepairPositions, InlineCodeCloseSkipsRunsOfOtherLengths)
     EXPECT_EQ(findInlineCodeClose(u"a ``` b `` c"_s, 0, 2), 8);
     EXPECT_EQ(findInlineCodeClose(u"a ``` b"_s, 0, 1), -1);
     EXPECT_EQ(findInlineCodeClose(u"`x`"_s, 1, 1), 2);
+}
+
+// The search for a tilde between word characters, eight places at a time, finds what a walk over every
+// tilde finds: letters, digits, "_" and units from U+0080 on are word characters, the neighbours of "~"
+// next to "@", "[", "`", "{", "/", ":" and U+007F are not.
+TEST(RepairPositions, WordTildeSearchEqualsTheWalkOverEveryTilde)
+{
+    static const QString units = u"~~~aZz09_ \n*@[`{/:\u007f\u0080\u00e9\u2014"_s;
+    QRandomGenerator rng(20261219);
+    const auto walk = [](QStringView t, qsizetype from) -> qsizetype {
+        for (qsizetype i = std::max<qsizetype>(from, 1); i + 1 < t.size(); ++i) {
+            if (t[i] == u'~' && detail::isWordAt(t, i - 1) && detail::isWordAt(t, i + 1))
+                return i;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(40)); n > 0; --n)
+            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        for (qsizetype from = 0; from <= t.size(); from += 1 + qsizetype(rng.bounded(5))) {
+            const qsizetype expected = walk(t, from);
+            found += expected >= 0 ? 1 : 0;
+            ASSERT_EQ(detail::indexOfWordTilde(t, from), expected)
+                << "«" << t.toStdString() << "» from " << from;
+        }
+    }
+    EXPECT_GT(found, 5000);
+    EXPECT_EQ(detail::indexOfWordTilde(u"a~b"_s, 0), 1);
+    EXPECT_EQ(detail::indexOfWordTilde(u"@~b a~["_s, 0), -1);
+    EXPECT_EQ(detail::indexOfWordTilde(u"\u00e9~_"_s, 0), 1);
+}
+
+// The marker counts outside code, from a walk that looks at every unit in turn: a run of one or two
+// backticks skips to after its closing run (or, with none, counts as open and the walk goes on after its
+// first backtick); a longer run skips its line; "cc" counts a pair and consumes its second marker; the
+// last "*" or "_" of a run counts once, a lone one unless a backslash stands before it.
+detail::OutsideCodeCounts countMarkersUnitByUnit(QStringView t, qsizetype span, qsizetype limit)
+{
+    detail::OutsideCodeCounts out;
+    const qsizetype n = t.size();
+    const qsizetype stop = limit < 0 ? n : limit;
+    qsizetype i = 0;
+    if (span > 0) {
+        const qsizetype e = findInlineCodeClose(t, 0, span);
+        if (e < 0) {
+            out.unresolved = true;
+            return out;
+        }
+        i = e + span;
+        if (i > stop) {
+            out.endSpan = span;
+            return out;
+        }
+    }
+    qsizetype consumed[4] = {-1, -1, -1, -1};
+    int *const pairs[4] = {&out.doubleStar, &out.doubleUnder, &out.doubleTilde, &out.dollarPairs};
+    static const QString markers = u"*_~$"_s;
+    while (i < stop) {
+        const QChar c = t[i];
+        if (c == u'`') {
+            qsizetype r = 0;
+            while (i + r < n && t[i + r] == u'`')
+                ++r;
+            if (r >= 3) {
+                const qsizetype nl = t.indexOf(u'\n', i);
+                i = nl < 0 ? n : nl;
+                continue;
+            }
+            const qsizetype e = findInlineCodeClose(t, i + 1, r);
+            if (e >= 0 && e + r > stop) {
+                out.endSpan = r;
+                return out;
+            }
+            if (e >= 0) {
+                i = e + r;
+                continue;
+            }
+            if (out.open++ == 0) {
+                out.openAt = i;
+                out.openRun = r;
+                const int counts[6] = {out.doubleStar,  out.doubleUnder, out.doubleTilde,
+                                       out.dollarPairs, out.singleStar,  out.singleUnder};
+                std::copy(std::begin(counts), std::end(counts), std::begin(out.beforeOpen));
+            }
+            out.unresolved = true;
+            ++i;
+            continue;
+        }
+        const qsizetype m = markers.indexOf(c);
+        const bool same = i + 1 < n && t[i + 1] == c;
+        if (m >= 0 && same && consumed[m] != i) {
+            ++*pairs[m];
+            consumed[m] = i + 1;
+        }
+        if ((c == u'*' || c == u'_') && !same && !(i > 0 && t[i - 1] == u'\\'))
+            ++(c == u'*' ? out.singleStar : out.singleUnder);
+        ++i;
+    }
+    return out;
+}
+
+// The marker counts, eight units at a time between backticks, equal the walk unit by unit on texts dense
+// with markers and on texts with long plain stretches, from inside a span and up to a limit.
+TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
+{
+    static const QStringList dense = {u"*"_s, u"**"_s, u"_"_s,   u"__"_s, u"~"_s,   u"~~"_s, u"$"_s, u"$$"_s,
+                                      u"`"_s, u"``"_s, u"```"_s, u"\\"_s, u"\\*"_s, u" "_s,  u"a"_s, u"\n"_s};
+    static const QStringList plain = {u"a plain stretch of words "_s, u"x"_s, u"\u00e9t\u00e9 "_s};
+    QRandomGenerator rng(20261220);
+    int open = 0, spans = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int k = int(rng.bounded(40)); k > 0; --k)
+            t += rng.bounded(4) == 0 ? plain[qsizetype(rng.bounded(quint32(plain.size())))]
+                                     : dense[qsizetype(rng.bounded(quint32(dense.size())))];
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype limit = rng.bounded(2) == 0 ? -1 : qsizetype(rng.bounded(quint32(t.size() + 1)));
+        const detail::OutsideCodeCounts got = detail::countOutsideCode(t, span, limit);
+        const detail::OutsideCodeCounts want = countMarkersUnitByUnit(t, span, limit);
+        const std::string shown =
+            "«" + t.toStdString() + "» span " + std::to_string(span) + " limit " + std::to_string(limit);
+        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
+        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
+        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
+        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
+        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
+        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
+        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
+        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
+        ASSERT_EQ(got.open, want.open) << shown;
+        ASSERT_EQ(got.openAt, want.openAt) << shown;
+        ASSERT_EQ(got.openRun, want.openRun) << shown;
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        open += want.open > 0 ? 1 : 0;
+        spans += want.endSpan > 0 ? 1 : 0;
+    }
+    EXPECT_GT(open, 2000);
+    EXPECT_GT(spans, 500);
+}
+
+// The last pair of two given units, eight starts at a time, is the last a walk back finds: pairs of
+// equal units in runs of any length, and of two different units.
+TEST(RepairPositions, LastPairEqualsTheWalkBack)
+{
+    static const QString units = u"**]((*a ]"_s;
+    QRandomGenerator rng(20261222);
+    const auto walk = [](QStringView t, QChar a, QChar b) -> qsizetype {
+        for (qsizetype i = t.size() - 2; i >= 0; --i) {
+            if (t[i] == a && t[i + 1] == b)
+                return i;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(40)); n > 0; --n)
+            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        for (const auto &[a, b] : {std::pair{u'*', u'*'}, std::pair{u']', u'('}}) {
+            const qsizetype expected = walk(t, a, b);
+            found += expected >= 0 ? 1 : 0;
+            ASSERT_EQ(detail::lastIndexOfPair(t, a, b), expected) << "«" << t.toStdString() << "»";
+        }
+    }
+    EXPECT_GT(found, 20000);
+}
+
+// The code mask of a text, and the one the tilde escape hands on with the text it returns, equal the code
+// test asked at every place of the text, whatever code the text begins in.
+TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
+{
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"a~b"_s, u"~"_s,  u"*"_s,
+                                       u"_"_s, u" "_s, u"ab"_s, u"\n"_s,  u"\n"_s,  u"[x"_s, u"<b"_s};
+    QRandomGenerator rng(20261218);
+    const auto expectCodeTest = [](QStringView t, bool fence, qsizetype span, const std::vector<char> &mask,
+                                   const QString &what) {
+        ASSERT_EQ(mask.size(), size_t(t.size()) + 1) << what.toStdString();
+        for (qsizetype pos = 0; pos <= t.size(); ++pos)
+            ASSERT_EQ(bool(mask[size_t(pos)]), detail::withinAnyCode(t, pos, fence, span))
+                << what.toStdString() << " at " << pos;
+    };
+    int escapes = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        for (int n = 1 + int(rng.bounded(24)); n > 0; --n)
+            text += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        const bool fence = rng.bounded(4) == 0;
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const std::vector<char> mask = detail::codeMask(text, fence, span);
+        const QString shown =
+            u"«"_s + text + u"» fence "_s + QString::number(fence) + u" span "_s + QString::number(span);
+        expectCodeTest(text, fence, span, mask, shown);
+
+        // A backslash before every tilde between word characters outside code.
+        QString expected;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'~' && detail::isWordAt(text, i - 1) && detail::isWordAt(text, i + 1) &&
+                !detail::withinAnyCode(text, i, fence, span))
+                expected += u'\\';
+            expected += text[i];
+        }
+        std::vector<char> escapedMask;
+        const QString escaped = detail::escapeWordTildes(text, text.indexOf(u'~'), mask, escapedMask);
+        if (expected != text) {
+            ++escapes;
+            ASSERT_EQ(escaped, expected) << shown.toStdString();
+            expectCodeTest(escaped, fence, span, escapedMask, u"escaped "_s + shown);
+        } else {
+            ASSERT_TRUE(escaped.isEmpty()) << shown.toStdString();
+            ASSERT_TRUE(escapedMask.empty()) << shown.toStdString();
+        }
+    }
+    EXPECT_GT(escapes, 500);
+}
+
+// The search for a closing run from any place equals the walk over the runs: the first run counts from
+// the place even inside a longer one, every later run whole; from right after a run the search reads
+// eight units at a time at once.
+TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
+{
+    static const QStringList pieces = {u"`"_s, u"``"_s, u"```"_s, u"a"_s, u" "_s, u"bc"_s, u"\n"_s};
+    QRandomGenerator rng(20261221);
+    const auto walk = [](QStringView t, qsizetype from, qsizetype run) -> qsizetype {
+        for (qsizetype i = from; i < t.size();) {
+            if (t[i] != u'`') {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < t.size() && t[e] == u'`')
+                ++e;
+            if (e - i == run)
+                return i;
+            i = e;
+        }
+        return -1;
+    };
+    int found = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QString t;
+        for (int n = int(rng.bounded(30)); n > 0; --n)
+            t += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        for (qsizetype from = 0; from <= t.size(); ++from) {
+            for (qsizetype run = 1; run <= 3; ++run) {
+                const qsizetype expected = walk(t, from, run);
+                found += expected >= 0 ? 1 : 0;
+                ASSERT_EQ(findInlineCodeClose(t, from, run), expected)
+                    << "«" << t.toStdString() << "» from " << from << " run " << run;
+            }
+        }
+    }
+    EXPECT_GT(found, 50000);
 }
 
 // The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
