@@ -346,14 +346,18 @@ QString ChatStreamDemo::report() const
     const auto frameLines = [&lines](const PhaseFrames &frames) {
         std::vector<double> busy, cpu;
         int over = 0;
+        int cpuOver = 0;
         for (const FrameSample &s : frames.samples) {
             busy.push_back(s.busyMs);
             cpu.push_back(s.cpuMs);
             over += s.busyMs > 16.0 ? 1 : 0;
+            cpuOver += s.cpuMs > 16.0 ? 1 : 0;
         }
         lines << u"  UI thread busy per frame: "_s + spread(distribution(busy)) + u", over 16 ms: "_s +
                      QString::number(over);
-        lines << u"  UI thread CPU per frame: "_s + spread(distribution(cpu));
+        // The thread's own time: on a shared machine the busy time also holds the waits for a core.
+        lines << u"  UI thread CPU per frame: "_s + spread(distribution(cpu)) + u", over 16 ms: "_s +
+                     QString::number(cpuOver);
         lines << u"  between frames shown (frameSwapped): "_s + spread(distribution(frames.swapIntervalsMs));
     };
     const PhaseFrames fling = framesOf(Phase::flinging);

@@ -184,6 +184,48 @@ BENCHMARK(streamLongBlockIntoView)
     ->Args({3, 1500})
     ->Args({3, 0});
 
+// Views made for finished blocks: a view told no visible part makes every block at once, here 200
+// paragraphs or 200 headings (each a block slot, its block view and the rich text's pieces), no
+// drawing. Counter: microseconds per block.
+void makeBlockViews(benchmark::State &state)
+{
+    QString text;
+    for (int n = 0; n < 200; ++n)
+        text += (state.range(0) == 1 ? u"### Heading "_s : u"Paragraph "_s) + QString::number(n) +
+                u" says a few *words* with `code` and a [link](https://example.com) in it.\n\n"_s;
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral("import QtQuick\nimport Rillmark\n"
+                                        "Rillmark { width: 720; useMarkdown: false }"),
+                      QUrl(u"qrc:/bench/Blocks.qml"_s));
+    QQuickWindow window;
+    window.resize(760, 900);
+    double perBlockUs = 0;
+    for (auto _ : state) {
+        std::unique_ptr<QObject> object(component.create());
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        if (!view) {
+            state.SkipWithError(component.errorString().toUtf8().constData());
+            return;
+        }
+        view->setParentItem(window.contentItem());
+        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        QElapsedTimer clock;
+        clock.start();
+        doc->setText(text);
+        doc->flush();
+        QCoreApplication::processEvents();
+        perBlockUs = double(clock.nsecsElapsed()) / 1000.0 / std::max(1, doc->count());
+        benchmark::DoNotOptimize(doc->count());
+        object.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["per_block_us"] = perBlockUs;
+}
+
+BENCHMARK(makeBlockViews)->ArgName("heading")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The completion: the whole answer parsed again unrepaired and its rows compared with the streamed
 // ones (rows drawn alike are kept without being built again).
 void completeAnswer(benchmark::State &state)

@@ -37,7 +37,17 @@ Column {
             required property real extent
             objectName: "blockText"
             width: block.width
-            height: extent >= 0 ? extent : implicitHeight
+            // A piece above the last stands at its given extent; the last one takes the height its
+            // text lays out to without anything asking for its implicit size, since a rich Text asked
+            // for it lays its whole text out once more without a width limit on every change of its
+            // text. Only a piece that stood at an extent and is the last again reads it.
+            property bool wasCut: false
+            onExtentChanged: if (extent >= 0) wasCut = true
+            Binding on height {
+                when: piece.extent >= 0 || piece.wasCut
+                value: piece.extent >= 0 ? piece.extent : (piece.wasCut ? piece.implicitHeight : 0)
+                restoreMode: Binding.RestoreNone
+            }
             text: entry
             textFormat: Text.RichText
             wrapMode: Text.Wrap

@@ -310,9 +310,10 @@ RillmarkBase {
                                                          : root.document.estimatedHeight(index, width, root.fontPixelSize, root.lineHeight))
         // A made block far from the visible part leaves the scene graph (nothing of it is walked or
         // drawn) but keeps its place: the slot keeps the block's height, and positioners place what
-        // an ancestor hides. A selection shows every made block, since it reads only shown text.
-        readonly property bool near: !(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
-                                     || root.showsAll
+        // an ancestor hides. A selection shows every made block, since it reads only shown text. A
+        // slot without a view reads nothing else, so a move of the view re-evaluates only made slots.
+        readonly property bool near: wanted && (!(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
+                                                || root.showsAll)
         // Nothing is written to the view when a slot goes: the view may be going too, and a write to
         // its properties then broke the QML heap.
         Component.onCompleted: {

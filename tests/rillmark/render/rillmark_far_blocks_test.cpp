@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSet>
+#include <QSignalSpy>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +164,35 @@ TEST_F(RillmarkFarBlocks, BlocksInViewAreMadeAtOnceAndThoseNearItAFewAtATime)
                 return false;
         return true;
     }));
+}
+
+// A move of the visible part reaches only the slots that hold a view: a slot without one tells
+// nothing about its nearness as the view passes over it.
+TEST_F(RillmarkFarBlocks, AMoveOfTheViewReachesOnlySlotsWithAView)
+{
+    show();
+    const QList<QQuickItem *> all = blockSlots();
+    std::vector<std::unique_ptr<QSignalSpy>> nearness;
+    std::vector<int> unmade;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i)->property("wanted").toBool())
+            continue;
+        unmade.push_back(i);
+        nearness.push_back(std::make_unique<QSignalSpy>(all.at(i), SIGNAL(nearChanged())));
+    }
+    ASSERT_GT(unmade.size(), 100u);
+    // Small steps over the whole answer, each taken before the view makes anything for it.
+    const qreal end = all.last()->y();
+    for (qreal top = 0; top < end; top += 150)
+        scrollTo(top);
+    int told = 0;
+    for (size_t k = 0; k < unmade.size(); ++k)
+        if (!all.at(unmade[k])->property("wanted").toBool())
+            told += nearness[k]->count();
+    EXPECT_EQ(told, 0);
+    // The made ones still show and hide as the view passes.
+    scrollTo(0);
+    ASSERT_TRUE(osvara::test::waitFor([this] { return madeText(0) && madeText(0)->isVisible(); }));
 }
 
 TEST_F(RillmarkFarBlocks, SelectAllCopiesEveryBlockAndReleasesTheFarOnesWhenCleared)

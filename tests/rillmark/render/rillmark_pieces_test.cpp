@@ -5,9 +5,11 @@
 #include "render/text_pieces_model.h"
 #include "render/text_selection.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +221,38 @@ TEST_P(RillmarkOpenParagraph, StreamsInPiecesThatKeepTheirItemsAndDrawAndCopyAsO
 
 INSTANTIATE_TEST_SUITE_P(Reveal, RillmarkOpenParagraph, ::testing::Values(false, true),
                          [](const auto &param) { return param.param ? "Revealed" : "Shown"; });
+
+// A growing paragraph's text is laid out at the width it is drawn with only: a rich Text whose
+// implicit size is asked for lays its whole text out once more without a width limit whenever the
+// text changes, which the layout reports as a document wider than the piece.
+TEST_P(RillmarkOpenParagraph, AGrowingPieceIsLaidOutOnlyAtItsWidth)
+{
+    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    document()->setAnimate(GetParam());
+    const QString paragraph = longLine(8, nullptr);
+    stream(paragraph, 0, 200);
+    int layouts = 0;
+    QStringList wider;
+    for (qsizetype i = 200; i < paragraph.size(); i += 20) {
+        const QList<QQuickItem *> pieces = all(u"blockText"_s);
+        ASSERT_FALSE(pieces.isEmpty());
+        QQuickItem *last = pieces.last();
+        auto *doc = last->findChild<QTextDocument *>();
+        ASSERT_NE(doc, nullptr) << "the piece holds no rich text";
+        const qreal width = last->width();
+        QMetaObject::Connection sized =
+            QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, doc,
+                             [&layouts, &wider, width](const QSizeF &size) {
+                                 ++layouts;
+                                 if (size.width() > width + 1)
+                                     wider << QString::number(size.width());
+                             });
+        stream(paragraph, i, std::min<qsizetype>(i + 20, paragraph.size()));
+        QObject::disconnect(sized);
+    }
+    EXPECT_GT(layouts, 0) << "no layout seen";
+    EXPECT_TRUE(wider.isEmpty()) << "laid out wider than the piece: " << wider.join(u", "_s).toStdString();
+}
 
 // A reveal's words that finished fading keep their colour span until the reveal ends, while later
 // words still fade: the text before them is alike from tick to tick, yet turns plain once the reveal
