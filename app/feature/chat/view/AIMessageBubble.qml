@@ -203,9 +203,10 @@ Item {
                 }
             }
 
-            // The answer, a notice, a scheduled result or a request: Markdown, then the files.
-            MessageMarkdownContent {
-                objectName: "answerText"
+            // The answer, a notice, a scheduled result or a request: Markdown, then the files. An answer
+            // that streamed in its work summary brings that view along.
+            MarkdownViewHost {
+                viewName: "answerText"
                 readonly property bool shown: bubble.hasText && (bubble.variant === "default" || bubble.variant === "notice"
                                                                  || bubble.variant === "scheduled")
                 visible: shown
@@ -214,7 +215,7 @@ Item {
                 textModel: shown ? bubble.textModel : null
                 textRow: bubble.textRow
                 isStreaming: shown && bubble.isStreaming
-                shareKey: bubble.itemId
+                key: bubble.itemId
                 visibleTop: bubble.visibleTop - body.y - y
                 visibleBottom: bubble.visibleBottom - body.y - y
             }

@@ -24,7 +24,7 @@ Item {
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
     readonly property bool oneLine: tool || active
-    visible: oneLine ? line.length > 0 : (entries ? note.controller.hasText : text.length > 0)
+    visible: oneLine ? line.length > 0 : (entries ? note.hasText : text.length > 0)
     implicitHeight: !visible ? 0 : (oneLine ? lineRow.implicitHeight + 6 : note.implicitHeight + 6)
 
     RowLayout {
@@ -62,16 +62,18 @@ Item {
             }
         }
     }
-    MessageMarkdownContent {
+    // Commentary, or an answer still streaming in its turn: when the turn ends its view moves on to
+    // the answer's own bubble, made blocks and all.
+    MarkdownViewHost {
         id: note
-        objectName: "workRowNote"
+        viewName: "workRowNote"
         visible: !row.oneLine
         width: parent.width
         text: row.entries || !visible ? "" : row.text
         textModel: row.oneLine ? null : row.entries
         textRow: row.entryIndex
         isStreaming: visible && row.isStreaming
-        shareKey: row.entryKey
+        key: row.entryKey
         visibleTop: row.visibleTop - y
         visibleBottom: row.visibleBottom - y
     }

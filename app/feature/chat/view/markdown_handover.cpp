@@ -14,6 +14,53 @@ MarkdownHandover::MarkdownHandover()
     _expiry.setSingleShot(true);
     _expiry.setInterval(1000);
     QObject::connect(&_expiry, &QTimer::timeout, [this] { _left.clear(); });
+    _viewExpiry.setSingleShot(true);
+    _viewExpiry.setInterval(1000);
+    QObject::connect(&_viewExpiry, &QTimer::timeout, [this] {
+        const std::vector<Parked> views = std::move(_views);
+        _views.clear();
+        for (const Parked &p : views)
+            dropView(p);
+    });
+}
+
+void MarkdownHandover::dropView(const Parked &parked)
+{
+    if (parked.view && parked.engine)
+        parked.view->deleteLater();
+}
+
+void MarkdownHandover::parkView(const QString &key, QQuickItem *view)
+{
+    if (!view)
+        return;
+    const std::vector<Parked> earlier = _views;
+    std::erase_if(_views, [&](const Parked &p) { return !p.view || p.key == key || p.view == view; });
+    for (const Parked &p : earlier)
+        if (p.view && p.view != view && p.key == key)
+            dropView(p);
+    if (int(_views.size()) >= kMaxEntries) {
+        dropView(_views.front());
+        _views.erase(_views.begin());
+    }
+    _views.push_back({key, view, qmlEngine(view)});
+    _viewExpiry.start();
+}
+
+QQuickItem *MarkdownHandover::takeView(const QString &key, const QQmlEngine *engine)
+{
+    if (key.isEmpty() || !engine)
+        return nullptr;
+    for (auto it = _views.begin(); it != _views.end(); ++it) {
+        if (it->key != key || !it->view || it->engine != engine)
+            continue;
+        QQuickItem *view = it->view;
+        _views.erase(it);
+        if (_views.empty())
+            _viewExpiry.stop();
+        return view;
+    }
+    return nullptr;
 }
 
 void MarkdownHandover::offer(const QString &key, const void *owner, Source source)
@@ -64,6 +111,11 @@ void MarkdownHandover::clear()
     _left.clear();
     _offers.clear();
     _expiry.stop();
+    const std::vector<Parked> views = std::move(_views);
+    _views.clear();
+    _viewExpiry.stop();
+    for (const Parked &p : views)
+        dropView(p);
 }
 
 } // namespace osvara::chat

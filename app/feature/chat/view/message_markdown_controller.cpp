@@ -241,12 +241,27 @@ void MessageMarkdownController::scheduleApply()
         return;
     // Text and streaming flag often change together: apply them as one update.
     _applyPending = true;
-    _applyTimer.start();
+    if (!_held)
+        _applyTimer.start();
+}
+
+void MessageMarkdownController::setHeld(bool held)
+{
+    if (_held == held)
+        return;
+    _held = held;
+    if (held) {
+        _applyTimer.stop();
+        return;
+    }
+    readTextSource();
+    if (_applyPending)
+        _applyTimer.start();
 }
 
 void MessageMarkdownController::flush()
 {
-    if (_applyPending)
+    if (_applyPending && !_held)
         apply();
     _document.flush();
 }

@@ -111,6 +111,10 @@ public:
 
     // Applies pending input changes now (they are otherwise applied on the next event-loop turn).
     void flush();
+    // While its view waits for a new place nothing is applied (the row it read may have gone); once
+    // let go the text source is read again and what waited is applied.
+    void setHeld(bool held);
+    bool held() const { return _held; }
 
 signals:
     void inputChanged();
@@ -157,6 +161,7 @@ private:
     bool _streamOpen = false;
     bool _richLinksReady = false;
     bool _applyPending = false;
+    bool _held = false;
     QString _streamedText;
     QString _displayText;
     QString _layout = QStringLiteral("plain");

@@ -465,7 +465,8 @@ TEST_F(ChatTimelineViewTest, ALongAnswerMakesOnlyTheBlocksNearTheView)
 }
 
 // The answer streams inside the running turn's summary (a tool step follows it); when the turn ends it
-// leaves for a bubble of its own, whose view takes the summary's parse and blocks over.
+// leaves for a bubble of its own, which takes the summary's view over as it is: its parse and the very
+// block views it made, none made again. No frame drawn on the way shows a block in view unmade.
 TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocksAlong)
 {
     QString text;
@@ -477,20 +478,49 @@ TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocks
     QList<ChatMessage> rows = {user(u"u1"_s, 11, u"Write it up"_s), answer,
                                tool(u"t1"_s, 13, u"Reading build.log"_s, u"tool.read_file.started"_s)};
     ASSERT_NE(loadPage(state(u"c1"_s, rows, true)), nullptr);
-    const auto blocksIn = [](QQuickItem *view) {
-        int n = 0;
+    const auto slotsIn = [](QQuickItem *view) {
+        QList<QQuickItem *> out;
         for (QQuickItem *child : view->childItems())
-            n += child->objectName() == u"blockSlot"_s ? 1 : 0;
-        return n;
+            if (child->objectName() == u"blockSlot"_s)
+                out << child;
+        return out;
     };
     QQuickItem *note = nullptr;
+    QQuickItem *stream = nullptr;
     ASSERT_TRUE(osvara::test::waitFor([&] {
         settle();
         const QList<QQuickItem *> notes = shown(u"workRowNote"_s);
         note = notes.isEmpty() ? nullptr : notes.first();
         const QList<QQuickItem *> views = shown(u"markdownStream"_s);
-        return note && !views.isEmpty() && blocksIn(views.first()) == 40;
+        stream = views.isEmpty() ? nullptr : views.first();
+        return note && stream && slotsIn(stream).size() == 40;
     }));
+    auto *streamed =
+        qobject_cast<MessageMarkdownController *>(note->property("controller").value<QObject *>());
+    ASSERT_NE(streamed, nullptr);
+    // The block views the summary made, by slot.
+    QList<QPointer<QQuickItem>> madeBefore;
+    for (QQuickItem *slot : slotsIn(stream))
+        madeBefore << QPointer<QQuickItem>(slot->property("blockView").value<QQuickItem *>());
+    const auto madeCount = std::count_if(madeBefore.begin(), madeBefore.end(),
+                                         [](const QPointer<QQuickItem> &v) { return !v.isNull(); });
+    ASSERT_GT(madeCount, 0);
+
+    // Every frame from here shows made blocks wherever the list shows the answer.
+    QQuickItem *list = all(u"rowList"_s).value(0);
+    ASSERT_NE(list, nullptr);
+    int frames = 0;
+    QStringList emptyInView;
+    QObject::connect(&window(), &QQuickWindow::afterAnimating, list, [&] {
+        ++frames;
+        const QRectF shownRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *view : shown(u"markdownStream"_s))
+            for (QQuickItem *slot : slotsIn(view)) {
+                const QRectF place = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+                if (place.height() > 0 && place.intersects(shownRect) && !slot->property("made").toBool())
+                    emptyInView << u"frame %1, block %2"_s.arg(frames).arg(slot->property("index").toInt());
+            }
+    });
 
     rows[1].isStreaming = false;
     rows[2] = tool(u"t1"_s, 13, u"Finished reading build.log."_s, u"tool.read_file.completed"_s);
@@ -505,16 +535,27 @@ TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocks
     auto *markdown =
         qobject_cast<MessageMarkdownController *>(bubble->property("controller").value<QObject *>());
     ASSERT_NE(markdown, nullptr);
-    EXPECT_TRUE(markdown->tookOver());
+    EXPECT_EQ(bubble, note) << "the bubble made a view of its own";
+    EXPECT_EQ(markdown, streamed);
     EXPECT_FALSE(markdown->document()->streaming());
     EXPECT_EQ(markdown->document()->text(), text);
     QList<QQuickItem *> views;
     ASSERT_TRUE(osvara::test::waitFor([&] {
         settle();
         views = shown(u"markdownStream"_s);
-        return views.size() == 1 && blocksIn(views.first()) == 40;
+        return views.size() == 1 && slotsIn(views.first()).size() == 40;
     }));
     EXPECT_TRUE(bubble->isAncestorOf(views.first()));
+    EXPECT_EQ(views.first(), stream);
+    const QList<QQuickItem *> slotsAfter = slotsIn(views.first());
+    for (qsizetype i = 0; i < madeBefore.size(); ++i) {
+        if (!madeBefore.at(i).isNull()) {
+            EXPECT_EQ(slotsAfter.at(i)->property("blockView").value<QQuickItem *>(), madeBefore.at(i).data())
+                << "block " << i << " was made again";
+        }
+    }
+    EXPECT_GT(frames, 0);
+    EXPECT_TRUE(emptyInView.isEmpty()) << emptyInView.join(u", "_s).toStdString();
     EXPECT_TRUE(shown(u"markdownStatic"_s).isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

@@ -2,6 +2,9 @@
 #include "feature/chat/view/message_markdown_controller.h"
 #include "wait.h"
 
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -107,6 +110,52 @@ TEST_F(Controller, TextWrittenWhileAModelRowIsShownWaitsForTheModelToGo)
     c.flush();
     EXPECT_EQ(c.text(), u"Written"_s);
     EXPECT_EQ(c.document()->text(), u"Written"_s);
+}
+
+// A view waiting for its next place applies nothing, whatever the row it read becomes; once let go
+// it reads its new place's row and goes on from what it had fed.
+TEST_F(Controller, AHeldViewAppliesNothingUntilLetGoThenReadsItsNewRow)
+{
+    constexpr int kTextRole = Qt::UserRole + 1;
+    QStandardItemModel summary;
+    summary.setItemRoleNames({{kTextRole, "text"}});
+    for (const QString &text : {u"Reading build.log"_s, u"The answer so far"_s}) {
+        auto *item = new QStandardItem;
+        item->setData(text, kTextRole);
+        summary.appendRow(item);
+    }
+    start(QString(), true);
+    c.setTextModel(&summary);
+    c.setTextRow(1);
+    c.flush();
+    ASSERT_EQ(c.document()->text(), u"The answer so far"_s);
+    const int generation = c.streamGeneration();
+
+    c.setHeld(true);
+    // The answer leaves the summary: another entry takes its row.
+    summary.removeRow(1);
+    auto *other = new QStandardItem;
+    other->setData(u"Finished reading build.log."_s, kTextRole);
+    summary.appendRow(other);
+    summary.item(1)->setData(u"Finished reading build.log, twice."_s, kTextRole);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"The answer so far"_s);
+
+    QStandardItemModel bubble;
+    bubble.setItemRoleNames({{kTextRole, "text"}});
+    auto *answer = new QStandardItem;
+    answer->setData(u"The answer so far, and its end."_s, kTextRole);
+    bubble.appendRow(answer);
+    c.setTextModel(&bubble);
+    c.setTextRow(0);
+    c.setIsStreaming(false);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"The answer so far"_s) << "applied while held";
+    c.setHeld(false);
+    c.flush();
+    EXPECT_EQ(c.document()->text(), u"The answer so far, and its end."_s);
+    EXPECT_EQ(c.streamGeneration(), generation) << "the stream was reset";
+    EXPECT_FALSE(c.document()->streaming());
 }
 
 TEST_F(Controller, TextThatStopsExtendingResetsTheStreamOnce)
@@ -309,6 +358,34 @@ TEST_F(Handover, NothingIsTakenForAnotherRowAnotherTextOrASettledView)
     // A view whose answer had settled leaves nothing.
     make(u"row-3"_s, text, false).reset();
     EXPECT_EQ(MarkdownHandover::shared().size(), 0);
+}
+
+// A view without a place waits under its row's key for a place of the same key and engine; a second
+// view parked under the key replaces the first, which is deleted.
+TEST_F(Handover, AParkedViewGoesOnlyToThePlaceOfItsKeyAndEngine)
+{
+    QQmlEngine engine;
+    QQmlEngine otherEngine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem {}\n", QUrl());
+    const auto make = [&] { return QPointer<QQuickItem>(qobject_cast<QQuickItem *>(component.create())); };
+    QPointer<QQuickItem> first = make();
+    ASSERT_FALSE(first.isNull());
+    MarkdownHandover &handover = MarkdownHandover::shared();
+    handover.parkView(u"row-1"_s, first);
+    EXPECT_EQ(handover.takeView(u"row-1"_s, &otherEngine), nullptr);
+    EXPECT_EQ(handover.takeView(u"row-2"_s, &engine), nullptr);
+    EXPECT_EQ(handover.takeView(u"row-1"_s, &engine), first.data());
+    EXPECT_EQ(handover.takeView(u"row-1"_s, &engine), nullptr);
+
+    QPointer<QQuickItem> second = make();
+    handover.parkView(u"row-1"_s, first);
+    handover.parkView(u"row-1"_s, second);
+    EXPECT_EQ(handover.parkedViews(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(handover.takeView(u"row-1"_s, &engine), second.data());
+    delete second.data();
 }
 
 } // namespace
