@@ -365,9 +365,8 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
         return out;
     }
     // Pairs of each marker, runs of "*" and "_", and after a counted pair where its second marker
-    // stands (the pair counters consume it). Every unit between two backticks is counted by table and
-    // arithmetic, without a branch that goes either way with the text: in text dense with markers
-    // those branches were mispredicted about once per marker.
+    // stands (the pair counters consume it). The markers between two backticks are counted by table
+    // and arithmetic, without a branch per marker kind or neighbour that goes either way with the text.
     int pairs[slotCount] = {};
     int singles[slotCount] = {};
     qsizetype consumed[slotCount] = {-1, -1, -1, -1, -1};
