@@ -253,7 +253,13 @@ TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
     controller.page()->list()->scrolled(0, 600, true, true);
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"jumpToLatest"_s).isEmpty(); }));
     save(u"jump_button.png"_s);
-    click(shown(u"jumpToLatest"_s).first());
+    // The list's own reports (rows still growing as they are laid out) may find the unmoved view
+    // back at the end: the drag moves it 600 px away before the tap.
+    controller.page()->list()->scrolled(0, 600, true, true);
+    list->setProperty("contentY", list->property("contentY").toReal() - 600);
+    QQuickItem *jump = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (jump = shown(u"jumpToLatest"_s).value(0)) != nullptr; }));
+    click(jump);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"jumpToLatest"_s).isEmpty(); }));
 }
 
