@@ -312,8 +312,10 @@ RillmarkBase {
         // drawn) but keeps its place: the slot keeps the block's height, and positioners place what
         // an ancestor hides. A selection shows every made block, since it reads only shown text. A
         // slot without a view reads nothing else, so a move of the view re-evaluates only made slots.
-        readonly property bool near: wanted && (!(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
-                                                || root.showsAll)
+        readonly property bool near: live && (!(y + height < root.visibleTop - 400 || y > root.visibleBottom + 400)
+                                              || root.showsAll)
+        // Turned on before `wanted` and off after it, so a view is made reading its nearness.
+        property bool live: false
         // Nothing is written to the view when a slot goes: the view may be going too, and a write to
         // its properties then broke the QML heap.
         Component.onCompleted: {
@@ -323,6 +325,7 @@ RillmarkBase {
         }
 
         function make() {
+            live = true
             wanted = true
         }
         // Keeps the measured height for the empty box.
@@ -330,6 +333,7 @@ RillmarkBase {
             kept = blockView.implicitHeight
             keptWidth = width
             wanted = false
+            live = false
         }
 
         Repeater {
