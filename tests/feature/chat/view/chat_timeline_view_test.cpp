@@ -249,11 +249,17 @@ TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     settle();
-    // The user drags towards older rows.
-    controller.page()->list()->scrolled(0, 600, true, true);
+    // The user drags towards older rows: the list moves 600 px up and reports where it is, so the
+    // list's later reports (its content growing as blocks are made) say the same.
+    list->setProperty("contentY", list->property("contentY").toReal() - 600);
+    controller.page()->list()->scrolled(list->property("contentY").toReal() -
+                                            list->property("originY").toReal(),
+                                        distanceFromEnd(list), true, true);
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"jumpToLatest"_s).isEmpty(); }));
     save(u"jump_button.png"_s);
-    click(shown(u"jumpToLatest"_s).first());
+    const auto buttons = shown(u"jumpToLatest"_s);
+    ASSERT_FALSE(buttons.isEmpty()) << "the jump button went away by itself";
+    click(buttons.first());
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"jumpToLatest"_s).isEmpty(); }));
 }
 
