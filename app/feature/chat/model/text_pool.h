@@ -2,8 +2,9 @@
 // TextPool: one shared string for each short text that many rows repeat (their conversation, row
 // kind, durability, tool name, runtime epoch), so a long conversation holds each of them once
 // instead of once per row. Strings are values: a pooled one reads and compares like any other.
-// Bounded: longer texts, and new texts once the pool is full, are given back as they are.
-// Thread-safe.
+// Bounded: longer texts are given back as they are; a full pool first lets go of the texts that
+// only it still holds (the rows that had them are gone), and while it stays full new texts are
+// given back as they are. Thread-safe.
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -26,8 +27,13 @@ public:
     static TextPool &rows();
 
 private:
+    // Drops the texts no string outside the pool shares.
+    void dropUnused();
+
     mutable QMutex _mutex;
     QSet<QString> _texts;
+    qsizetype _refusedSinceWalk = 0;
+    qsizetype _walkAfter = 0; // the first time the pool is full it is walked at once
 };
 
 } // namespace osvara::chat

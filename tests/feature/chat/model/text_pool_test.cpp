@@ -1,5 +1,6 @@
 // The pool of short repeated texts: equal texts come back as one string, long ones and new ones
-// past the bound as they were given, and a text over data it does not own is kept as a copy.
+// past the bound as they were given, a full pool lets go of the texts only it holds, and a text
+// over data it does not own is kept as a copy.
 #include "feature/chat/model/text_pool.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,9 @@ TEST(TextPool, LongTextsAndTextsPastTheBoundAreNotPooled)
     const QString longText(TextPool::maxTextLength + 1, u'x');
     EXPECT_EQ(pool.shared(longText).constData(), longText.constData());
     EXPECT_EQ(pool.size(), 0);
+    QList<QString> held; // every pooled text still in use
     for (qsizetype i = 0; i < TextPool::maxTexts; ++i)
-        pool.shared(QString(u"text-"_s + QString::number(i)));
+        held.append(pool.shared(QString(u"text-"_s + QString::number(i))));
     ASSERT_EQ(pool.size(), TextPool::maxTexts);
     const QString late = u"late-"_s + QString::number(1);
     EXPECT_EQ(pool.shared(late).constData(), late.constData());
@@ -35,6 +37,44 @@ TEST(TextPool, LongTextsAndTextsPastTheBoundAreNotPooled)
     // Texts pooled before the bound are still shared.
     const QString text7 = pool.shared(QString(u"text-"_s + QString::number(7)));
     EXPECT_EQ(pool.shared(QString(u"text-"_s + QString::number(7))).constData(), text7.constData());
+}
+
+TEST(TextPool, AFullPoolLetsGoOfTheTextsNothingElseHolds)
+{
+    TextPool pool;
+    QList<QString> held;
+    for (qsizetype i = 0; i < TextPool::maxTexts; ++i) {
+        const QString text = pool.shared(QString(u"text-"_s + QString::number(i)));
+        if (i % 4 == 0)
+            held.append(text); // a row still has it
+    }
+    ASSERT_EQ(pool.size(), TextPool::maxTexts);
+    const QString late = pool.shared(QString(u"late"_s + QString()));
+    EXPECT_EQ(pool.size(), TextPool::maxTexts / 4 + 1);
+    EXPECT_EQ(pool.shared(QString(u"la"_s + u"te"_s)).constData(), late.constData());
+    // The texts still held are still the pool's.
+    EXPECT_EQ(pool.shared(QString(u"text-"_s + QString::number(8))).constData(), held.at(2).constData());
+    // A dropped text is pooled afresh when it comes back.
+    const qsizetype before = pool.size();
+    const QString again = pool.shared(QString(u"text-"_s + QString::number(9)));
+    EXPECT_EQ(pool.size(), before + 1);
+    EXPECT_EQ(pool.shared(QString(u"text-"_s + QString::number(9))).constData(), again.constData());
+}
+
+TEST(TextPool, AFullPoolInUseIsWalkedAgainOnlyAfterAQuarterOfItsSizeInNewTexts)
+{
+    TextPool pool;
+    QList<QString> held;
+    for (qsizetype i = 0; i < TextPool::maxTexts; ++i)
+        held.append(pool.shared(QString(u"text-"_s + QString::number(i))));
+    const QString first = u"new-"_s + QString::number(0);
+    EXPECT_EQ(pool.shared(first).constData(), first.constData()); // walked at once: all in use
+    held.clear();
+    for (qsizetype i = 1; i < TextPool::maxTexts / 4; ++i)
+        pool.shared(QString(u"new-"_s + QString::number(i)));
+    EXPECT_EQ(pool.size(), TextPool::maxTexts);
+    pool.shared(QString(u"new-last"_s + QString()));
+    EXPECT_EQ(pool.size(), 1);
 }
 
 TEST(TextPool, ATextOverDataItDoesNotOwnIsKeptAsACopy)

@@ -249,16 +249,17 @@ TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     settle();
-    // The user drags towards older rows.
-    controller.page()->list()->scrolled(0, 600, true, true);
+    // The user drags towards older rows: the list moves 600 px up and reports where it is, so the
+    // list's later reports (its content growing as blocks are made) say the same.
+    list->setProperty("contentY", list->property("contentY").toReal() - 600);
+    controller.page()->list()->scrolled(list->property("contentY").toReal() -
+                                            list->property("originY").toReal(),
+                                        distanceFromEnd(list), true, true);
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"jumpToLatest"_s).isEmpty(); }));
     save(u"jump_button.png"_s);
-    // The list's own reports (rows still growing as they are laid out) may find the unmoved view
-    // back at the end: the drag moves it 600 px away before the tap.
-    controller.page()->list()->scrolled(0, 600, true, true);
-    list->setProperty("contentY", list->property("contentY").toReal() - 600);
     QQuickItem *jump = nullptr;
-    ASSERT_TRUE(osvara::test::waitFor([&] { return (jump = shown(u"jumpToLatest"_s).value(0)) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (jump = shown(u"jumpToLatest"_s).value(0)) != nullptr; }))
+        << "the jump button went away by itself";
     click(jump);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"jumpToLatest"_s).isEmpty(); }));
 }
