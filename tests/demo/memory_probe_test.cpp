@@ -19,7 +19,8 @@ TEST(MemorySample, ItsPartsFitInsideOneAnother)
     EXPECT_GT(sample.heapMb, 0);
     EXPECT_GE(sample.heapHeldMb, sample.heapMb);
     EXPECT_GE(sample.heapTopFreeMb, 0);
-    EXPECT_LE(sample.heapTopFreeMb, sample.heapHeldMb - sample.heapMb);
+    // The free end is part of the free memory held (equal when nothing else is free).
+    EXPECT_LE(sample.heapTopFreeMb, sample.heapHeldMb - sample.heapMb + 1e-9);
 }
 
 TEST(MemorySample, TouchedMemoryShowsAsAnonymousResidentHeap)
