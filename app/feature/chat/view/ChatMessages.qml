@@ -55,8 +55,9 @@ Item {
         model: messages.controller.items
         boundsBehavior: Flickable.StopAtBounds
         // Rows kept laid out around the view keep their settled heights, so a follow pass lands on
-        // the real end rather than on one estimated from rows built again.
-        cacheBuffer: 2400
+        // the real end rather than on one estimated from rows built again. Each kept row holds all
+        // its views, so the list keeps a screen and a half each way, not more.
+        cacheBuffer: 1200
         property real lastContentY: 0
         // While a follow pass moves the view its steps are not reported, only where it ends.
         property bool positioning: false
