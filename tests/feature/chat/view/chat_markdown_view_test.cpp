@@ -314,8 +314,17 @@ TEST_F(ChatMarkdownView, GalleryOpensThePreviewAtTheTappedImage)
     content()->setProperty("text", u"![a](https://example.com/a.png)\n\n![b](https://example.com/b.png)\n\n"
                                    "![c](https://example.com/c.png)"_s);
     settle();
+    QQuickItem *first = all(u"gallery-image-0"_s).value(0);
     QQuickItem *second = all(u"gallery-image-1"_s).value(0);
+    ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    // The strip places its cards and takes their height when the window next lays out: until then a
+    // tap falls on an empty, clipped strip.
+    QQuickItem *strip = all(u"galleryStrip"_s).value(0);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        return strip->height() >= second->height() && second->mapToScene({}).x() > first->mapToScene({}).x();
+    }));
     click(second, {second->width() / 2, second->height() / 2});
     ASSERT_TRUE(osvara::test::waitFor([&] { return dialog() != nullptr; }));
     EXPECT_EQ(dialog()->property("count").toInt(), 3);
