@@ -11,6 +11,15 @@ using namespace rillmark;
 
 namespace {
 
+// `count` units or pieces drawn at random from `from`.
+template <typename Pool> QString pick(QRandomGenerator &rng, const Pool &from, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += from[qsizetype(rng.bounded(quint32(from.size())))];
+    return out;
+}
+
 struct RepairCase {
     const char *name;
     QString input;
@@ -127,9 +136,7 @@ TEST(RepairPositions, WordTildeSearchEqualsTheWalkOverEveryTilde)
     };
     int found = 0;
     for (int round = 0; round < 20000; ++round) {
-        QString t;
-        for (int n = int(rng.bounded(40)); n > 0; --n)
-            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        const QString t = pick(rng, units, int(rng.bounded(40)));
         for (qsizetype from = 0; from <= t.size(); from += 1 + qsizetype(rng.bounded(5))) {
             const qsizetype expected = walk(t, from);
             found += expected >= 0 ? 1 : 0;
@@ -267,9 +274,7 @@ TEST(RepairPositions, LastPairEqualsTheWalkBack)
     };
     int found = 0;
     for (int round = 0; round < 20000; ++round) {
-        QString t;
-        for (int n = int(rng.bounded(40)); n > 0; --n)
-            t += units[qsizetype(rng.bounded(quint32(units.size())))];
+        const QString t = pick(rng, units, int(rng.bounded(40)));
         for (const auto &[a, b] : {std::pair{u'*', u'*'}, std::pair{u']', u'('}}) {
             const qsizetype expected = walk(t, a, b);
             found += expected >= 0 ? 1 : 0;
@@ -295,9 +300,7 @@ TEST(RepairCodeMask, TheEscapedTextsMaskEqualsItsCodeTest)
     };
     int escapes = 0;
     for (int round = 0; round < 6000; ++round) {
-        QString text;
-        for (int n = 1 + int(rng.bounded(24)); n > 0; --n)
-            text += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        const QString text = pick(rng, pieces, 1 + int(rng.bounded(24)));
         const bool fence = rng.bounded(4) == 0;
         const qsizetype span = qsizetype(rng.bounded(3));
         const std::vector<char> mask = detail::codeMask(text, fence, span);
@@ -351,9 +354,7 @@ TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
     };
     int found = 0;
     for (int round = 0; round < 6000; ++round) {
-        QString t;
-        for (int n = int(rng.bounded(30)); n > 0; --n)
-            t += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        const QString t = pick(rng, pieces, int(rng.bounded(30)));
         for (qsizetype from = 0; from <= t.size(); ++from) {
             for (qsizetype run = 1; run <= 3; ++run) {
                 const qsizetype expected = walk(t, from, run);
@@ -386,16 +387,10 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
         u"-"_s, u"="_s,      u"+"_s,      u"!"_s,      u"("_s,          u")"_s,    u"%"_s, u"#"_s,
         u"|"_s, u"\u2014"_s, u"\u00e9"_s, u"\u00a0"_s, u"\U0001F600"_s, u"  "_s};
     QRandomGenerator rng(20261216);
-    const auto pick = [&rng](const QStringList &from, int count) {
-        QString out;
-        for (int i = 0; i < count; ++i)
-            out += from[qsizetype(rng.bounded(quint32(from.size())))];
-        return out;
-    };
     int extended = 0;
     for (int round = 0; round < 60000; ++round) {
-        const QString prefix = pick(pieces, int(rng.bounded(30)));
-        QString tail = pick(pieces, 1 + int(rng.bounded(12)));
+        const QString prefix = pick(rng, pieces, int(rng.bounded(30)));
+        QString tail = pick(rng, pieces, 1 + int(rng.bounded(12)));
         const QString whole = prefix + tail;
         // The context of the prefix's lines, as the stream keeps them.
         detail::RepairContext context;
@@ -411,7 +406,7 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
         bool appendOnly = false;
         std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
         for (int step = 0; step < 6 && repaired && appendOnly; ++step) {
-            const QString chunk = pick(chunkPieces, 1 + int(rng.bounded(5)));
+            const QString chunk = pick(rng, chunkPieces, 1 + int(rng.bounded(5)));
             const std::optional<QString> grown = detail::extendRepair(*repaired, escaped, chunk);
             tail += chunk;
             QString expectedEscaped;
@@ -445,9 +440,7 @@ TEST(RepairContextGrowth, ASummaryOverOpenRunsHoldsForEveryLongerText)
     int heldOpen = 0;
     int checked = 0;
     for (int round = 0; round < 4000; ++round) {
-        QString whole;
-        for (int n = 4 + int(rng.bounded(40)); n > 0; --n)
-            whole += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        const QString whole = pick(rng, pieces, 4 + int(rng.bounded(40)));
         // The text read when the summaries are made.
         const qsizetype read = 1 + qsizetype(rng.bounded(quint32(whole.size())));
         const QStringView seen = QStringView(whole).first(read);
