@@ -273,10 +273,11 @@ TEST_P(RillmarkOpenParagraph, AGrowingTable_sCellsAreLaidOutOnlyAtTheirWidth)
         QList<QQuickItem *> cells = all(u"tableHeaderCell"_s);
         ASSERT_EQ(cells.size(), 3) << "the table stands without its header";
         cells += all(u"tableCell"_s);
+        for (QQuickItem *cell : cells)
+            ASSERT_NE(cell->findChild<QTextDocument *>(), nullptr) << "the cell holds no rich text";
         std::vector<QMetaObject::Connection> sized;
         for (QQuickItem *cell : cells) {
             auto *doc = cell->findChild<QTextDocument *>();
-            ASSERT_NE(doc, nullptr) << "the cell holds no rich text";
             const qreal width = cell->width();
             sized.push_back(QObject::connect(doc->documentLayout(),
                                              &QAbstractTextDocumentLayout::documentSizeChanged, doc,
