@@ -254,6 +254,47 @@ TEST_P(RillmarkOpenParagraph, AGrowingPieceIsLaidOutOnlyAtItsWidth)
     EXPECT_TRUE(wider.isEmpty()) << "laid out wider than the piece: " << wider.join(u", "_s).toStdString();
 }
 
+// A growing table's cells are laid out at their columns' width only: a rich Text whose implicit
+// size is asked for lays its whole text out once more without a width limit whenever the text
+// changes, which the layout reports as a document wider than the cell.
+TEST_P(RillmarkOpenParagraph, AGrowingTable_sCellsAreLaidOutOnlyAtTheirWidth)
+{
+    ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
+    document()->setAnimate(GetParam());
+    QString table = u"| Step | Value | Notes on what was measured |\n|:--|--:|:-:|\n"_s;
+    for (int row = 1; row <= 3; ++row)
+        table += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 37) + u" | "_s +
+                 longLine(2, nullptr) + u" |\n"_s;
+    const qsizetype head = table.indexOf(u'\n', table.indexOf(u'\n') + 1) + 1;
+    stream(table, 0, head + 20);
+    int layouts = 0;
+    QStringList wider;
+    for (qsizetype i = head + 20; i < table.size(); i += 20) {
+        QList<QQuickItem *> cells = all(u"tableHeaderCell"_s);
+        ASSERT_EQ(cells.size(), 3) << "the table stands without its header";
+        cells += all(u"tableCell"_s);
+        for (QQuickItem *cell : cells)
+            ASSERT_NE(cell->findChild<QTextDocument *>(), nullptr) << "the cell holds no rich text";
+        std::vector<QMetaObject::Connection> sized;
+        for (QQuickItem *cell : cells) {
+            auto *doc = cell->findChild<QTextDocument *>();
+            const qreal width = cell->width();
+            sized.push_back(QObject::connect(doc->documentLayout(),
+                                             &QAbstractTextDocumentLayout::documentSizeChanged, doc,
+                                             [&layouts, &wider, width](const QSizeF &size) {
+                                                 ++layouts;
+                                                 if (size.width() > width + 1)
+                                                     wider << QString::number(size.width());
+                                             }));
+        }
+        stream(table, i, std::min<qsizetype>(i + 20, table.size()));
+        for (const QMetaObject::Connection &c : sized)
+            QObject::disconnect(c);
+    }
+    EXPECT_GT(layouts, 0) << "no layout seen";
+    EXPECT_TRUE(wider.isEmpty()) << "laid out wider than the cell: " << wider.join(u", "_s).toStdString();
+}
+
 // A reveal's words that finished fading keep their colour span until the reveal ends, while later
 // words still fade: the text before them is alike from tick to tick, yet turns plain once the reveal
 // ends. Cut only before the reveal's words (the steady part), the pieces stay.
