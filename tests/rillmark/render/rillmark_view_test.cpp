@@ -54,6 +54,16 @@ protected:
         return doc;
     }
 
+    // A view fed through its document, as a streamed answer is.
+    rillmark::RillmarkDocument *streamed()
+    {
+        if (load(kView) == nullptr)
+            return nullptr;
+        auto *view = find<QQuickItem>(u"view"_s);
+        view->setProperty("useMarkdown", false);
+        return qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+    }
+
     QStringList texts(const QString &name)
     {
         QStringList out;
@@ -233,11 +243,7 @@ TEST_F(RillmarkView, UnknownLanguageShowsPlainText)
 // or loader of its own, and it keeps that text while the item grows.
 TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
 {
-    QQuickItem *root = load(kView);
-    ASSERT_NE(root, nullptr);
-    auto *view = find<QQuickItem>(u"view"_s);
-    view->setProperty("useMarkdown", false);
-    auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+    auto *doc = streamed();
     ASSERT_NE(doc, nullptr);
     doc->append(u"- one **bold**\n- two"_s);
     doc->flush();
@@ -284,11 +290,7 @@ TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)
     for (const char *kind : {"list", "table"}) {
         SCOPED_TRACE(kind);
         const bool list = QByteArray(kind) == "list";
-        QQuickItem *root = load(kView);
-        ASSERT_NE(root, nullptr);
-        auto *view = find<QQuickItem>(u"view"_s);
-        view->setProperty("useMarkdown", false);
-        auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(view->property("document"));
+        auto *doc = streamed();
         ASSERT_NE(doc, nullptr);
         const auto line = [&](int k) -> QString {
             if (list)
