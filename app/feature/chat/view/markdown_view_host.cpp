@@ -74,7 +74,6 @@ void MarkdownViewHost::place()
     if (!engine)
         return;
     QQuickItem *view = MarkdownHandover::shared().takeView(_key, engine);
-    _tookOverView = view != nullptr;
     if (view) {
         view->setParent(this);
         view->setParentItem(this);

@@ -54,8 +54,6 @@ public:
     QQuickItem *view() const { return _view; }
     MessageMarkdownController *markdown() const { return _markdown; }
     bool hasText() const { return _hasText; }
-    // Whether the view was taken over from an earlier place rather than made here.
-    bool tookOverView() const { return _tookOverView; }
 
 signals:
     void keyChanged();
@@ -99,7 +97,6 @@ private:
     QMetaObject::Connection _heightConnection;
     QMetaObject::Connection _hasTextConnection;
     bool _hasText = false;
-    bool _tookOverView = false;
 };
 
 } // namespace osvara::chat
