@@ -155,6 +155,12 @@ TEST_F(RillmarkView, AGrowingRowUpdatesOnlyItsChangedCells)
         "| two | 22 | a",  "b",   " and a longer note that wraps over several lines of its narrow column",
         " |\n| three | 3", "3 |", " |\n",
     };
+    // The header fixes the columns: no row moves or resizes them.
+    const auto headers = all(u"tableHeaderCell"_s);
+    ASSERT_EQ(headers.size(), 3);
+    QList<QRectF> columns;
+    for (QQuickItem *header : headers)
+        columns << QRectF(header->x(), 0, header->width(), 1);
     int changed = 0, kept = 0;
     for (const char *chunk : chunks) {
         SCOPED_TRACE(chunk);
@@ -187,15 +193,21 @@ TEST_F(RillmarkView, AGrowingRowUpdatesOnlyItsChangedCells)
         EXPECT_TRUE(osvara::test::waitFor(stacked)) << "the rows overlap or leave gaps";
         for (qsizetype r = 1; r < rows.size(); ++r) {
             qreal tallest = 0;
-            for (QQuickItem *cell : rows[r]->childItems()) {
-                tallest = std::max(tallest, cell->height());
-                EXPECT_DOUBLE_EQ(cell->y(), 1.0);
+            const auto rowCells = rows[r]->childItems();
+            ASSERT_EQ(rowCells.size(), 3);
+            for (qsizetype k = 0; k < rowCells.size(); ++k) {
+                tallest = std::max(tallest, rowCells[k]->height());
+                EXPECT_DOUBLE_EQ(rowCells[k]->y(), 1.0);
+                EXPECT_DOUBLE_EQ(rowCells[k]->x(), columns[k].x()) << "row " << r << ", cell " << k;
+                EXPECT_DOUBLE_EQ(rowCells[k]->width(), columns[k].width()) << "row " << r << ", cell " << k;
             }
             EXPECT_DOUBLE_EQ(rows[r]->height(), tallest + 1) << "row " << r;
         }
     }
     EXPECT_GT(changed, 0);
     EXPECT_GT(kept, 0);
+    for (qsizetype k = 0; k < headers.size(); ++k)
+        EXPECT_EQ(QRectF(headers[k]->x(), 0, headers[k]->width(), 1), columns[k]) << "header " << k;
     const auto rows = all(u"tableRow"_s);
     ASSERT_EQ(rows.size(), 4);
     QStringList last;
