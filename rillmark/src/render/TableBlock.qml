@@ -42,6 +42,36 @@ Column {
     }
     Component { id: overlaysComponent; InlineObjectOverlays {} }
 
+    // A body cell, padded, as wide as its column; its row gives it its column and entry.
+    Component {
+        id: cellComponent
+        Text {
+            id: cellText
+            property int column
+            property var entry
+            readonly property bool hasObjects: typeof entry === "object" && entry !== null
+            readonly property string source: hasObjects ? entry.html : (entry || "")
+            objectName: "tableCell"
+            property Item overlays: null
+            readonly property var objects: hasObjects ? entry.objects : null
+            onObjectsChanged: table.nameObjects(cellText, objects)
+            Component.onCompleted: if (objects) table.nameObjects(cellText, objects)
+            width: table.columnWidth
+            leftPadding: table.padX; rightPadding: table.padX
+            topPadding: table.padY; bottomPadding: table.padY
+            text: source
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            horizontalAlignment: table.alignmentOf(column)
+            color: table.view.textColor
+            font.family: table.view.fontFamily
+            font.letterSpacing: table.view.letterSpacing
+            font.pixelSize: table.cellFontSize
+            lineHeight: table.cellLineHeight
+            onLinkActivated: link => table.view.activate(link)
+        }
+    }
+
     // A string, so that a rebuild that leaves the alignments alone does not touch the cells' bindings:
     // a growing table would re-evaluate every cell on every chunk.
     readonly property string alignmentNames: (blockData.alignments || []).join(",")
@@ -177,47 +207,16 @@ Column {
                     // The document's model of the rows: a streaming table adds and updates its last
                     // row only.
                     model: table.blockData.rows
-                    // The rule above the row, then the row: a plain item, as a Column would stack them.
-                    // A row's cells are its texts themselves, padded, one per column.
-                    delegate: Item {
-                        id: bodyLine
+                    // The rule above the row, then its cells: one item that makes a cell per column and
+                    // hands a growing row's changed entry to its one cell.
+                    delegate: TableRow {
                         required property var entry
+                        objectName: "tableRow"
                         width: grid.width
-                        height: bodyRow.height + 1
-                        Rectangle { width: grid.width; height: 1; color: table.view.borderColor }
-                        Row {
-                            id: bodyRow
-                            objectName: "tableRow"
-                            y: 1
-                            Repeater {
-                                model: table.columns
-                                delegate: Text {
-                                    id: cellText
-                                    required property int index
-                                    readonly property var entry: bodyLine.entry[index]
-                                    readonly property bool hasObjects: typeof entry === "object" && entry !== null
-                                    readonly property string source: hasObjects ? entry.html : (entry || "")
-                                    objectName: "tableCell"
-                                    property Item overlays: null
-                                    readonly property var objects: hasObjects ? entry.objects : null
-                                    onObjectsChanged: table.nameObjects(cellText, objects)
-                                    Component.onCompleted: if (objects) table.nameObjects(cellText, objects)
-                                    width: table.columnWidth
-                                    leftPadding: table.padX; rightPadding: table.padX
-                                    topPadding: table.padY; bottomPadding: table.padY
-                                    text: source
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    horizontalAlignment: table.alignmentOf(index)
-                                    color: table.view.textColor
-                                    font.family: table.view.fontFamily
-                                    font.letterSpacing: table.view.letterSpacing
-                                    font.pixelSize: table.cellFontSize
-                                    lineHeight: table.cellLineHeight
-                                    onLinkActivated: link => table.view.activate(link)
-                                }
-                            }
-                        }
+                        cells: entry
+                        columns: table.columns
+                        cell: cellComponent
+                        ruleColor: table.view.borderColor
                     }
                 }
             }

@@ -10,8 +10,10 @@
 #include <QGuiApplication>
 #include <QQuickImageProvider>
 #include <QQuickItemGrabResult>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +120,103 @@ TEST_F(RillmarkView, TableRowsAreTheirCellsTexts)
     };
     count(all(u"tableBlock"_s).value(0));
     EXPECT_EQ(models, 1);
+}
+
+// A body row is one item holding its cells and nothing else: no box, positioner or repeater of its
+// own between the rows' column and the cells.
+TEST_F(RillmarkView, ATableBodyRowIsOneItemHoldingItsCells)
+{
+    show(u"| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 | 5 |\n"_s);
+    const auto rows = all(u"tableRow"_s);
+    ASSERT_EQ(rows.size(), 3);
+    QQuickItem *column = rows[1]->parentItem();
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->inherits("rillmark::BlockColumn")) << column->metaObject()->className();
+    for (QQuickItem *row : rows.mid(1)) {
+        EXPECT_EQ(row->parentItem(), column);
+        const auto children = row->childItems();
+        ASSERT_EQ(children.size(), 3);
+        for (QQuickItem *child : children)
+            EXPECT_EQ(child->objectName(), u"tableCell"_s);
+    }
+}
+
+// A growing last row shows its entries in its cells, and only the cells whose entry changed hear of a
+// change; the row stands as tall as its tallest cell below its rule, and the rows are stacked without
+// gaps.
+TEST_F(RillmarkView, AGrowingRowUpdatesOnlyItsChangedCells)
+{
+    auto *doc = streamed();
+    ASSERT_NE(doc, nullptr);
+    doc->append(u"| Step | Value | Notes |\n|:--|--:|:-:|\n| one | 1 | first |\n"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    const char *chunks[] = {
+        "| two | 22 | a",  "b",   " and a longer note that wraps over several lines of its narrow column",
+        " |\n| three | 3", "3 |", " |\n",
+    };
+    // The header fixes the columns: no row moves or resizes them.
+    const auto headers = all(u"tableHeaderCell"_s);
+    ASSERT_EQ(headers.size(), 3);
+    QList<QRectF> columns;
+    for (QQuickItem *header : headers)
+        columns << QRectF(header->x(), 0, header->width(), 1);
+    int changed = 0, kept = 0;
+    for (const char *chunk : chunks) {
+        SCOPED_TRACE(chunk);
+        QList<QQuickItem *> cells = all(u"tableRow"_s).last()->childItems();
+        QStringList before;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QQuickItem *cell : cells) {
+            before << cell->property("text").toString();
+            spies.push_back(std::make_unique<QSignalSpy>(cell, SIGNAL(entryChanged())));
+            ASSERT_TRUE(spies.back()->isValid()) << "a cell has no entry";
+        }
+        doc->append(QString::fromUtf8(chunk));
+        doc->flush();
+        QCoreApplication::processEvents();
+        const auto rows = all(u"tableRow"_s);
+        if (rows.last()->childItems() == cells) {
+            for (qsizetype k = 0; k < cells.size(); ++k) {
+                const bool differs = cells[k]->property("text").toString() != before[k];
+                EXPECT_EQ(spies[size_t(k)]->count(), differs ? 1 : 0) << "cell " << k;
+                (differs ? changed : kept) += 1;
+            }
+        }
+        // The rows' column places them when it is next polished.
+        const auto stacked = [&] {
+            for (qsizetype r = 2; r < rows.size(); ++r)
+                if (!qFuzzyCompare(rows[r]->y(), rows[r - 1]->y() + rows[r - 1]->height()))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(osvara::test::waitFor(stacked)) << "the rows overlap or leave gaps";
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            qreal tallest = 0;
+            const auto rowCells = rows[r]->childItems();
+            ASSERT_EQ(rowCells.size(), 3);
+            for (qsizetype k = 0; k < rowCells.size(); ++k) {
+                tallest = std::max(tallest, rowCells[k]->height());
+                EXPECT_DOUBLE_EQ(rowCells[k]->y(), 1.0);
+                EXPECT_DOUBLE_EQ(rowCells[k]->x(), columns[k].x()) << "row " << r << ", cell " << k;
+                EXPECT_DOUBLE_EQ(rowCells[k]->width(), columns[k].width()) << "row " << r << ", cell " << k;
+            }
+            EXPECT_DOUBLE_EQ(rows[r]->height(), tallest + 1) << "row " << r;
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_GT(kept, 0);
+    for (qsizetype k = 0; k < headers.size(); ++k)
+        EXPECT_EQ(QRectF(headers[k]->x(), 0, headers[k]->width(), 1), columns[k]) << "header " << k;
+    const auto rows = all(u"tableRow"_s);
+    ASSERT_EQ(rows.size(), 4);
+    QStringList last;
+    for (QQuickItem *cell : rows.last()->childItems())
+        last << cell->property("text").toString();
+    EXPECT_EQ(last, (QStringList{u"three"_s, u"33"_s, QString()}));
+    const auto notes = rows[2]->childItems();
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_GT(notes[2]->height(), notes[0]->height()) << "the long note does not wrap";
 }
 
 TEST_F(RillmarkView, TableCopyMenuPutsTheChosenFormatOnTheClipboard)
