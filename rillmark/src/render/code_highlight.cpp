@@ -9,6 +9,22 @@
 #include <limits>
 
 namespace rillmark {
+namespace {
+
+// Where two lists of runs first differ: the start of the first run that is not in both, or past any
+// text when they are the same.
+qsizetype firstDifferentRun(const HighlightSpans &a, const HighlightSpans &b)
+{
+    const auto [ia, ib] = std::mismatch(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+    qsizetype at = std::numeric_limits<qsizetype>::max();
+    if (ia != a.cend())
+        at = ia->start;
+    if (ib != b.cend())
+        at = std::min(at, ib->start);
+    return at;
+}
+
+} // namespace
 
 CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent)
 {
@@ -140,8 +156,11 @@ void CodeHighlight::merge(const QString &code, const HighlightOutcome &outcome)
 {
     const qsizetype from = outcome.from;
     if (from == 0) {
+        // A whole text's runs (a closed block's) change the pieces only from the first run that is not
+        // the one shown: a block highlighted while it streamed keeps every piece it made.
+        const qsizetype changed = _shown ? firstDifferentRun(_shown->spans, *outcome.spans) : 0;
         _shown = Shown{code, *outcome.spans, outcome.settled};
-        _runsChangedFrom = 0;
+        _runsChangedFrom = std::min(_runsChangedFrom, changed);
         return;
     }
     // The runs go on from a line the shown runs reach, in the same text up to there; otherwise the

@@ -52,6 +52,8 @@ public:
     void setDocument(RillmarkDocument *document);
     QString html() const;
     CodeLinesModel *lines() { return &_lines; }
+    // The pieces as last made (tests: which of them a change made again).
+    const CodeRichTextPieces &pieces() const { return _pieces; }
     bool highlighted() const { return _drawnRuns > 0; }
 
     // Uses this highlighter instead of the shared one (tests).
