@@ -77,6 +77,29 @@ void growCodePieces(benchmark::State &state)
 }
 BENCHMARK(growCodePieces)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400)->Arg(1500);
 
+// Every piece of a block of n lines made from its code and runs: a block's first drawing with its
+// runs, and what its closing frame cost when the whole text's runs made every piece again.
+void makeAllCodePieces(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    QString code;
+    rillmark::HighlightSpans spans;
+    for (int i = 0; i < lines; ++i) {
+        const qsizetype at = code.size();
+        code += u"def f"_s + QString::number(i) + u"(x): \"value < 10\"  # line comment\n"_s;
+        spans.append({at, 3, {u"keyword"_s}});
+        spans.append({at + 4, 2 + (i > 9) + (i > 99) + (i > 999), {u"title"_s, u"function_"_s}});
+        spans.append({code.size() - 28, 12, {u"string"_s}});
+        spans.append({code.size() - 15, 14, {u"comment"_s}});
+    }
+    const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
+    rillmark::CodeRichTextPieces pieces(rillmark::CodeLinesModel::kDefaultLinesPerPiece);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pieces.update(code, spans, code.size(), 0, theme));
+    state.SetBytesProcessed(int64_t(state.iterations()) * code.size() * 2);
+}
+BENCHMARK(makeAllCodePieces)->ArgName("lines")->Arg(400)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
 // Runs arriving for a block shown plain: every piece compared, colour-only changes told apart
 // from text changes, one applied now and the rest held for later frames.
 void recolourCodeBlock(benchmark::State &state)

@@ -9,6 +9,22 @@
 #include <limits>
 
 namespace rillmark {
+namespace {
+
+// Where two lists of runs first differ: the start of the first run that is not in both, or past any
+// text when they are the same.
+qsizetype firstDifferentRun(const HighlightSpans &a, const HighlightSpans &b)
+{
+    const auto [ia, ib] = std::mismatch(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+    qsizetype at = std::numeric_limits<qsizetype>::max();
+    if (ia != a.cend())
+        at = ia->start;
+    if (ib != b.cend())
+        at = std::min(at, ib->start);
+    return at;
+}
+
+} // namespace
 
 CodeHighlight::CodeHighlight(QObject *parent) : QObject(parent)
 {
@@ -95,6 +111,9 @@ void CodeHighlight::inputTouched()
 void CodeHighlight::refresh()
 {
     CodeHighlighter *h = highlighter();
+    // Pieces an earlier text still holds back go to the view now: their runs are late.
+    _holdLines = false;
+    showLines();
     if (_language.trimmed().isEmpty() || !h) {
         _shown.reset();
         _runsChangedFrom = 0;
@@ -109,6 +128,9 @@ void CodeHighlight::refresh()
         onOutcome(_language, _code, *hit);
         return;
     }
+    // A streaming block's new pieces wait for their runs, or for the next text when those are late: the
+    // view lays a chunk out once instead of once plain and once more for its colours.
+    _holdLines = !_closed;
     render(); // the shown runs (if any) with the new text after them plain, until the new runs come
     h->request(this, _language, _code, !_closed,
                [this](const QString &language, const QString &code, const HighlightOutcome &outcome) {
@@ -123,6 +145,9 @@ void CodeHighlight::onOutcome(const QString &language, const QString &code, cons
     // A closed block shows its whole text's runs; what a stream still sends is older.
     if (_closed && code != _code)
         return;
+    // Runs of an older text leave the view waiting for the newest text's.
+    if (code == _code)
+        _holdLines = false;
     if (!outcome.spans) {
         // A failure for an older text says nothing about this one.
         if (code != _code)
@@ -136,12 +161,23 @@ void CodeHighlight::onOutcome(const QString &language, const QString &code, cons
     render();
 }
 
+void CodeHighlight::showLines()
+{
+    if (_linesFrom == kLinesShown)
+        return;
+    _lines.setPieces(_pieces.pieces(), int(std::min<qsizetype>(_linesFrom, _pieces.pieces().size())));
+    _linesFrom = kLinesShown;
+}
+
 void CodeHighlight::merge(const QString &code, const HighlightOutcome &outcome)
 {
     const qsizetype from = outcome.from;
     if (from == 0) {
+        // A whole text's runs (a closed block's) change the pieces only from the first run that is not
+        // the one shown: a block highlighted while it streamed keeps every piece it made.
+        const qsizetype changed = _shown ? firstDifferentRun(_shown->spans, *outcome.spans) : 0;
         _shown = Shown{code, *outcome.spans, outcome.settled};
-        _runsChangedFrom = 0;
+        _runsChangedFrom = std::min(_runsChangedFrom, changed);
         return;
     }
     // The runs go on from a line the shown runs reach, in the same text up to there; otherwise the
@@ -204,7 +240,9 @@ void CodeHighlight::render()
     const qsizetype from = std::min({same, _runsChangedFrom, runs, _drawnRuns});
     static const HighlightSpans none;
     const int first = _pieces.update(_code, _shown ? _shown->spans : none, runs, from, currentTheme);
-    _lines.setPieces(_pieces.pieces(), first);
+    _linesFrom = std::min<qsizetype>(_linesFrom, first);
+    if (!_holdLines)
+        showLines();
     _drawnCode = _code;
     _drawnRuns = runs;
     _drawnTheme = currentTheme;

@@ -10,12 +10,15 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <limits>
 
 // The highlighted rich text of one code block for its view, in pieces of a few lines (`lines`). Shows
 // plain text until the highlighter's runs arrive; a closed block already highlighted shows its runs at
 // once. While a block streams, the highlighter sends the runs of its changed lines only, which join
 // the runs shown; runs show as far as the text is still the one they were made for, the rest plain, so
-// the text is never wrong. Only the pieces from the first changed line or run on are made again.
+// the text is never wrong. Only the pieces from the first changed line or run on are made again. The
+// view (`lines`) is given a streaming block's changed pieces when their runs arrive, or when the next
+// text comes first, so a chunk is laid out once, already coloured.
 namespace rillmark {
 
 class CodeHighlighter;
@@ -52,6 +55,8 @@ public:
     void setDocument(RillmarkDocument *document);
     QString html() const;
     CodeLinesModel *lines() { return &_lines; }
+    // The pieces as last made (tests: which of them a change made again).
+    const CodeRichTextPieces &pieces() const { return _pieces; }
     bool highlighted() const { return _drawnRuns > 0; }
 
     // Uses this highlighter instead of the shared one (tests).
@@ -78,6 +83,8 @@ private:
     void render();
     void merge(const QString &code, const HighlightOutcome &outcome);
     SyntaxTheme theme() const;
+    // Gives the view the pieces made since it was last given them.
+    void showLines();
 
     QString _code;
     QString _language;
@@ -91,6 +98,9 @@ private:
     QString _drawnCode;             // the text the pieces show
     qsizetype _drawnRuns = 0;       // how far runs are drawn in it
     qsizetype _runsChangedFrom = 0; // the first unit whose runs changed since the pieces were made
+    static constexpr qsizetype kLinesShown = std::numeric_limits<qsizetype>::max();
+    qsizetype _linesFrom = kLinesShown; // the first piece made again that the view was not given yet
+    bool _holdLines = false;            // the view waits for the runs of the text asked for
     SyntaxTheme _drawnTheme;
     bool _drawn = false;
     bool _complete = false;

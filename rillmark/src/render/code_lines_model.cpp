@@ -73,12 +73,11 @@ void CodeLinesModel::apply(qsizetype from)
 {
     const QVariantList &shown = items();
     from = std::clamp<qsizetype>(from, 0, std::min(shown.size(), _target.size()));
-    QVariantList next;
-    next.reserve(_target.size());
-    for (qsizetype i = 0; i < from; ++i)
-        next << shown[i];
+    // Only the pieces from `from` on are handed over: those before it stand, at any length.
+    QVariantList tail;
+    tail.reserve(_target.size() - from);
     for (qsizetype i = from; i < _target.size(); ++i)
-        next << _target[i];
+        tail << _target[i];
     // Text changes show at once; colour-only changes within the budget, from the end backwards.
     int budget = kRecolouredPerFrame;
     bool deferred = false;
@@ -90,12 +89,12 @@ void CodeLinesModel::apply(qsizetype from)
         if (budget > 0) {
             --budget;
         } else {
-            next[i] = shown[i];
+            tail[i - from] = shown[i];
             deferred = true;
             _waiting = i;
         }
     }
-    setItems(next, from);
+    setTail(from, tail);
     if (deferred)
         _recolour.start();
     else

@@ -1,5 +1,7 @@
 #include "render/highlight_worker.h"
 
+#include "render/common_prefix.h"
+
 namespace rillmark {
 
 HighlightWorker::HighlightWorker(EngineFactory factory) : _factory(std::move(factory))
@@ -63,11 +65,7 @@ void HighlightWorker::runStream(quint64 ticket, quint64 stream, const QString &l
         s.code.clear();
     }
     // The marks within what is still the same text hold.
-    const qsizetype common = std::min(s.code.size(), code.size());
-    qsizetype same = 0;
-    while (same < common && s.code[same] == code[same])
-        ++same;
-    drop(s, same);
+    drop(s, commonPrefixLength(s.code, code));
     const qsizetype from = s.marks.empty() ? 0 : s.marks.back().end;
     int mode = s.marks.empty() ? 0 : s.marks.back().mode;
     // The whole lines are highlighted with their end mode kept, the line still being written without.

@@ -21,6 +21,26 @@ QString pieceTag(qsizetype index, qsizetype count)
                          : u"<pre style=\"margin-top:0px; margin-bottom:0px\">"_s;
 }
 
+// Appends the text escaped as QString::toHtmlEscaped escapes it, without a copy of its own.
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const QStringView entity = c == u'<'   ? u"&lt;"
+                                   : c == u'>' ? u"&gt;"
+                                   : c == u'&' ? u"&amp;"
+                                   : c == u'"' ? u"&quot;"
+                                               : QStringView();
+        if (entity.isNull())
+            continue;
+        out += text.sliced(plain, i - plain);
+        out += entity;
+        plain = i + 1;
+    }
+    out += text.sliced(plain);
+}
+
 } // namespace
 
 QStringList splitRichTextLines(QStringView html, int linesPerPiece)
@@ -80,7 +100,7 @@ int CodeRichTextPieces::update(QStringView code, const HighlightSpans &spans, qs
                                qsizetype changedFrom, const SyntaxTheme &theme)
 {
     if (!_theme || !(*_theme == theme)) {
-        _css.clear();
+        _openTags.clear();
         _theme = theme;
         changedFrom = 0;
     }
@@ -130,19 +150,24 @@ QString CodeRichTextPieces::piece(QStringView code, const HighlightSpans &spans,
         drawnEnd = span->start + span->length;
         const qsizetype runStart = std::max(span->start, begin);
         const qsizetype runEnd = std::min({span->start + span->length, end, runsEnd});
-        out += code.sliced(at, runStart - at).toString().toHtmlEscaped();
-        const QString key = span->scopes.join(u' ');
-        auto css = _css.constFind(key);
-        if (css == _css.cend())
-            css = _css.insert(key, highlightStyle(span->scopes, theme));
-        const QString text = code.sliced(runStart, runEnd - runStart).toString().toHtmlEscaped();
-        if (css->isEmpty() || text.isEmpty())
-            out += text;
-        else
-            out += u"<span style=\""_s + *css + u"\">"_s + text + u"</span>"_s;
+        appendEscaped(out, code.sliced(at, runStart - at));
+        auto tag = _openTags.constFind(span->scopes);
+        if (tag == _openTags.cend()) {
+            const QString css = highlightStyle(span->scopes, theme);
+            tag = _openTags.insert(span->scopes,
+                                   css.isEmpty() ? QString() : u"<span style=\""_s + css + u"\">"_s);
+        }
+        const QStringView text = code.sliced(runStart, runEnd - runStart);
+        if (tag->isEmpty() || text.isEmpty()) {
+            appendEscaped(out, text);
+        } else {
+            out += *tag;
+            appendEscaped(out, text);
+            out += u"</span>"_s;
+        }
         at = runEnd;
     }
-    out += code.sliced(at, end - at).toString().toHtmlEscaped();
+    appendEscaped(out, code.sliced(at, end - at));
     out += u"</pre>"_s;
     return out;
 }

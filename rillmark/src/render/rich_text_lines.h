@@ -41,7 +41,7 @@ private:
     int _linesPerPiece;
     std::vector<qsizetype> _lineStarts{0}; // where each line of the code begins
     QStringList _pieces;
-    QHash<QString, QString> _css; // a run's scopes -> its style in the theme last used
+    QHash<QStringList, QString> _openTags; // a run's scopes -> its opening tag in the theme last used
     std::optional<SyntaxTheme> _theme;
 };
 

@@ -168,6 +168,51 @@ TEST_F(CodeHighlightTest, StreamingBlockShowsTheNewestRunsAndTheRestPlain)
     ASSERT_TRUE(shows(u"<pre>"_s + kKeyword + u"a&lt;b c</span></pre>"_s));
 }
 
+// The view is given a streamed chunk's pieces once, with their runs: no piece reaches it plain to be
+// laid out again for its colours a frame later. The stand-in marks the whole code, so every piece the
+// view is given carries a run, and the pieces it ends with are the block's.
+TEST_F(CodeHighlightTest, AStreamedChunkReachesTheViewOnceWithItsRuns)
+{
+    struct Case {
+        const char *name;
+        QStringList texts; // the block's text after each chunk
+    };
+    const Case cases[] = {
+        {"one_line_growing", {u"a"_s, u"a<b"_s, u"a<b c"_s, u"a<b cd"_s}},
+        {"new_lines_and_pieces",
+         {u"x\n"_s, u"x\ny\nz\n"_s, u"x\ny\nz\nw\nv\nu\n"_s, u"x\ny\nz\nw\nv\nu\nt"_s}},
+        {"lines_rewritten", {u"ab\ncd"_s, u"ab\nce"_s, u"ab\nce\nfg\n"_s}},
+    };
+    for (const Case &c : cases) {
+        CodeHighlight view;
+        view.setHighlighter(&highlighter);
+        view.setLanguage(u"python"_s);
+        view.classBegin();
+        view.componentComplete();
+        QStringList given;
+        CodeLinesModel *lines = view.lines();
+        const auto record = [&](int first, int last) {
+            for (int row = first; row <= last; ++row)
+                given << lines->data(lines->index(row), BlockItemsModel::EntryRole).toString();
+        };
+        QObject::connect(lines, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &a, const QModelIndex &b) { record(a.row(), b.row()); });
+        QObject::connect(lines, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex &, int first, int last) { record(first, last); });
+        for (const QString &text : c.texts) {
+            view.setCode(text);
+            const QString coloured = u"<pre>"_s + kKeyword + text.toHtmlEscaped() + u"</span></pre>"_s;
+            ASSERT_TRUE(waitFor([&] { return view.html() == coloured; })) << c.name;
+        }
+        for (const QString &piece : given)
+            EXPECT_TRUE(piece.contains(kKeyword)) << c.name << ": " << piece.toStdString();
+        QStringList shown;
+        for (const QVariant &piece : lines->items())
+            shown << piece.toString();
+        EXPECT_EQ(shown, view.pieces().pieces()) << c.name;
+    }
+}
+
 TEST_F(CodeHighlightTest, RunsForATextTheBlockNoLongerBeginsWithAreDropped)
 {
     block.setCode(u"first"_s);

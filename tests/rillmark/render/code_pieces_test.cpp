@@ -201,6 +201,45 @@ TEST_P(StreamedHighlighting, ShowsTheWholeTextsRunsAndHighlightsOnlyTheChangedLi
 
 INSTANTIATE_TEST_SUITE_P(Chunks, StreamedHighlighting, ::testing::Values(7, 20, 61));
 
+// A block highlighted while it streamed is highlighted whole once it closes; those runs are the ones
+// shown, so not one piece is made again (nor laid out), and the pieces stay the whole text's.
+TEST(StreamedHighlighting, TheClosedBlocksWholeRunsMakeNoPieceAgain)
+{
+    CodeHighlighter highlighter;
+    CodeHighlight block;
+    block.setHighlighter(&highlighter);
+    block.setLanguage(u"cpp"_s);
+    block.classBegin();
+    block.componentComplete();
+    HighlightJsEngine engine(std::chrono::seconds(30));
+    const auto whole = engine.highlight(kCppBlock, u"cpp"_s);
+    ASSERT_TRUE(std::holds_alternative<HighlightSpans>(whole));
+    const SyntaxTheme theme = SyntaxTheme::atomOneDark();
+    const QString want = highlightedRichText(kCppBlock, std::get<HighlightSpans>(whole), theme);
+    // Each chunk waits for its runs, so the worker highlights it from its first changed line.
+    for (qsizetype length = 20; length < kCppBlock.size() + 20; length += 20) {
+        const QString prefix = kCppBlock.first(std::min(length, kCppBlock.size()));
+        block.setCode(prefix);
+        const auto runs = engine.highlight(prefix, u"cpp"_s);
+        ASSERT_TRUE(std::holds_alternative<HighlightSpans>(runs));
+        const QString shown = highlightedRichText(prefix, std::get<HighlightSpans>(runs), theme);
+        ASSERT_TRUE(waitFor([&] { return block.html() == shown; })) << "at " << prefix.size();
+    }
+    ASSERT_EQ(block.html(), want);
+    const QStringList streamed = block.pieces().pieces();
+    QSignalSpy changed(block.lines(), &QAbstractItemModel::dataChanged);
+
+    block.setClosed(true);
+    ASSERT_TRUE(waitFor([&] { return highlighter.cached(u"cpp"_s, kCppBlock).has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(block.html(), want);
+    const QStringList closed = block.pieces().pieces();
+    ASSERT_EQ(closed.size(), streamed.size());
+    for (qsizetype p = 0; p < closed.size(); ++p)
+        EXPECT_TRUE(closed[p].isSharedWith(streamed[p])) << "piece " << p << " was made again";
+    EXPECT_EQ(changed.count(), 0);
+}
+
 // Each chunk's job highlights from the start of its first changed line: the work per chunk does not
 // grow with the block.
 TEST(StreamedHighlighting, AChunkIsHighlightedFromItsFirstChangedLine)
