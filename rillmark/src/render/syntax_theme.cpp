@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace rillmark {
 
-SyntaxTheme SyntaxTheme::atomOneDark()
+namespace {
+
+SyntaxTheme makeAtomOneDark()
 {
     SyntaxTheme theme;
     auto put = [&](std::initializer_list<const char16_t *> names, SyntaxStyle style) {
@@ -29,6 +31,15 @@ SyntaxTheme SyntaxTheme::atomOneDark()
         {QColor(0x61, 0xAE, 0xEE), std::nullopt, false, false});
     put({u"emphasis"}, {std::nullopt, std::nullopt, true, false});
     put({u"strong"}, {std::nullopt, std::nullopt, false, true});
+    return theme;
+}
+
+} // namespace
+
+SyntaxTheme SyntaxTheme::atomOneDark()
+{
+    // Made once: every document and highlighter holds a copy, and the copies share one table.
+    static const SyntaxTheme theme = makeAtomOneDark();
     return theme;
 }
 

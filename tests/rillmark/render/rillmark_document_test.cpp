@@ -1,6 +1,7 @@
 #include "render/block_items_model.h"
 #include "render/rillmark_document.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -18,6 +19,15 @@ QStringList keys(const RillmarkDocument &doc)
     for (int i = 0; i < doc.count(); ++i)
         out << doc.blockAt(i).value(u"key"_s).toString();
     return out;
+}
+
+TEST(RillmarkDocument, DocumentsShareOneSyntaxThemeTable)
+{
+    RillmarkDocument first;
+    RillmarkDocument second;
+    EXPECT_TRUE(first.syntaxTheme().styles.isSharedWith(second.syntaxTheme().styles));
+    EXPECT_EQ(first.syntaxTheme(), second.syntaxTheme());
+    EXPECT_EQ(first.syntaxTheme().styles.value(u"keyword"_s).color, QColor(0xC6, 0x78, 0xDD));
 }
 
 TEST(RillmarkDocument, WholeTextIsCompletedAtOnce)
