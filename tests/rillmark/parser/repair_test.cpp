@@ -1,3 +1,4 @@
+#include "parser/backtick_runs.h"
 #include "parser/repair.h"
 #include "parser/repair_context.h"
 #include "parser/repair_scan.h"
@@ -365,6 +366,112 @@ TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
         }
     }
     EXPECT_GT(found, 50000);
+}
+
+// The bit sets of a text's backtick runs answer as walks unit by unit do: the next backtick before a
+// limit, the rest of a run from any of its backticks, and the next run of exactly one or two from any
+// place outside a run. Texts of a few units, texts that cross the sets' 64-unit words, and texts too long
+// for the sets kept inline.
+TEST(RepairRuns, BacktickRunsEqualTheWalkUnitByUnit)
+{
+    struct Sizes {
+        const char *name;
+        int least, most; // pieces
+        int rounds;
+    };
+    const Sizes sizes[] = {
+        {"short", 0, 12, 3000}, {"across words", 40, 140, 600}, {"beyond inline", 600, 800, 20}};
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"````"_s, u"a"_s, u" "_s, u"\n"_s};
+    QRandomGenerator rng(20261216);
+    const auto isTick = [](QStringView t, qsizetype i) { return i >= 0 && i < t.size() && t[i] == u'`'; };
+    for (const Sizes &size : sizes) {
+        int closes = 0;
+        for (int round = 0; round < size.rounds; ++round) {
+            const QString t =
+                pick(rng, pieces, size.least + int(rng.bounded(quint32(size.most - size.least + 1))));
+            const detail::BacktickRuns runs(t);
+            const std::string shown = std::string(size.name) + " «" + t.toStdString() + "»";
+            const qsizetype n = t.size();
+            for (qsizetype from = 0; from <= n; ++from) {
+                const qsizetype limit = from + qsizetype(rng.bounded(quint32(n - from + 1)));
+                qsizetype tick = from;
+                while (tick < limit && !isTick(t, tick))
+                    ++tick;
+                ASSERT_EQ(runs.nextTick(from, limit), tick < limit ? tick : -1) << shown << " from " << from;
+                if (isTick(t, from)) {
+                    qsizetype end = from;
+                    while (isTick(t, end))
+                        ++end;
+                    ASSERT_EQ(runs.runFrom(from), end - from) << shown << " at " << from;
+                }
+                if (isTick(t, from) && isTick(t, from - 1))
+                    continue; // inside a run
+                for (qsizetype run = 1; run <= 2; ++run) {
+                    qsizetype want = -1;
+                    for (qsizetype i = from; i < n && want < 0;) {
+                        qsizetype end = i;
+                        while (isTick(t, end))
+                            ++end;
+                        if (end - i == run)
+                            want = i;
+                        i = end > i ? end : i + 1;
+                    }
+                    closes += want >= 0 ? 1 : 0;
+                    ASSERT_EQ(runs.nextExact(from, run), want) << shown << " from " << from << " run " << run;
+                }
+            }
+        }
+        EXPECT_GT(closes, size.rounds) << size.name;
+    }
+}
+
+// The code mask equals a walk unit by unit over runs found without the bit sets (each closing run
+// searched with findInlineCodeClose), on texts that cross the sets' words, from inside a span or a fence.
+TEST(RepairCodeMask, TheMaskOfALongTextEqualsTheWalkOverRuns)
+{
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"a"_s, u"bc "_s, u"\n"_s, u"*"_s};
+    QRandomGenerator rng(20261217);
+    int code = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const QString t = pick(rng, pieces, 20 + int(rng.bounded(120)));
+        const bool fence = rng.bounded(4) == 0;
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype n = t.size();
+        // Spans: from inside the given one to its closing run, then each run of one or two to its own.
+        std::vector<char> spans(size_t(n) + 1, false);
+        qsizetype i = 0;
+        if (span > 0) {
+            const qsizetype e = findInlineCodeClose(t, 0, span);
+            i = e < 0 ? n + 1 : e + span;
+            std::fill(spans.begin(), spans.begin() + std::min(i, n + 1), true);
+        }
+        while (i < n) {
+            if (t[i] != u'`') {
+                ++i;
+                continue;
+            }
+            qsizetype r = 0;
+            while (i + r < n && t[i + r] == u'`')
+                ++r;
+            if (r >= 3) {
+                i += r;
+                continue;
+            }
+            const qsizetype e = findInlineCodeClose(t, i + r, r);
+            const qsizetype end = e < 0 ? n + 1 : e + r;
+            std::fill(spans.begin() + i + 1, spans.begin() + end, true);
+            i = end;
+        }
+        const std::vector<char> mask = detail::codeMask(t, fence, span);
+        ASSERT_EQ(mask.size(), size_t(n) + 1);
+        for (qsizetype pos = 0; pos <= n; ++pos) {
+            const bool want = detail::withinCode(t, pos, fence) || spans[size_t(pos)];
+            code += want ? 1 : 0;
+            ASSERT_EQ(bool(mask[size_t(pos)]), want)
+                << "«" << t.toStdString() << "» fence " << fence << " span " << span << " at " << pos;
+        }
+    }
+    EXPECT_GT(code, 20000);
 }
 
 // The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
