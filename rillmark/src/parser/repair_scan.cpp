@@ -319,28 +319,19 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
     return m;
 }
 
+// Both walk back over the marker's line, eight units at a time: a line without the units they stop at
+// is read to its start.
 bool withinLinkUrl(QStringView t, qsizetype pos)
 {
-    for (qsizetype i = pos - 1; i >= 0; --i) {
-        const QChar c = t[i];
-        if (c == u')' || c == u'\n')
-            return false;
-        if (c == u'(')
-            return i > 0 && t[i - 1] == u']';
-    }
-    return false;
+    const qsizetype i = text::lastIndexOfAny(t, pos - 1, u')', u'\n', u'(');
+    return i > 0 && t[i] == u'(' && t[i - 1] == u']';
 }
 
 bool withinHtmlTag(QStringView t, qsizetype pos)
 {
-    for (qsizetype i = pos - 1; i >= 0; --i) {
-        const QChar c = t[i];
-        if (c == u'>' || c == u'\n')
-            return false;
-        if (c == u'<')
-            return i + 1 < t.size() && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/');
-    }
-    return false;
+    const qsizetype i = text::lastIndexOfAny(t, pos - 1, u'>', u'\n', u'<');
+    return i >= 0 && t[i] == u'<' && i + 1 < t.size() &&
+           (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/');
 }
 
 bool isRuleLine(QStringView t, qsizetype pos)

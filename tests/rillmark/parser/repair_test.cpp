@@ -425,6 +425,48 @@ TEST(RepairRuns, BacktickRunsEqualTheWalkUnitByUnit)
     }
 }
 
+// The tests whether a place lies in a link's address or in a tag, eight units at a time, equal the walk
+// back unit by unit to the line's start: the nearest opening, closing or line end decides.
+TEST(RepairPositions, LinkAddressAndTagTestsEqualTheWalkBack)
+{
+    static const QString units = u"()]<>/\nab  "_s;
+    const auto walkLink = [](QStringView t, qsizetype pos) {
+        for (qsizetype i = pos - 1; i >= 0; --i) {
+            if (t[i] == u')' || t[i] == u'\n')
+                return false;
+            if (t[i] == u'(')
+                return i > 0 && t[i - 1] == u']';
+        }
+        return false;
+    };
+    const auto walkTag = [](QStringView t, qsizetype pos) {
+        for (qsizetype i = pos - 1; i >= 0; --i) {
+            if (t[i] == u'>' || t[i] == u'\n')
+                return false;
+            if (t[i] == u'<')
+                return i + 1 < t.size() && (t[i + 1] == u'/' || (t[i + 1] >= u'a' && t[i + 1] <= u'z'));
+        }
+        return false;
+    };
+    QRandomGenerator rng(20261223);
+    int links = 0, tags = 0;
+    for (int round = 0; round < 4000; ++round) {
+        // Stretches of plain units between the stops, so that whole blocks of eight are passed too.
+        QString t;
+        for (int k = int(rng.bounded(12)); k > 0; --k)
+            t += pick(rng, units, 1 + int(rng.bounded(3))) + QString(qsizetype(rng.bounded(20)), u'x');
+        for (qsizetype pos = 0; pos <= t.size(); ++pos) {
+            const bool link = walkLink(t, pos), tag = walkTag(t, pos);
+            links += link ? 1 : 0;
+            tags += tag ? 1 : 0;
+            ASSERT_EQ(detail::withinLinkUrl(t, pos), link) << "«" << t.toStdString() << "» at " << pos;
+            ASSERT_EQ(detail::withinHtmlTag(t, pos), tag) << "«" << t.toStdString() << "» at " << pos;
+        }
+    }
+    EXPECT_GT(links, 2000);
+    EXPECT_GT(tags, 5000);
+}
+
 // The code mask equals a walk unit by unit over runs found without the bit sets (each closing run
 // searched with findInlineCodeClose), on texts that cross the sets' words, from inside a span or a fence.
 TEST(RepairCodeMask, TheMaskOfALongTextEqualsTheWalkOverRuns)
