@@ -1,9 +1,9 @@
 #include "parser/repair.h"
 
-#include "parser/backtick_runs.h"
 #include "parser/repair_context.h"
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
+#include "parser/unit_runs.h"
 
 #include <algorithm>
 
@@ -514,7 +514,7 @@ private:
     {
         if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code ||
             (_codeRuns >= 0 && _codeRuns != _runsMade)) {
-            const BacktickRuns &tRuns = runs(t);
+            const UnitRuns &tRuns = runs(t);
             _codeOf = t;
             _codeRuns = _runsMade;
             _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, &tRuns);
@@ -522,7 +522,7 @@ private:
         return *_code;
     }
     // The backtick runs of `t`, found once for all the walks over it (the code test, the counts).
-    const BacktickRuns &runs(const QString &t) const
+    const UnitRuns &runs(const QString &t) const
     {
         if (!_runsOf.isSharedWith(t) || _runsOf.size() != t.size() || !_runs) {
             _runsOf = t;
@@ -555,7 +555,7 @@ private:
     unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
     mutable QString _runsOf;
-    mutable std::optional<BacktickRuns> _runs;
+    mutable std::optional<UnitRuns> _runs;
     // Runs found so far, and how many there were when the code test was made (-1: it reads none): a test
     // made before the runs were found again for another text must not read them.
     mutable int _runsMade = 0;

@@ -1,9 +1,9 @@
 #include "parser/repair_context.h"
 
-#include "parser/backtick_runs.h"
 #include "parser/repair.h"
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
+#include "parser/unit_runs.h"
 
 namespace rillmark::detail {
 namespace {
@@ -132,8 +132,8 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
     const BacktickCount &ticks = walks.ticks;
     const OutsideCodeCounts &counts = walks.counts;
     // The three walks pair the runs of the same text: its runs are found once, when a walk needs them.
-    std::optional<BacktickRuns> runsOf;
-    const auto runs = [&]() -> const BacktickRuns & { return runsOf ? *runsOf : runsOf.emplace(text); };
+    std::optional<UnitRuns> runsOf;
+    const auto runs = [&]() -> const UnitRuns & { return runsOf ? *runsOf : runsOf.emplace(text); };
     if (tick || p.codeSpan > 0)
         walks.code = inlineCodeEnd(text, length, p.codeSpan, runs());
     // The walks that leave a run open here (those that left one open before stay in it).

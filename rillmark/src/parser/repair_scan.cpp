@@ -1,8 +1,8 @@
 #include "parser/repair_scan.h"
 
-#include "parser/backtick_runs.h"
 #include "parser/repair.h"
 #include "parser/text_utils.h"
+#include "parser/unit_runs.h"
 
 #include <algorithm>
 
@@ -56,7 +56,7 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
 namespace {
 // Where the walk resumes after the span the text begins inside: after its closing run, or -1 when
 // nothing in the text closes it.
-qsizetype afterOpenSpan(const BacktickRuns &runs, qsizetype span)
+qsizetype afterOpenSpan(const UnitRuns &runs, qsizetype span)
 {
     if (span <= 0)
         return 0;
@@ -67,17 +67,17 @@ qsizetype afterOpenSpan(const BacktickRuns &runs, qsizetype span)
 
 bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
 {
-    return withinInlineCode(t, pos, span, BacktickRuns(t));
+    return withinInlineCode(t, pos, span, UnitRuns(t));
 }
 
-bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const BacktickRuns &runs)
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs)
 {
     const qsizetype n = t.size();
     qsizetype i = afterOpenSpan(runs, span);
     if (span > 0 && (i < 0 || pos < i))
         return true;
     while (i < n && i < pos) {
-        i = runs.nextTick(i, std::min(n, pos));
+        i = runs.nextUnit(i, std::min(n, pos));
         if (i < 0)
             break;
         const qsizetype r = runs.runFrom(i);
@@ -97,10 +97,10 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const Backti
 
 SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
 {
-    return inlineCodeEnd(t, limit, span, BacktickRuns(t));
+    return inlineCodeEnd(t, limit, span, UnitRuns(t));
 }
 
-SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const BacktickRuns &runs)
+SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const UnitRuns &runs)
 {
     SpanEnd out;
     qsizetype i = afterOpenSpan(runs, span);
@@ -114,7 +114,7 @@ SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const Backti
         return out;
     }
     while (i < limit) {
-        i = runs.nextTick(i, limit);
+        i = runs.nextUnit(i, limit);
         if (i < 0)
             break;
         const qsizetype r = runs.runFrom(i);
@@ -140,10 +140,10 @@ SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const Backti
 
 std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
-    return codeMask(t, flag, span, BacktickRuns(t));
+    return codeMask(t, flag, span, UnitRuns(t));
 }
 
-std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const BacktickRuns &runs)
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const UnitRuns &runs)
 {
     const qsizetype n = t.size();
     std::vector<char> mask(size_t(n) + 1, false);
@@ -171,7 +171,7 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const Backt
     i = afterOpenSpan(runs, span);
     std::fill(mask.begin(), mask.begin() + (i < 0 ? n + 1 : i), true);
     while (i >= 0 && i < n) {
-        i = runs.nextTick(i, n);
+        i = runs.nextUnit(i, n);
         if (i < 0)
             break;
         const qsizetype r = runs.runFrom(i);
@@ -400,10 +400,10 @@ constexpr MarkerSlots kMarkerSlots;
 
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {
-    return countOutsideCode(t, span, limit, BacktickRuns(t));
+    return countOutsideCode(t, span, limit, UnitRuns(t));
 }
 
-OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const BacktickRuns &runs)
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
@@ -513,17 +513,17 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
 
 BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
 {
-    return countSingleBackticks(t, openTriple, span, limit, BacktickRuns(t));
+    return countSingleBackticks(t, openTriple, span, limit, UnitRuns(t));
 }
 
 BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
-                                   const BacktickRuns &runs)
+                                   const UnitRuns &runs)
 {
     BacktickCount out;
     const qsizetype n = limit < 0 ? t.size() : limit;
     // The end of the closing run of at least `r` backticks searched from `j`, or -1.
     const auto closeOfTriple = [&](qsizetype j, qsizetype r) -> qsizetype {
-        for (j = runs.nextTick(j, n); j >= 0; j = runs.nextTick(j, n)) {
+        for (j = runs.nextUnit(j, n); j >= 0; j = runs.nextUnit(j, n)) {
             const qsizetype k = runs.runFrom(j);
             if (k >= r)
                 return j + k;
@@ -550,7 +550,7 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
         }
     }
     while (i < n) {
-        i = runs.nextTick(i, n);
+        i = runs.nextUnit(i, n);
         if (i < 0)
             break;
         const qsizetype r = runs.runFrom(i);
@@ -623,18 +623,8 @@ unsigned presentUnits(QStringView t)
 
 int countExactTripleStarRuns(QStringView t)
 {
-    int count = 0;
-    qsizetype i = 0;
-    while (i < t.size()) {
-        i = text::indexOf(t, u'*', i);
-        if (i < 0)
-            break;
-        const qsizetype r = countRun(t, i, u'*');
-        if (r == 3)
-            ++count;
-        i += r;
-    }
-    return count;
+    // From bit sets: a walk over the runs took a branch per run that went either way in starred text.
+    return UnitRuns(t, u'*').countRunsOfThree();
 }
 
 qsizetype matchTripleStar(QStringView t)

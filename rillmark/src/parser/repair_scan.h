@@ -9,7 +9,7 @@
 // be scanned as if the text before it had been walked already. Internal to the engine.
 namespace rillmark::detail {
 
-class BacktickRuns;
+class UnitRuns;
 
 struct MathState {
     bool display = false;
@@ -45,7 +45,7 @@ inline bool withinMath(QStringView t, qsizetype pos, MathState start)
 // backticks that nothing closes (the repair will close it).
 bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span = 0);
 // As above with the runs of `t` made already (every walk below takes them too).
-bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const BacktickRuns &runs);
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs);
 // How the walk of withinInlineCode over `t` up to `limit` ends, the text after `limit` read ahead.
 struct SpanEnd {
     bool unclosed = false; // a run of one or two backticks before `limit` that nothing in `t` closes
@@ -54,7 +54,7 @@ struct SpanEnd {
     qsizetype openRun = 0;
 };
 SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span);
-SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span, const BacktickRuns &runs);
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span, const UnitRuns &runs);
 // Code of either kind: the repair leaves such text alone.
 inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetype span = 0)
 {
@@ -62,14 +62,14 @@ inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetyp
 }
 // withinAnyCode for every position of `t`, in one pass each.
 std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
-std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span, const BacktickRuns &runs);
+std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span, const UnitRuns &runs);
 // withinAnyCode over one text asked at several places: the first question walks to its place, a
 // second one makes codeMask and every later one reads it.
 class CodeTest {
 public:
     CodeTest(QStringView t, bool fenceFlag, qsizetype span) : _t(t), _fence(fenceFlag), _span(span) {}
     // A test that reads the runs of `t` made already; they outlive it.
-    CodeTest(QStringView t, bool fenceFlag, qsizetype span, const BacktickRuns *runs)
+    CodeTest(QStringView t, bool fenceFlag, qsizetype span, const UnitRuns *runs)
         : _t(t), _fence(fenceFlag), _span(span), _runs(runs)
     {}
     // A test whose mask is known already (codeMask of `t` with these start states).
@@ -103,7 +103,7 @@ private:
     QStringView _t;
     bool _fence;
     qsizetype _span;
-    const BacktickRuns *_runs = nullptr;
+    const UnitRuns *_runs = nullptr;
     mutable bool _asked = false;
     mutable std::vector<char> _mask;
 };
@@ -134,7 +134,7 @@ struct OutsideCodeCounts {
 };
 // Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
-OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const BacktickRuns &runs);
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs);
 
 struct BacktickCount {
     int openings = 0;
@@ -149,7 +149,7 @@ struct BacktickCount {
 BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0, qsizetype span = 0,
                                    qsizetype limit = -1);
 BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
-                                   const BacktickRuns &runs);
+                                   const UnitRuns &runs);
 int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 

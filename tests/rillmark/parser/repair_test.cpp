@@ -1,7 +1,7 @@
-#include "parser/backtick_runs.h"
 #include "parser/repair.h"
 #include "parser/repair_context.h"
 #include "parser/repair_scan.h"
+#include "parser/unit_runs.h"
 #include "test_text.h"
 
 #include <QRandomGenerator>
@@ -369,10 +369,10 @@ TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
 }
 
 // The bit sets of a text's backtick runs answer as walks unit by unit do: the next backtick before a
-// limit, the rest of a run from any of its backticks, and the next run of exactly one or two from any
-// place outside a run. Texts of a few units, texts that cross the sets' 64-unit words, and texts too long
-// for the sets kept inline.
-TEST(RepairRuns, BacktickRunsEqualTheWalkUnitByUnit)
+// limit, the rest of a run from any of its backticks, the next run of exactly one or two from any place
+// outside a run, and how many runs of exactly three there are (of stars too). Texts of a few units,
+// texts that cross the sets' 64-unit words, and texts too long for the sets kept inline.
+TEST(RepairRuns, UnitRunsEqualTheWalkUnitByUnit)
 {
     struct Sizes {
         const char *name;
@@ -389,15 +389,26 @@ TEST(RepairRuns, BacktickRunsEqualTheWalkUnitByUnit)
         for (int round = 0; round < size.rounds; ++round) {
             const QString t =
                 pick(rng, pieces, size.least + int(rng.bounded(quint32(size.most - size.least + 1))));
-            const detail::BacktickRuns runs(t);
+            const detail::UnitRuns runs(t);
             const std::string shown = std::string(size.name) + " «" + t.toStdString() + "»";
             const qsizetype n = t.size();
+            // Runs of exactly three, here and in the same text written with stars.
+            int threes = 0;
+            for (qsizetype i = 0; i < n;) {
+                qsizetype end = i;
+                while (isTick(t, end))
+                    ++end;
+                threes += end - i == 3 ? 1 : 0;
+                i = end > i ? end : i + 1;
+            }
+            ASSERT_EQ(runs.countRunsOfThree(), threes) << shown;
+            ASSERT_EQ(detail::countExactTripleStarRuns(QString(t).replace(u'`', u'*')), threes) << shown;
             for (qsizetype from = 0; from <= n; ++from) {
                 const qsizetype limit = from + qsizetype(rng.bounded(quint32(n - from + 1)));
                 qsizetype tick = from;
                 while (tick < limit && !isTick(t, tick))
                     ++tick;
-                ASSERT_EQ(runs.nextTick(from, limit), tick < limit ? tick : -1) << shown << " from " << from;
+                ASSERT_EQ(runs.nextUnit(from, limit), tick < limit ? tick : -1) << shown << " from " << from;
                 if (isTick(t, from)) {
                     qsizetype end = from;
                     while (isTick(t, end))

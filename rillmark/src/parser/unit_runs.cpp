@@ -1,4 +1,4 @@
-#include "parser/backtick_runs.h"
+#include "parser/unit_runs.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -6,7 +6,7 @@
 
 namespace rillmark::detail {
 
-BacktickRuns::BacktickRuns(QStringView t) : _n(t.size())
+UnitRuns::UnitRuns(QStringView t, char16_t unit) : _n(t.size())
 {
     // One word more than the text needs, kept clear, so that the sets read past a run's end stay inside.
     const size_t words = size_t(_n) / 64 + 1;
@@ -15,7 +15,7 @@ BacktickRuns::BacktickRuns(QStringView t) : _n(t.size())
         _heap.resize(4 * words);
         base = _heap.data();
     }
-    _ticks = base;
+    _units = base;
     _ends = base + words;
     _ones = base + 2 * words;
     _twos = base + 3 * words;
@@ -23,7 +23,7 @@ BacktickRuns::BacktickRuns(QStringView t) : _n(t.size())
 #if defined(__SSE2__)
     // Sixteen units at a time; a block starts at a multiple of 16, so its bits stay in one word. The
     // last block is read as the sixteen units that end the text, its bits shifted down.
-    const __m128i tick = _mm_set1_epi16(short(u'`'));
+    const __m128i tick = _mm_set1_epi16(short(unit));
     const auto block = [&](qsizetype k) {
         const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)), tick);
         const __m128i hi =
@@ -40,29 +40,46 @@ BacktickRuns::BacktickRuns(QStringView t) : _n(t.size())
                 bits |= (block(_n - 16) >> (k + 16 - _n)) << (k - from);
             else
                 for (qsizetype j = k; j < _n; ++j)
-                    bits |= std::uint64_t(b[j] == u'`') << (j - from);
+                    bits |= std::uint64_t(b[j] == unit) << (j - from);
         }
-        _ticks[w] = bits;
+        _units[w] = bits;
     }
 #else
     for (size_t w = 0; w < words; ++w)
-        _ticks[w] = 0;
+        _units[w] = 0;
     for (qsizetype i = 0; i < _n; ++i)
-        _ticks[size_t(i) >> 6] |= std::uint64_t(b[i] == u'`') << (i & 63);
+        _units[size_t(i) >> 6] |= std::uint64_t(b[i] == unit) << (i & 63);
 #endif
-    const auto ticksAt = [&](size_t w) { return w < words ? _ticks[w] : 0; };
+    const auto unitsAt = [&](size_t w) { return w < words ? _units[w] : 0; };
     for (size_t w = 0; w < words; ++w) {
-        const std::uint64_t x = _ticks[w];
-        _ends[w] = x & ~((x >> 1) | (ticksAt(w + 1) << 63));
+        const std::uint64_t x = _units[w];
+        _ends[w] = x & ~((x >> 1) | (unitsAt(w + 1) << 63));
     }
     for (size_t w = 0; w < words; ++w) {
-        const std::uint64_t x = _ticks[w];
-        const std::uint64_t starts = x & ~((x << 1) | (w > 0 ? _ticks[w - 1] >> 63 : 0));
+        const std::uint64_t x = _units[w];
+        const std::uint64_t starts = x & ~((x << 1) | (w > 0 ? _units[w - 1] >> 63 : 0));
         const std::uint64_t endNext = (_ends[w] >> 1) | ((w + 1 < words ? _ends[w + 1] : 0) << 63);
         _ones[w] = starts & _ends[w];
         // A start whose next unit ends its run: a run of exactly two.
         _twos[w] = starts & ~_ends[w] & endNext;
     }
+}
+
+int UnitRuns::countRunsOfThree() const
+{
+    const size_t words = size_t(_n) / 64 + 1;
+    int count = 0;
+    for (size_t w = 0; w < words; ++w) {
+        const std::uint64_t x = _units[w];
+        const std::uint64_t next = w + 1 < words ? _units[w + 1] : 0;
+        const std::uint64_t starts = x & ~((x << 1) | (w > 0 ? _units[w - 1] >> 63 : 0));
+        // A start with the two units after it in its run, the second of them its last.
+        const std::uint64_t second = (x >> 1) | (next << 63);
+        const std::uint64_t third = (x >> 2) | (next << 62);
+        const std::uint64_t thirdEnds = (_ends[w] >> 2) | ((w + 1 < words ? _ends[w + 1] : 0) << 62);
+        count += __builtin_popcountll(starts & second & third & thirdEnds);
+    }
+    return count;
 }
 
 } // namespace rillmark::detail

@@ -5,29 +5,33 @@
 #include <cstdint>
 #include <vector>
 
-// The backtick runs of one text as bit sets, one bit per unit: every backtick, the last unit of each
-// run, and the starts of runs of exactly one and of exactly two. A walk that pairs runs then finds the
-// next run, its length and its closing run with a few word operations, where a search unit by unit
-// took a branch per run that went either way with the text. Internal to the engine.
+// The runs of one unit (a backtick unless asked) in a text as bit sets, one bit per unit: every such
+// unit, the last unit of each run, and the starts of runs of exactly one and of exactly two. A walk that
+// pairs backtick runs then finds the next run, its length and its closing run with a few word
+// operations, where a search unit by unit took a branch per run that went either way with the text.
+// Internal to the engine.
 namespace rillmark::detail {
 
-class BacktickRuns {
+class UnitRuns {
 public:
-    explicit BacktickRuns(QStringView t);
+    explicit UnitRuns(QStringView t, char16_t unit = u'`');
     // The sets may lie inside the object: it is neither copied nor moved.
-    BacktickRuns(const BacktickRuns &) = delete;
-    BacktickRuns &operator=(const BacktickRuns &) = delete;
+    UnitRuns(const UnitRuns &) = delete;
+    UnitRuns &operator=(const UnitRuns &) = delete;
 
-    // The first backtick at or after `from` and before `limit`, or -1.
-    qsizetype nextTick(qsizetype from, qsizetype limit) const { return next(_ticks, from, limit); }
-    // The backticks from `from` (a backtick) to the end of its run.
+    // The first unit of the kind at or after `from` and before `limit`, or -1.
+    qsizetype nextUnit(qsizetype from, qsizetype limit) const { return next(_units, from, limit); }
+    // The units from `from` (one of the kind) to the end of its run.
     qsizetype runFrom(qsizetype from) const { return next(_ends, from, _n) + 1 - from; }
-    // The start of the first run of exactly `run` (one or two) backticks at or after `from`, or -1.
+    // The start of the first run of exactly `run` (one or two) units at or after `from`, or -1.
     // `from` is not inside a run: a run that begins there is whole.
     qsizetype nextExact(qsizetype from, qsizetype run) const
     {
         return next(run == 1 ? _ones : _twos, from, _n);
     }
+
+    // How many runs of exactly three the text holds.
+    int countRunsOfThree() const;
 
 private:
     static constexpr size_t kInlineWords = 16; // texts up to 1,023 units need no allocation
@@ -50,7 +54,7 @@ private:
     qsizetype _n;
     std::array<std::uint64_t, 4 * kInlineWords> _inline;
     std::vector<std::uint64_t> _heap;
-    std::uint64_t *_ticks, *_ends, *_ones, *_twos;
+    std::uint64_t *_units, *_ends, *_ones, *_twos;
 };
 
 } // namespace rillmark::detail
