@@ -3,7 +3,6 @@
 #include "parser/repair.h"
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
-#include "parser/unit_runs.h"
 
 namespace rillmark::detail {
 namespace {
@@ -131,11 +130,8 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
     const SpanEnd &code = walks.code;
     const BacktickCount &ticks = walks.ticks;
     const OutsideCodeCounts &counts = walks.counts;
-    // The three walks pair the runs of the same text: its runs are found once, when a walk needs them.
-    std::optional<UnitRuns> runsOf;
-    const auto runs = [&]() -> const UnitRuns & { return runsOf ? *runsOf : runsOf.emplace(text); };
     if (tick || p.codeSpan > 0)
-        walks.code = inlineCodeEnd(text, length, p.codeSpan, runs());
+        walks.code = inlineCodeEnd(text, length, p.codeSpan);
     // The walks that leave a run open here (those that left one open before stay in it).
     unsigned opened = 0;
     // The code walk that starts inside the span left open before goes on in it to the end.
@@ -144,14 +140,14 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
         opened |= codeWalk;
     }
     if (open >= 0 && (tick || p.openTriple > 0 || p.tickSpan > 0)) {
-        walks.ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length, runs());
+        walks.ticks = countSingleBackticks(text, p.openTriple, p.tickSpan, length);
         if (ticks.unresolved) {
             leaveOpen(ticks.openings, ticks.openAt, ticks.openRun);
             opened |= tickWalk;
         }
     }
     if (open >= 0 && (markers || p.countSpan > 0)) {
-        walks.counts = countOutsideCode(text, p.countSpan, length, runs());
+        walks.counts = countOutsideCode(text, p.countSpan, length);
         if (counts.unresolved) {
             leaveOpen(counts.open, counts.openAt, counts.openRun);
             opened |= countWalk;

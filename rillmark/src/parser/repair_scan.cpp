@@ -56,7 +56,19 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
 namespace {
 // Where the walk resumes after the span the text begins inside: after its closing run, or -1 when
 // nothing in the text closes it.
-qsizetype afterOpenSpan(const UnitRuns &runs, qsizetype span)
+// Runs found by searching the text itself, run by run: for a walk that is alone over its text, where
+// making the bit sets would cost more than the searches they spare.
+struct SearchedRuns {
+    QStringView t;
+    qsizetype nextUnit(qsizetype from, qsizetype limit) const
+    {
+        return text::indexOf(t.first(limit), u'`', from);
+    }
+    qsizetype runFrom(qsizetype from) const { return countRun(t, from, u'`'); }
+    qsizetype nextExact(qsizetype from, qsizetype run) const { return findInlineCodeClose(t, from, run); }
+};
+
+template <typename Runs> qsizetype afterOpenSpan(const Runs &runs, qsizetype span)
 {
     if (span <= 0)
         return 0;
@@ -65,12 +77,8 @@ qsizetype afterOpenSpan(const UnitRuns &runs, qsizetype span)
 }
 } // namespace
 
-bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
-{
-    return withinInlineCode(t, pos, span, UnitRuns(t));
-}
-
-bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs)
+namespace {
+template <typename Runs> bool walkInlineCode(QStringView t, qsizetype pos, qsizetype span, const Runs &runs)
 {
     const qsizetype n = t.size();
     qsizetype i = afterOpenSpan(runs, span);
@@ -95,12 +103,20 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRu
     return false;
 }
 
-SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
+} // namespace
+
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
 {
-    return inlineCodeEnd(t, limit, span, UnitRuns(t));
+    return walkInlineCode(t, pos, span, SearchedRuns{t});
 }
 
-SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const UnitRuns &runs)
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs)
+{
+    return walkInlineCode(t, pos, span, runs);
+}
+
+namespace {
+template <typename Runs> SpanEnd walkCodeEnd(qsizetype limit, qsizetype span, const Runs &runs)
 {
     SpanEnd out;
     qsizetype i = afterOpenSpan(runs, span);
@@ -138,12 +154,21 @@ SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const UnitRu
     return out;
 }
 
-std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
+} // namespace
+
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
 {
-    return codeMask(t, flag, span, UnitRuns(t));
+    return walkCodeEnd(limit, span, SearchedRuns{t});
 }
 
-std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const UnitRuns &runs)
+SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const UnitRuns &runs)
+{
+    return walkCodeEnd(limit, span, runs);
+}
+
+namespace {
+template <typename Runs>
+std::vector<char> walkCodeMask(QStringView t, bool flag, qsizetype span, const Runs &runs)
 {
     const qsizetype n = t.size();
     std::vector<char> mask(size_t(n) + 1, false);
@@ -187,6 +212,17 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const UnitR
         i = end;
     }
     return mask;
+}
+} // namespace
+
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
+{
+    return walkCodeMask(t, flag, span, SearchedRuns{t});
+}
+
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const UnitRuns &runs)
+{
+    return walkCodeMask(t, flag, span, runs);
 }
 
 namespace {
@@ -398,12 +434,9 @@ struct MarkerSlots {
 constexpr MarkerSlots kMarkerSlots;
 } // namespace
 
-OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
-{
-    return countOutsideCode(t, span, limit, UnitRuns(t));
-}
-
-OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs)
+namespace {
+template <typename Runs>
+OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, const Runs &runs)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
@@ -511,13 +544,22 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     return out;
 }
 
-BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
+} // namespace
+
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {
-    return countSingleBackticks(t, openTriple, span, limit, UnitRuns(t));
+    return walkCounts(t, span, limit, SearchedRuns{t});
 }
 
-BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
-                                   const UnitRuns &runs)
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs)
+{
+    return walkCounts(t, span, limit, runs);
+}
+
+namespace {
+template <typename Runs>
+BacktickCount walkTicks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
+                        const Runs &runs)
 {
     BacktickCount out;
     const qsizetype n = limit < 0 ? t.size() : limit;
@@ -582,6 +624,19 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
     return out;
 }
 
+} // namespace
+
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
+{
+    return walkTicks(t, openTriple, span, limit, SearchedRuns{t});
+}
+
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
+                                   const UnitRuns &runs)
+{
+    return walkTicks(t, openTriple, span, limit, runs);
+}
+
 int countTripleBackticks(QStringView t, qsizetype limit)
 {
     int count = 0;
@@ -623,8 +678,18 @@ unsigned presentUnits(QStringView t)
 
 int countExactTripleStarRuns(QStringView t)
 {
-    // From bit sets: a walk over the runs took a branch per run that went either way in starred text.
-    return UnitRuns(t, u'*').countRunsOfThree();
+    int count = 0;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        i = text::indexOf(t, u'*', i);
+        if (i < 0)
+            break;
+        const qsizetype r = countRun(t, i, u'*');
+        if (r == 3)
+            ++count;
+        i += r;
+    }
+    return count;
 }
 
 qsizetype matchTripleStar(QStringView t)

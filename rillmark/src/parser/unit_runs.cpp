@@ -1,5 +1,7 @@
 #include "parser/unit_runs.h"
 
+#include "parser/text_utils.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -8,6 +10,11 @@ namespace rillmark::detail {
 
 UnitRuns::UnitRuns(QStringView t, char16_t unit) : _n(t.size())
 {
+    // Most texts of prose hold no backtick: one search tells, and no set is made.
+    if (text::indexOf(t, unit) < 0) {
+        _none = true;
+        return;
+    }
     // One word more than the text needs, kept clear, so that the sets read past a run's end stay inside.
     const size_t words = size_t(_n) / 64 + 1;
     std::uint64_t *base = _inline.data();
@@ -63,23 +70,6 @@ UnitRuns::UnitRuns(QStringView t, char16_t unit) : _n(t.size())
         // A start whose next unit ends its run: a run of exactly two.
         _twos[w] = starts & ~_ends[w] & endNext;
     }
-}
-
-int UnitRuns::countRunsOfThree() const
-{
-    const size_t words = size_t(_n) / 64 + 1;
-    int count = 0;
-    for (size_t w = 0; w < words; ++w) {
-        const std::uint64_t x = _units[w];
-        const std::uint64_t next = w + 1 < words ? _units[w + 1] : 0;
-        const std::uint64_t starts = x & ~((x << 1) | (w > 0 ? _units[w - 1] >> 63 : 0));
-        // A start with the two units after it in its run, the second of them its last.
-        const std::uint64_t second = (x >> 1) | (next << 63);
-        const std::uint64_t third = (x >> 2) | (next << 62);
-        const std::uint64_t thirdEnds = (_ends[w] >> 2) | ((w + 1 < words ? _ends[w + 1] : 0) << 62);
-        count += __builtin_popcountll(starts & second & third & thirdEnds);
-    }
-    return count;
 }
 
 } // namespace rillmark::detail

@@ -30,14 +30,11 @@ public:
         return next(run == 1 ? _ones : _twos, from, _n);
     }
 
-    // How many runs of exactly three the text holds.
-    int countRunsOfThree() const;
-
 private:
     static constexpr size_t kInlineWords = 16; // texts up to 1,023 units need no allocation
     qsizetype next(const std::uint64_t *set, qsizetype from, qsizetype limit) const
     {
-        if (from >= limit)
+        if (from >= limit || _none)
             return -1;
         size_t w = size_t(from) >> 6;
         std::uint64_t bits = set[w] & (~std::uint64_t(0) << (from & 63));
@@ -52,9 +49,10 @@ private:
     }
 
     qsizetype _n;
+    bool _none = false; // the text holds no such unit: the sets are not made
     std::array<std::uint64_t, 4 * kInlineWords> _inline;
     std::vector<std::uint64_t> _heap;
-    std::uint64_t *_units, *_ends, *_ones, *_twos;
+    std::uint64_t *_units = nullptr, *_ends = nullptr, *_ones = nullptr, *_twos = nullptr;
 };
 
 } // namespace rillmark::detail

@@ -370,7 +370,7 @@ TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
 
 // The bit sets of a text's backtick runs answer as walks unit by unit do: the next backtick before a
 // limit, the rest of a run from any of its backticks, the next run of exactly one or two from any place
-// outside a run, and how many runs of exactly three there are (of stars too). Texts of a few units,
+// outside a run; and the count of runs of exactly three stars equals theirs. Texts of a few units,
 // texts that cross the sets' 64-unit words, and texts too long for the sets kept inline.
 TEST(RepairRuns, UnitRunsEqualTheWalkUnitByUnit)
 {
@@ -392,7 +392,7 @@ TEST(RepairRuns, UnitRunsEqualTheWalkUnitByUnit)
             const detail::UnitRuns runs(t);
             const std::string shown = std::string(size.name) + " «" + t.toStdString() + "»";
             const qsizetype n = t.size();
-            // Runs of exactly three, here and in the same text written with stars.
+            // Runs of exactly three in the same text written with stars.
             int threes = 0;
             for (qsizetype i = 0; i < n;) {
                 qsizetype end = i;
@@ -401,14 +401,18 @@ TEST(RepairRuns, UnitRunsEqualTheWalkUnitByUnit)
                 threes += end - i == 3 ? 1 : 0;
                 i = end > i ? end : i + 1;
             }
-            ASSERT_EQ(runs.countRunsOfThree(), threes) << shown;
-            ASSERT_EQ(detail::countExactTripleStarRuns(QString(t).replace(u'`', u'*')), threes) << shown;
+            const QString starred = QString(t).replace(u'`', u'*');
+            ASSERT_EQ(detail::countExactTripleStarRuns(starred), threes) << shown;
+            // The same text written with stars has the same runs of stars.
+            const detail::UnitRuns stars(starred, u'*');
             for (qsizetype from = 0; from <= n; ++from) {
                 const qsizetype limit = from + qsizetype(rng.bounded(quint32(n - from + 1)));
                 qsizetype tick = from;
                 while (tick < limit && !isTick(t, tick))
                     ++tick;
                 ASSERT_EQ(runs.nextUnit(from, limit), tick < limit ? tick : -1) << shown << " from " << from;
+                ASSERT_EQ(stars.nextUnit(from, limit), runs.nextUnit(from, limit))
+                    << shown << " from " << from;
                 if (isTick(t, from)) {
                     qsizetype end = from;
                     while (isTick(t, end))
@@ -476,6 +480,65 @@ TEST(RepairPositions, LinkAddressAndTagTestsEqualTheWalkBack)
     }
     EXPECT_GT(links, 2000);
     EXPECT_GT(tags, 5000);
+}
+
+// Every walk that pairs backtick runs gives the same over the text's bit sets as over runs searched in
+// the text: the code test and mask, the span end, the backtick count and the marker counts, from inside
+// a span or a run of three and up to a limit, on texts that cross the sets' words.
+TEST(RepairRuns, WalksOverBitSetsEqualTheWalksThatSearch)
+{
+    static const QStringList pieces = {u"`"_s,  u"`"_s, u"``"_s, u"```"_s, u"*"_s,  u"**"_s, u"_"_s,
+                                       u"~~"_s, u"$"_s, u"a"_s,  u"bc "_s, u"\n"_s, u"\\"_s};
+    QRandomGenerator rng(20261224);
+    int open = 0, spans = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const QString t = pick(rng, pieces, int(rng.bounded(round % 2 ? 20 : 120)));
+        const detail::UnitRuns runs(t);
+        const qsizetype n = t.size();
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype triple = rng.bounded(4) == 0 ? 3 : 0;
+        const qsizetype limit = qsizetype(rng.bounded(quint32(n + 1)));
+        const bool fence = rng.bounded(4) == 0;
+        const std::string shown = "«" + t.toStdString() + "» span " + std::to_string(span) + " limit " +
+                                  std::to_string(limit) + " triple " + std::to_string(triple);
+        ASSERT_EQ(detail::codeMask(t, fence, span, runs), detail::codeMask(t, fence, span)) << shown;
+        for (qsizetype pos = 0; pos <= n; ++pos)
+            ASSERT_EQ(detail::withinInlineCode(t, pos, span, runs), detail::withinInlineCode(t, pos, span))
+                << shown << " at " << pos;
+        const detail::SpanEnd endGot = detail::inlineCodeEnd(t, limit, span, runs);
+        const detail::SpanEnd endWant = detail::inlineCodeEnd(t, limit, span);
+        ASSERT_EQ(endGot.unclosed, endWant.unclosed) << shown;
+        ASSERT_EQ(endGot.span, endWant.span) << shown;
+        ASSERT_EQ(endGot.openAt, endWant.openAt) << shown;
+        ASSERT_EQ(endGot.openRun, endWant.openRun) << shown;
+        const detail::BacktickCount ticksGot = detail::countSingleBackticks(t, triple, span, limit, runs);
+        const detail::BacktickCount ticksWant = detail::countSingleBackticks(t, triple, span, limit);
+        ASSERT_EQ(ticksGot.openings, ticksWant.openings) << shown;
+        ASSERT_EQ(ticksGot.unresolved, ticksWant.unresolved) << shown;
+        ASSERT_EQ(ticksGot.openTriple, ticksWant.openTriple) << shown;
+        ASSERT_EQ(ticksGot.endSpan, ticksWant.endSpan) << shown;
+        ASSERT_EQ(ticksGot.openAt, ticksWant.openAt) << shown;
+        ASSERT_EQ(ticksGot.openRun, ticksWant.openRun) << shown;
+        const detail::OutsideCodeCounts got = detail::countOutsideCode(t, span, limit, runs);
+        const detail::OutsideCodeCounts want = detail::countOutsideCode(t, span, limit);
+        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
+        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
+        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
+        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
+        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
+        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
+        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
+        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
+        ASSERT_EQ(got.open, want.open) << shown;
+        ASSERT_EQ(got.openAt, want.openAt) << shown;
+        ASSERT_EQ(got.openRun, want.openRun) << shown;
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        open += want.open > 0 ? 1 : 0;
+        spans += endWant.span > 0 ? 1 : 0;
+    }
+    EXPECT_GT(open, 300);
+    EXPECT_GT(spans, 200);
 }
 
 // The code mask equals a walk unit by unit over runs found without the bit sets (each closing run
