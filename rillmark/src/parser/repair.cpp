@@ -3,6 +3,7 @@
 #include "parser/repair_context.h"
 #include "parser/repair_scan.h"
 #include "parser/text_utils.h"
+#include "parser/unit_runs.h"
 
 #include <algorithm>
 
@@ -410,7 +411,8 @@ public:
         const bool ticks = has(hasBacktick);
         if (odd(_ctx->tripleBacktickOdd, ticks ? countTripleBackticks(t, t.size() - tick) : 0))
             return std::nullopt;
-        const int openings = ticks ? countSingleBackticks(t, _ctx->openTriple, _ctx->tickSpan).openings : 0;
+        const int openings =
+            ticks ? countSingleBackticks(t, _ctx->openTriple, _ctx->tickSpan, -1, runs(t)).openings : 0;
         if (!odd(_ctx->singleBacktickOdd, openings))
             return std::nullopt;
         bool content = _ctx->hasNonBacktickContent;
@@ -495,7 +497,7 @@ private:
     {
         if (!_countsOf.isSharedWith(t) || _countsOf.size() != t.size()) {
             _countsOf = t;
-            _counts = countOutsideCode(t, _ctx->countSpan);
+            _counts = countOutsideCode(t, _ctx->countSpan, -1, runs(t));
         }
         return _counts;
     }
@@ -510,16 +512,30 @@ private:
     // The code test of `t`, kept while the handlers ask about the same text.
     const CodeTest &codeTest(const QString &t) const
     {
-        if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code) {
+        if (!_codeOf.isSharedWith(t) || _codeOf.size() != t.size() || !_code ||
+            (_codeRuns >= 0 && _codeRuns != _runsMade)) {
+            const UnitRuns &tRuns = runs(t);
             _codeOf = t;
-            _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan);
+            _codeRuns = _runsMade;
+            _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, &tRuns);
         }
         return *_code;
+    }
+    // The backtick runs of `t`, found once for all the walks over it (the code test, the counts).
+    const UnitRuns &runs(const QString &t) const
+    {
+        if (!_runsOf.isSharedWith(t) || _runsOf.size() != t.size() || !_runs) {
+            _runsOf = t;
+            _runs.emplace(_runsOf);
+            ++_runsMade;
+        }
+        return *_runs;
     }
     bool inCode(const QString &t, qsizetype pos) const { return codeTest(t)(pos); }
     void adoptCode(const QString &t, std::vector<char> mask)
     {
         _codeOf = t;
+        _codeRuns = -1; // a test with its mask reads no runs
         _code.emplace(_codeOf, _ctx->inCodeBlock, _ctx->codeSpan, std::move(mask));
     }
 
@@ -538,6 +554,12 @@ private:
     mutable QString _codeOf;
     unsigned _present = ~0u;
     mutable std::optional<CodeTest> _code;
+    mutable QString _runsOf;
+    mutable std::optional<UnitRuns> _runs;
+    // Runs found so far, and how many there were when the code test was made (-1: it reads none): a test
+    // made before the runs were found again for another text must not read them.
+    mutable int _runsMade = 0;
+    mutable int _codeRuns = -1;
     // The code mask of the text an escape step returns.
     mutable std::vector<char> _carried;
 };

@@ -2,6 +2,7 @@
 
 #include "parser/repair.h"
 #include "parser/text_utils.h"
+#include "parser/unit_runs.h"
 
 #include <algorithm>
 
@@ -55,31 +56,44 @@ bool withinCode(QStringView t, qsizetype pos, bool flag)
 namespace {
 // Where the walk resumes after the span the text begins inside: after its closing run, or -1 when
 // nothing in the text closes it.
-qsizetype afterOpenSpan(QStringView t, qsizetype span)
+// Runs found by searching the text itself, run by run: for a walk that is alone over its text, where
+// making the bit sets would cost more than the searches they spare.
+struct SearchedRuns {
+    QStringView t;
+    qsizetype nextUnit(qsizetype from, qsizetype limit) const
+    {
+        return text::indexOf(t.first(limit), u'`', from);
+    }
+    qsizetype runFrom(qsizetype from) const { return countRun(t, from, u'`'); }
+    qsizetype nextExact(qsizetype from, qsizetype run) const { return findInlineCodeClose(t, from, run); }
+};
+
+template <typename Runs> qsizetype afterOpenSpan(const Runs &runs, qsizetype span)
 {
     if (span <= 0)
         return 0;
-    const qsizetype e = findInlineCodeClose(t, 0, span);
+    const qsizetype e = runs.nextExact(0, span);
     return e < 0 ? -1 : e + span;
 }
 } // namespace
 
-bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
+namespace {
+template <typename Runs> bool walkInlineCode(QStringView t, qsizetype pos, qsizetype span, const Runs &runs)
 {
     const qsizetype n = t.size();
-    qsizetype i = afterOpenSpan(t, span);
+    qsizetype i = afterOpenSpan(runs, span);
     if (span > 0 && (i < 0 || pos < i))
         return true;
     while (i < n && i < pos) {
-        i = text::indexOf(t.first(std::min(n, pos)), u'`', i);
+        i = runs.nextUnit(i, std::min(n, pos));
         if (i < 0)
             break;
-        const qsizetype r = countRun(t, i, u'`');
+        const qsizetype r = runs.runFrom(i);
         if (r >= 3) {
             i += r;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype e = runs.nextExact(i + r, r);
         if (e < 0)
             return true;
         if (pos < e + r)
@@ -89,10 +103,23 @@ bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
     return false;
 }
 
-SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
+} // namespace
+
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span)
+{
+    return walkInlineCode(t, pos, span, SearchedRuns{t});
+}
+
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs)
+{
+    return walkInlineCode(t, pos, span, runs);
+}
+
+namespace {
+template <typename Runs> SpanEnd walkCodeEnd(qsizetype limit, qsizetype span, const Runs &runs)
 {
     SpanEnd out;
-    qsizetype i = afterOpenSpan(t, span);
+    qsizetype i = afterOpenSpan(runs, span);
     if (i < 0) {
         out.unclosed = true;
         out.openRun = span;
@@ -103,15 +130,15 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
         return out;
     }
     while (i < limit) {
-        i = text::indexOf(t.first(limit), u'`', i);
+        i = runs.nextUnit(i, limit);
         if (i < 0)
             break;
-        const qsizetype r = countRun(t, i, u'`');
+        const qsizetype r = runs.runFrom(i);
         if (r >= 3) {
             i += r;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype e = runs.nextExact(i + r, r);
         if (e < 0) {
             out.unclosed = true;
             out.openAt = i;
@@ -127,7 +154,21 @@ SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
     return out;
 }
 
-std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
+} // namespace
+
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span)
+{
+    return walkCodeEnd(limit, span, SearchedRuns{t});
+}
+
+SpanEnd inlineCodeEnd(QStringView, qsizetype limit, qsizetype span, const UnitRuns &runs)
+{
+    return walkCodeEnd(limit, span, runs);
+}
+
+namespace {
+template <typename Runs>
+std::vector<char> walkCodeMask(QStringView t, bool flag, qsizetype span, const Runs &runs)
 {
     const qsizetype n = t.size();
     std::vector<char> mask(size_t(n) + 1, false);
@@ -152,18 +193,18 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
     }
     mask[size_t(n)] = flag;
     // Code spans, and everything after an opening that nothing closes.
-    i = afterOpenSpan(t, span);
+    i = afterOpenSpan(runs, span);
     std::fill(mask.begin(), mask.begin() + (i < 0 ? n + 1 : i), true);
     while (i >= 0 && i < n) {
-        i = text::indexOf(t, u'`', i);
+        i = runs.nextUnit(i, n);
         if (i < 0)
             break;
-        const qsizetype r = countRun(t, i, u'`');
+        const qsizetype r = runs.runFrom(i);
         if (r >= 3) {
             i += r;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype e = runs.nextExact(i + r, r);
         const qsizetype end = e < 0 ? n + 1 : e + r;
         std::fill(mask.begin() + i + 1, mask.begin() + end, true);
         if (e < 0)
@@ -172,16 +213,25 @@ std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
     }
     return mask;
 }
+} // namespace
 
-qsizetype indexOfWordTilde(QStringView t, qsizetype from)
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span)
 {
-    const char16_t *const b = t.utf16();
-    const qsizetype n = t.size();
-    qsizetype i = std::max<qsizetype>(from, 1);
+    return walkCodeMask(t, flag, span, SearchedRuns{t});
+}
+
+std::vector<char> codeMask(QStringView t, bool flag, qsizetype span, const UnitRuns &runs)
+{
+    return walkCodeMask(t, flag, span, runs);
+}
+
+namespace {
 #if defined(__SSE2__)
-    // Eight places at a time, without a branch per tilde: in text dense with tildes the neighbours'
-    // tests would each go either way.
-    const __m128i tilde = _mm_set1_epi16(short(u'~'));
+// The eight places from `i` (at least 1, and `i + 9` at most the text's size) that hold a tilde with a
+// word character on each side, two mask bits per place; tested at once, without a branch per tilde: in
+// text dense with tildes the neighbours' tests would each go either way.
+[[gnu::always_inline]] inline unsigned wordTildeHits(const char16_t *b, qsizetype i)
+{
     const __m128i zero = _mm_setzero_si128();
     const auto word = [&](const __m128i x) {
         const __m128i letter = _mm_cmpeq_epi16(
@@ -196,17 +246,33 @@ qsizetype indexOfWordTilde(QStringView t, qsizetype from)
                             _mm_or_si128(under, _mm_andnot_si128(ascii, _mm_set1_epi16(-1))));
     };
     const auto load = [b](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k)); };
+    const __m128i here = _mm_cmpeq_epi16(load(i), _mm_set1_epi16(short(u'~')));
+    if (_mm_movemask_epi8(here) == 0)
+        return 0;
+    return unsigned(
+        _mm_movemask_epi8(_mm_and_si128(here, _mm_and_si128(word(load(i - 1)), word(load(i + 1))))));
+}
+#endif
+
+bool isWordTilde(const char16_t *b, qsizetype i)
+{
+    return b[i] == u'~' && text::isRepairWordChar(b[i - 1]) && text::isRepairWordChar(b[i + 1]);
+}
+} // namespace
+
+qsizetype indexOfWordTilde(QStringView t, qsizetype from)
+{
+    const char16_t *const b = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = std::max<qsizetype>(from, 1);
+#if defined(__SSE2__)
     for (; i + 9 <= n; i += 8) {
-        const __m128i here = _mm_cmpeq_epi16(load(i), tilde);
-        if (_mm_movemask_epi8(here) == 0)
-            continue;
-        const __m128i hit = _mm_and_si128(here, _mm_and_si128(word(load(i - 1)), word(load(i + 1))));
-        if (const int bits = _mm_movemask_epi8(hit))
-            return i + (__builtin_ctz(unsigned(bits)) >> 1);
+        if (const unsigned bits = wordTildeHits(b, i))
+            return i + (__builtin_ctz(bits) >> 1);
     }
 #endif
     for (; i + 1 < n; ++i) {
-        if (b[i] == u'~' && text::isRepairWordChar(b[i - 1]) && text::isRepairWordChar(b[i + 1]))
+        if (isWordTilde(b, i))
             return i;
     }
     return -1;
@@ -215,26 +281,53 @@ qsizetype indexOfWordTilde(QStringView t, qsizetype from)
 QString escapeWordTildes(QStringView t, qsizetype from, const std::vector<char> &code,
                          std::vector<char> &escapedMask)
 {
-    QString out;
     escapedMask.clear();
-    qsizetype copied = 0;
-    for (qsizetype i = indexOfWordTilde(t, from); i >= 0; i = indexOfWordTilde(t, i + 1)) {
-        if (!code[size_t(i)]) {
-            if (out.isEmpty()) {
-                out.reserve(t.size() + 8);
-                escapedMask.reserve(size_t(t.size()) + 9);
-            }
-            out += t.mid(copied, i - copied);
-            out += u'\\';
-            escapedMask.insert(escapedMask.end(), code.begin() + copied, code.begin() + i);
-            escapedMask.push_back(code[size_t(i)]);
-            copied = i;
-        }
+    // The places to escape, found in one pass: a search started again after each tilde read its last
+    // units one by one every time.
+    constexpr int kInline = 32;
+    qsizetype inlinePlaces[kInline];
+    std::vector<qsizetype> morePlaces;
+    qsizetype count = 0;
+    const auto take = [&](qsizetype i) {
+        if (code[size_t(i)])
+            return;
+        if (count < kInline)
+            inlinePlaces[count] = i;
+        else
+            morePlaces.push_back(i);
+        ++count;
+    };
+    const char16_t *const b = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = std::max<qsizetype>(from, 1);
+#if defined(__SSE2__)
+    for (; i + 9 <= n; i += 8) {
+        for (unsigned bits = wordTildeHits(b, i) & 0x5555u; bits; bits &= bits - 1)
+            take(i + (__builtin_ctz(bits) >> 1));
     }
-    if (out.isEmpty())
-        return out;
-    out += t.mid(copied);
-    escapedMask.insert(escapedMask.end(), code.begin() + copied, code.end());
+#endif
+    for (; i + 1 < n; ++i) {
+        if (isWordTilde(b, i))
+            take(i);
+    }
+    if (count == 0)
+        return {};
+    // Each escaped tilde gets a backslash before it, whose code flag is the tilde's (outside code).
+    QString out(n + count, Qt::Uninitialized);
+    escapedMask.resize(code.size() + size_t(count));
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    char *m = escapedMask.data();
+    qsizetype copied = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype at = k < kInline ? inlinePlaces[k] : morePlaces[size_t(k - kInline)];
+        o = std::copy(b + copied, b + at, o);
+        *o++ = u'\\';
+        m = std::copy(code.begin() + copied, code.begin() + at, m);
+        *m++ = code[size_t(at)];
+        copied = at;
+    }
+    std::copy(b + copied, b + n, o);
+    std::copy(code.begin() + copied, code.end(), m);
     return out;
 }
 
@@ -262,28 +355,19 @@ MathState mathAt(QStringView t, qsizetype pos, MathState m)
     return m;
 }
 
+// Both walk back over the marker's line, eight units at a time: a line without the units they stop at
+// is read to its start.
 bool withinLinkUrl(QStringView t, qsizetype pos)
 {
-    for (qsizetype i = pos - 1; i >= 0; --i) {
-        const QChar c = t[i];
-        if (c == u')' || c == u'\n')
-            return false;
-        if (c == u'(')
-            return i > 0 && t[i - 1] == u']';
-    }
-    return false;
+    const qsizetype i = text::lastIndexOfAny(t, pos - 1, u')', u'\n', u'(');
+    return i > 0 && t[i] == u'(' && t[i - 1] == u']';
 }
 
 bool withinHtmlTag(QStringView t, qsizetype pos)
 {
-    for (qsizetype i = pos - 1; i >= 0; --i) {
-        const QChar c = t[i];
-        if (c == u'>' || c == u'\n')
-            return false;
-        if (c == u'<')
-            return i + 1 < t.size() && (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/');
-    }
-    return false;
+    const qsizetype i = text::lastIndexOfAny(t, pos - 1, u'>', u'\n', u'<');
+    return i >= 0 && t[i] == u'<' && i + 1 < t.size() &&
+           (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/');
 }
 
 bool isRuleLine(QStringView t, qsizetype pos)
@@ -350,12 +434,14 @@ struct MarkerSlots {
 constexpr MarkerSlots kMarkerSlots;
 } // namespace
 
-OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
+namespace {
+template <typename Runs>
+OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, const Runs &runs)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
     const qsizetype stop = limit < 0 ? n : limit;
-    qsizetype i = afterOpenSpan(t, span);
+    qsizetype i = afterOpenSpan(runs, span);
     if (i < 0) {
         out.unresolved = true;
         return out;
@@ -427,13 +513,13 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
             tick = i;
         }
         i = tick;
-        const qsizetype r = countRun(t, i, u'`');
+        const qsizetype r = runs.runFrom(i);
         if (r >= 3) {
             const qsizetype nl = text::indexOf(t, u'\n', i);
             i = nl < 0 ? n : nl;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype e = runs.nextExact(i + r, r);
         if (e >= 0 && e + r > stop) {
             out.endSpan = r;
             settle();
@@ -458,18 +544,29 @@ OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limi
     return out;
 }
 
-BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
+} // namespace
+
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
+{
+    return walkCounts(t, span, limit, SearchedRuns{t});
+}
+
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs)
+{
+    return walkCounts(t, span, limit, runs);
+}
+
+namespace {
+template <typename Runs>
+BacktickCount walkTicks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
+                        const Runs &runs)
 {
     BacktickCount out;
     const qsizetype n = limit < 0 ? t.size() : limit;
     // The end of the closing run of at least `r` backticks searched from `j`, or -1.
     const auto closeOfTriple = [&](qsizetype j, qsizetype r) -> qsizetype {
-        while (j < n) {
-            if (t[j] != u'`') {
-                ++j;
-                continue;
-            }
-            const qsizetype k = countRun(t, j, u'`');
+        for (j = runs.nextUnit(j, n); j >= 0; j = runs.nextUnit(j, n)) {
+            const qsizetype k = runs.runFrom(j);
             if (k >= r)
                 return j + k;
             j += k;
@@ -484,7 +581,7 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             return out;
         }
     } else if (span > 0) {
-        i = afterOpenSpan(t, span);
+        i = afterOpenSpan(runs, span);
         if (i < 0) {
             out.unresolved = true;
             return out;
@@ -494,12 +591,11 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             return out;
         }
     }
-    const QStringView searched = t.first(std::min(t.size(), n));
     while (i < n) {
-        i = text::indexOf(searched, u'`', i);
+        i = runs.nextUnit(i, n);
         if (i < 0)
             break;
-        const qsizetype r = countRun(t, i, u'`');
+        const qsizetype r = runs.runFrom(i);
         if (r >= 3) {
             const qsizetype next = closeOfTriple(i + r, r);
             if (next < 0) {
@@ -509,7 +605,7 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
             i = next;
             continue;
         }
-        const qsizetype e = findInlineCodeClose(t, i + r, r);
+        const qsizetype e = runs.nextExact(i + r, r);
         if (e >= 0 && e + r > n) {
             out.endSpan = r;
             return out;
@@ -526,6 +622,19 @@ BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetyp
         }
     }
     return out;
+}
+
+} // namespace
+
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit)
+{
+    return walkTicks(t, openTriple, span, limit, SearchedRuns{t});
+}
+
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
+                                   const UnitRuns &runs)
+{
+    return walkTicks(t, openTriple, span, limit, runs);
 }
 
 int countTripleBackticks(QStringView t, qsizetype limit)

@@ -9,6 +9,8 @@
 // be scanned as if the text before it had been walked already. Internal to the engine.
 namespace rillmark::detail {
 
+class UnitRuns;
+
 struct MathState {
     bool display = false;
     bool inlineMath = false;
@@ -42,6 +44,8 @@ inline bool withinMath(QStringView t, qsizetype pos, MathState start)
 // Inside a code span: between a backtick run and its closing run, or anywhere after a run of one or two
 // backticks that nothing closes (the repair will close it).
 bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span = 0);
+// As above with the runs of `t` made already (every walk below takes them too).
+bool withinInlineCode(QStringView t, qsizetype pos, qsizetype span, const UnitRuns &runs);
 // How the walk of withinInlineCode over `t` up to `limit` ends, the text after `limit` read ahead.
 struct SpanEnd {
     bool unclosed = false; // a run of one or two backticks before `limit` that nothing in `t` closes
@@ -50,6 +54,7 @@ struct SpanEnd {
     qsizetype openRun = 0;
 };
 SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span);
+SpanEnd inlineCodeEnd(QStringView t, qsizetype limit, qsizetype span, const UnitRuns &runs);
 // Code of either kind: the repair leaves such text alone.
 inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetype span = 0)
 {
@@ -57,11 +62,16 @@ inline bool withinAnyCode(QStringView t, qsizetype pos, bool fenceFlag, qsizetyp
 }
 // withinAnyCode for every position of `t`, in one pass each.
 std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span = 0);
+std::vector<char> codeMask(QStringView t, bool fenceFlag, qsizetype span, const UnitRuns &runs);
 // withinAnyCode over one text asked at several places: the first question walks to its place, a
 // second one makes codeMask and every later one reads it.
 class CodeTest {
 public:
     CodeTest(QStringView t, bool fenceFlag, qsizetype span) : _t(t), _fence(fenceFlag), _span(span) {}
+    // A test that reads the runs of `t` made already; they outlive it.
+    CodeTest(QStringView t, bool fenceFlag, qsizetype span, const UnitRuns *runs)
+        : _t(t), _fence(fenceFlag), _span(span), _runs(runs)
+    {}
     // A test whose mask is known already (codeMask of `t` with these start states).
     CodeTest(QStringView t, bool fenceFlag, qsizetype span, std::vector<char> mask)
         : _t(t), _fence(fenceFlag), _span(span), _asked(true), _mask(std::move(mask))
@@ -71,23 +81,29 @@ public:
         if (_mask.empty()) {
             if (!_asked) {
                 _asked = true;
-                return withinAnyCode(_t, pos, _fence, _span);
+                return withinCode(_t, pos, _fence) ||
+                       (_runs ? withinInlineCode(_t, pos, _span, *_runs) : withinInlineCode(_t, pos, _span));
             }
-            _mask = codeMask(_t, _fence, _span);
+            makeMask();
         }
         return _mask[size_t(pos)];
     }
     const std::vector<char> &mask() const
     {
         if (_mask.empty())
-            _mask = codeMask(_t, _fence, _span);
+            makeMask();
         return _mask;
     }
 
 private:
+    void makeMask() const
+    {
+        _mask = _runs ? codeMask(_t, _fence, _span, *_runs) : codeMask(_t, _fence, _span);
+    }
     QStringView _t;
     bool _fence;
     qsizetype _span;
+    const UnitRuns *_runs = nullptr;
     mutable bool _asked = false;
     mutable std::vector<char> _mask;
 };
@@ -118,6 +134,7 @@ struct OutsideCodeCounts {
 };
 // Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
+OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs);
 
 struct BacktickCount {
     int openings = 0;
@@ -131,6 +148,8 @@ struct BacktickCount {
 // Runs before `limit` (-1: the whole text); the text after it is read ahead for closing runs of one or two.
 BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple = 0, qsizetype span = 0,
                                    qsizetype limit = -1);
+BacktickCount countSingleBackticks(QStringView t, qsizetype openTriple, qsizetype span, qsizetype limit,
+                                   const UnitRuns &runs);
 int countTripleBackticks(QStringView t, qsizetype limit);
 int countExactTripleStarRuns(QStringView t);
 

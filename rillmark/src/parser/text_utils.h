@@ -69,6 +69,27 @@ inline qsizetype lastIndexOf(QStringView s, char16_t c, qsizetype from = -1)
     return -1;
 }
 
+// The last unit at or before `from` (at most the last place) that is one of `units`, or -1.
+template <typename... Units> inline qsizetype lastIndexOfAny(QStringView s, qsizetype from, Units... units)
+{
+    const char16_t *const b = s.utf16();
+    qsizetype i = std::min(from, s.size() - 1);
+#if defined(__SSE2__)
+    for (; i >= 7; i -= 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i - 7));
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi16(block, _mm_set1_epi16(short(units))))), ...);
+        if (const int hits = _mm_movemask_epi8(any))
+            return i - 7 + ((31 - __builtin_clz(unsigned(hits))) >> 1);
+    }
+#endif
+    for (; i >= 0; --i) {
+        if (((b[i] == char16_t(units)) || ...))
+            return i;
+    }
+    return -1;
+}
+
 // The first unit at or after `from` that is one of `units`, or -1.
 template <typename... Units> inline qsizetype indexOfAny(QStringView s, qsizetype from, Units... units)
 {

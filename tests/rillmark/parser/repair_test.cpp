@@ -1,6 +1,7 @@
 #include "parser/repair.h"
 #include "parser/repair_context.h"
 #include "parser/repair_scan.h"
+#include "parser/unit_runs.h"
 #include "test_text.h"
 
 #include <QRandomGenerator>
@@ -365,6 +366,228 @@ TEST(RepairPositions, InlineCodeCloseFromEveryPlaceEqualsTheWalkOverRuns)
         }
     }
     EXPECT_GT(found, 50000);
+}
+
+// The bit sets of a text's backtick runs answer as walks unit by unit do: the next backtick before a
+// limit, the rest of a run from any of its backticks, the next run of exactly one or two from any place
+// outside a run; and the count of runs of exactly three stars equals theirs. Texts of a few units,
+// texts that cross the sets' 64-unit words, and texts too long for the sets kept inline.
+TEST(RepairRuns, UnitRunsEqualTheWalkUnitByUnit)
+{
+    struct Sizes {
+        const char *name;
+        int least, most; // pieces
+        int rounds;
+    };
+    const Sizes sizes[] = {
+        {"short", 0, 12, 3000}, {"across words", 40, 140, 600}, {"beyond inline", 600, 800, 20}};
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"````"_s, u"a"_s, u" "_s, u"\n"_s};
+    QRandomGenerator rng(20261216);
+    const auto isTick = [](QStringView t, qsizetype i) { return i >= 0 && i < t.size() && t[i] == u'`'; };
+    for (const Sizes &size : sizes) {
+        int closes = 0;
+        for (int round = 0; round < size.rounds; ++round) {
+            const QString t =
+                pick(rng, pieces, size.least + int(rng.bounded(quint32(size.most - size.least + 1))));
+            const detail::UnitRuns runs(t);
+            const std::string shown = std::string(size.name) + " «" + t.toStdString() + "»";
+            const qsizetype n = t.size();
+            // Runs of exactly three in the same text written with stars.
+            int threes = 0;
+            for (qsizetype i = 0; i < n;) {
+                qsizetype end = i;
+                while (isTick(t, end))
+                    ++end;
+                threes += end - i == 3 ? 1 : 0;
+                i = end > i ? end : i + 1;
+            }
+            const QString starred = QString(t).replace(u'`', u'*');
+            ASSERT_EQ(detail::countExactTripleStarRuns(starred), threes) << shown;
+            // The same text written with stars has the same runs of stars.
+            const detail::UnitRuns stars(starred, u'*');
+            for (qsizetype from = 0; from <= n; ++from) {
+                const qsizetype limit = from + qsizetype(rng.bounded(quint32(n - from + 1)));
+                qsizetype tick = from;
+                while (tick < limit && !isTick(t, tick))
+                    ++tick;
+                ASSERT_EQ(runs.nextUnit(from, limit), tick < limit ? tick : -1) << shown << " from " << from;
+                ASSERT_EQ(stars.nextUnit(from, limit), runs.nextUnit(from, limit))
+                    << shown << " from " << from;
+                if (isTick(t, from)) {
+                    qsizetype end = from;
+                    while (isTick(t, end))
+                        ++end;
+                    ASSERT_EQ(runs.runFrom(from), end - from) << shown << " at " << from;
+                }
+                if (isTick(t, from) && isTick(t, from - 1))
+                    continue; // inside a run
+                for (qsizetype run = 1; run <= 2; ++run) {
+                    qsizetype want = -1;
+                    for (qsizetype i = from; i < n && want < 0;) {
+                        qsizetype end = i;
+                        while (isTick(t, end))
+                            ++end;
+                        if (end - i == run)
+                            want = i;
+                        i = end > i ? end : i + 1;
+                    }
+                    closes += want >= 0 ? 1 : 0;
+                    ASSERT_EQ(runs.nextExact(from, run), want) << shown << " from " << from << " run " << run;
+                }
+            }
+        }
+        EXPECT_GT(closes, size.rounds) << size.name;
+    }
+}
+
+// The tests whether a place lies in a link's address or in a tag, eight units at a time, equal the walk
+// back unit by unit to the line's start: the nearest opening, closing or line end decides.
+TEST(RepairPositions, LinkAddressAndTagTestsEqualTheWalkBack)
+{
+    static const QString units = u"()]<>/\nab  "_s;
+    const auto walkLink = [](QStringView t, qsizetype pos) {
+        for (qsizetype i = pos - 1; i >= 0; --i) {
+            if (t[i] == u')' || t[i] == u'\n')
+                return false;
+            if (t[i] == u'(')
+                return i > 0 && t[i - 1] == u']';
+        }
+        return false;
+    };
+    const auto walkTag = [](QStringView t, qsizetype pos) {
+        for (qsizetype i = pos - 1; i >= 0; --i) {
+            if (t[i] == u'>' || t[i] == u'\n')
+                return false;
+            if (t[i] == u'<')
+                return i + 1 < t.size() && (t[i + 1] == u'/' || (t[i + 1] >= u'a' && t[i + 1] <= u'z'));
+        }
+        return false;
+    };
+    QRandomGenerator rng(20261223);
+    int links = 0, tags = 0;
+    for (int round = 0; round < 4000; ++round) {
+        // Stretches of plain units between the stops, so that whole blocks of eight are passed too.
+        QString t;
+        for (int k = int(rng.bounded(12)); k > 0; --k)
+            t += pick(rng, units, 1 + int(rng.bounded(3))) + QString(qsizetype(rng.bounded(20)), u'x');
+        for (qsizetype pos = 0; pos <= t.size(); ++pos) {
+            const bool link = walkLink(t, pos), tag = walkTag(t, pos);
+            links += link ? 1 : 0;
+            tags += tag ? 1 : 0;
+            ASSERT_EQ(detail::withinLinkUrl(t, pos), link) << "«" << t.toStdString() << "» at " << pos;
+            ASSERT_EQ(detail::withinHtmlTag(t, pos), tag) << "«" << t.toStdString() << "» at " << pos;
+        }
+    }
+    EXPECT_GT(links, 2000);
+    EXPECT_GT(tags, 5000);
+}
+
+// Every walk that pairs backtick runs gives the same over the text's bit sets as over runs searched in
+// the text: the code test and mask, the span end, the backtick count and the marker counts, from inside
+// a span or a run of three and up to a limit, on texts that cross the sets' words.
+TEST(RepairRuns, WalksOverBitSetsEqualTheWalksThatSearch)
+{
+    static const QStringList pieces = {u"`"_s,  u"`"_s, u"``"_s, u"```"_s, u"*"_s,  u"**"_s, u"_"_s,
+                                       u"~~"_s, u"$"_s, u"a"_s,  u"bc "_s, u"\n"_s, u"\\"_s};
+    QRandomGenerator rng(20261224);
+    int open = 0, spans = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const QString t = pick(rng, pieces, int(rng.bounded(round % 2 ? 20 : 120)));
+        const detail::UnitRuns runs(t);
+        const qsizetype n = t.size();
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype triple = rng.bounded(4) == 0 ? 3 : 0;
+        const qsizetype limit = qsizetype(rng.bounded(quint32(n + 1)));
+        const bool fence = rng.bounded(4) == 0;
+        const std::string shown = "«" + t.toStdString() + "» span " + std::to_string(span) + " limit " +
+                                  std::to_string(limit) + " triple " + std::to_string(triple);
+        ASSERT_EQ(detail::codeMask(t, fence, span, runs), detail::codeMask(t, fence, span)) << shown;
+        for (qsizetype pos = 0; pos <= n; ++pos)
+            ASSERT_EQ(detail::withinInlineCode(t, pos, span, runs), detail::withinInlineCode(t, pos, span))
+                << shown << " at " << pos;
+        const detail::SpanEnd endGot = detail::inlineCodeEnd(t, limit, span, runs);
+        const detail::SpanEnd endWant = detail::inlineCodeEnd(t, limit, span);
+        ASSERT_EQ(endGot.unclosed, endWant.unclosed) << shown;
+        ASSERT_EQ(endGot.span, endWant.span) << shown;
+        ASSERT_EQ(endGot.openAt, endWant.openAt) << shown;
+        ASSERT_EQ(endGot.openRun, endWant.openRun) << shown;
+        const detail::BacktickCount ticksGot = detail::countSingleBackticks(t, triple, span, limit, runs);
+        const detail::BacktickCount ticksWant = detail::countSingleBackticks(t, triple, span, limit);
+        ASSERT_EQ(ticksGot.openings, ticksWant.openings) << shown;
+        ASSERT_EQ(ticksGot.unresolved, ticksWant.unresolved) << shown;
+        ASSERT_EQ(ticksGot.openTriple, ticksWant.openTriple) << shown;
+        ASSERT_EQ(ticksGot.endSpan, ticksWant.endSpan) << shown;
+        ASSERT_EQ(ticksGot.openAt, ticksWant.openAt) << shown;
+        ASSERT_EQ(ticksGot.openRun, ticksWant.openRun) << shown;
+        const detail::OutsideCodeCounts got = detail::countOutsideCode(t, span, limit, runs);
+        const detail::OutsideCodeCounts want = detail::countOutsideCode(t, span, limit);
+        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
+        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
+        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
+        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
+        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
+        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
+        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
+        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
+        ASSERT_EQ(got.open, want.open) << shown;
+        ASSERT_EQ(got.openAt, want.openAt) << shown;
+        ASSERT_EQ(got.openRun, want.openRun) << shown;
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        open += want.open > 0 ? 1 : 0;
+        spans += endWant.span > 0 ? 1 : 0;
+    }
+    EXPECT_GT(open, 300);
+    EXPECT_GT(spans, 200);
+}
+
+// The code mask equals a walk unit by unit over runs found without the bit sets (each closing run
+// searched with findInlineCodeClose), on texts that cross the sets' words, from inside a span or a fence.
+TEST(RepairCodeMask, TheMaskOfALongTextEqualsTheWalkOverRuns)
+{
+    static const QStringList pieces = {u"`"_s, u"`"_s, u"``"_s, u"```"_s, u"a"_s, u"bc "_s, u"\n"_s, u"*"_s};
+    QRandomGenerator rng(20261217);
+    int code = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const QString t = pick(rng, pieces, 20 + int(rng.bounded(120)));
+        const bool fence = rng.bounded(4) == 0;
+        const qsizetype span = qsizetype(rng.bounded(3));
+        const qsizetype n = t.size();
+        // Spans: from inside the given one to its closing run, then each run of one or two to its own.
+        std::vector<char> spans(size_t(n) + 1, false);
+        qsizetype i = 0;
+        if (span > 0) {
+            const qsizetype e = findInlineCodeClose(t, 0, span);
+            i = e < 0 ? n + 1 : e + span;
+            std::fill(spans.begin(), spans.begin() + std::min(i, n + 1), true);
+        }
+        while (i < n) {
+            if (t[i] != u'`') {
+                ++i;
+                continue;
+            }
+            qsizetype r = 0;
+            while (i + r < n && t[i + r] == u'`')
+                ++r;
+            if (r >= 3) {
+                i += r;
+                continue;
+            }
+            const qsizetype e = findInlineCodeClose(t, i + r, r);
+            const qsizetype end = e < 0 ? n + 1 : e + r;
+            std::fill(spans.begin() + i + 1, spans.begin() + end, true);
+            i = end;
+        }
+        const std::vector<char> mask = detail::codeMask(t, fence, span);
+        ASSERT_EQ(mask.size(), size_t(n) + 1);
+        for (qsizetype pos = 0; pos <= n; ++pos) {
+            const bool want = detail::withinCode(t, pos, fence) || spans[size_t(pos)];
+            code += want ? 1 : 0;
+            ASSERT_EQ(bool(mask[size_t(pos)]), want)
+                << "«" << t.toStdString() << "» fence " << fence << " span " << span << " at " << pos;
+        }
+    }
+    EXPECT_GT(code, 20000);
 }
 
 // The stream grows a tail's repair by a chunk without repairing again where extendRepair allows it:
