@@ -753,16 +753,15 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             built = BuiltRows();
             built.kind = NodeKind::List;
         }
-        const auto &all = list.items();
-        const size_t common = std::min(built.items.size(), all.size());
-        size_t same = 0;
-        while (same < common && built.kept[same] && built.items[same] == all[same])
+        const ListItems &all = list.items();
+        const qsizetype common = std::min(built.items.size(), all.size());
+        qsizetype same = 0;
+        while (same < common && built.kept[size_t(same)] && built.items[same] == all[same])
             ++same;
         QVariantList items = built.cells;
-        items.resize(qsizetype(same));
-        built.items.resize(same);
-        built.kept.resize(same);
-        for (size_t i = same; i < all.size(); ++i) {
+        items.resize(same);
+        built.kept.resize(size_t(same));
+        for (qsizetype i = same; i < all.size(); ++i) {
             const auto &item = all[i];
             const int objectsBefore = _objectsBuilt;
             QString marker;
@@ -775,11 +774,11 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             const QString itemKey = gen + u":list-item:"_s + QString::number(i);
             items << QVariantMap{
                 {u"key"_s, itemKey}, {u"marker"_s, marker}, {u"children"_s, children(item->children())}};
-            built.items.push_back(item);
             built.kept.push_back(item->closed() && _objectsBuilt == objectsBefore);
         }
+        built.items = all;
         built.previous = std::exchange(built.cells, items);
-        built.changedFrom = qsizetype(same);
+        built.changedFrom = same;
         built.start = start;
         built.ordered = list.ordered();
         built.used = _rebuildCount;
