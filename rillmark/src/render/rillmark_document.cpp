@@ -987,7 +987,21 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         for (qsizetype i = unchanged; i < built.size(); ++i) {
             const QString itemPath = path + u"/item/"_s + QString::number(i);
             QVariantMap entry = built[i].toMap();
-            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
+            const QVariantList children = entry.value(u"children"_s).toList();
+            // An item that is one paragraph, the usual one, hands its view that paragraph itself: no
+            // model of its blocks and no view per block to make for it.
+            if (children.size() == 1 && children[0].typeId() == QMetaType::QVariantMap &&
+                static_cast<const QVariantMap *>(children[0].constData())->value(u"kind"_s) ==
+                    u"paragraph"_s) {
+                entry.remove(u"children"_s);
+                entry.insert(u"kind"_s, u"text"_s);
+                entry.insert(
+                    u"text"_s,
+                    lightForm(children[0], itemPath + u'/' + children[0].toMap().value(u"id"_s).toString()));
+            } else {
+                entry.insert(u"kind"_s, u"blocks"_s);
+                entry.insert(u"children"_s, lightChildren(children, itemPath));
+            }
             tail << QVariant(entry);
             items << Light{built[i], QVariant(entry), {}};
         }
