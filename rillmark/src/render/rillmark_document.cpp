@@ -974,11 +974,11 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         BlockItemsModel *model = partModel(path + u"/items"_s);
         if (found != _light.end())
             items = std::move(found->items);
-        // The model shows the items given last time (unless it was made anew just now): those before
-        // the first item built again stand, the rest is given again.
-        qsizetype unchanged =
-            std::min({settledEntries(out, u"items"_s, shown), items.size(), qsizetype(model->count())});
-        while (unchanged < std::min({items.size(), built.size(), qsizetype(model->count())}) &&
+        // The model holds the items given last time, shown or waiting for a frame (unless it was made
+        // anew just now): those before the first item built again stand, the rest is given again.
+        const qsizetype given = model->count() + model->waitingEntries().size();
+        qsizetype unchanged = std::min({settledEntries(out, u"items"_s, shown), items.size(), given});
+        while (unchanged < std::min({items.size(), built.size(), given}) &&
                sameBuild(items[unchanged].full, built[unchanged]))
             ++unchanged;
         items.resize(unchanged);
