@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parser/shared_blocks.h"
 #include "parser/table_alignment.h"
 #include "parser/table_rows.h"
 
@@ -163,6 +164,8 @@ private:
     bool _isChecked;
 };
 
+using ListItems = SharedBlocks<std::shared_ptr<ListItemNode>>;
+
 class ListNode final : public AstNode {
 public:
     ListNode(int id, bool ordered, std::optional<int> number)
@@ -170,10 +173,14 @@ public:
     {}
     bool ordered() const { return _ordered; }
     const std::optional<int> &number() const { return _number; }
-    const std::vector<std::shared_ptr<ListItemNode>> &items() const { return _items; }
-    void appendItem(std::shared_ptr<ListItemNode> item) { _items.push_back(std::move(item)); }
-    void truncateItems(size_t count) { _items.resize(count); }
-    void replaceItem(size_t index, std::shared_ptr<ListItemNode> item) { _items[index] = std::move(item); }
+    // Shared in blocks with the list's open copies: a copy of a long open list costs its last block.
+    const ListItems &items() const { return _items; }
+    void appendItem(std::shared_ptr<ListItemNode> item) { _items.append(std::move(item)); }
+    void truncateItems(qsizetype count) { _items.truncate(count); }
+    void replaceItem(qsizetype index, std::shared_ptr<ListItemNode> item)
+    {
+        _items.replace(index, std::move(item));
+    }
     std::shared_ptr<ListNode> openCopy() const
     {
         auto copy = std::make_shared<ListNode>(id(), _ordered, _number);
@@ -185,7 +192,7 @@ public:
 private:
     bool _ordered;
     std::optional<int> _number;
-    std::vector<std::shared_ptr<ListItemNode>> _items;
+    ListItems _items;
 };
 
 class TableNode final : public AstNode {

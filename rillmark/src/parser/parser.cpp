@@ -130,7 +130,7 @@ template <typename T> T *Parser::reopenChild(ContainerNode &parent, bool &copy)
 
 ListItemNode *Parser::reopenItem(ListNode &list, bool &copy)
 {
-    const size_t index = list.items().size() - 1;
+    const qsizetype index = list.items().size() - 1;
     const std::shared_ptr<ListItemNode> &current = list.items()[index];
     if (!copy && !current->closed())
         return current.get();
@@ -157,9 +157,9 @@ void Parser::keepLevel(ContainerNode *container, ListNode *list, size_t count)
         if (level.from < children.size())
             level.before.assign(children.begin() + qsizetype(level.from), children.end());
     } else {
-        const auto &items = list->items();
-        if (level.from < items.size())
-            level.before.assign(items.begin() + qsizetype(level.from), items.end());
+        const ListItems &items = list->items();
+        for (qsizetype i = qsizetype(level.from); i < items.size(); ++i)
+            level.before.push_back(items[i]);
     }
 }
 
@@ -180,8 +180,10 @@ AstNodePtr alike(const AstNodePtr &fresh, const AstNodePtr &old)
         return fresh;
     if (fresh->kind() == NodeKind::List) {
         auto &list = static_cast<ListNode &>(*fresh);
-        const auto &before = static_cast<const ListNode &>(*old).items();
-        for (size_t i = 0; i < list.items().size() && i < before.size(); ++i) {
+        const ListItems &before = static_cast<const ListNode &>(*old).items();
+        // Items in the blocks both lists share are the same objects: only the rest is looked at.
+        for (qsizetype i = list.items().sharedPrefix(before); i < list.items().size() && i < before.size();
+             ++i) {
             AstNodePtr kept = alike(list.items()[i], before[i]);
             if (kept != list.items()[i])
                 list.replaceItem(i, std::static_pointer_cast<ListItemNode>(kept));
@@ -210,10 +212,10 @@ void Parser::keepUnchangedOriginals()
                 AstNodePtr kept = alike(level->container->children()[i], level->before[k]);
                 if (kept != level->container->children()[i])
                     level->container->replaceChild(i, std::move(kept));
-            } else if (level->list && i < level->list->items().size()) {
-                AstNodePtr kept = alike(level->list->items()[i], level->before[k]);
-                if (kept != level->list->items()[i])
-                    level->list->replaceItem(i, std::static_pointer_cast<ListItemNode>(kept));
+            } else if (level->list && qsizetype(i) < level->list->items().size()) {
+                AstNodePtr kept = alike(level->list->items()[qsizetype(i)], level->before[k]);
+                if (kept != level->list->items()[qsizetype(i)])
+                    level->list->replaceItem(qsizetype(i), std::static_pointer_cast<ListItemNode>(kept));
             }
         }
     }
@@ -253,7 +255,7 @@ void Parser::restore(const ParserMark &m)
     if (m.inList) {
         ListNode *list = reopenChild<ListNode>(*container, copy);
         keepLevel(nullptr, list, m.listItems);
-        list->truncateItems(m.listItems);
+        list->truncateItems(qsizetype(m.listItems));
         _openList = list;
         if (m.inItem) {
             ListItemNode *item = reopenItem(*list, copy);

@@ -3,8 +3,9 @@ import QtQuick
 import Qt.labs.qmlmodels
 import Rillmark
 
-// A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item. The items
-// stand in a BlockColumn: a growing last item places only itself again.
+// A list: each item a marker cell 24 wide, a gap of 6, then every child block of the item (an item that
+// is one paragraph: that paragraph's text). The items stand in a BlockColumn: a growing last item
+// places only itself again.
 BlockColumn {
     id: list
     property var blockData: ({})
@@ -23,53 +24,79 @@ BlockColumn {
         target: list.itemsModel && list.itemsModel.waitsForFrame ? list.Window.window : null
         function onFrameSwapped() { list.itemsModel.nextFrame() }
     }
+    // An item's marker, 24 wide, holding the item's blocks 6 past its end.
+    component Marker: Text {
+        required property var entry
+        objectName: "listMarker"
+        width: 24
+        horizontalAlignment: Text.AlignRight
+        text: entry.marker
+        color: list.view.textColor
+        font.family: list.view.fontFamily
+        font.pixelSize: list.view.fontPixelSize
+        lineHeight: list.view.bodyLineFactor
+    }
     Repeater {
         // The document's model of the items: a growing list updates its last item, the others stay as
         // they are.
         model: list.blockData.items
-        // The item is its marker, 24 wide, holding the column of its blocks 6 past its end: two items
-        // per list item besides its blocks.
-        delegate: Text {
-            id: listItem
-            required property var entry
-            objectName: "listMarker"
-            width: 24
-            height: Math.max(implicitHeight, itemBlocks.height)
-            horizontalAlignment: Text.AlignRight
-            text: entry.marker
-            color: list.view.textColor
-            font.family: list.view.fontFamily
-            font.pixelSize: list.view.fontPixelSize
-            lineHeight: list.view.bodyLineFactor
-            Column {
-                id: itemBlocks
-                x: 30
-                width: list.width - 30
-                spacing: 4
-                Repeater {
-                    model: listItem.entry.children
-                    // A paragraph, an item's usual child, is its text itself; other blocks get a
-                    // block view, made once, for the block's kind.
-                    delegate: DelegateChooser {
-                        role: "kind"
-                        DelegateChoice {
-                            roleValue: "paragraph"
-                            delegate: BlockText {
-                                required property var entry
-                                width: itemBlocks.width
-                                html: entry.html
-                                settled: entry.settled || 0
-                                steady: entry.steady !== undefined ? entry.steady : -1
-                                objects: entry.objects || []
-                                view: list.view
-                            }
-                        }
-                        DelegateChoice {
-                            delegate: Loader {
-                                required property var entry
-                                width: itemBlocks.width
-                                Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
-                                onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+        delegate: DelegateChooser {
+            role: "kind"
+            // An item that is one paragraph, the usual one: its marker holds the paragraph's text
+            // itself, with no column or model of blocks.
+            DelegateChoice {
+                roleValue: "text"
+                delegate: Marker {
+                    id: textItem
+                    height: Math.max(implicitHeight, itemText.height)
+                    BlockText {
+                        id: itemText
+                        x: 30
+                        width: list.width - 30
+                        html: textItem.entry.text.html
+                        settled: textItem.entry.text.settled || 0
+                        steady: textItem.entry.text.steady !== undefined ? textItem.entry.text.steady : -1
+                        objects: textItem.entry.text.objects || []
+                        view: list.view
+                    }
+                }
+            }
+            // Any other item: the column of its blocks. Two items per list item besides its blocks.
+            DelegateChoice {
+                delegate: Marker {
+                    id: listItem
+                    height: Math.max(implicitHeight, itemBlocks.height)
+                    Column {
+                        id: itemBlocks
+                        x: 30
+                        width: list.width - 30
+                        spacing: 4
+                        Repeater {
+                            model: listItem.entry.children
+                            // A paragraph is its text itself; other blocks get a block view, made
+                            // once, for the block's kind.
+                            delegate: DelegateChooser {
+                                role: "kind"
+                                DelegateChoice {
+                                    roleValue: "paragraph"
+                                    delegate: BlockText {
+                                        required property var entry
+                                        width: itemBlocks.width
+                                        html: entry.html
+                                        settled: entry.settled || 0
+                                        steady: entry.steady !== undefined ? entry.steady : -1
+                                        objects: entry.objects || []
+                                        view: list.view
+                                    }
+                                }
+                                DelegateChoice {
+                                    delegate: Loader {
+                                        required property var entry
+                                        width: itemBlocks.width
+                                        Component.onCompleted: setSource("BlockView.qml", { view: list.view, blockData: entry })
+                                        onLoaded: { item.width = Qt.binding(() => width); item.blockData = Qt.binding(() => entry) }
+                                    }
+                                }
                             }
                         }
                     }

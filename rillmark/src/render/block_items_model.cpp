@@ -46,6 +46,13 @@ void BlockItemsModel::setItems(const QVariantList &items, qsizetype unchanged)
 
 void BlockItemsModel::setTail(qsizetype kept, const QVariantList &tail)
 {
+    // Waiting entries before `kept` stay waiting, in front of the tail: a block that grows while its
+    // new parts wait for frames hands over its changed tail only.
+    if (kept > _items.size() && !_waiting.isEmpty()) {
+        const qsizetype held = std::min(kept - _items.size(), _waiting.size());
+        replaceFrom(_items.size(), _waiting.first(held) + tail, 0);
+        return;
+    }
     replaceFrom(std::clamp<qsizetype>(kept, 0, _items.size()), tail, 0);
 }
 

@@ -38,7 +38,8 @@ public:
     // compared.
     void setItems(const QVariantList &items, qsizetype unchanged);
     // The first `kept` entries stand as they are and `tail` follows them: only the tail is compared,
-    // so a growing block's settled parts cost nothing. `kept` past the shown entries keeps them all.
+    // so a growing block's settled parts cost nothing. Kept entries past the shown ones are those
+    // waiting, which go on waiting; `kept` past all of them keeps them all.
     void setTail(qsizetype kept, const QVariantList &tail);
     int count() const { return int(_items.size()); }
     // Entries given but not shown yet.

@@ -753,16 +753,15 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             built = BuiltRows();
             built.kind = NodeKind::List;
         }
-        const auto &all = list.items();
-        const size_t common = std::min(built.items.size(), all.size());
-        size_t same = 0;
-        while (same < common && built.kept[same] && built.items[same] == all[same])
+        const ListItems &all = list.items();
+        const qsizetype common = std::min(built.items.size(), all.size());
+        qsizetype same = 0;
+        while (same < common && built.kept[size_t(same)] && built.items[same] == all[same])
             ++same;
         QVariantList items = built.cells;
-        items.resize(qsizetype(same));
-        built.items.resize(same);
-        built.kept.resize(same);
-        for (size_t i = same; i < all.size(); ++i) {
+        items.resize(same);
+        built.kept.resize(size_t(same));
+        for (qsizetype i = same; i < all.size(); ++i) {
             const auto &item = all[i];
             const int objectsBefore = _objectsBuilt;
             QString marker;
@@ -775,11 +774,11 @@ QVariantMap RillmarkDocument::buildBlock(const AstNode &node, const QString &key
             const QString itemKey = gen + u":list-item:"_s + QString::number(i);
             items << QVariantMap{
                 {u"key"_s, itemKey}, {u"marker"_s, marker}, {u"children"_s, children(item->children())}};
-            built.items.push_back(item);
             built.kept.push_back(item->closed() && _objectsBuilt == objectsBefore);
         }
+        built.items = all;
         built.previous = std::exchange(built.cells, items);
-        built.changedFrom = qsizetype(same);
+        built.changedFrom = same;
         built.start = start;
         built.ordered = list.ordered();
         built.used = _rebuildCount;
@@ -975,11 +974,11 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         BlockItemsModel *model = partModel(path + u"/items"_s);
         if (found != _light.end())
             items = std::move(found->items);
-        // The model shows the items given last time (unless it was made anew just now): those before
-        // the first item built again stand, the rest is given again.
-        qsizetype unchanged =
-            std::min({settledEntries(out, u"items"_s, shown), items.size(), qsizetype(model->count())});
-        while (unchanged < std::min({items.size(), built.size(), qsizetype(model->count())}) &&
+        // The model holds the items given last time, shown or waiting for a frame (unless it was made
+        // anew just now): those before the first item built again stand, the rest is given again.
+        const qsizetype given = model->count() + model->waitingEntries().size();
+        qsizetype unchanged = std::min({settledEntries(out, u"items"_s, shown), items.size(), given});
+        while (unchanged < std::min({items.size(), built.size(), given}) &&
                sameBuild(items[unchanged].full, built[unchanged]))
             ++unchanged;
         items.resize(unchanged);
@@ -988,7 +987,21 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         for (qsizetype i = unchanged; i < built.size(); ++i) {
             const QString itemPath = path + u"/item/"_s + QString::number(i);
             QVariantMap entry = built[i].toMap();
-            entry.insert(u"children"_s, lightChildren(entry.value(u"children"_s).toList(), itemPath));
+            const QVariantList children = entry.value(u"children"_s).toList();
+            // An item that is one paragraph, the usual one, hands its view that paragraph itself: no
+            // model of its blocks and no view per block to make for it.
+            if (children.size() == 1 && children[0].typeId() == QMetaType::QVariantMap &&
+                static_cast<const QVariantMap *>(children[0].constData())->value(u"kind"_s) ==
+                    u"paragraph"_s) {
+                entry.remove(u"children"_s);
+                entry.insert(u"kind"_s, u"text"_s);
+                entry.insert(
+                    u"text"_s,
+                    lightForm(children[0], itemPath + u'/' + children[0].toMap().value(u"id"_s).toString()));
+            } else {
+                entry.insert(u"kind"_s, u"blocks"_s);
+                entry.insert(u"children"_s, lightChildren(children, itemPath));
+            }
             tail << QVariant(entry);
             items << Light{built[i], QVariant(entry), {}};
         }

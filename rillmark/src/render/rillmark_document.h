@@ -195,9 +195,9 @@ private:
     // A table's rows or a list's items as built last, with the place from which the last build made
     // them again: the views take that place to look at the changed tail only.
     struct BuiltRows {
-        TableRows source;              // a table's rows
-        std::vector<AstNodePtr> items; // a list's items
-        QStringList headers;           // a table's header cells
+        TableRows source;    // a table's rows
+        ListItems items;     // a list's items
+        QStringList headers; // a table's header cells
         QVariantList headerCells;
         QVariantList cells;        // the built rows or items
         QVariantList previous;     // those of the build before

@@ -50,7 +50,8 @@ bool sameContent(const AstNode &a, const AstNode &b)
         const auto &y = static_cast<const ListNode &>(b);
         if (x.ordered() != y.ordered() || x.number() != y.number() || x.items().size() != y.items().size())
             return false;
-        for (size_t i = 0; i < x.items().size(); ++i)
+        // Items in blocks both lists share are the same objects.
+        for (qsizetype i = x.items().sharedPrefix(y.items()); i < x.items().size(); ++i)
             if (!sameContent(*x.items()[i], *y.items()[i]))
                 return false;
         return true;

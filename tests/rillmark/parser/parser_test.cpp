@@ -1,10 +1,14 @@
+#include "parser/incremental_stream.h"
 #include "parser/parser.h"
+#include "parser/shared_blocks.h"
 #include "parser/table_rows.h"
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 #include "test_text.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -167,6 +171,72 @@ TEST(TableRows, CopiesChangeApart)
     for (const QStringList &r : copy)
         EXPECT_EQ(r, copy[seen++]);
     EXPECT_EQ(seen, 101);
+}
+
+// Which leading entries a changed copy still shares with its original, by block of 64: a change to a
+// copy copies its own block only, and leaves the original as it was.
+TEST(SharedBlocks, ChangedCopySharesTheBlocksBeforeTheChange)
+{
+    struct Case {
+        const char *name;
+        qsizetype size;
+        std::function<void(SharedBlocks<int> &)> change;
+        qsizetype shared;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", 130, [](SharedBlocks<int> &) {}, 130},
+        {"appended", 130, [](SharedBlocks<int> &c) { c.append(-1); }, 128},
+        {"appended at a block's start", 128, [](SharedBlocks<int> &c) { c.append(-1); }, 128},
+        {"replaced in the last block", 130, [](SharedBlocks<int> &c) { c.replace(129, -1); }, 128},
+        {"replaced in the first block", 130, [](SharedBlocks<int> &c) { c.replace(3, -1); }, 0},
+        {"replaced at a block's end", 130, [](SharedBlocks<int> &c) { c.replace(127, -1); }, 64},
+        {"truncated inside a block", 130, [](SharedBlocks<int> &c) { c.truncate(100); }, 64},
+        {"truncated at a block's end", 130, [](SharedBlocks<int> &c) { c.truncate(64); }, 64},
+        {"truncated to nothing", 130, [](SharedBlocks<int> &c) { c.truncate(0); }, 0},
+        {"empty", 0, [](SharedBlocks<int> &c) { c.append(1); }, 0},
+    };
+    for (const Case &c : cases) {
+        SharedBlocks<int> original;
+        for (int i = 0; i < c.size; ++i)
+            original.append(i);
+        SharedBlocks<int> copy = original;
+        c.change(copy);
+        EXPECT_EQ(copy.sharedPrefix(original), c.shared) << c.name;
+        EXPECT_EQ(original.sharedPrefix(copy), c.shared) << c.name;
+        ASSERT_EQ(original.size(), c.size) << c.name;
+        for (int i = 0; i < c.size; ++i)
+            ASSERT_EQ(original[i], i) << c.name << " at " << i;
+        for (qsizetype i = 0; i < std::min(copy.size(), original.size()); ++i) {
+            if (copy[i] != i) {
+                EXPECT_EQ(copy[i], -1) << c.name << " at " << i;
+            }
+        }
+        EXPECT_EQ(copy == original, c.shared == c.size && copy.size() == c.size) << c.name;
+    }
+}
+
+// A list's settled items stay in blocks the parse before still holds: the new tree after a chunk shares
+// a long open list's items with the tree before it up to the block of the item the parse resumed in
+// (the last or the one before, open at the last line's end).
+TEST(IncrementalStreamList, OpenListSharesItsSettledItemsWithTheTreeBefore)
+{
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += u"- item "_s + QString::number(i) + u" with *some* text\n"_s;
+    IncrementalStream stream;
+    for (qsizetype at = 0; at < text.size(); at += 25) {
+        const std::shared_ptr<const DocumentNode> before = stream.sharedDocument();
+        stream.append(QStringView(text).mid(at, 25));
+        const std::shared_ptr<const DocumentNode> after = stream.sharedDocument();
+        if (before->children().empty() || after->children().size() != 1)
+            continue;
+        ASSERT_EQ(after->children()[0]->kind(), NodeKind::List);
+        const auto &was = static_cast<const ListNode &>(*before->children()[0]).items();
+        const auto &now = static_cast<const ListNode &>(*after->children()[0]).items();
+        ASSERT_GE(now.size(), was.size());
+        EXPECT_GE(now.sharedPrefix(was), std::max<qsizetype>(0, was.size() - 2) / 64 * 64)
+            << "after " << at << " units";
+    }
 }
 
 } // namespace

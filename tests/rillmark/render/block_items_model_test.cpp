@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace rillmark;
@@ -155,6 +156,46 @@ TEST(BlockItemsModel, NewEntriesBeyondTheFramesBudgetWaitForTheNextFrames)
     model.setItems(entries(0, 3));
     EXPECT_EQ(model.count(), 3);
     EXPECT_TRUE(model.waitingEntries().isEmpty());
+}
+
+// A tail after kept entries that still wait for a frame: the waiting ones before the tail go on
+// waiting as they were given, the tail follows them, and nothing more shows before the next frame.
+TEST(BlockItemsModel, ATailPastTheShownEntriesKeepsTheWaitingOnesBeforeIt)
+{
+    struct Case {
+        const char *name;
+        qsizetype kept;
+        QVariantList tail;
+        QVariantList waiting;
+    };
+    const std::vector<Case> cases = {
+        {"inside the waiting ones", 4, {u"x"_s}, {u"3"_s, u"x"_s}},
+        {"at their end", 6, {u"x"_s}, {u"3"_s, u"4"_s, u"5"_s, u"x"_s}},
+        {"past every entry given", 9, {u"x"_s}, {u"3"_s, u"4"_s, u"5"_s, u"x"_s}},
+        {"at the shown ones' end", 3, {u"x"_s, u"y"_s}, {u"x"_s, u"y"_s}},
+        {"inside the shown ones", 2, {u"x"_s}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockItemsModel model;
+        model.setNewPerFrame(1);
+        model.setItems({u"0"_s, u"1"_s});
+        model.nextFrame();
+        model.setItems({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
+        ASSERT_EQ(model.count(), 3);
+        ASSERT_EQ(model.waitingEntries(), (QVariantList{u"3"_s, u"4"_s, u"5"_s}));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setTail(c.kept, c.tail);
+        EXPECT_EQ(model.waitingEntries(), c.waiting);
+        EXPECT_TRUE(inserted.isEmpty());
+        if (c.kept >= 3) {
+            EXPECT_EQ(model.items(), (QVariantList{u"0"_s, u"1"_s, u"2"_s}));
+            EXPECT_TRUE(changed.isEmpty());
+        } else {
+            EXPECT_EQ(model.items(), (QVariantList{u"0"_s, u"1"_s, u"x"_s}));
+        }
+    }
 }
 
 struct SplitCase {

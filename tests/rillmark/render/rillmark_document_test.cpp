@@ -200,6 +200,37 @@ TEST(RillmarkDocument, GrowingBlocksMatchAFreshBuildAfterEveryChunk)
 }
 
 // A table's text for the copy menu is found by its block id, while it streams too.
+// While a list's new items wait for frames that do not come (a hidden window draws none), a chunk
+// hands the items model its changed tail only: the waiting items before it keep the forms they were
+// given, so a long list streamed into a hidden view is not given all its waiting items per chunk.
+TEST(RillmarkDocument, WaitingListItemsKeepTheirFormsWhileTheListGrows)
+{
+    RillmarkDocument doc;
+    doc.append(u"- item 0 says *a*\n"_s);
+    doc.flush();
+    auto *model = qobject_cast<rillmark::BlockItemsModel *>(
+        doc.data(doc.index(0), RillmarkDocument::BlockRole).toMap().value(u"items"_s).value<QObject *>());
+    ASSERT_NE(model, nullptr);
+    model->setNewPerFrame(1);
+    model->nextFrame();
+    QVariantList waitingBefore;
+    for (int i = 1; i < 30; ++i) {
+        doc.append(u"- item "_s + QString::number(i) + u" says *a*\n"_s);
+        doc.flush();
+        ASSERT_EQ(model->count() + model->waitingEntries().size(), i + 1);
+        const QVariantList &waiting = model->waitingEntries();
+        // All but the last one waiting before (the item open then, closed now) are the same forms.
+        for (qsizetype k = 0; k + 1 < waitingBefore.size(); ++k) {
+            ASSERT_EQ(waiting[k].typeId(), QMetaType::QVariantMap);
+            EXPECT_TRUE(static_cast<const QVariantMap *>(waiting[k].constData())
+                            ->isSharedWith(*static_cast<const QVariantMap *>(waitingBefore[k].constData())))
+                << "item " << model->count() + k << " after item " << i;
+        }
+        waitingBefore = waiting;
+    }
+    EXPECT_EQ(model->count(), 2);
+}
+
 TEST(RillmarkDocument, TableTextByIdFollowsTheStream)
 {
     RillmarkDocument doc;

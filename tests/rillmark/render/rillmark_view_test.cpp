@@ -382,6 +382,38 @@ TEST_F(RillmarkView, ListItemParagraphsAreTheirTexts)
     EXPECT_EQ(loaders(), 0);
 }
 
+// An item that is one paragraph is its marker holding that paragraph's text, with no column of blocks
+// between them, while it grows and once it is settled.
+TEST_F(RillmarkView, AOneParagraphItemIsItsMarkerHoldingItsText)
+{
+    auto *doc = streamed();
+    ASSERT_NE(doc, nullptr);
+    const auto check = [&](const QStringList &words) {
+        QQuickItem *list = all(u"listBlock"_s).value(0);
+        ASSERT_NE(list, nullptr);
+        const auto markers = visualDescendants(list, u"listMarker"_s);
+        ASSERT_EQ(markers.size(), words.size());
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            SCOPED_TRACE(k);
+            const auto texts = visualDescendants(markers[k], u"blockText"_s);
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts[0]->property("text").toString().contains(words[k]));
+            // The text's pieces stand in the paragraph's own column, which the marker holds.
+            ASSERT_NE(texts[0]->parentItem(), nullptr);
+            EXPECT_EQ(texts[0]->parentItem()->parentItem(), markers[k]);
+        }
+    };
+    doc->append(u"- one *a*\n- tw"_s);
+    doc->flush();
+    QCoreApplication::processEvents();
+    check({u"one"_s, u"tw"_s});
+    doc->append(u"o **b**\n- three"_s);
+    doc->flush();
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return visualDescendants(all(u"listBlock"_s).value(0), u"blockText"_s).size() == 3; }));
+    check({u"one"_s, u"two"_s, u"three"_s});
+}
+
 // A list that grows by many items at once makes a few of them per frame until all show; so does a
 // table's rows.
 TEST_F(RillmarkView, ABurstOfNewItemsIsMadeAFewPerFrame)
