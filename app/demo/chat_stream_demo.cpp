@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <algorithm>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,14 @@ QString isoAt(qint64 ms)
 QString isoNow(const chat::ChatScheduler &clock)
 {
     return isoAt(clock.nowMilliseconds());
+}
+
+// The UI thread's CPU time, which the other work of a loaded machine does not inflate.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 QString ms(double v)
@@ -261,6 +270,7 @@ void ChatStreamDemo::feed()
 {
     QElapsedTimer work;
     work.start();
+    const double cpuBefore = threadCpuMs();
     chat::JsonObject payload;
     payload.insert(u"conversationId"_s, kConversation);
     payload.insert(u"streamPartId"_s, u"demo-part"_s);
@@ -269,16 +279,17 @@ void ChatStreamDemo::feed()
     payload.insert(u"phase"_s, u"final_answer"_s);
     payload.insert(u"streamStartedAt"_s, _streamStartedAt);
     payload.insert(u"revision"_s, ++_revision);
+    const char *probeMemory = nullptr;
     if (_fed < _answer.size()) {
         const qsizetype before = _fed;
         _fed = std::min(_answer.size(), _fed + _options.chunkSize);
         payload.insert(u"state"_s, u"open"_s);
         payload.insert(u"text"_s, _answer.left(_fed));
         _runtime.applyAssistantStreamSnapshot(payload);
-        if (before < _answer.size() / 2 && _fed >= _answer.size() / 2)
-            _memory.emplace_back(u"half the answer"_s, MemorySample::now());
+        probeMemory = before < _answer.size() / 2 && _fed >= _answer.size() / 2 ? "half the answer"
+                      : _fed == _answer.size() ? "the whole answer, streaming"
+                                               : nullptr;
     } else {
-        _memory.emplace_back(u"the whole answer, streaming"_s, MemorySample::now());
         // The answer is promoted into the transcript and the turn ends.
         _feeder.stop();
         payload.insert(u"state"_s, u"promoted"_s);
@@ -289,7 +300,12 @@ void ChatStreamDemo::feed()
         QTimer::singleShot(1000, this, &ChatStreamDemo::finish);
     }
     _updateMs.push_back(double(work.nsecsElapsed()) / 1e6);
+    _updateCpuMs.push_back(threadCpuMs() - cpuBefore);
     _frameUpdateMs += _updateMs.back();
+    // Read after the update is timed: the probe walks the process's pages (several ms at 10,000
+    // rows), which is the demo's cost, not the chat's.
+    if (probeMemory)
+        _memory.emplace_back(QString::fromLatin1(probeMemory), MemorySample::now());
 }
 
 void ChatStreamDemo::finish()
@@ -411,13 +427,16 @@ QString ChatStreamDemo::report() const
     if (_phase == Phase::done && _clock && !_updateMs.empty()) {
         // The turn's end: the answer settles in its own bubble.
         const std::vector<FrameSample> &all = _clock->samples();
-        double worstBusy = 0, frameSum = 0, polish = 0, sync = 0;
-        int over = 0;
+        double worstBusy = 0, frameSum = 0, polish = 0, sync = 0, busiestCpu = 0, worstCpu = 0;
+        int over = 0, cpuOver = 0;
         for (size_t i = _completionSample; i < all.size(); ++i) {
             over += all[i].busyMs > 16.0 ? 1 : 0;
+            cpuOver += all[i].cpuMs > 16.0 ? 1 : 0;
             frameSum += all[i].busyMs;
+            worstCpu = std::max(worstCpu, all[i].cpuMs);
             if (all[i].busyMs > worstBusy) {
                 worstBusy = all[i].busyMs;
+                busiestCpu = all[i].cpuMs;
                 polish = all[i].polishMs;
                 sync = all[i].syncMs;
             }
@@ -428,6 +447,10 @@ QString ChatStreamDemo::report() const
                    .arg(all.size() - std::min(all.size(), _completionSample))
                    .arg(over)
                    .arg(ms(frameSum), ms(worstBusy), ms(polish), ms(sync));
+        lines
+            << u"  completion, UI thread CPU: our update %1; the busiest frame %2; the most in one frame %3, "
+               u"frames over 16 ms %4"_s.arg(ms(_updateCpuMs.back()), ms(busiestCpu), ms(worstCpu))
+                   .arg(cpuOver);
     }
     lines << u"  slowest frames: "_s + (worst.isEmpty() ? u"none"_s : worst.join(u", "_s));
     lines << u"  the list's end below the view while streaming: "_s +

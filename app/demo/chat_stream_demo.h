@@ -132,8 +132,9 @@ private:
     qint64 _revision = 0;
     QString _streamStartedAt;
     QString _toolAt;
-    std::vector<double> _updateMs;  // our update per chunk: snapshot, store, state, models
-    std::vector<double> _fromEndPx; // per streamed frame: how far the list's end lies below the view
+    std::vector<double> _updateMs;    // our update per chunk: snapshot, store, state, models
+    std::vector<double> _updateCpuMs; // the same, the UI thread's CPU time
+    std::vector<double> _fromEndPx;   // per streamed frame: how far the list's end lies below the view
     double _fromEndAtCompletion = -1;
     size_t _completionSample = 0; // the first frame sample after the turn ended
     double _frameUpdateMs = 0;

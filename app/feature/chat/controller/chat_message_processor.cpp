@@ -252,8 +252,10 @@ bool ChatMessageProcessor::isPlainOrder(const SharedRows &ordered) const
     return end - runStart < 2 || isIdentity(runOrder(ordered, runStart, end, samePlace));
 }
 
-std::optional<ChatMessageProcessor::PlacedRow>
-ChatMessageProcessor::placeRow(const SharedRows &ordered, qsizetype index, const ChatMessage &row) const
+std::optional<ChatMessageProcessor::PlacedRow> ChatMessageProcessor::placeRow(const SharedRows &ordered,
+                                                                              qsizetype index,
+                                                                              const ChatMessage &row,
+                                                                              const QSet<QString> *keys) const
 {
     const qsizetype size = ordered.size();
     if (index < 0 || index > size)
@@ -261,7 +263,11 @@ ChatMessageProcessor::placeRow(const SharedRows &ordered, qsizetype index, const
     const bool appended = index == size;
     // A key held by another row would merge the two rows.
     const QStringView key = keyView(row);
-    if (!key.isEmpty()) {
+    if (!key.isEmpty() && keys) {
+        // Each key is held once: a held key is another row's unless the replaced row holds it.
+        if (keys->contains(key.toString()) && (appended || keyView(ordered.at(index)) != key))
+            return std::nullopt;
+    } else if (!key.isEmpty()) {
         qsizetype i = 0;
         for (const ChatMessage &other : ordered) {
             if (i != index && keyView(other) == key)
@@ -382,6 +388,18 @@ ChatMessageProcessor::placeRow(const SharedRows &ordered, qsizetype index, const
         settleRun(oldLo + shift, oldHi + shift, [&](qsizetype i) { return restPlace(i - shift); });
     }
     return placed;
+}
+
+QString ChatMessageProcessor::rowKey(const ChatMessage &row)
+{
+    const QStringView key = keyView(row);
+    // The row's own string, shared, when it needs no trimming.
+    if (row.agentStreamPartId && key.size() == row.agentStreamPartId->size() &&
+        key.data() == row.agentStreamPartId->constData())
+        return *row.agentStreamPartId;
+    if (key.size() == row.id.size() && key.data() == row.id.constData())
+        return row.id;
+    return key.toString();
 }
 
 QString ChatMessageProcessor::toolEventType(const ChatMessage &row)

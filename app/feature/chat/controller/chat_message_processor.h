@@ -5,6 +5,7 @@
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -45,8 +46,12 @@ public:
         qsizetype at = 0;   // where the row went
         bool plain = false; // the result is plain ordered too
     };
-    std::optional<PlacedRow> placeRow(const SharedRows &ordered, qsizetype index,
-                                      const ChatMessage &row) const;
+    // keys, when given, are the keys of `ordered` (rowKey, each held by one row, as a plain order
+    // holds them): the row's key is looked up there instead of among the rows.
+    std::optional<PlacedRow> placeRow(const SharedRows &ordered, qsizetype index, const ChatMessage &row,
+                                      const QSet<QString> *keys = nullptr) const;
+    // The key that sorting collapses rows by: the stream part id, else the id (trimmed).
+    static QString rowKey(const ChatMessage &row);
     // The activity rows only (no thinking rows), collapsed and ordered, superseded tool phases removed.
     QList<ChatMessage> sortActivityMessages(const QList<ChatMessage> &rows) const;
     bool isActivityMessage(const ChatMessage &row) const;

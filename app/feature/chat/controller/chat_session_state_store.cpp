@@ -220,7 +220,10 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
         return qsizetype(-1);
     };
     if (!activityRow) {
-        upsertTranscriptRow(conversation, state, transcript, activity, row, indexIn(transcript));
+        // A part the transcript does not hold yet (an answer promoted) is not searched for row by row.
+        const bool newPart = !partId.isEmpty() && lacksKey(conversation, transcript, partId);
+        upsertTranscriptRow(conversation, state, transcript, activity, row,
+                            newPart ? -1 : indexIn(transcript), newPart);
         return;
     }
     const QList<ChatMessage> &target = activity;
@@ -248,11 +251,17 @@ void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
 void ChatSessionStateStore::upsertTranscriptRow(const QString &conversation, const ChatState &state,
                                                 const SharedRows &transcript,
                                                 const QList<ChatMessage> &activity, const ChatMessage &row,
-                                                qsizetype found)
+                                                qsizetype found, bool newKey)
 {
     ChatMessageProcessor::MergeOptions options;
     options.allowOptimisticReplacement = true;
-    const qsizetype at = found >= 0 ? found : _processor.mergeTarget(transcript, row, options);
+    // Beyond the key, a completed tool call and a user's optimistic copy are matched too.
+    const bool otherMatches =
+        ChatMessageProcessor::isCompletedToolTranscript(row) ||
+        (row.sender == MessageSender::user && !trimmedView(row.clientMessageId).isEmpty());
+    const qsizetype at = found >= 0                ? found
+                         : newKey && !otherMatches ? -1
+                                                   : _processor.mergeTarget(transcript, row, options);
     const ChatMessage placed = at >= 0 ? _processor.mergeMessageVariants(transcript.at(at), row) : row;
     if (at >= 0 && placed == transcript.at(at))
         return;
@@ -286,12 +295,23 @@ bool ChatSessionStateStore::placeTranscriptRow(const QString &conversation, cons
     // change could move other rows too.
     if (!hasPlainOrder(conversation, transcript))
         return false;
-    const auto next = _processor.placeRow(transcript, at >= 0 ? at : transcript.size(), row);
+    const auto next =
+        _processor.placeRow(transcript, at >= 0 ? at : transcript.size(), row, &_plainTranscript.keys);
     if (!next)
         return false;
     carryTranscriptParts(conversation, transcript, next->rows, at >= 0 ? &transcript.at(at) : nullptr,
                          next->rows.at(next->at));
-    notePlainOrder(conversation, next->plain ? next->rows : SharedRows());
+    if (next->plain) {
+        // The keys follow the one row that changed.
+        QSet<QString> keys = std::move(_plainTranscript.keys);
+        if (at >= 0)
+            keys.remove(ChatMessageProcessor::rowKey(transcript.at(at)));
+        if (const QString key = ChatMessageProcessor::rowKey(row); !key.isEmpty())
+            keys.insert(key);
+        notePlainOrder(conversation, next->rows, std::move(keys));
+    } else {
+        notePlainOrder(conversation, SharedRows());
+    }
     writeConversationState(conversation, state, next->rows, activity, true);
     return true;
 }
@@ -302,14 +322,30 @@ bool ChatSessionStateStore::hasPlainOrder(const QString &conversation, const Sha
         !transcript.isEmpty())
         return true;
     const bool plain = _processor.isPlainOrder(transcript);
-    notePlainOrder(conversation, plain ? transcript : SharedRows());
+    QSet<QString> keys;
+    if (plain) {
+        keys.reserve(transcript.size());
+        for (const ChatMessage &row : transcript)
+            if (const QString key = ChatMessageProcessor::rowKey(row); !key.isEmpty())
+                keys.insert(key);
+    }
+    notePlainOrder(conversation, plain ? transcript : SharedRows(), std::move(keys));
     return plain;
 }
 
-void ChatSessionStateStore::notePlainOrder(const QString &conversation, const SharedRows &rows)
+void ChatSessionStateStore::notePlainOrder(const QString &conversation, const SharedRows &rows,
+                                           QSet<QString> keys)
 {
     _plainTranscript.conversation = conversation;
     _plainTranscript.rows = rows;
+    _plainTranscript.keys = std::move(keys);
+}
+
+bool ChatSessionStateStore::lacksKey(const QString &conversation, const SharedRows &transcript,
+                                     QStringView key) const
+{
+    return !key.isEmpty() && !transcript.isEmpty() && _plainTranscript.conversation == conversation &&
+           _plainTranscript.rows.isSharedWith(transcript) && !_plainTranscript.keys.contains(key.toString());
 }
 
 void ChatSessionStateStore::carryTranscriptParts(const QString &conversation, const SharedRows &before,

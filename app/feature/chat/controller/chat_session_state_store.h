@@ -73,16 +73,20 @@ private:
     void writeConversationState(const QString &conversationId, const ChatState &state,
                                 const SharedRows &transcript,
                                 const std::optional<QList<ChatMessage>> &activity, bool ordered = false);
-    // A transcript row (not activity) merged with the row at `found` (-1: none found by key).
+    // A transcript row (not activity) merged with the row at `found` (-1: none found by key);
+    // newKey: no row holds the row's key (its stream part id), so no other match is looked for.
     void upsertTranscriptRow(const QString &conversation, const ChatState &state,
                              const SharedRows &transcript, const QList<ChatMessage> &activity,
-                             const ChatMessage &row, qsizetype found);
+                             const ChatMessage &row, qsizetype found, bool newKey = false);
     // Writes the transcript with its row at `at` (-1: a new row) replaced by `row`, moved into
     // place; false when that could move other rows too, and nothing is written.
     bool placeTranscriptRow(const QString &conversation, const ChatState &state, const SharedRows &transcript,
                             const QList<ChatMessage> &activity, const ChatMessage &row, qsizetype at);
     bool hasPlainOrder(const QString &conversation, const SharedRows &transcript);
-    void notePlainOrder(const QString &conversation, const SharedRows &rows);
+    void notePlainOrder(const QString &conversation, const SharedRows &rows, QSet<QString> keys = {});
+    // Whether no row of the transcript holds this key, told by the keys of its plain order
+    // without reading the rows; false when that order is not known.
+    bool lacksKey(const QString &conversation, const SharedRows &transcript, QStringView key) const;
     // The transcript as sortUniqueMessages orders it; the same list when it already is.
     SharedRows sortedTranscript(const SharedRows &rows) const;
     // The transcript's stream part ids and completed tool calls follow one changed row without
@@ -120,6 +124,7 @@ private:
     struct PlainTranscript {
         QString conversation;
         SharedRows rows;
+        QSet<QString> keys; // the rows' keys (ChatMessageProcessor::rowKey), each held once
     };
     PlainTranscript _plainTranscript;
 };

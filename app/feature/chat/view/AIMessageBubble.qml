@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Osvara.Chat
 import Osvara.Chat.Controller
@@ -53,153 +54,184 @@ Item {
             spacing: 0
 
             // Thinking: a title that opens the whole text.
-            Item {
-                id: thinking
-                objectName: "thinkingRow"
-                visible: bubble.variant === "thinking"
+            ComponentSlot {
+                active: bubble.variant === "thinking"
                 width: parent.width
-                height: implicitHeight
-                implicitHeight: visible ? thinkingColumn.implicitHeight : 0
-                clip: true
-                Behavior on implicitHeight {
-                    NumberAnimation { duration: bubble.reducedMotion ? 0 : 250; easing.type: Easing.InOutQuad }
-                }
-                Column {
-                    id: thinkingColumn
-                    width: parent.width
-                    spacing: 6
-                    Row {
+                sourceComponent: Component {
+                    Item {
+                        id: thinking
+                        objectName: "thinkingRow"
+                        visible: bubble.variant === "thinking"
                         width: parent.width
-                        spacing: 8
-                        Rectangle {
-                            width: 18
-                            height: 18
-                            radius: 9
-                            color: Qt.rgba(1, 1, 1, 0.08)
-                            Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 11; color: QentTheme.colors.grey1 }
+                        height: implicitHeight
+                        implicitHeight: visible ? thinkingColumn.implicitHeight : 0
+                        clip: true
+                        Behavior on implicitHeight {
+                            NumberAnimation { duration: bubble.reducedMotion ? 0 : 250; easing.type: Easing.InOutQuad }
                         }
-                        Text {
-                            objectName: "thinkingTitle"
-                            width: parent.width - 18 - 16 - 16
-                            text: bubble.title
-                            maximumLineCount: 2
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            font.pixelSize: 14
-                            color: QentTheme.colors.grey1
+                        Column {
+                            id: thinkingColumn
+                            width: parent.width
+                            spacing: 6
+                            Row {
+                                width: parent.width
+                                spacing: 8
+                                Rectangle {
+                                    width: 18
+                                    height: 18
+                                    radius: 9
+                                    color: Qt.rgba(1, 1, 1, 0.08)
+                                    Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 11; color: QentTheme.colors.grey1 }
+                                }
+                                Text {
+                                    objectName: "thinkingTitle"
+                                    width: parent.width - 18 - 16 - 16
+                                    text: bubble.title
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 14
+                                    color: QentTheme.colors.grey1
+                                }
+                                Chevron {
+                                    expanded: bubble.expanded
+                                    duration: 180
+                                    reducedMotion: bubble.reducedMotion
+                                }
+                            }
+                            MessageNoteMarkdown {
+                                objectName: "thinkingText"
+                                visible: bubble.expanded && bubble.variant === "thinking"
+                                x: 26
+                                width: parent.width - 26
+                                text: visible ? bubble.text : ""
+                                textModel: visible ? bubble.textModel : null
+                                textRow: bubble.textRow
+                                color: "#B5BBC6"
+                                fontSize: 14
+                                lineHeightFactor: 1.55
+                            }
                         }
-                        Chevron {
-                            expanded: bubble.expanded
-                            duration: 180
-                            reducedMotion: bubble.reducedMotion
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: bubble.expanded = !bubble.expanded
                         }
                     }
-                    MessageNoteMarkdown {
-                        objectName: "thinkingText"
-                        visible: bubble.expanded && bubble.variant === "thinking"
-                        x: 26
-                        width: parent.width - 26
-                        text: visible ? bubble.text : ""
-                        textModel: visible ? bubble.textModel : null
-                        textRow: bubble.textRow
-                        color: "#B5BBC6"
-                        fontSize: 14
-                        lineHeightFactor: 1.55
-                    }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: bubble.expanded = !bubble.expanded
                 }
             }
 
-            ScheduledResultCard {
-                visible: bubble.variant === "scheduledResult"
+            ComponentSlot {
+                active: bubble.variant === "scheduledResult"
                 width: parent.width
-                height: visible ? implicitHeight : 0
-                result: bubble.scheduledCard
-                onOpened: bubble.controller.page.scheduledResults.openReport(bubble.messageId)
-                onReplied: bubble.controller.page.scheduledResults.reply(bubble.messageId)
+                sourceComponent: Component {
+                    ScheduledResultCard {
+                        visible: bubble.variant === "scheduledResult"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        result: bubble.scheduledCard
+                        onOpened: bubble.controller.page.scheduledResults.openReport(bubble.messageId)
+                        onReplied: bubble.controller.page.scheduledResults.reply(bubble.messageId)
+                    }
+                }
             }
 
             // An interactive request: the bubble is its surface alone.
-            InteractiveAskSurface {
-                visible: bubble.variant === "interactive"
+            ComponentSlot {
+                active: bubble.variant === "interactive"
                 width: parent.width
-                height: visible ? implicitHeight : 0
-                ask: bubble.interactiveAsk
+                sourceComponent: Component {
+                    InteractiveAskSurface {
+                        visible: bubble.variant === "interactive"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        ask: bubble.interactiveAsk
+                    }
+                }
             }
 
-            AiMessageToolRow {
-                id: toolRow
-                visible: bubble.variant === "toolNotice"
+            ComponentSlot {
+                id: toolSlot
+                active: bubble.variant === "toolNotice"
                 width: parent.width
-                text: bubble.title
-                durationLabel: bubble.durationLabel
-                shimmer: bubble.shimmer
-                streaming: bubble.isStreaming
-                reducedMotion: bubble.reducedMotion
-                inView: bubble.visibleBottom - body.y - toolRow.y > 0 && bubble.visibleTop - body.y - toolRow.y < toolRow.height
+                sourceComponent: Component {
+                    AiMessageToolRow {
+                        id: toolRow
+                        visible: bubble.variant === "toolNotice"
+                        width: parent.width
+                        text: bubble.title
+                        durationLabel: bubble.durationLabel
+                        shimmer: bubble.shimmer
+                        streaming: bubble.isStreaming
+                        reducedMotion: bubble.reducedMotion
+                        inView: bubble.visibleBottom - body.y - toolSlot.y > 0 && bubble.visibleTop - body.y - toolSlot.y < toolRow.height
+                    }
+                }
             }
 
             // A context summary in its card.
-            Rectangle {
-                id: summary
-                objectName: "summaryCard"
-                visible: bubble.variant === "summary"
+            ComponentSlot {
+                active: bubble.variant === "summary"
                 width: parent.width
-                height: visible ? summaryColumn.implicitHeight + 24 : 0
-                radius: 16
-                color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.1)
-                opacity: 1
-                Column {
-                    id: summaryColumn
-                    x: 14
-                    y: 12
-                    width: parent.width - 28
-                    spacing: 6
-                    Text {
-                        text: "Context Summary"
-                        font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                        color: "#FF9AA0AA"
-                    }
-                    MessageNoteMarkdown {
-                        objectName: "summaryText"
+                sourceComponent: Component {
+                    Rectangle {
+                        id: summary
+                        objectName: "summaryCard"
+                        visible: bubble.variant === "summary"
                         width: parent.width
-                        visible: bubble.hasText && bubble.variant === "summary"
-                        readonly property bool folded: bubble.collapsible && !bubble.expanded
-                        text: !visible ? "" : (folded ? bubble.collapsedText : bubble.text)
-                        textModel: visible ? bubble.textModel : null
-                        textRow: bubble.textRow
-                        textRole: folded ? "collapsedText" : "text"
-                        color: "#FFEDEFF3"
-                        fontSize: 12.5
-                        lineHeightFactor: 1.45
+                        height: visible ? summaryColumn.implicitHeight + 24 : 0
+                        radius: 16
+                        color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                        opacity: 1
+                        Column {
+                            id: summaryColumn
+                            x: 14
+                            y: 12
+                            width: parent.width - 28
+                            spacing: 6
+                            Text {
+                                text: "Context Summary"
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: "#FF9AA0AA"
+                            }
+                            MessageNoteMarkdown {
+                                objectName: "summaryText"
+                                width: parent.width
+                                visible: bubble.hasText && bubble.variant === "summary"
+                                readonly property bool folded: bubble.collapsible && !bubble.expanded
+                                text: !visible ? "" : (folded ? bubble.collapsedText : bubble.text)
+                                textModel: visible ? bubble.textModel : null
+                                textRow: bubble.textRow
+                                textRole: folded ? "collapsedText" : "text"
+                                color: "#FFEDEFF3"
+                                fontSize: 12.5
+                                lineHeightFactor: 1.45
+                            }
+                            MessageAttachmentStrip {
+                                width: parent.width
+                                controller: bubble.controller
+                                reducedMotion: bubble.reducedMotion
+                                attachments: bubble.variant === "summary" ? bubble.attachments : []
+                            }
+                            Text {
+                                objectName: "summaryToggle"
+                                visible: bubble.collapsible
+                                text: bubble.expanded ? "Show less" : "Show more"
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: bubble.collapsible
+                            cursorShape: bubble.collapsible ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: bubble.expanded = !bubble.expanded
+                        }
                     }
-                    MessageAttachmentStrip {
-                        width: parent.width
-                        controller: bubble.controller
-                        reducedMotion: bubble.reducedMotion
-                        attachments: bubble.variant === "summary" ? bubble.attachments : []
-                    }
-                    Text {
-                        objectName: "summaryToggle"
-                        visible: bubble.collapsible
-                        text: bubble.expanded ? "Show less" : "Show more"
-                        font.pixelSize: 13
-                        font.weight: Font.Medium
-                        color: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
-                    }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: bubble.collapsible
-                    cursorShape: bubble.collapsible ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: bubble.expanded = !bubble.expanded
                 }
             }
 

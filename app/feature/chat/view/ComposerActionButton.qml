@@ -49,13 +49,28 @@ AbstractButton {
                 visible: button.ui.actionBusy
                 running: visible
             }
+            // Each face's glyph is laid out once and shown as the action changes: shaping the
+            // microphone anew at a turn's end looked it up across the fallback fonts (a few ms).
             Text {
                 anchors.centerIn: parent
-                visible: !button.ui.actionBusy
-                text: button.stopFace ? "■" : button.ui.action === "speak" ? "🎙" : "↑"
-                font.pixelSize: button.ui.action === "speak" ? 17 : 18
-                color: button.ui.action === "sendDisabled" ? "#71717A"
-                                                           : button.ui.action === "speak" ? "#C8CAD1" : "white"
+                visible: !button.ui.actionBusy && button.stopFace
+                text: "■"
+                font.pixelSize: 18
+                color: "white"
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: !button.ui.actionBusy && button.ui.action === "speak"
+                text: "🎙"
+                font.pixelSize: 17
+                color: "#C8CAD1"
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== "speak"
+                text: "↑"
+                font.pixelSize: 18
+                color: button.ui.action === "sendDisabled" ? "#71717A" : "white"
             }
         }
     }

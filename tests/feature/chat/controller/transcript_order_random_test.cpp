@@ -47,10 +47,17 @@ struct RandomRows {
         return r.m;
     }
 
-    QString newId() { return u"r"_s + QString::number(next++); }
+    // With clashes, some new ids are another row's part id, so an id and a part id share a key.
+    QString newId()
+    {
+        if (clashes && chance(20))
+            return u"part"_s + QString::number(pick(0, 30));
+        return u"r"_s + QString::number(next++);
+    }
 
     std::mt19937 rng;
     bool wild = false;
+    bool clashes = false;
     int next = 0;
 };
 
@@ -93,6 +100,18 @@ TEST(TranscriptOrderRandomTest, APlacedRowOrdersAsTheWholeSort)
             if (processor.isPlainOrder(ordered)) {
                 ASSERT_EQ(idsOf(processor.sortUniqueMessages(ordered)), idsOf(ordered))
                     << "a plain order is the sort's own: " << describe(ordered);
+                // The list's keys, when given, decide as the rows do.
+                QSet<QString> keys;
+                for (const ChatMessage &held : std::as_const(ordered))
+                    if (const QString key = ChatMessageProcessor::rowKey(held); !key.isEmpty())
+                        keys.insert(key);
+                const auto keyed = processor.placeRow(ordered, index, row, &keys);
+                const auto unkeyed = processor.placeRow(ordered, index, row);
+                ASSERT_EQ(keyed.has_value(), unkeyed.has_value()) << "seed " << seed << ", step " << step;
+                if (keyed) {
+                    ASSERT_TRUE(keyed->rows == unkeyed->rows && keyed->at == unkeyed->at)
+                        << "seed " << seed << ", step " << step;
+                }
                 if (const auto result = processor.placeRow(ordered, index, row)) {
                     ++placed[wild];
                     ASSERT_EQ(describe(result->rows.toList()), describe(expected))
@@ -140,8 +159,10 @@ TEST(TranscriptOrderRandomTest, TheStoreKeepsTheWholeSortsOrder)
     const ChatMessageProcessor processor;
     ChatMessageProcessor::MergeOptions options;
     options.allowOptimisticReplacement = true;
-    for (unsigned seed = 100; seed < 120; ++seed) {
+    // The seeds after 120 give rows ids that other rows hold as part ids.
+    for (unsigned seed = 100; seed < 140; ++seed) {
         RandomRows gen(seed, seed % 2 == 0);
+        gen.clashes = seed >= 120;
         SessionHarness h;
         h.open(u"c"_s);
         QList<ChatMessage> expected;

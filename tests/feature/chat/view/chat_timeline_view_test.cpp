@@ -235,6 +235,24 @@ TEST_F(ChatTimelineViewTest, ALongContextSummaryOffersShowMore)
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"summaryToggle"_s) == u"Show less"_s; }));
 }
 
+// An assistant bubble makes the parts of its own variant only: a final answer that arrives at a
+// turn's end is made in that frame, without the thinking row, context summary, tool row, scheduled
+// card and request surface it does not show.
+TEST_F(ChatTimelineViewTest, ABubbleMakesOnlyItsVariantsParts)
+{
+    ChatMessage summary = row(u"s1"_s, 3, u"The user asked to fix the build."_s);
+    summary.type = MessageType::compaction;
+    ASSERT_NE(
+        loadPage(state(u"c1"_s, {user(u"u1"_s, 0, u"Fix the build"_s), finalAnswer(u"a1"_s, 1, u"Done."_s),
+                                 user(u"u2"_s, 2, u"Thanks"_s), summary})),
+        nullptr);
+    EXPECT_EQ(shown(u"answerText"_s).size(), 1);
+    EXPECT_EQ(shown(u"summaryCard"_s).size(), 1);
+    EXPECT_EQ(all(u"summaryCard"_s).size(), 1); // the answer's bubble has none
+    EXPECT_TRUE(all(u"thinkingRow"_s).isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatTimelineViewTest, ScrollingAwayShowsTheJumpButton)
 {
     QList<ChatMessage> rows;

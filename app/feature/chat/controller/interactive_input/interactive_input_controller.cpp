@@ -17,7 +17,8 @@ InteractiveInputController::~InteractiveInputController()
 
 void InteractiveInputController::setMessages(const SharedRows &messages)
 {
-    auto next = activeInteractiveRequest(messages);
+    // Only the rows that changed since the last list are read.
+    auto next = _scan.update(messages);
     const QString nextId = next ? next->requestId : QString();
     const QString heldId = _pinSession ? _pinSession->request().requestId : QString();
     const bool changed = next != _active;

@@ -6,6 +6,7 @@
 #include "feature/chat/controller/interactive_input/ask_card_controller.h"
 #include "feature/chat/controller/interactive_input/interactive_pin_state.h"
 #include "feature/chat/controller/interactive_input/interactive_session_registry.h"
+#include "feature/chat/controller/interactive_input/pending_request_scan.h"
 
 #include <QObject>
 #include <memory>
@@ -47,6 +48,7 @@ private:
     void publishPin();
 
     InteractiveInputServices _services;
+    PendingRequestScan _scan;
     std::optional<InteractiveRequestData> _active;
     InteractiveSessionRegistry _registry;
     std::shared_ptr<InteractiveSurfaceSession> _pinSession;
