@@ -56,8 +56,9 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // Rows kept laid out around the view keep their settled heights, so a follow pass lands on
         // the real end rather than on one estimated from rows built again. Each kept row holds all
-        // its views (a few hundred KB of heap), so the list keeps two thirds of a screen each way.
-        cacheBuffer: 600
+        // its views (a few hundred KB of heap), so the list keeps a screen and a half each way, not
+        // more; with less, rows made at the edges while an answer grows move a following list twice.
+        cacheBuffer: 1200
         property real lastContentY: 0
         // While a follow pass moves the view its steps are not reported, only where it ends.
         property bool positioning: false
