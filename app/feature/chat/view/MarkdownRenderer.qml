@@ -86,8 +86,8 @@ Column {
         headingSizes: renderer.theme.desktopHeadings ? ChatMarkdownTheme.headingSizes
                                                      : [28, 24, 20, 18, 16, 15]
         codeColor: renderer.theme.codeColor
-        // The colour the answers stand on: a streamed answer's newest words fade in from it.
-        fadeCoverColor: QentTheme.colors.surfaceBackground
+        // The page's colour, which the answers stand on: a streamed answer's newest words fade in from it.
+        fadeCoverColor: QentTheme.colors.background
         codeBackground: renderer.theme.codeBackground
         imageDelegate: renderer.renderImages ? answerImage : userImageLink
         imageGroupDelegate: renderer.renderImages ? gallery : null
