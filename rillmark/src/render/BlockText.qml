@@ -4,7 +4,7 @@ import Rillmark
 
 // Rich text of one block, laid out by Qt's text layout; anchors go to the view's link handling. A
 // long paragraph stands in pieces cut where its lines begin, one Text each, so a growing one lays out
-// only its last piece again, and a reveal's tick sets only that piece's text.
+// only its last piece again, and a reveal's tick sets only that piece's text (or, with covers, no text).
 Column {
     id: block
     property string html
@@ -21,13 +21,26 @@ Column {
     property real fontPixelSize: view.fontPixelSize
     property real letterSpacing: view.letterSpacing
     property real lineHeight: view.bodyLineFactor
+    // The words still fading in, faded by a cover over the last piece (the document's revealCovers).
+    property revealWords fade
+    // The last piece's Text, where the words still fading in stand.
+    property Item tail: null
+
+    readonly property FadeCover cover: FadeCover {
+        words: block.fade
+        target: block.tail
+        shift: pieces.tailShift
+        document: block.view.document
+        color: block.view.fadeCoverColor
+    }
 
     Repeater {
+        id: repeater
         model: TextPiecesModel {
             id: pieces
             html: block.html
             settled: block.settled
-            steady: block.steady
+            steady: block.fade.count > 0 ? block.fade.firstStart : block.steady
             pieceLength: block.view.textPieceLength
         }
         delegate: Text {
@@ -72,6 +85,9 @@ Column {
         onItemAdded: (index, item) => {
             if (index === 0)
                 pieces.like = item
+            block.tail = repeater.itemAt(repeater.count - 1)
         }
+        onItemRemoved: block.tail = repeater.itemAt(repeater.count - 1)
+        onCountChanged: block.tail = repeater.itemAt(repeater.count - 1)
     }
 }

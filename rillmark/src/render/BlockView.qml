@@ -7,6 +7,8 @@ import Rillmark
 Item {
     id: block
     property var blockData: ({})
+    // A top-level paragraph's or heading's words still fading in under covers.
+    property revealWords fade
     property RillmarkBase view
     // The view made for the block.
     readonly property Item item: maker.made
@@ -48,6 +50,7 @@ Item {
             html: block.blockData.html
             settled: block.blockData.settled || 0
             steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
+            fade: block.fade
             objects: block.blockData.objects || []
             view: block.view
         }
@@ -59,6 +62,7 @@ Item {
             width: block.width
             html: block.blockData.html
             steady: block.blockData.steady !== undefined ? block.blockData.steady : -1
+            fade: block.fade
             objects: block.blockData.objects || []
             view: block.view
             color: view.headingColor

@@ -297,6 +297,7 @@ RillmarkBase {
         id: slot
         required property var block
         required property int index
+        required property revealWords fade
         objectName: "blockSlot"
         width: root.width
         readonly property Item blockView: maker.made
@@ -344,6 +345,7 @@ RillmarkBase {
                 width: slot.width
                 visible: slot.near
                 blockData: slot.block
+                fade: slot.fade
                 view: root
             }
             onItemAdded: (index, item) => maker.made = item

@@ -31,6 +31,9 @@ Column {
     readonly property real headingLineFactor: 1.32 * 100 / headingMetrics.height
     readonly property real codeLineFactor: 1.45 * 100 / codeMetrics.height
     property var headingSizes: [28, 24, 20, 18, 16, 15]
+    // The colour under the text: newest words fade in from it under a cover (the document's
+    // revealCovers), so a reveal's tick lays out no text. Transparent: no cover.
+    property color fadeCoverColor: "transparent"
     property color linkColor: "#7CC4FF"
     property color mutedColor: "#8E939C"
     property color dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.2)

@@ -69,9 +69,10 @@ void appendSpan(QString &out, QStringView text, const QString &css)
 }
 
 // One text run: the revealed head in full, then each new word at its own opacity.
-int appendAnimated(QString &out, QStringView run, const QString &css, const InlineStyle &style, int offset,
-                   int &wordIndex, const RevealState &reveal, qsizetype &steady)
+int appendAnimated(InlineHtml &result, QStringView run, const QString &css, const InlineStyle &style,
+                   int offset, int &wordIndex, const RevealState &reveal, qsizetype &steady)
 {
+    QString &out = result.html;
     const int n = int(run.size());
     const int done = std::clamp(reveal.prevContentLength - offset, 0, n);
     appendSpan(out, run.first(done), css);
@@ -91,6 +92,11 @@ int appendAnimated(QString &out, QStringView run, const QString &css, const Inli
         const QStringView piece = rest.sliced(i, j - i);
         if (space) {
             appendSpan(out, piece, css);
+        } else if (reveal.covered) {
+            ++wordIndex;
+            result.fadingStarts << int(out.size());
+            appendSpan(out, piece, css);
+            result.fadingEnds << int(out.size());
         } else {
             const double f = std::clamp(
                 (reveal.elapsedMs - double(reveal.staggerMs) * wordIndex) / reveal.durationMs, 0.0, 1.0);
@@ -221,7 +227,7 @@ InlineHtml buildInlineHtml(QStringView text, const InlineStyle &style, const Rev
         } else if (std::holds_alternative<StrikeDelimToken>(token)) {
             toggle(em.strike);
         } else if (const auto *t = std::get_if<InlineTextToken>(&token)) {
-            offset = appendAnimated(result.html, t->text, em.css(), style, offset, wordIndex, reveal, steady);
+            offset = appendAnimated(result, t->text, em.css(), style, offset, wordIndex, reveal, steady);
         } else if (const auto *c = std::get_if<CodeSpanToken>(&token)) {
             appendSpan(result.html, c->code,
                        em.css() + u"font-family:monospace;background-color:"_s +

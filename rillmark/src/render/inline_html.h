@@ -32,6 +32,9 @@ struct RevealState {
     double elapsedMs = std::numeric_limits<double>::infinity();
     int durationMs = 150;
     int staggerMs = 40;
+    // The new words are drawn in full and listed in `fadingStarts`/`fadingEnds`, for a cover over
+    // them to fade: a tick of the reveal then changes no rich text.
+    bool covered = false;
 };
 
 struct InlineHtml {
@@ -42,6 +45,9 @@ struct InlineHtml {
     // Units at the beginning of `html` before the first word still fading in: a further tick of the
     // reveal leaves them as they are (all of it when nothing fades).
     qsizetype steadyLength = 0;
+    // With a covered reveal: where each word still fading in begins and ends in `html`, in order.
+    QList<int> fadingStarts;
+    QList<int> fadingEnds;
 };
 
 // Anchor prefix of an inline image; the rest is the image's address.

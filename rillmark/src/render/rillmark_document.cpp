@@ -3,6 +3,7 @@
 #include "render/block_estimate.h"
 #include "render/image_group.h"
 #include "render/same_content.h"
+#include "render/system_reveal_clock.h"
 #include "render/table_export.h"
 
 #include <QClipboard>
@@ -57,20 +58,45 @@ const QString &inlineText(const AstNode &node)
 
 } // namespace
 
-RillmarkDocument::RillmarkDocument(QObject *parent)
+RillmarkDocument::RillmarkDocument(QObject *parent) : RillmarkDocument(nullptr, parent) {}
+
+RillmarkDocument::RillmarkDocument(RevealClock *clock, QObject *parent)
     : QAbstractListModel(parent), _stream(std::make_unique<IncrementalStream>())
 {
+    if (!clock) {
+        _ownClock = std::make_unique<SystemRevealClock>();
+        clock = _ownClock.get();
+    }
+    _clock = clock;
     _rebuildTimer.setSingleShot(true);
     _rebuildTimer.setInterval(0);
     connect(&_rebuildTimer, &QTimer::timeout, this, &RillmarkDocument::rebuild);
-    _revealTimer.setInterval(16);
-    connect(&_revealTimer, &QTimer::timeout, this, &RillmarkDocument::tickReveals);
+    connect(_clock, &RevealClock::ticked, this, &RillmarkDocument::tickReveals);
 }
 
 RillmarkDocument::~RillmarkDocument()
 {
     _rebuildTimer.stop();
-    _revealTimer.stop();
+    stopReveals();
+}
+
+void RillmarkDocument::startReveals()
+{
+    _revealTime = _clock->nowMs();
+    _revealing = true;
+    _clock->setTicking(true);
+}
+
+void RillmarkDocument::stopReveals()
+{
+    if (_revealing)
+        _clock->setTicking(false);
+    _revealing = false;
+}
+
+qint64 RillmarkDocument::revealElapsed(const Reveal &reveal) const
+{
+    return _clock->nowMs() - reveal.startedMs;
 }
 
 int RillmarkDocument::rowCount(const QModelIndex &parent) const
@@ -90,6 +116,8 @@ QVariant RillmarkDocument::data(const QModelIndex &index, int role) const
         return row.key;
     case KindRole:
         return row.block.value(u"kind"_s);
+    case FadeRole:
+        return QVariant::fromValue(row.reveal.words);
     default:
         return {};
     }
@@ -97,7 +125,7 @@ QVariant RillmarkDocument::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RillmarkDocument::roleNames() const
 {
-    return {{BlockRole, "block"}, {KeyRole, "blockKey"}, {KindRole, "kind"}};
+    return {{BlockRole, "block"}, {KeyRole, "blockKey"}, {KindRole, "kind"}, {FadeRole, "fade"}};
 }
 
 QVariantMap RillmarkDocument::blockAt(int row) const
@@ -131,7 +159,7 @@ bool RillmarkDocument::takeWarmUp() const
 void RillmarkDocument::restart()
 {
     _rebuildTimer.stop();
-    _revealTimer.stop();
+    stopReveals();
     _rebuildPending = false;
     _stream = std::make_unique<IncrementalStream>();
     _text.clear();
@@ -215,7 +243,7 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         model->setParent(nullptr);
     }
-    _revealTimer.stop();
+    stopReveals();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
         content->rows = std::exchange(_rows, {});
@@ -288,7 +316,7 @@ bool RillmarkDocument::adoptContent(ContentPtr content)
     for (const Row &row : _rows)
         anyReveal = anyReveal || row.reveal.running;
     if (anyReveal)
-        _revealTimer.start();
+        startReveals();
     return true;
 }
 
@@ -366,6 +394,10 @@ void RillmarkDocument::setRepairUnfinished(bool value)
 void RillmarkDocument::setAnimate(bool value)
 {
     RILLMARK_SETTER(animate, _animate)
+}
+void RillmarkDocument::setRevealCovers(bool value)
+{
+    RILLMARK_SETTER(revealCovers, _revealCovers)
 }
 void RillmarkDocument::setImageGroups(bool value)
 {
@@ -577,7 +609,7 @@ void RillmarkDocument::rebuild()
         const QVariantMap before = row.block;
         fill(row, entries[j]);
         if (row.block != before)
-            emit dataChanged(index(int(j)), index(int(j)), {BlockRole, KindRole});
+            emit dataChanged(index(int(j)), index(int(j)), {BlockRole, KindRole, FadeRole});
     }
     const bool countChanging = _rows.size() != entries.size();
     if (_rows.size() > common) {
@@ -603,8 +635,8 @@ void RillmarkDocument::rebuild()
     bool anyReveal = false;
     for (size_t j = stable; j < _rows.size(); ++j)
         anyReveal = anyReveal || _rows[j].reveal.running;
-    if (anyReveal && !_revealTimer.isActive())
-        _revealTimer.start();
+    if (anyReveal && !_revealing)
+        startReveals();
 }
 
 QVariantMap RillmarkDocument::buildTopLevel(Row &row, const AstNode &node, size_t index)
@@ -642,7 +674,7 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
                     reveal->prevContentLength = reveal->contentLength;
                     reveal->durationMs =
                         inlineRevealDurationMs(QStringView(text).sliced(reveal->lastText.size()));
-                    reveal->clock.start();
+                    reveal->startedMs = _clock->nowMs();
                     reveal->running = true;
                 } else {
                     // Repair rewrote the end: what showed before shows in full, no new reveal.
@@ -652,7 +684,8 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
             }
             state.streaming = reveal->running;
             state.prevContentLength = reveal->prevContentLength;
-            state.elapsedMs = reveal->running ? double(reveal->clock.elapsed()) : state.elapsedMs;
+            state.elapsedMs = reveal->running ? double(revealElapsed(*reveal)) : state.elapsedMs;
+            state.covered = _revealCovers;
         } else {
             reveal->running = false;
             reveal->prevContentLength = reveal->contentLength;
@@ -670,6 +703,20 @@ QVariantMap RillmarkDocument::buildInlineBlock(const AstNode &node, const QStrin
         reveal->contentLength = html.visibleLength;
     block.insert(u"html"_s, html.html);
     block.insert(u"steady"_s, int(html.steadyLength));
+    if (reveal) {
+        reveal->words = {};
+        if (state.covered && state.streaming) {
+            reveal->words.starts = html.fadingStarts;
+            reveal->words.ends = html.fadingEnds;
+            reveal->words.startedMs = reveal->startedMs;
+            reveal->words.durationMs = state.durationMs;
+            reveal->words.staggerMs = state.staggerMs;
+        }
+    }
+    // Under covers the rich text does not change as the words fade: all of it is steady, and the
+    // view cuts its pieces before the words' cover only (FadeRole).
+    if (state.covered)
+        block.insert(u"steady"_s, int(html.html.size()));
     // The beginning of the rich text that later text leaves alone: a long paragraph's view cuts its
     // pieces there.
     if (resume && resume->point.position > 0 && text.startsWith(resume->text))
@@ -864,13 +911,23 @@ void RillmarkDocument::tickReveals()
         Row &row = _rows[j];
         if (!row.reveal.running)
             continue;
-        if (!_animate || !_streaming || row.reveal.clock.elapsed() >= row.reveal.durationMs)
+        if (!_animate || !_streaming || revealElapsed(row.reveal) >= row.reveal.durationMs)
             row.reveal.running = false;
+        any = any || row.reveal.running;
+        // A cover fades the words: the rich text stays as it is, and the words leave the block once
+        // they show in full.
+        if (_revealCovers) {
+            if (!row.reveal.running) {
+                row.reveal.words = {};
+                emit dataChanged(index(int(j)), index(int(j)), {FadeRole});
+            }
+            continue;
+        }
         const AstNode &node = *row.nodes.front();
         RevealState state;
         state.streaming = row.reveal.running;
         state.prevContentLength = row.reveal.prevContentLength;
-        state.elapsedMs = row.reveal.running ? double(row.reveal.clock.elapsed()) : state.elapsedMs;
+        state.elapsedMs = row.reveal.running ? double(revealElapsed(row.reveal)) : state.elapsedMs;
         InlineHtmlResume *resume = nullptr;
         if (node.kind() == NodeKind::Paragraph) {
             const auto built = _paragraphs.find(node.id());
@@ -881,10 +938,11 @@ void RillmarkDocument::tickReveals()
         row.block.insert(u"steady"_s, int(html.steadyLength));
         row.view = lightForm(row.block, row.key);
         emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
-        any = any || row.reveal.running;
     }
+    _revealTime = _clock->nowMs();
+    emit revealTimeChanged();
     if (!any)
-        _revealTimer.stop();
+        stopReveals();
 }
 
 void RillmarkDocument::dropPartModelsOf(const QString &key)

@@ -4,6 +4,8 @@
 #include "render/block_items_model.h"
 #include "render/inline_html.h"
 #include "render/inline_object_source.h"
+#include "render/reveal_clock.h"
+#include "render/reveal_words.h"
 #include "render/syntax_theme.h"
 
 #include <QAbstractListModel>
@@ -32,6 +34,11 @@ class RillmarkDocument : public QAbstractListModel {
     Q_PROPERTY(
         bool repairUnfinished READ repairUnfinished WRITE setRepairUnfinished NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY settingsChanged FINAL)
+    // New words are drawn in full and faded by a cover the view lays over them (the row's fade),
+    // instead of each tick colouring them in the rich text: a tick lays out no text.
+    Q_PROPERTY(bool revealCovers READ revealCovers WRITE setRevealCovers NOTIFY settingsChanged FINAL)
+    // The reveal clock's time at its last tick, in milliseconds.
+    Q_PROPERTY(double revealTime READ revealTimeValue NOTIFY revealTimeChanged FINAL)
     Q_PROPERTY(bool imageGroups READ imageGroups WRITE setImageGroups NOTIFY settingsChanged FINAL)
     Q_PROPERTY(bool imagesAsLinks READ imagesAsLinks WRITE setImagesAsLinks NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY settingsChanged FINAL)
@@ -48,9 +55,12 @@ class RillmarkDocument : public QAbstractListModel {
                    settingsChanged FINAL)
 
 public:
-    enum Role { BlockRole = Qt::UserRole + 1, KeyRole, KindRole };
+    // FadeRole: a paragraph's or heading's words still fading in under covers (RevealWords).
+    enum Role { BlockRole = Qt::UserRole + 1, KeyRole, KindRole, FadeRole };
 
     explicit RillmarkDocument(QObject *parent = nullptr);
+    // With the clock the reveal runs on, for this document alone (kept by the caller, outliving it).
+    explicit RillmarkDocument(RevealClock *clock, QObject *parent = nullptr);
     ~RillmarkDocument() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -95,6 +105,10 @@ public:
     int generation() const { return _generation; }
     bool streaming() const { return _streaming; }
     int count() const { return int(_rows.size()); }
+    RevealWords fadeAt(int row) const
+    {
+        return row >= 0 && row < int(_rows.size()) ? _rows[size_t(row)].reveal.words : RevealWords{};
+    }
     // Rebuilds that ran (one per coalesced burst of chunks), for tests and measurements.
     int rebuildCount() const { return _rebuildCount; }
     // Applies pending chunks now instead of on the next event-loop turn.
@@ -105,6 +119,10 @@ public:
     void setRepairUnfinished(bool on);
     bool animate() const { return _animate; }
     void setAnimate(bool on);
+    bool revealCovers() const { return _revealCovers; }
+    void setRevealCovers(bool on);
+    qint64 revealTime() const { return _revealTime; }
+    double revealTimeValue() const { return double(_revealTime); }
     bool imageGroups() const { return _imageGroups; }
     void setImageGroups(bool on);
     bool imagesAsLinks() const { return _inline.imagesAsLinks; }
@@ -133,13 +151,15 @@ signals:
     void streamingChanged();
     void countChanged();
     void settingsChanged();
+    void revealTimeChanged();
 
 private:
     struct Reveal {
         int contentLength = 0;
         int prevContentLength = 0;
         int durationMs = 1;
-        QElapsedTimer clock;
+        qint64 startedMs = 0;
+        RevealWords words; // under covers
         QString lastText;
         bool running = false;
     };
@@ -163,6 +183,9 @@ private:
                                  Reveal *reveal);
     bool rowUpToDate(const Row &row, const std::vector<AstNodePtr> &nodes) const;
     void tickReveals();
+    void startReveals();
+    void stopReveals();
+    qint64 revealElapsed(const Reveal &reveal) const;
     // The inline style of a block: a heading's words fade in its own colour.
     const InlineStyle &styleOf(const AstNode &node) const;
 
@@ -177,6 +200,9 @@ private:
     int _rebuildCount = 0;
     bool _repair = true;
     bool _animate = false;
+    bool _revealCovers = false;
+    qint64 _revealTime = 0;
+    bool _revealing = false;
     bool _imageGroups = false;
     InlineStyle _inline;
     QColor _headingColor;
@@ -239,7 +265,8 @@ private:
     QHash<QString, Light> _light;
     QHash<QString, BlockItemsModel *> _partModels;
     QTimer _rebuildTimer;
-    QTimer _revealTimer;
+    std::unique_ptr<RevealClock> _ownClock;
+    RevealClock *_clock = nullptr;
 };
 
 } // namespace rillmark

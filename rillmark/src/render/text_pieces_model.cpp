@@ -201,6 +201,7 @@ void TextPiecesModel::setPieceLength(int length)
 
 void TextPiecesModel::restart()
 {
+    const int shift = tailShift();
     _cutEnd = 0;
     _reopen.clear();
     _nextTry = _pieceLength;
@@ -216,6 +217,8 @@ void TextPiecesModel::restart()
         _extents.first() = -1;
         emit dataChanged(index(0), index(0), {EntryRole, ExtentRole});
     }
+    if (shift != tailShift())
+        emit tailShiftChanged();
 }
 
 void TextPiecesModel::showTail()
@@ -262,6 +265,7 @@ void TextPiecesModel::tryCut()
         _extents << -1;
         endInsertRows();
         emit countChanged();
+        emit tailShiftChanged();
         return;
     }
     _nextTry = end - _cutEnd + _pieceLength;

@@ -30,6 +30,8 @@ class TextPiecesModel : public QAbstractListModel {
     // Settled units gathered after the last cut before a new one is tried.
     Q_PROPERTY(int pieceLength READ pieceLength WRITE setPieceLength NOTIFY htmlChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    // Added to a unit of `html` past the last cut to give the same unit in the last piece.
+    Q_PROPERTY(int tailShift READ tailShift NOTIFY tailShiftChanged FINAL)
 
 public:
     // A piece's rich text, and the height it takes: a Text's last line is laid out shorter than the
@@ -56,12 +58,14 @@ public:
     int pieceLength() const { return _pieceLength; }
     void setPieceLength(int length);
     int count() const { return int(_pieces.size()); }
+    int tailShift() const { return int(_reopen.size() - _cutEnd); }
     const QStringList &pieces() const { return _pieces; }
 
 signals:
     void htmlChanged();
     void likeChanged();
     void countChanged();
+    void tailShiftChanged();
 
 private slots:
     // The first piece lays out anew (another width or font): the cuts no longer fall on line starts.

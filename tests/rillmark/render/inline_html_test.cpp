@@ -2,6 +2,7 @@
 #include "render/inline_object_source.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +103,48 @@ TEST(InlineHtml, RevealFadesOnlyTheNewWords)
     EXPECT_EQ(inlineRevealDurationMs(u""_s), 150);
     EXPECT_EQ(inlineRevealDurationMs(u"one"_s), 150);
 }
+
+// A covered reveal draws every word in full and lists where each new word stands in the rich text,
+// in order, so that a cover can fade it; words before the reveal are not listed.
+struct CoveredCase {
+    const char *name;
+    const char16_t *text;
+    int prevContentLength;
+    QStringList words; // the new words, as their units of the rich text read without markup
+};
+
+class InlineHtmlCovered : public ::testing::TestWithParam<CoveredCase> {};
+
+TEST_P(InlineHtmlCovered, ListsTheNewWordsAndColoursNone)
+{
+    RevealState reveal;
+    reveal.streaming = true;
+    reveal.covered = true;
+    reveal.prevContentLength = GetParam().prevContentLength;
+    reveal.elapsedMs = 0;
+    const InlineHtml out = buildInlineHtml(QString::fromUtf16(GetParam().text), {}, reveal);
+    EXPECT_FALSE(out.html.contains(u"color:"_s)) << out.html.toStdString();
+    ASSERT_EQ(out.fadingStarts.size(), out.fadingEnds.size());
+    QStringList words;
+    for (qsizetype i = 0; i < out.fadingStarts.size(); ++i) {
+        QString word = out.html.mid(out.fadingStarts[i], out.fadingEnds[i] - out.fadingStarts[i]);
+        words << word.remove(QRegularExpression(u"<[^>]*>"_s));
+    }
+    EXPECT_EQ(words, GetParam().words) << out.html.toStdString();
+    // The steady units end at or before the first new word.
+    if (!out.fadingStarts.isEmpty()) {
+        EXPECT_LE(out.steadyLength, out.fadingStarts.first());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reveal, InlineHtmlCovered,
+    ::testing::Values(CoveredCase{"Plain", u"hello big new world", 5, {u"big"_s, u"new"_s, u"world"_s}},
+                      CoveredCase{"Emphasised", u"old **bold** and *it*", 3, {u"bold"_s, u"and"_s, u"it"_s}},
+                      CoveredCase{"Escaped", u"a <b> & c", 1, {u"&lt;b&gt;"_s, u"&amp;"_s, u"c"_s}},
+                      CoveredCase{"MidWord", u"hello world", 2, {u"llo"_s, u"world"_s}},
+                      CoveredCase{"NothingNew", u"all shown", 9, {}}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 // A paragraph that grows by chunks, its end sometimes rewritten as the repair does, built each time
 // from the last build's resume point: the rich text, visible length and objects equal a fresh build.

@@ -1,3 +1,4 @@
+#include "fake_reveal_clock.h"
 #include "render/block_items_model.h"
 #include "render/rillmark_document.h"
 
@@ -58,6 +59,72 @@ TEST(RillmarkDocument, NewWordsFadeInTheirBlocksColour)
     EXPECT_FALSE(heading.contains(u"rgba(16,32,48,"_s)) << heading.toStdString();
     EXPECT_TRUE(paragraph.contains(u"rgba(16,32,48,"_s)) << paragraph.toStdString();
 }
+
+// The reveal runs on the document's clock: a word's colour follows the clock's time, and the clock
+// stops ticking once the last word shows in full. With covers the rich text stays as it is: a tick
+// changes no row but the last, it moves the reveal time that the covers read.
+struct RevealClockCase {
+    const char *name;
+    bool covers;
+};
+
+class RillmarkDocumentReveal : public ::testing::TestWithParam<RevealClockCase> {};
+
+TEST_P(RillmarkDocumentReveal, RunsOnTheDocumentsClock)
+{
+    rillmark::test::FakeRevealClock clock;
+    RillmarkDocument doc(&clock);
+    doc.setAnimate(true);
+    doc.setRevealCovers(GetParam().covers);
+    doc.setTextColor(QColor(0x10, 0x20, 0x30));
+    doc.append(u"Hello"_s);
+    doc.flush();
+    EXPECT_TRUE(clock.ticking());
+    clock.advance(1000);
+    EXPECT_FALSE(clock.ticking()) << "the first word's reveal did not end";
+    doc.append(u" big new world"_s);
+    doc.flush();
+    ASSERT_TRUE(clock.ticking());
+    const qint64 start = clock.nowMs();
+    const rillmark::RevealWords fade = doc.fadeAt(0);
+    QSignalSpy changed(&doc, &QAbstractItemModel::dataChanged);
+    QSignalSpy times(&doc, &RillmarkDocument::revealTimeChanged);
+
+    clock.advance(60);
+    EXPECT_EQ(doc.revealTime(), start + 60);
+    const QString html = doc.blockAt(0).value(u"html"_s).toString();
+    if (GetParam().covers) {
+        EXPECT_EQ(changed.size(), 0);
+        ASSERT_EQ(fade.count(), 3);
+        EXPECT_EQ(fade.startedMs, start);
+        EXPECT_EQ(fade.endMs(), start + 230);
+        EXPECT_DOUBLE_EQ(fade.shown(0, doc.revealTime()), 0.4);
+        EXPECT_DOUBLE_EQ(fade.shown(1, doc.revealTime()), 20.0 / 150);
+        EXPECT_DOUBLE_EQ(fade.shown(2, doc.revealTime()), 0.0);
+        EXPECT_FALSE(html.contains(u"rgba("_s)) << html.toStdString();
+    } else {
+        EXPECT_EQ(changed.size(), 1);
+        EXPECT_EQ(fade.count(), 0);
+        for (const char16_t *alpha : {u"0.400", u"0.133", u"0.000"})
+            EXPECT_TRUE(html.contains(u"rgba(16,32,48,"_s + QString::fromUtf16(alpha) + u')'))
+                << html.toStdString();
+    }
+
+    clock.advance(169);
+    EXPECT_TRUE(clock.ticking()) << "the last word ended early";
+    clock.advance(1);
+    EXPECT_FALSE(clock.ticking());
+    EXPECT_EQ(times.size(), 3);
+    EXPECT_FALSE(doc.blockAt(0).value(u"html"_s).toString().contains(u"rgba("_s));
+    EXPECT_EQ(doc.fadeAt(0).count(), 0);
+    // Under covers the row's fade changes once, when its words leave it; else its block on every tick.
+    EXPECT_EQ(changed.size(), GetParam().covers ? 1 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, RillmarkDocumentReveal,
+                         ::testing::Values(RevealClockCase{"InTheRichText", false},
+                                           RevealClockCase{"UnderCovers", true}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(RillmarkDocument, ChunksCoalesceIntoOneRebuild)
 {

@@ -1,6 +1,7 @@
 import QtQuick
 import Rillmark
 import Osvara.Chat
+import Osvara.Shared
 
 // The one renderer behind every chat Markdown view: a Rillmark view over the cleaned text (streamed
 // increments while the answer grows), or, once settled, the rich link rows or the Sources list.
@@ -85,6 +86,8 @@ Column {
         headingSizes: renderer.theme.desktopHeadings ? ChatMarkdownTheme.headingSizes
                                                      : [28, 24, 20, 18, 16, 15]
         codeColor: renderer.theme.codeColor
+        // The page's colour, which the answers stand on: a streamed answer's newest words fade in from it.
+        fadeCoverColor: QentTheme.colors.background
         codeBackground: renderer.theme.codeBackground
         imageDelegate: renderer.renderImages ? answerImage : userImageLink
         imageGroupDelegate: renderer.renderImages ? gallery : null

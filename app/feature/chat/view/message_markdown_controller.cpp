@@ -52,6 +52,8 @@ MessageMarkdownController::MessageMarkdownController(QObject *parent) : QObject(
         emit outputChanged();
     });
     _document.setAnimate(true);
+    // The chat's views lay a cover over the newest words: a tick of their fade lays out no text.
+    _document.setRevealCovers(true);
     _document.setInlineObjects(&_inlineObjects);
     QQmlEngine::setObjectOwnership(&_inlineObjects, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&_document, QQmlEngine::CppOwnership);
