@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QSignalSpy>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -57,8 +58,29 @@ protected:
         ASSERT_NE(_root, nullptr);
         _view = find<QQuickItem>(u"view"_s);
         _view->setProperty("markdown", answer());
-        ASSERT_TRUE(
-            osvara::test::waitFor([this] { return blockSlots().size() == kParagraphs && madeText(0); }));
+        ASSERT_TRUE(osvara::test::waitFor(
+            [this] { return blockSlots().size() == kParagraphs && madeText(0) && settled(); }));
+    }
+
+    // Every block near the visible part is made (those near it come a few per frame) and the column
+    // stands on its slots' heights, so nothing moves until the view is scrolled.
+    bool settled() const
+    {
+        const qreal margin = _view->property("makeMargin").toReal();
+        const qreal top = _view->property("visibleTop").toReal() - margin;
+        const qreal bottom = _view->property("visibleBottom").toReal() + margin;
+        const qreal spacing = _view->property("spacing").toReal();
+        qreal y = 0;
+        qreal end = 0;
+        for (QQuickItem *slot : blockSlots()) {
+            if (std::abs(slot->y() - y) > 1e-6)
+                return false;
+            if (slot->y() < bottom && slot->y() + slot->height() > top && !slot->property("made").toBool())
+                return false;
+            end = y + slot->height();
+            y = end + spacing;
+        }
+        return std::abs(_view->height() - end) <= 1e-6;
     }
 
     QList<QQuickItem *> blockSlots() const { return visualDescendants(_view, u"blockSlot"_s); }
@@ -90,24 +112,24 @@ TEST_F(RillmarkFarBlocks, OnlyBlocksNearTheViewAreMadeAndComeBackTheSameWhenScro
     // Scrolled to paragraph 150: it is made; the first paragraphs, far above, are released.
     QQuickItem *slot = blockSlots().at(150);
     scrollTo(slot->y());
-    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) && !madeText(0); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) && !madeText(0) && settled(); }));
     QQuickItem *text = madeText(150);
     const QString shown = text->property("text").toString();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return slot->height() == text->height(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return slot->height() == text->height() && settled(); }));
     const qreal measured = slot->height();
     const qreal column = _view->height();
     EXPECT_GT(measured, 30);
 
     // Back at the top: paragraph 150 is a placeholder that keeps its measured height; nothing moves.
     scrollTo(0);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !madeText(150) && madeText(0); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !madeText(150) && madeText(0) && settled(); }));
     EXPECT_EQ(slot->height(), measured);
     EXPECT_EQ(_view->height(), column);
 
     // And again at it: the same text at the same height and place.
     const qreal at = slot->y();
     scrollTo(at);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) != nullptr; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return madeText(150) != nullptr && settled(); }));
     EXPECT_EQ(madeText(150)->property("text").toString(), shown);
     EXPECT_EQ(slot->height(), measured);
     EXPECT_EQ(slot->y(), at);

@@ -67,6 +67,17 @@ protected:
             document()->flush();
             QCoreApplication::processEvents();
         }
+        // A table's or list's new parts are shown a few per frame: wait until every one is shown.
+        ASSERT_TRUE(osvara::test::waitFor([this] {
+            for (const QString &name : {u"tableBlock"_s, u"listBlock"_s})
+                for (QQuickItem *block : all(name)) {
+                    QObject *model = qvariant_cast<QObject *>(
+                        block->property(name == u"tableBlock"_s ? "rowsModel" : "itemsModel"));
+                    if (model && model->property("waitsForFrame").toBool())
+                        return false;
+                }
+            return true;
+        }));
     }
 
     // The pieces stacked draw what the paragraph's rich text draws as one Text, `indent` in from the
