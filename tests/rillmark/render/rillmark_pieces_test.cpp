@@ -428,14 +428,10 @@ TEST_P(RillmarkGrowingBlock, SettledPartsKeepTheirViewsWhileTheBlockGrows)
     ASSERT_NE(load(kView, {}, {1540, 1000}), nullptr);
     const QString text = GetParam().markdown();
     const QString part = QString::fromLatin1(GetParam().part);
-    // New rows and items are made a few per frame, and a frame comes only when the window's update
-    // timer fires, which a loaded machine may not reach between chunks: wait for the frames.
     stream(text, 0, text.size() / 2);
-    osvara::test::waitFor([&] { return shown(part).size() >= 4; }, 5000);
     const auto before = shown(part);
     ASSERT_GE(before.size(), 4u);
     stream(text, text.size() / 2, text.size());
-    osvara::test::waitFor([&] { return shown(part).size() > before.size(); }, 5000);
     const auto after = shown(part);
     EXPECT_GT(after.size(), before.size());
     // The last part seen half-way may still have grown; everything before it stands as it was.
