@@ -1,5 +1,6 @@
 #include "render/fade_cover.h"
 
+#include "render/flat_html_walk.h"
 #include "render/rillmark_document.h"
 #include "render/text_geometry.h"
 
@@ -9,49 +10,14 @@
 namespace rillmark {
 namespace {
 
-bool isHtmlSpace(QChar c)
-{
-    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r';
-}
-
-// The text position where `unit` of `html` (one paragraph's flat rich text) stands, counted as the
-// rich text reader counts: runs of white space as one, a line break or a picture as one character.
+// The text position where `unit` of `html` (one paragraph's flat rich text) stands, as
+// `FlatHtmlWalk` counts the rich text reader's characters.
 int positionOfUnit(QStringView html, qsizetype unit)
 {
-    int count = 0;
-    bool space = false;
-    for (qsizetype i = 0; i < html.size() && i < unit;) {
-        const QChar c = html[i];
-        if (c == u'<') {
-            const qsizetype close = html.indexOf(u'>', i);
-            if (close < 0)
-                break;
-            const QStringView tag = html.sliced(i, close - i + 1);
-            if (tag.startsWith(u"<br") || tag.startsWith(u"<img")) {
-                ++count;
-                space = false;
-            }
-            i = close + 1;
-        } else if (c == u'&') {
-            const qsizetype semi = html.indexOf(u';', i);
-            if (semi < 0)
-                break;
-            ++count;
-            space = false;
-            i = semi + 1;
-        } else if (isHtmlSpace(c)) {
-            if (count > 0 && !space) {
-                ++count;
-                space = true;
-            }
-            ++i;
-        } else {
-            ++count;
-            space = false;
-            ++i;
-        }
+    FlatHtmlWalk walk(html);
+    while (!walk.atEnd() && walk.at() < unit && walk.step()) {
     }
-    return count;
+    return walk.count();
 }
 
 } // namespace

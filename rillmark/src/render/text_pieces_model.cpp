@@ -1,5 +1,6 @@
 #include "render/text_pieces_model.h"
 
+#include "render/flat_html_walk.h"
 #include "render/text_geometry.h"
 
 #include <QTextDocument>
@@ -14,57 +15,21 @@ struct Cut {
     QStringView open; // the element open there
 };
 
-bool isHtmlSpace(QChar c)
-{
-    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r';
-}
-
-// Where in `html` (the flat rich text of one paragraph: text, entities and spans, links, line breaks
-// and pictures that do not nest) the plain text reaches `position` characters, counted as the rich
-// text reader counts them: runs of white space as one, a line break or a picture as one character.
+// Where in `html` (the flat rich text of one paragraph) the plain text reaches `position`
+// characters, as `FlatHtmlWalk` counts them, and the element open there.
 Cut cutAt(QStringView html, int position)
 {
-    int count = 0;
-    bool space = false;
+    FlatHtmlWalk walk(html);
     QStringView open;
-    for (qsizetype i = 0; i < html.size();) {
-        if (count == position)
-            return {i, open};
-        const QChar c = html[i];
-        if (c == u'<') {
-            const qsizetype close = html.indexOf(u'>', i);
-            if (close < 0)
-                return {};
-            const QStringView tag = html.sliced(i, close - i + 1);
-            if (tag.startsWith(u"<br") || tag.startsWith(u"<img")) {
-                ++count;
-                space = false;
-            } else if (tag.startsWith(u"</")) {
-                open = {};
-            } else {
-                open = tag;
-            }
-            i = close + 1;
-        } else if (c == u'&') {
-            const qsizetype semi = html.indexOf(u';', i);
-            if (semi < 0)
-                return {};
-            ++count;
-            space = false;
-            i = semi + 1;
-        } else if (isHtmlSpace(c)) {
-            if (count > 0 && !space) {
-                ++count;
-                space = true;
-            }
-            ++i;
-        } else {
-            ++count;
-            space = false;
-            ++i;
-        }
+    while (!walk.atEnd()) {
+        if (walk.count() == position)
+            return {walk.at(), open};
+        if (!walk.step())
+            return {};
+        if (!walk.tag().isEmpty())
+            open = walk.tag().startsWith(u"</") ? QStringView() : walk.tag();
     }
-    return count == position ? Cut{html.size(), open} : Cut{};
+    return walk.count() == position ? Cut{html.size(), open} : Cut{};
 }
 
 QString closingOf(QStringView open)

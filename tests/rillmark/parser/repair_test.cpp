@@ -151,6 +151,25 @@ TEST(RepairPositions, WordTildeSearchEqualsTheWalkOverEveryTilde)
     EXPECT_EQ(detail::indexOfWordTilde(u"\u00e9~_"_s, 0), 1);
 }
 
+// Every field of two marker counts alike.
+void expectSameCounts(const detail::OutsideCodeCounts &got, const detail::OutsideCodeCounts &want,
+                      const std::string &shown)
+{
+    ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
+    ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
+    ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
+    ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
+    ASSERT_EQ(got.singleStar, want.singleStar) << shown;
+    ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
+    ASSERT_EQ(got.unresolved, want.unresolved) << shown;
+    ASSERT_EQ(got.endSpan, want.endSpan) << shown;
+    ASSERT_EQ(got.open, want.open) << shown;
+    ASSERT_EQ(got.openAt, want.openAt) << shown;
+    ASSERT_EQ(got.openRun, want.openRun) << shown;
+    for (int k = 0; k < 6; ++k)
+        ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+}
+
 // The marker counts outside code, from a walk that looks at every unit in turn: a run of one or two
 // backticks skips to after its closing run (or, with none, counts as open and the walk goes on after its
 // first backtick); a longer run skips its line; "cc" counts a pair and consumes its second marker; the
@@ -240,19 +259,7 @@ TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
         const detail::OutsideCodeCounts want = countMarkersUnitByUnit(t, span, limit);
         const std::string shown =
             "«" + t.toStdString() + "» span " + std::to_string(span) + " limit " + std::to_string(limit);
-        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
-        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
-        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
-        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
-        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
-        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
-        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
-        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
-        ASSERT_EQ(got.open, want.open) << shown;
-        ASSERT_EQ(got.openAt, want.openAt) << shown;
-        ASSERT_EQ(got.openRun, want.openRun) << shown;
-        for (int k = 0; k < 6; ++k)
-            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        ASSERT_NO_FATAL_FAILURE(expectSameCounts(got, want, shown));
         open += want.open > 0 ? 1 : 0;
         spans += want.endSpan > 0 ? 1 : 0;
     }
@@ -521,19 +528,7 @@ TEST(RepairRuns, WalksOverBitSetsEqualTheWalksThatSearch)
         ASSERT_EQ(ticksGot.openRun, ticksWant.openRun) << shown;
         const detail::OutsideCodeCounts got = detail::countOutsideCode(t, span, limit, runs);
         const detail::OutsideCodeCounts want = detail::countOutsideCode(t, span, limit);
-        ASSERT_EQ(got.doubleStar, want.doubleStar) << shown;
-        ASSERT_EQ(got.doubleUnder, want.doubleUnder) << shown;
-        ASSERT_EQ(got.doubleTilde, want.doubleTilde) << shown;
-        ASSERT_EQ(got.dollarPairs, want.dollarPairs) << shown;
-        ASSERT_EQ(got.singleStar, want.singleStar) << shown;
-        ASSERT_EQ(got.singleUnder, want.singleUnder) << shown;
-        ASSERT_EQ(got.unresolved, want.unresolved) << shown;
-        ASSERT_EQ(got.endSpan, want.endSpan) << shown;
-        ASSERT_EQ(got.open, want.open) << shown;
-        ASSERT_EQ(got.openAt, want.openAt) << shown;
-        ASSERT_EQ(got.openRun, want.openRun) << shown;
-        for (int k = 0; k < 6; ++k)
-            ASSERT_EQ(got.beforeOpen[k], want.beforeOpen[k]) << shown << " before open " << k;
+        ASSERT_NO_FATAL_FAILURE(expectSameCounts(got, want, shown));
         open += want.open > 0 ? 1 : 0;
         spans += endWant.span > 0 ? 1 : 0;
     }

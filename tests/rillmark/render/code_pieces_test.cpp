@@ -165,35 +165,54 @@ int main(int argc, char **argv) {
 }
 )"_s;
 
-TEST_P(StreamedHighlighting, ShowsTheWholeTextsRunsAndHighlightsOnlyTheChangedLines)
-{
+// The C++ block streamed into a highlighted code block, each chunk waiting for its runs, so the
+// worker sees every text: the block ends showing `want`, the whole text's highlighting.
+struct StreamedCppBlock {
     CodeHighlighter highlighter;
     CodeHighlight block;
-    block.setHighlighter(&highlighter);
-    block.setLanguage(u"cpp"_s);
-    block.classBegin();
-    block.componentComplete();
-    HighlightJsEngine engine(std::chrono::seconds(30));
-    const auto whole = engine.highlight(kCppBlock, u"cpp"_s);
-    ASSERT_TRUE(std::holds_alternative<HighlightSpans>(whole));
-    const SyntaxTheme theme = SyntaxTheme::atomOneDark();
+    HighlightJsEngine engine{std::chrono::seconds(30)};
+    SyntaxTheme theme = SyntaxTheme::atomOneDark();
+    QString want;
 
-    const int step = GetParam();
-    for (qsizetype length = step; length < kCppBlock.size() + step; length += step) {
-        const QString prefix = kCppBlock.first(std::min(length, kCppBlock.size()));
-        block.setCode(prefix);
-        // Each chunk waits for its runs, so the worker sees every text.
-        const auto expected = engine.highlight(prefix, u"cpp"_s);
-        ASSERT_TRUE(std::holds_alternative<HighlightSpans>(expected));
-        const QString want = highlightedRichText(prefix, std::get<HighlightSpans>(expected), theme);
-        ASSERT_TRUE(waitFor([&] { return block.html() == want; })) << "at " << prefix.size() << "\n"
-                                                                   << block.html().toStdString() << "\n"
-                                                                   << want.toStdString();
+    StreamedCppBlock()
+    {
+        block.setHighlighter(&highlighter);
+        block.setLanguage(u"cpp"_s);
+        block.classBegin();
+        block.componentComplete();
+        want = highlighted(kCppBlock);
     }
+
+    QString highlighted(const QString &text)
+    {
+        const auto runs = engine.highlight(text, u"cpp"_s);
+        EXPECT_TRUE(std::holds_alternative<HighlightSpans>(runs));
+        return std::holds_alternative<HighlightSpans>(runs)
+                   ? highlightedRichText(text, std::get<HighlightSpans>(runs), theme)
+                   : QString();
+    }
+
+    void stream(int step)
+    {
+        for (qsizetype length = step; length < kCppBlock.size() + step; length += step) {
+            const QString prefix = kCppBlock.first(std::min(length, kCppBlock.size()));
+            block.setCode(prefix);
+            const QString shown = highlighted(prefix);
+            ASSERT_TRUE(waitFor([&] { return block.html() == shown; })) << "at " << prefix.size() << "\n"
+                                                                        << block.html().toStdString() << "\n"
+                                                                        << shown.toStdString();
+        }
+    }
+};
+
+TEST_P(StreamedHighlighting, ShowsTheWholeTextsRunsAndHighlightsOnlyTheChangedLines)
+{
+    StreamedCppBlock cpp;
+    ASSERT_NO_FATAL_FAILURE(cpp.stream(GetParam()));
     // The pieces are the whole text's pieces.
-    const QString all = highlightedRichText(kCppBlock, std::get<HighlightSpans>(whole), theme);
+    const QString &all = cpp.want;
     QStringList shown;
-    for (const QVariant &piece : block.lines()->items())
+    for (const QVariant &piece : cpp.block.lines()->items())
         shown << piece.toString();
     EXPECT_EQ(withoutEmptyRuns(shown),
               withoutEmptyRuns(splitRichTextLines(all, CodeLinesModel::kDefaultLinesPerPiece)));
@@ -205,26 +224,11 @@ INSTANTIATE_TEST_SUITE_P(Chunks, StreamedHighlighting, ::testing::Values(7, 20, 
 // shown, so not one piece is made again (nor laid out), and the pieces stay the whole text's.
 TEST(StreamedHighlighting, TheClosedBlocksWholeRunsMakeNoPieceAgain)
 {
-    CodeHighlighter highlighter;
-    CodeHighlight block;
-    block.setHighlighter(&highlighter);
-    block.setLanguage(u"cpp"_s);
-    block.classBegin();
-    block.componentComplete();
-    HighlightJsEngine engine(std::chrono::seconds(30));
-    const auto whole = engine.highlight(kCppBlock, u"cpp"_s);
-    ASSERT_TRUE(std::holds_alternative<HighlightSpans>(whole));
-    const SyntaxTheme theme = SyntaxTheme::atomOneDark();
-    const QString want = highlightedRichText(kCppBlock, std::get<HighlightSpans>(whole), theme);
-    // Each chunk waits for its runs, so the worker highlights it from its first changed line.
-    for (qsizetype length = 20; length < kCppBlock.size() + 20; length += 20) {
-        const QString prefix = kCppBlock.first(std::min(length, kCppBlock.size()));
-        block.setCode(prefix);
-        const auto runs = engine.highlight(prefix, u"cpp"_s);
-        ASSERT_TRUE(std::holds_alternative<HighlightSpans>(runs));
-        const QString shown = highlightedRichText(prefix, std::get<HighlightSpans>(runs), theme);
-        ASSERT_TRUE(waitFor([&] { return block.html() == shown; })) << "at " << prefix.size();
-    }
+    StreamedCppBlock cpp;
+    ASSERT_NO_FATAL_FAILURE(cpp.stream(20));
+    CodeHighlighter &highlighter = cpp.highlighter;
+    CodeHighlight &block = cpp.block;
+    const QString &want = cpp.want;
     ASSERT_EQ(block.html(), want);
     const QStringList streamed = block.pieces().pieces();
     QSignalSpy changed(block.lines(), &QAbstractItemModel::dataChanged);
