@@ -80,6 +80,7 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            readonly property string lineStyle: "line-height:" + panel.view.codeLineFactor * 100 + "%"
             // A few lines per Text: a growing block makes and lays out only its changed pieces again,
             // and pieces far from what the view's container shows are not drawn.
             BlockColumn {
@@ -89,15 +90,16 @@ Rectangle {
                 viewportBottom: panel.view.visibleBottom
                 Repeater {
                     model: highlight.lines
+                    // The line height stands in the piece's own <pre>: a Text's lineHeight sets every
+                    // block's format after each parse, one more layout per line of every new text.
                     delegate: Text {
                         required property var entry
                         objectName: "codeText"
-                        text: entry
+                        text: entry.replace(/^<pre( style=")?/, (pre, styled) => "<pre style=\"" + scroller.lineStyle + (styled ? "; " : "\""))
                         textFormat: Text.RichText
                         color: panel.view.codeColor
                         font.family: "monospace"
                         font.pixelSize: 13
-                        lineHeight: panel.view.codeLineFactor
                     }
                 }
             }

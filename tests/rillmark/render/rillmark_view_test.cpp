@@ -561,6 +561,8 @@ struct LinePitchCase {
     int index;    // which of the items of that name
     int lines;    // lines it holds
     double pitch; // expected distance from line to line
+    // Allowed error per line; below the gap to the font's own line spacing where that is near the pitch.
+    double slack = 1.5;
 };
 
 class RillmarkLinePitch : public RillmarkView, public ::testing::WithParamInterface<LinePitchCase> {};
@@ -575,9 +577,9 @@ TEST_P(RillmarkLinePitch, LinesAreTheFontSizeTimesTheLineHeightApart)
     QQuickItem *item = items[c.index];
     if (c.index > 0) {
         // Against a one-line block of the same kind: the extra lines cost a pitch each.
-        EXPECT_NEAR(item->height() - single->height(), (c.lines - 1) * c.pitch, 1.5 * c.lines);
+        EXPECT_NEAR(item->height() - single->height(), (c.lines - 1) * c.pitch, c.slack * c.lines);
     } else {
-        EXPECT_NEAR(item->height(), c.lines * c.pitch, 1.5 * c.lines);
+        EXPECT_NEAR(item->height(), c.lines * c.pitch, c.slack * c.lines);
     }
 }
 
@@ -586,6 +588,7 @@ const LinePitchCase kLinePitches[] = {
     {"listItemMarker", "- one\n", "listMarker", 0, 1, 14 * 1.5},
     {"listItemText", "- one\n\nx\n\n- first  \n  second  \n  third\n", "blockText", 2, 3, 14 * 1.5},
     {"code", "```\na\nb\nc\n```\n", "codeText", 0, 3, 13 * 1.45},
+    {"codeAgainstOneLine", "```\na\n```\n\n```\na\nb\nc\nd\ne\n```\n", "codeText", 1, 5, 13 * 1.45, 0.6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkLinePitch, ::testing::ValuesIn(kLinePitches),
