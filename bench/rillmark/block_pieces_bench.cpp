@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,25 @@ QString codeHtml(int lines, const QString &tail = {})
     }
     out += tail + u"</pre>"_s;
     return out;
+}
+
+// Lines of code and their runs: a keyword and a comment on every line, and with `everyRun` the
+// function's name and the string too.
+std::pair<QString, rillmark::HighlightSpans> highlightedCode(int lines, bool everyRun)
+{
+    QString code;
+    rillmark::HighlightSpans spans;
+    for (int i = 0; i < lines; ++i) {
+        const qsizetype at = code.size();
+        code += u"def f"_s + QString::number(i) + u"(x): \"value < 10\"  # line comment\n"_s;
+        spans.append({at, 3, {u"keyword"_s}});
+        if (everyRun) {
+            spans.append({at + 4, 2 + (i > 9) + (i > 99) + (i > 999), {u"title"_s, u"function_"_s}});
+            spans.append({code.size() - 28, 12, {u"string"_s}});
+        }
+        spans.append({code.size() - 15, 14, {u"comment"_s}});
+    }
+    return {code, spans};
 }
 
 void splitCode(benchmark::State &state)
@@ -54,15 +74,7 @@ BENCHMARK(growCodeBlock)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400);
 // its pieces): only the pieces from the changed line are made again, whatever the block's length.
 void growCodePieces(benchmark::State &state)
 {
-    const int lines = int(state.range(0));
-    QString code;
-    rillmark::HighlightSpans spans;
-    for (int i = 0; i < lines; ++i) {
-        const qsizetype at = code.size();
-        code += u"def f"_s + QString::number(i) + u"(x): \"value < 10\"  # line comment\n"_s;
-        spans.append({at, 3, {u"keyword"_s}});
-        spans.append({code.size() - 15, 14, {u"comment"_s}});
-    }
+    const auto [code, spans] = highlightedCode(int(state.range(0)), false);
     const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
     rillmark::CodeRichTextPieces pieces(rillmark::CodeLinesModel::kDefaultLinesPerPiece);
     pieces.update(code, spans, code.size(), 0, theme);
@@ -81,17 +93,7 @@ BENCHMARK(growCodePieces)->ArgName("lines")->Arg(20)->Arg(100)->Arg(400)->Arg(15
 // runs, and what its closing frame cost when the whole text's runs made every piece again.
 void makeAllCodePieces(benchmark::State &state)
 {
-    const int lines = int(state.range(0));
-    QString code;
-    rillmark::HighlightSpans spans;
-    for (int i = 0; i < lines; ++i) {
-        const qsizetype at = code.size();
-        code += u"def f"_s + QString::number(i) + u"(x): \"value < 10\"  # line comment\n"_s;
-        spans.append({at, 3, {u"keyword"_s}});
-        spans.append({at + 4, 2 + (i > 9) + (i > 99) + (i > 999), {u"title"_s, u"function_"_s}});
-        spans.append({code.size() - 28, 12, {u"string"_s}});
-        spans.append({code.size() - 15, 14, {u"comment"_s}});
-    }
+    const auto [code, spans] = highlightedCode(int(state.range(0)), true);
     const rillmark::SyntaxTheme theme = rillmark::SyntaxTheme::atomOneDark();
     rillmark::CodeRichTextPieces pieces(rillmark::CodeLinesModel::kDefaultLinesPerPiece);
     for (auto _ : state)
