@@ -46,6 +46,7 @@ void ChatControllerBase::setUiState(ChatUiState next)
     _conversations.update(next.conversations, next.conversationId, next.busyConversationIds);
     _approvals.update(next.approvals);
     const ChatUiState previous = std::exchange(_uiState, std::move(next));
+    _viewState = _uiState.withoutLists();
     emit uiStateChanged();
     _page.uiStateChanged(previous, _uiState, change);
     if (_interactive && !previous.messages.isSharedWith(_uiState.messages))

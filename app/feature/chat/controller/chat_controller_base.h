@@ -25,7 +25,7 @@ class ChatControllerBase : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the user scope")
-    Q_PROPERTY(osvara::chat::ChatUiState state READ uiState NOTIFY uiStateChanged FINAL)
+    Q_PROPERTY(osvara::chat::ChatUiState state READ viewState NOTIFY uiStateChanged FINAL)
     Q_PROPERTY(osvara::chat::ChatConversationListModel *conversations READ conversationList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatApprovalListModel *approvals READ approvalList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
@@ -38,6 +38,8 @@ public:
     ~ChatControllerBase() override;
 
     const ChatUiState &uiState() const { return _uiState; }
+    // The state QML reads: its flags and texts; the lists reach the page through the models.
+    const ChatUiState &viewState() const { return _viewState; }
     ChatConversationListModel *conversationList() { return &_conversations; }
     ChatApprovalListModel *approvalList() { return &_approvals; }
     // The composer of the open chat; set by the derived controller while it is built.
@@ -90,6 +92,7 @@ protected:
 
 private:
     ChatUiState _uiState;
+    ChatUiState _viewState;
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
     ChatComposerController *_composer = nullptr;

@@ -65,4 +65,16 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     return ui;
 }
 
+ChatUiState ChatUiState::withoutLists() const
+{
+    ChatUiState flags = *this;
+    flags.messages = {};
+    flags.activityMessages = {};
+    flags.conversations = {};
+    flags.folders = {};
+    flags.busyConversationIds = {};
+    flags.approvals = {};
+    return flags;
+}
+
 } // namespace osvara::chat

@@ -65,6 +65,9 @@ public:
 
     // The page's view of a chat state and the composer's draft.
     static ChatUiState of(const ChatState &state, bool uploading, const QStringList &attachmentPaths);
+    // The flags and texts alone, for QML: a copy QML reads lives until its script engine collects
+    // it, and with the lists it would keep every replaced transcript and streamed revision alive.
+    ChatUiState withoutLists() const;
 
     bool operator==(const ChatUiState &) const = default;
 };

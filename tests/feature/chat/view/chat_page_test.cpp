@@ -219,6 +219,29 @@ TEST_F(ChatPageTest, AStreamedRevisionUpdatesTheAnswerInPlace)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+TEST_F(ChatPageTest, ThePageKeepsTheStatesFlagsWithoutItsRows)
+{
+    // A copy of the state the page holds lives until the script engine collects it: with the rows
+    // in it, every replaced transcript and streamed revision would stay alive until then.
+    ChatState::Changes s;
+    s.isConnected = true;
+    s.isTyping = true;
+    s.activityMessages = QList<ChatMessage>{streamed(u"Option"_s)};
+    QQuickItem *page = loadPage(seeded().copyWith(s));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return rowDelegate(u"work-group-u1"_s) != nullptr; }));
+    const auto held = page->property("ui").value<ChatUiState>();
+    EXPECT_TRUE(held.busy);
+    EXPECT_EQ(held.conversationId, u"conv-1"_s);
+    EXPECT_TRUE(held.hasMessages);
+    EXPECT_TRUE(held.messages.isEmpty());
+    EXPECT_TRUE(held.activityMessages.isEmpty());
+    EXPECT_TRUE(held.conversations.isEmpty());
+    EXPECT_TRUE(held.approvals.isEmpty());
+    EXPECT_NE(findVisual(page, u"approval-ap-1"_s), nullptr); // the lists reach the page through its models
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ChatPageTest, ApprovalsReachTheController)
 {
     QQuickItem *root = loadPage(seeded());
