@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Osvara.Chat.Controller
 import Osvara.Shared
 
@@ -22,21 +21,17 @@ Item {
 
     onVisibleChanged: if (visible) entry.restart()
 
-    ComponentSlot {
+    Loader {
+        id: blurSlot
         objectName: "messageActionsBlur"
         anchors.fill: parent
         active: overlay.visible && overlay.shaders && overlay.backdrop !== null
-        sourceComponent: Component {
-            GaussianBlur {
-                anchors.fill: parent
-                source: ShaderEffectSource {
-                    sourceItem: overlay.backdrop
-                    live: false
-                }
-                deviation: 10
-                radius: 20
-                samples: 41
-            }
+        source: "MessageActionsBlur.qml"
+        Binding {
+            target: blurSlot.item
+            property: "backdrop"
+            value: overlay.backdrop
+            when: blurSlot.item !== null
         }
     }
     Rectangle {

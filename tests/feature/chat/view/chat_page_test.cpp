@@ -12,8 +12,11 @@
 #include "qml_test.h"
 #include "wait.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -239,6 +242,23 @@ TEST_F(ChatPageTest, ThePageKeepsTheStatesFlagsWithoutItsRows)
     EXPECT_TRUE(held.conversations.isEmpty());
     EXPECT_TRUE(held.approvals.isEmpty());
     EXPECT_NE(findVisual(page, u"approval-ap-1"_s), nullptr); // the lists reach the page through its models
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(ChatPageTest, ThePageLoadsWithoutTheEffectsModule)
+{
+    // The effects' module brings a shader compiler with about 7 MB of its own; only a blur needs it.
+    ASSERT_NE(loadPage(seeded()), nullptr);
+    QQuickItem *slot = find<QQuickItem>(u"messageActionsBlur"_s);
+    ASSERT_NE(slot, nullptr);
+    QFile maps(u"/proc/self/maps"_s);
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("graphicaleffects"));
+    EXPECT_FALSE(mapped.contains("libQt6ShaderTools"));
+    // What the blur's slot loads where the scene graph has shaders.
+    QQmlComponent blur(&engine(), qmlContext(slot)->resolvedUrl(slot->property("source").toUrl()));
+    EXPECT_TRUE(blur.isReady()) << blur.errorString().toStdString();
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
