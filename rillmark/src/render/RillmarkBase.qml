@@ -25,11 +25,13 @@ Column {
     // own line spacing, so each factor is divided by that spacing (per pixel of size, for the family).
     FontMetrics { id: bodyMetrics; font.family: root.fontFamily; font.pixelSize: 100 }
     FontMetrics { id: headingMetrics; font.family: root.headingFamily; font.pixelSize: 100; font.weight: root.headingWeight }
-    FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 100 }
+    FontMetrics { id: codeMetrics; font.family: "monospace"; font.pixelSize: 13 }
     function lineFactor(factor) { return factor * 100 / bodyMetrics.height }
     readonly property real bodyLineFactor: lineFactor(lineHeight)
     readonly property real headingLineFactor: 1.32 * 100 / headingMetrics.height
-    readonly property real codeLineFactor: 1.45 * 100 / codeMetrics.height
+    // A code piece's document lays each line out at its font's height rounded up to a whole pixel,
+    // at the pieces' own size, and that is what its proportional line height multiplies.
+    readonly property real codeLineFactor: 1.45 * 13 / Math.ceil(codeMetrics.height)
     property var headingSizes: [28, 24, 20, 18, 16, 15]
     // The colour under the text: newest words fade in from it under a cover (the document's
     // revealCovers), so a reveal's tick lays out no text. Transparent: no cover.
