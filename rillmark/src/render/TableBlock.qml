@@ -203,10 +203,11 @@ Column {
                         }
                     }
                 }
-                Repeater {
+                EntryRepeater {
+                    objectName: "tableRows"
                     // The document's model of the rows: a streaming table adds and updates its last
-                    // row only.
-                    model: table.blockData.rows
+                    // row only, and neither visits the rows made before.
+                    model: table.rowsModel
                     // The rule above the row, then its cells: one item that makes a cell per column and
                     // hands a growing row's changed entry to its one cell.
                     delegate: TableRow {

@@ -61,7 +61,8 @@ void BlockColumn::placeAll()
 
 void BlockColumn::childMoved(QQuickItem *child)
 {
-    if (!_all)
+    // A growing child says so with every line: it is kept once.
+    if (!_all && (_moved.empty() || _moved.back() != child))
         _moved.emplace_back(child);
     polish();
 }
@@ -87,68 +88,99 @@ void BlockColumn::itemChange(ItemChange change, const ItemChangeData &value)
 void BlockColumn::updatePolish()
 {
     const QList<QQuickItem *> children = childItems();
+    const qsizetype count = children.size();
     qsizetype from = 0;
     if (!_all) {
-        from = children.size();
+        // Children before the first moved one stand where they stood.
+        from = std::min(count, qsizetype(_slots.size()));
+        // Moved children are mostly the last ones: looked for from the end.
         for (const QPointer<QQuickItem> &child : _moved)
             if (child)
-                from = std::min(from, children.indexOf(child.data()));
+                from = std::min(from, children.lastIndexOf(child.data()));
         if (from < 0)
             from = 0;
     }
     _all = false;
     _moved.clear();
+    _slots.resize(size_t(count));
     // Go on below the last child before `from` that takes place.
-    qreal y = 0;
-    for (qsizetype k = from - 1; k >= 0; --k) {
-        if (takesPlace(this, children[k])) {
-            y = children[k]->y() + children[k]->height() + _spacing;
-            break;
-        }
-    }
-    for (qsizetype k = from; k < children.size(); ++k) {
+    Slot last;
+    if (from > 0)
+        last = _slots[size_t(from - 1)];
+    qreal y = last.placed ? last.bottom + _spacing : 0;
+    for (qsizetype k = from; k < count; ++k) {
         QQuickItem *child = children[k];
-        if (!takesPlace(this, child))
-            continue;
-        child->setY(y);
-        y += child->height() + _spacing;
-    }
-    // The bottom of the last child that takes place.
-    qreal bottom = 0;
-    for (qsizetype k = children.size() - 1; k >= 0; --k) {
-        if (takesPlace(this, children[k])) {
-            bottom = children[k]->y() + children[k]->height();
-            break;
+        Slot &slot = _slots[size_t(k)];
+        if (takesPlace(this, child)) {
+            child->setY(y);
+            slot = {y, y + child->height(), std::max(last.widest, child->width()), true};
+            y += child->height() + _spacing;
+        } else {
+            slot = {last.bottom, last.bottom, last.widest, last.placed};
         }
+        last = slot;
     }
-    setImplicitHeight(bottom);
-    qreal widest = 0;
-    for (const QQuickItem *child : children)
-        if (takesPlace(this, child))
-            widest = std::max(widest, child->width());
-    setImplicitWidth(widest);
-    drawShown(children);
+    _reach = count - from;
+    // The bottom of the last child that takes place.
+    setImplicitHeight(count > 0 ? _slots.back().bottom : 0);
+    setImplicitWidth(count > 0 ? _slots.back().widest : 0);
+    drawShown(children, from);
 }
 
-void BlockColumn::drawShown(const QList<QQuickItem *> &children)
+void BlockColumn::setDrawn(QQuickItem *child, bool shown)
 {
+    const qreal opacity = shown ? 1.0 : 0.0;
+    if (child->opacity() != opacity)
+        child->setOpacity(opacity);
+}
+
+void BlockColumn::drawShown(const QList<QQuickItem *> &children, qsizetype from)
+{
+    const qsizetype count = children.size();
     const bool unbounded = !_viewport || (_viewportTop <= -1e8 && _viewportBottom >= 1e8);
-    if (unbounded && !_hidesAny)
+    if (unbounded) {
+        if (_hidesAny)
+            for (QQuickItem *child : children)
+                setDrawn(child, true);
+        _hidesAny = false;
+        _drawnFirst = 0;
+        _drawnEnd = count;
         return;
-    qreal top = 0, bottom = 0;
-    if (!unbounded) {
-        const qreal origin = mapToItem(_viewport, QPointF(0, 0)).y();
-        top = _viewportTop - origin - kDrawnMargin;
-        bottom = _viewportBottom - origin + kDrawnMargin;
     }
+    const qreal origin = mapToItem(_viewport, QPointF(0, 0)).y();
+    const qreal top = _viewportTop - origin - kDrawnMargin;
+    const qreal bottom = _viewportBottom - origin + kDrawnMargin;
+    qsizetype first = 0, end = count;
+    if (_spacing >= 0) {
+        // Tops and bottoms grow down the column, so the drawn children are one run of them.
+        const auto begin = _slots.begin();
+        first = std::partition_point(begin, _slots.end(), [top](const Slot &s) { return s.bottom < top; }) -
+                begin;
+        end = std::partition_point(begin, _slots.end(), [bottom](const Slot &s) { return s.top <= bottom; }) -
+              begin;
+        end = std::max(first, end);
+    }
+    const auto draw = [&](qsizetype lo, qsizetype hi) {
+        hi = std::min(hi, count);
+        for (qsizetype k = std::max<qsizetype>(lo, 0); k < hi; ++k) {
+            const Slot &slot = _slots[size_t(k)];
+            setDrawn(children[k], k >= first && k < end && slot.bottom >= top && slot.top <= bottom);
+        }
+        _reach += std::max<qsizetype>(0, hi - std::max<qsizetype>(lo, 0));
+    };
+    // Before the children placed anew, only those drawn before or drawn now change; the others stay
+    // at opacity 0.
+    const qsizetype settled = _spacing >= 0 ? from : 0;
+    draw(_drawnFirst, std::min(_drawnEnd, settled));
+    draw(std::max(first, _drawnEnd), std::min(end, settled));
+    draw(first, std::min({end, _drawnFirst, settled}));
+    draw(settled, count);
+    _drawnFirst = first;
+    _drawnEnd = end;
     _hidesAny = false;
-    for (QQuickItem *child : children) {
-        const bool shown = unbounded || (child->y() + child->height() >= top && child->y() <= bottom);
-        const qreal opacity = shown ? 1.0 : 0.0;
-        if (child->opacity() != opacity)
-            child->setOpacity(opacity);
-        _hidesAny = _hidesAny || !shown;
-    }
+    for (qsizetype k = 0; k < count && !_hidesAny && _spacing < 0; ++k)
+        _hidesAny = children[k]->opacity() == 0;
+    _hidesAny = _hidesAny || first > 0 || end < count;
 }
 
 } // namespace rillmark

@@ -38,6 +38,8 @@ public:
     void setViewportTop(qreal top);
     qreal viewportBottom() const { return _viewportBottom; }
     void setViewportBottom(qreal bottom);
+    // Children the last polish looked at (for tests: a growing last child costs the same at any length).
+    qsizetype lastPolishReach() const { return _reach; }
 
 signals:
     void spacingChanged();
@@ -48,10 +50,20 @@ protected:
     void updatePolish() override;
 
 private:
+    // Where a child stood at the last polish: children before the first one moved since are where
+    // they were, so a polish reads and writes the moved ones and the shown part only.
+    struct Slot {
+        qreal top = 0; // a child that takes no place stands at the bottom of the one before
+        qreal bottom = 0;
+        qreal widest = 0;    // the widest child up to this one
+        bool placed = false; // some child up to this one takes place
+    };
+
     void childMoved(QQuickItem *child);
     void placeAll();
-    // Draws the children near the shown part, hides the others.
-    void drawShown(const QList<QQuickItem *> &children);
+    // Draws the children near the shown part, hides the others; those from `from` on were placed anew.
+    void drawShown(const QList<QQuickItem *> &children, qsizetype from);
+    void setDrawn(QQuickItem *child, bool shown);
 
     qreal _spacing = 0;
     bool _all = true;                         // every child is placed again
@@ -60,6 +72,11 @@ private:
     qreal _viewportTop = -1e9;
     qreal _viewportBottom = 1e9;
     bool _hidesAny = false; // some child is drawn at opacity 0
+    std::vector<Slot> _slots;
+    // The children drawn at the last polish, [first, end): all others are at opacity 0.
+    qsizetype _drawnFirst = 0;
+    qsizetype _drawnEnd = 0;
+    qsizetype _reach = 0; // children the last polish read
 };
 
 } // namespace rillmark

@@ -1,5 +1,6 @@
 // BlockColumn stacks its children as a Column does, through every change a growing block makes.
 #include "qml_test.h"
+#include "render/block_column.h"
 #include "wait.h"
 
 #include <QQmlProperty>
@@ -265,6 +266,58 @@ TEST_F(BlockColumnDraws, OnlyTheChildrenNearTheShownPart)
     root->setProperty("shownTop", -1e9);
     root->setProperty("shownBottom", 1e9);
     ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(0, 39); })) << drawn().size();
+}
+
+// A long column in a shown part near its top, growing at its end: each polish looks at the children
+// placed anew and those drawn, not at every child, and the new ones far below are not drawn.
+const QByteArray kGrowingViewportColumn = R"(
+import QtQuick
+import Rillmark
+Item {
+    id: viewport
+    width: 400; height: 800
+    property ListModel rows: ListModel {}
+    function append(size) { rows.append({ size: size }) }
+    function resize(at, size) { rows.setProperty(at, "size", size) }
+    BlockColumn {
+        objectName: "blockColumn"
+        y: 100
+        width: 100
+        viewport: viewport
+        viewportTop: 100
+        viewportBottom: 400
+        Repeater {
+            model: viewport.rows
+            delegate: Rectangle { required property int size; objectName: "placed"; width: 100; height: size }
+        }
+    }
+}
+)";
+
+TEST_F(BlockColumnDraws, AGrowingEndLooksAtItsOwnChildrenOnly)
+{
+    QQuickItem *root = load(kGrowingViewportColumn, {}, {400, 800});
+    ASSERT_NE(root, nullptr);
+    auto *column = find<rillmark::BlockColumn>(u"blockColumn"_s);
+    ASSERT_NE(column, nullptr);
+    for (int k = 0; k < 200; ++k)
+        ASSERT_TRUE(QMetaObject::invokeMethod(root, "append", Q_ARG(QVariant, 50)));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return column->height() == 200 * 50; }));
+    // Shown: 100 to 400 in the viewport, 0 to 300 in the column; drawn down to 700.
+    EXPECT_EQ(drawn(), range(0, 14));
+    for (int step = 0; step < 10; ++step) {
+        SCOPED_TRACE(step);
+        const int count = 200 + step;
+        ASSERT_TRUE(QMetaObject::invokeMethod(root, "append", Q_ARG(QVariant, 20)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(root, "resize", Q_ARG(QVariant, count), Q_ARG(QVariant, 50)));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return column->height() == (count + 1) * 50; }));
+        EXPECT_EQ(drawn(), range(0, 14));
+        EXPECT_LE(column->lastPolishReach(), 20);
+    }
+    // The shown part moving to the end draws the end's children, and the top's no longer.
+    column->setViewportTop(100 + 200 * 50);
+    column->setViewportBottom(400 + 200 * 50);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return drawn() == range(191, 209); })) << drawn().size();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qml_test.h"
 #include "render/block_items_model.h"
+#include "render/entry_repeater.h"
 #include "render/inline_object_source.h"
 #include "render/rillmark_document.h"
 #include "wait.h"
@@ -139,6 +140,53 @@ TEST_F(RillmarkView, ATableBodyRowIsOneItemHoldingItsCells)
         for (QQuickItem *child : children)
             EXPECT_EQ(child->objectName(), u"tableCell"_s);
     }
+}
+
+// The body rows stand beside the EntryRepeater that makes them, with no Repeater or delegate model of
+// their own: a chunk into a long table hands its entry to the last row only, and no earlier row hears
+// of it.
+TEST_F(RillmarkView, AGrowingTableHandsItsChunkToTheLastRowOnly)
+{
+    auto *doc = streamed();
+    ASSERT_NE(doc, nullptr);
+    QString text = u"| Step | Value |\n|:--|--:|\n"_s;
+    for (int row = 1; row <= 40; ++row)
+        text += u"| step "_s + QString::number(row) + u" | "_s + QString::number(row * 7) + u" |\n"_s;
+    doc->append(text);
+    doc->flush();
+    QQuickItem *repeater = all(u"tableRows"_s).value(0);
+    ASSERT_NE(repeater, nullptr);
+    ASSERT_TRUE(repeater->inherits("rillmark::EntryRepeater")) << repeater->metaObject()->className();
+    auto *model = qvariant_cast<rillmark::BlockItemsModel *>(repeater->property("model"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return all(u"tableRow"_s).size() == 41; }));
+    for (QQuickItem *child : repeater->parentItem()->childItems())
+        EXPECT_FALSE(child->inherits("QQuickRepeater")) << "the rows' column holds a Repeater";
+    const auto entriesSet = [&] { return qobject_cast<rillmark::EntryRepeater *>(repeater)->entriesSet(); };
+    const auto cellTexts = [](QQuickItem *row) {
+        QStringList out;
+        for (QQuickItem *cell : row->childItems())
+            out << cell->property("text").toString();
+        return out;
+    };
+    const int before = entriesSet();
+    const auto rows = all(u"tableRow"_s);
+    const char *chunks[] = {"| step 41 | 2", "8", "7 |\n", "| step 42", " | 294 |\n"};
+    int changes = 0;
+    for (const char *chunk : chunks) {
+        SCOPED_TRACE(chunk);
+        QQuickItem *last = all(u"tableRow"_s).last();
+        const QStringList was = cellTexts(last);
+        doc->append(QString::fromUtf8(chunk));
+        doc->flush();
+        ASSERT_TRUE(osvara::test::waitFor([&] { return !model->waitsForFrame(); }));
+        changes += cellTexts(last) != was ? 1 : 0;
+    }
+    // Each chunk that changed the last row handed it that row's entry, and no other row any.
+    EXPECT_GE(changes, 3);
+    EXPECT_EQ(entriesSet() - before, changes);
+    EXPECT_EQ(all(u"tableRow"_s).mid(0, rows.size()), rows);
+    EXPECT_EQ(cellTexts(all(u"tableRow"_s).last()), (QStringList{u"step 42"_s, u"294"_s}));
 }
 
 // A growing last row shows its entries in its cells, and only the cells whose entry changed hear of a
