@@ -46,8 +46,12 @@ void ChatControllerBase::setUiState(ChatUiState next)
     _conversations.update(next.conversations, next.conversationId, next.busyConversationIds);
     _approvals.update(next.approvals);
     const ChatUiState previous = std::exchange(_uiState, std::move(next));
-    _viewState = _uiState.withoutLists();
+    ChatUiState view = _uiState.withoutLists();
+    const bool viewChanged = view != _viewState;
+    _viewState = std::move(view);
     emit uiStateChanged();
+    if (viewChanged)
+        emit viewStateChanged();
     _page.uiStateChanged(previous, _uiState, change);
     if (_interactive && !previous.messages.isSharedWith(_uiState.messages))
         _interactive->setMessages(_uiState.messages);

@@ -25,7 +25,7 @@ class ChatControllerBase : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the user scope")
-    Q_PROPERTY(osvara::chat::ChatUiState state READ viewState NOTIFY uiStateChanged FINAL)
+    Q_PROPERTY(osvara::chat::ChatUiState state READ viewState NOTIFY viewStateChanged FINAL)
     Q_PROPERTY(osvara::chat::ChatConversationListModel *conversations READ conversationList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatApprovalListModel *approvals READ approvalList CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer CONSTANT FINAL)
@@ -80,6 +80,9 @@ public:
 
 signals:
     void uiStateChanged();
+    // The flags or texts changed: a streamed revision that changes only the lists re-evaluates no
+    // binding of the page.
+    void viewStateChanged();
 
 protected:
     // Equal to the current state: nothing. Else the models follow the lists that changed (lists

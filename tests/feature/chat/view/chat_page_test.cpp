@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSignalSpy>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -242,6 +243,18 @@ TEST_F(ChatPageTest, ThePageKeepsTheStatesFlagsWithoutItsRows)
     EXPECT_TRUE(held.conversations.isEmpty());
     EXPECT_TRUE(held.approvals.isEmpty());
     EXPECT_NE(findVisual(page, u"approval-ap-1"_s), nullptr); // the lists reach the page through its models
+
+    // A revision that changes only the rows leaves the page's copy and its bindings alone.
+    QSignalSpy viewChanges(&controller, &ChatControllerBase::viewStateChanged);
+    ChatState::Changes grown = s;
+    grown.activityMessages = QList<ChatMessage>{streamed(u"Option A"_s)};
+    controller.publish(ChatUiState::of(seeded().copyWith(grown), false, {}));
+    EXPECT_EQ(viewChanges.count(), 0);
+    ChatState::Changes idle = grown;
+    idle.isTyping = false;
+    controller.publish(ChatUiState::of(seeded().copyWith(idle), false, {}));
+    EXPECT_EQ(viewChanges.count(), 1);
+    EXPECT_FALSE(page->property("ui").value<ChatUiState>().busy);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
