@@ -22,7 +22,7 @@
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "feature/home/controller/shell_scope.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
@@ -209,7 +209,7 @@ onboarding::SplashScreenController *Application::newSplashRouting(QObject *paren
         locator().get<notifications::NotificationCoordinator>().markAppReady();
         return Future<Done>::ready(Done{});
     };
-    auto *scheduler = new chat::QtChatScheduler;
+    auto *scheduler = new core::QtScheduler;
     s.scheduler = scheduler;
     auto *splash = new onboarding::SplashScreenController(std::move(s), parent);
     // The clock goes with the routing it serves.

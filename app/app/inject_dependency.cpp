@@ -42,7 +42,7 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
 #include "feature/chat/controller/page/store_agent_rating_prompt.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
@@ -148,7 +148,7 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
 onboarding::OnboardingFinishingController *newFinishingController(QObject *parent)
 {
     ServiceLocator &l = locator();
-    auto *scheduler = new chat::QtChatScheduler;
+    auto *scheduler = new core::QtScheduler;
     auto confirms = []() -> Future<bool> {
         if (!locator().isRegistered<profile::ProfileScope>())
             return Future<bool>::ready(false);

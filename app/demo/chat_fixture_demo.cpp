@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::demo {
 
 // The time stands still; timers still fire, on the event loop.
-class ChatFixtureDemo::FixedClock final : public chat::ChatScheduler {
+class ChatFixtureDemo::FixedClock final : public core::Scheduler {
 public:
     explicit FixedClock(qint64 nowMs) : _nowMs(nowMs) {}
     qint64 nowMilliseconds() const override { return _nowMs; }

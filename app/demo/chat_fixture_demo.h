@@ -5,7 +5,7 @@
 // the backend's form) and optionally "openDialog" ("ask": the ask dialog of the pinned request is
 // open). Its controller answers nothing.
 #include "feature/chat/controller/chat_controller_base.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 
 #include <QByteArray>
 #include <QString>

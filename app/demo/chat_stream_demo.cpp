@@ -34,7 +34,7 @@ QString isoAt(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-QString isoNow(const chat::ChatScheduler &clock)
+QString isoNow(const core::Scheduler &clock)
 {
     return isoAt(clock.nowMilliseconds());
 }

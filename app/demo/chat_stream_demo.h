@@ -8,11 +8,11 @@
 #include "demo/demo_chat_controller.h"
 #include "demo/memory_probe.h"
 #include "demo/ui_thread_frame_clock.h"
-#include "feature/chat/controller/chat_runtime_state_coordinator.h"
-#include "feature/chat/controller/chat_session_collections.h"
-#include "feature/chat/controller/chat_session_state_store.h"
-#include "feature/chat/controller/chat_state_port.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "feature/chat/runtime/chat_runtime_state_coordinator.h"
+#include "feature/chat/runtime/chat_session_collections.h"
+#include "feature/chat/runtime/chat_session_state_store.h"
+#include "feature/chat/runtime/chat_state_port.h"
+#include "core/async/qt_scheduler.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -102,7 +102,7 @@ private:
     QString _answer;
     ChatStreamOptions _options;
     UiThreadFrameClock::BusyClock _busy;
-    chat::QtChatScheduler _scheduler;
+    core::QtScheduler _scheduler;
     DemoChatController _controller{_scheduler, false};
     Port _port{_controller};
     chat::ChatSessionCollections _collections;

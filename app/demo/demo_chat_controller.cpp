@@ -66,7 +66,7 @@ public:
     void cancel() override {}
 };
 
-DemoChatController::DemoChatController(chat::ChatScheduler &scheduler, bool reducedMotion)
+DemoChatController::DemoChatController(core::Scheduler &scheduler, bool reducedMotion)
     : _composerChat(std::make_unique<StillChat>()), _uploads(std::make_unique<NoUploads>()),
       _microphone(std::make_unique<NoMicrophone>()),
       _permission(std::make_unique<chat::GrantedMicrophonePermission>())

@@ -3,7 +3,7 @@
 // nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
 // microphone to dictate with.
 #include "feature/chat/controller/chat_controller_base.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace osvara::demo {
 class DemoChatController final : public chat::ChatControllerBase {
 public:
     // The scheduler outlives the controller; reducedMotion stills the interactive cards' motion.
-    DemoChatController(chat::ChatScheduler &scheduler, bool reducedMotion);
+    DemoChatController(core::Scheduler &scheduler, bool reducedMotion);
     ~DemoChatController() override;
 
     void show(chat::ChatUiState state);

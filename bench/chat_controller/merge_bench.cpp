@@ -1,5 +1,5 @@
 // Merging history pages into a long conversation, and streamed revisions into its activity.
-#include "feature/chat/controller/chat_session_state_store.h"
+#include "feature/chat/runtime/chat_session_state_store.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@ using namespace osvara::chat;
 
 namespace {
 
-class BenchClock final : public ChatScheduler {
+class BenchClock final : public core::Scheduler {
 public:
     qint64 nowMilliseconds() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 nowMicroseconds() const override { return nowMilliseconds() * 1000; }

@@ -2,9 +2,9 @@
 // published state becomes the UI state and the timeline follows it. The open conversation holds
 // 1,000 or 10,000 rows; the cost must not grow with them.
 #include "feature/chat/controller/chat_controller_base.h"
-#include "feature/chat/controller/chat_runtime_state_coordinator.h"
-#include "feature/chat/controller/chat_session_state_store.h"
-#include "feature/chat/controller/chat_state_port.h"
+#include "feature/chat/runtime/chat_runtime_state_coordinator.h"
+#include "feature/chat/runtime/chat_session_state_store.h"
+#include "feature/chat/runtime/chat_state_port.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +15,7 @@ using namespace osvara::chat;
 
 namespace {
 
-class BenchClock final : public ChatScheduler {
+class BenchClock final : public core::Scheduler {
 public:
     qint64 nowMilliseconds() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 nowMicroseconds() const override { return nowMilliseconds() * 1000; }

@@ -9,7 +9,8 @@ OSVARA_FAILED_STAGES=()
 # label "asan"), and the libFuzzer targets with their seed corpora.
 OSVARA_ASAN_TARGETS=(
     osvara_core_tests osvara_storage_writer osvara_qent_auth_tests osvara_interceptor_tests
-    osvara_socketio_tests osvara_chat_model_tests osvara_chat_controller_tests rillmark_parser_tests
+    osvara_socketio_tests osvara_chat_model_tests osvara_chat_runtime_tests osvara_chat_controller_tests
+    rillmark_parser_tests
 )
 OSVARA_FUZZERS=(
     "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus"

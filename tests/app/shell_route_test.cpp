@@ -61,7 +61,7 @@ protected:
     }
     bool showsShell() { return current() && current()->objectName() == u"mainShellPage"_s; }
 
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     app::OsvaraState state{test::splashHooks(clock, [this] { return authScope.get(); })};
     core::RouteHooks savedHooks;
     core::ShellIntentController intents;

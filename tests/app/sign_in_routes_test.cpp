@@ -33,7 +33,7 @@ protected:
     }
     int depth() { return find<QQuickItem>(u"navigator"_s)->property("depth").toInt(); }
 
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     app::OsvaraState state{test::splashHooks(clock, [this] { return scope.get(); })};
     std::unique_ptr<test::SessionEnv> env;
     std::unique_ptr<auth::AuthScope> scope;

@@ -3,13 +3,13 @@
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
 #include "core/service/qentAuth/qent_auth.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 
 #include <functional>
 
 namespace osvara::test {
 
-inline app::OsvaraStateHooks splashHooks(chat::ChatScheduler &clock, std::function<auth::AuthScope *()> scope)
+inline app::OsvaraStateHooks splashHooks(core::Scheduler &clock, std::function<auth::AuthScope *()> scope)
 {
     app::OsvaraStateHooks hooks;
     hooks.newSplash = [&clock, scope](QObject *parent) {

@@ -6,7 +6,7 @@
 #include "fake_history_port.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 
@@ -136,7 +136,7 @@ public:
     FakeComposerClipboard clipboard;
     chat::WorkspaceSlots workspace;
     chat::ScheduledReplyContextProvider replyContext;
-    chat::QtChatScheduler scheduler;
+    core::QtScheduler scheduler;
     RecordingHaptics haptics;
     FakeAudioRecorder recorder;
     FakeMicrophonePermission permission;

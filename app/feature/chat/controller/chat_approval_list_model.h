@@ -1,7 +1,7 @@
 #pragma once
 // ChatApprovalListModel: the open conversation's pending approvals, updated by id.
 #include "feature/chat/controller/keyed_rows_model.h"
-#include "feature/chat/controller/pending_approval.h"
+#include "feature/chat/runtime/pending_approval.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -38,7 +38,8 @@ ChatController::ChatController(Services services, QObject *parent)
                                 socketState == SocketConnectionState::reconnecting);
     _tracker = std::make_unique<NotificationResponseTracker>(_scheduler);
     _cursors = std::make_unique<ChatCursorAckManager>([this] { return _state.isConnected(); },
-                                                      gatewayRequestThrough(_services.socket), _scheduler);
+                                                      gatewayRequestThrough(_services.socket), _scheduler,
+                                                      _services.storage);
     _conversationManager =
         std::make_unique<ChatConversationManager>([this] { return _state.conversations().toList(); },
                                                   [this](const QList<Conversation> &list) {
@@ -60,7 +61,8 @@ ChatController::ChatController(Services services, QObject *parent)
         ChatConnectionCoordinator::Parts{_port, *_store, _collections, _cursors->latestCursors()}));
     _conversationCoordinator = std::make_unique<ChatConversationCoordinator>(
         ChatConversationCoordinator::Rest::over(_services.messages), errorOccured,
-        ChatConversationCoordinator::Parts{_port, *_conversationManager, *_cursors, _collections});
+        ChatConversationCoordinator::Parts{_port, *_conversationManager, *_cursors, _collections,
+                                           _services.storage});
 
     ChatConnectionLifecycleCoordinator::Services gateway;
     gateway.socket = _services.socket;

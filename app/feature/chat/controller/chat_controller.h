@@ -4,23 +4,23 @@
 // operations. Each change is one stateChanged; the views see it as the ChatUiState of the base.
 #include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
-#include "feature/chat/controller/chat_connection_coordinator.h"
-#include "feature/chat/controller/chat_connection_lifecycle_coordinator.h"
+#include "feature/chat/runtime/chat_connection_coordinator.h"
+#include "feature/chat/runtime/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/controller/chat_controller_base.h"
-#include "feature/chat/controller/chat_conversation_coordinator.h"
-#include "feature/chat/controller/chat_conversation_manager.h"
-#include "feature/chat/controller/chat_cursor_ack_manager.h"
-#include "feature/chat/controller/chat_message_coordinator.h"
-#include "feature/chat/controller/chat_runtime_state_coordinator.h"
-#include "feature/chat/controller/chat_session_state_store.h"
-#include "feature/chat/controller/chat_state_port.h"
-#include "feature/chat/controller/chat_timeline_event_handler.h"
-#include "feature/chat/controller/composer/chat_composer_bridge.h"
+#include "feature/chat/runtime/chat_conversation_coordinator.h"
+#include "feature/chat/runtime/chat_conversation_manager.h"
+#include "feature/chat/runtime/chat_cursor_ack_manager.h"
+#include "feature/chat/runtime/chat_message_coordinator.h"
+#include "feature/chat/runtime/chat_runtime_state_coordinator.h"
+#include "feature/chat/runtime/chat_session_state_store.h"
+#include "feature/chat/runtime/chat_state_port.h"
+#include "feature/chat/runtime/chat_timeline_event_handler.h"
+#include "feature/chat/controller/chat_composer_bridge.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/history/chat_history_port.h"
+#include "feature/chat/controller/chat_history_port.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
-#include "feature/chat/controller/notification_response_tracker.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "feature/chat/runtime/notification_response_tracker.h"
+#include "core/async/qt_scheduler.h"
 
 #include <QObject>
 #include <memory>
@@ -49,6 +49,9 @@ public:
         AttachmentPreviewCoordinator *previews = nullptr;
         // The notifications' clearing of a delivered event by its key; absent where there are none.
         std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
+        // Where the latest cursors and the first page of the conversation list are kept across
+        // restarts; left out, the application's key-value storage.
+        core::KeyValueAccess storage = core::KeyValueAccess::app();
         // Owners of the services above, kept alive as long as the controller runs on them.
         std::vector<std::shared_ptr<void>> keepAlive;
         // The composer's platform; a piece left out is the desktop's own (the system clipboard,
@@ -199,7 +202,7 @@ private:
     QString _loggedAnswer; // the answer row, revision and length last logged
     QSet<QString> _recoveredLowCreditKeys;
     ChatSessionCollections _collections;
-    QtChatScheduler _scheduler;
+    core::QtScheduler _scheduler;
     std::unique_ptr<NotificationResponseTracker> _tracker;
     std::unique_ptr<ChatCursorAckManager> _cursors;
     std::unique_ptr<ChatConversationManager> _conversationManager;

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/chat_ui_state.h"
 
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QFileInfo>
 

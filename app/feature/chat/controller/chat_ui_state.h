@@ -2,7 +2,7 @@
 // ChatUiState: what the chat page shows, as one immutable value. The flags and texts are QML
 // properties; the lists feed the controller's list models and are not properties. Lists taken from
 // a ChatState share its data, so an unchanged list costs no copy and is recognised by identity.
-#include "feature/chat/controller/chat_state.h"
+#include "feature/chat/runtime/chat_state.h"
 
 #include <QList>
 #include <QString>

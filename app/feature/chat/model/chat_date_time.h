@@ -1,6 +1,8 @@
 #pragma once
 // A point in time with microsecond precision that remembers whether it was given as UTC or as
 // local time (QDateTime stops at milliseconds).
+#include "core/async/scheduler.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -24,6 +26,8 @@ struct ChatDateTime {
     static std::optional<ChatDateTime> fromMillisecondsSinceEpoch(qint64 milliseconds, bool utc);
 
     static ChatDateTime now();
+    // The scheduler's time, as a local date-time.
+    static ChatDateTime fromClock(const core::Scheduler &clock) { return ChatDateTime{clock.nowMicroseconds(), false}; }
     static ChatDateTime nowUtc();
 
     // "yyyy-MM-ddTHH:mm:ss.mmm", then "uuu" when the microseconds are not zero, then "Z" for UTC.

@@ -1,6 +1,6 @@
 #include "feature/home/controller/shell_chat_snapshot.h"
 
-#include "feature/chat/controller/chat_state.h"
+#include "feature/chat/runtime/chat_state.h"
 
 namespace osvara::home {
 

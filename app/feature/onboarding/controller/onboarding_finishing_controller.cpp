@@ -16,7 +16,7 @@ namespace osvara::onboarding {
 OnboardingFinishingController::Services
 OnboardingFinishingController::overProfile(std::shared_ptr<profile::ProfileNetworkService> profile,
                                            std::function<Future<bool>()> refreshConfirms,
-                                           std::function<void()> openSupport, chat::ChatScheduler *scheduler)
+                                           std::function<void()> openSupport, core::Scheduler *scheduler)
 {
     Services s;
     s.status = [profile] {
@@ -109,8 +109,8 @@ OnboardingFinishingController::limited(const std::function<Future<ProfileResult>
         outcome.resolve(std::nullopt);
         return outcome.future();
     }
-    chat::ChatScheduler *scheduler = _services.scheduler;
-    auto timer = std::make_shared<chat::ChatScheduler::TimerId>(0);
+    core::Scheduler *scheduler = _services.scheduler;
+    auto timer = std::make_shared<core::Scheduler::TimerId>(0);
     *timer = scheduler->start(requestLimitMs, [outcome] { outcome.resolve(std::nullopt); });
     QPointer<OnboardingFinishingController> self(this);
     call().onFinished(nullptr, [outcome, timer, self, scheduler](const ProfileResult &r) {

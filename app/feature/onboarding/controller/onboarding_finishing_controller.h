@@ -6,7 +6,7 @@
 // a time; and it finishes with true only once the status allows the workspace and the refreshed
 // profile confirms that onboarding is completed. Timers run on the injected scheduler.
 #include "core/async/future.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 #include "feature/profile/model/profile_network_service.h"
 
 #include <QObject>
@@ -63,14 +63,14 @@ public:
         // Refreshes the signed-in user; true when it came back with onboarding completed.
         std::function<core::Future<bool>()> refreshConfirms;
         std::function<void()> openSupport;
-        chat::ChatScheduler *scheduler = nullptr; // outlives the controller
+        core::Scheduler *scheduler = nullptr; // outlives the controller
         bool reducedMotion = false;
     };
 
     // The status and retry calls of the profile client, each limited to 12 seconds.
     static Services overProfile(std::shared_ptr<profile::ProfileNetworkService> profile,
                                 std::function<core::Future<bool>()> refreshConfirms,
-                                std::function<void()> openSupport, chat::ChatScheduler *scheduler);
+                                std::function<void()> openSupport, core::Scheduler *scheduler);
 
     explicit OnboardingFinishingController(Services services, QObject *parent = nullptr);
     ~OnboardingFinishingController() override;
@@ -112,8 +112,8 @@ private:
     Services _services;
     OnboardingFinishingUiState _state;
     qint64 _openedAtMs = 0;
-    chat::ChatScheduler::TimerId _pollTimer = 0;
-    chat::ChatScheduler::TimerId _startTimer = 0;
+    core::Scheduler::TimerId _pollTimer = 0;
+    core::Scheduler::TimerId _startTimer = 0;
     bool _disposed = false;
     bool _finished = false;
 };

@@ -6,7 +6,7 @@
 // A page stopped before the second is up routes nowhere. Timers run on the injected scheduler.
 #include "core/async/future.h"
 #include "core/model/current_user.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +25,7 @@ public:
     static constexpr int waitMs = 1000;
 
     struct Services {
-        chat::ChatScheduler *scheduler = nullptr; // outlives the controller
+        core::Scheduler *scheduler = nullptr; // outlives the controller
         std::function<bool()> isLoggedIn;
         std::function<std::optional<core::CurrentUser>()> currentUser;
         std::function<void(const QString &userId)> identify; // then flush
@@ -58,7 +58,7 @@ private:
     void route();
 
     Services _services;
-    chat::ChatScheduler::TimerId _timer = 0;
+    core::Scheduler::TimerId _timer = 0;
     bool _routed = false;
     bool _stopped = false;
 };

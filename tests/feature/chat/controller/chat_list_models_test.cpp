@@ -5,7 +5,7 @@
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/work_entries_model.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "session_harness.h"
+#include "../runtime/session_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

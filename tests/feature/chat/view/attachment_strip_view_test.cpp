@@ -168,7 +168,7 @@ protected:
     CannedNetworkFactory networks;
     QTemporaryDir dir;
     QStringList pictures;
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     chat::test::FakeAttachmentServices services{&clock};
     osvara::test::FakeChatController controller;
 };

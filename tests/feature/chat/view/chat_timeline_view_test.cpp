@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         osvara::test::QmlTest::SetUp();
-        clock = std::make_unique<chat::test::FakeChatScheduler>((kBase + 15) * 1000);
+        clock = std::make_unique<osvara::test::FakeScheduler>((kBase + 15) * 1000);
         profile->name = u"Dana  Reyes"_s;
         ChatPageServices services;
         services.scheduler = clock.get();
@@ -156,7 +156,7 @@ protected:
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
     }
 
-    std::unique_ptr<chat::test::FakeChatScheduler> clock;
+    std::unique_ptr<osvara::test::FakeScheduler> clock;
     std::shared_ptr<osvara::test::FakeProfileCredits> profile =
         std::make_shared<osvara::test::FakeProfileCredits>();
     osvara::test::FakeChatController controller;

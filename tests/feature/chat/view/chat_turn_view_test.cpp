@@ -60,7 +60,7 @@ protected:
         osvara::test::QmlTest::SetUp();
         // 47 ms past the second puts the clock's microseconds at 4 modulo 69: the verbs start at
         // "Brewing".
-        clock = std::make_unique<chat::test::FakeChatScheduler>((kBase + 15) * 1000 + 47);
+        clock = std::make_unique<osvara::test::FakeScheduler>((kBase + 15) * 1000 + 47);
         controller.page()->setServices(pageServices());
     }
     ChatPageServices pageServices()
@@ -147,7 +147,7 @@ protected:
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
     }
 
-    std::unique_ptr<chat::test::FakeChatScheduler> clock;
+    std::unique_ptr<osvara::test::FakeScheduler> clock;
     osvara::test::FakeChatController controller;
     QStringList viewed, copied, toasts;
 };

@@ -6,7 +6,7 @@
 #include "fake_product_education.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/composer_mini_app/agent_fixtures.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -168,7 +168,7 @@ protected:
     core::Promise<RestResult> options;
     QStringList sentStrengths;
     std::unique_ptr<ModelStrengthController> strength;
-    osvara::chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     osvara::test::FakeComposerChat chat;
     osvara::test::FakeComposerUploader uploads;
     osvara::test::FakeComposerClipboard clipboard;

@@ -5,7 +5,7 @@
 // of each for a person to look at.
 #include "fake_composer_ports.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/view/glowing_border.h"
@@ -118,7 +118,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    osvara::chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     osvara::test::FakeComposerChat chat;
     osvara::test::FakeComposerUploader uploads;
     osvara::test::FakeComposerClipboard clipboard;

@@ -5,8 +5,8 @@
 #include "core/socketio/client_socket_service.h"
 #include "dev_server_session.h"
 #include "dev_server_suite.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "fake_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
@@ -38,7 +38,7 @@ protected:
     // The route the splash picks one second after it starts.
     QString splashRoute()
     {
-        chat::test::FakeChatScheduler clock;
+        osvara::test::FakeScheduler clock;
         QString route;
         SplashScreenController::Services s;
         s.scheduler = &clock;
@@ -63,7 +63,7 @@ protected:
         return std::make_unique<OnboardingSetupController>(std::move(s));
     }
 
-    OnboardingFinishingController::Services finishingServices(chat::ChatScheduler *scheduler)
+    OnboardingFinishingController::Services finishingServices(core::Scheduler *scheduler)
     {
         return OnboardingFinishingController::overProfile(
             profile,
@@ -139,7 +139,7 @@ TEST_F(OnboardingDevServer, TheSetupLoadsSearchesAndFollowsTheProgressUntilTheFi
     ASSERT_TRUE(completed.hasValue() && completed.value() && completed.value()->isSuccess());
     EXPECT_FALSE(setup->state().submitting);
 
-    chat::QtChatScheduler clock;
+    core::QtScheduler clock;
     OnboardingFinishingController finishing(finishingServices(&clock));
     std::vector<bool> results;
     QObject::connect(&finishing, &OnboardingFinishingController::finished, &finishing,
@@ -177,7 +177,7 @@ TEST_F(OnboardingDevServer, APreparationThatNeedsHelpFinishesAfterCheckAgain)
     signIn(u"linus@example.com"_s);
     server->post(u"/__control/onboarding"_s, {{u"provisioning"_s, u"help"_s}});
     ASSERT_TRUE(await(profile->completeOnboarding(answers())).hasValue());
-    chat::QtChatScheduler clock;
+    core::QtScheduler clock;
     OnboardingFinishingController finishing(finishingServices(&clock));
     std::vector<bool> results;
     QObject::connect(&finishing, &OnboardingFinishingController::finished, &finishing,
@@ -195,7 +195,7 @@ TEST_F(OnboardingDevServer, AStatusHeldPastTwelveSecondsCountsAsAFailure)
 {
     signIn(u"barbara@example.com"_s);
     server->post(u"/__control/onboarding"_s, {{u"provisioning"_s, u"never"_s}, {u"holdStatusMs"_s, 20000}});
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     OnboardingFinishingController finishing(finishingServices(&clock));
     finishing.start();
     clock.advance(0);

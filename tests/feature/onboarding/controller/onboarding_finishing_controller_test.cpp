@@ -1,7 +1,7 @@
 // The finishing page's checks on a fake clock: polling 2 s then 5 s from each check's end, the
 // 12-second limit, no overlap, the pause in the background, the readiness that the refreshed
 // profile must confirm, and the retry.
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_recovery_status.h"
 #include "onboarding_test_kit.h"
@@ -32,7 +32,7 @@ const QJsonObject ready{{u"workspaceState"_s, u"ready"_s}, {u"canEnterChat"_s, t
 class Finishing : public ::testing::Test {
 protected:
     HeldProfile http;
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     std::vector<core::Promise<bool>> refreshes;
     int supportOpened = 0;
     std::vector<bool> results;

@@ -1,5 +1,5 @@
 // The splash's routing after its one-second wait, and the setup's analytics events.
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/onboarding/controller/onboarding_journey_tracker.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
 
@@ -29,7 +29,7 @@ core::CurrentUser user(const std::optional<QString> &id, bool completed)
 
 class SplashRouting : public ::testing::TestWithParam<SplashCase> {
 protected:
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     QStringList calls;
     std::function<void()> pendingFrame;
 

@@ -1,6 +1,6 @@
 // The splash page and the finishing page offscreen: what each shows on the fake clock, and
 // pictures of each state to look at.
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
 #include "qml_test.h"
@@ -24,7 +24,7 @@ QString picture(const QString &name)
 
 class SplashView : public test::QmlTest {
 protected:
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     QStringList routes;
     int ready = 0;
     std::unique_ptr<SplashScreenController> controller;
@@ -85,7 +85,7 @@ TEST_F(SplashView, TheMascotComesInFromAboveAndTheSecondStartsWithThePage)
 
 class FinishingView : public test::QmlTest {
 protected:
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     std::vector<core::Promise<profile::ProfileResult>> statuses;
     std::vector<core::Promise<profile::ProfileResult>> retries;
     std::unique_ptr<OnboardingFinishingController> controller;

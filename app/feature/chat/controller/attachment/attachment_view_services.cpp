@@ -4,7 +4,7 @@
 #include "feature/chat/controller/attachment/qt_media_player.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ AttachmentViewServices applicationServices()
     };
     s.playback = &MediaPlaybackCoordinator::instance();
     s.makePlayer = [] { return std::make_unique<QtMediaPlayer>(); };
-    static auto *scheduler = new QtChatScheduler(QCoreApplication::instance());
+    static auto *scheduler = new core::QtScheduler(QCoreApplication::instance());
     s.scheduler = scheduler;
     s.logFailure = [](const QString &line) {
         static const core::QentLogger log = core::QentLogger::load(u"MediaPlayback"_s);

@@ -2,6 +2,7 @@
 // AttachmentViewServices: what the attachment views reach of the application: private-address
 // resolution, the rule for local files, playback ownership, players, timers, and the one debug
 // line of a playback failure. Boot installs the real ones; view tests install fakes.
+#include "core/async/scheduler.h"
 #include "core/async/future.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 
 namespace osvara::chat {
 
-class ChatScheduler;
 class MediaPlaybackCoordinator;
 class MediaPlayerPort;
 
@@ -26,7 +26,7 @@ struct AttachmentViewServices {
     std::function<bool(const QString &path)> isAllowedLocalFile;
     MediaPlaybackCoordinator *playback = nullptr;
     std::function<std::unique_ptr<MediaPlayerPort>()> makePlayer;
-    ChatScheduler *scheduler = nullptr;
+    core::Scheduler *scheduler = nullptr;
     std::function<void(const QString &line)> logFailure;
     // Opening, saving and sharing; each completes when the shared coordinator is done with it.
     std::function<core::Future<core::Done>(QObject *context, const QString &locator,

@@ -247,7 +247,7 @@ void VideoAttachmentPlayerController::cancelHideTimer()
 {
     if (_hideTimer == 0)
         return;
-    if (ChatScheduler *scheduler = AttachmentViewServices::current().scheduler)
+    if (core::Scheduler *scheduler = AttachmentViewServices::current().scheduler)
         scheduler->cancel(_hideTimer);
     _hideTimer = 0;
 }
@@ -259,7 +259,7 @@ void VideoAttachmentPlayerController::revealControls()
     emit changed();
     if (keepControls())
         return;
-    ChatScheduler *scheduler = AttachmentViewServices::current().scheduler;
+    core::Scheduler *scheduler = AttachmentViewServices::current().scheduler;
     if (!scheduler)
         return;
     QPointer<VideoAttachmentPlayerController> self(this);

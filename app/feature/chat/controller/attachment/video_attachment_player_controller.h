@@ -5,7 +5,7 @@
 // after playing starts unless something keeps them: accessible navigation, scrubbing, keyboard
 // focus in the bar, buffering or a paused video.
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 
 #include <QObject>
 #include <QPointer>
@@ -91,7 +91,7 @@ private:
     bool _nativeRetryUsed = false;
     bool _started = false;
     quint64 _loadGeneration = 0;
-    ChatScheduler::TimerId _hideTimer = 0;
+    core::Scheduler::TimerId _hideTimer = 0;
     bool _controlsVisible = true;
     bool _scrubbing = false;
     bool _focusInControls = false;

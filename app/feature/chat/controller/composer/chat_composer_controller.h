@@ -5,7 +5,7 @@
 // workspace slots, and the composer's dictation; the view binds to its ComposerState and calls its
 // actions. Built by the chat controller over its ports; UI thread only.
 #include "core/platform/qent_haptics_feedback.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 #include "feature/chat/controller/composer/composer_attachment_model.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/composer/composer_state.h"
@@ -45,7 +45,7 @@ public:
         ComposerClipboard *clipboard = nullptr;
         WorkspaceSlots *workspace = nullptr;
         ScheduledReplyContextProvider *replyContext = nullptr;
-        ChatScheduler *scheduler = nullptr;
+        core::Scheduler *scheduler = nullptr;
         core::QentHapticsFeedback *haptics = nullptr;
         AudioRecorder *recorder = nullptr;
         MicrophonePermission *permission = nullptr;
@@ -194,7 +194,7 @@ private:
     int _selectionEnd = 0;
     bool _focused = false;
     bool _typing = false;
-    ChatScheduler::TimerId _typingTimer = 0;
+    core::Scheduler::TimerId _typingTimer = 0;
     bool _sending = false;
     bool _stopping = false;
     bool _dragging = false;

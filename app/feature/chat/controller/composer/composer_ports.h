@@ -3,7 +3,7 @@
 // controller provides the first two over itself and its upload service; tests give fakes.
 #include "core/async/future.h"
 #include "core/http/http_types.h"
-#include "feature/chat/controller/chat_message_coordinator.h"
+#include "feature/chat/runtime/chat_message_coordinator.h"
 #include "feature/chat/model/chat_upload_constraints_dto.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/composer/microphone_settings.h"
 
-#include "core/storage/qent_storage.h"
+#include "core/storage/key_value_access.h"
 #include "core/toast/qent_toast.h"
 
 #include <QProcess>
@@ -17,15 +17,12 @@ constexpr auto commandKey = "dictation/soundSettingsCommand";
 
 bool dictationPrivacyNoticeSeen()
 {
-    core::QentStorage &storage = core::QentStorage::instance();
-    return storage.isInitialized() && storage.read(QString::fromLatin1(noticeKey)) == u"true"_s;
+    return core::KeyValueAccess::app().read(QString::fromLatin1(noticeKey)) == u"true"_s;
 }
 
 void markDictationPrivacyNoticeSeen()
 {
-    core::QentStorage &storage = core::QentStorage::instance();
-    if (storage.isInitialized())
-        storage.store(QString::fromLatin1(noticeKey), u"true"_s);
+    core::KeyValueAccess::app().write(QString::fromLatin1(noticeKey), u"true"_s);
 }
 
 void openDesktopMicrophoneSettings()

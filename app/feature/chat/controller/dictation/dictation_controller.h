@@ -4,7 +4,7 @@
 // endpoint and hands back the transcript, or ends in an error state that says what may be done.
 // A generation counter drops replies that arrive after a cancel or a new start. UI thread only.
 #include "core/async/future.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 #include "feature/chat/controller/dictation/audio_recorder.h"
 #include "feature/chat/controller/dictation/dictation_state.h"
 #include "feature/chat/model/network/message_network_service.h"
@@ -25,7 +25,7 @@ public:
         AudioRecorder *recorder = nullptr;           // outlives the controller
         MicrophonePermission *permission = nullptr;  // outlives the controller
         Transcribe transcribe;                       // MessageNetworkService::transcribeAudio
-        ChatScheduler *scheduler = nullptr;          // the clock and its timers; outlives the controller
+        core::Scheduler *scheduler = nullptr;          // the clock and its timers; outlives the controller
         std::function<QString()> temporaryDirectory; // the system's unless a test gives its own
         std::function<QString()> newUuid;            // a random version-4 UUID without braces
     };
@@ -65,7 +65,7 @@ private:
 
     Services _services;
     DictationState _state;
-    ChatScheduler::TimerId _clock = 0;
+    core::Scheduler::TimerId _clock = 0;
     qint64 _startedAtMs = 0;
     QString _audioPath;
     std::optional<QString> _clientRequestId;

@@ -92,7 +92,7 @@ private:
     std::shared_ptr<InteractiveSurfaceSession> _session;
     InteractiveInputServices _services;
     QHash<QString, QString> _texts; // the control text of every text and number field
-    ChatScheduler::TimerId _advanceTimer = 0;
+    core::Scheduler::TimerId _advanceTimer = 0;
     int _currentIndex = 0;
     int _stepDirection = 1;
     AskCardState _state;

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-ApprovalBannerModel::ApprovalBannerModel(ChatScheduler &clock, Actions actions, QObject *parent)
+ApprovalBannerModel::ApprovalBannerModel(core::Scheduler &clock, Actions actions, QObject *parent)
     : KeyedRowsModel(parent), _clock(clock), _actions(std::move(actions))
 {}
 

@@ -4,9 +4,9 @@
 // every second) and, once expired, shows "Approval expired" and is dismissed 1,200 ms later. A
 // banner whose approval changes its expired flag starts over. UI thread only.
 #include "core/async/future.h"
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 #include "feature/chat/controller/keyed_rows_model.h"
-#include "feature/chat/controller/pending_approval.h"
+#include "feature/chat/runtime/pending_approval.h"
 
 #include <QHash>
 #include <QtQml/qqmlregistration.h>
@@ -40,7 +40,7 @@ public:
         bool operator==(const Row &) const = default;
     };
 
-    ApprovalBannerModel(ChatScheduler &clock, Actions actions, QObject *parent = nullptr);
+    ApprovalBannerModel(core::Scheduler &clock, Actions actions, QObject *parent = nullptr);
     ~ApprovalBannerModel() override;
 
     int count() const override { return int(_rows.size()); }
@@ -62,19 +62,19 @@ private:
         PendingApproval approval;
         bool expired = false;
         bool dismissalScheduled = false;
-        ChatScheduler::TimerId dismissal = 0;
+        core::Scheduler::TimerId dismissal = 0;
     };
 
     void refresh();
     void tick();
     void resolve(const QString &approvalId, const QString &decision);
 
-    ChatScheduler &_clock;
+    core::Scheduler &_clock;
     Actions _actions;
     QList<QString> _order;
     QHash<QString, Banner> _banners;
     QList<Row> _rows;
-    ChatScheduler::TimerId _ticker = 0;
+    core::Scheduler::TimerId _ticker = 0;
 };
 
 } // namespace osvara::chat

@@ -14,7 +14,7 @@ constexpr int dwellMs = 300;
 
 } // namespace
 
-ChatMessageList::ChatMessageList(ChatScheduler &scheduler, QObject *parent)
+ChatMessageList::ChatMessageList(core::Scheduler &scheduler, QObject *parent)
     : QObject(parent), _scheduler(scheduler)
 {
     scheduleFollow(false);
@@ -29,7 +29,7 @@ ChatMessageList::~ChatMessageList()
 void ChatMessageList::dispose()
 {
     ++_generation;
-    for (ChatScheduler::TimerId *timer :
+    for (core::Scheduler::TimerId *timer :
          {&_spinnerTimer, &_spinnerHoldTimer, &_followTimer, &_prefetchTimer, &_markerTimer}) {
         if (*timer)
             _scheduler.cancel(*timer);
@@ -242,7 +242,7 @@ void ChatMessageList::answerVisibility(const QString &conversationId, const QStr
     const bool enough = visible >= threshold;
     _visibleEnough.insert(id, enough);
     if (!enough) {
-        if (const ChatScheduler::TimerId timer = _dwellTimers.take(id))
+        if (const core::Scheduler::TimerId timer = _dwellTimers.take(id))
             _scheduler.cancel(timer);
         return;
     }
@@ -257,7 +257,7 @@ void ChatMessageList::answerVisibility(const QString &conversationId, const QStr
 
 void ChatMessageList::clearSeenTracking()
 {
-    for (ChatScheduler::TimerId timer : std::as_const(_dwellTimers))
+    for (core::Scheduler::TimerId timer : std::as_const(_dwellTimers))
         _scheduler.cancel(timer);
     _dwellTimers.clear();
     _visibleEnough.clear();

@@ -6,11 +6,11 @@
 // until the user is more than 480 px from the top; and reports final answers seen after 300 ms in
 // view, and those announced by the jump button, to the notifications. The view reports its scroll
 // metrics and what it shows; the list asks it to follow through followRequested. Timers run on the
-// given ChatScheduler. UI thread only.
+// given core::Scheduler. UI thread only.
 #include "core/async/future.h"
 #include "feature/chat/controller/chat_render_item_model.h"
-#include "feature/chat/controller/chat_scheduler.h"
-#include "feature/chat/controller/older_history_load_result.h"
+#include "core/async/scheduler.h"
+#include "feature/chat/runtime/older_history_load_result.h"
 #include "feature/chat/controller/page/chat_surface_reports.h"
 
 #include <QHash>
@@ -41,7 +41,7 @@ public:
         std::function<bool()> loadingMessages; // the open conversation's first page is loading
     };
 
-    ChatMessageList(ChatScheduler &scheduler, QObject *parent = nullptr);
+    ChatMessageList(core::Scheduler &scheduler, QObject *parent = nullptr);
     ~ChatMessageList() override;
 
     void setHistory(History history) { _history = std::move(history); }
@@ -96,7 +96,7 @@ private:
     void resetForConversation();
     void setFlags(bool following, bool jump);
 
-    ChatScheduler &_scheduler;
+    core::Scheduler &_scheduler;
     History _history;
     ChatSurfaceReports _reports;
     QString _conversationId;
@@ -116,13 +116,13 @@ private:
     qreal _fromTop = 0;
     std::optional<qreal> _fromEnd; // none until the view reports a position
     qint64 _spinnerShownAt = 0;
-    ChatScheduler::TimerId _spinnerTimer = 0;
-    ChatScheduler::TimerId _spinnerHoldTimer = 0;
-    ChatScheduler::TimerId _followTimer = 0;
-    ChatScheduler::TimerId _prefetchTimer = 0;
-    ChatScheduler::TimerId _markerTimer = 0;
+    core::Scheduler::TimerId _spinnerTimer = 0;
+    core::Scheduler::TimerId _spinnerHoldTimer = 0;
+    core::Scheduler::TimerId _followTimer = 0;
+    core::Scheduler::TimerId _prefetchTimer = 0;
+    core::Scheduler::TimerId _markerTimer = 0;
     int _generation = 0; // a load for an older conversation or a disposed list is dropped
-    QHash<QString, ChatScheduler::TimerId> _dwellTimers;
+    QHash<QString, core::Scheduler::TimerId> _dwellTimers;
     QHash<QString, bool> _visibleEnough;
     QSet<QString> _markerReported;
 };

@@ -6,7 +6,7 @@
 // the page as a chat surface, ticks the running work summary's clock, and after a turn asks for a
 // rating of the agent just used. Every step that waits gives up once the page has closed or been
 // deactivated. It owns the message list's rules. UI thread only.
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/page/approval_banner_model.h"
 #include "feature/chat/controller/page/chat_message_list.h"
@@ -14,7 +14,7 @@
 #include "feature/chat/controller/page/message_actions_controller.h"
 #include "feature/chat/controller/page/scheduled_result_actions.h"
 #include "feature/chat/controller/page/typing_indicator_controller.h"
-#include "feature/chat/controller/qt_chat_scheduler.h"
+#include "core/async/qt_scheduler.h"
 
 #include <QObject>
 #include <QVariant>
@@ -108,11 +108,11 @@ signals:
 
 private:
     // Forwards to the scheduler of the services, or to the system clock.
-    class Clock final : public ChatScheduler {
+    class Clock final : public core::Scheduler {
     public:
-        ChatScheduler *target = nullptr;
-        QtChatScheduler system;
-        ChatScheduler &use() const { return target ? *target : const_cast<QtChatScheduler &>(system); }
+        core::Scheduler *target = nullptr;
+        core::QtScheduler system;
+        core::Scheduler &use() const { return target ? *target : const_cast<core::QtScheduler &>(system); }
         qint64 nowMilliseconds() const override { return use().nowMilliseconds(); }
         qint64 nowMicroseconds() const override { return use().nowMicroseconds(); }
         TimerId start(int delayMs, std::function<void()> fire) override
@@ -163,10 +163,10 @@ private:
     std::optional<QString> _pendingId; // normalised, until the state shows it
     QString _currentId;
     int _creditTicks = 0;
-    ChatScheduler::TimerId _creditTimer = 0;
+    core::Scheduler::TimerId _creditTimer = 0;
     int _lastRevision = 0;
     qint64 _summaryClock = 0;
-    ChatScheduler::TimerId _summaryTimer = 0;
+    core::Scheduler::TimerId _summaryTimer = 0;
     QString _ratingPackId;
     QMetaObject::Connection _profileConnection;
 };

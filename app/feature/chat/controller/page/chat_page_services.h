@@ -1,6 +1,7 @@
 #pragma once
 // ChatPageServices: what the chat page runs on besides the chat controller. Absent parts are the
 // quiet forms: the system clock, no profile, lessons off, no rating prompt, no reports.
+#include "core/async/scheduler.h"
 #include "feature/chat/controller/page/agent_rating_prompt.h"
 #include "feature/chat/controller/page/chat_journey_lessons.h"
 #include "feature/chat/controller/page/chat_profile_credits.h"
@@ -14,12 +15,11 @@
 
 namespace osvara::chat {
 
-class ChatScheduler;
 class ScheduledReplyContextProvider;
 class WorkspaceSlots;
 
 struct ChatPageServices {
-    ChatScheduler *scheduler = nullptr; // outlives the page; null: the system clock
+    core::Scheduler *scheduler = nullptr; // outlives the page; null: the system clock
     std::shared_ptr<ChatProfileCredits> profile;
     std::shared_ptr<ChatJourneyLessons> lessons;
     std::shared_ptr<AgentRatingPrompt> rating;

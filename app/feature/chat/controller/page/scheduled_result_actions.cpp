@@ -19,7 +19,7 @@ ScheduledReplyContext replyContextOf(const ScheduledResultData &d)
 
 } // namespace
 
-ScheduledResultActions::ScheduledResultActions(ChatScheduler &clock, Ports ports, QObject *parent)
+ScheduledResultActions::ScheduledResultActions(core::Scheduler &clock, Ports ports, QObject *parent)
     : QObject(parent), _clock(clock), _ports(std::move(ports))
 {}
 
@@ -65,7 +65,7 @@ void ScheduledResultActions::openReport(const QString &messageId)
     const auto result = message ? parseScheduledResultMessage(message->content.text.trimmed()) : std::nullopt;
     if (!result)
         return;
-    _run = result->toRun(_clock.now());
+    _run = result->toRun(ChatDateTime::fromClock(_clock));
     if (!_run->runId.trimmed().isEmpty() && _ports.markRunViewed)
         _ports.markRunViewed(_run->runId.trimmed());
     emit reportChanged();

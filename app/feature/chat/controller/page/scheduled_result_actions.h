@@ -3,8 +3,8 @@
 // timeline: opens a result's run report (marking the run viewed on the server, without waiting),
 // answers a run that waits for input by setting the reply context, and restores that context
 // when exactly one such run of the conversation is still unanswered. UI thread only.
-#include "feature/chat/controller/chat_scheduler.h"
-#include "feature/chat/controller/shared_rows.h"
+#include "core/async/scheduler.h"
+#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/scheduled_task_run.h"
 
@@ -35,7 +35,7 @@ public:
         std::function<void(const QString &runId)> markRunViewed;
     };
 
-    ScheduledResultActions(ChatScheduler &clock, Ports ports, QObject *parent = nullptr);
+    ScheduledResultActions(core::Scheduler &clock, Ports ports, QObject *parent = nullptr);
 
     void setReplyContext(ScheduledReplyContextProvider *provider) { _replyContext = provider; }
 
@@ -63,7 +63,7 @@ signals:
 private:
     std::optional<ChatMessage> messageById(const QString &messageId) const;
 
-    ChatScheduler &_clock;
+    core::Scheduler &_clock;
     Ports _ports;
     ScheduledReplyContextProvider *_replyContext = nullptr;
     std::optional<ScheduledTaskRun> _run;

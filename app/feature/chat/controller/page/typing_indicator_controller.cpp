@@ -4,7 +4,7 @@
 
 namespace osvara::chat {
 
-TypingIndicatorController::TypingIndicatorController(ChatScheduler &clock, QObject *parent)
+TypingIndicatorController::TypingIndicatorController(core::Scheduler &clock, QObject *parent)
     : QObject(parent), _clock(clock)
 {}
 

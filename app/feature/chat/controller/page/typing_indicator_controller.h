@@ -2,7 +2,7 @@
 // TypingIndicatorController: the working indicator above the composer. It shows while the turn
 // runs; each showing starts at a verb taken from the clock and moves to the next verb every 4 s;
 // a new activity label changes the hint at once and keeps the verb. UI thread only.
-#include "feature/chat/controller/chat_scheduler.h"
+#include "core/async/scheduler.h"
 
 #include <QObject>
 #include <QStringList>
@@ -19,7 +19,7 @@ class TypingIndicatorController : public QObject {
 public:
     static constexpr int verbTickMs = 4'000;
 
-    explicit TypingIndicatorController(ChatScheduler &clock, QObject *parent = nullptr);
+    explicit TypingIndicatorController(core::Scheduler &clock, QObject *parent = nullptr);
     ~TypingIndicatorController() override;
 
     bool shown() const { return _shown; }
@@ -39,13 +39,13 @@ signals:
 private:
     void tick();
 
-    ChatScheduler &_clock;
+    core::Scheduler &_clock;
     bool _shown = false;
     QString _hint;
     QStringList _verbs;
     qsizetype _index = 0;
     QString _label;
-    ChatScheduler::TimerId _timer = 0;
+    core::Scheduler::TimerId _timer = 0;
 };
 
 } // namespace osvara::chat

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/timeline/chat_render_item.h"
 
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 using namespace Qt::StringLiterals;
 

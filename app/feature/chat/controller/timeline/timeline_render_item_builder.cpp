@@ -1,7 +1,7 @@
 #include "feature/chat/controller/timeline/timeline_render_item_builder.h"
 
 #include "feature/chat/controller/timeline/timeline_render_items.h"
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 namespace osvara::chat {
 

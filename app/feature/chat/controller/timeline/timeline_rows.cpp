@@ -1,7 +1,7 @@
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
-#include "feature/chat/controller/chat_state.h"
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/chat_state.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // The texts and icons of the work summary: header clocks and durations, tool duration labels,
 // the one-line texts of tool steps and the titles and icons of finished tool sections.
-#include "feature/chat/controller/activity_icon.h"
+#include "feature/chat/runtime/activity_icon.h"
 #include "feature/chat/model/chat_message.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "fake_media.h"
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 using namespace osvara;
 using namespace osvara::chat;
 using osvara::chat::test::FakeAttachmentServices;
-using osvara::chat::test::FakeChatScheduler;
+using osvara::test::FakeScheduler;
 
 namespace {
 
@@ -342,7 +342,7 @@ ChatAttachmentPayloadDto readyVideo()
 
 TEST(VideoPlayer, OneSilentReloadAfterAPlayerErrorThenRetryVideo)
 {
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     services.answers = {u"https://storage.test/v-1"_s, u"https://storage.test/v-2"_s};
     VideoAttachmentPlayerController player;
@@ -367,7 +367,7 @@ TEST(VideoPlayer, OneSilentReloadAfterAPlayerErrorThenRetryVideo)
 
 TEST(VideoPlayer, ControlsHideAfterThreeSecondsUnlessKept)
 {
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     VideoAttachmentPlayerController player;
     player.setEntry(entryOf(u"https://x/clip.mp4"_s));
@@ -394,7 +394,7 @@ TEST(VideoPlayer, ControlsHideAfterThreeSecondsUnlessKept)
 
 TEST(VideoPlayer, SeekingPastTheEndOfAFinishedVideoDoesNothingAndPlayRestarts)
 {
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     VideoAttachmentPlayerController player;
     player.setEntry(entryOf(u"https://x/clip.mp4"_s));
@@ -413,7 +413,7 @@ TEST(VideoPlayer, SeekingPastTheEndOfAFinishedVideoDoesNothingAndPlayRestarts)
 
 TEST(VideoPlayer, DisposedWhileResolvingLeavesNoPlayer)
 {
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     services.holdResolves = true;
     {
@@ -428,7 +428,7 @@ TEST(VideoPlayer, DisposedWhileResolvingLeavesNoPlayer)
 
 TEST(VideoPlayer, AnUnplayableVideoShowsTheRetryView)
 {
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeAttachmentServices services(&clock);
     auto item = readyVideo();
     item.processingStatus = u"pending"_s;

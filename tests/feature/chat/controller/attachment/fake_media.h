@@ -96,7 +96,7 @@ public:
 
 // Installs services over fakes for the life of the fixture.
 struct FakeAttachmentServices {
-    explicit FakeAttachmentServices(ChatScheduler *scheduler = nullptr)
+    explicit FakeAttachmentServices(core::Scheduler *scheduler = nullptr)
     {
         AttachmentViewServices s;
         s.resolve = [this](const QString &locator, bool force) {

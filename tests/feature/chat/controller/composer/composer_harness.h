@@ -3,7 +3,7 @@
 // haptics, the workspace slots, the reply context and a clock that moves when the test says so.
 #include "fake_composer_ports.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "wait.h"
@@ -99,7 +99,7 @@ protected:
     };
 
     QTemporaryDir dir;
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     osvara::test::FakeComposerChat chat;
     osvara::test::FakeComposerUploader uploads;
     osvara::test::FakeComposerClipboard clipboard;

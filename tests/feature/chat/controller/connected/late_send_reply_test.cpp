@@ -2,7 +2,7 @@
 // the turn under its own conversation id before it answers the send. Nothing seen under that id is
 // lost when the local id is moved onto it, and a finished turn stays finished.
 #include "connected_controller_fixture.h"
-#include "feature/chat/controller/timeline_cursor.h"
+#include "feature/chat/runtime/timeline_cursor.h"
 #include "wait.h"
 
 #include <QJsonArray>

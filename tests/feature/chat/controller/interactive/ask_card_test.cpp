@@ -1,7 +1,7 @@
 // The ask card on a fake clock: its first step, moving and the automatic advance, validation on
 // Continue, sending and declining, a failed send, and the uploads of attachment fields.
 #include "fake_composer_ports.h"
-#include "feature/chat/controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/interactive_input/ask_card_controller.h"
 #include "interactive_requests.h"
 
@@ -35,7 +35,7 @@ protected:
     }
     JsonObject values() const { return session->currentValues(); }
 
-    FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     FakeComposerChat chat;
     FakeComposerUploader uploads;
     RecordingHaptics haptics;

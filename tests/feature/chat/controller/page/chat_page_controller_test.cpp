@@ -1,8 +1,8 @@
 // The chat page's behaviour on a fake clock: its start-up order, the credit ticks, the surface
 // reports, the work summary's clock and the rating prompt after a turn; and the message list's
 // rules: the older-history spinner and retry, following the newest row, seen and marker reports.
-#include "../fake_chat_scheduler.h"
-#include "../row_builder.h"
+#include "fake_scheduler.h"
+#include "../../runtime/row_builder.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -80,7 +80,7 @@ protected:
         settle();
     }
 
-    chat::test::FakeChatScheduler clock;
+    osvara::test::FakeScheduler clock;
     osvara::test::FakeChatController chat;
     std::shared_ptr<osvara::test::FakeProfileCredits> profile =
         std::make_shared<osvara::test::FakeProfileCredits>();

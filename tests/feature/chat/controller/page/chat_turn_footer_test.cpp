@@ -1,8 +1,8 @@
 // The chat page's footer and actions on a fake clock: the working indicator's verbs and hints, the
 // approval banners' countdown, expiry and dismissal, the scheduled results' report, reply and
 // restore, and the actions on a user's message (copy, select, a single delete).
-#include "../fake_chat_scheduler.h"
-#include "../row_builder.h"
+#include "fake_scheduler.h"
+#include "../../runtime/row_builder.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
@@ -82,7 +82,7 @@ protected:
         return Row(id).conversation(u"c1"_s).time(1).text(u"Run done\n"_s + marker + json).m;
     }
 
-    chat::test::FakeChatScheduler clock{kStartMs};
+    osvara::test::FakeScheduler clock{kStartMs};
     osvara::test::FakeChatController chat;
     ScheduledReplyContextProvider replyContext;
     std::shared_ptr<osvara::test::RecordingScheduledRuns> runs =
@@ -249,7 +249,7 @@ TEST_F(ChatTurnFooterTest, ReadReportMarksTheRunViewedAndShowsTheRun)
     results.closeReport();
     results.openReport(u"s2"_s); // no run id: nothing to mark
     EXPECT_EQ(viewed.size(), 1);
-    EXPECT_EQ(results.run()->scheduledFor, clock.now()); // no "finishedAt": the moment of the tap
+    EXPECT_EQ(results.run()->scheduledFor, ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
     results.openReport(u"unknown"_s);
     EXPECT_EQ(results.reportTitle(), u"Scheduled task"_s);
 }

@@ -1,9 +1,9 @@
 // The timeline's items across states against the full recomputation over random histories (older
 // pages, new rows, streamed revisions of activity rows that sort anywhere, epochs across turns,
 // the turn flag), and the list model fed by them: its ids and the rows a streamed revision touches.
-#include "../row_builder.h"
+#include "../../runtime/row_builder.h"
 #include "feature/chat/controller/chat_render_item_model.h"
-#include "feature/chat/controller/chat_state.h"
+#include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"

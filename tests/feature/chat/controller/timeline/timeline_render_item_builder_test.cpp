@@ -1,6 +1,6 @@
 // The incremental builder against the full walk over random histories, and the list edits that
 // turn one item list into another.
-#include "../row_builder.h"
+#include "../../runtime/row_builder.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_render_item_builder.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"

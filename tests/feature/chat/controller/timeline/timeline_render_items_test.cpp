@@ -1,8 +1,8 @@
 // Rows to render items: the grouping of each assistant turn, its final answer, turn keys, keys and
 // anchor matching.
-#include "../row_builder.h"
+#include "../../runtime/row_builder.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <gtest/gtest.h>
 

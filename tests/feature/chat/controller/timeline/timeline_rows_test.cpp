@@ -1,7 +1,7 @@
 // Which rows the timeline shows, their order, and the empty conversation's greeting.
-#include "../row_builder.h"
-#include "feature/chat/controller/chat_state.h"
-#include "feature/chat/controller/timeline/timeline_row_rules.h"
+#include "../../runtime/row_builder.h"
+#include "feature/chat/runtime/chat_state.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The work summary's clocks, durations, tool labels, step texts, section titles and icons, and
 // the assistant bubble's derived texts.
-#include "../row_builder.h"
+#include "../../runtime/row_builder.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 
