@@ -15,7 +15,7 @@ using namespace osvara::chat;
 
 namespace {
 
-class BenchClock final : public core::Scheduler {
+class BenchClock final : public osvara::core::Scheduler {
 public:
     qint64 nowMilliseconds() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 nowMicroseconds() const override { return nowMilliseconds() * 1000; }

@@ -33,7 +33,7 @@ protected:
     {
         if (!_manager)
             _manager = std::make_unique<ChatCursorAckManager>([this] { return connected; }, gateway.request(),
-                                                              scheduler, core::KeyValueAccess::app());
+                                                              scheduler, osvara::core::KeyValueAccess::app());
         return *_manager;
     }
 
@@ -140,7 +140,7 @@ TEST_F(CursorAckManagerTest, PersistsAfterQuietAndRestoresOnLoad)
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(*stored(), QStringLiteral(R"({"c":"2026-01-01T00:00:00.000Z|a"})"));
 
-    ChatCursorAckManager other([] { return true; }, gateway.request(), scheduler, core::KeyValueAccess::app());
+    ChatCursorAckManager other([] { return true; }, gateway.request(), scheduler, osvara::core::KeyValueAccess::app());
     other.loadPersistedCursors();
     EXPECT_EQ(other.getLatestSyncCursor(QStringLiteral("c")), QStringLiteral("2026-01-01T00:00:00.000Z|a"));
 }

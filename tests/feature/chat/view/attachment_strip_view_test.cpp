@@ -4,7 +4,7 @@
 // preview over private images with its selection. Each case loads without QML warnings and saves
 // a picture.
 #include "../controller/attachment/fake_media.h"
-#include "../controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "canned_image_network.h"
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"

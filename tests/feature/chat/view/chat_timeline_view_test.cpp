@@ -2,7 +2,7 @@
 // states, a finished and a running turn under their work summaries, a context summary with "Show
 // more", the jump button, a scheduled task's conversation, and a thinking row opened. Each case
 // loads without QML warnings and saves a picture.
-#include "../controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "feature/chat/view/message_markdown_controller.h"

@@ -3,7 +3,7 @@
 // unreadable), the user's bubbles (folded text, a mention, failure notes, "Not sent") and the
 // message actions with their delete confirmation. Each case loads without QML warnings and saves
 // a picture.
-#include "../controller/fake_chat_scheduler.h"
+#include "fake_scheduler.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
