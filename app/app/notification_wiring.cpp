@@ -1,5 +1,6 @@
 #include "app/notification_wiring.h"
 
+#include "core/async/qt_scheduler.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
 #include "core/http/http_client.h"
@@ -15,7 +16,6 @@
 #include "feature/notifications/notification_rules.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
-#include "feature/notifications/qt_notification_scheduler.h"
 #include "feature/notifications/system_notification_center.h"
 #include "feature/notifications/toast_notification_banners.h"
 
@@ -54,12 +54,14 @@ void registerNotifications(ServiceLocator &l, std::shared_ptr<QentDeviceInfo> de
 {
     // This desktop has no push messaging service.
     l.registerSingleton<PushMessagingService>(std::make_shared<UnconfiguredPushMessagingService>());
-    l.registerSingleton(std::make_shared<QtNotificationScheduler>());
+    // The application's clock and timers, unless whoever was wired first registered them.
+    if (!l.isRegistered<Scheduler>())
+        l.registerSingleton<Scheduler>(std::make_shared<QtScheduler>());
     l.registerLazySingleton<NotificationApiService>([deviceInfo] {
         NotificationApiService::Services s;
         s.http = locator().getShared<HttpClient>();
         s.push = &locator().get<PushMessagingService>();
-        s.scheduler = &locator().get<QtNotificationScheduler>();
+        s.scheduler = &locator().get<Scheduler>();
         s.appVersion = deviceInfo->appVersion();
         s.deviceId = [deviceInfo]() -> std::optional<QString> {
             const auto &info = deviceInfo->information;
@@ -78,7 +80,7 @@ void registerNotifications(ServiceLocator &l, std::shared_ptr<QentDeviceInfo> de
         auto *channels =
             locator().isRegistered<PlatformChannels>() ? &locator().get<PlatformChannels>() : nullptr;
         NotificationCoordinator::Dependencies d = NotificationCoordinator::forApplication(channels);
-        d.scheduler = &locator().get<QtNotificationScheduler>();
+        d.scheduler = &locator().get<Scheduler>();
         d.api = &locator().get<NotificationApiService>();
         d.push = &locator().get<PushMessagingService>();
         d.socket = &locator().get<ClientSocketNotificationSocket>();

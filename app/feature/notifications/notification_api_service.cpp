@@ -1,10 +1,10 @@
 #include "feature/notifications/notification_api_service.h"
 
+#include "core/async/scheduler.h"
 #include "core/http/http_client.h"
 #include "core/network/path_segment.h"
 #include "feature/notifications/notification_keys.h"
 #include "feature/notifications/notification_rules.h"
-#include "feature/notifications/notification_scheduler.h"
 #include "feature/notifications/push_messaging_service.h"
 
 #include <QJsonObject>

@@ -18,11 +18,11 @@
 
 namespace osvara::core {
 class HttpClient;
-}
+class Scheduler;
+} // namespace osvara::core
 
 namespace osvara::notifications {
 
-class NotificationScheduler;
 class PushMessagingService;
 
 class NotificationApiService : public QObject {
@@ -33,7 +33,7 @@ public:
     struct Services {
         std::shared_ptr<core::HttpClient> http;
         PushMessagingService *push = nullptr;
-        NotificationScheduler *scheduler = nullptr;
+        core::Scheduler *scheduler = nullptr; // the waits between the platform token's tries; none: no wait
         // The installation id's store; the application settings unless a test gives one.
         std::function<core::Expected<QString, QString>()> readInstallationId;
         std::optional<QString> appVersion;

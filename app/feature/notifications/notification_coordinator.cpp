@@ -1,19 +1,16 @@
 #include "feature/notifications/notification_coordinator.h"
 
+#include "core/async/scheduler.h"
 #include "core/logging/qent_logger.h"
 #include "core/service/qentAuth/qent_auth.h"
-#include "core/storage/qent_storage.h"
 #include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_keys.h"
 #include "feature/notifications/notification_rules.h"
-#include "feature/notifications/notification_scheduler.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
 #include "feature/notifications/system_notification_center.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -76,6 +73,24 @@ QString lifecycleName(NotificationLifecycle state)
     }
     return u"background"_s;
 }
+
+// A realtime banner's open: the conversation in the chat.
+NotificationOpenRequest chatOpen(const QString &type, const QString &conversationId)
+{
+    NotificationOpenRequest request;
+    request.type = type;
+    request.route = u"/ChatPage"_s;
+    request.conversationId = conversationId;
+    return request;
+}
+
+// The dependencies with the application's storage when none is given.
+NotificationCoordinator::Dependencies withStorage(NotificationCoordinator::Dependencies d)
+{
+    if (!d.storage.read && !d.storage.write)
+        d.storage = core::KeyValueAccess::app();
+    return d;
+}
 } // namespace
 
 NotificationLifecycle lifecycleFromApplicationState(Qt::ApplicationState state)
@@ -97,6 +112,7 @@ NotificationCoordinator::forApplication(core::PlatformChannels *channels)
 {
     Dependencies d;
     d.channels = channels;
+    d.storage = core::KeyValueAccess::app();
     d.currentUserId = []() -> std::optional<QString> {
         const auto user = session::QentAuth::currentUserJson();
         if (!user)
@@ -108,7 +124,8 @@ NotificationCoordinator::forApplication(core::PlatformChannels *channels)
 }
 
 NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
-    : QObject(parent), _deps(std::move(dependencies)), _notificationCenter(_deps.channels)
+    : QObject(parent), _deps(withStorage(std::move(dependencies))), _notificationCenter(_deps.channels),
+      _ledger(_deps.storage, [this] { return now(); })
 {
     if (_deps.systemCenter) {
         QPointer<NotificationCoordinator> self(this);
@@ -117,9 +134,8 @@ NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObj
                 return;
             if (self->_deps.navigator.raiseWindow)
                 self->_deps.navigator.raiseWindow();
-            const QVariantMap request = self->_deliveredOpens.take(key);
-            if (!request.isEmpty())
-                (void)self->open(request);
+            if (const auto request = self->_opens.takeDelivered(key))
+                (void)self->open(*request);
         });
     }
 }
@@ -136,12 +152,12 @@ NotificationCoordinator::~NotificationCoordinator()
     }
 }
 
-// ---- clock, user and stores ----
+// ---- clock and user ----
 
 qint64 NotificationCoordinator::now() const
 {
     if (_deps.scheduler)
-        return _deps.scheduler->nowMs();
+        return _deps.scheduler->nowMilliseconds();
     return _deps.nowMs ? _deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
@@ -151,74 +167,9 @@ std::optional<QString> NotificationCoordinator::userId() const
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
-QString NotificationCoordinator::userScopedKey(const QString &prefix) const
-{
-    return prefix + u'.' + userId().value_or(keys::anonymousUser);
-}
-
 QString NotificationCoordinator::tombstoneStorageKey() const
 {
-    return userScopedKey(keys::cleanupTombstonesPrefix);
-}
-
-QStringList NotificationCoordinator::readList(const QString &key) const
-{
-    // Read leniently: anything but a JSON array reads as empty; elements become strings.
-    QStringList out;
-    const std::optional<QString> stored = core::QentStorage::instance().readIfOpen(key);
-    if (!stored)
-        return out;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-    if (!doc.isArray())
-        return out;
-    for (const QJsonValue &v : doc.array()) {
-        if (v.isString())
-            out << v.toString();
-        else if (v.isDouble())
-            out << QString::number(v.toDouble(), 'g', 17);
-        else if (v.isBool())
-            out << (v.toBool() ? u"true"_s : u"false"_s);
-    }
-    return out;
-}
-
-void NotificationCoordinator::storeList(const QString &key, const QStringList &list) const
-{
-    core::QentStorage::instance().storeIfOpen(
-        key,
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact)));
-}
-
-QHash<QString, qint64> NotificationCoordinator::readMap(const QString &key) const
-{
-    // Read leniently: anything that is not a JSON object reads as empty, a value that is no
-    // integer as 0.
-    QHash<QString, qint64> out;
-    const std::optional<QString> stored = core::QentStorage::instance().readIfOpen(key);
-    if (!stored)
-        return out;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-    if (!doc.isObject())
-        return out;
-    const QJsonObject map = doc.object();
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        qint64 value = 0;
-        if (it.value().isDouble())
-            value = qint64(it.value().toDouble());
-        else if (it.value().isString())
-            value = it.value().toString().trimmed().toLongLong();
-        out.insert(it.key(), value);
-    }
-    return out;
-}
-
-void NotificationCoordinator::storeMap(const QString &key, const QHash<QString, qint64> &map) const
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), double(it.value()));
-    core::QentStorage::instance().storeIfOpen(
-        key, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    return _ledger.tombstoneStorageKey(userId());
 }
 
 void NotificationCoordinator::startTimer(int delayMs, std::function<void()> fire)
@@ -320,9 +271,7 @@ void NotificationCoordinator::didReplace(const core::RouteSettings &route)
 
 bool NotificationCoordinator::isDeliveryEnabled() const
 {
-    const auto stored = core::QentStorage::instance().readIfOpen(keys::deliveryDisabledPrefix +
-                                                                 userId().value_or(keys::anonymousUser));
-    return stored.value_or(QString()) != u"true"_s;
+    return !_ledger.isDeliveryDisabled(userId());
 }
 
 Future<PushRegistrationStatus> NotificationCoordinator::syncRegistration(bool waitForAppleToken)
@@ -366,8 +315,7 @@ Future<PushRegistrationStatus> NotificationCoordinator::setDeliveryEnabled(bool 
     auto stillOwner = [this, user, epoch] { return userId() == user && _signInEpoch == epoch; };
     if (!stillOwner())
         return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
-    core::QentStorage::instance().storeIfOpen(keys::deliveryDisabledPrefix + *user,
-                                              enabled ? u"false"_s : u"true"_s);
+    _ledger.setDeliveryDisabled(user, !enabled);
     NotificationAccessState next = _access;
     next.deliveryEnabled = enabled;
     publishAccess(next);
@@ -390,9 +338,9 @@ Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
     ++_signInEpoch;
     publishAccess(NotificationAccessState::signedOut());
     _registrationSuppressed = true;
-    _pendingOpens.clear();
-    _claimedKeys.clear();
-    _surfaces.clear();
+    _opens.clearPending();
+    _ledger.clearClaims();
+    _surfaces.clearAll();
     auto endSuppression = [this] {
         startTimer(keys::logoutSuppressionMs, [this] { _registrationSuppressed = false; });
     };
@@ -402,9 +350,8 @@ Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
     }
     Promise<std::optional<QString>> result;
     whenReady(_deps.api->disableCurrentRegistration(true), this,
-              [endSuppression, result](const core::Expected<Done, QString> &withdrawn) {
-                  core::QentStorage::instance().storeIfOpen(keys::logoutTokenCleanupKey,
-                                                            withdrawn ? u"false"_s : u"true"_s);
+              [this, endSuppression, result](const core::Expected<Done, QString> &withdrawn) {
+                  _ledger.setTokenCleanupPending(!withdrawn);
                   endSuppression();
                   result.resolve(withdrawn ? std::nullopt : std::optional<QString>(withdrawn.error()));
               });
@@ -415,12 +362,11 @@ void NotificationCoordinator::retrySignedOutTokenCleanup()
 {
     if (userId() || !_deps.api)
         return;
-    if (core::QentStorage::instance().readIfOpen(keys::logoutTokenCleanupKey).value_or(QString()) !=
-        u"true"_s)
+    if (!_ledger.isTokenCleanupPending())
         return;
     whenReady(_deps.api->deleteLocalTokenNow(), this, [this](const core::Expected<Done, QString> &deleted) {
         if (deleted) {
-            core::QentStorage::instance().storeIfOpen(keys::logoutTokenCleanupKey, u"false"_s);
+            _ledger.setTokenCleanupPending(false);
             return;
         }
         startTimer(keys::tokenCleanupRetryMs, [this] { retrySignedOutTokenCleanup(); });
@@ -526,52 +472,36 @@ void NotificationCoordinator::recordTransactionalSurface(const QString &eventKey
 void NotificationCoordinator::updateChatSurface(const QString &conversationId, const QString &route,
                                                 const QString &ownerKey, bool visible)
 {
-    _surfaces.insert(ownerKey, ChatSurface{conversationId.trimmed(), route, visible, ++_surfaceSequence});
+    _surfaces.update(ownerKey, conversationId, route, visible);
     sendPresence();
 }
 
 void NotificationCoordinator::clearChatSurface(const QString &ownerKey)
 {
-    if (_surfaces.remove(ownerKey) > 0)
+    if (_surfaces.clear(ownerKey))
         sendPresence();
 }
 
 std::optional<QString> NotificationCoordinator::visibleChatConversation() const
 {
-    if (_lifecycleState != NotificationLifecycle::resumed || !_routeName)
-        return std::nullopt;
-    const ChatSurface *newest = nullptr;
-    for (const ChatSurface &surface : _surfaces) {
-        if (!surface.visible || surface.conversationId.isEmpty() || surface.route != *_routeName)
-            continue;
-        if (!newest || surface.sequence > newest->sequence)
-            newest = &surface;
-    }
-    return newest ? std::optional<QString>(newest->conversationId) : std::nullopt;
+    return _surfaces.visibleConversation(_routeName, _lifecycleState == NotificationLifecycle::resumed);
 }
 
 bool NotificationCoordinator::isViewingConversation(const QString &conversationId) const
 {
-    const QString id = conversationId.trimmed();
-    return !id.isEmpty() && visibleChatConversation() == id;
+    return _surfaces.isViewing(conversationId, _routeName, _lifecycleState == NotificationLifecycle::resumed);
 }
 
 // ---- claims, banners, tombstones, seen records ----
 
 bool NotificationCoordinator::claimSemanticKey(const QString &key)
 {
-    const QString k = key.trimmed();
-    if (k.isEmpty() || _claimedKeys.contains(k))
-        return false;
-    _claimedKeys.append(k);
-    while (_claimedKeys.size() > keys::maxClaimedKeys)
-        _claimedKeys.removeFirst();
-    return true;
+    return _ledger.claim(key);
 }
 
 bool NotificationCoordinator::isClaimed(const QString &key) const
 {
-    return _claimedKeys.contains(key.trimmed());
+    return _ledger.isClaimed(key);
 }
 
 bool NotificationCoordinator::canPresentNotificationType(const QString &type) const
@@ -606,7 +536,7 @@ Future<Done> NotificationCoordinator::closeBanner(const QString &key)
 
 bool NotificationCoordinator::hasCleanupTombstone(const QString &key) const
 {
-    return loadTombstones().value(key.trimmed(), 0) > now();
+    return _ledger.hasTombstone(userId(), key);
 }
 
 Future<Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs)
@@ -614,12 +544,8 @@ Future<Done> NotificationCoordinator::rememberAndRemoveDelivered(const QString &
     const QString k = key.trimmed();
     if (k.isEmpty())
         return done();
-    const qint64 at = now();
-    QHash<QString, qint64> tombstones = loadTombstones();
-    tombstones.removeIf([at](const QHash<QString, qint64>::iterator it) { return it.value() <= at; });
-    tombstones.insert(k, at + lifetimeMs);
-    storeMap(tombstoneStorageKey(), tombstones);
-    _deliveredOpens.remove(k);
+    _ledger.addTombstone(userId(), k, lifetimeMs);
+    _opens.forgetDelivered(k);
     return _notificationCenter.removeDelivered(k).then(nullptr, [](const bool &) { return Done{}; });
 }
 
@@ -627,14 +553,10 @@ Future<Done> NotificationCoordinator::reapplyCleanupTombstones()
 {
     if (!userId())
         return done();
-    const qint64 at = now();
-    QHash<QString, qint64> tombstones = loadTombstones();
-    tombstones.removeIf([at](const QHash<QString, qint64>::iterator it) { return it.value() <= at; });
-    storeMap(tombstoneStorageKey(), tombstones);
     std::vector<Future<bool>> removals;
-    for (auto it = tombstones.begin(); it != tombstones.end(); ++it) {
-        _deliveredOpens.remove(it.key());
-        removals.push_back(_notificationCenter.removeDelivered(it.key()));
+    for (const QString &key : _ledger.pruneTombstones(userId())) {
+        _opens.forgetDelivered(key);
+        removals.push_back(_notificationCenter.removeDelivered(key));
     }
     return core::whenAll(std::move(removals)).then(nullptr, [](const std::vector<bool> &) { return Done{}; });
 }
@@ -656,51 +578,14 @@ Future<Done> NotificationCoordinator::clearDeliveredEvent(const QString &eventKe
     return cleared.future();
 }
 
-bool NotificationCoordinator::alreadySeen(const QString &notificationId)
-{
-    QStringList seen = readList(keys::seenIdsKey);
-    if (seen.contains(notificationId))
-        return true;
-    seen.append(notificationId);
-    while (seen.size() > keys::maxSeenIds)
-        seen.removeFirst();
-    storeList(keys::seenIdsKey, seen);
-    return false;
-}
-
 bool NotificationCoordinator::isAssistantMessageSeen(const QString &messageId) const
 {
-    const QHash<QString, qint64> record = readMap(userScopedKey(keys::assistantSeenPrefix));
-    const auto it = record.constFind(messageId.trimmed());
-    return it != record.constEnd() && it.value() >= now() - keys::assistantSeenLifetimeMs;
-}
-
-void NotificationCoordinator::storeAssistantSeen(const QString &messageId)
-{
-    const QString id = messageId.trimmed();
-    if (id.isEmpty())
-        return;
-    const qint64 at = now();
-    const QString key = userScopedKey(keys::assistantSeenPrefix);
-    QHash<QString, qint64> record = readMap(key);
-    record.removeIf([at](const QHash<QString, qint64>::iterator it) {
-        return it.value() < at - keys::assistantSeenLifetimeMs;
-    });
-    record.insert(id, at);
-    if (record.size() > keys::maxAssistantSeen) {
-        QList<std::pair<qint64, QString>> byTime;
-        for (auto it = record.begin(); it != record.end(); ++it)
-            byTime.append({it.value(), it.key()});
-        std::sort(byTime.begin(), byTime.end());
-        for (qsizetype i = 0; i < byTime.size() - keys::maxAssistantSeen; ++i)
-            record.remove(byTime[i].second);
-    }
-    storeMap(key, record);
+    return _ledger.isAssistantMessageSeen(userId(), messageId);
 }
 
 void NotificationCoordinator::applySeen(const QString &messageId, const QString &key)
 {
-    storeAssistantSeen(messageId);
+    _ledger.recordAssistantSeen(userId(), messageId);
     claimSemanticKey(key);
     QPointer<NotificationCoordinator> self(this);
     closeBanner(key).onFinished(nullptr, [self, key](const Done &) {
@@ -730,13 +615,7 @@ void NotificationCoordinator::markAssistantMessageVisible(const QString &convers
                       .onFinished(self, [self, id](const bool &ok) {
                           if (ok)
                               return;
-                          const QString pendingKey = self->userScopedKey(keys::assistantSeenPendingPrefix);
-                          QStringList pending = self->readList(pendingKey);
-                          if (!pending.contains(id))
-                              pending.append(id);
-                          while (pending.size() > keys::maxQueuedSeenReports)
-                              pending.removeFirst();
-                          self->storeList(pendingKey, pending);
+                          self->_ledger.queueAssistantSeenRetry(self->userId(), id);
                       });
               });
 }
@@ -755,26 +634,26 @@ void NotificationCoordinator::markAssistantMarkerVisible(const QString &conversa
 
 Future<Done> NotificationCoordinator::retryAssistantSeenAcknowledgements()
 {
-    const QString key = userScopedKey(keys::assistantSeenPendingPrefix);
-    const QStringList pending = readList(key);
+    const std::optional<QString> user = userId();
+    const QStringList pending = _ledger.assistantSeenRetries(user);
     if (pending.isEmpty() || !_deps.api)
         return done();
     Promise<Done> finished;
     QPointer<NotificationCoordinator> self(this);
     whenReady(_deps.api->installationId(), this,
-              [self, pending, key, finished](const core::Expected<QString, QString> &installation) {
+              [self, pending, user, finished](const core::Expected<QString, QString> &installation) {
                   if (!installation)
                       return finished.resolve(Done{});
                   std::vector<Future<bool>> sent;
                   for (const QString &id : pending)
                       sent.push_back(self->_deps.api->markAssistantSeen(id, installation.value()));
                   core::whenAll(std::move(sent))
-                      .onFinished(self, [self, pending, key, finished](const std::vector<bool> &ok) {
+                      .onFinished(self, [self, pending, user, finished](const std::vector<bool> &ok) {
                           QStringList failed;
                           for (qsizetype i = 0; i < pending.size(); ++i)
                               if (!ok[size_t(i)])
                                   failed << pending[i];
-                          self->storeList(key, failed);
+                          self->_ledger.setAssistantSeenRetries(user, failed);
                           finished.resolve(Done{});
                       });
               });
@@ -786,8 +665,7 @@ Future<Done> NotificationCoordinator::syncNotificationState()
     if (!userId() || !_deps.api)
         return done();
     Promise<Done> finished;
-    const auto stored = core::QentStorage::instance().readIfOpen(userScopedKey(keys::stateCursorPrefix));
-    syncStatePage(stored, 0, finished);
+    syncStatePage(_ledger.stateCursor(userId()), 0, finished);
     return finished.future();
 }
 
@@ -806,7 +684,7 @@ void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int p
                 const bool seen = payloadString(item, u"type"_s) == u"assistant_seen"_s;
                 const QString messageId = payloadString(item, u"messageId"_s).trimmed();
                 if (seen && !messageId.isEmpty())
-                    self->storeAssistantSeen(messageId);
+                    self->_ledger.recordAssistantSeen(self->userId(), messageId);
                 if (eventKey.isEmpty())
                     continue;
                 self->claimSemanticKey(eventKey);
@@ -818,7 +696,7 @@ void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int p
             }
             const QString next = state.nextCursor.value_or(QString()).trimmed();
             if (!next.isEmpty())
-                core::QentStorage::instance().storeIfOpen(self->userScopedKey(keys::stateCursorPrefix), next);
+                self->_ledger.setStateCursor(self->userId(), next);
             if (state.items.size() < keys::statePageSize || next.isEmpty())
                 return finished.resolve(Done{});
             self->syncStatePage(next, page + 1, finished);
@@ -849,16 +727,10 @@ bool NotificationCoordinator::overlayExists() const
     return _deps.navigator.overlayExists && _deps.navigator.overlayExists();
 }
 
-bool NotificationCoordinator::belongsToCurrentUser(const QVariantMap &request) const
-{
-    const auto user = userId();
-    return user && payloadString(request, u"recipientUserId"_s).trimmed() == *user;
-}
-
-Future<Done> NotificationCoordinator::open(const QVariantMap &request)
+Future<Done> NotificationCoordinator::open(const NotificationOpenRequest &request)
 {
     if (!navigatorExists() || !userId()) {
-        _pendingOpens.append(request);
+        _opens.enqueue(request);
         return done();
     }
     const NotificationOpenTarget target = resolveNotificationOpen(request, _routeName, _deps.allowedWebHosts);
@@ -889,30 +761,26 @@ Future<Done> NotificationCoordinator::ackOpened(const QString &notificationId)
     return _deps.api->markOpened(notificationId).then(this, [self, notificationId](const bool &ok) {
         if (ok)
             return;
-        const QString key = self->userScopedKey(keys::pendingOpenedPrefix);
-        QStringList pending = self->readList(key);
-        if (!pending.contains(notificationId))
-            pending.append(notificationId);
-        self->storeList(key, pending);
+        self->_ledger.queueOpenedRetry(self->userId(), notificationId);
     });
 }
 
 Future<Done> NotificationCoordinator::retryOpenedAcknowledgements()
 {
-    const QString key = userScopedKey(keys::pendingOpenedPrefix);
-    const QStringList pending = readList(key);
+    const std::optional<QString> user = userId();
+    const QStringList pending = _ledger.openedRetries(user);
     if (pending.isEmpty() || !_deps.api)
         return done();
     std::vector<Future<bool>> sent;
     for (const QString &id : pending)
         sent.push_back(_deps.api->markOpened(id));
     QPointer<NotificationCoordinator> self(this);
-    return core::whenAll(std::move(sent)).then(this, [self, pending, key](const std::vector<bool> &ok) {
+    return core::whenAll(std::move(sent)).then(this, [self, pending, user](const std::vector<bool> &ok) {
         QStringList failed;
         for (qsizetype i = 0; i < pending.size(); ++i)
             if (!ok[size_t(i)])
                 failed << pending[i];
-        self->storeList(key, failed);
+        self->_ledger.setOpenedRetries(user, failed);
     });
 }
 
@@ -920,13 +788,13 @@ Future<Done> NotificationCoordinator::flushPending()
 {
     if (!_launchReady || !userId() || !navigatorExists())
         return done();
-    const QList<QVariantMap> queue = std::exchange(_pendingOpens, {});
+    const QList<NotificationOpenRequest> queue = _opens.takePending();
     std::vector<std::function<Future<Done>()>> steps;
     QPointer<NotificationCoordinator> self(this);
-    for (QVariantMap request : queue) {
-        if (!belongsToCurrentUser(request))
+    for (NotificationOpenRequest request : queue) {
+        if (!openRequestBelongsTo(request, userId()))
             continue;
-        const QString id = request.take(u"_pendingNotificationId"_s).toString();
+        const QString id = std::exchange(request.ackOpenedId, {});
         steps.push_back([self, id, request] {
             if (!self)
                 return done();
@@ -953,21 +821,23 @@ void NotificationCoordinator::receive(const PushMessage &message, bool opened)
     QString id = payloadString(payload, u"notificationId"_s);
     if (!payload.contains(u"notificationId"_s))
         id = message.messageId;
-    if (id.isEmpty() || alreadySeen(id) || !isValidNotificationPayload(payload))
+    if (id.isEmpty() || _ledger.alreadySeen(id) || !isValidNotificationPayload(payload))
         return;
     const auto user = userId();
     if (user && payloadString(payload, u"recipientUserId"_s).trimmed() != *user)
         return;
     const QString key = semanticKey(payload);
     const QString type = payloadString(payload, u"type"_s);
+    // What opening it needs, read from the payload once, here.
+    const NotificationOpenRequest request = openRequestFromPayload(payload);
     if (opened) {
         if (_launchReady && user && navigatorExists()) {
             QPointer<NotificationCoordinator> self(this);
-            ackOpened(id).onFinished(this, [self, payload](const Done &) { (void)self->open(payload); });
+            ackOpened(id).onFinished(this, [self, request](const Done &) { (void)self->open(request); });
         } else {
-            QVariantMap queued = payload;
-            queued.insert(u"_pendingNotificationId"_s, id);
-            _pendingOpens.append(queued);
+            NotificationOpenRequest queued = request;
+            queued.ackOpenedId = id;
+            _opens.enqueue(std::move(queued));
         }
         return;
     }
@@ -989,7 +859,7 @@ void NotificationCoordinator::receive(const PushMessage &message, bool opened)
     if (suppressForegroundForVisibleDestination(viewing, type))
         return;
     if (!navigatorExists() || !overlayExists()) {
-        _claimedKeys.removeAll(key);
+        _ledger.release(key);
         return;
     }
     const QString title = message.title.value_or(QString()).isEmpty() ? u"Osvara"_s : *message.title;
@@ -997,7 +867,7 @@ void NotificationCoordinator::receive(const PushMessage &message, bool opened)
         message.body.value_or(QString()).isEmpty() ? u"Open Osvara to view this update."_s : *message.body;
     // A push banner is an in-app banner in any lifecycle state the push service delivers it in.
     const NotificationLifecycle lifecycle = std::exchange(_lifecycleState, NotificationLifecycle::resumed);
-    present(key, title, body, payload, true, id);
+    present(key, title, body, request, true, id);
     _lifecycleState = lifecycle;
 }
 
@@ -1013,16 +883,16 @@ bool NotificationCoordinator::ownedByOther(const QJsonObject &object) const
 }
 
 void NotificationCoordinator::present(const QString &key, const QString &title, const QString &body,
-                                      const QVariantMap &openRequest, bool acknowledgeId,
+                                      const NotificationOpenRequest &openRequest, bool acknowledgeId,
                                       const QString &notificationId)
 {
     if (_lifecycleState != NotificationLifecycle::resumed) {
         // The window is not in front: the desktop's notification centre shows it, as it would a push.
         if (!_deps.systemCenter) {
-            _claimedKeys.removeAll(key);
+            _ledger.release(key);
             return;
         }
-        _deliveredOpens.insert(key, openRequest);
+        _opens.deliver(key, openRequest);
         _deps.systemCenter->deliver(key, title, body);
         return;
     }
@@ -1055,7 +925,7 @@ void NotificationCoordinator::present(const QString &key, const QString &title, 
     }
     if (!banner) {
         // Released, so that a later delivery of the same event can still show.
-        _claimedKeys.removeAll(key);
+        _ledger.release(key);
         log().warning(u"A notification banner could not be shown: "_s + failure);
         return;
     }
@@ -1081,11 +951,7 @@ void NotificationCoordinator::handleTimelineMessageCandidate(const QJsonValue &e
             (_lifecycleState != NotificationLifecycle::resumed || (navigatorExists() && overlayExists())) &&
             claimSemanticKey(key)) {
             present(key, u"Your answer is ready"_s, sanitizeRealtimePreview(jsonString(payload, u"text"_s)),
-                    {{u"type"_s, u"assistant_completed"_s},
-                     {u"route"_s, u"/ChatPage"_s},
-                     {u"conversationId"_s, conversation},
-                     {u"messageId"_s, id}},
-                    false, {});
+                    chatOpen(u"assistant_completed"_s, conversation), false, {});
         }
     }
     // The interactive request.
@@ -1113,11 +979,7 @@ void NotificationCoordinator::handleTimelineMessageCandidate(const QJsonValue &e
     const QString title = form.isObject() ? jsonString(form.toObject(), u"title"_s) : QString();
     present(key, u"Osvara needs your input"_s,
             sanitizeRealtimePreview(title.isEmpty() ? u"Open Osvara to continue."_s : title),
-            {{u"type"_s, u"action_required"_s},
-             {u"route"_s, u"/ChatPage"_s},
-             {u"conversationId"_s, conversation},
-             {u"requestId"_s, requestId}},
-            false, {});
+            chatOpen(u"action_required"_s, conversation), false, {});
 }
 
 bool NotificationCoordinator::admitsActionBanner(const QString &key, const QString &conversation)
@@ -1169,11 +1031,7 @@ void NotificationCoordinator::handleTimelineActionEvent(const QJsonValue &value)
         text = payload.contains(u"reason"_s) ? jsonString(payload, u"reason"_s)
                                              : u"Osvara needs your approval to continue."_s;
     present(key, u"Approval required"_s, sanitizeRealtimePreview(text),
-            {{u"type"_s, u"action_required"_s},
-             {u"route"_s, u"/ChatPage"_s},
-             {u"conversationId"_s, conversation},
-             {u"eventId"_s, id}},
-            false, {});
+            chatOpen(u"action_required"_s, conversation), false, {});
 }
 
 } // namespace osvara::notifications

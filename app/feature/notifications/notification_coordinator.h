@@ -4,16 +4,24 @@
 // service, so registration answers firebaseUnavailable), withdraws it at logout, reports presence
 // and surfaces to the gateway, turns realtime timeline events into in-app banners (or, while the
 // window is not in front, into the desktop's notifications: the desktop form of push), routes
-// opened notifications once the application is ready, and keeps the de-duplication stores:
-// seen ids, claimed semantic keys, cleanup tombstones and the assistant-seen record.
-// Clock, timers, socket, REST client, push service and navigator come in at construction.
-// UI thread only.
+// opened notifications once the application is ready, and retries failed acknowledgements.
+// It owns the parts it decides with: the delivery ledger (claimed semantic keys, and in storage the
+// seen ids, cleanup tombstones, assistant-seen record, retries, flags and state cursor), the chat
+// surfaces' presence, the open queue (opens waiting for the application and the delivered
+// notifications' opens) and the banners shown. A push payload becomes an open request on arrival;
+// the rules (notification_rules.h) say where it leads. Storage, clock, timers, socket, REST
+// client, push service and navigator come in at construction. UI thread only.
 #include "core/async/future.h"
 #include "core/platform/platform_channels.h"
 #include "core/routes/route_generator.h"
+#include "core/storage/key_value_access.h"
+#include "feature/notifications/chat_surface_presence.h"
 #include "feature/notifications/notification_access_state.h"
 #include "feature/notifications/notification_banner_handle.h"
 #include "feature/notifications/notification_center_service.h"
+#include "feature/notifications/notification_delivery_ledger.h"
+#include "feature/notifications/notification_open_queue.h"
+#include "feature/notifications/notification_open_request.h"
 #include "feature/notifications/push_registration_status.h"
 
 #include <QHash>
@@ -22,15 +30,18 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
+namespace osvara::core {
+class Scheduler;
+}
+
 namespace osvara::notifications {
 
 class NotificationApiService;
-class NotificationScheduler;
 class NotificationSocket;
 class PushMessagingService;
 class SystemNotificationCenter;
@@ -57,7 +68,9 @@ public:
         core::PlatformChannels *channels = nullptr;            // the named channels to the host
         std::function<std::optional<QString>()> currentUserId; // the signed-in user's id, if any
         std::function<qint64()> nowMs;                         // the clock, when no scheduler is given
-        NotificationScheduler *scheduler = nullptr;            // clock and timers
+        core::Scheduler *scheduler = nullptr;                  // clock and timers
+        // The ledger's stored records; the application's storage when neither is given.
+        core::KeyValueAccess storage;
         NotificationApiService *api = nullptr;
         PushMessagingService *push = nullptr;
         NotificationSocket *socket = nullptr;
@@ -68,8 +81,8 @@ public:
         QStringList allowedWebHosts;
     };
 
-    // The application's: the given channels (none when the host offers none), the session's user
-    // and the system clock; the rest is added by the caller.
+    // The application's: the given channels (none when the host offers none), the session's user,
+    // the application's storage and the system clock; the rest is added by the caller.
     static Dependencies forApplication(core::PlatformChannels *channels);
 
     explicit NotificationCoordinator(Dependencies dependencies, QObject *parent = nullptr);
@@ -99,7 +112,7 @@ public:
     // The application is ready: queued opens go through from now on.
     void markAppReady();
     bool isAppReady() const { return _launchReady; }
-    int pendingOpenCount() const { return int(_pendingOpens.size()); }
+    int pendingOpenCount() const { return _opens.pendingCount(); }
 
     const NotificationAccessState &access() const { return _access; }
 
@@ -152,21 +165,8 @@ signals:
     void accessChanged();
 
 private:
-    struct ChatSurface {
-        QString conversationId;
-        QString route;
-        bool visible = false;
-        quint64 sequence = 0;
-    };
-
     qint64 now() const;
     std::optional<QString> userId() const;
-    QString userScopedKey(const QString &prefix) const;
-    QStringList readList(const QString &key) const;
-    void storeList(const QString &key, const QStringList &list) const;
-    QHash<QString, qint64> readMap(const QString &key) const;
-    void storeMap(const QString &key, const QHash<QString, qint64> &map) const;
-    QHash<QString, qint64> loadTombstones() const { return readMap(tombstoneStorageKey()); }
 
     void publishAccess(NotificationAccessState next);
     void capture(const core::RouteSettings &route);
@@ -180,45 +180,41 @@ private:
     core::Future<core::Done> rememberAndRemoveDelivered(const QString &key, qint64 lifetimeMs);
     core::Future<core::Done> reapplyCleanupTombstones();
     void applySeen(const QString &messageId, const QString &key);
-    bool alreadySeen(const QString &notificationId);
-    void storeAssistantSeen(const QString &messageId);
     core::Future<core::Done> retryAssistantSeenAcknowledgements();
     core::Future<core::Done> syncNotificationState();
     void syncStatePage(std::optional<QString> cursor, int page, core::Promise<core::Done> done);
     void retrySignedOutTokenCleanup();
 
-    core::Future<core::Done> open(const QVariantMap &request);
+    core::Future<core::Done> open(const NotificationOpenRequest &request);
     core::Future<core::Done> ackOpened(const QString &notificationId);
     core::Future<core::Done> retryOpenedAcknowledgements();
     core::Future<core::Done> flushPending();
-    bool belongsToCurrentUser(const QVariantMap &request) const;
     bool navigatorExists() const;
     bool overlayExists() const;
 
     // The realtime gates passed: a banner while resumed, the desktop's notification otherwise.
     void present(const QString &key, const QString &title, const QString &body,
-                 const QVariantMap &openRequest, bool acknowledgeId, const QString &notificationId);
+                 const NotificationOpenRequest &openRequest, bool acknowledgeId,
+                 const QString &notificationId);
     bool realtimeAllowed() const;
     bool ownedByOther(const QJsonObject &object) const;
 
     Dependencies _deps;
     NotificationCenterService _notificationCenter;
+    NotificationDeliveryLedger _ledger;
+    ChatSurfacePresence _surfaces;
+    NotificationOpenQueue _opens;
     NotificationAccessState _access;
     quint64 _signInEpoch = 0;
-    QStringList _claimedKeys; // insertion order, oldest first
     QHash<QString, std::shared_ptr<NotificationBannerHandle>> _banners;
-    QList<QVariantMap> _pendingOpens;
     bool _launchReady = false;
     std::optional<QString> _routeName;
     QVariant _routeArguments;
-    QHash<QString, ChatSurface> _surfaces;
-    quint64 _surfaceSequence = 0;
     bool _installed = false;
     bool _registrationSuppressed = false;
     NotificationLifecycle _lifecycleState = NotificationLifecycle::resumed;
     quint64 _presenceTimer = 0;
-    QHash<QString, QVariantMap> _deliveredOpens; // the desktop's notifications, by key
-    QList<quint64> _timers;                      // one-shots, cancelled when the coordinator goes
+    QList<quint64> _timers; // one-shots, cancelled when the coordinator goes
 };
 
 } // namespace osvara::notifications

@@ -200,24 +200,23 @@ std::optional<QString> resolveNotificationCampaignRoute(const QString &route)
     return campaignRoutes().contains(r) ? r : u"/ChatPage"_s;
 }
 
-NotificationOpenTarget resolveNotificationOpen(const QVariantMap &request,
+NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &request,
                                                const std::optional<QString> &currentRouteName,
                                                const QStringList &allowedWebHosts)
 {
     using Kind = NotificationOpenTarget::Kind;
     NotificationOpenTarget target;
-    const QString route = payloadString(request, u"route"_s);
-    const QString type = payloadString(request, u"type"_s);
+    const QString &route = request.route;
+    const QString &type = request.type;
     const bool campaign = type == u"product_update"_s || type == u"promotion"_s;
     if (route == u"/ChatPage"_s) {
-        const QString conversation = trimmed(request, u"conversationId"_s);
+        const QString conversation = request.conversationId.trimmed();
         if (conversation.isEmpty())
             return target;
         QVariantMap args{{u"conversationId"_s, conversation}};
-        const QString taskId = trimmed(request, u"taskId"_s);
-        const QString runId = trimmed(request, u"runId"_s);
-        if (payloadString(request, u"blockerKind"_s) == u"input_required"_s && !taskId.isEmpty() &&
-            !runId.isEmpty())
+        const QString taskId = request.taskId.trimmed();
+        const QString runId = request.runId.trimmed();
+        if (request.blockerKind == u"input_required"_s && !taskId.isEmpty() && !runId.isEmpty())
             args.insert(u"replyContext"_s, QVariantMap{{u"taskId"_s, taskId},
                                                        {u"runId"_s, runId},
                                                        {u"taskName"_s, u"Scheduled task"_s},
@@ -228,7 +227,7 @@ NotificationOpenTarget resolveNotificationOpen(const QVariantMap &request,
         return target;
     }
     if (route == u"/scheduled-task-details"_s) {
-        const QString taskId = trimmed(request, u"taskId"_s);
+        const QString taskId = request.taskId.trimmed();
         if (taskId.isEmpty())
             return target;
         target.kind = Kind::intent;
@@ -255,7 +254,7 @@ NotificationOpenTarget resolveNotificationOpen(const QVariantMap &request,
             return target;
         }
     }
-    const QUrl url(payloadString(request, u"url"_s), QUrl::StrictMode);
+    const QUrl url(request.url, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https"_s && allowedWebHosts.contains(url.host())) {
         target.kind = Kind::openUrl;
         target.url = url;

@@ -3,6 +3,7 @@
 // test, banner previews, where an opened notification leads and when it is already on screen.
 #include "core/routes/route_generator.h"
 #include "feature/notifications/notification_access_state.h"
+#include "feature/notifications/notification_open_request.h"
 #include "feature/notifications/notification_state_page.h"
 
 #include <QJsonObject>
@@ -44,7 +45,9 @@ bool isEligibleAssistantTimelinePayload(const QJsonObject &payload);
 
 std::optional<QString> resolveNotificationCampaignRoute(const QString &route);
 
-// Where an open request leads.
+// Where an open request leads: "/ChatPage" with a conversation to Work (with the run's reply
+// context for an input-required run), the scheduled task pages to Scheduled, a campaign to its
+// page (nowhere when it is on top already), else an https address on an allowed host.
 struct NotificationOpenTarget {
     enum class Kind { nothing, intent, pushRoute, openUrl };
     Kind kind = Kind::nothing;
@@ -52,7 +55,7 @@ struct NotificationOpenTarget {
     QString routeName;
     QUrl url;
 };
-NotificationOpenTarget resolveNotificationOpen(const QVariantMap &request,
+NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &request,
                                                const std::optional<QString> &currentRouteName,
                                                const QStringList &allowedWebHosts);
 

@@ -44,7 +44,7 @@ protected:
     }
 
     test::RouteClient http;
-    test::ManualScheduler clock;
+    test::FakeScheduler clock{test::notificationClockStartMs};
     test::FakePush push;
     int idReads = 0;
     bool idFails = false;
@@ -72,7 +72,7 @@ TEST_F(NotificationApi, RegistersWithTheDeviceFacts)
 TEST_F(NotificationApi, WithoutAPlatformTokenWaitsAboutTwoAndAHalfSeconds)
 {
     push.appleTokenValue.clear();
-    const qint64 start = clock.now;
+    const qint64 start = clock.nowMilliseconds();
     const auto status = settle(api->syncRegistration(std::nullopt, true));
     EXPECT_EQ(status.value(), PushRegistrationStatus::apnsTokenUnavailable);
     ASSERT_EQ(push.appleAttemptTimes.size(), 4);

@@ -291,7 +291,7 @@ protected:
     core::PlatformChannels channels;
     std::shared_ptr<MemorySystemNotificationCenter> center;
     test::RouteClient http;
-    test::ManualScheduler clock;
+    test::FakeScheduler clock{test::notificationClockStartMs};
     test::FakePush push;
     test::FakeSocket socket;
     test::FakeBanners banners;

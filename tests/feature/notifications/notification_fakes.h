@@ -1,9 +1,10 @@
 #pragma once
-// Fakes at the notifications' seams: a transport answering by (verb, path), a clock with
-// one-shot timers driven by hand, a push service, a gateway socket and a banner presenter.
+// Fakes at the notifications' seams: a transport answering by (verb, path), a push service, a
+// gateway socket and a banner presenter; the clock with one-shot timers driven by hand is the
+// support's FakeScheduler, started where these tests' clock starts.
 #include "core/http/http_client.h"
+#include "fake_scheduler.h"
 #include "feature/notifications/notification_banner_handle.h"
-#include "feature/notifications/notification_scheduler.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
 
@@ -74,45 +75,8 @@ struct RouteClient {
     }
 };
 
-class ManualScheduler final : public notifications::NotificationScheduler {
-public:
-    qint64 now = 1'800'000'000'000LL;
-    qint64 nowMs() const override { return now; }
-    TimerId start(int delayMs, std::function<void()> fire) override
-    {
-        const TimerId id = ++_last;
-        _timers[id] = {now + delayMs, std::move(fire)};
-        return id;
-    }
-    void cancel(TimerId id) override { _timers.erase(id); }
-    // Moves the clock on, firing every timer that falls due, in time order.
-    void advance(qint64 ms)
-    {
-        const qint64 end = now + ms;
-        for (;;) {
-            auto next = _timers.end();
-            for (auto it = _timers.begin(); it != _timers.end(); ++it)
-                if (it->second.at <= end && (next == _timers.end() || it->second.at < next->second.at))
-                    next = it;
-            if (next == _timers.end())
-                break;
-            now = next->second.at;
-            auto fire = std::move(next->second.fire);
-            _timers.erase(next);
-            fire();
-        }
-        now = end;
-    }
-    int pending() const { return int(_timers.size()); }
-
-private:
-    struct Timer {
-        qint64 at;
-        std::function<void()> fire;
-    };
-    std::map<TimerId, Timer> _timers;
-    TimerId _last = 0;
-};
+// The notification tests' hand-driven clock starts here.
+inline constexpr qint64 notificationClockStartMs = 1'800'000'000'000LL;
 
 class FakePush final : public notifications::PushMessagingService {
 public:
@@ -122,7 +86,7 @@ public:
     bool deleteFails = false;
     int appleAttempts = 0;
     QList<qint64> appleAttemptTimes;
-    ManualScheduler *clock = nullptr;
+    FakeScheduler *clock = nullptr;
     int deletes = 0;
     QList<bool> autoInit;
     MessageHandler foreground, opened;
@@ -135,7 +99,7 @@ public:
     {
         ++appleAttempts;
         if (clock)
-            appleAttemptTimes << clock->now;
+            appleAttemptTimes << clock->nowMilliseconds();
         return core::Future<core::Expected<QString, QString>>::ready(appleTokenValue);
     }
     core::Future<core::Expected<QString, QString>> pushToken() override

@@ -295,8 +295,8 @@ class Opening : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(Opening, LeadsWhereTheRequestSays)
 {
     const QStringList hosts = allowedWebHostsFor(u"osvara.app"_s);
-    const NotificationOpenTarget target =
-        resolveNotificationOpen(payload(GetParam().request), GetParam().currentRoute, hosts);
+    const NotificationOpenTarget target = resolveNotificationOpen(
+        openRequestFromPayload(payload(GetParam().request)), GetParam().currentRoute, hosts);
     ASSERT_EQ(target.kind, GetParam().kind);
     switch (target.kind) {
     case NotificationOpenTarget::Kind::intent:

@@ -2,6 +2,7 @@
 // answer in another conversation shows one banner and none while viewed, "Approval required"
 // opens its conversation in Work, an emitted seen event closes the banner, and presence and
 // surfaces reach the gateway with route and conversation.
+#include "core/async/qt_scheduler.h"
 #include "core/http/http_client.h"
 #include "core/socketio/client_socket_service.h"
 #include "core/storage/qent_storage.h"
@@ -10,7 +11,6 @@
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
-#include "feature/notifications/qt_notification_scheduler.h"
 #include "fixed_bearer_interceptor.h"
 #include "notification_fakes.h"
 #include "wait.h"
@@ -111,7 +111,7 @@ protected:
     session::ClientSocketService socket;
     ClientSocketNotificationSocket gateway{socket};
     UnconfiguredPushMessagingService push;
-    QtNotificationScheduler scheduler;
+    core::QtScheduler scheduler;
     std::unique_ptr<NotificationApiService> api;
     test::FakeBanners banners;
     std::unique_ptr<NotificationCoordinator> coordinator;

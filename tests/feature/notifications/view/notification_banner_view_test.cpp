@@ -83,7 +83,7 @@ protected:
     }
 
     QTemporaryDir _dir;
-    test::ManualScheduler clock;
+    test::FakeScheduler clock{test::notificationClockStartMs};
     test::FakeSocket socket;
     std::unique_ptr<NotificationCoordinator> coordinator;
     QStringList opened;
