@@ -2,6 +2,8 @@
 
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
+#include "app/store_agent_rating_prompt.h"
+#include "app/store_composer_agent_catalog.h"
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
 #include "auth/auth_scope.h"
@@ -41,7 +43,6 @@
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
-#include "feature/chat/controller/page/store_agent_rating_prompt.h"
 #include "core/async/qt_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -372,7 +373,7 @@ void injectDependency()
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
         auto reviews = locator().getShared<store::ServiceNetworkService>();
         page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
-            new chat::StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
+            new StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
@@ -433,7 +434,7 @@ void injectDependency()
     l.registerLazySingleton<chat::ComposerMiniAppController>([] {
         auto catalog = locator().getShared<store::MiniAppCatalogController>();
         auto service = locator().getShared<store::ServiceNetworkService>();
-        auto seam = std::make_shared<chat::StoreComposerAgentCatalog>(*catalog, *service);
+        auto seam = std::make_shared<StoreComposerAgentCatalog>(*catalog, *service);
         return std::shared_ptr<chat::ComposerMiniAppController>(
             new chat::ComposerMiniAppController(*seam),
             [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });

@@ -9,11 +9,6 @@
 #include <QObject>
 #include <QStringList>
 
-namespace osvara::store {
-class MiniAppCatalogController;
-class ServiceNetworkService;
-} // namespace osvara::store
-
 namespace osvara::chat {
 
 struct ComposerCatalogSnapshot {
@@ -38,24 +33,6 @@ public:
 
 signals:
     void changed();
-};
-
-// The application's catalog: the store's catalog controller and REST service, both outliving it.
-class StoreComposerAgentCatalog : public ComposerAgentCatalog {
-    Q_OBJECT
-public:
-    StoreComposerAgentCatalog(store::MiniAppCatalogController &catalog, store::ServiceNetworkService &service,
-                              QObject *parent = nullptr);
-    ComposerCatalogSnapshot snapshot() const override;
-    core::Future<core::Done> ensureLoaded() override;
-    core::Future<core::Done> invalidateAndRefresh() override;
-    void markEnablePending(const QString &packId) override;
-    core::Future<bool> refreshPack(const QString &packId) override;
-    core::Future<store::StoreResult> enablePack(const QString &packId) override;
-
-private:
-    store::MiniAppCatalogController &_catalog;
-    store::ServiceNetworkService &_service;
 };
 
 } // namespace osvara::chat

@@ -4,11 +4,12 @@
 // pending until "saas.operation.updated" reports it ready and then offers "Add"; once the turn
 // that used an agent ends, the page asks for the agent's rating once and saves it; a changed model
 // strength is there again after a restart.
+#include "app/store_agent_rating_prompt.h"
+#include "app/store_composer_agent_catalog.h"
 #include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/connected/connected_controller_fixture.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
-#include "feature/chat/controller/page/store_agent_rating_prompt.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "fixed_bearer_interceptor.h"
@@ -42,7 +43,7 @@ protected:
         s.socket = &socket;
         s.userId = [] { return u"user-1"_s; };
         catalog = std::make_unique<store::MiniAppCatalogController>(s);
-        seam = std::make_unique<StoreComposerAgentCatalog>(*catalog, *storeService);
+        seam = std::make_unique<app::StoreComposerAgentCatalog>(*catalog, *storeService);
         mentions = std::make_unique<ComposerMiniAppController>(*seam);
         scope = std::make_unique<ChatUserScope>([this] {
             ChatController::Services c = services();
@@ -113,7 +114,7 @@ protected:
 
     std::unique_ptr<store::ServiceNetworkService> storeService;
     std::unique_ptr<store::MiniAppCatalogController> catalog;
-    std::unique_ptr<StoreComposerAgentCatalog> seam;
+    std::unique_ptr<app::StoreComposerAgentCatalog> seam;
     std::unique_ptr<ComposerMiniAppController> mentions;
     QStringList errors;
     QStringList hints;
@@ -165,7 +166,7 @@ TEST_F(MentionDevServerTest, AfterTheTurnTheAgentJustUsedIsOfferedARatingOnce)
 {
     ChatPageServices pageServices;
     pageServices.workspace = &workspace;
-    pageServices.rating = std::make_shared<StoreAgentRatingPrompt>(*storeService);
+    pageServices.rating = std::make_shared<app::StoreAgentRatingPrompt>(*storeService);
     page->page()->setServices(pageServices);
     page->page()->open(QVariant(), true);
     const QString reviews = u"/saas-store/packs/research-assistant/reviews"_s;

@@ -1,6 +1,6 @@
-#include "feature/chat/controller/page/store_agent_rating_prompt.h"
+#include "app/store_agent_rating_prompt.h"
 
-namespace osvara::chat {
+namespace osvara::app {
 
 StoreAgentRatingPrompt::StoreAgentRatingPrompt(store::ServiceNetworkService &service) : _service(service) {}
 
@@ -32,4 +32,4 @@ core::Future<bool> StoreAgentRatingPrompt::save(const QString &packId, int ratin
     return reviews(packId).save(rating);
 }
 
-} // namespace osvara::chat
+} // namespace osvara::app

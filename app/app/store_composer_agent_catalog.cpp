@@ -1,8 +1,8 @@
-#include "feature/chat/controller/composer_mini_app/composer_agent_catalog.h"
+#include "app/store_composer_agent_catalog.h"
 
 #include "feature/store/controller/mini_app_catalog_controller.h"
 
-namespace osvara::chat {
+namespace osvara::app {
 
 StoreComposerAgentCatalog::StoreComposerAgentCatalog(store::MiniAppCatalogController &catalog,
                                                      store::ServiceNetworkService &service, QObject *parent)
@@ -11,7 +11,7 @@ StoreComposerAgentCatalog::StoreComposerAgentCatalog(store::MiniAppCatalogContro
     connect(&_catalog, &store::MiniAppCatalogController::stateChanged, this, &ComposerAgentCatalog::changed);
 }
 
-ComposerCatalogSnapshot StoreComposerAgentCatalog::snapshot() const
+chat::ComposerCatalogSnapshot StoreComposerAgentCatalog::snapshot() const
 {
     const auto &s = _catalog.state();
     return {s.packs, s.isFresh, s.isRefreshing, s.pendingEnablePackIds};
@@ -43,4 +43,4 @@ core::Future<store::StoreResult> StoreComposerAgentCatalog::enablePack(const QSt
     return _service.enablePack(packId);
 }
 
-} // namespace osvara::chat
+} // namespace osvara::app

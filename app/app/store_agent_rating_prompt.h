@@ -7,9 +7,9 @@
 #include <QHash>
 #include <memory>
 
-namespace osvara::chat {
+namespace osvara::app {
 
-class StoreAgentRatingPrompt final : public AgentRatingPrompt {
+class StoreAgentRatingPrompt final : public chat::AgentRatingPrompt {
 public:
     // The service outlives the prompt.
     explicit StoreAgentRatingPrompt(store::ServiceNetworkService &service);
@@ -26,4 +26,4 @@ private:
     QHash<QString, std::shared_ptr<store::AgentReviewController>> _reviews;
 };
 
-} // namespace osvara::chat
+} // namespace osvara::app
