@@ -1,7 +1,7 @@
 #pragma once
 // Lessons that record each trigger the views call ("focused", "pickerOpened", "selected", ...) and
 // hold the state a test sets.
-#include "feature/chat/controller/product_education.h"
+#include "core/education/product_education.h"
 
 #include <QStringList>
 
@@ -9,28 +9,28 @@ namespace osvara::test {
 
 using namespace Qt::StringLiterals;
 
-class FakeEducation final : public chat::ProductEducation {
+class FakeEducation final : public core::ProductEducation {
 public:
-    chat::ProductEducationState now;
+    core::ProductEducationState now;
     QStringList calls;
     // When set, a contextual lesson starts at once and the quick actions' opening and closing
     // reach the state, as the real lessons do.
     bool live = false;
 
-    void set(chat::ProductEducationState next)
+    void set(core::ProductEducationState next)
     {
         now = next;
         emit changed();
     }
-    chat::ProductEducationState state() const override { return now; }
+    core::ProductEducationState state() const override { return now; }
     core::Future<core::Done> load(bool) override { return core::Future<core::Done>::ready({}); }
     core::Future<bool> startFirstUseLessonIfEligible() override { return core::Future<bool>::ready(false); }
-    void maybeStartContextualLesson(chat::EducationLesson lesson, const QString &source) override
+    void maybeStartContextualLesson(core::EducationLesson lesson, const QString &source) override
     {
-        calls << u"contextual:"_s + chat::educationLessonId(lesson) + u":"_s + source;
-        if (live && now.activeLesson == chat::EducationLesson::none) {
-            chat::ProductEducationState next = now;
-            next.phase = chat::EducationPhase::running;
+        calls << u"contextual:"_s + core::educationLessonId(lesson) + u":"_s + source;
+        if (live && now.activeLesson == core::EducationLesson::none) {
+            core::ProductEducationState next = now;
+            next.phase = core::EducationPhase::running;
             next.activeLesson = lesson;
             next.quickActionsOpened = false;
             set(next);
@@ -60,9 +60,9 @@ public:
 private:
     void setQuickActionsOpened(bool open)
     {
-        if (!live || now.activeLesson != chat::EducationLesson::scheduledTasks)
+        if (!live || now.activeLesson != core::EducationLesson::scheduledTasks)
             return;
-        chat::ProductEducationState next = now;
+        core::ProductEducationState next = now;
         next.quickActionsOpened = open;
         set(next);
     }

@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::journey {
 
-using chat::EducationLesson;
-using chat::EducationPhase;
+using core::EducationLesson;
+using core::EducationPhase;
 
 namespace {
 
@@ -33,7 +33,7 @@ std::optional<QString> nonEmpty(const QString &text)
 
 ProductEducationController::ProductEducationController(
     std::shared_ptr<profile::ProfileNetworkService> profile, ProductEducationStore store, QObject *parent)
-    : chat::ProductEducation(parent), _profile(std::move(profile)), _store(std::move(store)),
+    : core::ProductEducation(parent), _profile(std::move(profile)), _store(std::move(store)),
       _key(_store.key()), _logger(core::QentLogger::load(u"ProductEducationController"_s))
 {}
 
@@ -52,7 +52,7 @@ EducationPhase ProductEducationController::restingPhase(bool enabled,
     return EducationPhase::idle;
 }
 
-void ProductEducationController::setState(const chat::ProductEducationState &next,
+void ProductEducationController::setState(const core::ProductEducationState &next,
                                           const ProductEducationProgress &progress)
 {
     if (next == _state && progress == _progress)
@@ -69,7 +69,7 @@ void ProductEducationController::persist()
 
 core::Future<core::Done> ProductEducationController::load(bool hasConversations)
 {
-    chat::ProductEducationState loading = _state;
+    core::ProductEducationState loading = _state;
     loading.phase = EducationPhase::loading;
     ProductEducationProgress held = _progress;
     const QString key = _store.key();
@@ -77,7 +77,7 @@ core::Future<core::Done> ProductEducationController::load(bool hasConversations)
         // Another user signed in: nothing of the previous one's course carries over.
         _key = key;
         held = ProductEducationProgress();
-        loading = chat::ProductEducationState();
+        loading = core::ProductEducationState();
         loading.phase = EducationPhase::loading;
     }
     if (const auto stored = _store.read(_key)) {
@@ -103,14 +103,14 @@ core::Future<core::Done> ProductEducationController::load(bool hasConversations)
                     self->_logger.warning(u"Product education could not be loaded: "_s + r.error().message);
                 else if (payload)
                     self->_logger.warning(u"Product education's progress does not read"_s);
-                chat::ProductEducationState next = self->_state;
+                core::ProductEducationState next = self->_state;
                 if (next.phase == EducationPhase::loading)
                     next.phase = EducationPhase::idle;
                 self->setState(next, self->_progress);
                 return;
             }
             const QJsonValue enabled = payload->value(u"enabled"_s);
-            chat::ProductEducationState next = self->_state;
+            core::ProductEducationState next = self->_state;
             next.enabled = !(enabled.isBool() && !enabled.toBool());
             const ProductEducationProgress merged = ProductEducationProgress::merge(self->_progress, *server);
             next.phase = restingPhase(next.enabled, merged, hasConversations);
@@ -147,7 +147,7 @@ void ProductEducationController::startLesson(EducationLesson lesson)
     ProductEducationProgress progress = _progress;
     if (first)
         progress.status = u"in_progress"_s;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.phase = EducationPhase::running;
     next.activeLesson = lesson;
     next.discoveryTipActive = false;
@@ -163,14 +163,14 @@ void ProductEducationController::startLesson(EducationLesson lesson)
 
 void ProductEducationController::completeLesson(EducationLesson lesson)
 {
-    const QString id = chat::educationLessonId(lesson);
+    const QString id = core::educationLessonId(lesson);
     ProductEducationProgress progress = _progress;
     if (!progress.completedLessonIds.contains(id))
         progress.completedLessonIds.append(id);
     const bool all = progress.allComplete();
     progress.status = all ? u"completed"_s : u"in_progress"_s;
     progress.lastLessonId = id;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.phase = all ? EducationPhase::completed : EducationPhase::idle;
     next.activeLesson = EducationLesson::none;
     next.discoveryTipActive = false;
@@ -195,7 +195,7 @@ void ProductEducationController::composerFocused()
     if (_progress.status != u"in_progress"_s || _progress.isComplete(EducationLesson::chatBasics))
         return;
     // Observed rather than taught: the phase and a running lesson stay.
-    const QString id = chat::educationLessonId(EducationLesson::chatBasics);
+    const QString id = core::educationLessonId(EducationLesson::chatBasics);
     ProductEducationProgress progress = _progress;
     progress.completedLessonIds.append(id);
     progress.status = u"in_progress"_s;
@@ -209,7 +209,7 @@ void ProductEducationController::miniAppPickerOpened()
 {
     if (_state.activeLesson != EducationLesson::atMiniApps || _state.pickerOpened)
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.pickerOpened = true;
     setState(next, _progress);
 }
@@ -224,7 +224,7 @@ void ProductEducationController::quickActionsOpened()
 {
     if (_state.activeLesson != EducationLesson::scheduledTasks)
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.quickActionsOpened = true;
     setState(next, _progress);
 }
@@ -233,7 +233,7 @@ void ProductEducationController::quickActionsClosed()
 {
     if (_state.activeLesson != EducationLesson::scheduledTasks)
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.quickActionsOpened = false;
     setState(next, _progress);
 }
@@ -249,11 +249,11 @@ void ProductEducationController::closeLesson()
     const EducationLesson lesson = _state.activeLesson;
     if (lesson == EducationLesson::none)
         return;
-    const QString id = chat::educationLessonId(lesson);
+    const QString id = core::educationLessonId(lesson);
     ProductEducationProgress progress = _progress;
     if (!progress.dismissedLessonIds.contains(id))
         progress.dismissedLessonIds.append(id);
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.phase = EducationPhase::idle;
     next.activeLesson = EducationLesson::none;
     next.pickerOpened = false;
@@ -269,7 +269,7 @@ void ProductEducationController::maybeStartDiscoveryTip()
         _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
         _progress.acknowledgedTipIds.contains(folderDragTip))
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.discoveryTipActive = true;
     setState(next, _progress);
 }
@@ -278,7 +278,7 @@ void ProductEducationController::suspendDiscoveryTip()
 {
     if (!_state.discoveryTipActive)
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.discoveryTipActive = false;
     next.discoveryTipSuspended = true;
     setState(next, _progress);
@@ -289,7 +289,7 @@ void ProductEducationController::resumeDiscoveryTip()
     if (!_state.enabled || _state.activeLesson != EducationLesson::none || !_state.discoveryTipSuspended ||
         _progress.status != u"in_progress"_s || _progress.acknowledgedTipIds.contains(folderDragTip))
         return;
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.discoveryTipActive = true;
     next.discoveryTipSuspended = false;
     setState(next, _progress);
@@ -298,7 +298,7 @@ void ProductEducationController::resumeDiscoveryTip()
 core::Future<core::Done> ProductEducationController::acknowledgeDiscoveryTip(const QString &outcome)
 {
     Q_UNUSED(outcome)
-    chat::ProductEducationState next = _state;
+    core::ProductEducationState next = _state;
     next.discoveryTipActive = false;
     next.discoveryTipSuspended = false;
     if (_progress.acknowledgedTipIds.contains(folderDragTip)) {

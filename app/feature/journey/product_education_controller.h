@@ -5,7 +5,7 @@
 // page and the composer report their steps, and sends each step to the server; a reply's progress
 // is merged into the one held when it arrives, so replies in any order agree. It also runs the one
 // discovery tip (dragging chats into folders). One for the application; UI thread only.
-#include "feature/chat/controller/product_education.h"
+#include "core/education/product_education.h"
 #include "feature/journey/product_education_progress.h"
 #include "feature/journey/product_education_store.h"
 #include "feature/profile/model/profile_network_service.h"
@@ -14,13 +14,13 @@
 
 namespace osvara::journey {
 
-class ProductEducationController final : public chat::ProductEducation {
+class ProductEducationController final : public core::ProductEducation {
     Q_OBJECT
 public:
     ProductEducationController(std::shared_ptr<profile::ProfileNetworkService> profile,
                                ProductEducationStore store, QObject *parent = nullptr);
 
-    chat::ProductEducationState state() const override { return _state; }
+    core::ProductEducationState state() const override { return _state; }
     const ProductEducationProgress &progress() const { return _progress; }
 
     // Reads the stored record, then the server's; the merge of both is stored and the server is
@@ -28,7 +28,7 @@ public:
     core::Future<core::Done> load(bool hasConversations) override;
     core::Future<core::Done> reconciled() const { return _reconciled; }
     core::Future<bool> startFirstUseLessonIfEligible() override;
-    void maybeStartContextualLesson(chat::EducationLesson lesson, const QString &source) override;
+    void maybeStartContextualLesson(core::EducationLesson lesson, const QString &source) override;
     void composerFocused() override;
     void miniAppPickerOpened() override;
     void miniAppSelected() override;
@@ -48,23 +48,23 @@ public:
 
     // The phase at rest: idle when off; completed, skipped; offered for a new user without
     // conversations; idle otherwise.
-    static chat::EducationPhase restingPhase(bool enabled, const ProductEducationProgress &progress,
+    static core::EducationPhase restingPhase(bool enabled, const ProductEducationProgress &progress,
                                              bool hasConversations);
 
 private:
-    void startLesson(chat::EducationLesson lesson);
-    void completeLesson(chat::EducationLesson lesson);
+    void startLesson(core::EducationLesson lesson);
+    void completeLesson(core::EducationLesson lesson);
     // Sends one step; a successful reply's progress is merged into the one held then and stored.
     // Gives false when the step failed (no answer, or a progress that does not read).
     core::Future<bool> sync(const ProductEducationStep &step);
     // Sends the steps one after another; a failure stops the rest.
     core::Future<core::Done> syncAll(QList<ProductEducationStep> steps);
-    void setState(const chat::ProductEducationState &next, const ProductEducationProgress &progress);
+    void setState(const core::ProductEducationState &next, const ProductEducationProgress &progress);
     void persist();
 
     std::shared_ptr<profile::ProfileNetworkService> _profile;
     ProductEducationStore _store;
-    chat::ProductEducationState _state;
+    core::ProductEducationState _state;
     ProductEducationProgress _progress;
     // The storage key of the user whose progress is held.
     QString _key;

@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 namespace osvara::journey {
 namespace {
 
-const QList<chat::EducationLesson> allLessons{
-    chat::EducationLesson::chatBasics, chat::EducationLesson::atMiniApps,
-    chat::EducationLesson::conversationHistory, chat::EducationLesson::scheduledTasks};
+const QList<core::EducationLesson> allLessons{
+    core::EducationLesson::chatBasics, core::EducationLesson::atMiniApps,
+    core::EducationLesson::conversationHistory, core::EducationLesson::scheduledTasks};
 
 QString textOf(const QJsonValue &value)
 {
@@ -80,14 +80,14 @@ QJsonObject ProductEducationProgress::toJson() const
     return json;
 }
 
-bool ProductEducationProgress::isComplete(chat::EducationLesson lesson) const
+bool ProductEducationProgress::isComplete(core::EducationLesson lesson) const
 {
-    return completedLessonIds.contains(chat::educationLessonId(lesson));
+    return completedLessonIds.contains(core::educationLessonId(lesson));
 }
 
-bool ProductEducationProgress::isDismissed(chat::EducationLesson lesson) const
+bool ProductEducationProgress::isDismissed(core::EducationLesson lesson) const
 {
-    return dismissedLessonIds.contains(chat::educationLessonId(lesson));
+    return dismissedLessonIds.contains(core::educationLessonId(lesson));
 }
 
 bool ProductEducationProgress::allComplete() const

@@ -1,7 +1,7 @@
 #pragma once
 // ProductEducationProgress: the user's progress through the lessons as "/users/product-education"
 // carries it, read leniently, written in one fixed form, and merged from two sides.
-#include "feature/chat/controller/product_education.h"
+#include "core/education/product_education.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -29,8 +29,8 @@ struct ProductEducationProgress {
     // None when "version" is present and not a number; every other field has its default.
     static std::optional<ProductEducationProgress> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
-    bool isComplete(chat::EducationLesson lesson) const;
-    bool isDismissed(chat::EducationLesson lesson) const;
+    bool isComplete(core::EducationLesson lesson) const;
+    bool isDismissed(core::EducationLesson lesson) const;
     // Every lesson is in the completed set.
     bool allComplete() const;
     // The sets of the server followed by the local ids they lack; the status as both sides and

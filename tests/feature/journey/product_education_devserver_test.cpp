@@ -16,8 +16,8 @@
 
 using namespace osvara;
 using namespace osvara::journey;
-using osvara::chat::EducationLesson;
-using osvara::chat::EducationPhase;
+using osvara::core::EducationLesson;
+using osvara::core::EducationPhase;
 using namespace Qt::StringLiterals;
 using osvara::test::await;
 
@@ -79,7 +79,7 @@ protected:
 TEST_F(ProductEducationDevServer, ANewUserIsOfferedTheFirstLessonWhichEndsWhenAnAgentIsChosen)
 {
     int changes = 0;
-    QObject::connect(&education, &chat::ProductEducation::changed, [&] { ++changes; });
+    QObject::connect(&education, &core::ProductEducation::changed, [&] { ++changes; });
     (void)await(education.load(false));
     EXPECT_EQ(education.state().phase, EducationPhase::offered);
     EXPECT_GT(changes, 0);

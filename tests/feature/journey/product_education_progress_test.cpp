@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace osvara::journey;
-using osvara::chat::EducationLesson;
-using osvara::chat::EducationPhase;
+using osvara::core::EducationLesson;
+using osvara::core::EducationPhase;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,10 +109,10 @@ TEST(ProductEducationProgressTest, TheRestingPhase)
 
 TEST(ProductEducationProgressTest, LessonNamesReadBothForms)
 {
-    EXPECT_EQ(osvara::chat::educationLessonOf(u"conversationHistory"_s),
+    EXPECT_EQ(osvara::core::educationLessonOf(u"conversationHistory"_s),
               EducationLesson::conversationHistory);
-    EXPECT_EQ(osvara::chat::educationLessonOf(u"scheduled_tasks"_s), EducationLesson::scheduledTasks);
-    EXPECT_EQ(osvara::chat::educationLessonOf(u"folder_drag"_s), EducationLesson::none);
+    EXPECT_EQ(osvara::core::educationLessonOf(u"scheduled_tasks"_s), EducationLesson::scheduledTasks);
+    EXPECT_EQ(osvara::core::educationLessonOf(u"folder_drag"_s), EducationLesson::none);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ public:
             std::function<std::optional<core::Future<core::Done>>(const QString &packId)> openAgentDetail;
             std::function<void()> browseAgents;
             std::function<void()> openScheduledTasks;
-            ProductEducation *education = nullptr; // outliving the controller; null: none
+            core::ProductEducation *education = nullptr; // outliving the controller; null: none
         } composer;
         // The work history's toasts (QentToast when left out) and whether the journey is on.
         struct History {

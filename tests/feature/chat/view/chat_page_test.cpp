@@ -166,15 +166,15 @@ TEST_F(ChatPageTest, EscapeFromTheComposerClosesTheGuidanceOnScreen)
     EXPECT_FALSE(escape()); // nothing on screen: the key passes
     EXPECT_TRUE(education.calls.isEmpty());
 
-    ProductEducationState tip;
+    core::ProductEducationState tip;
     tip.discoveryTipActive = true;
     education.set(tip);
     EXPECT_TRUE(escape());
     EXPECT_EQ(education.calls, QStringList{u"dismissTip"_s});
 
-    ProductEducationState lesson;
-    lesson.phase = EducationPhase::running;
-    lesson.activeLesson = EducationLesson::conversationHistory;
+    core::ProductEducationState lesson;
+    lesson.phase = core::EducationPhase::running;
+    lesson.activeLesson = core::EducationLesson::conversationHistory;
     education.set(lesson);
     EXPECT_TRUE(escape());
     EXPECT_EQ(education.calls, (QStringList{u"dismissTip"_s, u"close"_s}));

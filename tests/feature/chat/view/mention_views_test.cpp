@@ -255,9 +255,9 @@ TEST_F(MentionViewsTest, TheRunningLessonsTipStandsAboveItsControlAndDismissClos
     ASSERT_NE(loadField(), nullptr);
     EXPECT_TRUE(all(u"product-education-tip-bubble"_s).isEmpty() ||
                 !all(u"product-education-tip-bubble"_s).first()->isVisible());
-    ProductEducationState lesson;
-    lesson.phase = EducationPhase::running;
-    lesson.activeLesson = EducationLesson::atMiniApps;
+    core::ProductEducationState lesson;
+    lesson.phase = core::EducationPhase::running;
+    lesson.activeLesson = core::EducationLesson::atMiniApps;
     education.set(lesson);
     ASSERT_TRUE(isShown(u"Type @ to choose an Agent"_s));
     EXPECT_TRUE(isShown(u"The picker opens without sending anything."_s));
@@ -337,7 +337,7 @@ TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
     ASSERT_NE(loadField(), nullptr);
     QMetaObject::invokeMethod(find<QQuickItem>(u"attachButton"_s), "clicked");
     ASSERT_TRUE(isShown(u"Add to this work"_s));
-    EXPECT_EQ(education.now.activeLesson, EducationLesson::scheduledTasks);
+    EXPECT_EQ(education.now.activeLesson, core::EducationLesson::scheduledTasks);
     EXPECT_TRUE(composer->state().quickActionsOpen);
     for (int i = 0; i < 5; ++i) {
         clock.advance(0);

@@ -85,7 +85,8 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
         _selected = _services.mentions->state().selectedMiniApps;
     }
     if (_services.education)
-        connect(_services.education, &ProductEducation::changed, this, &ChatComposerController::publish);
+        connect(_services.education, &core::ProductEducation::changed, this,
+                &ChatComposerController::publish);
     if (_services.replyContext) {
         auto previous =
             std::make_shared<std::optional<ScheduledReplyContext>>(_services.replyContext->context());
@@ -1010,7 +1011,8 @@ void ChatComposerController::openQuickActions(double windowWidth, double windowH
     next.quickActionsMaxHeight = place.maxHeight;
     _state = next;
     if (_services.education) {
-        _services.education->maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+        _services.education->maybeStartContextualLesson(core::EducationLesson::scheduledTasks,
+                                                        u"quick_actions"_s);
         _services.education->quickActionsOpened();
     }
     if (_services.mentions)
@@ -1055,25 +1057,25 @@ void ChatComposerController::setLessonTip(ComposerState &next) const
     next.lessonTipMention = false;
     if (!_services.education)
         return;
-    const ProductEducationState e = _services.education->state();
+    const core::ProductEducationState e = _services.education->state();
     if (!e.lessonRunning() || _services.chat->isAgentProcessing() || _services.chat->holdsLessonTips())
         return;
     const bool pickerOpen = _services.mentions && _services.mentions->state().isPickerOpen;
-    if (e.activeLesson == EducationLesson::chatBasics) {
+    if (e.activeLesson == core::EducationLesson::chatBasics) {
         next.lessonTip = u"field"_s;
         next.lessonTipTitle = u"Start with the message box"_s;
         next.lessonTipMessage = u"Write here and press Enter to send."_s;
-    } else if (e.activeLesson == EducationLesson::atMiniApps && !e.pickerOpened) {
+    } else if (e.activeLesson == core::EducationLesson::atMiniApps && !e.pickerOpened) {
         next.lessonTip = u"field"_s;
         next.lessonTipTitle = u"Type @ to choose an Agent"_s;
         next.lessonTipMessage = u"The picker opens without sending anything."_s;
         next.lessonTipMention = true;
-    } else if (e.activeLesson == EducationLesson::atMiniApps && pickerOpen) {
+    } else if (e.activeLesson == core::EducationLesson::atMiniApps && pickerOpen) {
         next.lessonTip = u"picker"_s;
         next.lessonTipTitle = u"Choose a Agent"_s;
         next.lessonTipMessage = u"Add one here, or open its setup when needed."_s;
         next.lessonTipMention = true;
-    } else if (e.activeLesson == EducationLesson::scheduledTasks && !e.quickActionsOpened) {
+    } else if (e.activeLesson == core::EducationLesson::scheduledTasks && !e.quickActionsOpened) {
         next.lessonTip = u"addButton"_s;
         next.lessonTipTitle = u"Scheduled tasks"_s;
         next.lessonTipMessage = u"Tap + to find work that runs later."_s;

@@ -4,6 +4,7 @@
 // paste and drop, the typing emphasis, the reply banner, the drafts and focus requests of the
 // workspace slots, and the composer's dictation; the view binds to its ComposerState and calls its
 // actions. Built by the chat controller over its ports; UI thread only.
+#include "core/education/product_education.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/composer/composer_attachment_model.h"
@@ -13,7 +14,6 @@
 #include "feature/chat/controller/composer_mini_app/mini_app_text_editing_controller.h"
 #include "feature/chat/controller/dictation/dictation_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
-#include "feature/chat/controller/product_education.h"
 #include "feature/chat/model/selected_mini_app.h"
 
 #include <QHash>
@@ -75,7 +75,7 @@ public:
         // Opens the scheduled tasks ("/scheduled-tasks").
         std::function<void()> openScheduledTasks;
         // The application's lessons, told of the composer's steps; null: none.
-        ProductEducation *education = nullptr;
+        core::ProductEducation *education = nullptr;
     };
 
     explicit ChatComposerController(Services services, QObject *parent = nullptr);

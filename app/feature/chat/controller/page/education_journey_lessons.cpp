@@ -2,7 +2,7 @@
 
 namespace osvara::chat {
 
-EducationJourneyLessons::EducationJourneyLessons(ProductEducation &education,
+EducationJourneyLessons::EducationJourneyLessons(core::ProductEducation &education,
                                                  std::function<void()> loadJourney)
     : _education(education), _loadJourney(std::move(loadJourney))
 {}
@@ -14,8 +14,8 @@ core::Future<core::Done> EducationJourneyLessons::load(bool hasConversations)
 
 bool EducationJourneyLessons::firstUseLessonOffered() const
 {
-    const ProductEducationState s = _education.state();
-    return s.enabled && s.phase == EducationPhase::offered;
+    const core::ProductEducationState s = _education.state();
+    return s.enabled && s.phase == core::EducationPhase::offered;
 }
 
 core::Future<bool> EducationJourneyLessons::startFirstUseLessonIfEligible()
@@ -25,24 +25,24 @@ core::Future<bool> EducationJourneyLessons::startFirstUseLessonIfEligible()
 
 void EducationJourneyLessons::maybeStartContextualLesson(const QString &lesson, const QString &source)
 {
-    _education.maybeStartContextualLesson(educationLessonOf(lesson), source);
+    _education.maybeStartContextualLesson(core::educationLessonOf(lesson), source);
 }
 
 bool EducationJourneyLessons::guidanceActive() const
 {
-    const ProductEducationState s = _education.state();
-    return s.activeLesson != EducationLesson::none || s.discoveryTipActive || s.discoveryTipSuspended;
+    const core::ProductEducationState s = _education.state();
+    return s.activeLesson != core::EducationLesson::none || s.discoveryTipActive || s.discoveryTipSuspended;
 }
 
 bool EducationJourneyLessons::dismissibleGuidance() const
 {
-    const ProductEducationState s = _education.state();
+    const core::ProductEducationState s = _education.state();
     return s.lessonRunning() || s.discoveryTipActive;
 }
 
 void EducationJourneyLessons::dismissGuidance()
 {
-    const ProductEducationState s = _education.state();
+    const core::ProductEducationState s = _education.state();
     if (s.discoveryTipActive)
         _education.dismissActiveDiscoveryTip();
     else if (s.lessonRunning())

@@ -1,8 +1,8 @@
 #pragma once
 // EducationJourneyLessons: the chat page's lessons over the application's product education; the
 // journey's refresh is given apart.
+#include "core/education/product_education.h"
 #include "feature/chat/controller/page/chat_journey_lessons.h"
-#include "feature/chat/controller/product_education.h"
 
 #include <functional>
 
@@ -11,7 +11,7 @@ namespace osvara::chat {
 class EducationJourneyLessons final : public ChatJourneyLessons {
 public:
     // The education outlives the lessons; loadJourney may be empty.
-    EducationJourneyLessons(ProductEducation &education, std::function<void()> loadJourney = {});
+    EducationJourneyLessons(core::ProductEducation &education, std::function<void()> loadJourney = {});
 
     core::Future<core::Done> load(bool hasConversations) override;
     bool firstUseLessonOffered() const override;
@@ -23,7 +23,7 @@ public:
     void loadJourney() override;
 
 private:
-    ProductEducation &_education;
+    core::ProductEducation &_education;
     std::function<void()> _loadJourney;
 };
 

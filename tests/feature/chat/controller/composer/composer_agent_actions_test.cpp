@@ -51,10 +51,10 @@ protected:
         composer.reset();
         composer = std::make_unique<ChatComposerController>(s);
     }
-    ProductEducationState running(EducationLesson lesson) const
+    core::ProductEducationState running(core::EducationLesson lesson) const
     {
-        ProductEducationState s;
-        s.phase = EducationPhase::running;
+        core::ProductEducationState s;
+        s.phase = core::EducationPhase::running;
         s.activeLesson = lesson;
         return s;
     }
@@ -120,7 +120,7 @@ TEST_F(ComposerAgentActionsTest, TheLessonsHearEachStepInOrder)
 TEST_F(ComposerAgentActionsTest, EscapeClosesARunningLessonBeforeThePicker)
 {
     type(u"@re"_s);
-    education.set(running(EducationLesson::atMiniApps));
+    education.set(running(core::EducationLesson::atMiniApps));
     EXPECT_TRUE(composer->handleKey(Qt::Key_Escape, Qt::NoModifier, false));
     EXPECT_EQ(education.calls.filter(u"close"_s), QStringList{u"close"_s});
     EXPECT_TRUE(miniApps->state().isPickerOpen);
@@ -133,7 +133,7 @@ TEST_F(ComposerAgentActionsTest, EscapeClosesARunningLessonBeforeThePicker)
 
 struct TipCase {
     const char *name;
-    EducationLesson lesson;
+    core::EducationLesson lesson;
     bool pickerOpened;
     bool quickActionsOpened;
     bool typeMention;
@@ -153,13 +153,13 @@ TEST_P(ComposerLessonTipTest, ShowsTheLessonsTipWhereItBelongs)
         type(u"@re"_s);
     chat.processing = c.processing;
     chat.holdsTips = c.held;
-    ProductEducationState s = running(c.lesson);
+    core::ProductEducationState s = running(c.lesson);
     s.pickerOpened = c.pickerOpened;
     s.quickActionsOpened = c.quickActionsOpened;
     education.set(s);
     EXPECT_EQ(state().lessonTip, QString::fromLatin1(c.target));
     EXPECT_EQ(state().lessonTipTitle, QString::fromLatin1(c.title));
-    EXPECT_EQ(state().lessonTipMention, c.lesson == EducationLesson::atMiniApps && *c.target);
+    EXPECT_EQ(state().lessonTipMention, c.lesson == core::EducationLesson::atMiniApps && *c.target);
     // Dismissing the tip closes the lesson.
     composer->closeLesson();
     EXPECT_EQ(education.calls.filter(u"close"_s).size(), 1);
@@ -167,24 +167,24 @@ TEST_P(ComposerLessonTipTest, ShowsTheLessonsTipWhereItBelongs)
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, ComposerLessonTipTest,
-    ::testing::Values(TipCase{"ChatBasicsOnTheField", EducationLesson::chatBasics, false, false, false, false,
-                              false, "field", "Start with the message box"},
-                      TipCase{"AgentsBeforeThePicker", EducationLesson::atMiniApps, false, false, false,
+    ::testing::Values(TipCase{"ChatBasicsOnTheField", core::EducationLesson::chatBasics, false, false, false,
+                              false, false, "field", "Start with the message box"},
+                      TipCase{"AgentsBeforeThePicker", core::EducationLesson::atMiniApps, false, false, false,
                               false, false, "field", "Type @ to choose an Agent"},
-                      TipCase{"AgentsOnTheOpenPicker", EducationLesson::atMiniApps, true, false, true, false,
-                              false, "picker", "Choose a Agent"},
-                      TipCase{"AgentsPickerClosedAgain", EducationLesson::atMiniApps, true, false, false,
-                              false, false, "", ""},
-                      TipCase{"ScheduleOnTheAddButton", EducationLesson::scheduledTasks, false, false, false,
-                              false, false, "addButton", "Scheduled tasks"},
-                      TipCase{"ScheduleWhileTheActionsAreOpen", EducationLesson::scheduledTasks, false, true,
+                      TipCase{"AgentsOnTheOpenPicker", core::EducationLesson::atMiniApps, true, false, true,
+                              false, false, "picker", "Choose a Agent"},
+                      TipCase{"AgentsPickerClosedAgain", core::EducationLesson::atMiniApps, true, false,
                               false, false, false, "", ""},
-                      TipCase{"HistoryHasNoTip", EducationLesson::conversationHistory, false, false, false,
-                              false, false, "", ""},
-                      TipCase{"NoneWhileTheAgentWorks", EducationLesson::chatBasics, false, false, false,
-                              true, false, "", ""},
-                      TipCase{"NoneWhileApprovalsWait", EducationLesson::chatBasics, false, false, false,
-                              false, true, "", ""}),
+                      TipCase{"ScheduleOnTheAddButton", core::EducationLesson::scheduledTasks, false, false,
+                              false, false, false, "addButton", "Scheduled tasks"},
+                      TipCase{"ScheduleWhileTheActionsAreOpen", core::EducationLesson::scheduledTasks, false,
+                              true, false, false, false, "", ""},
+                      TipCase{"HistoryHasNoTip", core::EducationLesson::conversationHistory, false, false,
+                              false, false, false, "", ""},
+                      TipCase{"NoneWhileTheAgentWorks", core::EducationLesson::chatBasics, false, false,
+                              false, true, false, "", ""},
+                      TipCase{"NoneWhileApprovalsWait", core::EducationLesson::chatBasics, false, false,
+                              false, false, true, "", ""}),
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -14,8 +14,8 @@ namespace {
 
 struct GuidanceCase {
     const char *name;
-    EducationPhase phase;
-    EducationLesson lesson;
+    core::EducationPhase phase;
+    core::EducationLesson lesson;
     bool tipActive;
     bool tipSuspended;
     int key;
@@ -32,7 +32,7 @@ protected:
         services.lessons = std::make_shared<EducationJourneyLessons>(education);
         chat.page()->setServices(services);
         chat.page()->open(QVariant(), true);
-        ProductEducationState s;
+        core::ProductEducationState s;
         s.phase = GetParam().phase;
         s.activeLesson = GetParam().lesson;
         s.discoveryTipActive = GetParam().tipActive;
@@ -54,9 +54,9 @@ TEST_P(ChatPageGuidanceTest, EscapeAndBackCloseTheGuidanceOnScreen)
 TEST_P(ChatPageGuidanceTest, ABackNavigationIsRefusedOnlyWhileGuidanceShows)
 {
     // Whatever key the case presses, a back navigation sees only the guidance on screen.
-    const bool guidance =
-        (GetParam().phase == EducationPhase::running && GetParam().lesson != EducationLesson::none) ||
-        GetParam().tipActive;
+    const bool guidance = (GetParam().phase == core::EducationPhase::running &&
+                           GetParam().lesson != core::EducationLesson::none) ||
+                          GetParam().tipActive;
     EXPECT_EQ(chat.page()->backRequested(), guidance);
     const QStringList calls =
         !guidance ? QStringList() : QStringList{GetParam().tipActive ? u"dismissTip"_s : u"close"_s};
@@ -71,8 +71,8 @@ TEST_P(ChatPageGuidanceTest, AClosedPageTakesNoKeys)
     EXPECT_TRUE(education.calls.isEmpty());
 }
 
-using P = EducationPhase;
-using L = EducationLesson;
+using P = core::EducationPhase;
+using L = core::EducationLesson;
 
 INSTANTIATE_TEST_SUITE_P(
     States, ChatPageGuidanceTest,

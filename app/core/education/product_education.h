@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 enum class EducationPhase { loading, idle, offered, running, completed, skipped };
 
@@ -71,9 +71,9 @@ public:
 
     virtual ProductEducationState state() const = 0;
     // Loads the progress, told whether the user has conversations, and settles the phase.
-    virtual core::Future<core::Done> load(bool hasConversations) = 0;
+    virtual Future<Done> load(bool hasConversations) = 0;
     // Starts atMiniApps ("first_empty_chat") when enabled and offered; gives whether it started.
-    virtual core::Future<bool> startFirstUseLessonIfEligible() = 0;
+    virtual Future<bool> startFirstUseLessonIfEligible() = 0;
     virtual void maybeStartContextualLesson(EducationLesson lesson, const QString &source) = 0;
     virtual void composerFocused() = 0;
     virtual void miniAppPickerOpened() = 0;
@@ -89,4 +89,4 @@ signals:
     void changed();
 };
 
-} // namespace osvara::chat
+} // namespace osvara::core
