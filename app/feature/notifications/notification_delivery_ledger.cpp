@@ -115,7 +115,8 @@ bool NotificationDeliveryLedger::isClaimed(const QString &key) const
 
 void NotificationDeliveryLedger::release(const QString &key)
 {
-    _claimed.removeAll(key);
+    // Claims are kept trimmed: an untrimmed key would leave its claim behind for good.
+    _claimed.removeAll(key.trimmed());
 }
 
 // ---- tombstones ----

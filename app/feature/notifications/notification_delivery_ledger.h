@@ -28,7 +28,7 @@ public:
     // kept. A blank key is never claimed.
     bool claim(const QString &key);
     bool isClaimed(const QString &key) const;
-    // Releases exactly the key given (not trimmed), so that a later delivery can show again.
+    // Releases the trimmed key, so that a later delivery can show again.
     void release(const QString &key);
     void clearClaims() { _claimed.clear(); }
 

@@ -90,6 +90,14 @@ TEST_F(DeliveryLedger, ClaimsAreTrimmedOnceEachAndTheOldestGoesPastTwoHundred)
     EXPECT_TRUE(stored.empty()); // claims are never stored
 }
 
+TEST_F(DeliveryLedger, AReleasedClaimCanBeClaimedAgainWhateverItsSpaces)
+{
+    ASSERT_TRUE(ledger.claim(u" run:7 "_s));
+    ledger.release(u" run:7 "_s);
+    EXPECT_FALSE(ledger.isClaimed(u"run:7"_s));
+    EXPECT_TRUE(ledger.claim(u"run:7"_s));
+}
+
 TEST_F(DeliveryLedger, TheSeenIdsKeepTheNewestHundred)
 {
     EXPECT_FALSE(ledger.alreadySeen(u"n0"_s));
