@@ -1,6 +1,7 @@
 #include "feature/journey/product_education_store.h"
 
 #include "core/service/qentAuth/qent_auth.h"
+#include "core/storage/key_value_access.h"
 #include "core/storage/qent_storage.h"
 
 #include <QJsonDocument>
@@ -11,11 +12,8 @@ namespace osvara::journey {
 
 ProductEducationStore::Storage ProductEducationStore::Storage::app()
 {
-    return Storage{[](const QString &key) { return core::QentStorage::instance().readIfOpen(key); },
-                   [](const QString &key, const QString &value) {
-                       core::QentStorage::instance().storeIfOpen(key, value);
-                   },
-                   []() -> std::optional<QString> {
+    const core::KeyValueAccess storage = core::KeyValueAccess::app();
+    return Storage{storage.read, storage.write, []() -> std::optional<QString> {
                        const auto user = session::QentAuth::curentUser();
                        return user ? user->id : std::nullopt;
                    }};

@@ -1,8 +1,8 @@
 #include "feature/store/controller/mini_app_catalog_controller.h"
 
+#include "core/json/json_text.h"
 #include "core/socketio/client_socket_service.h"
-#include "core/storage/qent_storage.h"
-#include "feature/chat/model/json_text.h"
+#include "core/storage/key_value_access.h"
 #include "feature/store/model/parsed_catalog.h"
 #include "feature/store/model/store_keys.h"
 
@@ -39,11 +39,9 @@ MiniAppCatalogController::MiniAppCatalogController(Services services, QObject *p
     if (!_services.now)
         _services.now = [] { return QDateTime::currentDateTime(); };
     if (!_services.readCache)
-        _services.readCache = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+        _services.readCache = KeyValueAccess::app().read;
     if (!_services.writeCache)
-        _services.writeCache = [](const QString &key, const QString &value) {
-            QentStorage::instance().storeIfOpen(key, value);
-        };
+        _services.writeCache = KeyValueAccess::app().write;
     _ownerUserId = currentUserId();
     _socket = _services.socket;
     if (_socket) {
@@ -95,7 +93,7 @@ void MiniAppCatalogController::hydrateFromCache()
     const auto stored = _services.readCache(cacheKey());
     if (!stored || stored->trimmed().isEmpty())
         return;
-    const auto decoded = chat::JsonText::parse(stored->toUtf8());
+    const auto decoded = core::JsonText::parse(stored->toUtf8());
     if (!decoded || !decoded.value().isMap())
         return;
     const auto parsed = ParsedCatalog::fromJson(decoded.value().toMap());
@@ -220,7 +218,7 @@ void MiniAppCatalogController::applyCatalogReply(const StoreResult &reply, const
     cache.insert(u"categories"_s, listOrEmpty(payload.value(u"categories"_s)));
     const JsonValue storefront = payload.value(u"storefront"_s);
     cache.insert(u"storefront"_s, storefront.isUndefined() ? JsonValue(nullptr) : storefront);
-    _services.writeCache(key, QString::fromUtf8(chat::JsonText::serialize(cache)));
+    _services.writeCache(key, QString::fromUtf8(core::JsonText::serialize(cache)));
 }
 
 Future<Done> MiniAppCatalogController::invalidateAndRefresh()
@@ -368,7 +366,7 @@ void MiniAppCatalogController::handleOperationUpdate(const QJsonValue &payload)
 {
     if (!payload.isObject())
         return;
-    JsonObject object = chat::JsonText::fromQJsonValue(payload).toMap();
+    JsonObject object = core::JsonText::fromQJsonValue(payload).toMap();
     if (const JsonValue wrapped = object.value(u"operation"_s); wrapped.isMap())
         object = wrapped.toMap();
     const QString state = normalized(json::text(object.value(u"state"_s)));

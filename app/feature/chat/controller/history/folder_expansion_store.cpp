@@ -1,6 +1,6 @@
 #include "feature/chat/controller/history/folder_expansion_store.h"
 
-#include "core/storage/qent_storage.h"
+#include "core/storage/key_value_access.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,10 +11,8 @@ namespace osvara::chat {
 
 FolderExpansionStore::Storage FolderExpansionStore::Storage::app()
 {
-    return Storage{[](const QString &key) { return core::QentStorage::instance().readIfOpen(key); },
-                   [](const QString &key, const QString &value) {
-                       core::QentStorage::instance().storeIfOpen(key, value);
-                   }};
+    const core::KeyValueAccess storage = core::KeyValueAccess::app();
+    return Storage{storage.read, storage.write};
 }
 
 FolderExpansionStore::FolderExpansionStore(Storage storage) : _storage(std::move(storage)) {}

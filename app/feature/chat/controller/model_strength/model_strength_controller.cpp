@@ -1,6 +1,6 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 
-#include "core/storage/qent_storage.h"
+#include "core/storage/key_value_access.h"
 #include "core/toast/qent_toast.h"
 
 #include <QJsonObject>
@@ -54,10 +54,9 @@ ModelStrengthController::Services ModelStrengthController::forApplication(Messag
     Services s;
     s.fetchOptions = [&messages] { return messages.getModelStrengthOptions(); };
     s.update = [&messages](const QString &strength) { return messages.updateModelStrength(strength); };
-    s.readStored = [] { return core::QentStorage::instance().readIfOpen(storageKey); };
-    s.store = [](const QString &strength) {
-        core::QentStorage::instance().storeIfOpen(storageKey, strength);
-    };
+    const core::KeyValueAccess storage = core::KeyValueAccess::app();
+    s.readStored = [read = storage.read] { return read(storageKey); };
+    s.store = [write = storage.write](const QString &strength) { write(storageKey, strength); };
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
     return s;
 }
