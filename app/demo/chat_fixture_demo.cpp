@@ -1,8 +1,8 @@
 #include "demo/chat_fixture_demo.h"
 
+#include "core/json/json_text.h"
 #include "demo/demo_chat_controller.h"
 #include "feature/chat/controller/page/chat_page_services.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
 
 #include <QTimer>
@@ -62,10 +62,10 @@ std::optional<QString> ChatFixtureDemo::read(const QByteArray &json, chat::ChatU
                                              QString &userName, qint64 &balanceCredits, qint64 &nowMs,
                                              bool *opensAsk)
 {
-    const auto parsed = chat::JsonText::parse(json);
+    const auto parsed = core::JsonText::parse(json);
     if (!parsed.hasValue() || !parsed.value().isMap())
         return u"the fixture is not a JSON object"_s;
-    const chat::JsonObject root = parsed.value().toMap();
+    const core::JsonObject root = parsed.value().toMap();
     state = chat::ChatUiState{};
     state.active = true;
     state.connected = true;

@@ -4,8 +4,8 @@
 // "turnActive", "loadingMessages", "userName", "balanceCredits", "nowMs", "rows" (chat rows in
 // the backend's form) and optionally "openDialog" ("ask": the ask dialog of the pinned request is
 // open). Its controller answers nothing.
-#include "feature/chat/controller/chat_controller_base.h"
 #include "core/async/scheduler.h"
+#include "feature/chat/controller/chat_controller_base.h"
 
 #include <QByteArray>
 #include <QString>

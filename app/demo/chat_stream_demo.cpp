@@ -240,13 +240,13 @@ void ChatStreamDemo::startStream()
 void ChatStreamDemo::addToolCall()
 {
     for (const char *event : {"started", "completed"}) {
-        chat::JsonObject metadata;
+        core::JsonObject metadata;
         metadata.insert(u"eventType"_s, QString(u"tool.read_file."_s + QLatin1String(event)));
-        chat::JsonObject content;
+        core::JsonObject content;
         content.insert(u"text"_s, qstrcmp(event, "started") == 0 ? u"Reading build.log"_s
                                                                  : u"Finished reading build.log."_s);
         content.insert(u"metadata"_s, metadata);
-        chat::JsonObject row;
+        core::JsonObject row;
         row.insert(u"id"_s, QString(u"demo-read-"_s + QLatin1String(event)));
         row.insert(u"conversationId"_s, kConversation);
         row.insert(u"sender"_s, u"agent"_s);
@@ -271,7 +271,7 @@ void ChatStreamDemo::feed()
     QElapsedTimer work;
     work.start();
     const double cpuBefore = threadCpuMs();
-    chat::JsonObject payload;
+    core::JsonObject payload;
     payload.insert(u"conversationId"_s, kConversation);
     payload.insert(u"streamPartId"_s, u"demo-part"_s);
     payload.insert(u"messageId"_s, kAnswer);

@@ -5,6 +5,7 @@
 // snapshots as the gateway would deliver them. It reports the UI thread's time per frame and the
 // time between shown frames for each phase, our update per chunk, and the memory (resident, peak
 // resident, heap) where each phase ends.
+#include "core/async/qt_scheduler.h"
 #include "demo/demo_chat_controller.h"
 #include "demo/memory_probe.h"
 #include "demo/ui_thread_frame_clock.h"
@@ -12,7 +13,6 @@
 #include "feature/chat/runtime/chat_session_collections.h"
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/chat_state_port.h"
-#include "core/async/qt_scheduler.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

@@ -26,7 +26,7 @@ public:
     QString createConversationId() override { return u"chat-demo"_s; }
     void optimisticUpsertConversation(const QString &, const QString &) override {}
     core::Future<chat::SendMessageResult> sendMessage(const QString &, const QString &,
-                                                      const chat::JsonObject &, const QStringList &,
+                                                      const core::JsonObject &, const QStringList &,
                                                       const QList<chat::ChatAttachmentPayloadDto> &) override
     {
         return core::Future<chat::SendMessageResult>::ready(chat::SendMessageResult{});

@@ -2,8 +2,8 @@
 // DemoChatController: a chat controller for the demos. It shows the states it is given and answers
 // nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
 // microphone to dictate with.
-#include "feature/chat/controller/chat_controller_base.h"
 #include "core/async/scheduler.h"
+#include "feature/chat/controller/chat_controller_base.h"
 
 #include <memory>
 

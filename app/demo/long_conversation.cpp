@@ -26,7 +26,7 @@ QString answerText(int turn)
 }
 
 // The rows of one turn in the backend's form, starting at second t.
-QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64 startMs)
+QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64 startMs)
 {
     const auto at = [startMs](int second) {
         return QDateTime::fromMSecsSinceEpoch(startMs + second * 1000LL, Qt::UTC).toString(Qt::ISODateWithMs);
@@ -37,15 +37,15 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     };
     const QString read = u"call-%1-read"_s.arg(turn);
     const QString run = u"call-%1-run"_s.arg(turn);
-    const auto content = [](const QString &text, chat::JsonObject metadata = {}) {
-        chat::JsonObject c;
+    const auto content = [](const QString &text, core::JsonObject metadata = {}) {
+        core::JsonObject c;
         c.insert(u"text"_s, text);
         if (!metadata.isEmpty())
             c.insert(u"metadata"_s, metadata);
         return c;
     };
-    const auto meta = [](const QString &eventType, const chat::JsonValue &sequence, qint64 durationMs = -1) {
-        chat::JsonObject m;
+    const auto meta = [](const QString &eventType, const core::JsonValue &sequence, qint64 durationMs = -1) {
+        core::JsonObject m;
         m.insert(u"eventType"_s, eventType);
         m.insert(u"activitySequence"_s, sequence);
         if (durationMs >= 0)
@@ -53,7 +53,7 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
         return m;
     };
     const auto row = [&](const QString &rowId, const char *sender, const char *type, int second) {
-        chat::JsonObject r;
+        core::JsonObject r;
         r.insert(u"id"_s, rowId);
         r.insert(u"conversationId"_s, conversationId);
         r.insert(u"status"_s, u"delivered"_s);
@@ -63,7 +63,7 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
         return r;
     };
     const auto tool = [&](const char *suffix, const QString &call, const char *name, int second) {
-        chat::JsonObject r = row(id(suffix), "agent", "notify", second);
+        core::JsonObject r = row(id(suffix), "agent", "notify", second);
         r.insert(u"rowKind"_s, u"activity.tool"_s);
         r.insert(u"durability"_s, u"activity"_s);
         r.insert(u"toolCallId"_s, call);
@@ -72,14 +72,14 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
         return r;
     };
 
-    QList<chat::JsonObject> rows;
-    chat::JsonObject user = row(id("user"), "user", "text", 0);
+    QList<core::JsonObject> rows;
+    core::JsonObject user = row(id("user"), "user", "text", 0);
     user.insert(u"status"_s, u"sent"_s);
     user.insert(u"clientMessageId"_s, QString(u"temp-seed-"_s + QString::number(turn)));
     user.insert(u"content"_s, content(u"Step %1: check the build and fix what fails."_s.arg(turn)));
     rows << user;
 
-    chat::JsonObject commentary = row(id("commentary"), "agent", "text", 1);
+    core::JsonObject commentary = row(id("commentary"), "agent", "text", 1);
     commentary.insert(u"phase"_s, u"commentary"_s);
     commentary.insert(u"rowKind"_s, u"transcript.assistant"_s);
     commentary.insert(u"durability"_s, u"transcript"_s);
@@ -88,49 +88,49 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     commentary.insert(u"content"_s, content(u"I will read the configuration first, then run the checks."_s));
     rows << commentary;
 
-    chat::JsonObject thinking = row(id("thinking"), "agent", "thinking", 2);
+    core::JsonObject thinking = row(id("thinking"), "agent", "thinking", 2);
     thinking.insert(u"rowKind"_s, u"activity.assistant.thinking"_s);
     thinking.insert(u"durability"_s, u"activity"_s);
     thinking.insert(u"content"_s, content(u"Comparing the two build paths."_s));
     rows << thinking;
 
     // The completed event is stored before the started one and carries the higher sequences.
-    chat::JsonObject readDone = tool("read-completed", read, "read_file", 4);
+    core::JsonObject readDone = tool("read-completed", read, "read_file", 4);
     readDone.insert(u"updatedAt"_s, at(5));
     readDone.insert(u"agentEventSeq"_s, turn * 10 + 4);
     readDone.insert(u"content"_s, content(u"Finished reading config.yaml."_s,
                                           meta(u"tool.read_file.completed"_s, 5, 1500)));
     rows << readDone;
-    chat::JsonObject readStarted = tool("read-started", read, "read_file", 3);
+    core::JsonObject readStarted = tool("read-started", read, "read_file", 3);
     readStarted.insert(u"agentEventSeq"_s, turn * 10 + 3);
     readStarted.insert(u"content"_s, content(u"Reading config.yaml"_s, meta(u"tool.read_file.started"_s, 3)));
     rows << readStarted;
-    chat::JsonObject runStarted = tool("run-started", run, "shell", 6);
+    core::JsonObject runStarted = tool("run-started", run, "shell", 6);
     runStarted.insert(u"agentEventSeq"_s, turn * 10 + 6);
     runStarted.insert(u"content"_s,
                       content(u"bash -lc \"make check\""_s, meta(u"tool.shell.started"_s, u"1"_s)));
     rows << runStarted;
-    chat::JsonObject runProgress = tool("run-progress", run, "shell", 7);
+    core::JsonObject runProgress = tool("run-progress", run, "shell", 7);
     runProgress.insert(u"agentEventSeq"_s, turn * 10 + 7);
     runProgress.insert(u"content"_s, content(u"Running checks"_s, meta(u"tool.shell.progress"_s, 2)));
     rows << runProgress;
-    chat::JsonObject runDone = tool("run-completed", run, "shell", 8);
+    core::JsonObject runDone = tool("run-completed", run, "shell", 8);
     runDone.insert(u"updatedAt"_s, at(20));
     runDone.insert(u"agentEventSeq"_s, turn * 10 + 8);
     runDone.insert(u"content"_s, content(u"Ran checks 12s"_s, meta(u"tool.shell.completed"_s, 3, 12400)));
     rows << runDone;
 
-    chat::JsonObject status = row(id("status"), "agent", "notify", 21);
+    core::JsonObject status = row(id("status"), "agent", "notify", 21);
     status.insert(u"rowKind"_s, u"activity.agent.status"_s);
     status.insert(u"durability"_s, u"activity"_s);
     status.insert(u"clientMessageId"_s, QString(u"status:turn.completed:"_s + QString::number(turn)));
-    chat::JsonObject statusMeta;
+    core::JsonObject statusMeta;
     statusMeta.insert(u"eventType"_s, u"turn.completed"_s);
     status.insert(u"content"_s, content(u"Finished working on your request."_s, statusMeta));
     rows << status;
 
     if (turn % 5 == 4) {
-        chat::JsonObject compaction = row(id("compaction"), "agent", "compaction", 21);
+        core::JsonObject compaction = row(id("compaction"), "agent", "compaction", 21);
         compaction.insert(u"rowKind"_s, u"transcript.assistant"_s);
         compaction.insert(u"durability"_s, u"transcript"_s);
         compaction.insert(
@@ -139,7 +139,7 @@ QList<chat::JsonObject> turnRows(const QString &conversationId, int turn, qint64
         rows << compaction;
     }
 
-    chat::JsonObject answer = row(id("answer"), "agent", "text", 22);
+    core::JsonObject answer = row(id("answer"), "agent", "text", 22);
     answer.insert(u"phase"_s, u"final_answer"_s);
     answer.insert(u"rowKind"_s, u"transcript.assistant"_s);
     answer.insert(u"durability"_s, u"transcript"_s);
@@ -161,7 +161,7 @@ QList<chat::ChatMessage> longConversationRows(const QString &conversationId, int
     QList<chat::ChatMessage> out;
     out.reserve(count);
     for (int turn = 0; out.size() < count && turn <= count; ++turn) {
-        for (const chat::JsonObject &row :
+        for (const core::JsonObject &row :
              turnRows(conversationId, turn, firstMs + qint64(turn) * kTurnSeconds * 1000)) {
             if (out.size() >= count)
                 break;

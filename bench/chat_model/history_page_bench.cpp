@@ -1,5 +1,5 @@
 // Decoding one history page of 1,000 rows: JSON text to records, and the reader alone.
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 #include "feature/chat/model/messages_response.h"
 
 #include <QByteArray>
@@ -68,7 +68,7 @@ void BM_DecodeHistoryPageFromText(benchmark::State &state)
 {
     const QByteArray text = historyPage(int(state.range(0)));
     for (auto _ : state) {
-        auto parsed = JsonText::parse(text);
+        auto parsed = osvara::core::JsonText::parse(text);
         auto page = MessagesResponse::fromJson(parsed.value().toMap());
         benchmark::DoNotOptimize(page);
         if (!page || page->data.size() != state.range(0))
@@ -79,7 +79,8 @@ void BM_DecodeHistoryPageFromText(benchmark::State &state)
 
 void BM_ReadHistoryPageRecords(benchmark::State &state)
 {
-    const JsonObject object = JsonText::parse(historyPage(int(state.range(0)))).value().toMap();
+    const osvara::core::JsonObject object =
+        osvara::core::JsonText::parse(historyPage(int(state.range(0)))).value().toMap();
     for (auto _ : state) {
         auto page = MessagesResponse::fromJson(object);
         benchmark::DoNotOptimize(page);
@@ -90,7 +91,7 @@ void BM_ParseHistoryPageText(benchmark::State &state)
 {
     const QByteArray text = historyPage(int(state.range(0)));
     for (auto _ : state) {
-        auto parsed = JsonText::parse(text);
+        auto parsed = osvara::core::JsonText::parse(text);
         benchmark::DoNotOptimize(parsed);
     }
     state.SetBytesProcessed(qint64(state.iterations()) * text.size());

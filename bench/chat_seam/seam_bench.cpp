@@ -139,7 +139,7 @@ void BM_StreamSnapshotThroughTheRuntime(benchmark::State &state)
     ChatRuntimeStateCoordinator runtime(c.store, c.clock);
     qint64 revision = 2;
     for (auto _ : state) {
-        JsonObject payload;
+        osvara::core::JsonObject payload;
         payload.insert(u"conversationId"_s, u"c"_s);
         payload.insert(u"streamPartId"_s, u"p1"_s);
         payload.insert(u"messageId"_s, u"a1"_s);

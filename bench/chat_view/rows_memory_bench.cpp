@@ -4,9 +4,9 @@
 // stay alive, divided by the rows. Also the time the reader's pool of short texts adds per row.
 #include "demo/long_conversation.h"
 #include "feature/chat/controller/chat_render_item_model.h"
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
 #include "feature/chat/model/text_pool.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

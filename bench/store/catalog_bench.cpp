@@ -1,6 +1,6 @@
 // A catalog of 2,000 agents: reading the reply into packs, and filtering it once per keystroke
 // with a search text that no pack holds, so that every field of every pack is searched.
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 #include "feature/store/controller/service_catalog_ui_state.h"
 #include "feature/store/model/parsed_catalog.h"
 
@@ -50,7 +50,7 @@ void BM_ReadCatalog(benchmark::State &state)
 {
     const QByteArray reply = catalogReply(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto parsed = chat::JsonText::parse(reply);
+        auto parsed = core::JsonText::parse(reply);
         auto catalog = ParsedCatalog::fromResponse(parsed.value().toMap());
         benchmark::DoNotOptimize(catalog);
     }
@@ -62,7 +62,7 @@ void BM_VisiblePacksPerKeystroke(benchmark::State &state)
 {
     const QByteArray reply = catalogReply(static_cast<int>(state.range(0)));
     ServiceCatalogUiState ui;
-    ui.packs = ParsedCatalog::fromResponse(chat::JsonText::parse(reply).value().toMap()).value().packs();
+    ui.packs = ParsedCatalog::fromResponse(core::JsonText::parse(reply).value().toMap()).value().packs();
     const QStringList typed{QStringLiteral("z"), QStringLiteral("zq"), QStringLiteral("zqx"),
                             QStringLiteral("zqxw")};
     qsizetype i = 0;

@@ -2,11 +2,11 @@
 // FakeChatController: a chat controller for view tests. The test publishes the UI state it wants
 // the page to show and reads back the actions the page asked for; its composer is the real one
 // over fakes, so the composer's sends and stops are in `composerChat.calls`.
+#include "core/async/qt_scheduler.h"
 #include "fake_composer_ports.h"
 #include "fake_history_port.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "core/async/qt_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 

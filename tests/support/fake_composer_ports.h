@@ -18,7 +18,7 @@ public:
     struct Send {
         QString text;
         QString conversationId;
-        chat::JsonObject metadata;
+        core::JsonObject metadata;
         QStringList paths;
         QList<chat::ChatAttachmentPayloadDto> inbound;
         core::Promise<chat::SendMessageResult> reply;
@@ -40,7 +40,7 @@ public:
         calls << QStringLiteral("upsert:") + id + QLatin1Char('|') + text;
     }
     core::Future<chat::SendMessageResult>
-    sendMessage(const QString &text, const QString &conversationId, const chat::JsonObject &metadata,
+    sendMessage(const QString &text, const QString &conversationId, const core::JsonObject &metadata,
                 const QStringList &paths, const QList<chat::ChatAttachmentPayloadDto> &inbound) override
     {
         calls << QStringLiteral("send:") + text;

@@ -27,7 +27,7 @@ public:
     void text(std::optional<QString> &target, const QString &key) { take(target, json::text(_source, key)); }
     void textForm(std::optional<QString> &target, const QString &key)
     {
-        target = json::textForm(_source, key);
+        target = core::json::textForm(_source, key);
     }
     void rounded(std::optional<qint64> &target, const QString &key)
     {
@@ -78,7 +78,7 @@ Expected<CurrentUser, QString> CurrentUser::fromJson(const QJsonObject &json)
     Reader r(source);
     r.text(u.id, firstPresent(source, u"_id"_s, u"id"_s));
     r.text(u.phone, u"phone"_s);
-    const auto [first, rest] = _splitName(json::textForm(source, u"name"_s));
+    const auto [first, rest] = _splitName(core::json::textForm(source, u"name"_s));
     r.text(u.firstname, u"firstname"_s);
     if (!u.firstname)
         u.firstname = first;

@@ -1,7 +1,8 @@
 #include "core/socketio/client_socket_service.h"
 
+#include "core/json/json_text.h"
+#include "core/json/ordered_json_object.h"
 #include "core/logging/qent_logger.h"
-#include "core/socketio/json_text.h"
 #include "core/socketio/socket_error_reporting.h"
 #include "core/socketio/socket_io_client.h"
 #include "core/socketio/socketio_keys.h"
@@ -29,7 +30,7 @@ std::optional<QString> textOf(const QJsonValue &value)
         return std::nullopt;
     if (value.isString())
         return value.toString();
-    return QString::fromUtf8(socketio::jsonText(value));
+    return QString::fromUtf8(core::jsonText(value));
 }
 
 QString connectErrorMessage(const QJsonValue &data, const QString &fallback)
@@ -117,7 +118,7 @@ QString ClientSocketService::normalizeAddress(const QString &address)
 
 QByteArray ClientSocketService::authenticationJson(const QString &token, const QString &deviceId)
 {
-    socketio::OrderedJsonObject auth;
+    core::OrderedJsonObject auth;
     const QString trimmedToken = token.trimmed();
     const QString trimmedDevice = deviceId.trimmed();
     if (!trimmedToken.isEmpty())
@@ -264,7 +265,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
     socketio::SocketIoClient *socket = _socket;
     const int generation = _generation;
     const QString requestId = nextRequestId();
-    const QByteArray envelope = socketio::OrderedJsonObject()
+    const QByteArray envelope = core::OrderedJsonObject()
                                     .add(u"type"_s, u"req"_s)
                                     .add(u"id"_s, requestId)
                                     .add(u"method"_s, method)
@@ -404,11 +405,11 @@ void ClientSocketService::watchOwner(const QObject *owner)
 void ClientSocketService::sendConnectAnnouncement()
 {
     const QByteArray announcement =
-        socketio::OrderedJsonObject()
+        core::OrderedJsonObject()
             .add(u"id"_s, QString(QString::fromLatin1(keys::connectAnnouncementIdPrefix) +
                                   QString::number(QDateTime::currentMSecsSinceEpoch())))
             .add(u"method"_s, QString::fromLatin1(keys::connectMethod))
-            .addJson(u"params"_s, socketio::OrderedJsonObject()
+            .addJson(u"params"_s, core::OrderedJsonObject()
                                       .add(u"clientId"_s, QString::fromLatin1(keys::gatewayClientId))
                                       .toJson())
             .toJson();

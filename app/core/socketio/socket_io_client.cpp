@@ -1,6 +1,6 @@
 #include "core/socketio/socket_io_client.h"
 
-#include "core/socketio/json_text.h"
+#include "core/json/json_text.h"
 #include "core/socketio/socketio_keys.h"
 
 #include <QJsonObject>
@@ -101,7 +101,7 @@ bool SocketIoClient::emitEvent(const QString &event, const QByteArray &dataJson,
     };
     if (_phase != Phase::connected)
         return refuse(u"not connected"_s);
-    QByteArray args = '[' + jsonText(QJsonValue(event));
+    QByteArray args = '[' + core::jsonText(QJsonValue(event));
     if (!dataJson.isEmpty())
         args += ',' + dataJson;
     args += ']';

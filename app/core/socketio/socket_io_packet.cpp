@@ -1,6 +1,6 @@
 #include "core/socketio/socket_io_packet.h"
 
-#include "core/socketio/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -98,7 +98,7 @@ core::Expected<SocketIoPacket, QString> decodeSocketIoPacket(const QByteArray &t
     }
 
     if (i < size) {
-        const std::optional<QJsonValue> data = parseJsonValue(text.mid(i));
+        const std::optional<QJsonValue> data = core::parseJsonValue(text.mid(i));
         if (!data)
             return core::unexpected(u"payload is not valid JSON"_s);
         packet.data = *data;

@@ -6,10 +6,9 @@ namespace osvara::core {
 
 KeyValueAccess KeyValueAccess::app()
 {
-    return KeyValueAccess{[](const QString &key) { return QentStorage::instance().readIfOpen(key); },
-                          [](const QString &key, const QString &value) {
-                              QentStorage::instance().storeIfOpen(key, value);
-                          }};
+    return KeyValueAccess{
+        [](const QString &key) { return QentStorage::instance().readIfOpen(key); },
+        [](const QString &key, const QString &value) { QentStorage::instance().storeIfOpen(key, value); }};
 }
 
 } // namespace osvara::core

@@ -1,6 +1,7 @@
 // The packet codecs, driven by literal wire frames.
+#include "core/json/json_text.h"
+#include "core/json/ordered_json_object.h"
 #include "core/socketio/engine_io_packet.h"
-#include "core/socketio/json_text.h"
 #include "core/socketio/socket_io_packet.h"
 
 #include <QJsonArray>
@@ -15,7 +16,7 @@ namespace {
 
 QJsonValue json(const char *text)
 {
-    return *parseJsonValue(QByteArray(text));
+    return *osvara::core::parseJsonValue(QByteArray(text));
 }
 
 struct DecodeCase {
@@ -138,8 +139,9 @@ TEST(SocketIoCodec, encodedPacketsDecodeToTheSame)
             continue;
         const auto packet = decodeSocketIoPacket(QByteArray(c.frame));
         ASSERT_TRUE(packet) << c.frame;
-        EXPECT_EQ(encodeSocketIoPacket(packet->type, packet->nsp, packet->id, jsonText(packet->data)),
-                  QByteArray(c.frame));
+        EXPECT_EQ(
+            encodeSocketIoPacket(packet->type, packet->nsp, packet->id, osvara::core::jsonText(packet->data)),
+            QByteArray(c.frame));
     }
 }
 
@@ -232,17 +234,18 @@ TEST(EngineIoCodec, maxPayloadIsHeldToTheCeiling)
 
 TEST(JsonText, writesAnyValueAndKeepsKeyOrder)
 {
-    EXPECT_EQ(jsonText(QJsonValue(u"a\"b"_s)), QByteArray(R"("a\"b")"));
-    EXPECT_EQ(jsonText(QJsonValue(42)), QByteArray("42"));
-    EXPECT_EQ(jsonText(QJsonValue(true)), QByteArray("true"));
-    EXPECT_EQ(jsonText(QJsonValue()), QByteArray("null"));
-    EXPECT_EQ(jsonText(QJsonValue(QJsonValue::Undefined)), QByteArray());
-    EXPECT_EQ(OrderedJsonObject().add(u"z"_s, 1).add(u"a"_s, u"x"_s).addJson(u"m"_s, "{}").toJson(),
-              QByteArray(R"({"z":1,"a":"x","m":{}})"));
-    EXPECT_EQ(parseJsonValue("  7 "), std::optional<QJsonValue>(QJsonValue(7)));
-    EXPECT_FALSE(parseJsonValue("1,2"));
-    EXPECT_FALSE(parseJsonValue(""));
-    EXPECT_FALSE(parseJsonValue("]["));
+    EXPECT_EQ(osvara::core::jsonText(QJsonValue(u"a\"b"_s)), QByteArray(R"("a\"b")"));
+    EXPECT_EQ(osvara::core::jsonText(QJsonValue(42)), QByteArray("42"));
+    EXPECT_EQ(osvara::core::jsonText(QJsonValue(true)), QByteArray("true"));
+    EXPECT_EQ(osvara::core::jsonText(QJsonValue()), QByteArray("null"));
+    EXPECT_EQ(osvara::core::jsonText(QJsonValue(QJsonValue::Undefined)), QByteArray());
+    EXPECT_EQ(
+        osvara::core::OrderedJsonObject().add(u"z"_s, 1).add(u"a"_s, u"x"_s).addJson(u"m"_s, "{}").toJson(),
+        QByteArray(R"({"z":1,"a":"x","m":{}})"));
+    EXPECT_EQ(osvara::core::parseJsonValue("  7 "), std::optional<QJsonValue>(QJsonValue(7)));
+    EXPECT_FALSE(osvara::core::parseJsonValue("1,2"));
+    EXPECT_FALSE(osvara::core::parseJsonValue(""));
+    EXPECT_FALSE(osvara::core::parseJsonValue("]["));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // A transport at the HTTP client's seam for the store's tests: records every request and answers
 // it from a route table (verb and path to status and body), at once or when the test releases it.
 #include "core/http/http_client.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -95,10 +95,10 @@ struct StoreFakeClient {
     }
 };
 
-inline chat::JsonObject object(const char *json)
+inline core::JsonObject object(const char *json)
 {
-    auto parsed = chat::JsonText::parse(QByteArray(json));
-    return parsed && parsed.value().isMap() ? parsed.value().toMap() : chat::JsonObject();
+    auto parsed = core::JsonText::parse(QByteArray(json));
+    return parsed && parsed.value().isMap() ? parsed.value().toMap() : core::JsonObject();
 }
 
 } // namespace osvara::store::storetest

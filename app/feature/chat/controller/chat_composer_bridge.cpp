@@ -43,7 +43,7 @@ void ChatComposerBridge::optimisticUpsertConversation(const QString &conversatio
 
 core::Future<SendMessageResult>
 ChatComposerBridge::sendMessage(const QString &text, const QString &conversationId,
-                                const JsonObject &metadata, const QStringList &attachmentPaths,
+                                const core::JsonObject &metadata, const QStringList &attachmentPaths,
                                 const QList<ChatAttachmentPayloadDto> &inboundAttachments)
 {
     if (_controller.isDisposed())

@@ -18,7 +18,7 @@ public:
     QString createConversationId() override;
     void optimisticUpsertConversation(const QString &conversationId, const QString &text) override;
     core::Future<SendMessageResult>
-    sendMessage(const QString &text, const QString &conversationId, const JsonObject &metadata,
+    sendMessage(const QString &text, const QString &conversationId, const core::JsonObject &metadata,
                 const QStringList &attachmentPaths,
                 const QList<ChatAttachmentPayloadDto> &inboundAttachments) override;
     void removeConversationById(const QString &conversationId) override;

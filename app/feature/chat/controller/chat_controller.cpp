@@ -408,7 +408,7 @@ void ChatController::remapConversationId(const std::optional<QString> &oldId, co
 
 core::Future<SendMessageResult>
 ChatController::sendMessage(const QString &text, const std::optional<QString> &conversationId,
-                            const JsonObject &metadata, const QStringList &attachmentPaths,
+                            const core::JsonObject &metadata, const QStringList &attachmentPaths,
                             const QList<ChatAttachmentPayloadDto> &inboundAttachments)
 {
     const QString key = trimmedOf(conversationId);

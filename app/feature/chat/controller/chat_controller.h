@@ -2,11 +2,16 @@
 // ChatController: the state holder of the chat runtime. It owns the published ChatState, creates
 // the per-conversation collections and every store and coordinator, and offers the chat's
 // operations. Each change is one stateChanged; the views see it as the ChatUiState of the base.
+#include "core/async/qt_scheduler.h"
 #include "core/logging/qent_logger.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/chat/controller/chat_composer_bridge.h"
+#include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/chat_history_port.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
+#include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/runtime/chat_connection_coordinator.h"
 #include "feature/chat/runtime/chat_connection_lifecycle_coordinator.h"
-#include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/runtime/chat_conversation_coordinator.h"
 #include "feature/chat/runtime/chat_conversation_manager.h"
 #include "feature/chat/runtime/chat_cursor_ack_manager.h"
@@ -15,12 +20,7 @@
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/chat_state_port.h"
 #include "feature/chat/runtime/chat_timeline_event_handler.h"
-#include "feature/chat/controller/chat_composer_bridge.h"
-#include "feature/chat/controller/composer/chat_composer_controller.h"
-#include "feature/chat/controller/chat_history_port.h"
-#include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/runtime/notification_response_tracker.h"
-#include "core/async/qt_scheduler.h"
 
 #include <QObject>
 #include <memory>
@@ -117,8 +117,8 @@ public:
     ChatConversationCoordinator &conversations() { return *_conversationCoordinator; }
 
     core::Future<SendMessageResult>
-    sendMessage(const QString &text, const std::optional<QString> &conversationId, const JsonObject &metadata,
-                const QStringList &attachmentPaths = {},
+    sendMessage(const QString &text, const std::optional<QString> &conversationId,
+                const core::JsonObject &metadata, const QStringList &attachmentPaths = {},
                 const QList<ChatAttachmentPayloadDto> &inboundAttachments = {});
     core::Future<core::Expected<ChatMessageCoordinator::UploadedAttachments, UploadFailure>>
     uploadAttachmentPaths(const QStringList &paths, const ChatUploadService::CancelTokens &cancelTokens,

@@ -12,8 +12,8 @@
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/controller/interactive_input/interactive_input_controller.h"
-#include "feature/chat/runtime/older_history_load_result.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
+#include "feature/chat/runtime/older_history_load_result.h"
 
 #include <QObject>
 #include <QUrl>

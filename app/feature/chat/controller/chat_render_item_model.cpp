@@ -4,13 +4,13 @@
 #include "feature/chat/controller/interactive_input/interactive_ask_surface_data.h"
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
-#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
 #include "feature/chat/controller/timeline_row_views.h"
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/scheduled_result_data.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "feature/chat/controller/work_entries_model.h"
 
-#include "feature/chat/runtime/activity_icon.h"
-#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
+#include "feature/chat/runtime/activity_icon.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "feature/chat/model/attachment_locator.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
 
 #include <QSet>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,23 +90,23 @@ QString key(const char16_t *k)
 
 } // namespace
 
-ChatAttachmentPayloadDto ChatAttachmentPayloadDto::fromJson(const JsonObject &json)
+ChatAttachmentPayloadDto ChatAttachmentPayloadDto::fromJson(const core::JsonObject &json)
 {
     Dto dto;
     for (const TextField &f : textFields)
-        dto.*f.member = json::optionalText(json.value(key(f.key)));
+        dto.*f.member = core::json::optionalText(json.value(key(f.key)));
     for (const IntField &f : intFields) {
-        const JsonValue v = json.value(key(f.key));
-        if (!json::isAbsent(v))
-            dto.*f.member = json::optionalInteger(v);
+        const core::JsonValue v = json.value(key(f.key));
+        if (!core::json::isAbsent(v))
+            dto.*f.member = core::json::optionalInteger(v);
     }
-    const JsonValue hasAudio = json.value(u"hasAudio"_s);
+    const core::JsonValue hasAudio = json.value(u"hasAudio"_s);
     if (hasAudio.isBool())
         dto.hasAudio = hasAudio.toBool();
-    const JsonValue peaks = json.value(u"waveformPeaks"_s);
+    const core::JsonValue peaks = json.value(u"waveformPeaks"_s);
     if (peaks.isArray()) {
         QList<double> list;
-        for (const JsonValue &e : peaks.toArray()) {
+        for (const core::JsonValue &e : peaks.toArray()) {
             if (list.size() >= maxWaveformPeaks)
                 break;
             if (!e.isInteger() && !e.isDouble())
@@ -119,16 +119,16 @@ ChatAttachmentPayloadDto ChatAttachmentPayloadDto::fromJson(const JsonObject &js
     return dto;
 }
 
-JsonObject ChatAttachmentPayloadDto::toJson() const
+core::JsonObject ChatAttachmentPayloadDto::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     for (const char16_t *k : keyOrder) {
         const QString name = key(k);
         bool handled = false;
         for (const TextField &f : textFields) {
             if (std::u16string_view(f.key) == std::u16string_view(k)) {
                 const auto &v = this->*f.member;
-                if (v && !json::isBlank(*v))
+                if (v && !core::json::isBlank(*v))
                     out.insert(name, *v);
                 handled = true;
                 break;
@@ -149,7 +149,7 @@ JsonObject ChatAttachmentPayloadDto::toJson() const
         if (name == u"hasAudio"_s && hasAudio) {
             out.insert(name, *hasAudio);
         } else if (name == u"waveformPeaks"_s && waveformPeaks) {
-            JsonArray arr;
+            core::JsonArray arr;
             for (const double d : *waveformPeaks)
                 arr.append(d);
             out.insert(name, arr);

@@ -1,7 +1,7 @@
 #pragma once
 // ChatAttachmentPayloadDto: one stored attachment as the backend describes it. Every field is
 // optional; message contents carry lists of them and every upload ends in one.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -43,9 +43,9 @@ struct ChatAttachmentPayloadDto {
 
     // Lenient: texts trimmed (blank is none), integers from integers or integer texts, hasAudio
     // only from a boolean, waveform peaks: the first 256 numbers, clamped to 0..1. Never fails.
-    static ChatAttachmentPayloadDto fromJson(const JsonObject &json);
+    static ChatAttachmentPayloadDto fromJson(const core::JsonObject &json);
     // Fields in declaration order; texts only when not blank, others only when present.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const ChatAttachmentPayloadDto &) const = default;
 };

@@ -27,7 +27,10 @@ struct ChatDateTime {
 
     static ChatDateTime now();
     // The scheduler's time, as a local date-time.
-    static ChatDateTime fromClock(const core::Scheduler &clock) { return ChatDateTime{clock.nowMicroseconds(), false}; }
+    static ChatDateTime fromClock(const core::Scheduler &clock)
+    {
+        return ChatDateTime{clock.nowMicroseconds(), false};
+    }
     static ChatDateTime nowUtc();
 
     // "yyyy-MM-ddTHH:mm:ss.mmm", then "uuu" when the microseconds are not zero, then "Z" for UTC.

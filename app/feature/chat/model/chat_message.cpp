@@ -6,30 +6,30 @@ namespace osvara::chat {
 
 namespace {
 
-template <typename T> JsonValue orNull(const std::optional<T> &v)
+template <typename T> core::JsonValue orNull(const std::optional<T> &v)
 {
     if (!v)
-        return JsonValue(nullptr);
+        return core::JsonValue(nullptr);
     if constexpr (std::is_same_v<T, ChatDateTime>)
-        return JsonValue(v->toIso8601());
+        return core::JsonValue(v->toIso8601());
     else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, qint64>)
-        return JsonValue(*v);
+        return core::JsonValue(*v);
     else if constexpr (requires { v->jsonValue(); })
-        return JsonValue(v->jsonValue());
+        return core::JsonValue(v->jsonValue());
     else
-        return JsonValue(v->toJson());
+        return core::JsonValue(v->toJson());
 }
 
-template <typename T> JsonValue orNull(const SharedOptional<T> &v)
+template <typename T> core::JsonValue orNull(const SharedOptional<T> &v)
 {
-    return v ? JsonValue(v->toJson()) : JsonValue(nullptr);
+    return v ? core::JsonValue(v->toJson()) : core::JsonValue(nullptr);
 }
 
 } // namespace
 
-JsonObject ChatMessage::toJson() const
+core::JsonObject ChatMessage::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"_id"_s, id);
     out.insert(u"conversationId"_s, orNull(conversationId));
     out.insert(u"userId"_s, orNull(userId));

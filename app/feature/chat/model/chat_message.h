@@ -2,9 +2,9 @@
 // ChatMessage: one row of a conversation's timeline (a user message, an assistant answer, a
 // thinking row, a tool step, a notice or a summary). A value: copies are independent (the metadata
 // and error details are shared read-only between them) and copyWith makes a changed copy.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
 #include "feature/chat/model/chat_message_error_details.h"
-#include "feature/chat/model/json_value.h"
 #include "feature/chat/model/message_channel.h"
 #include "feature/chat/model/message_content.h"
 #include "feature/chat/model/message_metadata.h"
@@ -72,7 +72,7 @@ struct ChatMessage {
     };
 
     // The client's form: every key, null for an absent value.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     ChatMessage copyWith(const Changes &changes) const;
 

@@ -1,6 +1,6 @@
 #include "feature/chat/model/chat_message_error_details.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <cmath>
 
@@ -10,38 +10,38 @@ namespace osvara::chat {
 
 namespace {
 
-std::optional<qint64> integerFromTextForm(const JsonValue &v)
+std::optional<qint64> integerFromTextForm(const core::JsonValue &v)
 {
-    const auto text = json::textForm(v);
-    return text ? json::parseIntegerText(*text) : std::nullopt;
+    const auto text = core::json::textForm(v);
+    return text ? core::json::parseIntegerText(*text) : std::nullopt;
 }
 
-JsonValue orNull(const std::optional<QString> &v)
+core::JsonValue orNull(const std::optional<QString> &v)
 {
-    return v ? JsonValue(*v) : JsonValue(nullptr);
+    return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
 
-JsonValue orNull(const std::optional<qint64> &v)
+core::JsonValue orNull(const std::optional<qint64> &v)
 {
-    return v ? JsonValue(*v) : JsonValue(nullptr);
+    return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
 
 } // namespace
 
-ChatMessageErrorDetails ChatMessageErrorDetails::fromJson(const JsonObject &json)
+ChatMessageErrorDetails ChatMessageErrorDetails::fromJson(const core::JsonObject &json)
 {
     ChatMessageErrorDetails d;
-    d.type = json::textOrEmpty(json.value(u"type"_s));
-    d.title = json::textOrEmpty(json.value(u"title"_s));
-    d.message = json::textOrEmpty(json.value(u"message"_s));
-    d.action = json::textOrEmpty(json.value(u"action"_s));
-    d.provider = json::textForm(json.value(u"provider"_s));
-    const JsonValue status = json.value(u"upstreamStatusCode"_s);
+    d.type = core::json::textOrEmpty(json.value(u"type"_s));
+    d.title = core::json::textOrEmpty(json.value(u"title"_s));
+    d.message = core::json::textOrEmpty(json.value(u"message"_s));
+    d.action = core::json::textOrEmpty(json.value(u"action"_s));
+    d.provider = core::json::textForm(json.value(u"provider"_s));
+    const core::JsonValue status = json.value(u"upstreamStatusCode"_s);
     d.upstreamStatusCode =
         status.isInteger() ? std::optional<qint64>(status.toInteger()) : integerFromTextForm(status);
-    d.upstreamErrorCode = json::textForm(json.value(u"upstreamErrorCode"_s));
-    d.code = json::textForm(json.value(u"code"_s));
-    const JsonValue credits = json.value(u"availableCreditsAtFailure"_s);
+    d.upstreamErrorCode = core::json::textForm(json.value(u"upstreamErrorCode"_s));
+    d.code = core::json::textForm(json.value(u"code"_s));
+    const core::JsonValue credits = json.value(u"availableCreditsAtFailure"_s);
     if (credits.isInteger()) {
         d.availableCreditsAtFailure = credits.toInteger();
     } else if (credits.isDouble()) {
@@ -55,9 +55,9 @@ ChatMessageErrorDetails ChatMessageErrorDetails::fromJson(const JsonObject &json
     return d;
 }
 
-JsonObject ChatMessageErrorDetails::toJson() const
+core::JsonObject ChatMessageErrorDetails::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"type"_s, type);
     out.insert(u"title"_s, title);
     out.insert(u"message"_s, message);

@@ -1,6 +1,6 @@
 #pragma once
 // ChatMessageErrorDetails: why a chat message failed.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -19,8 +19,8 @@ struct ChatMessageErrorDetails {
     std::optional<qint64> availableCreditsAtFailure{};
 
     // Lenient; never fails. A real credit count is truncated toward zero.
-    static ChatMessageErrorDetails fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static ChatMessageErrorDetails fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const ChatMessageErrorDetails &) const = default;
 };

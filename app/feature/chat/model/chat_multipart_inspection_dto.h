@@ -1,8 +1,8 @@
 #pragma once
 // ChatMultipartInspectionDto: what the server holds of a multipart upload.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 #include "feature/chat/model/chat_multipart_part_dto.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ struct ChatMultipartInspectionDto {
     static QString defaultStatus(); // "initiated"
 
     // Fails only when "parts" is present and not a list.
-    static ParseResult<ChatMultipartInspectionDto> fromJson(const JsonObject &json);
+    static core::ParseResult<ChatMultipartInspectionDto> fromJson(const core::JsonObject &json);
 
     bool operator==(const ChatMultipartInspectionDto &) const = default;
 };

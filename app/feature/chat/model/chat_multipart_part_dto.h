@@ -1,6 +1,6 @@
 #pragma once
 // ChatMultipartPartDto: one part of a multipart upload.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ struct ChatMultipartPartDto {
     std::optional<QString> etag{}; // the storage's receipt for the part
 
     // Never fails.
-    static ChatMultipartPartDto fromJson(const JsonObject &json);
+    static ChatMultipartPartDto fromJson(const core::JsonObject &json);
 
     bool operator==(const ChatMultipartPartDto &) const = default;
 };

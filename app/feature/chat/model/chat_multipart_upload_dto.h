@@ -1,6 +1,6 @@
 #pragma once
 // ChatMultipartUploadDto: the plan of a multipart upload.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ struct ChatMultipartUploadDto {
     qint64 partCount = 0;
 
     // Never fails; missing values are empty or 0.
-    static ChatMultipartUploadDto fromJson(const JsonObject &json);
+    static ChatMultipartUploadDto fromJson(const core::JsonObject &json);
 
     bool operator==(const ChatMultipartUploadDto &) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // ChatPresignedUploadDto: the server's answer for one file of a single upload.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QList>
 #include <QPair>
@@ -16,7 +16,7 @@ struct ChatPresignedUploadDto {
 
     // Never fails: header values become text (null -> "null", numbers their digits); a missing
     // "attachment" gives a record with every field none.
-    static ChatPresignedUploadDto fromJson(const JsonObject &json);
+    static ChatPresignedUploadDto fromJson(const core::JsonObject &json);
 
     bool operator==(const ChatPresignedUploadDto &) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // ChatRouteArgs: what opens the chat page ("/ChatPage") on a conversation.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 #include "feature/chat/model/scheduled_reply_context.h"
 
 #include <QMetaType>
@@ -17,7 +17,7 @@ struct ChatRouteArgs {
     // A record is itself; a JSON object (any map form) needs a non-blank "conversationId" and
     // may carry a "replyContext"; anything else gives nothing.
     static std::optional<ChatRouteArgs> fromObject(const QVariant &object);
-    static std::optional<ChatRouteArgs> fromObject(const JsonValue &object);
+    static std::optional<ChatRouteArgs> fromObject(const core::JsonValue &object);
 
     bool operator==(const ChatRouteArgs &) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // ChatUploadConstraintsDto: the server's limits for attachments.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@ struct ChatUploadConstraintsDto {
     QStringList allowedExtensions{};           // lower-case, without the dot
 
     // Fails only when "allowedExtensions" is present and not a list.
-    static ParseResult<ChatUploadConstraintsDto> fromJson(const JsonObject &json);
+    static core::ParseResult<ChatUploadConstraintsDto> fromJson(const core::JsonObject &json);
 
     bool operator==(const ChatUploadConstraintsDto &) const = default;
 };

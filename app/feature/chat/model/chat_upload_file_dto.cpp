@@ -4,9 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-JsonObject ChatUploadFileDto::toJson() const
+core::JsonObject ChatUploadFileDto::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"fileName"_s, fileName);
     out.insert(u"size"_s, size);
     out.insert(u"mimeType"_s, mimeType);

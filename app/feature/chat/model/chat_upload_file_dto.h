@@ -1,6 +1,6 @@
 #pragma once
 // ChatUploadFileDto: a local file announced to the server before its upload.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ struct ChatUploadFileDto {
     QString sha256{}; // lower-case hex of the whole file; empty when not computed
 
     // "fileName", "size", "mimeType", and "sha256" only when not empty.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const ChatUploadFileDto &) const = default;
 };

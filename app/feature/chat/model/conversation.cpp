@@ -1,6 +1,6 @@
 #include "feature/chat/model/conversation.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 #include "feature/chat/model/preview_text.h"
 
 using namespace Qt::StringLiterals;
@@ -10,38 +10,39 @@ namespace osvara::chat {
 namespace {
 
 // The value of the first key that is present and not null.
-JsonValue firstPresent(const JsonObject &json, std::initializer_list<QString> keys)
+core::JsonValue firstPresent(const core::JsonObject &json, std::initializer_list<QString> keys)
 {
     for (const QString &key : keys) {
-        const JsonValue v = json.value(key);
-        if (!json::isAbsent(v))
+        const core::JsonValue v = json.value(key);
+        if (!core::json::isAbsent(v))
             return v;
     }
-    return JsonValue();
+    return core::JsonValue();
 }
 
-ParseResult<std::optional<ChatDateTime>> dateFrom(const JsonValue &v, const QString &key, bool textRequired)
+core::ParseResult<std::optional<ChatDateTime>> dateFrom(const core::JsonValue &v, const QString &key,
+                                                        bool textRequired)
 {
-    if (json::isAbsent(v))
+    if (core::json::isAbsent(v))
         return std::optional<ChatDateTime>();
     if (textRequired && !v.isString())
-        return formatError(u"\""_s + key + u"\" is not a text"_s);
-    const auto date = ChatDateTime::parse(json::textOrEmpty(v));
+        return core::formatError(u"\""_s + key + u"\" is not a text"_s);
+    const auto date = ChatDateTime::parse(core::json::textOrEmpty(v));
     if (!date)
-        return formatError(u"\""_s + key + u"\" is not a date"_s);
+        return core::formatError(u"\""_s + key + u"\" is not a date"_s);
     return std::optional<ChatDateTime>(date);
 }
 
-template <typename T> JsonValue orNull(const std::optional<T> &v)
+template <typename T> core::JsonValue orNull(const std::optional<T> &v)
 {
     if (!v)
-        return JsonValue(nullptr);
+        return core::JsonValue(nullptr);
     if constexpr (std::is_same_v<T, ChatDateTime>)
-        return JsonValue(v->toIso8601());
+        return core::JsonValue(v->toIso8601());
     else if constexpr (std::is_same_v<T, MessageChannel>)
-        return JsonValue(v->jsonValue());
+        return core::JsonValue(v->jsonValue());
     else
-        return JsonValue(*v);
+        return core::JsonValue(*v);
 }
 
 } // namespace
@@ -51,32 +52,32 @@ template <typename T> JsonValue orNull(const std::optional<T> &v)
     if (!var)                                                                                                \
         return core::unexpected(var.error());
 
-ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
+core::ParseResult<Conversation> Conversation::fromJson(const core::JsonObject &json)
 {
     Conversation c;
-    c.id = json::textForm(firstPresent(json, {u"id"_s, u"_id"_s}));
-    c.folderId = json::textForm(json.value(u"folderId"_s));
-    c.journeyGoalId = json::textForm(json.value(u"journeyGoalId"_s));
+    c.id = core::json::textForm(firstPresent(json, {u"id"_s, u"_id"_s}));
+    c.folderId = core::json::textForm(json.value(u"folderId"_s));
+    c.journeyGoalId = core::json::textForm(json.value(u"journeyGoalId"_s));
     c.conversationName =
         extractPreviewText(firstPresent(json, {u"conversationName"_s, u"name"_s, u"title"_s}));
     c.firstMessage =
         extractPreviewText(firstPresent(json, {u"firstUserMessage"_s, u"firstMessage"_s, u"preview"_s,
                                                u"conversationPreview"_s, u"summary"_s}));
-    OSVARA_TRY(userId, json::strictText(json, u"userId"_s));
+    OSVARA_TRY(userId, core::json::strictText(json, u"userId"_s));
     c.userId = *userId;
     c.lastMessage = extractPreviewText(
         firstPresent(json, {u"lastMessage"_s, u"lastMessageText"_s, u"latestMessage"_s, u"recentMessage"_s}));
-    const JsonValue channel = firstPresent(json, {u"channelType"_s, u"channel"_s});
-    if (json::isAbsent(channel)) {
+    const core::JsonValue channel = firstPresent(json, {u"channelType"_s, u"channel"_s});
+    if (core::json::isAbsent(channel)) {
         c.channel = MessageChannel::websocket;
     } else {
         if (!channel.isString())
-            return formatError(u"\"channel\" is not a text"_s);
+            return core::formatError(u"\"channel\" is not a text"_s);
         c.channel = MessageChannel::fromValue(channel.toString());
     }
-    OSVARA_TRY(status, json::strictText(json, u"status"_s));
+    OSVARA_TRY(status, core::json::strictText(json, u"status"_s));
     c.status = *status;
-    OSVARA_TRY(messageCount, json::strictInteger(json, u"messageCount"_s));
+    OSVARA_TRY(messageCount, core::json::strictInteger(json, u"messageCount"_s));
     c.messageCount = *messageCount;
     OSVARA_TRY(lastActivityAt, dateFrom(firstPresent(json, {u"lastMessageAt"_s, u"lastActivityAt"_s}),
                                         u"lastActivityAt"_s, false));
@@ -85,14 +86,14 @@ ParseResult<Conversation> Conversation::fromJson(const JsonObject &json)
     c.createdAt = *createdAt;
     OSVARA_TRY(updatedAt, dateFrom(json.value(u"updatedAt"_s), u"updatedAt"_s, true));
     c.updatedAt = *updatedAt;
-    OSVARA_TRY(version, json::strictInteger(json, u"__v"_s));
+    OSVARA_TRY(version, core::json::strictInteger(json, u"__v"_s));
     c.documentVersion = *version;
     return c;
 }
 
-JsonObject Conversation::toJson() const
+core::JsonObject Conversation::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"_id"_s, orNull(id));
     out.insert(u"folderId"_s, orNull(folderId));
     out.insert(u"conversationName"_s, orNull(conversationName));

@@ -1,7 +1,7 @@
 #pragma once
 // Conversation: one entry of the conversation list.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
-#include "feature/chat/model/json_value.h"
 #include "feature/chat/model/message_channel.h"
 
 #include <QString>
@@ -40,9 +40,9 @@ struct Conversation {
 
     // Of several aliases the first present, non-null one is taken. Fails on a value of the wrong
     // kind where a text or integer is required, or on a date that does not parse.
-    static ParseResult<Conversation> fromJson(const JsonObject &json);
+    static core::ParseResult<Conversation> fromJson(const core::JsonObject &json);
     // Thirteen keys, null for none; the journey goal is not written.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
     Conversation copyWith(const Changes &changes) const;
 
     bool operator==(const Conversation &) const = default;

@@ -1,6 +1,6 @@
 #include "feature/chat/model/conversation_folder.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 #include "feature/chat/model/preview_text.h"
 
 using namespace Qt::StringLiterals;
@@ -8,25 +8,25 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-ParseResult<std::optional<ChatDateTime>> date(const JsonObject &json, const QString &key)
+core::ParseResult<std::optional<ChatDateTime>> date(const core::JsonObject &json, const QString &key)
 {
-    const JsonValue v = json.value(key);
-    if (json::isAbsent(v))
+    const core::JsonValue v = json.value(key);
+    if (core::json::isAbsent(v))
         return std::optional<ChatDateTime>();
-    const auto parsed = ChatDateTime::parse(json::textOrEmpty(v));
+    const auto parsed = ChatDateTime::parse(core::json::textOrEmpty(v));
     if (!parsed)
-        return formatError(u"\""_s + key + u"\" is not a date"_s);
+        return core::formatError(u"\""_s + key + u"\" is not a date"_s);
     return std::optional<ChatDateTime>(parsed);
 }
 } // namespace
 
-ParseResult<ConversationFolder> ConversationFolder::fromJson(const JsonObject &json)
+core::ParseResult<ConversationFolder> ConversationFolder::fromJson(const core::JsonObject &json)
 {
     ConversationFolder f;
-    JsonValue id = json.value(u"id"_s);
-    if (json::isAbsent(id))
+    core::JsonValue id = json.value(u"id"_s);
+    if (core::json::isAbsent(id))
         id = json.value(u"_id"_s);
-    f.id = json::textForm(id);
+    f.id = core::json::textForm(id);
     f.name = extractPreviewText(json.value(u"name"_s));
     const auto createdAt = date(json, u"createdAt"_s);
     if (!createdAt)

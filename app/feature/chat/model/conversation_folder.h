@@ -1,7 +1,7 @@
 #pragma once
 // ConversationFolder: a folder of the conversation list.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -15,7 +15,7 @@ struct ConversationFolder {
     std::optional<ChatDateTime> updatedAt{};
 
     // Fails only on a date that does not parse.
-    static ParseResult<ConversationFolder> fromJson(const JsonObject &json);
+    static core::ParseResult<ConversationFolder> fromJson(const core::JsonObject &json);
     ConversationFolder copyWith(const std::optional<QString> &newName) const;
 
     bool operator==(const ConversationFolder &) const = default;

@@ -4,9 +4,10 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-ParseResult<ConversationsResponse> ConversationsResponse::fromJson(const JsonObject &json)
+core::ParseResult<ConversationsResponse> ConversationsResponse::fromJson(const core::JsonObject &json)
 {
-    auto list = read(json, u"entry"_s, [](const JsonObject &entry) { return Conversation::fromJson(entry); });
+    auto list =
+        read(json, u"entry"_s, [](const core::JsonObject &entry) { return Conversation::fromJson(entry); });
     if (!list)
         return core::unexpected(list.error());
     return ConversationsResponse{std::move(list).value()};

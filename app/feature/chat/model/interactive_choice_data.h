@@ -1,6 +1,6 @@
 #pragma once
 // InteractiveChoiceData: one choice of a choice field of an interactive request.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 
@@ -11,8 +11,8 @@ struct InteractiveChoiceData {
     QString value{}; // sent
 
     // Trimmed texts, empty when absent. Never fails.
-    static InteractiveChoiceData fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static InteractiveChoiceData fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const InteractiveChoiceData &) const = default;
 };

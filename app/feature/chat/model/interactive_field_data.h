@@ -1,7 +1,7 @@
 #pragma once
 // InteractiveFieldData: one question of an interactive request's form.
+#include "core/json/json_value.h"
 #include "feature/chat/model/interactive_choice_data.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -21,17 +21,17 @@ struct InteractiveFieldData {
     std::optional<QString> placeholder{};
     QList<InteractiveChoiceData> options{};
     std::optional<QString> defaultValue{};
-    std::optional<JsonValue> min{}; // a JSON number, integer or real as it came
-    std::optional<JsonValue> max{};
+    std::optional<core::JsonValue> min{}; // a JSON number, integer or real as it came
+    std::optional<core::JsonValue> max{};
     QStringList accept{};
     std::optional<QString> capture{};
     qint64 minFiles = 0;
     qint64 maxFiles = 1;
 
     // Lenient; never fails.
-    static InteractiveFieldData fromJson(const JsonObject &json);
+    static InteractiveFieldData fromJson(const core::JsonObject &json);
     // "minFiles" and "maxFiles" only for an "attachment" field.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const InteractiveFieldData &) const = default;
 };

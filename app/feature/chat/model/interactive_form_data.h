@@ -1,7 +1,7 @@
 #pragma once
 // InteractiveFormData: the questions of an interactive request.
+#include "core/json/json_value.h"
 #include "feature/chat/model/interactive_field_data.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +19,8 @@ struct InteractiveFormData {
     static QString defaultSubmitLabel();
 
     // Lenient; never fails. Declining is allowed unless "allowDecline" is the boolean false.
-    static InteractiveFormData fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static InteractiveFormData fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const InteractiveFormData &) const = default;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // InteractiveRequestData: the assistant's request for structured input, carried in message
 // metadata under "interactiveRequest".
+#include "core/json/json_value.h"
 #include "feature/chat/model/interactive_form_data.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -16,16 +16,16 @@ struct InteractiveRequestData {
     QString catalogId{};
     QString status{}; // lower-cased: "pending", "declined", "superseded", ...
     InteractiveFormData form{};
-    QList<JsonObject> a2uiMessages{};
+    QList<core::JsonObject> a2uiMessages{};
     QString fallbackText{};
-    std::optional<JsonObject> response{}; // the recorded answer; its "values" are keyed by field id
+    std::optional<core::JsonObject> response{}; // the recorded answer; its "values" are keyed by field id
 
     // The one component catalog the client renders.
     static QString supportedCatalogId();
 
     // Lenient; never fails.
-    static InteractiveRequestData fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static InteractiveRequestData fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     // Version 1, the supported catalog, a request id and exactly three component messages.
     bool isSupported() const;

@@ -1,55 +1,55 @@
 #include "feature/chat/model/message_metadata.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
 namespace {
-JsonValue orNull(const std::optional<QString> &v)
+core::JsonValue orNull(const std::optional<QString> &v)
 {
-    return v ? JsonValue(*v) : JsonValue(nullptr);
+    return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
 } // namespace
 
-ParseResult<MessageMetadata> MessageMetadata::fromJson(const JsonObject &json)
+core::ParseResult<MessageMetadata> MessageMetadata::fromJson(const core::JsonObject &json)
 {
     MessageMetadata m;
-    const auto timestamp = json::strictText(json, u"timestamp"_s);
+    const auto timestamp = core::json::strictText(json, u"timestamp"_s);
     if (!timestamp)
         return core::unexpected(timestamp.error());
-    const auto whatsappMessageId = json::strictText(json, u"whatsappMessageId"_s);
+    const auto whatsappMessageId = core::json::strictText(json, u"whatsappMessageId"_s);
     if (!whatsappMessageId)
         return core::unexpected(whatsappMessageId.error());
     m.timestamp = *timestamp;
     m.whatsappMessageId = *whatsappMessageId;
-    const JsonValue contact = json.value(u"whatsappContact"_s);
-    if (!json::isAbsent(contact)) {
+    const core::JsonValue contact = json.value(u"whatsappContact"_s);
+    if (!core::json::isAbsent(contact)) {
         if (!contact.isMap())
-            return formatError(u"\"whatsappContact\" is not an object"_s);
+            return core::formatError(u"\"whatsappContact\" is not an object"_s);
         const auto parsed = WhatsappContact::fromJson(contact.toMap());
         if (!parsed)
             return core::unexpected(parsed.error());
         m.whatsappContact = *parsed;
     }
-    m.scheduledTaskId = json::textForm(json.value(u"scheduledTaskId"_s));
-    m.scheduledRunId = json::textForm(json.value(u"scheduledRunId"_s));
-    m.scheduledBlockerKind = json::textForm(json.value(u"scheduledBlockerKind"_s));
-    if (const JsonValue request = json.value(u"interactiveRequest"_s); request.isMap())
+    m.scheduledTaskId = core::json::textForm(json.value(u"scheduledTaskId"_s));
+    m.scheduledRunId = core::json::textForm(json.value(u"scheduledRunId"_s));
+    m.scheduledBlockerKind = core::json::textForm(json.value(u"scheduledBlockerKind"_s));
+    if (const core::JsonValue request = json.value(u"interactiveRequest"_s); request.isMap())
         m.interactiveRequest = InteractiveRequestData::fromJson(request.toMap());
-    if (const JsonValue response = json.value(u"interactiveResponse"_s); response.isMap())
+    if (const core::JsonValue response = json.value(u"interactiveResponse"_s); response.isMap())
         m.interactiveResponse = response.toMap();
     return m;
 }
 
-JsonObject MessageMetadata::toJson() const
+core::JsonObject MessageMetadata::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"timestamp"_s, orNull(timestamp));
     out.insert(u"whatsappMessageId"_s, orNull(whatsappMessageId));
     out.insert(u"whatsappContact"_s,
-               whatsappContact ? JsonValue(whatsappContact->toJson()) : JsonValue(nullptr));
+               whatsappContact ? core::JsonValue(whatsappContact->toJson()) : core::JsonValue(nullptr));
     out.insert(u"scheduledTaskId"_s, orNull(scheduledTaskId));
     out.insert(u"scheduledRunId"_s, orNull(scheduledRunId));
     out.insert(u"scheduledBlockerKind"_s, orNull(scheduledBlockerKind));

@@ -1,7 +1,7 @@
 #pragma once
 // MessageMetadata: the typed metadata of a chat row.
+#include "core/json/json_value.h"
 #include "feature/chat/model/interactive_request_data.h"
-#include "feature/chat/model/json_value.h"
 #include "feature/chat/model/whatsapp_contact.h"
 
 #include <QString>
@@ -17,13 +17,13 @@ struct MessageMetadata {
     std::optional<QString> scheduledRunId{};
     std::optional<QString> scheduledBlockerKind{}; // for example "input_required"
     std::optional<InteractiveRequestData> interactiveRequest{};
-    std::optional<JsonObject> interactiveResponse{}; // the user's answer, unchanged
+    std::optional<core::JsonObject> interactiveResponse{}; // the user's answer, unchanged
 
     // Fails when "timestamp" or "whatsappMessageId" is present and not a text, or
     // "whatsappContact" is present and not a valid contact object.
-    static ParseResult<MessageMetadata> fromJson(const JsonObject &json);
+    static core::ParseResult<MessageMetadata> fromJson(const core::JsonObject &json);
     // The six first keys always (null when absent); the interactive entries only when present.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const MessageMetadata &) const = default;
 };

@@ -1,14 +1,14 @@
 #include "feature/chat/model/message_normalizers.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-std::optional<QString> normalizePhase(const JsonValue &value)
+std::optional<QString> normalizePhase(const core::JsonValue &value)
 {
-    const auto text = json::textForm(value);
+    const auto text = core::json::textForm(value);
     if (!text)
         return std::nullopt;
     const QString word = text->trimmed().toLower();
@@ -17,9 +17,9 @@ std::optional<QString> normalizePhase(const JsonValue &value)
     return std::nullopt;
 }
 
-std::optional<QString> normalizeFeedback(const JsonValue &value)
+std::optional<QString> normalizeFeedback(const core::JsonValue &value)
 {
-    const auto text = json::textForm(value);
+    const auto text = core::json::textForm(value);
     if (!text)
         return std::nullopt;
     const QString word = text->trimmed().toLower();

@@ -1,7 +1,7 @@
 #pragma once
 // Normalisers of a chat row's phase and feedback words, shared by the history reader and the
 // realtime mapper.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -9,9 +9,9 @@
 namespace osvara::chat {
 
 // The trimmed, lower-cased text form when it is "commentary", "final_answer" or "provisional".
-std::optional<QString> normalizePhase(const JsonValue &value);
+std::optional<QString> normalizePhase(const core::JsonValue &value);
 
 // The trimmed, lower-cased text form when it is "good" or "bad".
-std::optional<QString> normalizeFeedback(const JsonValue &value);
+std::optional<QString> normalizeFeedback(const core::JsonValue &value);
 
 } // namespace osvara::chat

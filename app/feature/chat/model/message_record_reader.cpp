@@ -1,8 +1,8 @@
 #include "feature/chat/model/message_record_reader.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/model/attachment_locator.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
 #include "feature/chat/model/message_normalizers.h"
 #include "feature/chat/model/text_pool.h"
 #include "feature/chat/model/unique_time_id.h"
@@ -27,20 +27,21 @@ using Strictness = RecordStrictness;
 
 struct EventParts {
     QString type; // trimmed, lower-cased
-    JsonObject payload;
-    JsonObject raw;
+    core::JsonObject payload;
+    core::JsonObject raw;
 };
 
-EventParts eventParts(const JsonObject &row)
+EventParts eventParts(const core::JsonObject &row)
 {
-    return {json::lowerTrimmed(row.value(u"type"_s)), json::objectOrEmpty(row.value(u"payload"_s)),
-            json::objectOrEmpty(row.value(u"rawPayload"_s))};
+    return {core::json::lowerTrimmed(row.value(u"type"_s)),
+            core::json::objectOrEmpty(row.value(u"payload"_s)),
+            core::json::objectOrEmpty(row.value(u"rawPayload"_s))};
 }
 
 // "kind" is "event" (trimmed, any case).
-bool isTimelineEvent(const JsonObject &row)
+bool isTimelineEvent(const core::JsonObject &row)
 {
-    return json::lowerTrimmed(row.value(u"kind"_s)) == u"event"_s;
+    return core::json::lowerTrimmed(row.value(u"kind"_s)) == u"event"_s;
 }
 
 bool isToolType(const QString &type)
@@ -53,26 +54,26 @@ bool isTerminalToolType(const QString &type)
     return type.startsWith(u"tool."_s) && (type.endsWith(u".completed"_s) || type.endsWith(u".failed"_s));
 }
 
-bool isToolEvent(const JsonObject &row, const QString &type)
+bool isToolEvent(const core::JsonObject &row, const QString &type)
 {
     return isTimelineEvent(row) && isToolType(type);
 }
 
 QString callIdOf(const EventParts &e)
 {
-    return json::firstNonEmpty({e.payload.value(u"toolCallId"_s), e.raw.value(u"toolCallId"_s),
-                                e.payload.value(u"callId"_s), e.raw.value(u"callId"_s),
-                                e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
+    return core::json::firstNonEmpty({e.payload.value(u"toolCallId"_s), e.raw.value(u"toolCallId"_s),
+                                      e.payload.value(u"callId"_s), e.raw.value(u"callId"_s),
+                                      e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
 }
 
 QString eventToolName(const EventParts &e)
 {
-    return json::firstNonEmpty({e.payload.value(u"toolName"_s), e.raw.value(u"toolName"_s),
-                                e.payload.value(u"tool"_s), e.raw.value(u"tool"_s)});
+    return core::json::firstNonEmpty({e.payload.value(u"toolName"_s), e.raw.value(u"toolName"_s),
+                                      e.payload.value(u"tool"_s), e.raw.value(u"tool"_s)});
 }
 
 // The label a bare timeline event shows.
-QString fallbackTimelineEventLabel(const JsonObject &row)
+QString fallbackTimelineEventLabel(const core::JsonObject &row)
 {
     const EventParts e = eventParts(row);
     const QString &type = e.type;
@@ -107,19 +108,19 @@ QString fallbackTimelineEventLabel(const JsonObject &row)
     return u"Status update."_s;
 }
 
-MessageContent contentFromTimelineEvent(const JsonObject &row)
+MessageContent contentFromTimelineEvent(const core::JsonObject &row)
 {
     const EventParts e = eventParts(row);
     MessageContent content;
-    content.text = json::firstNonEmpty({e.payload.value(u"userMessage"_s), e.raw.value(u"userMessage"_s),
-                                        e.payload.value(u"message"_s), e.raw.value(u"message"_s),
-                                        e.payload.value(u"summary"_s), e.raw.value(u"summary"_s),
-                                        e.payload.value(u"description"_s), e.raw.value(u"description"_s),
-                                        JsonValue(fallbackTimelineEventLabel(row))});
-    content.metadata.insert(u"eventType"_s, json::textOrEmpty(row.value(u"type"_s)).trimmed());
+    content.text = core::json::firstNonEmpty(
+        {e.payload.value(u"userMessage"_s), e.raw.value(u"userMessage"_s), e.payload.value(u"message"_s),
+         e.raw.value(u"message"_s), e.payload.value(u"summary"_s), e.raw.value(u"summary"_s),
+         e.payload.value(u"description"_s), e.raw.value(u"description"_s),
+         core::JsonValue(fallbackTimelineEventLabel(row))});
+    content.metadata.insert(u"eventType"_s, core::json::textOrEmpty(row.value(u"type"_s)).trimmed());
     const QString approvalId =
-        json::firstNonEmpty({e.payload.value(u"approvalId"_s), e.raw.value(u"approvalId"_s),
-                             e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
+        core::json::firstNonEmpty({e.payload.value(u"approvalId"_s), e.raw.value(u"approvalId"_s),
+                                   e.payload.value(u"id"_s), e.raw.value(u"id"_s)});
     if (!approvalId.isEmpty())
         content.metadata.insert(u"approvalId"_s, approvalId);
     if (const QString callId = callIdOf(e); !callId.isEmpty())
@@ -132,27 +133,27 @@ MessageContent contentFromTimelineEvent(const JsonObject &row)
 // --- Identity ----------------------------------------------------------------------------------
 
 // The first of two keys that is present and not null, trimmed, when not blank.
-std::optional<QString> aliasText(const JsonObject &row, const QString &key, const QString &alias)
+std::optional<QString> aliasText(const core::JsonObject &row, const QString &key, const QString &alias)
 {
-    JsonValue v = row.value(key);
-    if (json::isAbsent(v))
+    core::JsonValue v = row.value(key);
+    if (core::json::isAbsent(v))
         v = row.value(alias);
-    return json::optionalText(v);
+    return core::json::optionalText(v);
 }
 
-std::optional<QString> conversationIdOf(const JsonObject &row, Strictness strictness)
+std::optional<QString> conversationIdOf(const core::JsonObject &row, Strictness strictness)
 {
     if (auto id = aliasText(row, u"conversationId"_s, u"conversation_id"_s))
         return id;
-    const JsonValue conversation = row.value(u"conversation"_s);
+    const core::JsonValue conversation = row.value(u"conversation"_s);
     if (conversation.isMap())
         return aliasText(conversation.toMap(), u"id"_s, u"_id"_s);
     if (strictness == Strictness::lenient)
-        return json::optionalText(conversation);
+        return core::json::optionalText(conversation);
     return std::nullopt;
 }
 
-QString stableToolTimelineEventId(const JsonObject &row, Strictness strictness)
+QString stableToolTimelineEventId(const core::JsonObject &row, Strictness strictness)
 {
     const EventParts e = eventParts(row);
     if (!isToolEvent(row, e.type))
@@ -164,59 +165,60 @@ QString stableToolTimelineEventId(const JsonObject &row, Strictness strictness)
     return u"tool-"_s + (conversation.isEmpty() ? u"noconversation"_s : conversation) + u'-' + callId;
 }
 
-QString messageIdOf(const JsonObject &row, Strictness strictness)
+QString messageIdOf(const core::JsonObject &row, Strictness strictness)
 {
     if (const QString stable = stableToolTimelineEventId(row, strictness); !stable.isEmpty())
         return stable;
-    if (const auto id = json::textForm(row.value(u"_id"_s)))
+    if (const auto id = core::json::textForm(row.value(u"_id"_s)))
         return *id;
-    if (const auto id = json::textForm(row.value(u"id"_s)))
+    if (const auto id = core::json::textForm(row.value(u"id"_s)))
         return *id;
     // Unique even for several id-less rows read within one millisecond.
     return uniqueTimeId();
 }
 
-MessageSender senderOf(const JsonObject &row)
+MessageSender senderOf(const core::JsonObject &row)
 {
     if (isTimelineEvent(row))
         return MessageSender::agent;
-    if (const auto sender = MessageSender::fromValue(json::textForm(row.value(u"sender"_s))))
+    if (const auto sender = MessageSender::fromValue(core::json::textForm(row.value(u"sender"_s))))
         return *sender;
-    if (json::textForm(row.value(u"role"_s)) == u"user"_s)
+    if (core::json::textForm(row.value(u"role"_s)) == u"user"_s)
         return MessageSender::user;
-    if (json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
+    if (core::json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
         return MessageSender::user;
     return MessageSender::agent;
 }
 
 // --- Classification ----------------------------------------------------------------------------
 
-bool isToolNotifyMessage(const JsonObject &row)
+bool isToolNotifyMessage(const core::JsonObject &row)
 {
-    return json::lowerTrimmed(row.value(u"agentType"_s)) == u"tool_notify"_s ||
-           json::lowerTrimmed(row.value(u"rowKind"_s)) == keys::rowKindTranscriptToolCompleted;
+    return core::json::lowerTrimmed(row.value(u"agentType"_s)) == u"tool_notify"_s ||
+           core::json::lowerTrimmed(row.value(u"rowKind"_s)) == keys::rowKindTranscriptToolCompleted;
 }
 
-bool containsScheduledResultEnvelope(const JsonObject &row)
+bool containsScheduledResultEnvelope(const core::JsonObject &row)
 {
-    if (json::lowerTrimmed(row.value(u"sender"_s)) == u"user"_s ||
-        json::lowerTrimmed(row.value(u"role"_s)) == u"user"_s ||
-        json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
+    if (core::json::lowerTrimmed(row.value(u"sender"_s)) == u"user"_s ||
+        core::json::lowerTrimmed(row.value(u"role"_s)) == u"user"_s ||
+        core::json::lowerTrimmed(row.value(u"agentType"_s)).startsWith(u"user_"_s))
         return false;
-    if (json::textOrEmpty(row.value(u"text"_s)).contains(keys::scheduledResultMarker))
+    if (core::json::textOrEmpty(row.value(u"text"_s)).contains(keys::scheduledResultMarker))
         return true;
-    const JsonValue content = row.value(u"content"_s);
+    const core::JsonValue content = row.value(u"content"_s);
     if (content.isString())
         return content.toString().contains(keys::scheduledResultMarker);
     if (content.isMap())
-        return json::textOrEmpty(content.toMap().value(u"text"_s)).contains(keys::scheduledResultMarker);
+        return core::json::textOrEmpty(content.toMap().value(u"text"_s))
+            .contains(keys::scheduledResultMarker);
     return false;
 }
 
-MessageType typeOf(const JsonObject &row)
+MessageType typeOf(const core::JsonObject &row)
 {
     if (isTimelineEvent(row)) {
-        const QString type = json::lowerTrimmed(row.value(u"type"_s));
+        const QString type = core::json::lowerTrimmed(row.value(u"type"_s));
         if (type.contains(u"thinking"_s))
             return MessageType::thinking;
         if (type.contains(u"compaction"_s))
@@ -225,7 +227,7 @@ MessageType typeOf(const JsonObject &row)
     }
     if (containsScheduledResultEnvelope(row))
         return MessageType::notify;
-    const QString agentType = json::lowerTrimmed(row.value(u"agentType"_s));
+    const QString agentType = core::json::lowerTrimmed(row.value(u"agentType"_s));
     if (agentType == u"assistant_thinking"_s)
         return MessageType::thinking;
     if (agentType == u"notify_summary"_s || agentType == u"tool_notify"_s ||
@@ -233,42 +235,42 @@ MessageType typeOf(const JsonObject &row)
         return MessageType::notify;
     if (agentType == u"compaction_summary"_s)
         return MessageType::compaction;
-    JsonValue typeValue = row.value(u"type"_s);
-    if (json::isAbsent(typeValue))
+    core::JsonValue typeValue = row.value(u"type"_s);
+    if (core::json::isAbsent(typeValue))
         typeValue = row.value(u"kind"_s);
-    if (const auto type = MessageType::fromValue(json::textForm(typeValue)))
+    if (const auto type = MessageType::fromValue(core::json::textForm(typeValue)))
         return *type;
-    const auto role = json::textForm(row.value(u"role"_s));
+    const auto role = core::json::textForm(row.value(u"role"_s));
     if (role == u"compactionSummary"_s)
         return MessageType::compaction;
     if (role == u"notifySummary"_s)
         return MessageType::notify;
-    if (const JsonValue content = row.value(u"content"_s); content.isArray()) {
-        for (const JsonValue &block : content.toArray()) {
-            if (block.isMap() && json::textForm(block.toMap().value(u"type"_s)) == u"thinking"_s)
+    if (const core::JsonValue content = row.value(u"content"_s); content.isArray()) {
+        for (const core::JsonValue &block : content.toArray()) {
+            if (block.isMap() && core::json::textForm(block.toMap().value(u"type"_s)) == u"thinking"_s)
                 return MessageType::thinking;
         }
     }
     return MessageType::text;
 }
 
-std::optional<MessageTrigger> triggerOf(const JsonObject &row)
+std::optional<MessageTrigger> triggerOf(const core::JsonObject &row)
 {
-    if (const auto trigger = MessageTrigger::fromValue(json::textForm(row.value(u"trigger"_s))))
+    if (const auto trigger = MessageTrigger::fromValue(core::json::textForm(row.value(u"trigger"_s))))
         return trigger;
     if (isTimelineEvent(row))
         return MessageTrigger::agentResponse;
     return std::nullopt;
 }
 
-std::optional<QString> rowKindOf(const JsonObject &row)
+std::optional<QString> rowKindOf(const core::JsonObject &row)
 {
-    const QString given = json::textOrEmpty(row.value(u"rowKind"_s)).trimmed();
+    const QString given = core::json::textOrEmpty(row.value(u"rowKind"_s)).trimmed();
     if (isToolNotifyMessage(row) && (given.isEmpty() || given == keys::rowKindTranscriptAssistant))
         return keys::rowKindTranscriptToolCompleted;
     if (!given.isEmpty())
         return given;
-    const QString type = json::lowerTrimmed(row.value(u"type"_s));
+    const QString type = core::json::lowerTrimmed(row.value(u"type"_s));
     if (isToolEvent(row, type)) {
         if (isTerminalToolType(type))
             return keys::rowKindTranscriptToolCompleted;
@@ -279,36 +281,36 @@ std::optional<QString> rowKindOf(const JsonObject &row)
     return std::nullopt;
 }
 
-std::optional<QString> durabilityOf(const JsonObject &row)
+std::optional<QString> durabilityOf(const core::JsonObject &row)
 {
     if (isToolNotifyMessage(row))
         return keys::durabilityTranscript;
-    if (auto given = json::optionalText(row.value(u"durability"_s)))
+    if (auto given = core::json::optionalText(row.value(u"durability"_s)))
         return given;
-    const QString type = json::lowerTrimmed(row.value(u"type"_s));
+    const QString type = core::json::lowerTrimmed(row.value(u"type"_s));
     if (isToolEvent(row, type))
         return isTerminalToolType(type) ? keys::durabilityTranscript : keys::durabilityActivity;
     return std::nullopt;
 }
 
-std::optional<QString> toolNameOf(const JsonObject &row)
+std::optional<QString> toolNameOf(const core::JsonObject &row)
 {
     if (auto name = aliasText(row, u"toolName"_s, u"tool_name"_s))
         return name;
     if (isTimelineEvent(row)) {
         const EventParts e = eventParts(row);
-        const JsonObject payloadTool = json::objectOrEmpty(e.payload.value(u"tool"_s));
-        const JsonObject rawTool = json::objectOrEmpty(e.raw.value(u"tool"_s));
-        const QString name = json::firstNonEmpty({e.payload.value(u"toolName"_s), e.raw.value(u"toolName"_s),
-                                                  payloadTool.value(u"name"_s), rawTool.value(u"name"_s),
-                                                  e.payload.value(u"tool"_s), e.raw.value(u"tool"_s)});
+        const core::JsonObject payloadTool = core::json::objectOrEmpty(e.payload.value(u"tool"_s));
+        const core::JsonObject rawTool = core::json::objectOrEmpty(e.raw.value(u"tool"_s));
+        const QString name = core::json::firstNonEmpty(
+            {e.payload.value(u"toolName"_s), e.raw.value(u"toolName"_s), payloadTool.value(u"name"_s),
+             rawTool.value(u"name"_s), e.payload.value(u"tool"_s), e.raw.value(u"tool"_s)});
         if (!name.isEmpty())
             return name;
     }
     return std::nullopt;
 }
 
-std::optional<QString> toolCallIdOf(const JsonObject &row)
+std::optional<QString> toolCallIdOf(const core::JsonObject &row)
 {
     if (auto id = aliasText(row, u"toolCallId"_s, u"tool_call_id"_s))
         return id;
@@ -321,12 +323,12 @@ std::optional<QString> toolCallIdOf(const JsonObject &row)
 
 // --- Content -----------------------------------------------------------------------------------
 
-QList<ChatAttachmentPayloadDto> attachmentItemsOf(const JsonValue &attachments)
+QList<ChatAttachmentPayloadDto> attachmentItemsOf(const core::JsonValue &attachments)
 {
     QList<ChatAttachmentPayloadDto> items;
     if (!attachments.isArray())
         return items;
-    for (const JsonValue &e : attachments.toArray())
+    for (const core::JsonValue &e : attachments.toArray())
         if (e.isMap())
             items.append(ChatAttachmentPayloadDto::fromJson(e.toMap()));
     return items;
@@ -350,7 +352,7 @@ QList<ChatAttachmentPayloadDto> mergeAttachmentItems(const QList<ChatAttachmentP
     return out;
 }
 
-ParseResult<MessageContent> contentOf(const JsonObject &row, Strictness strictness)
+core::ParseResult<MessageContent> contentOf(const core::JsonObject &row, Strictness strictness)
 {
     if (isTimelineEvent(row))
         return contentFromTimelineEvent(row);
@@ -364,10 +366,10 @@ ParseResult<MessageContent> contentOf(const JsonObject &row, Strictness strictne
         rowLocators.append(attachmentLocator(item));
     const QStringList locators = strictness == Strictness::strict ? content.attachments + rowLocators
                                                                   : rowLocators + content.attachments;
-    JsonObject metadata = content.metadata;
-    if (const JsonValue rowMetadata = row.value(u"metadata"_s);
+    core::JsonObject metadata = content.metadata;
+    if (const core::JsonValue rowMetadata = row.value(u"metadata"_s);
         strictness == Strictness::strict && rowMetadata.isMap()) {
-        const JsonObject extra = rowMetadata.toMap();
+        const core::JsonObject extra = rowMetadata.toMap();
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             metadata.insert(it.key(), it.value());
     }
@@ -385,27 +387,27 @@ ParseResult<MessageContent> contentOf(const JsonObject &row, Strictness strictne
 
 // --- Fields of the wrong kind ------------------------------------------------------------------
 
-ParseResult<std::optional<QString>> textField(const JsonObject &row, const QString &key,
-                                              Strictness strictness)
+core::ParseResult<std::optional<QString>> textField(const core::JsonObject &row, const QString &key,
+                                                    Strictness strictness)
 {
     if (strictness == Strictness::strict)
-        return json::strictText(row, key);
-    return json::textForm(row.value(key));
+        return core::json::strictText(row, key);
+    return core::json::textForm(row.value(key));
 }
 
-ParseResult<std::optional<qint64>> integerField(const JsonObject &row, const QString &key,
-                                                Strictness strictness)
+core::ParseResult<std::optional<qint64>> integerField(const core::JsonObject &row, const QString &key,
+                                                      Strictness strictness)
 {
     if (strictness == Strictness::strict)
-        return json::strictInteger(row, key);
-    const JsonValue v = row.value(key);
+        return core::json::strictInteger(row, key);
+    const core::JsonValue v = row.value(key);
     return v.isInteger() ? std::optional<qint64>(v.toInteger()) : std::nullopt;
 }
 
-std::optional<qint64> integerText(const JsonValue &v)
+std::optional<qint64> integerText(const core::JsonValue &v)
 {
-    const auto text = json::textForm(v);
-    return text ? json::parseIntegerText(*text) : std::nullopt;
+    const auto text = core::json::textForm(v);
+    return text ? core::json::parseIntegerText(*text) : std::nullopt;
 }
 
 std::optional<ChatDateTime> fromMilliseconds(qint64 ms)
@@ -417,17 +419,17 @@ std::optional<ChatDateTime> fromMilliseconds(qint64 ms)
 
 // "createdAt", "updatedAt": strict takes an ISO 8601 text and fails on anything else; lenient
 // also takes milliseconds since the epoch, and anything unreadable gives nothing.
-ParseResult<std::optional<ChatDateTime>> recordDate(const JsonValue &v, const QString &key,
-                                                    Strictness strictness)
+core::ParseResult<std::optional<ChatDateTime>> recordDate(const core::JsonValue &v, const QString &key,
+                                                          Strictness strictness)
 {
-    if (json::isAbsent(v))
+    if (core::json::isAbsent(v))
         return std::optional<ChatDateTime>();
     if (strictness == Strictness::strict) {
         if (!v.isString())
-            return formatError(u"\""_s + key + u"\" is not a text"_s);
+            return core::formatError(u"\""_s + key + u"\" is not a text"_s);
         const auto date = ChatDateTime::parse(v.toString());
         if (!date)
-            return formatError(u"\""_s + key + u"\" is not a date"_s);
+            return core::formatError(u"\""_s + key + u"\" is not a date"_s);
         return std::optional<ChatDateTime>(date);
     }
     if (v.isInteger())
@@ -441,20 +443,20 @@ ParseResult<std::optional<ChatDateTime>> recordDate(const JsonValue &v, const QS
 // "streamStartedAt": a number is milliseconds since the epoch in local time (beyond the date
 // range fails a strict record); a text is an ISO 8601 date or decimal milliseconds; anything else
 // gives nothing.
-ParseResult<std::optional<ChatDateTime>> streamStart(const JsonValue &v, Strictness strictness)
+core::ParseResult<std::optional<ChatDateTime>> streamStart(const core::JsonValue &v, Strictness strictness)
 {
-    if (json::isAbsent(v))
+    if (core::json::isAbsent(v))
         return std::optional<ChatDateTime>();
     if (v.isInteger() || v.isDouble()) {
         const double ms = v.isInteger() ? double(v.toInteger()) : std::trunc(v.toDouble());
         if (!(std::abs(ms) <= double(ChatDateTime::maxMillisecondsSinceEpoch))) {
             if (strictness == Strictness::strict)
-                return formatError(u"\"streamStartedAt\" is beyond the date range"_s);
+                return core::formatError(u"\"streamStartedAt\" is beyond the date range"_s);
             return std::optional<ChatDateTime>();
         }
         return fromMilliseconds(v.isInteger() ? v.toInteger() : qint64(ms));
     }
-    const QString text = json::textOrEmpty(v).trimmed();
+    const QString text = core::json::textOrEmpty(v).trimmed();
     if (text.isEmpty())
         return std::optional<ChatDateTime>();
     if (const auto date = ChatDateTime::parse(text))
@@ -466,7 +468,8 @@ ParseResult<std::optional<ChatDateTime>> streamStart(const JsonValue &v, Strictn
 
 } // namespace
 
-ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, RecordStrictness strictness)
+core::ParseResult<ChatMessage> MessageRecordReader::read(const core::JsonObject &row,
+                                                         RecordStrictness strictness)
 {
     const bool strict = strictness == Strictness::strict;
     const bool event = isTimelineEvent(row);
@@ -488,15 +491,15 @@ ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, Record
     m.trigger = triggerOf(row);
     OSVARA_TRY(whatsappMessageId, textField(row, u"whatsappMessageId"_s, strictness));
     m.whatsappMessageId = *whatsappMessageId;
-    const JsonValue metadata = row.value(u"metadata"_s);
+    const core::JsonValue metadata = row.value(u"metadata"_s);
     if (metadata.isMap()) {
         OSVARA_TRY(parsed, MessageMetadata::fromJson(metadata.toMap()));
         m.metadata = *parsed;
-    } else if (strict && !json::isAbsent(metadata)) {
-        return formatError(u"\"metadata\" is not an object"_s);
+    } else if (strict && !core::json::isAbsent(metadata)) {
+        return core::formatError(u"\"metadata\" is not an object"_s);
     }
-    JsonValue created = row.value(u"createdAt"_s);
-    if (!strict && json::isAbsent(created))
+    core::JsonValue created = row.value(u"createdAt"_s);
+    if (!strict && core::json::isAbsent(created))
         created = row.value(u"timestamp"_s);
     OSVARA_TRY(createdAt, recordDate(created, u"createdAt"_s, strictness));
     m.createdAt = *createdAt;
@@ -504,13 +507,13 @@ ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, Record
     m.updatedAt = *updatedAt;
     m.phase = normalizePhase(row.value(u"phase"_s));
     m.feedback = normalizeFeedback(row.value(u"feedback"_s));
-    m.clientMessageId = json::textForm(row.value(u"clientMessageId"_s));
-    m.agentMessageId = json::textForm(row.value(u"agentMessageId"_s));
-    m.responseId = json::textForm(row.value(u"responseId"_s));
-    m.agentStreamId = json::textForm(row.value(u"agentStreamId"_s));
-    m.agentStreamPartId = json::textForm(row.value(u"agentStreamPartId"_s));
-    m.agentRuntimeEpoch = json::textForm(row.value(u"agentRuntimeEpoch"_s));
-    m.agentType = json::textForm(row.value(u"agentType"_s));
+    m.clientMessageId = core::json::textForm(row.value(u"clientMessageId"_s));
+    m.agentMessageId = core::json::textForm(row.value(u"agentMessageId"_s));
+    m.responseId = core::json::textForm(row.value(u"responseId"_s));
+    m.agentStreamId = core::json::textForm(row.value(u"agentStreamId"_s));
+    m.agentStreamPartId = core::json::textForm(row.value(u"agentStreamPartId"_s));
+    m.agentRuntimeEpoch = core::json::textForm(row.value(u"agentRuntimeEpoch"_s));
+    m.agentType = core::json::textForm(row.value(u"agentType"_s));
     m.streamRevision = integerText(row.value(u"streamRevision"_s));
     if (strict)
         m.streamInsertionOrder = integerText(row.value(u"streamInsertionOrder"_s));
@@ -521,11 +524,11 @@ ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, Record
     m.toolName = toolNameOf(row);
     m.rowKind = rowKindOf(row);
     m.durability = durabilityOf(row);
-    m.isStreaming =
-        row.value(u"isStreaming"_s).isTrue() || json::lowerTrimmed(row.value(u"status"_s)) == u"streaming"_s;
+    m.isStreaming = row.value(u"isStreaming"_s).isTrue() ||
+                    core::json::lowerTrimmed(row.value(u"status"_s)) == u"streaming"_s;
     OSVARA_TRY(version, integerField(row, u"__v"_s, strictness));
     m.documentVersion = *version;
-    if (const JsonValue details = row.value(u"errorDetails"_s); details.isMap())
+    if (const core::JsonValue details = row.value(u"errorDetails"_s); details.isMap())
         m.errorDetails = ChatMessageErrorDetails::fromJson(details.toMap());
     // The short texts that most rows of a conversation repeat are held once.
     TextPool &pool = TextPool::rows();
@@ -535,18 +538,18 @@ ParseResult<ChatMessage> MessageRecordReader::read(const JsonObject &row, Record
     return m;
 }
 
-std::optional<JsonObject> MessageRecordReader::unwrapRealtimeEnvelope(const JsonValue &data)
+std::optional<core::JsonObject> MessageRecordReader::unwrapRealtimeEnvelope(const core::JsonValue &data)
 {
-    JsonValue value = data;
+    core::JsonValue value = data;
     if (value.isArray() && !value.toArray().isEmpty())
         value = value.toArray().at(0);
     if (!value.isMap())
         return std::nullopt;
-    const JsonObject envelope = value.toMap();
-    const JsonValue inner = envelope.value(u"payload"_s);
+    const core::JsonObject envelope = value.toMap();
+    const core::JsonValue inner = envelope.value(u"payload"_s);
     if (!inner.isMap())
         return envelope;
-    JsonObject flat = inner.toMap();
+    core::JsonObject flat = inner.toMap();
     // The routing fields the envelope carries for the message; everything else is the inner map's.
     static const QStringList routed{u"id"_s,
                                     u"conversationId"_s,

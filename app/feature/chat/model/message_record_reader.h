@@ -4,8 +4,8 @@
 // backend leaves implicit (id, conversation, sender, type, trigger, content, tool name and call
 // id, row kind, durability) by one set of rules; the strictness decides what a field of the
 // wrong kind does. Stateless; an id-less row takes a unique time id from the clock.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_message.h"
-#include "feature/chat/model/json_value.h"
 
 #include <optional>
 
@@ -30,12 +30,12 @@ public:
     // The row. A tool event row gets "tool-" + conversation (or "noconversation") + "-" + call id
     // as its id, so its start, progress and end collapse into one row; a row without id gets a
     // process-unique time id; a missing or unreadable time stays absent.
-    static ParseResult<ChatMessage> read(const JsonObject &row, RecordStrictness strictness);
+    static core::ParseResult<ChatMessage> read(const core::JsonObject &row, RecordStrictness strictness);
 
     // The flat message map of a realtime event's data (a map, or a list whose first item is the
     // map): the inner "payload" map completed with the envelope's routing fields it lacks, or the
     // map itself. Nothing when the data holds no map.
-    static std::optional<JsonObject> unwrapRealtimeEnvelope(const JsonValue &data);
+    static std::optional<core::JsonObject> unwrapRealtimeEnvelope(const core::JsonValue &data);
 };
 
 } // namespace osvara::chat

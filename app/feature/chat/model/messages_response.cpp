@@ -6,9 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-ParseResult<MessagesResponse> MessagesResponse::fromJson(const JsonObject &json)
+core::ParseResult<MessagesResponse> MessagesResponse::fromJson(const core::JsonObject &json)
 {
-    auto page = read(json, u"row"_s, [](const JsonObject &row) {
+    auto page = read(json, u"row"_s, [](const core::JsonObject &row) {
         return MessageRecordReader::read(row, RecordStrictness::strict);
     });
     if (!page)

@@ -1,6 +1,6 @@
 #include "feature/chat/model/preview_text.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,27 +8,27 @@ namespace osvara::chat {
 
 namespace {
 
-std::optional<QString> extract(const JsonValue &value, int depth)
+std::optional<QString> extract(const core::JsonValue &value, int depth)
 {
-    if (depth > JsonText::maxDepth)
+    if (depth > core::JsonText::maxDepth)
         return std::nullopt;
     if (value.isString()) {
         const QString text = value.toString().trimmed();
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }
     if (value.isMap()) {
-        const JsonObject object = value.toMap();
+        const core::JsonObject object = value.toMap();
         for (const QString &key :
              {u"text"_s, u"message"_s, u"preview"_s, u"summary"_s, u"title"_s, u"content"_s}) {
             if (auto text = extract(object.value(key), depth + 1))
                 return text;
         }
-        if (const JsonValue content = object.value(u"content"_s); content.isMap())
+        if (const core::JsonValue content = object.value(u"content"_s); content.isMap())
             return extract(content.toMap().value(u"text"_s), depth + 1);
         return std::nullopt;
     }
     if (value.isArray()) {
-        for (const JsonValue &element : value.toArray()) {
+        for (const core::JsonValue &element : value.toArray()) {
             if (auto text = extract(element, depth + 1))
                 return text;
         }
@@ -38,7 +38,7 @@ std::optional<QString> extract(const JsonValue &value, int depth)
 
 } // namespace
 
-std::optional<QString> extractPreviewText(const JsonValue &value)
+std::optional<QString> extractPreviewText(const core::JsonValue &value)
 {
     return extract(value, 0);
 }

@@ -5,20 +5,20 @@
 
 namespace osvara::chat {
 
-std::optional<JsonObject> routeObjectAsJson(const QVariant &object)
+std::optional<core::JsonObject> routeObjectAsJson(const QVariant &object)
 {
     const QMetaType type = object.metaType();
     if (type == QMetaType::fromType<QCborMap>())
         return object.value<QCborMap>();
     if (type == QMetaType::fromType<QCborValue>()) {
         const QCborValue v = object.value<QCborValue>();
-        return v.isMap() ? std::optional<JsonObject>(v.toMap()) : std::nullopt;
+        return v.isMap() ? std::optional<core::JsonObject>(v.toMap()) : std::nullopt;
     }
     if (type == QMetaType::fromType<QJsonObject>())
         return QCborMap::fromJsonObject(object.toJsonObject());
     if (type == QMetaType::fromType<QJsonValue>()) {
         const QJsonValue v = object.toJsonValue();
-        return v.isObject() ? std::optional<JsonObject>(QCborMap::fromJsonObject(v.toObject()))
+        return v.isObject() ? std::optional<core::JsonObject>(QCborMap::fromJsonObject(v.toObject()))
                             : std::nullopt;
     }
     if (type == QMetaType::fromType<QVariantMap>())

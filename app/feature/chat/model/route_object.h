@@ -1,6 +1,6 @@
 #pragma once
 // Route arguments arrive as whatever the navigating code passed; this reads the map forms.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QVariant>
 #include <optional>
@@ -9,6 +9,6 @@ namespace osvara::chat {
 
 // A QVariantMap, QVariantHash, QJsonObject or QCborMap (also inside a QCborValue or QJsonValue)
 // as a JSON object; nothing for anything else.
-std::optional<JsonObject> routeObjectAsJson(const QVariant &object);
+std::optional<core::JsonObject> routeObjectAsJson(const QVariant &object);
 
 } // namespace osvara::chat

@@ -1,6 +1,6 @@
 #include "feature/chat/model/scheduled_reply_context.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 #include "feature/chat/model/route_object.h"
 
 using namespace Qt::StringLiterals;
@@ -12,27 +12,28 @@ std::optional<ScheduledReplyContext> ScheduledReplyContext::fromObject(const QVa
     if (object.metaType() == QMetaType::fromType<ScheduledReplyContext>())
         return object.value<ScheduledReplyContext>();
     if (const auto json = routeObjectAsJson(object))
-        return fromObject(JsonValue(*json));
+        return fromObject(core::JsonValue(*json));
     return std::nullopt;
 }
 
-std::optional<ScheduledReplyContext> ScheduledReplyContext::fromObject(const JsonValue &object)
+std::optional<ScheduledReplyContext> ScheduledReplyContext::fromObject(const core::JsonValue &object)
 {
     if (!object.isMap())
         return std::nullopt;
-    const JsonObject json = object.toMap();
-    const QString taskId = json::textOrEmpty(json.value(u"taskId"_s)).trimmed();
-    const QString runId = json::textOrEmpty(json.value(u"runId"_s)).trimmed();
-    const QString blockerKind = json::textOrEmpty(json.value(u"blockerKind"_s)).trimmed();
+    const core::JsonObject json = object.toMap();
+    const QString taskId = core::json::textOrEmpty(json.value(u"taskId"_s)).trimmed();
+    const QString runId = core::json::textOrEmpty(json.value(u"runId"_s)).trimmed();
+    const QString blockerKind = core::json::textOrEmpty(json.value(u"blockerKind"_s)).trimmed();
     if (taskId.isEmpty() || runId.isEmpty() || blockerKind.isEmpty())
         return std::nullopt;
     return ScheduledReplyContext{
-        taskId, runId, json::textForm(json.value(u"taskName"_s)).value_or(u"scheduled task"_s), blockerKind};
+        taskId, runId, core::json::textForm(json.value(u"taskName"_s)).value_or(u"scheduled task"_s),
+        blockerKind};
 }
 
-JsonObject ScheduledReplyContext::messageMetadata() const
+core::JsonObject ScheduledReplyContext::messageMetadata() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"scheduledTaskId"_s, scheduledTaskId);
     out.insert(u"scheduledRunId"_s, scheduledRunId);
     out.insert(u"scheduledBlockerKind"_s, blockerKind);

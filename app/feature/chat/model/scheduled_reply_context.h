@@ -1,6 +1,6 @@
 #pragma once
 // ScheduledReplyContext: the pending answer to a scheduled task run that waits for the user.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QMetaType>
 #include <QString>
@@ -18,10 +18,10 @@ struct ScheduledReplyContext {
     // A record is itself; a JSON object needs non-blank "taskId", "runId" and "blockerKind"
     // (kept trimmed); "taskName" is kept as it is, "scheduled task" when absent.
     static std::optional<ScheduledReplyContext> fromObject(const QVariant &object);
-    static std::optional<ScheduledReplyContext> fromObject(const JsonValue &object);
+    static std::optional<ScheduledReplyContext> fromObject(const core::JsonValue &object);
 
     // {"scheduledTaskId", "scheduledRunId", "scheduledBlockerKind"}, merged into a sent message's meta.
-    JsonObject messageMetadata() const;
+    core::JsonObject messageMetadata() const;
 
     bool operator==(const ScheduledReplyContext &) const = default;
 };

@@ -1,8 +1,8 @@
 #include "feature/chat/model/scheduled_result_data.h"
 
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
 
 #include <QRegularExpression>
 
@@ -12,19 +12,19 @@ namespace osvara::chat {
 
 namespace {
 
-QString textOf(const JsonObject &object, const QString &key)
+QString textOf(const core::JsonObject &object, const QString &key)
 {
-    return json::textForm(object.value(key)).value_or(QString());
+    return core::json::textForm(object.value(key)).value_or(QString());
 }
 
-std::optional<QString> optionalTextOf(const JsonObject &object, const QString &key)
+std::optional<QString> optionalTextOf(const core::JsonObject &object, const QString &key)
 {
-    return json::textForm(object.value(key));
+    return core::json::textForm(object.value(key));
 }
 
 } // namespace
 
-ScheduledResultData ScheduledResultData::fromJson(const JsonObject &object)
+ScheduledResultData ScheduledResultData::fromJson(const core::JsonObject &object)
 {
     ScheduledResultData d;
     const QString status = textOf(object, u"status"_s).toLower();
@@ -105,7 +105,7 @@ std::optional<ScheduledResultData> parseScheduledResultMessage(const QString &te
     const QString line = text.mid(start, end < 0 ? -1 : end - start).trimmed();
     if (line.isEmpty())
         return std::nullopt;
-    const auto value = JsonText::parse(line.toUtf8());
+    const auto value = core::JsonText::parse(line.toUtf8());
     if (!value || !value.value().isMap())
         return std::nullopt;
     return ScheduledResultData::fromJson(value.value().toMap());

@@ -2,8 +2,8 @@
 // ScheduledResultData: the result of a scheduled task's run that an assistant message carries as
 // one line of JSON behind "OSVARA_TASK_RESULT_JSON:". The card, the assistant bubble and the chat
 // page's reply restore all read it through parseScheduledResultMessage.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
-#include "feature/chat/model/json_value.h"
 #include "feature/chat/model/scheduled_task_run.h"
 
 #include <QString>
@@ -21,11 +21,11 @@ struct ScheduledResultData {
     QString runId{};
     std::optional<ChatDateTime> finishedAt{};
     std::optional<QString> resultKind{};
-    JsonObject raw{}; // the whole object
+    core::JsonObject raw{}; // the whole object
 
     // Every present value in its text form; "succeeded" (any case) is success, "blocked" blocked,
     // anything else or nothing failed; the title is "Scheduled task" when missing.
-    static ScheduledResultData fromJson(const JsonObject &object);
+    static ScheduledResultData fromJson(const core::JsonObject &object);
 
     // "question" and "blockerKind", trimmed; empty when missing.
     QString question() const;

@@ -1,6 +1,6 @@
 #include "feature/chat/model/scheduled_task_run.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,13 +8,13 @@ namespace osvara::chat {
 
 QString ScheduledTaskRun::reportSummary() const
 {
-    const QString summary = json::trimmedText(result.value(u"summary"_s)).value_or(QString());
+    const QString summary = core::json::trimmedText(result.value(u"summary"_s)).value_or(QString());
     return summary.isEmpty() ? error.value_or(QString()).trimmed() : summary;
 }
 
 QString ScheduledTaskRun::reportMarkdown() const
 {
-    return json::trimmedText(result.value(u"reportMarkdown"_s)).value_or(QString());
+    return core::json::trimmedText(result.value(u"reportMarkdown"_s)).value_or(QString());
 }
 
 } // namespace osvara::chat

@@ -2,8 +2,8 @@
 // ScheduledTaskRun: one run of a scheduled task as its report shows it. The report reads from
 // `result` the keys "summary" (else `error`), "blockerKind", "question", "nextAction" and
 // "reportMarkdown".
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ struct ScheduledTaskRun {
     QString runId{};
     QString state{}; // "succeeded", "blocked", "failed", ...
     ChatDateTime scheduledFor{};
-    JsonObject result{};
+    core::JsonObject result{};
     std::optional<QString> error{};
     std::optional<ChatDateTime> finishedAt{};
     bool checkpointContinued = false;

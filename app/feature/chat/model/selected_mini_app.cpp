@@ -1,6 +1,6 @@
 #include "feature/chat/model/selected_mini_app.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,22 +18,22 @@ SelectedMiniApp SelectedMiniApp::fromServicePack(const QString &id, const QStrin
     return app;
 }
 
-SelectedMiniApp SelectedMiniApp::fromJson(const JsonObject &json)
+SelectedMiniApp SelectedMiniApp::fromJson(const core::JsonObject &json)
 {
     SelectedMiniApp app;
-    JsonValue id = json.value(u"packId"_s);
-    if (json::isAbsent(id))
+    core::JsonValue id = json.value(u"packId"_s);
+    if (core::json::isAbsent(id))
         id = json.value(u"miniappId"_s);
-    app.packId = json::trimmedText(id).value_or(QString());
-    const JsonValue name = json.value(u"name"_s);
-    app.name = json::isAbsent(name) ? app.packId : json::trimmedText(name).value_or(QString());
-    app.logoUrl = json::trimmedText(json.value(u"logoUrl"_s)).value_or(QString());
+    app.packId = core::json::trimmedText(id).value_or(QString());
+    const core::JsonValue name = json.value(u"name"_s);
+    app.name = core::json::isAbsent(name) ? app.packId : core::json::trimmedText(name).value_or(QString());
+    app.logoUrl = core::json::trimmedText(json.value(u"logoUrl"_s)).value_or(QString());
     return app;
 }
 
-JsonObject SelectedMiniApp::toJson() const
+core::JsonObject SelectedMiniApp::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"packId"_s, packId);
     out.insert(u"name"_s, name);
     if (const QString logo = logoUrl.trimmed(); !logo.isEmpty())

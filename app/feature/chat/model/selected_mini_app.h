@@ -1,7 +1,7 @@
 #pragma once
 // SelectedMiniApp: an agent chosen for a message or task, sent in message metadata under
 // "selectedMiniapps".
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,9 +26,9 @@ struct SelectedMiniApp {
     }
 
     // Never fails: "packId" (else "miniappId"), "name" (else the pack id), "logoUrl", trimmed.
-    static SelectedMiniApp fromJson(const JsonObject &json);
+    static SelectedMiniApp fromJson(const core::JsonObject &json);
     // "packId", "name", and "logoUrl" only when not blank.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const SelectedMiniApp &) const = default;
 };

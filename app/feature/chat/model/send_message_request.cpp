@@ -1,6 +1,6 @@
 #include "feature/chat/model/send_message_request.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,19 +16,20 @@ QString SendMessageRequest::channelTypeValue()
     return u"websocket"_s;
 }
 
-JsonObject SendMessageRequest::toJson() const
+core::JsonObject SendMessageRequest::toJson() const
 {
-    JsonObject out;
-    out.insert(u"conversationId"_s, conversationId ? JsonValue(*conversationId) : JsonValue(nullptr));
-    if (!json::isBlank(clientMessageId))
+    core::JsonObject out;
+    out.insert(u"conversationId"_s,
+               conversationId ? core::JsonValue(*conversationId) : core::JsonValue(nullptr));
+    if (!core::json::isBlank(clientMessageId))
         out.insert(u"clientMessageId"_s, clientMessageId);
-    if (folderId && !json::isBlank(*folderId))
+    if (folderId && !core::json::isBlank(*folderId))
         out.insert(u"folderId"_s, *folderId);
     out.insert(u"content"_s, content.toJson());
     out.insert(u"channel"_s, channelValue());
     out.insert(u"channelType"_s, channelTypeValue());
     if (!attachments.isEmpty()) {
-        JsonArray arr;
+        core::JsonArray arr;
         for (const ChatAttachmentPayloadDto &a : attachments)
             arr.append(a.toJson());
         out.insert(u"attachments"_s, arr);

@@ -1,7 +1,7 @@
 #pragma once
 // SendMessageRequest: what the chat runtime hands the chat REST client to send one user message.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
-#include "feature/chat/model/json_value.h"
 #include "feature/chat/model/message_content.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ struct SendMessageRequest {
     QString channel = channelValue();
     QString channelType = channelTypeValue();
     QList<ChatAttachmentPayloadDto> attachments{}; // already uploaded
-    JsonObject meta{};                             // "selectedMiniapps" and a scheduled reply's entries
+    core::JsonObject meta{};                       // "selectedMiniapps" and a scheduled reply's entries
 
     static QString channelValue();     // "mobile"
     static QString channelTypeValue(); // "websocket"
@@ -27,7 +27,7 @@ struct SendMessageRequest {
     // The record's own form (not the posted body): "conversationId" always, "clientMessageId" and
     // "folderId" only when not blank, "content", "channel", "channelType", "attachments" and
     // "meta" only when not empty.
-    JsonObject toJson() const;
+    core::JsonObject toJson() const;
 
     bool operator==(const SendMessageRequest &) const = default;
 };

@@ -1,29 +1,29 @@
 #include "feature/chat/model/timeline_event_payload.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-std::optional<TimelineEventPayload> TimelineEventPayload::fromDynamic(const JsonValue &value)
+std::optional<TimelineEventPayload> TimelineEventPayload::fromDynamic(const core::JsonValue &value)
 {
     if (!value.isMap())
         return std::nullopt;
-    const JsonObject json = value.toMap();
+    const core::JsonObject json = value.toMap();
     TimelineEventPayload e;
-    e.conversationId = json::textOrEmpty(json.value(u"conversationId"_s)).trimmed();
+    e.conversationId = core::json::textOrEmpty(json.value(u"conversationId"_s)).trimmed();
     if (e.conversationId.isEmpty())
         return std::nullopt;
-    e.payload = json::objectOrEmpty(json.value(u"payload"_s));
-    e.rawPayload = json::objectOrEmpty(json.value(u"rawPayload"_s));
-    e.id = json::textOrEmpty(json.value(u"id"_s)).trimmed();
-    e.type = json::textOrEmpty(json.value(u"type"_s)).trimmed();
-    e.messageId = json::optionalText(json.value(u"messageId"_s));
-    e.agentRuntimeEpoch = json::optionalText(json.value(u"agentRuntimeEpoch"_s));
-    e.agentEventSeq = json::optionalInteger(json.value(u"agentEventSeq"_s));
+    e.payload = core::json::objectOrEmpty(json.value(u"payload"_s));
+    e.rawPayload = core::json::objectOrEmpty(json.value(u"rawPayload"_s));
+    e.id = core::json::textOrEmpty(json.value(u"id"_s)).trimmed();
+    e.type = core::json::textOrEmpty(json.value(u"type"_s)).trimmed();
+    e.messageId = core::json::optionalText(json.value(u"messageId"_s));
+    e.agentRuntimeEpoch = core::json::optionalText(json.value(u"agentRuntimeEpoch"_s));
+    e.agentEventSeq = core::json::optionalInteger(json.value(u"agentEventSeq"_s));
     const auto date = [&](const QString &key) -> std::optional<ChatDateTime> {
-        const auto text = json::optionalText(json.value(key));
+        const auto text = core::json::optionalText(json.value(key));
         return text ? ChatDateTime::parse(*text) : std::nullopt;
     };
     e.createdAt = date(u"createdAt"_s);

@@ -1,7 +1,7 @@
 #pragma once
 // TimelineEventPayload: one realtime timeline event ("timeline:event.created") as received.
+#include "core/json/json_value.h"
 #include "feature/chat/model/chat_date_time.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -15,13 +15,13 @@ struct TimelineEventPayload {
     QString type{}; // trimmed, case kept
     std::optional<QString> agentRuntimeEpoch{};
     std::optional<qint64> agentEventSeq{};
-    JsonObject payload{};
-    JsonObject rawPayload{};
+    core::JsonObject payload{};
+    core::JsonObject rawPayload{};
     std::optional<ChatDateTime> createdAt{};
     std::optional<ChatDateTime> updatedAt{};
 
     // Nothing when the value is not an object or has no conversation id; never fails otherwise.
-    static std::optional<TimelineEventPayload> fromDynamic(const JsonValue &value);
+    static std::optional<TimelineEventPayload> fromDynamic(const core::JsonValue &value);
 
     bool operator==(const TimelineEventPayload &) const = default;
 };

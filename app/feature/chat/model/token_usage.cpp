@@ -1,28 +1,28 @@
 #include "feature/chat/model/token_usage.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
 namespace {
-JsonValue orNull(const std::optional<qint64> &v)
+core::JsonValue orNull(const std::optional<qint64> &v)
 {
-    return v ? JsonValue(*v) : JsonValue(nullptr);
+    return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
 } // namespace
 
-ParseResult<TokenUsage> TokenUsage::fromJson(const JsonObject &json)
+core::ParseResult<TokenUsage> TokenUsage::fromJson(const core::JsonObject &json)
 {
     TokenUsage usage;
-    const auto prompt = json::strictInteger(json, u"promptTokens"_s);
+    const auto prompt = core::json::strictInteger(json, u"promptTokens"_s);
     if (!prompt)
         return core::unexpected(prompt.error());
-    const auto completion = json::strictInteger(json, u"completionTokens"_s);
+    const auto completion = core::json::strictInteger(json, u"completionTokens"_s);
     if (!completion)
         return core::unexpected(completion.error());
-    const auto total = json::strictInteger(json, u"totalTokens"_s);
+    const auto total = core::json::strictInteger(json, u"totalTokens"_s);
     if (!total)
         return core::unexpected(total.error());
     usage.promptTokens = *prompt;
@@ -31,9 +31,9 @@ ParseResult<TokenUsage> TokenUsage::fromJson(const JsonObject &json)
     return usage;
 }
 
-JsonObject TokenUsage::toJson() const
+core::JsonObject TokenUsage::toJson() const
 {
-    JsonObject out;
+    core::JsonObject out;
     out.insert(u"promptTokens"_s, orNull(promptTokens));
     out.insert(u"completionTokens"_s, orNull(completionTokens));
     out.insert(u"totalTokens"_s, orNull(totalTokens));

@@ -1,6 +1,6 @@
 #pragma once
 // TokenUsage: the token counts of an answer.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <optional>
 
@@ -12,8 +12,8 @@ struct TokenUsage {
     std::optional<qint64> totalTokens{};
 
     // Fails when a count is present and not an integer (12.0 fails).
-    static ParseResult<TokenUsage> fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static core::ParseResult<TokenUsage> fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const TokenUsage &) const = default;
 };

@@ -1,27 +1,27 @@
 #include "feature/chat/model/whatsapp_contact.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-ParseResult<WhatsappContact> WhatsappContact::fromJson(const JsonObject &json)
+core::ParseResult<WhatsappContact> WhatsappContact::fromJson(const core::JsonObject &json)
 {
-    const auto phone = json::strictText(json, u"phone"_s);
+    const auto phone = core::json::strictText(json, u"phone"_s);
     if (!phone)
         return core::unexpected(phone.error());
-    const auto name = json::strictText(json, u"name"_s);
+    const auto name = core::json::strictText(json, u"name"_s);
     if (!name)
         return core::unexpected(name.error());
     return WhatsappContact{*phone, *name};
 }
 
-JsonObject WhatsappContact::toJson() const
+core::JsonObject WhatsappContact::toJson() const
 {
-    JsonObject out;
-    out.insert(u"phone"_s, phone ? JsonValue(*phone) : JsonValue(nullptr));
-    out.insert(u"name"_s, name ? JsonValue(*name) : JsonValue(nullptr));
+    core::JsonObject out;
+    out.insert(u"phone"_s, phone ? core::JsonValue(*phone) : core::JsonValue(nullptr));
+    out.insert(u"name"_s, name ? core::JsonValue(*name) : core::JsonValue(nullptr));
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // WhatsappContact: the WhatsApp contact of a message.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <optional>
@@ -12,8 +12,8 @@ struct WhatsappContact {
     std::optional<QString> name{};
 
     // Fails when "phone" or "name" is present and not a text.
-    static ParseResult<WhatsappContact> fromJson(const JsonObject &json);
-    JsonObject toJson() const;
+    static core::ParseResult<WhatsappContact> fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const WhatsappContact &) const = default;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // ChatActionableFailure: the latest turn of the open conversation that ended for lack of credits
 // and has not been recovered since; the page then reloads the balance every tick.
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QList>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "feature/chat/runtime/chat_connection_coordinator.h"
 
-#include "feature/chat/runtime/timeline_cursor.h"
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
 #include "feature/chat/model/messages_response.h"
+#include "feature/chat/runtime/timeline_cursor.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -77,7 +77,7 @@ std::optional<ChatDateTime> parseDate(const QJsonValue &v)
 
 std::optional<MessagesResponse> readRows(const QJsonObject &body, QString *error)
 {
-    auto parsed = MessagesResponse::fromJson(JsonText::fromQJsonValue(body).toMap());
+    auto parsed = MessagesResponse::fromJson(core::JsonText::fromQJsonValue(body).toMap());
     if (!parsed) {
         *error = parsed.error().message;
         return std::nullopt;
@@ -130,8 +130,10 @@ bool ChatConnectionCoordinator::isHiddenTimelineMessage(const ChatMessage &row)
 {
     if (row.type != MessageType::notify)
         return false;
-    const QString eventType =
-        json::textForm(row.content.metadata.value(u"eventType"_s)).value_or(QString()).trimmed().toLower();
+    const QString eventType = core::json::textForm(row.content.metadata.value(u"eventType"_s))
+                                  .value_or(QString())
+                                  .trimmed()
+                                  .toLower();
     return eventType.startsWith(u"approval."_s);
 }
 

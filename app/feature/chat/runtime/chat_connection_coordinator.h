@@ -7,13 +7,13 @@
 #include "core/logging/qent_logger.h"
 #include "core/network/server_response.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/runtime/chat_message_processor.h"
 #include "feature/chat/runtime/chat_session_collections.h"
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/chat_state_port.h"
 #include "feature/chat/runtime/older_history_load_result.h"
-#include "feature/chat/model/network/message_network_service.h"
 
 #include <QJsonObject>
 #include <QObject>

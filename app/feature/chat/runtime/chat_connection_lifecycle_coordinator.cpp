@@ -1,12 +1,12 @@
 #include "feature/chat/runtime/chat_connection_lifecycle_coordinator.h"
 
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
 #include "core/platform/app_lifecycle.h"
-#include "feature/chat/runtime/chat_runtime_keys.h"
-#include "feature/chat/runtime/gateway_token_refusal.h"
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/timeline_event_payload.h"
+#include "feature/chat/runtime/chat_runtime_keys.h"
+#include "feature/chat/runtime/gateway_token_refusal.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -322,7 +322,7 @@ void ChatConnectionLifecycleCoordinator::resumeStep(std::shared_ptr<ResumePass> 
         const QString id = jsonText(entry.value(u"conversation"_s).toObject().value(u"id"_s)).trimmed();
         if (id.isEmpty())
             continue;
-        const JsonValue entryValue = JsonText::fromQJsonValue(entry);
+        const core::JsonValue entryValue = core::JsonText::fromQJsonValue(entry);
         const QJsonValue needsSync = entry.value(u"needsSync"_s);
         if (!(needsSync.isBool() && needsSync.toBool()) || id == pass->current) {
             _p.runtime.restoreConversationActivity(entryValue);
@@ -417,7 +417,7 @@ void ChatConnectionLifecycleCoordinator::recordConversationActivity(const QStrin
 
 void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue &data)
 {
-    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(core::JsonText::fromQJsonValue(data));
     if (!payload)
         return;
     auto mapped = MessageRecordReader::read(*payload, RecordStrictness::lenient);
@@ -429,7 +429,8 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
     const QString t = inflight();
     if (own.isEmpty() && !t.isEmpty() && openConversation() == t)
         row.conversationId = _inflightConversationId;
-    const bool streaming = json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
+    const bool streaming =
+        core::json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
     _p.store.upsertMessage(row);
     const QString c = row.conversationId.value_or(QString()).trimmed();
     if (row.status == MessageStatus::failed && row.errorDetails &&
@@ -452,7 +453,7 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
 
 void ChatConnectionLifecycleCoordinator::handleTimelineEvent(const QJsonValue &data)
 {
-    const JsonValue value = JsonText::fromQJsonValue(data);
+    const core::JsonValue value = core::JsonText::fromQJsonValue(data);
     _p.events.handleTimelineEvent(value);
     const auto event = TimelineEventPayload::fromDynamic(value);
     if (!event)
@@ -484,20 +485,20 @@ void ChatConnectionLifecycleCoordinator::handleRuntimeStatus(const QJsonValue &d
 
 void ChatConnectionLifecycleCoordinator::handleAssistantStream(const QJsonValue &data)
 {
-    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(core::JsonText::fromQJsonValue(data));
     if (!payload)
         return;
     _p.runtime.applyAssistantStreamSnapshot(*payload);
     recordConversationActivity(
-        json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
+        core::json::textForm(payload->value(u"conversationId"_s)).value_or(QString()).trimmed());
 }
 
 void ChatConnectionLifecycleCoordinator::handleActivitySnapshot(const QJsonValue &data)
 {
-    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(JsonText::fromQJsonValue(data));
+    const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(core::JsonText::fromQJsonValue(data));
     if (!payload)
         return;
-    const JsonValue list = payload->value(u"conversations"_s);
+    const core::JsonValue list = payload->value(u"conversations"_s);
     if (!list.isArray())
         return;
     for (const auto &element : list.toArray())

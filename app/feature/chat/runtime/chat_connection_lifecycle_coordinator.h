@@ -5,16 +5,16 @@
 // connection (list, "timeline.resume", "timeline.sync"), and reloads the history of the turn in
 // flight after 15 seconds without news of it.
 #include "core/async/future.h"
+#include "core/async/scheduler.h"
+#include "core/json/json_value.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/chat/runtime/chat_connection_coordinator.h"
 #include "feature/chat/runtime/chat_cursor_ack_manager.h"
 #include "feature/chat/runtime/chat_runtime_state_coordinator.h"
-#include "core/async/scheduler.h"
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/chat_state_port.h"
 #include "feature/chat/runtime/chat_timeline_event_handler.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QHash>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
 #include "feature/chat/runtime/chat_conversation_coordinator.h"
 
-#include "feature/chat/runtime/chat_runtime_keys.h"
+#include "core/json/json_text.h"
 #include "feature/chat/model/conversations_response.h"
-#include "feature/chat/model/json_text.h"
+#include "feature/chat/runtime/chat_runtime_keys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -21,7 +21,7 @@ QList<Conversation> conversationsOf(const QJsonValue &list)
     for (const QJsonValue &v : list.toArray()) {
         if (!v.isObject())
             continue;
-        auto parsed = Conversation::fromJson(JsonText::fromQJsonValue(v).toMap());
+        auto parsed = Conversation::fromJson(core::JsonText::fromQJsonValue(v).toMap());
         if (parsed)
             out.append(parsed.value());
     }
@@ -292,7 +292,7 @@ core::Future<bool> ChatConversationCoordinator::createConversationFolder(const Q
             loadConversations();
             return;
         }
-        auto parsed = ConversationFolder::fromJson(JsonText::fromQJsonValue(folder).toMap());
+        auto parsed = ConversationFolder::fromJson(core::JsonText::fromQJsonValue(folder).toMap());
         if (!parsed)
             return;
         const ChatState state = _parts.state.readState();

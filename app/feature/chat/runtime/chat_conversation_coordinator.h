@@ -5,12 +5,12 @@
 #include "core/async/future.h"
 #include "core/network/server_response.h"
 #include "core/storage/key_value_access.h"
+#include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/runtime/chat_conversation_manager.h"
 #include "feature/chat/runtime/chat_cursor_ack_manager.h"
 #include "feature/chat/runtime/chat_session_collections.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/chat_state_port.h"
-#include "feature/chat/model/network/message_network_service.h"
 
 #include <QObject>
 #include <functional>

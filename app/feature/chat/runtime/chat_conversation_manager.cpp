@@ -1,6 +1,6 @@
 #include "feature/chat/runtime/chat_conversation_manager.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -78,7 +78,7 @@ QList<ConversationFolder> ChatConversationManager::parseConversationFolders(cons
     for (const QJsonValue &v : data.toArray()) {
         if (!v.isObject())
             continue;
-        auto parsed = ConversationFolder::fromJson(JsonText::fromQJsonValue(v).toMap());
+        auto parsed = ConversationFolder::fromJson(core::JsonText::fromQJsonValue(v).toMap());
         if (parsed)
             out.append(parsed.value());
     }

@@ -4,8 +4,8 @@
 // shared by reference with the lifecycle and history coordinators.
 #include "core/async/scheduler.h"
 #include "core/storage/key_value_access.h"
-#include "feature/chat/runtime/gateway_request.h"
 #include "feature/chat/model/chat_date_time.h"
+#include "feature/chat/runtime/gateway_request.h"
 
 #include <QHash>
 #include <QList>
@@ -24,8 +24,8 @@ public:
     static constexpr int persistDelayMs = 300;
 
     // The storage keeps the latest cursors across restarts.
-    ChatCursorAckManager(std::function<bool()> isConnected, GatewayRequest request, core::Scheduler &scheduler,
-                         core::KeyValueAccess storage, QObject *parent = nullptr);
+    ChatCursorAckManager(std::function<bool()> isConnected, GatewayRequest request,
+                         core::Scheduler &scheduler, core::KeyValueAccess storage, QObject *parent = nullptr);
     ~ChatCursorAckManager() override;
 
     // Fills the latest cursors from storage; done when it returns.

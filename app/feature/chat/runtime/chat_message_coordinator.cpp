@@ -121,7 +121,7 @@ ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerRespons
 core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     const QStringList &attachmentPaths, const QString &text, const std::optional<QString> &conversationId,
     const std::optional<QString> &folderId, const QList<ChatAttachmentPayloadDto> &inboundAttachments,
-    const JsonObject &metadata, const QString &userId)
+    const core::JsonObject &metadata, const QString &userId)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && attachmentPaths.isEmpty() && inboundAttachments.isEmpty())

@@ -4,13 +4,13 @@
 // arrives later as realtime events.
 #include "core/async/future.h"
 #include "core/network/server_response.h"
-#include "feature/chat/runtime/activity_icon.h"
-#include "feature/chat/runtime/chat_runtime_port.h"
-#include "feature/chat/runtime/processing_activity_source.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/send_message_request.h"
 #include "feature/chat/model/upload/chat_upload_service.h"
+#include "feature/chat/runtime/activity_icon.h"
+#include "feature/chat/runtime/chat_runtime_port.h"
+#include "feature/chat/runtime/processing_activity_source.h"
 
 #include <QObject>
 #include <functional>
@@ -53,7 +53,7 @@ public:
                                                 const std::optional<QString> &conversationId,
                                                 const std::optional<QString> &folderId,
                                                 const QList<ChatAttachmentPayloadDto> &inboundAttachments,
-                                                const JsonObject &metadata, const QString &userId);
+                                                const core::JsonObject &metadata, const QString &userId);
     core::Future<bool> stopAgent(const QString &conversationId);
     core::Future<bool> resolveApproval(const QString &approvalId,
                                        const std::optional<QString> &conversationId, const QString &decision);

@@ -1,7 +1,7 @@
 #include "feature/chat/runtime/chat_message_processor.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
 
 #include <QHash>
 #include <QSet>
@@ -59,15 +59,15 @@ QStringView sequencedEpoch(const ChatMessage &row)
 
 bool hasSelectedMiniApps(const ChatMessage &row)
 {
-    JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
+    core::JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
     if (value.isUndefined())
         value = row.content.metadata.value(u"selectedMiniApps"_s);
     return value.isArray() && !value.toArray().isEmpty();
 }
 
-JsonValue selectedMiniAppsMetadata(const ChatMessage &row)
+core::JsonValue selectedMiniAppsMetadata(const ChatMessage &row)
 {
-    JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
+    core::JsonValue value = row.content.metadata.value(u"selectedMiniapps"_s);
     if (value.isUndefined())
         value = row.content.metadata.value(u"selectedMiniApps"_s);
     return value;
@@ -404,7 +404,7 @@ QString ChatMessageProcessor::rowKey(const ChatMessage &row)
 
 QString ChatMessageProcessor::toolEventType(const ChatMessage &row)
 {
-    return json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
+    return core::json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
 }
 
 bool ChatMessageProcessor::isToolStartedEvent(const QString &type)
@@ -453,7 +453,7 @@ bool ChatMessageProcessor::isCompletedToolTranscript(const ChatMessage &row)
 
 QString ChatMessageProcessor::activityPhaseId(const ChatMessage &row)
 {
-    return json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
+    return core::json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
 }
 
 bool ChatMessageProcessor::isActivityMessage(const ChatMessage &row) const
@@ -494,7 +494,7 @@ QString ChatMessageProcessor::fallbackMessageKey(const ChatMessage &row, qsizety
 ChatMessage ChatMessageProcessor::mergeToolLifecycleVariant(const ChatMessage &started,
                                                             const ChatMessage &terminal) const
 {
-    JsonObject metadata = started.content.metadata;
+    core::JsonObject metadata = started.content.metadata;
     for (auto it = terminal.content.metadata.cbegin(); it != terminal.content.metadata.cend(); ++it)
         metadata.insert(it.key(), it.value());
     const qint64 startedAt = messageTimestamp(started);
@@ -536,7 +536,7 @@ ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existi
     ChatMessage result = preferredVariant(existing, incoming);
     if (result.sender == MessageSender::user && !hasSelectedMiniApps(result) &&
         hasSelectedMiniApps(existing)) {
-        JsonObject metadata = result.content.metadata;
+        core::JsonObject metadata = result.content.metadata;
         metadata.insert(u"selectedMiniapps"_s, selectedMiniAppsMetadata(existing));
         result.content = result.content.copyWith(metadata);
     }

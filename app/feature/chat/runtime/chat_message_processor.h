@@ -1,8 +1,8 @@
 #pragma once
 // ChatMessageProcessor: every rule that turns optimistic, historical, pushed and streamed rows
 // into one ordered timeline without duplicates. Stateless; every operation returns new lists.
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QList>
 #include <QSet>

@@ -3,10 +3,10 @@
 // typing and processing labels, rows and pending approvals. ChatRuntimeStateCoordinator implements
 // it over the session store; the values that travel together are one struct each, so that no
 // caller can hand their fields on in another order.
-#include "feature/chat/runtime/activity_icon.h"
-#include "feature/chat/runtime/processing_activity_source.h"
 #include "feature/chat/model/chat_date_time.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/activity_icon.h"
+#include "feature/chat/runtime/processing_activity_source.h"
 
 #include <QString>
 #include <optional>

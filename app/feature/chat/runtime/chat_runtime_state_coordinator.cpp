@@ -1,12 +1,12 @@
 #include "feature/chat/runtime/chat_runtime_state_coordinator.h"
 
+#include "core/json/json_read.h"
+#include "feature/chat/model/attachment_locator.h"
+#include "feature/chat/model/chat_model_keys.h"
+#include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/runtime/activity_label_text.h"
 #include "feature/chat/runtime/runtime_status_handler.h"
 #include "feature/chat/runtime/timeline_row_rules.h"
-#include "feature/chat/model/attachment_locator.h"
-#include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/message_record_reader.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -66,7 +66,7 @@ template <typename Matches> bool hasRowAtOrAfterLatestUser(const SharedRows &row
     return false;
 }
 
-std::optional<ChatDateTime> protocolDate(const JsonValue &value)
+std::optional<ChatDateTime> protocolDate(const core::JsonValue &value)
 {
     if (value.isInteger())
         return ChatDateTime::fromMillisecondsSinceEpoch(value.toInteger(), false);
@@ -76,7 +76,7 @@ std::optional<ChatDateTime> protocolDate(const JsonValue &value)
             return std::nullopt;
         return ChatDateTime::fromMillisecondsSinceEpoch(qint64(ms), false);
     }
-    const QString text = json::textOrEmpty(value).trimmed();
+    const QString text = core::json::textOrEmpty(value).trimmed();
     return text.isEmpty() ? std::nullopt : ChatDateTime::parse(text);
 }
 
@@ -298,13 +298,13 @@ bool ChatRuntimeStateCoordinator::isInProgressToolMessage(const ChatMessage &row
 {
     if (!row.type || *row.type != MessageType::notify)
         return false;
-    const QString eventType = json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
+    const QString eventType = core::json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
     if (!eventType.startsWith(u"tool."_s) || !eventType.endsWith(u".started"_s))
         return false;
-    const JsonValue duration = row.content.metadata.value(u"durationMs"_s);
+    const core::JsonValue duration = row.content.metadata.value(u"durationMs"_s);
     if (duration.isInteger())
         return false;
-    const auto text = json::trimmedText(duration);
+    const auto text = core::json::trimmedText(duration);
     bool ok = false;
     if (text)
         text->toLongLong(&ok);
@@ -547,23 +547,23 @@ qint64 ChatRuntimeStateCoordinator::insertionOrderFor(const QString &partId)
     return order;
 }
 
-void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &value)
+void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const core::JsonValue &value)
 {
     if (!value.isMap())
         return;
-    const JsonObject payload = value.toMap();
-    const QString conversationId = json::textOrEmpty(payload.value(u"conversationId"_s)).trimmed();
-    const QString workId = json::textOrEmpty(payload.value(u"workId"_s));
+    const core::JsonObject payload = value.toMap();
+    const QString conversationId = core::json::textOrEmpty(payload.value(u"conversationId"_s)).trimmed();
+    const QString workId = core::json::textOrEmpty(payload.value(u"workId"_s));
     if (isStopped(conversationId) || (!workId.isEmpty() && isCancelledWork(workId)))
         return;
-    const QString partId = json::textOrEmpty(payload.value(u"streamPartId"_s)).trimmed();
-    const QString messageId = json::textOrEmpty(payload.value(u"messageId"_s)).trimmed();
-    const JsonValue revisionValue = payload.value(u"revision"_s);
+    const QString partId = core::json::textOrEmpty(payload.value(u"streamPartId"_s)).trimmed();
+    const QString messageId = core::json::textOrEmpty(payload.value(u"messageId"_s)).trimmed();
+    const core::JsonValue revisionValue = payload.value(u"revision"_s);
     std::optional<qint64> revision;
     if (revisionValue.isInteger())
         revision = revisionValue.toInteger();
     else if (revisionValue.isString())
-        revision = json::parseIntegerText(revisionValue.toString());
+        revision = core::json::parseIntegerText(revisionValue.toString());
     if (conversationId.isEmpty() || partId.isEmpty() || messageId.isEmpty() || !revision)
         return;
 
@@ -581,14 +581,14 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     _streamPartConversations.insert(partId, conversationId);
     const qint64 order = insertionOrderFor(partId);
 
-    const QString state = json::lowerTrimmed(payload.value(u"state"_s));
+    const QString state = core::json::lowerTrimmed(payload.value(u"state"_s));
     if (state == u"superseded"_s) {
         _store.removeActivityStreamPart(conversationId, partId);
         return;
     }
     QList<ChatAttachmentPayloadDto> items;
-    if (const JsonValue attachments = payload.value(u"attachments"_s); attachments.isArray())
-        for (const JsonValue &item : attachments.toArray())
+    if (const core::JsonValue attachments = payload.value(u"attachments"_s); attachments.isArray())
+        for (const core::JsonValue &item : attachments.toArray())
             if (item.isMap())
                 items.append(ChatAttachmentPayloadDto::fromJson(item.toMap()));
     QStringList locators;
@@ -602,27 +602,28 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     row.sender = MessageSender::agent;
     row.type = typeForAttachments(items);
     row.channel = MessageChannel::websocket;
-    row.content.text = json::textOrEmpty(payload.value(u"text"_s));
+    row.content.text = core::json::textOrEmpty(payload.value(u"text"_s));
     row.content.attachments = locators;
     row.content.attachmentItems = items;
     row.content.metadata.insert(u"protocol"_s, 2);
     row.content.metadata.insert(u"streamState"_s, state);
     row.status = state == u"failed"_s ? MessageStatus::failed : MessageStatus::delivered;
     row.trigger = MessageTrigger::agentResponse;
-    const ChatDateTime started = protocolDate(payload.value(u"streamStartedAt"_s)).value_or(ChatDateTime::fromClock(_scheduler));
+    const ChatDateTime started =
+        protocolDate(payload.value(u"streamStartedAt"_s)).value_or(ChatDateTime::fromClock(_scheduler));
     row.createdAt = started;
     row.updatedAt = protocolDate(payload.value(u"updatedAt"_s)).value_or(started);
-    row.phase = json::textForm(payload.value(u"phase"_s));
+    row.phase = core::json::textForm(payload.value(u"phase"_s));
     row.clientMessageId = partId;
-    row.agentMessageId = json::textForm(payload.value(u"responseId"_s));
+    row.agentMessageId = core::json::textForm(payload.value(u"responseId"_s));
     row.responseId = row.agentMessageId;
-    row.agentStreamId = json::textForm(payload.value(u"streamId"_s));
+    row.agentStreamId = core::json::textForm(payload.value(u"streamId"_s));
     row.agentStreamPartId = partId;
     row.streamRevision = *revision;
     row.streamStartedAt = started;
     row.streamInsertionOrder = order;
-    row.agentRuntimeEpoch = json::textForm(payload.value(u"agentRuntimeEpoch"_s));
-    row.agentEventSeq = json::optionalInteger(payload.value(u"agentEventSeq"_s));
+    row.agentRuntimeEpoch = core::json::textForm(payload.value(u"agentRuntimeEpoch"_s));
+    row.agentEventSeq = core::json::optionalInteger(payload.value(u"agentEventSeq"_s));
     const bool promoted = state == u"promoted"_s;
     row.rowKind = promoted ? keys::rowKindTranscriptAssistant : keys::rowKindActivityAssistantStreaming;
     row.durability = promoted ? keys::durabilityTranscript : keys::durabilityActivity;
@@ -630,24 +631,24 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const JsonValue &
     _store.upsertMessage(row);
 }
 
-void ChatRuntimeStateCoordinator::restoreConversationActivity(const JsonValue &value)
+void ChatRuntimeStateCoordinator::restoreConversationActivity(const core::JsonValue &value)
 {
     if (!value.isMap())
         return;
-    const JsonObject entry = value.toMap();
-    const JsonValue conversation = entry.value(u"conversation"_s);
+    const core::JsonObject entry = value.toMap();
+    const core::JsonValue conversation = entry.value(u"conversation"_s);
     if (!conversation.isMap())
         return;
-    const QString id = json::textOrEmpty(conversation.toMap().value(u"id"_s)).trimmed();
+    const QString id = core::json::textOrEmpty(conversation.toMap().value(u"id"_s)).trimmed();
     if (id.isEmpty())
         return;
-    const JsonValue activity = entry.value(u"activity"_s);
+    const core::JsonValue activity = entry.value(u"activity"_s);
     if (!activity.isArray()) {
         _store.clearActivityMessages(id);
         return;
     }
     QList<ChatMessage> rows;
-    for (const JsonValue &item : activity.toArray()) {
+    for (const core::JsonValue &item : activity.toArray()) {
         if (!item.isMap())
             continue;
         auto parsed = MessageRecordReader::read(item.toMap(), RecordStrictness::strict);

@@ -3,9 +3,9 @@
 // thinking, being stopped, stopped or done, and which label and icon show while it works; also
 // applies streamed answer snapshots and activity snapshots. Writes through the session store; as
 // the ChatRuntimePort it is what timeline events and sends reach.
+#include "core/async/scheduler.h"
 #include "feature/chat/runtime/activity_icon.h"
 #include "feature/chat/runtime/chat_runtime_port.h"
-#include "core/async/scheduler.h"
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/processing_activity_source.h"
 
@@ -70,8 +70,8 @@ public:
     void resumeConversation(const QString &conversationId);
 
     // Streams and activity snapshots.
-    void applyAssistantStreamSnapshot(const JsonValue &payload);
-    void restoreConversationActivity(const JsonValue &entry);
+    void applyAssistantStreamSnapshot(const core::JsonValue &payload);
+    void restoreConversationActivity(const core::JsonValue &entry);
     // The insertion order of a stream part (0 when it has none).
     qint64 streamInsertionOrder(const QString &streamPartId) const
     {

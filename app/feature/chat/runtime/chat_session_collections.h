@@ -2,10 +2,10 @@
 // ChatSessionCollections: the per-conversation maps and sets that the chat controller creates
 // once and shares by reference with its stores and coordinators. Keys are trimmed conversation
 // ids; the empty id is never a key.
+#include "feature/chat/model/chat_message.h"
 #include "feature/chat/runtime/chat_conversation_status.h"
 #include "feature/chat/runtime/pending_approval.h"
 #include "feature/chat/runtime/shared_rows.h"
-#include "feature/chat/model/chat_message.h"
 
 #include <QHash>
 #include <QList>

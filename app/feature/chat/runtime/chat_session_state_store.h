@@ -4,11 +4,11 @@
 // into ChatState only for the open conversation (the busy list is published for any). The empty
 // conversation id (a new chat without a server id) lives only in the published state. A change
 // that leaves the state equal publishes nothing.
+#include "core/async/scheduler.h"
 #include "feature/chat/runtime/chat_activity_store.h"
 #include "feature/chat/runtime/chat_approval_store.h"
 #include "feature/chat/runtime/chat_message_processor.h"
 #include "feature/chat/runtime/chat_message_store.h"
-#include "core/async/scheduler.h"
 #include "feature/chat/runtime/chat_session_collections.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/chat_state_port.h"

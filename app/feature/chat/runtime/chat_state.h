@@ -2,6 +2,9 @@
 // ChatState: the one immutable value the chat publishes. It mirrors the open conversation's
 // rows, approvals and status, plus what does not depend on the open conversation. Every change
 // builds a new value with copyWith; nothing changes a published value.
+#include "feature/chat/model/chat_message.h"
+#include "feature/chat/model/conversation.h"
+#include "feature/chat/model/conversation_folder.h"
 #include "feature/chat/runtime/activity_icon.h"
 #include "feature/chat/runtime/chat_actionable_failure.h"
 #include "feature/chat/runtime/chat_conversation_status.h"
@@ -9,9 +12,6 @@
 #include "feature/chat/runtime/nullable_patch.h"
 #include "feature/chat/runtime/pending_approval.h"
 #include "feature/chat/runtime/shared_rows.h"
-#include "feature/chat/model/chat_message.h"
-#include "feature/chat/model/conversation.h"
-#include "feature/chat/model/conversation_folder.h"
 
 #include <QList>
 #include <QString>

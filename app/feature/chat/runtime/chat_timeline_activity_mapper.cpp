@@ -1,6 +1,6 @@
 #include "feature/chat/runtime/chat_timeline_activity_mapper.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <cmath>
 
@@ -29,7 +29,7 @@ ToolGroup groupOf(const QString &name)
     return ToolGroup::other;
 }
 
-JsonObject mapOf(const JsonObject &p, const JsonObject &r, const QString &key)
+core::JsonObject mapOf(const core::JsonObject &p, const core::JsonObject &r, const QString &key)
 {
     if (p.value(key).isMap())
         return p.value(key).toMap();
@@ -92,14 +92,14 @@ QString ChatTimelineActivityMapper::leaf(const QString &path)
 }
 
 QString ChatTimelineActivityMapper::fallbackLabelForTool(const QString &lowerName, const QString &eventType,
-                                                         const JsonObject &args)
+                                                         const core::JsonObject &args)
 {
     const bool done = eventType == u"tool.execution.completed"_s || eventType == u"tool.user.notify"_s ||
                       eventType == u"tool.user.scheduled_result"_s;
     const QString suffix = done ? u" done."_s : u"..."_s;
     switch (groupOf(lowerName)) {
     case ToolGroup::read: {
-        const QString path = json::textOrEmpty(args.value(u"path"_s)).trimmed();
+        const QString path = core::json::textOrEmpty(args.value(u"path"_s)).trimmed();
         if (path.isEmpty())
             return u"Reading files"_s + suffix;
         return u"Reading "_s + leaf(path) + suffix;
@@ -107,9 +107,9 @@ QString ChatTimelineActivityMapper::fallbackLabelForTool(const QString &lowerNam
     case ToolGroup::list:
         return u"Listing files"_s + suffix;
     case ToolGroup::search: {
-        auto query = json::textForm(args.value(u"query"_s));
+        auto query = core::json::textForm(args.value(u"query"_s));
         if (!query)
-            query = json::textForm(args.value(u"pattern"_s));
+            query = core::json::textForm(args.value(u"pattern"_s));
         const QString text = query.value_or(QString()).trimmed();
         if (text.isEmpty())
             return u"Searching files"_s + suffix;
@@ -129,18 +129,21 @@ QString ChatTimelineActivityMapper::fallbackLabelForTool(const QString &lowerNam
 
 TimelineToolActivity ChatTimelineActivityMapper::toolActivity(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const JsonObject &r = event.rawPayload;
-    const JsonObject activity = mapOf(p, r, u"activity"_s);
-    QString label = json::firstNonEmpty(
+    const core::JsonObject &p = event.payload;
+    const core::JsonObject &r = event.rawPayload;
+    const core::JsonObject activity = mapOf(p, r, u"activity"_s);
+    QString label = core::json::firstNonEmpty(
         {p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"message"_s), r.value(u"message"_s)});
-    const JsonObject tool = mapOf(p, r, u"tool"_s);
-    const auto scalar = [](const JsonValue &v) { return v.isMap() || v.isArray() ? JsonValue() : v; };
-    const QString name = json::firstNonEmpty({scalar(p.value(u"toolName"_s)), scalar(r.value(u"toolName"_s)),
-                                              scalar(tool.value(u"name"_s)), scalar(p.value(u"tool"_s)),
-                                              scalar(r.value(u"tool"_s))})
-                             .toLower();
-    const auto activityIcon = iconForActivity(json::textOrEmpty(activity.value(u"icon"_s)).trimmed());
+    const core::JsonObject tool = mapOf(p, r, u"tool"_s);
+    const auto scalar = [](const core::JsonValue &v) {
+        return v.isMap() || v.isArray() ? core::JsonValue() : v;
+    };
+    const QString name =
+        core::json::firstNonEmpty({scalar(p.value(u"toolName"_s)), scalar(r.value(u"toolName"_s)),
+                                   scalar(tool.value(u"name"_s)), scalar(p.value(u"tool"_s)),
+                                   scalar(r.value(u"tool"_s))})
+            .toLower();
+    const auto activityIcon = iconForActivity(core::json::textOrEmpty(activity.value(u"icon"_s)).trimmed());
     const ActivityIcon icon = activityIcon ? *activityIcon : iconForToolName(name);
     if (label.isEmpty())
         label = fallbackLabelForTool(name, event.type, mapOf(p, r, u"args"_s));
@@ -149,25 +152,26 @@ TimelineToolActivity ChatTimelineActivityMapper::toolActivity(const TimelineEven
 
 QString ChatTimelineActivityMapper::approvalIdFromEvent(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const JsonObject &r = event.rawPayload;
-    return json::firstNonEmpty({p.value(u"approvalId"_s), r.value(u"approvalId"_s), p.value(u"requestId"_s),
-                                r.value(u"requestId"_s), p.value(u"id"_s), r.value(u"id"_s),
-                                p.value(u"toolCallId"_s), r.value(u"toolCallId"_s), JsonValue(event.id)});
+    const core::JsonObject &p = event.payload;
+    const core::JsonObject &r = event.rawPayload;
+    return core::json::firstNonEmpty({p.value(u"approvalId"_s), r.value(u"approvalId"_s),
+                                      p.value(u"requestId"_s), r.value(u"requestId"_s), p.value(u"id"_s),
+                                      r.value(u"id"_s), p.value(u"toolCallId"_s), r.value(u"toolCallId"_s),
+                                      core::JsonValue(event.id)});
 }
 
 QString ChatTimelineActivityMapper::approvalSummaryFromEvent(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const JsonObject &r = event.rawPayload;
-    const QString summary =
-        json::firstNonEmpty({p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"description"_s),
-                             r.value(u"description"_s), p.value(u"summary"_s), r.value(u"summary"_s),
-                             p.value(u"message"_s), r.value(u"message"_s), p.value(u"prompt"_s),
-                             r.value(u"prompt"_s), p.value(u"command"_s), r.value(u"command"_s)});
+    const core::JsonObject &p = event.payload;
+    const core::JsonObject &r = event.rawPayload;
+    const QString summary = core::json::firstNonEmpty(
+        {p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"description"_s),
+         r.value(u"description"_s), p.value(u"summary"_s), r.value(u"summary"_s), p.value(u"message"_s),
+         r.value(u"message"_s), p.value(u"prompt"_s), r.value(u"prompt"_s), p.value(u"command"_s),
+         r.value(u"command"_s)});
     if (!summary.isEmpty())
         return summary;
-    const QString tool = json::firstNonEmpty(
+    const QString tool = core::json::firstNonEmpty(
         {p.value(u"toolName"_s), r.value(u"toolName"_s), p.value(u"tool"_s), r.value(u"tool"_s)});
     if (tool.isEmpty())
         return u"I need your approval to continue."_s;
@@ -177,7 +181,7 @@ QString ChatTimelineActivityMapper::approvalSummaryFromEvent(const TimelineEvent
 std::optional<ChatDateTime>
 ChatTimelineActivityMapper::approvalExpiresAtFromEvent(const TimelineEventPayload &event)
 {
-    JsonValue value = event.payload.value(u"expiresAt"_s);
+    core::JsonValue value = event.payload.value(u"expiresAt"_s);
     if (value.isUndefined() || value.isNull())
         value = event.rawPayload.value(u"expiresAt"_s);
     if (value.isInteger())
@@ -188,7 +192,7 @@ ChatTimelineActivityMapper::approvalExpiresAtFromEvent(const TimelineEventPayloa
             return std::nullopt;
         return ChatDateTime::fromMillisecondsSinceEpoch(qint64(ms), false);
     }
-    const QString text = json::textOrEmpty(value).trimmed();
+    const QString text = core::json::textOrEmpty(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return ChatDateTime::parse(text);

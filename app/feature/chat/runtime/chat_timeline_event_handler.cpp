@@ -1,9 +1,9 @@
 #include "feature/chat/runtime/chat_timeline_event_handler.h"
 
+#include "core/json/json_read.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/runtime/chat_timeline_activity_mapper.h"
 #include "feature/chat/runtime/timeline_payload_decoder.h"
-#include "feature/chat/model/chat_model_keys.h"
-#include "feature/chat/model/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +45,7 @@ void ChatTimelineEventHandler::cancelTimer(QHash<QString, core::Scheduler::Timer
     }
 }
 
-void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
+void ChatTimelineEventHandler::handleTimelineEvent(const core::JsonValue &data)
 {
     const auto decoded = TimelineEventPayload::fromDynamic(data);
     if (!decoded)
@@ -55,7 +55,7 @@ void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
     const QString &t = event.type;
     if (!t.startsWith(u"work."_s)) {
         if (_runtime.isStopped(c) ||
-            _runtime.isCancelledWork(json::textOrEmpty(event.payload.value(u"workId"_s))))
+            _runtime.isCancelledWork(core::json::textOrEmpty(event.payload.value(u"workId"_s))))
             return;
     }
     if (t.startsWith(u"work."_s)) {
@@ -98,12 +98,12 @@ void ChatTimelineEventHandler::handleTimelineEvent(const JsonValue &data)
 
 void ChatTimelineEventHandler::handleWork(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const QString workId = json::textOrEmpty(p.value(u"workId"_s));
-    const auto stateText = json::textForm(p.value(u"state"_s));
+    const core::JsonObject &p = event.payload;
+    const QString workId = core::json::textOrEmpty(p.value(u"workId"_s));
+    const auto stateText = core::json::textForm(p.value(u"state"_s));
     const QString state = stateText ? *stateText : event.type.mid(5);
-    const QString phase = json::textForm(p.value(u"phase"_s)).value_or(u"model"_s);
-    const QString message = json::textOrEmpty(p.value(u"message"_s));
+    const QString phase = core::json::textForm(p.value(u"phase"_s)).value_or(u"model"_s);
+    const QString message = core::json::textOrEmpty(p.value(u"message"_s));
     _runtime.applyWorkLifecycle({.conversationId = event.conversationId,
                                  .workId = workId,
                                  .state = state,
@@ -168,7 +168,7 @@ bool ChatTimelineEventHandler::isRepeatedDelta(const QString &conversationId, co
 void ChatTimelineEventHandler::handleThinkingDelta(const TimelineEventPayload &event)
 {
     const QString &c = event.conversationId;
-    const QString delta = json::textOrEmpty(event.payload.value(u"delta"_s));
+    const QString delta = core::json::textOrEmpty(event.payload.value(u"delta"_s));
     // The same token may well come twice in a row; only a re-delivered event is a duplicate.
     if (delta.isEmpty() || isRepeatedDelta(c, event.id))
         return;
@@ -232,7 +232,7 @@ void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
     const QString eventId = TimelinePayloadDecoder::toolEventId(event);
     const QString lifecycleId = TimelinePayloadDecoder::toolLifecycleId(event);
     const QString callId = TimelinePayloadDecoder::toolCallIdFromEvent(event);
-    const JsonObject activityMap = TimelinePayloadDecoder::activityFromEvent(event);
+    const core::JsonObject activityMap = TimelinePayloadDecoder::activityFromEvent(event);
     const QString toolName = TimelinePayloadDecoder::toolNameFromEvent(event);
     const ChatDateTime eventTime = event.createdAt.value_or(ChatDateTime::fromClock(_scheduler));
     std::optional<ChatDateTime> start;
@@ -309,10 +309,10 @@ void ChatTimelineEventHandler::handleApprovalResolved(const TimelineEventPayload
     if (id.isEmpty())
         return;
     const QString &c = event.conversationId;
-    JsonValue outcomeValue = event.payload.value(u"outcome"_s);
-    if (json::isAbsent(outcomeValue))
+    core::JsonValue outcomeValue = event.payload.value(u"outcome"_s);
+    if (core::json::isAbsent(outcomeValue))
         outcomeValue = event.rawPayload.value(u"outcome"_s);
-    if (json::lowerTrimmed(outcomeValue) == u"expired"_s) {
+    if (core::json::lowerTrimmed(outcomeValue) == u"expired"_s) {
         _runtime.markPendingApprovalExpired(id, c);
         auto holder = std::make_shared<core::Scheduler::TimerId>(0);
         *holder = _scheduler.start(expiredApprovalRemovalMs, [this, id, c, holder] {
@@ -368,11 +368,11 @@ void ChatTimelineEventHandler::handleTurnFailed(const TimelineEventPayload &even
                             .isProcessing = false,
                             .isThinking = false,
                             .source = ProcessingActivitySource::fallback});
-    const JsonValue visible = event.payload.value(u"userVisible"_s);
+    const core::JsonValue visible = event.payload.value(u"userVisible"_s);
     if (visible.isFalse())
         return;
     ChatMessage row = baseRow(c);
-    const QString message = json::textOrEmpty(event.payload.value(u"userMessage"_s)).trimmed();
+    const QString message = core::json::textOrEmpty(event.payload.value(u"userMessage"_s)).trimmed();
     row.content.text =
         message.isEmpty() ? u"Connection to your workspace was interrupted. Please retry."_s : message;
     row.id = event.id.isEmpty() ? u"interrupt-"_s + c + u'-' + QString::number(_scheduler.nowMilliseconds())

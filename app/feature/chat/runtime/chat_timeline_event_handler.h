@@ -2,12 +2,12 @@
 // ChatTimelineEventHandler: turns each "timeline:event.created" event into effects on the chat
 // runtime: activity and notice rows, typing and processing labels, pending approvals, the work
 // that runs, and one growing thinking row per conversation.
-#include "feature/chat/runtime/activity_icon.h"
-#include "feature/chat/runtime/chat_runtime_port.h"
 #include "core/async/scheduler.h"
-#include "feature/chat/runtime/processing_activity_source.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/timeline_event_payload.h"
+#include "feature/chat/runtime/activity_icon.h"
+#include "feature/chat/runtime/chat_runtime_port.h"
+#include "feature/chat/runtime/processing_activity_source.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +22,7 @@ public:
     ChatTimelineEventHandler(core::Scheduler &scheduler, ChatRuntimePort &runtime);
     ~ChatTimelineEventHandler();
 
-    void handleTimelineEvent(const JsonValue &data);
+    void handleTimelineEvent(const core::JsonValue &data);
     // Writes pending thinking text, then forgets the conversation's thinking and compaction state.
     void clearConversationBuffers(const QString &conversationId);
     // Forgets the pending and gathered thinking text; keeps the thinking row's id and start.

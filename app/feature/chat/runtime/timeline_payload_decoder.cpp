@@ -1,7 +1,7 @@
 #include "feature/chat/runtime/timeline_payload_decoder.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/runtime/chat_message_processor.h"
-#include "feature/chat/model/json_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,11 +10,11 @@ namespace osvara::chat {
 namespace {
 
 // A map in a name slot says nothing about a tool's name.
-std::optional<QString> scalarText(const JsonValue &value)
+std::optional<QString> scalarText(const core::JsonValue &value)
 {
     if (value.isMap() || value.isArray())
         return std::nullopt;
-    return json::textForm(value);
+    return core::json::textForm(value);
 }
 
 QString conversationOrPlaceholder(const TimelineEventPayload &event)
@@ -46,27 +46,27 @@ QString TimelinePayloadDecoder::firstNonEmpty(std::initializer_list<std::optiona
     return {};
 }
 
-JsonObject TimelinePayloadDecoder::activityFromEvent(const TimelineEventPayload &event)
+core::JsonObject TimelinePayloadDecoder::activityFromEvent(const TimelineEventPayload &event)
 {
-    JsonValue activity = event.payload.value(u"activity"_s);
+    core::JsonValue activity = event.payload.value(u"activity"_s);
     if (activity.isUndefined() || activity.isNull())
         activity = event.rawPayload.value(u"activity"_s);
-    return activity.isMap() ? activity.toMap() : JsonObject();
+    return activity.isMap() ? activity.toMap() : core::JsonObject();
 }
 
 QString TimelinePayloadDecoder::activityPhaseIdFromEvent(const TimelineEventPayload &event)
 {
-    return json::textOrEmpty(activityFromEvent(event).value(u"phaseId"_s)).trimmed();
+    return core::json::textOrEmpty(activityFromEvent(event).value(u"phaseId"_s)).trimmed();
 }
 
 std::optional<qint64> TimelinePayloadDecoder::activitySequenceFromEvent(const TimelineEventPayload &event)
 {
-    const JsonValue value = activityFromEvent(event).value(u"sequence"_s);
+    const core::JsonValue value = activityFromEvent(event).value(u"sequence"_s);
     if (value.isInteger())
         return value.toInteger() >= 0 ? std::optional<qint64>(value.toInteger()) : std::nullopt;
     if (value.isDouble())
         return std::nullopt;
-    const auto text = json::trimmedText(value);
+    const auto text = core::json::trimmedText(value);
     if (!text || text->contains(u'.'))
         return std::nullopt;
     bool ok = false;
@@ -76,8 +76,8 @@ std::optional<qint64> TimelinePayloadDecoder::activitySequenceFromEvent(const Ti
 
 QString TimelinePayloadDecoder::toolCallIdFromEvent(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const JsonObject &r = event.rawPayload;
+    const core::JsonObject &p = event.payload;
+    const core::JsonObject &r = event.rawPayload;
     return firstNonEmpty({scalarText(p.value(u"toolCallId"_s)), scalarText(r.value(u"toolCallId"_s)),
                           scalarText(p.value(u"callId"_s)), scalarText(r.value(u"callId"_s)),
                           scalarText(p.value(u"id"_s)), scalarText(r.value(u"id"_s))});
@@ -85,9 +85,9 @@ QString TimelinePayloadDecoder::toolCallIdFromEvent(const TimelineEventPayload &
 
 QString TimelinePayloadDecoder::toolNameFromEvent(const TimelineEventPayload &event)
 {
-    const JsonObject &p = event.payload;
-    const JsonObject &r = event.rawPayload;
-    JsonObject tool;
+    const core::JsonObject &p = event.payload;
+    const core::JsonObject &r = event.rawPayload;
+    core::JsonObject tool;
     if (p.value(u"tool"_s).isMap())
         tool = p.value(u"tool"_s).toMap();
     else if (r.value(u"tool"_s).isMap())

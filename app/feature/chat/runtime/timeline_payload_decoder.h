@@ -11,7 +11,7 @@ namespace osvara::chat {
 class TimelinePayloadDecoder {
 public:
     static QString firstNonEmpty(std::initializer_list<std::optional<QString>> texts);
-    static JsonObject activityFromEvent(const TimelineEventPayload &event);
+    static core::JsonObject activityFromEvent(const TimelineEventPayload &event);
     static QString activityPhaseIdFromEvent(const TimelineEventPayload &event);
     static std::optional<qint64> activitySequenceFromEvent(const TimelineEventPayload &event);
     static QString toolCallIdFromEvent(const TimelineEventPayload &event);

@@ -1,7 +1,7 @@
 #include "feature/chat/runtime/timeline_row_rules.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/runtime/chat_state.h"
-#include "feature/chat/model/json_read.h"
 
 #include <QHash>
 #include <algorithm>
@@ -36,7 +36,7 @@ QString lowerTrimmed(const std::optional<QString> &text)
 
 QString timelineEventType(const ChatMessage &row)
 {
-    return json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
+    return core::json::lowerTrimmed(row.content.metadata.value(u"eventType"_s));
 }
 
 QString messageRenderKey(const ChatMessage &row)

@@ -5,8 +5,8 @@
 // the chosen one, and after the next frame tells the notifications that the application is ready.
 // A page stopped before the second is up routes nowhere. Timers run on the injected scheduler.
 #include "core/async/future.h"
-#include "core/model/current_user.h"
 #include "core/async/scheduler.h"
+#include "core/model/current_user.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
 #include "feature/onboarding/model/onboarding_draft_snapshot.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 #include "feature/onboarding/model/emotional_onboarding.h"
 #include "feature/onboarding/model/onboarding_flow.h"
 #include "feature/onboarding/model/onboarding_keys.h"
@@ -9,8 +9,8 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using osvara::chat::JsonObject;
-using osvara::chat::JsonValue;
+using osvara::core::JsonObject;
+using osvara::core::JsonValue;
 
 namespace osvara::onboarding {
 namespace {
@@ -27,10 +27,10 @@ std::optional<QString> textOf(const JsonValue &v)
     if (v.isInteger())
         return QString::number(v.toInteger());
     if (v.isDouble())
-        return chat::JsonText::realText(v.toDouble());
+        return core::JsonText::realText(v.toDouble());
     if (v.isBool())
         return v.toBool() ? u"true"_s : u"false"_s;
-    return QString::fromUtf8(chat::JsonText::serialize(v));
+    return QString::fromUtf8(core::JsonText::serialize(v));
 }
 
 enum class Rounding { nearest, towardZero };

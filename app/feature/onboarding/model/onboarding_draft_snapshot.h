@@ -2,7 +2,7 @@
 // OnboardingDraftSnapshot: one saved local draft of the setup, with its JSON form (exactly 21 keys,
 // in a fixed order, absent values as null) and the resume rule that picks the first step whose
 // answer is missing or no longer valid, mapping the steps of the older flows onto this one.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <functional>
@@ -36,8 +36,8 @@ struct OnboardingDraftSnapshot {
     // Fails (with the key) when "step" or one of the four whole-number keys holds neither a number
     // nor null; strings take the text form of any other value. "step" is rounded, the other numbers
     // cut toward zero, the check-in time clamped.
-    static core::Expected<OnboardingDraftSnapshot, QString> fromJson(const chat::JsonObject &json);
-    chat::JsonObject toJson() const;
+    static core::Expected<OnboardingDraftSnapshot, QString> fromJson(const core::JsonObject &json);
+    core::JsonObject toJson() const;
 
     bool operator==(const OnboardingDraftSnapshot &) const = default;
 };

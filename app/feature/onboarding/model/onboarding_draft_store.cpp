@@ -1,7 +1,7 @@
 #include "feature/onboarding/model/onboarding_draft_store.h"
 
+#include "core/json/json_text.h"
 #include "core/storage/qent_storage.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/onboarding/model/onboarding_keys.h"
 
 namespace osvara::onboarding {
@@ -56,7 +56,7 @@ std::optional<OnboardingDraftSnapshot> OnboardingDraftStore::read(const QString 
     }
     if (!text || text->isEmpty())
         return std::nullopt;
-    const auto decoded = chat::JsonText::parse(text->toUtf8());
+    const auto decoded = core::JsonText::parse(text->toUtf8());
     if (!decoded || !decoded.value().isMap())
         return std::nullopt;
     const auto snapshot = OnboardingDraftSnapshot::fromJson(decoded.value().toMap());
@@ -69,7 +69,7 @@ void OnboardingDraftStore::write(const QString &userKey, const OnboardingDraftSn
 {
     if (_storage.write)
         _storage.write(keys::draftCurrentPrefix + userKey,
-                       QString::fromUtf8(chat::JsonText::serialize(snapshot.toJson())));
+                       QString::fromUtf8(core::JsonText::serialize(snapshot.toJson())));
 }
 
 void OnboardingDraftStore::clear(const QString &userKey) const

@@ -9,24 +9,24 @@ using namespace Qt::StringLiterals;
 namespace osvara::profile {
 namespace {
 
-chat::JsonValue text(const std::optional<QString> &value)
+core::JsonValue text(const std::optional<QString> &value)
 {
-    return value ? chat::JsonValue(*value) : chat::JsonValue(nullptr);
+    return value ? core::JsonValue(*value) : core::JsonValue(nullptr);
 }
 
 // A whole amount goes out as an integer ("25"), any other as a real.
-chat::JsonValue amount(double value)
+core::JsonValue amount(double value)
 {
     if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.0e15)
-        return chat::JsonValue(qint64(value));
-    return chat::JsonValue(value);
+        return core::JsonValue(qint64(value));
+    return core::JsonValue(value);
 }
 
 } // namespace
 
-chat::JsonObject onboardingBody(const OnboardingAnswers &a, bool complete)
+core::JsonObject onboardingBody(const OnboardingAnswers &a, bool complete)
 {
-    chat::JsonObject body;
+    core::JsonObject body;
     body.insert(u"displayName"_s, text(a.displayName));
     body.insert(u"assistantName"_s, netkeys::assistantName);
     body.insert(u"tone"_s, netkeys::assistantTone);
@@ -35,7 +35,7 @@ chat::JsonObject onboardingBody(const OnboardingAnswers &a, bool complete)
         body.insert(u"memorySeedEnabled"_s, true);
     body.insert(u"onboardingVersion"_s, netkeys::onboardingVersion);
     body.insert(u"catalogVersion"_s, a.catalogVersion);
-    chat::JsonArray goals;
+    core::JsonArray goals;
     for (const QString &id : a.goalIds)
         goals.append(id);
     body.insert(u"goalIds"_s, goals);

@@ -1,6 +1,6 @@
 #pragma once
 // The onboarding answers that the draft and the completion requests carry, and their body.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +29,6 @@ struct OnboardingAnswers {
 };
 
 // The body in its fixed key order; "memorySeedEnabled" (true) only for the completion.
-chat::JsonObject onboardingBody(const OnboardingAnswers &answers, bool complete);
+core::JsonObject onboardingBody(const OnboardingAnswers &answers, bool complete);
 
 } // namespace osvara::profile

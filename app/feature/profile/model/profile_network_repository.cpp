@@ -1,15 +1,15 @@
 #include "feature/profile/model/profile_network_repository.h"
 
+#include "core/json/json_text.h"
 #include "core/network/path_segment.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/profile/model/profile_network_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
-using osvara::chat::EnvelopeOutcome;
-using osvara::chat::JsonObject;
-using osvara::chat::JsonText;
-using osvara::chat::RestFailure;
+using osvara::core::EnvelopeOutcome;
+using osvara::core::JsonObject;
+using osvara::core::JsonText;
+using osvara::core::RestFailure;
 
 namespace osvara::profile {
 namespace {
@@ -52,7 +52,7 @@ Future<EnvelopeOutcome> refused(const QString &endpoint)
 {
     RestFailure f;
     f.other.message = u"This item is not available."_s;
-    f.other.category = chat::rest::invalidRequestCategory;
+    f.other.category = core::rest::invalidRequestCategory;
     f.other.endpoint = endpoint;
     return Future<EnvelopeOutcome>::ready(unexpected(f));
 }
@@ -66,7 +66,7 @@ ProfileNetworkRepository::ProfileNetworkRepository(std::shared_ptr<HttpClient> c
 Future<EnvelopeOutcome> ProfileNetworkRepository::send(HttpRequest r)
 {
     return _client->fetch(std::move(r)).then(nullptr, [](const HttpResult &result) {
-        return chat::rest::envelope(result);
+        return core::rest::envelope(result);
     });
 }
 

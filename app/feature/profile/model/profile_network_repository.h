@@ -6,7 +6,7 @@
 // It keeps no state, writes no log lines and catches nothing.
 #include "core/async/future.h"
 #include "core/http/http_client.h"
-#include "feature/chat/model/network/rest_reply.h"
+#include "core/network/rest_reply.h"
 #include "feature/profile/model/onboarding_answers.h"
 
 #include <memory>
@@ -18,34 +18,34 @@ class ProfileNetworkRepository {
 public:
     explicit ProfileNetworkRepository(std::shared_ptr<core::HttpClient> client);
 
-    core::Future<chat::EnvelopeOutcome> getDeviceSessions();
-    core::Future<chat::EnvelopeOutcome> revokeDeviceSession(const QString &sessionId);
-    core::Future<chat::EnvelopeOutcome> getRuntimeTarget();
+    core::Future<core::EnvelopeOutcome> getDeviceSessions();
+    core::Future<core::EnvelopeOutcome> revokeDeviceSession(const QString &sessionId);
+    core::Future<core::EnvelopeOutcome> getRuntimeTarget();
     // Selects the managed cloud runtime, the only target this call sets.
-    core::Future<chat::EnvelopeOutcome> setRuntimeTarget();
+    core::Future<core::EnvelopeOutcome> setRuntimeTarget();
     // "wsUrl" as given; "token" and "runtimeId" trimmed, and only when that leaves text.
-    core::Future<chat::EnvelopeOutcome> registerHostedRuntime(const QString &runtimeId, const QString &token,
+    core::Future<core::EnvelopeOutcome> registerHostedRuntime(const QString &runtimeId, const QString &token,
                                                               const QString &wsUrl);
-    core::Future<chat::EnvelopeOutcome> unregisterHostedRuntime();
-    core::Future<chat::EnvelopeOutcome> deleteAccount();
+    core::Future<core::EnvelopeOutcome> unregisterHostedRuntime();
+    core::Future<core::EnvelopeOutcome> deleteAccount();
 
     // timeoutMs above 0 limits connecting, sending and receiving each to that many milliseconds.
-    core::Future<chat::EnvelopeOutcome> getOnboardingStatus(int timeoutMs = 0);
-    core::Future<chat::EnvelopeOutcome> getOnboardingConfig();
+    core::Future<core::EnvelopeOutcome> getOnboardingStatus(int timeoutMs = 0);
+    core::Future<core::EnvelopeOutcome> getOnboardingConfig();
     // "q" is the query trimmed, only when that leaves text.
-    core::Future<chat::EnvelopeOutcome> getOnboardingTimezones(const std::optional<QString> &query);
-    core::Future<chat::EnvelopeOutcome> saveOnboardingDraft(const OnboardingAnswers &answers);
-    core::Future<chat::EnvelopeOutcome> completeOnboarding(const OnboardingAnswers &answers);
-    core::Future<chat::EnvelopeOutcome> retryOnboardingFinalization(int timeoutMs = 0);
+    core::Future<core::EnvelopeOutcome> getOnboardingTimezones(const std::optional<QString> &query);
+    core::Future<core::EnvelopeOutcome> saveOnboardingDraft(const OnboardingAnswers &answers);
+    core::Future<core::EnvelopeOutcome> completeOnboarding(const OnboardingAnswers &answers);
+    core::Future<core::EnvelopeOutcome> retryOnboardingFinalization(int timeoutMs = 0);
 
-    core::Future<chat::EnvelopeOutcome> getProductEducation();
+    core::Future<core::EnvelopeOutcome> getProductEducation();
     // "version" 1 and the action; "lessonId" and "tipId" trimmed, only when that leaves text.
-    core::Future<chat::EnvelopeOutcome> updateProductEducation(const QString &action,
+    core::Future<core::EnvelopeOutcome> updateProductEducation(const QString &action,
                                                                const std::optional<QString> &lessonId,
                                                                const std::optional<QString> &tipId);
 
 private:
-    core::Future<chat::EnvelopeOutcome> send(core::HttpRequest request);
+    core::Future<core::EnvelopeOutcome> send(core::HttpRequest request);
 
     std::shared_ptr<core::HttpClient> _client;
 };

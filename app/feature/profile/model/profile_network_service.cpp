@@ -1,24 +1,12 @@
 #include "feature/profile/model/profile_network_service.h"
 
-#include "core/network/handle_error.h"
+#include "core/network/rest_call.h"
 #include "feature/profile/model/profile_network_keys.h"
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
-using osvara::chat::EnvelopeOutcome;
-using osvara::chat::RestFailure;
 
 namespace osvara::profile {
-namespace {
-
-const QString arrow = u" ::::====> "_s;
-
-QString errorLine(const QString &what)
-{
-    return u" Error "_s + what + u" ::::=====> "_s;
-}
-
-} // namespace
 
 ProfileNetworkService::ProfileNetworkService(QentLogger logger,
                                              std::shared_ptr<ProfileNetworkRepository> repository)
@@ -27,65 +15,54 @@ ProfileNetworkService::ProfileNetworkService(QentLogger logger,
 
 Future<ProfileResult> ProfileNetworkService::guarded(Future<EnvelopeOutcome> call, const QString &line) const
 {
-    const QentLogger logger = _logger;
-    return call.then(nullptr, [logger, line](const EnvelopeOutcome &outcome) -> ProfileResult {
-        if (outcome)
-            return outcome.value();
-        const RestFailure &failure = outcome.error();
-        if (!failure.httpError)
-            return unexpected(failure.other); // an unreadable reply or a refused id
-        if (!line.isEmpty())
-            logger.error(line + failure.httpError->message);
-        auto mapped = QentAppException::handleError(*failure.httpError);
-        if (!mapped)
-            return unexpected(mapped.error());
-        return std::optional<ServerResponse>(mapped.value());
-    });
+    return rest::guarded(std::move(call), _logger, rest::CallGuard{line});
 }
 
 Future<ProfileResult> ProfileNetworkService::getDeviceSessions()
 {
-    _logger.info(arrow + u"fetching Device Sessions"_s);
-    return guarded(_repository->getDeviceSessions(), errorLine(u"fetching device sessions"_s));
+    _logger.info(rest::requestArrow + u"fetching Device Sessions"_s);
+    return guarded(_repository->getDeviceSessions(), rest::errorLine(u"fetching device sessions"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::revokeDeviceSession(const QString &sessionId)
 {
-    _logger.info(arrow + u"revoking Device Session: "_s + sessionId);
-    return guarded(_repository->revokeDeviceSession(sessionId), errorLine(u"revoking device session"_s));
+    _logger.info(rest::requestArrow + u"revoking Device Session: "_s + sessionId);
+    return guarded(_repository->revokeDeviceSession(sessionId),
+                   rest::errorLine(u"revoking device session"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::getRuntimeTarget()
 {
-    _logger.info(arrow + u"fetching runtime target"_s);
-    return guarded(_repository->getRuntimeTarget(), errorLine(u"fetching runtime target"_s));
+    _logger.info(rest::requestArrow + u"fetching runtime target"_s);
+    return guarded(_repository->getRuntimeTarget(), rest::errorLine(u"fetching runtime target"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::setRuntimeTarget()
 {
-    _logger.info(arrow + u"setting runtime target: "_s + netkeys::cloudTarget);
-    return guarded(_repository->setRuntimeTarget(), errorLine(u"setting runtime target"_s));
+    _logger.info(rest::requestArrow + u"setting runtime target: "_s + netkeys::cloudTarget);
+    return guarded(_repository->setRuntimeTarget(), rest::errorLine(u"setting runtime target"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::registerHostedRuntime(const QString &runtimeId,
                                                                    const QString &token, const QString &wsUrl)
 {
     // The token is a secret: the line names the runtime only.
-    _logger.info(arrow + u"registering hosted runtime: "_s + runtimeId.trimmed());
+    _logger.info(rest::requestArrow + u"registering hosted runtime: "_s + runtimeId.trimmed());
     return guarded(_repository->registerHostedRuntime(runtimeId, token, wsUrl),
-                   errorLine(u"registering hosted runtime"_s));
+                   rest::errorLine(u"registering hosted runtime"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::unregisterHostedRuntime()
 {
-    _logger.info(arrow + u"unregistering hosted runtime"_s);
-    return guarded(_repository->unregisterHostedRuntime(), errorLine(u"unregistering hosted runtime"_s));
+    _logger.info(rest::requestArrow + u"unregistering hosted runtime"_s);
+    return guarded(_repository->unregisterHostedRuntime(),
+                   rest::errorLine(u"unregistering hosted runtime"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::deleteAccount()
 {
-    _logger.info(arrow + u"deleting account"_s);
-    return guarded(_repository->deleteAccount(), errorLine(u"deleting account"_s));
+    _logger.info(rest::requestArrow + u"deleting account"_s);
+    return guarded(_repository->deleteAccount(), rest::errorLine(u"deleting account"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::getOnboardingStatus(int timeoutMs)
@@ -100,8 +77,9 @@ Future<ProfileResult> ProfileNetworkService::getOnboardingConfig()
 
 Future<ProfileResult> ProfileNetworkService::getOnboardingTimezones(const std::optional<QString> &query)
 {
-    _logger.info(arrow + u"fetching onboarding timezones"_s);
-    return guarded(_repository->getOnboardingTimezones(query), errorLine(u"fetching onboarding timezones"_s));
+    _logger.info(rest::requestArrow + u"fetching onboarding timezones"_s);
+    return guarded(_repository->getOnboardingTimezones(query),
+                   rest::errorLine(u"fetching onboarding timezones"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::saveOnboardingDraft(const OnboardingAnswers &answers)
@@ -111,8 +89,8 @@ Future<ProfileResult> ProfileNetworkService::saveOnboardingDraft(const Onboardin
 
 Future<ProfileResult> ProfileNetworkService::completeOnboarding(const OnboardingAnswers &answers)
 {
-    _logger.info(arrow + u"completing onboarding"_s);
-    return guarded(_repository->completeOnboarding(answers), errorLine(u"completing onboarding"_s));
+    _logger.info(rest::requestArrow + u"completing onboarding"_s);
+    return guarded(_repository->completeOnboarding(answers), rest::errorLine(u"completing onboarding"_s));
 }
 
 Future<ProfileResult> ProfileNetworkService::retryOnboardingFinalization(int timeoutMs)

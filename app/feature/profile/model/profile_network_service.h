@@ -44,9 +44,8 @@ public:
                                                        const std::optional<QString> &tipId = std::nullopt);
 
 private:
-    // The reply, or the mapped failure; errorLine (when not empty) is logged before the failure's message.
-    core::Future<ProfileResult> guarded(core::Future<chat::EnvelopeOutcome> call,
-                                        const QString &errorLine) const;
+    // The reply, or the mapped failure; the line (when not empty) is logged before the failure's message.
+    core::Future<ProfileResult> guarded(core::Future<core::EnvelopeOutcome> call, const QString &line) const;
 
     core::QentLogger _logger;
     std::shared_ptr<ProfileNetworkRepository> _repository;

@@ -30,7 +30,7 @@ ParseResult<ParsedCatalog> ParsedCatalog::fromJson(const JsonObject &json)
     for (const JsonObject &entry : json::objects(json.value(u"catalog"_s))) {
         auto pack = ServicePack::fromCatalogJson(entry);
         if (!pack)
-            return chat::formatError(pack.error().message);
+            return core::formatError(pack.error().message);
         if (!pack.value().id().trimmed().isEmpty())
             c._packs.append(std::move(pack.value()));
     }

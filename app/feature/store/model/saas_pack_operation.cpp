@@ -1,6 +1,6 @@
 #include "feature/store/model/saas_pack_operation.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 #include "feature/store/model/store_keys.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ qint64 SaasPackOperation::asInt(const JsonValue &value)
     const auto form = json::asText(value);
     if (!form)
         return 0;
-    return chat::json::parseIntegerText(*form).value_or(0);
+    return core::json::parseIntegerText(*form).value_or(0);
 }
 
 SaasPackOperation SaasPackOperation::fromJson(const JsonObject &json)
@@ -28,7 +28,7 @@ SaasPackOperation SaasPackOperation::fromJson(const JsonObject &json)
     o._state = json::text(json.value(u"state"_s), keys::operationQueued);
     o._generation = asInt(json.value(u"generation"_s));
     o._downloadedBytes = asInt(json.value(u"downloadedBytes"_s));
-    if (const JsonValue total = json.value(u"totalBytes"_s); !chat::json::isAbsent(total))
+    if (const JsonValue total = json.value(u"totalBytes"_s); !core::json::isAbsent(total))
         o._totalBytes = asInt(total);
     if (const JsonValue percentage = json.value(u"percentage"_s);
         percentage.isInteger() || percentage.isDouble())

@@ -1,6 +1,6 @@
 #include "feature/store/model/service_pack.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 #include "feature/store/model/service_pack_text.h"
 
 #include <QSet>
@@ -19,11 +19,11 @@ bool isTrue(const JsonValue &value)
 ParseResult<qint64> price(const JsonObject &entry, const QString &key)
 {
     const JsonValue value = entry.value(key);
-    if (chat::json::isAbsent(value))
+    if (core::json::isAbsent(value))
         return qint64(0);
     const auto number = json::truncatedNumber(value);
     if (!number)
-        return chat::formatError(u"\""_s + key + u"\" is not a number"_s);
+        return core::formatError(u"\""_s + key + u"\" is not a number"_s);
     return *number;
 }
 
@@ -41,13 +41,13 @@ ParseResult<ServicePack> ServicePack::fromCatalogJson(const JsonObject &entry)
 
     auto cents = price(entry, u"acquisitionPriceCents"_s);
     if (!cents)
-        return chat::formatError(cents.error().message);
+        return core::formatError(cents.error().message);
     auto credits = price(entry, u"acquisitionPriceCredits"_s);
     if (!credits)
-        return chat::formatError(credits.error().message);
+        return core::formatError(credits.error().message);
     const JsonValue billing = manifest.value(u"billing"_s);
-    if (!chat::json::isAbsent(billing) && !billing.isMap())
-        return chat::formatError(u"\"billing\" is not an object"_s);
+    if (!core::json::isAbsent(billing) && !billing.isMap())
+        return core::formatError(u"\"billing\" is not an object"_s);
 
     ServicePack p;
     p._id = json::text(manifest.value(u"id"_s));

@@ -1,6 +1,6 @@
 #include "feature/store/model/store_json.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +13,7 @@ std::optional<QString> asText(const JsonValue &value)
 {
     if (value.isArray() || value.isMap())
         return std::nullopt;
-    return chat::json::textForm(value);
+    return core::json::textForm(value);
 }
 
 QString text(const JsonValue &value, const QString &fallback)
@@ -58,7 +58,7 @@ std::optional<qint64> wholeNumberText(const JsonValue &value)
     const auto form = asText(value);
     if (!form)
         return std::nullopt;
-    return chat::json::parseIntegerText(*form);
+    return core::json::parseIntegerText(*form);
 }
 
 std::optional<double> realText(const JsonValue &value)

@@ -3,7 +3,7 @@
 // null, or a list or object where a scalar is expected gives the field its default, so that one odd
 // entry never hides the rest of the catalog. "As text" is the value's text form: a text is itself,
 // an integer its digits, a real keeps its point (12.0 stays "12.0"), a boolean "true"/"false".
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,11 +12,11 @@
 
 namespace osvara::store {
 
-using chat::FormatError;
-using chat::JsonArray;
-using chat::JsonObject;
-using chat::JsonValue;
-template <typename T> using ParseResult = chat::ParseResult<T>;
+using core::FormatError;
+using core::JsonArray;
+using core::JsonObject;
+using core::JsonValue;
+template <typename T> using ParseResult = core::ParseResult<T>;
 
 namespace json {
 

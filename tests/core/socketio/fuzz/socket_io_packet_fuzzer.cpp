@@ -1,7 +1,7 @@
 // libFuzzer: the frame decoders on arbitrary input. They must never crash, and whatever decodes must
 // encode back to a frame that decodes to the same packet.
+#include "core/json/json_text.h"
 #include "core/socketio/engine_io_packet.h"
-#include "core/socketio/json_text.h"
 #include "core/socketio/socket_io_packet.h"
 
 #include <cstdlib>
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto packet = decodeSocketIoPacket(frame);
     if (packet) {
-        const QByteArray again = encodeSocketIoPacket(packet->type, packet->nsp, packet->id,
-                                                      jsonText(packet->data), packet->attachments);
+        const QByteArray again = encodeSocketIoPacket(
+            packet->type, packet->nsp, packet->id, osvara::core::jsonText(packet->data), packet->attachments);
         const auto decoded = decodeSocketIoPacket(again);
         if (!decoded || !(*decoded == *packet))
             std::abort();

@@ -1,11 +1,11 @@
 // The seam between the chat state and the page's list models: rows follow by id with single-row
 // (or single-run) changes and never a reset; a list shared with the last state is not looked at,
 // so a streamed revision in a long conversation is one dataChanged for one row.
+#include "../runtime/session_harness.h"
 #include "fake_chat_controller.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/work_entries_model.h"
 #include "feature/chat/model/chat_model_keys.h"
-#include "../runtime/session_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "feature/chat/runtime/chat_state.h"
-#include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "../runtime/row_builder.h"
+#include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/chat/runtime/chat_state.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>

@@ -56,7 +56,7 @@ TEST(ChatAttachmentPayloadDto, WaveformPeaksAreClampedAndCapped)
     for (int i = 0; i < 300; ++i)
         json += "0.25,";
     json += "1e999]}";
-    const auto a = ChatAttachmentPayloadDto::fromJson(JsonText::parse(json).value().toMap());
+    const auto a = ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::parse(json).value().toMap());
     ASSERT_TRUE(a.waveformPeaks.has_value());
     ASSERT_EQ(a.waveformPeaks->size(), 256);
     EXPECT_EQ(a.waveformPeaks->at(0), 0.0);
@@ -87,7 +87,7 @@ TEST(ChatAttachmentPayloadDto, RoundTripsEveryField)
 
 TEST(ChatUploadConstraintsDto, DefaultsAndExtensions)
 {
-    const auto empty = ChatUploadConstraintsDto::fromJson(JsonObject()).value();
+    const auto empty = ChatUploadConstraintsDto::fromJson(osvara::core::JsonObject()).value();
     EXPECT_EQ(empty.maxFiles, 4);
     EXPECT_EQ(empty.maxFileBytes, 262'144'000);
     EXPECT_TRUE(empty.allowedExtensions.isEmpty());

@@ -100,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChatMessage, PhaseAndFeedbackNormalisers)
 {
-    EXPECT_EQ(normalizePhase(JsonValue(u" Final_ANSWER "_s)), u"final_answer"_s);
-    EXPECT_EQ(normalizePhase(JsonValue(u"commentary"_s)), u"commentary"_s);
-    EXPECT_EQ(normalizePhase(JsonValue(u"PROVISIONAL"_s)), u"provisional"_s);
-    EXPECT_EQ(normalizePhase(JsonValue(u"final"_s)), std::nullopt);
-    EXPECT_EQ(normalizePhase(JsonValue()), std::nullopt);
-    EXPECT_EQ(normalizeFeedback(JsonValue(u"GOOD"_s)), u"good"_s);
-    EXPECT_EQ(normalizeFeedback(JsonValue(u" bad"_s)), u"bad"_s);
-    EXPECT_EQ(normalizeFeedback(JsonValue(1)), std::nullopt);
+    EXPECT_EQ(normalizePhase(osvara::core::JsonValue(u" Final_ANSWER "_s)), u"final_answer"_s);
+    EXPECT_EQ(normalizePhase(osvara::core::JsonValue(u"commentary"_s)), u"commentary"_s);
+    EXPECT_EQ(normalizePhase(osvara::core::JsonValue(u"PROVISIONAL"_s)), u"provisional"_s);
+    EXPECT_EQ(normalizePhase(osvara::core::JsonValue(u"final"_s)), std::nullopt);
+    EXPECT_EQ(normalizePhase(osvara::core::JsonValue()), std::nullopt);
+    EXPECT_EQ(normalizeFeedback(osvara::core::JsonValue(u"GOOD"_s)), u"good"_s);
+    EXPECT_EQ(normalizeFeedback(osvara::core::JsonValue(u" bad"_s)), u"bad"_s);
+    EXPECT_EQ(normalizeFeedback(osvara::core::JsonValue(1)), std::nullopt);
 }
 
 struct FailingRow {
@@ -120,7 +120,7 @@ class ChatMessageFailures : public ::testing::TestWithParam<FailingRow> {};
 
 TEST_P(ChatMessageFailures, FailTheWholeStrictRow)
 {
-    const JsonObject row = obj(GetParam().json);
+    const osvara::core::JsonObject row = obj(GetParam().json);
     EXPECT_FALSE(MessageRecordReader::read(row, RecordStrictness::strict).hasValue()) << GetParam().name;
     EXPECT_EQ(MessageRecordReader::read(row, RecordStrictness::lenient).hasValue(), GetParam().lenientReads)
         << GetParam().name;
@@ -205,7 +205,7 @@ TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
 {
     const auto page = obj(R"({"rows":[{"text":"a"},{"text":"b"},{"text":"c"}]})").value(u"rows"_s).toArray();
     QSet<QString> ids;
-    for (const JsonValue &row : page) {
+    for (const osvara::core::JsonValue &row : page) {
         const auto m = MessageRecordReader::read(row.toMap(), RecordStrictness::strict);
         ASSERT_TRUE(m.hasValue());
         bool ok = false;
@@ -238,7 +238,7 @@ TEST(ChatMessage, WritesEnumerationsDatesAndMetadata)
     const ChatMessage m =
         read(R"({"_id":"a","type":"audio","channel":"whatsapp","status":"failed","trigger":"agentResponse",
                                    "createdAt":"2024-05-06T07:08:09.000001Z","metadata":{"scheduledRunId":"r"},"__v":3})");
-    const JsonObject out = m.toJson();
+    const osvara::core::JsonObject out = m.toJson();
     EXPECT_EQ(out.value(u"type"_s).toString(), u"audio"_s);
     EXPECT_EQ(out.value(u"channel"_s).toString(), u"whatsapp"_s);
     EXPECT_EQ(out.value(u"status"_s).toString(), u"failed"_s);

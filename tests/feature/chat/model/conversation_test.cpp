@@ -39,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PreviewRule,
 
 TEST(PreviewRule, StopsAtTheNestingLimit)
 {
-    JsonValue v(u"x"_s);
+    osvara::core::JsonValue v(u"x"_s);
     for (int i = 0; i < 10000; ++i) {
-        JsonArray a;
+        osvara::core::JsonArray a;
         a.append(v);
         v = a;
     }
@@ -81,7 +81,7 @@ TEST(Conversation, RoundTripsWithoutTheJourneyGoal)
 {
     const auto r = ConversationsResponse::fromJson(fixture(u"conversations_get_ok.json"_s)).value();
     const Conversation &c = r.data[0];
-    const JsonObject json = c.toJson();
+    const osvara::core::JsonObject json = c.toJson();
     EXPECT_FALSE(json.contains(u"journeyGoalId"_s));
     EXPECT_EQ(json.size(), 13);
     Conversation expected = c;
@@ -139,7 +139,8 @@ TEST(Conversation, CopyWithCannotClearExceptTheFolder)
 
 TEST(ConversationFolder, ReadsAndRenames)
 {
-    const JsonArray folders = fixture(u"conversation_folders_get_ok.json"_s).value(u"data"_s).toArray();
+    const osvara::core::JsonArray folders =
+        fixture(u"conversation_folders_get_ok.json"_s).value(u"data"_s).toArray();
     const auto work = ConversationFolder::fromJson(folders.at(0).toMap());
     ASSERT_TRUE(work.hasValue());
     EXPECT_EQ(work->id, u"f1"_s);

@@ -27,22 +27,22 @@ QByteArray seedText(const char *name)
     return file.readAll();
 }
 
-JsonValue parsed(const QByteArray &text)
+osvara::core::JsonValue parsed(const QByteArray &text)
 {
-    auto value = JsonText::parse(text);
+    auto value = osvara::core::JsonText::parse(text);
     EXPECT_TRUE(value.hasValue()) << text.left(200).toStdString();
-    return value ? value.value() : JsonValue();
+    return value ? value.value() : osvara::core::JsonValue();
 }
 
 // What the record writes, as the reader sees it after a trip through JSON text.
-JsonObject written(const JsonObject &record)
+osvara::core::JsonObject written(const osvara::core::JsonObject &record)
 {
-    return parsed(JsonText::serialize(record)).toMap();
+    return parsed(osvara::core::JsonText::serialize(record)).toMap();
 }
 
 struct SeedCase {
     const char *seed;
-    std::function<void(const JsonValue &)> check;
+    std::function<void(const osvara::core::JsonValue &)> check;
 };
 
 void PrintTo(const SeedCase &c, std::ostream *os)
@@ -52,7 +52,7 @@ void PrintTo(const SeedCase &c, std::ostream *os)
 
 const SeedCase kSeeds[] = {
     {"message_row.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const auto m = MessageRecordReader::read(v.toMap(), RecordStrictness::strict);
          ASSERT_TRUE(m.hasValue());
          EXPECT_EQ(m->id, u"m1"_s);
@@ -67,7 +67,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(*again, *m);
      }},
     {"conversations.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const auto r = ConversationsResponse::fromJson(v.toMap());
          ASSERT_TRUE(r.hasValue());
          ASSERT_EQ(r->data.size(), 1);
@@ -79,10 +79,11 @@ const SeedCase kSeeds[] = {
          ASSERT_TRUE(again.hasValue());
          // An absent envelope error is written as null; the records read back the same.
          EXPECT_EQ(again->data, r->data);
-         EXPECT_EQ(JsonText::serialize(again->toJson()), JsonText::serialize(r->toJson()));
+         EXPECT_EQ(osvara::core::JsonText::serialize(again->toJson()),
+                   osvara::core::JsonText::serialize(r->toJson()));
      }},
     {"history_page.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const auto r = MessagesResponse::fromJson(v.toMap());
          ASSERT_TRUE(r.hasValue());
          EXPECT_EQ(r->statusCode, 200);
@@ -91,10 +92,11 @@ const SeedCase kSeeds[] = {
          const auto again = MessagesResponse::fromJson(written(r->toJson()));
          ASSERT_TRUE(again.hasValue());
          EXPECT_EQ(again->data, r->data);
-         EXPECT_EQ(JsonText::serialize(again->toJson()), JsonText::serialize(r->toJson()));
+         EXPECT_EQ(osvara::core::JsonText::serialize(again->toJson()),
+                   osvara::core::JsonText::serialize(r->toJson()));
      }},
     {"interactive_request.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const InteractiveRequestData r = InteractiveRequestData::fromJson(v.toMap());
          EXPECT_EQ(r.version, 1);
          EXPECT_EQ(r.requestId, u"r"_s);
@@ -103,7 +105,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(InteractiveRequestData::fromJson(written(r.toJson())), r);
      }},
     {"route_args.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const auto r = ChatRouteArgs::fromObject(v);
          ASSERT_TRUE(r.has_value());
          EXPECT_EQ(r->conversationId, u"c"_s);
@@ -113,7 +115,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(r->replyContext->blockerKind, u"b"_s);
      }},
     {"tool_event.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const auto e = TimelineEventPayload::fromDynamic(v);
          ASSERT_TRUE(e.has_value());
          EXPECT_EQ(e->conversationId, u"k"_s);
@@ -122,7 +124,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(e->rawPayload.value(u"id"_s).toString(), u"r"_s);
      }},
     {"upload_records.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          const ChatAttachmentPayloadDto a = ChatAttachmentPayloadDto::fromJson(v.toMap());
          EXPECT_EQ(a.attachmentId, u"a"_s);
          EXPECT_EQ(a.hasAudio, true);
@@ -132,7 +134,7 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(constraints->allowedExtensions, QStringList{u".png"_s}); // trimmed, lower-cased
      }},
     {"content_blocks.json",
-     [](const JsonValue &v) {
+     [](const osvara::core::JsonValue &v) {
          ASSERT_TRUE(v.isArray());
          const QString text = MessageContent::extractTextFromBlocks(v.toArray());
          EXPECT_TRUE(text.startsWith(u"Hello"_s)) << text.toStdString();
@@ -140,12 +142,13 @@ const SeedCase kSeeds[] = {
          EXPECT_TRUE(text.endsWith(u"x\uFFFD"_s)) << text.toStdString(); // the lone surrogate
      }},
     {"edge_values.json",
-     [](const JsonValue &v) {
-         const JsonObject o = v.toMap();
+     [](const osvara::core::JsonValue &v) {
+         const osvara::core::JsonObject o = v.toMap();
          EXPECT_EQ(o.value(u"a"_s).toString(), u"\uFFFD"_s); // a repeated key keeps its first value
          EXPECT_EQ(o.value(u"b"_s).toDouble(), 3.0);
          EXPECT_TRUE(std::isinf(o.value(u"c"_s).toDouble()));
-         EXPECT_EQ(JsonText::serialize(parsed(JsonText::serialize(v))), JsonText::serialize(v));
+         EXPECT_EQ(osvara::core::JsonText::serialize(parsed(osvara::core::JsonText::serialize(v))),
+                   osvara::core::JsonText::serialize(v));
      }},
 };
 
@@ -154,7 +157,7 @@ class ChatModelFuzzSeed : public testing::TestWithParam<SeedCase> {};
 TEST_P(ChatModelFuzzSeed, DecodesToItsRecordAndReadsBackTheSame)
 {
     const QByteArray text = seedText(GetParam().seed);
-    const JsonValue value = parsed(text);
+    const osvara::core::JsonValue value = parsed(text);
     GetParam().check(value);
     EXPECT_TRUE(fuzz::readAllRecords(text));
 }

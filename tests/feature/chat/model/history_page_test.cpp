@@ -30,7 +30,7 @@ TEST(MessagesResponse, ReadsAHistoryPage)
     EXPECT_EQ(answer.streamStartedAt->millisecondsSinceEpoch(), 1714979290000);
     EXPECT_EQ(page->data[5].content.metadata.value(u"approvalId"_s).toString(), u"ap1"_s);
     // The written page reads back as a page of the same size.
-    const auto again = JsonText::parse(JsonText::serialize(page->toJson()));
+    const auto again = osvara::core::JsonText::parse(osvara::core::JsonText::serialize(page->toJson()));
     ASSERT_TRUE(again.hasValue());
     EXPECT_EQ(again->toMap().value(u"data"_s).toArray().size(), 6);
 }

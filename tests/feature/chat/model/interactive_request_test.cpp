@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 TEST(InteractiveRequest, EmptyObjectReadsAllDefaults)
 {
-    const auto r = InteractiveRequestData::fromJson(JsonObject());
+    const auto r = InteractiveRequestData::fromJson(osvara::core::JsonObject());
     EXPECT_EQ(r.version, 0);
     EXPECT_TRUE(r.requestId.isEmpty() && r.catalogId.isEmpty() && r.status.isEmpty() &&
                 r.fallbackText.isEmpty());

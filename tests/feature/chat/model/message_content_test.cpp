@@ -41,12 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageContent, FromAnyKeepsTextsAndFallsBackToTheRow)
 {
-    const JsonObject row = obj(R"({"message":"from message","summary":"s"})");
-    EXPECT_EQ(MessageContent::fromAny(JsonValue(u"  spaced  "_s), row).value().text, u"  spaced  "_s);
-    EXPECT_EQ(MessageContent::fromAny(JsonValue(5), row).value().text, u"from message"_s);
-    EXPECT_EQ(MessageContent::fromAny(JsonValue(), obj(R"({"text":3.0,"message":"m"})")).value().text,
-              u"3.0"_s);
-    EXPECT_EQ(MessageContent::fromAny(JsonValue(nullptr), JsonObject()).value().text, QString());
+    const osvara::core::JsonObject row = obj(R"({"message":"from message","summary":"s"})");
+    EXPECT_EQ(MessageContent::fromAny(osvara::core::JsonValue(u"  spaced  "_s), row).value().text,
+              u"  spaced  "_s);
+    EXPECT_EQ(MessageContent::fromAny(osvara::core::JsonValue(5), row).value().text, u"from message"_s);
+    EXPECT_EQ(
+        MessageContent::fromAny(osvara::core::JsonValue(), obj(R"({"text":3.0,"message":"m"})")).value().text,
+        u"3.0"_s);
+    EXPECT_EQ(
+        MessageContent::fromAny(osvara::core::JsonValue(nullptr), osvara::core::JsonObject()).value().text,
+        QString());
     const auto fromList = MessageContent::fromAny(parseJson(R"([{"type":"text","text":"hi"}])"), row).value();
     EXPECT_EQ(fromList.text, u"hi"_s);
     EXPECT_TRUE(fromList.metadata.isEmpty());
@@ -134,7 +138,7 @@ TEST(MessageContent, CopyWithReplacesMetadataAndKeepsListsUnlessGiven)
     c.text = u"t"_s;
     c.attachments = {u"x"_s};
     c.metadata.insert(u"a"_s, 1);
-    const MessageContent next = c.copyWith(JsonObject());
+    const MessageContent next = c.copyWith(osvara::core::JsonObject());
     EXPECT_TRUE(next.metadata.isEmpty());
     EXPECT_EQ(next.attachments, QStringList{u"x"_s});
     EXPECT_EQ(c.copyWith(c.metadata, QStringList()).attachments, QStringList());

@@ -15,7 +15,7 @@ const char *nameOf(RecordStrictness strictness)
     return strictness == RecordStrictness::strict ? "strict" : "lenient";
 }
 
-ChatMessage read(const JsonObject &row, RecordStrictness strictness = RecordStrictness::strict)
+ChatMessage read(const osvara::core::JsonObject &row, RecordStrictness strictness = RecordStrictness::strict)
 {
     auto m = MessageRecordReader::read(row, strictness);
     EXPECT_TRUE(m.hasValue()) << compact(row).toStdString() << ' ' << nameOf(strictness)
@@ -28,19 +28,19 @@ ChatMessage read(const char *json, RecordStrictness strictness = RecordStrictnes
     return read(obj(json), strictness);
 }
 
-JsonObject asEvent(const char *json)
+osvara::core::JsonObject asEvent(const char *json)
 {
-    JsonObject row = obj(json);
+    osvara::core::JsonObject row = obj(json);
     row.insert(u"kind"_s, u"event"_s);
     return row;
 }
 
 // A realtime event's data through the envelope and the lenient reader, as the connection reads it.
-ChatMessage readRealtime(const JsonValue &data)
+ChatMessage readRealtime(const osvara::core::JsonValue &data)
 {
     const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data);
     EXPECT_TRUE(flat);
-    return read(flat.value_or(JsonObject()), RecordStrictness::lenient);
+    return read(flat.value_or(osvara::core::JsonObject()), RecordStrictness::lenient);
 }
 
 } // namespace
@@ -302,7 +302,7 @@ class RecordDates : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(RecordDates, FollowTheStrictness)
 {
-    const JsonObject row = obj(GetParam().row);
+    const osvara::core::JsonObject row = obj(GetParam().row);
     const auto strict = MessageRecordReader::read(row, RecordStrictness::strict);
     if (strict.hasValue()) {
         const auto &at = strict->createdAt ? strict->createdAt : strict->streamStartedAt;
@@ -336,22 +336,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageRecordReader, RealtimeEnvelopeRules)
 {
-    const JsonArray two{JsonObject{{u"_id"_s, u"first"_s}}, JsonObject{{u"_id"_s, u"second"_s}}};
+    const osvara::core::JsonArray two{osvara::core::JsonObject{{u"_id"_s, u"first"_s}},
+                                      osvara::core::JsonObject{{u"_id"_s, u"second"_s}}};
     EXPECT_EQ(readRealtime(two).id, u"first"_s);
-    EXPECT_FALSE(MessageRecordReader::unwrapRealtimeEnvelope(JsonArray()));
-    EXPECT_FALSE(MessageRecordReader::unwrapRealtimeEnvelope(JsonValue(u"x"_s)));
-    const JsonObject routed{{u"conversationId"_s, u"env"_s},
-                            {u"status"_s, u"failed"_s},
-                            {u"payload"_s, JsonObject{{u"_id"_s, u"m"_s}}}};
+    EXPECT_FALSE(MessageRecordReader::unwrapRealtimeEnvelope(osvara::core::JsonArray()));
+    EXPECT_FALSE(MessageRecordReader::unwrapRealtimeEnvelope(osvara::core::JsonValue(u"x"_s)));
+    const osvara::core::JsonObject routed{{u"conversationId"_s, u"env"_s},
+                                          {u"status"_s, u"failed"_s},
+                                          {u"payload"_s, osvara::core::JsonObject{{u"_id"_s, u"m"_s}}}};
     const ChatMessage fromEnvelope = readRealtime(routed);
     EXPECT_EQ(fromEnvelope.conversationId, u"env"_s);
     EXPECT_FALSE(fromEnvelope.status); // read from the inner map only
-    const JsonObject nullKept{{u"conversationId"_s, u"env"_s},
-                              {u"payload"_s, JsonObject{{u"_id"_s, u"m"_s},
-                                                        {u"conversationId"_s, JsonValue(nullptr)},
-                                                        {u"conversation_id"_s, u"snake"_s}}}};
+    const osvara::core::JsonObject nullKept{
+        {u"conversationId"_s, u"env"_s},
+        {u"payload"_s, osvara::core::JsonObject{{u"_id"_s, u"m"_s},
+                                                {u"conversationId"_s, osvara::core::JsonValue(nullptr)},
+                                                {u"conversation_id"_s, u"snake"_s}}}};
     EXPECT_EQ(readRealtime(nullKept).conversationId, u"snake"_s);
-    const JsonObject flat{{u"_id"_s, u"m"_s}, {u"payload"_s, u"text"_s}};
+    const osvara::core::JsonObject flat{{u"_id"_s, u"m"_s}, {u"payload"_s, u"text"_s}};
     EXPECT_EQ(MessageRecordReader::unwrapRealtimeEnvelope(flat), flat);
 }
 
@@ -369,25 +371,26 @@ TEST(MessageRecordReader, IdlessRowsGetDistinctIdsAndNoInventedTime)
 
 TEST(MessageRecordReader, RealtimePhaseFeedbackStatus)
 {
-    const ChatMessage row = readRealtime(JsonObject{
+    const ChatMessage row = readRealtime(osvara::core::JsonObject{
         {u"phase"_s, u"  FINAL_ANSWER "_s}, {u"feedback"_s, u"GOOD"_s}, {u"status"_s, u"streaming"_s}});
     EXPECT_EQ(row.phase, u"final_answer"_s);
     EXPECT_EQ(row.feedback, u"good"_s);
     EXPECT_TRUE(row.isStreaming);
     EXPECT_FALSE(row.status);
-    EXPECT_FALSE(readRealtime(JsonObject{{u"phase"_s, u"draft"_s}}).phase);
-    const ChatMessage delivered = readRealtime(JsonObject{{u"status"_s, u"delivered"_s}});
+    EXPECT_FALSE(readRealtime(osvara::core::JsonObject{{u"phase"_s, u"draft"_s}}).phase);
+    const ChatMessage delivered = readRealtime(osvara::core::JsonObject{{u"status"_s, u"delivered"_s}});
     EXPECT_EQ(delivered.status, MessageStatus::delivered);
     EXPECT_FALSE(delivered.isStreaming);
 }
 
 TEST(MessageRecordReader, RealtimeAttachmentsGetStableLocators)
 {
-    const JsonArray attachments{JsonObject{{u"attachmentId"_s, u"a1"_s}, {u"fileName"_s, u"my plan.pdf"_s}},
-                                JsonObject{{u"attachmentId"_s, u"a2"_s}},
-                                JsonObject{{u"fileName"_s, u"  loose.txt "_s}},
-                                JsonObject{{u"attachmentId"_s, u"a1"_s}, {u"fileName"_s, u"my plan.pdf"_s}}};
-    const ChatMessage row = readRealtime(JsonObject{{u"attachments"_s, attachments}});
+    const osvara::core::JsonArray attachments{
+        osvara::core::JsonObject{{u"attachmentId"_s, u"a1"_s}, {u"fileName"_s, u"my plan.pdf"_s}},
+        osvara::core::JsonObject{{u"attachmentId"_s, u"a2"_s}},
+        osvara::core::JsonObject{{u"fileName"_s, u"  loose.txt "_s}},
+        osvara::core::JsonObject{{u"attachmentId"_s, u"a1"_s}, {u"fileName"_s, u"my plan.pdf"_s}}};
+    const ChatMessage row = readRealtime(osvara::core::JsonObject{{u"attachments"_s, attachments}});
     EXPECT_EQ(row.content.attachments, (QStringList{u"osvara-attachment://a1/my%20plan.pdf"_s,
                                                     u"osvara-attachment://a2/attachment"_s, u"loose.txt"_s}));
     EXPECT_EQ(row.content.attachmentItems.size(), 3);
@@ -395,22 +398,24 @@ TEST(MessageRecordReader, RealtimeAttachmentsGetStableLocators)
 
 TEST(MessageRecordReader, RealtimeToolNotifyAndScheduledResults)
 {
-    const ChatMessage tool =
-        readRealtime(JsonObject{{u"agentType"_s, u"tool_notify"_s}, {u"toolName"_s, u" grep "_s}});
+    const ChatMessage tool = readRealtime(
+        osvara::core::JsonObject{{u"agentType"_s, u"tool_notify"_s}, {u"toolName"_s, u" grep "_s}});
     EXPECT_EQ(tool.rowKind, u"transcript.tool.completed"_s);
     EXPECT_EQ(tool.durability, u"transcript"_s);
     EXPECT_EQ(tool.type, MessageType::notify);
     EXPECT_EQ(tool.content.metadata.value(u"eventType"_s).toString(), u"tool.execution.completed"_s);
     EXPECT_EQ(tool.content.metadata.value(u"toolName"_s).toString(), u"grep"_s);
     const QString quote = u"see OSVARA_TASK_RESULT_JSON: {}"_s;
-    EXPECT_EQ(readRealtime(JsonObject{{u"role"_s, u"user"_s}, {u"text"_s, quote}}).type, MessageType::text);
-    EXPECT_EQ(readRealtime(JsonObject{{u"text"_s, quote}}).type, MessageType::notify);
-    EXPECT_EQ(readRealtime(JsonObject{{u"role"_s, u"user"_s}}).sender, MessageSender::user);
+    EXPECT_EQ(readRealtime(osvara::core::JsonObject{{u"role"_s, u"user"_s}, {u"text"_s, quote}}).type,
+              MessageType::text);
+    EXPECT_EQ(readRealtime(osvara::core::JsonObject{{u"text"_s, quote}}).type, MessageType::notify);
+    EXPECT_EQ(readRealtime(osvara::core::JsonObject{{u"role"_s, u"user"_s}}).sender, MessageSender::user);
 }
 
 TEST(MessageRecordReader, AMistypedFieldFailsOnlyAStoredRecord)
 {
-    const JsonObject row = obj(R"({"_id":"m","userId":5,"status":true,"channel":"whatsapp","__v":"2",
+    const osvara::core::JsonObject row =
+        obj(R"({"_id":"m","userId":5,"status":true,"channel":"whatsapp","__v":"2",
         "metadata":"x","createdAt":"yesterday"})");
     EXPECT_FALSE(MessageRecordReader::read(row, RecordStrictness::strict).hasValue());
     const ChatMessage m = read(row, RecordStrictness::lenient);
@@ -422,7 +427,8 @@ TEST(MessageRecordReader, AMistypedFieldFailsOnlyAStoredRecord)
     EXPECT_FALSE(m.metadata);
     EXPECT_FALSE(m.createdAt);
     // An unreadable nested record ends the realtime row too.
-    const JsonObject bad{{u"_id"_s, u"m"_s}, {u"metadata"_s, JsonObject{{u"timestamp"_s, 5}}}};
+    const osvara::core::JsonObject bad{{u"_id"_s, u"m"_s},
+                                       {u"metadata"_s, osvara::core::JsonObject{{u"timestamp"_s, 5}}}};
     EXPECT_FALSE(MessageRecordReader::read(bad, RecordStrictness::lenient).hasValue());
 }
 
@@ -465,7 +471,7 @@ TEST(MessageRecordReader, RowsShareTheShortTextsTheyRepeat)
 
 TEST(TimelineEventPayload, ReadsRealtimeEvents)
 {
-    EXPECT_FALSE(TimelineEventPayload::fromDynamic(JsonValue(u"x"_s)).has_value());
+    EXPECT_FALSE(TimelineEventPayload::fromDynamic(osvara::core::JsonValue(u"x"_s)).has_value());
     EXPECT_FALSE(TimelineEventPayload::fromDynamic(parseJson(R"({"conversationId":"   "})")).has_value());
     EXPECT_FALSE(TimelineEventPayload::fromDynamic(parseJson(R"({"id":"e"})")).has_value());
     const auto e = TimelineEventPayload::fromDynamic(

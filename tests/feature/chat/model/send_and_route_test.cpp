@@ -24,7 +24,7 @@ TEST(SendMessageRequest, WritesOnlyWhatIsSet)
     r.folderId = u"f"_s;
     r.attachments = {ChatAttachmentPayloadDto{.attachmentId = u"a"_s}};
     r.meta = ScheduledReplyContext{u"t"_s, u"r"_s, u"n"_s, u"input_required"_s}.messageMetadata();
-    const JsonObject json = r.toJson();
+    const osvara::core::JsonObject json = r.toJson();
     EXPECT_EQ(json.value(u"clientMessageId"_s).toString(), u" temp-5 "_s);
     EXPECT_EQ(json.value(u"folderId"_s).toString(), u"f"_s);
     EXPECT_EQ(compact(json.value(u"attachments"_s)), uR"([{"attachmentId":"a"}])"_s);
@@ -116,5 +116,5 @@ TEST(SelectedMiniApp, JsonForms)
     const SelectedMiniApp app{u"p"_s, u"Pack"_s, u"https://logo"_s};
     EXPECT_EQ(compact(app.toJson()), uR"({"packId":"p","name":"Pack","logoUrl":"https://logo"})"_s);
     EXPECT_EQ(SelectedMiniApp::fromJson(app.toJson()), app);
-    EXPECT_EQ(SelectedMiniApp::fromJson(JsonObject()), SelectedMiniApp{});
+    EXPECT_EQ(SelectedMiniApp::fromJson(osvara::core::JsonObject()), SelectedMiniApp{});
 }

@@ -1,6 +1,6 @@
 // A live row's text as an activity label: the first line with words, without Markdown markers.
+#include "core/json/json_text.h"
 #include "feature/chat/runtime/activity_label_text.h"
-#include "feature/chat/model/json_text.h"
 #include "runtime_harness.h"
 
 #include <QJsonArray>
@@ -66,7 +66,7 @@ TEST(ActivityLabelAfterAFailedStop, ShowsTheStreamingAnswersFirstLineAsPlainText
                           {u"phase"_s, u"final_answer"_s},
                           {u"agentStreamPartId"_s, u"part-1"_s},
                           {u"streamRevision"_s, 1}};
-    h.runtime.restoreConversationActivity(JsonText::fromQJsonValue(
+    h.runtime.restoreConversationActivity(osvara::core::JsonText::fromQJsonValue(
         QJsonObject{{u"conversation"_s, QJsonObject{{u"id"_s, u"c"_s}}}, {u"activity"_s, QJsonArray{row}}}));
     h.runtime.beginStopping(u"c"_s);
     ASSERT_EQ(h.state.activityLabel(), u"Stopping\u2026"_s);

@@ -1,6 +1,6 @@
-#include "state_holder.h"
-#include "feature/chat/runtime/chat_connection_coordinator.h"
 #include "core/async/qt_scheduler.h"
+#include "feature/chat/runtime/chat_connection_coordinator.h"
+#include "state_holder.h"
 #include "wait.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "state_holder.h"
+#include "core/async/qt_scheduler.h"
 #include "core/storage/qent_storage.h"
 #include "feature/chat/runtime/chat_conversation_coordinator.h"
 #include "feature/chat/runtime/chat_runtime_keys.h"
-#include "core/async/qt_scheduler.h"
+#include "state_holder.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -81,7 +81,8 @@ protected:
     ChatState &state = port.state;
     QList<bool> &loadingSeen = port.loadingSeen;
     core::QtScheduler clock;
-    ChatCursorAckManager cursorAcks{[] { return false; }, GatewayRequest{}, clock, core::KeyValueAccess::app()};
+    ChatCursorAckManager cursorAcks{[] { return false; }, GatewayRequest{}, clock,
+                                    core::KeyValueAccess::app()};
     ChatSessionCollections collections;
     ChatConversationManager manager{
         [this] { return QList<Conversation>(state.conversations().begin(), state.conversations().end()); },

@@ -1,6 +1,6 @@
-#include "fake_scheduler.h"
 #include "core/storage/qent_storage.h"
 #include "fake_gateway.h"
+#include "fake_scheduler.h"
 #include "feature/chat/runtime/chat_cursor_ack_manager.h"
 #include "feature/chat/runtime/chat_runtime_keys.h"
 
@@ -140,7 +140,8 @@ TEST_F(CursorAckManagerTest, PersistsAfterQuietAndRestoresOnLoad)
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(*stored(), QStringLiteral(R"({"c":"2026-01-01T00:00:00.000Z|a"})"));
 
-    ChatCursorAckManager other([] { return true; }, gateway.request(), scheduler, osvara::core::KeyValueAccess::app());
+    ChatCursorAckManager other([] { return true; }, gateway.request(), scheduler,
+                               osvara::core::KeyValueAccess::app());
     other.loadPersistedCursors();
     EXPECT_EQ(other.getLatestSyncCursor(QStringLiteral("c")), QStringLiteral("2026-01-01T00:00:00.000Z|a"));
 }

@@ -1,5 +1,5 @@
-#include "runtime_port_stub.h"
 #include "feature/chat/runtime/chat_message_coordinator.h"
+#include "runtime_port_stub.h"
 #include "wait.h"
 
 #include <QJsonArray>

@@ -243,11 +243,14 @@ TEST(ChatMessageProcessorTest, RenderIdentityTakesTheActivityClientId)
 
 TEST(ChatMessageProcessorTest, SelectedAgentsSurviveAServerCopy)
 {
-    const ChatMessage optimistic =
-        Row(u"temp-1"_s).user().clientId(u"temp-1"_s).meta(u"selectedMiniApps"_s, JsonArray{u"pack-1"_s});
+    const ChatMessage optimistic = Row(u"temp-1"_s)
+                                       .user()
+                                       .clientId(u"temp-1"_s)
+                                       .meta(u"selectedMiniApps"_s, osvara::core::JsonArray{u"pack-1"_s});
     const ChatMessage server = Row(u"temp-1"_s).user();
     const ChatMessage merged = processor.mergeMessageVariants(optimistic, server);
-    EXPECT_EQ(merged.content.metadata.value(u"selectedMiniapps"_s).toArray(), JsonArray{u"pack-1"_s});
+    EXPECT_EQ(merged.content.metadata.value(u"selectedMiniapps"_s).toArray(),
+              osvara::core::JsonArray{u"pack-1"_s});
     EXPECT_EQ(merged.clientMessageId, u"temp-1"_s);
 }
 

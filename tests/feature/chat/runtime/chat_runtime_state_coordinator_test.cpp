@@ -193,20 +193,22 @@ TEST(ChatRuntimeStateCoordinatorTest, StreamSnapshots)
 {
     RuntimeHarness h;
     h.open(u"c"_s);
-    const auto snapshot = [&](int revision, const QString &state, const JsonArray &attachments = {}) {
+    const auto snapshot = [&](int revision, const QString &state,
+                              const osvara::core::JsonArray &attachments = {}) {
         h.runtime.applyAssistantStreamSnapshot(
-            JsonObject{{u"conversationId"_s, u"c"_s},
-                       {u"streamPartId"_s, u"p"_s},
-                       {u"messageId"_s, u"m"_s},
-                       {u"revision"_s, revision},
-                       {u"state"_s, state},
-                       {u"text"_s, QString(u"r"_s + QString::number(revision))},
-                       {u"attachments"_s, JsonValue(attachments)},
-                       {u"streamStartedAt"_s, qint64(0)}});
+            osvara::core::JsonObject{{u"conversationId"_s, u"c"_s},
+                                     {u"streamPartId"_s, u"p"_s},
+                                     {u"messageId"_s, u"m"_s},
+                                     {u"revision"_s, revision},
+                                     {u"state"_s, state},
+                                     {u"text"_s, QString(u"r"_s + QString::number(revision))},
+                                     {u"attachments"_s, osvara::core::JsonValue(attachments)},
+                                     {u"streamStartedAt"_s, qint64(0)}});
     };
     snapshot(1, u"open"_s,
-             JsonArray{JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"i"_s}},
-                       JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"j"_s}}});
+             osvara::core::JsonArray{
+                 osvara::core::JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"i"_s}},
+                 osvara::core::JsonObject{{u"kind"_s, u"image"_s}, {u"attachmentId"_s, u"j"_s}}});
     ASSERT_EQ(h.state.activityMessages().size(), 1);
     const ChatMessage row = h.state.activityMessages().at(0);
     EXPECT_TRUE(row.isStreaming);
@@ -231,14 +233,15 @@ TEST(ChatRuntimeStateCoordinatorTest, WorkEventsKeepTheirFieldsFromHandlerToStat
     h.open(u"c"_s);
     const auto work = [&](const QString &type, const QString &state, const QString &phase,
                           const QString &message) {
-        h.deliver(u"timeline:event.created"_s,
-                  JsonObject{{u"id"_s, QString(u"e-"_s + type)},
-                             {u"conversationId"_s, u"c"_s},
-                             {u"type"_s, type},
-                             {u"payload"_s, JsonObject{{u"workId"_s, u"w1"_s},
-                                                       {u"state"_s, state},
-                                                       {u"phase"_s, phase},
-                                                       {u"message"_s, message}}}});
+        h.deliver(
+            u"timeline:event.created"_s,
+            osvara::core::JsonObject{{u"id"_s, QString(u"e-"_s + type)},
+                                     {u"conversationId"_s, u"c"_s},
+                                     {u"type"_s, type},
+                                     {u"payload"_s, osvara::core::JsonObject{{u"workId"_s, u"w1"_s},
+                                                                             {u"state"_s, state},
+                                                                             {u"phase"_s, phase},
+                                                                             {u"message"_s, message}}}});
     };
     work(u"work.started"_s, u"started"_s, u"tool"_s, u"Reading plan.md"_s);
     EXPECT_EQ(h.state.typingMessage(), u"Reading plan.md"_s);

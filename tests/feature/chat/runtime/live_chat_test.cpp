@@ -1,15 +1,15 @@
 // End-to-end: the connection lifecycle, history sync and cursors against a private stand-in backend
 // that is restarted, refuses a token, and outlives the client.
-#include "fake_scheduler.h"
-#include "state_holder.h"
+#include "core/async/qt_scheduler.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "fake_scheduler.h"
 #include "feature/chat/runtime/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/runtime/chat_runtime_state_coordinator.h"
 #include "feature/chat/runtime/chat_timeline_event_handler.h"
-#include "core/async/qt_scheduler.h"
 #include "feature/chat/runtime/timeline_cursor.h"
 #include "history_without_rest.h"
+#include "state_holder.h"
 #include "wait.h"
 
 #include <QDateTime>

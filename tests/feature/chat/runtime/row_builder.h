@@ -95,7 +95,7 @@ struct Row {
         m.isStreaming = true;
         return *this;
     }
-    Row &meta(const QString &key, const JsonValue &value)
+    Row &meta(const QString &key, const osvara::core::JsonValue &value)
     {
         m.content.metadata.insert(key, value);
         return *this;

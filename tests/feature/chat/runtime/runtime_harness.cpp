@@ -1,7 +1,7 @@
 #include "runtime_harness.h"
 
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ namespace osvara::chat::test {
 
 namespace {
 
-QStringList texts(const JsonValue &value)
+QStringList texts(const osvara::core::JsonValue &value)
 {
     QStringList out;
-    for (const JsonValue &v : value.toArray())
+    for (const osvara::core::JsonValue &v : value.toArray())
         out.append(v.toString());
     return out;
 }
@@ -30,14 +30,14 @@ template <typename Rows> QStringList ids(const Rows &rows)
 
 } // namespace
 
-JsonValue readFixture(const QString &name)
+osvara::core::JsonValue readFixture(const QString &name)
 {
     QFile file(QStringLiteral(OSVARA_FIXTURES_DIR) + u'/' + name);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing fixture " << name.toStdString();
         return {};
     }
-    auto parsed = JsonText::parse(file.readAll());
+    auto parsed = osvara::core::JsonText::parse(file.readAll());
     if (!parsed) {
         ADD_FAILURE() << "unreadable fixture " << name.toStdString();
         return {};
@@ -45,7 +45,7 @@ JsonValue readFixture(const QString &name)
     return *parsed;
 }
 
-void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
+void RuntimeHarness::deliver(const QString &event, const osvara::core::JsonValue &data)
 {
     if (event == u"timeline:event.created"_s) {
         handler.handleTimelineEvent(data);
@@ -68,21 +68,23 @@ void RuntimeHarness::deliver(const QString &event, const JsonValue &data)
             runtime.applyAssistantStreamSnapshot(*flat);
     } else if (event == u"timeline:activity.snapshot"_s) {
         if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
-            for (const JsonValue &entry : flat->value(u"conversations"_s).toArray())
+            for (const osvara::core::JsonValue &entry : flat->value(u"conversations"_s).toArray())
                 runtime.restoreConversationActivity(entry);
     } else if (event == u"timeline:runtime.status"_s) {
         if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
-            runtime.applyRuntimePrepareStatus(json::textOrEmpty(flat->value(u"conversationId"_s)),
-                                              json::textOrEmpty(flat->value(u"message"_s)),
-                                              json::textOrEmpty(flat->value(u"phase"_s)),
-                                              json::textOrEmpty(flat->value(u"step"_s)));
+            runtime.applyRuntimePrepareStatus(
+                osvara::core::json::textOrEmpty(flat->value(u"conversationId"_s)),
+                osvara::core::json::textOrEmpty(flat->value(u"message"_s)),
+                osvara::core::json::textOrEmpty(flat->value(u"phase"_s)),
+                osvara::core::json::textOrEmpty(flat->value(u"step"_s)));
     }
 }
 
 namespace {
 
 // A key the harness does not know fails the script, so a misspelt expectation is never skipped.
-void failOnUnknownKeys(const JsonObject &o, const QStringList &known, const char *what, const QString &where)
+void failOnUnknownKeys(const osvara::core::JsonObject &o, const QStringList &known, const char *what,
+                       const QString &where)
 {
     for (auto it = o.cbegin(); it != o.cend(); ++it) {
         const QString key = it.key().toString();
@@ -93,9 +95,10 @@ void failOnUnknownKeys(const JsonObject &o, const QStringList &known, const char
 
 } // namespace
 
-void RuntimeHarness::step(const JsonObject &s, int index)
+void RuntimeHarness::step(const osvara::core::JsonObject &s, int index)
 {
-    const QString where = u"step "_s + QString::number(index) + u' ' + json::textOrEmpty(s.value(u"note"_s));
+    const QString where =
+        u"step "_s + QString::number(index) + u' ' + osvara::core::json::textOrEmpty(s.value(u"note"_s));
     failOnUnknownKeys(s,
                       {u"note"_s, u"open"_s, u"advanceMs"_s, u"beginStopping"_s, u"finishStopping"_s,
                        u"stopped"_s, u"event"_s, u"data"_s, u"expect"_s},
@@ -114,7 +117,7 @@ void RuntimeHarness::step(const JsonObject &s, int index)
         expect(s.value(u"expect"_s).toMap(), where);
 }
 
-void RuntimeHarness::expect(const JsonObject &e, const QString &where)
+void RuntimeHarness::expect(const osvara::core::JsonObject &e, const QString &where)
 {
     const std::string at = where.toStdString();
     failOnUnknownKeys(e,
@@ -135,7 +138,7 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
         const QString k = QString::fromUtf16(key);
         if (!e.contains(k))
             return;
-        const JsonValue want = e.value(k);
+        const osvara::core::JsonValue want = e.value(k);
         if (want.isNull()) {
             EXPECT_FALSE(actual.has_value())
                 << at << ": " << k.toStdString() << " = " << actual.value_or(QString()).toStdString();
@@ -147,7 +150,8 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
     optionalText(u"typingMessage", state.typingMessage());
     if (e.contains(u"activityIcon"_s)) {
         const QString actual = state.activityIcon() ? activityIconName(*state.activityIcon()) : QString();
-        EXPECT_EQ(actual, json::textOrEmpty(e.value(u"activityIcon"_s))) << at << ": activityIcon";
+        EXPECT_EQ(actual, osvara::core::json::textOrEmpty(e.value(u"activityIcon"_s)))
+            << at << ": activityIcon";
     }
     if (e.contains(u"messages"_s)) {
         EXPECT_EQ(ids(state.getMessages()), texts(e.value(u"messages"_s))) << at << ": messages";
@@ -172,7 +176,7 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
             << at << ": processing";
     }
     if (e.contains(u"stored"_s)) {
-        const JsonObject stored = e.value(u"stored"_s).toMap();
+        const osvara::core::JsonObject stored = e.value(u"stored"_s).toMap();
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             QStringList actual;
             for (const ChatMessage &row : collections.messagesByConversation.value(it.key().toString()))
@@ -184,12 +188,12 @@ void RuntimeHarness::expect(const JsonObject &e, const QString &where)
 
 void RuntimeHarness::play(const QString &fixture)
 {
-    const JsonValue script = readFixture(fixture);
+    const osvara::core::JsonValue script = readFixture(fixture);
     failOnUnknownKeys(script.toMap(), {u"steps"_s}, "script key", fixture);
     ASSERT_FALSE(script.toMap().value(u"steps"_s).toArray().isEmpty())
         << fixture.toStdString() << ": no steps";
     int index = 0;
-    for (const JsonValue &s : script.toMap().value(u"steps"_s).toArray())
+    for (const osvara::core::JsonValue &s : script.toMap().value(u"steps"_s).toArray())
         step(s.toMap(), index++);
 }
 

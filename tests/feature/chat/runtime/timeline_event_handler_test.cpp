@@ -61,14 +61,14 @@ struct Recorder : ChatRuntimePort {
         calls.append(u"expire "_s + id);
     }
 
-    void event(const QString &id, const QString &type, const JsonObject &payload = {})
+    void event(const QString &id, const QString &type, const osvara::core::JsonObject &payload = {})
     {
-        handler.handleTimelineEvent(JsonObject{
+        handler.handleTimelineEvent(osvara::core::JsonObject{
             {u"id"_s, id}, {u"conversationId"_s, u"c"_s}, {u"type"_s, type}, {u"payload"_s, payload}});
     }
     void delta(const QString &id, const QString &text)
     {
-        event(id, u"assistant.message_update.thinking_delta"_s, JsonObject{{u"delta"_s, text}});
+        event(id, u"assistant.message_update.thinking_delta"_s, osvara::core::JsonObject{{u"delta"_s, text}});
     }
 };
 
@@ -107,19 +107,20 @@ TEST(TimelineEventHandlerTest, StoppedConversationsIgnoreAllButWork)
     Recorder r;
     r.stopped = true;
     r.event(u"e"_s, u"turn.started"_s);
-    r.event(u"t"_s, u"tool.execution.started"_s, JsonObject{{u"toolCallId"_s, u"k"_s}});
+    r.event(u"t"_s, u"tool.execution.started"_s, osvara::core::JsonObject{{u"toolCallId"_s, u"k"_s}});
     EXPECT_TRUE(r.calls.isEmpty());
     EXPECT_TRUE(r.rows.isEmpty());
-    r.event(u"w"_s, u"work.cancelled"_s, JsonObject{{u"workId"_s, u"w1"_s}});
+    r.event(u"w"_s, u"work.cancelled"_s, osvara::core::JsonObject{{u"workId"_s, u"w1"_s}});
     EXPECT_EQ(r.calls, QStringList{u"work w1 cancelled model"_s});
 }
 
 TEST(TimelineEventHandlerTest, CancelledWorkAndUserToolsAreIgnored)
 {
     Recorder r;
-    r.event(u"e"_s, u"turn.started"_s, JsonObject{{u"workId"_s, u"cancelled-work"_s}});
+    r.event(u"e"_s, u"turn.started"_s, osvara::core::JsonObject{{u"workId"_s, u"cancelled-work"_s}});
     r.event(u"n"_s, u"tool.user.notify"_s);
-    r.event(u"m"_s, u"tool.execution.completed"_s, JsonObject{{u"toolName"_s, u"MESSAGE_NOTIFY_USER"_s}});
+    r.event(u"m"_s, u"tool.execution.completed"_s,
+            osvara::core::JsonObject{{u"toolName"_s, u"MESSAGE_NOTIFY_USER"_s}});
     EXPECT_TRUE(r.calls.isEmpty());
     EXPECT_TRUE(r.rows.isEmpty());
 }
@@ -139,13 +140,14 @@ TEST(TimelineEventHandlerTest, TurnCompletedWaitsForActiveWork)
 TEST(TimelineEventHandlerTest, WorkEventsReachTheRuntimeFieldForField)
 {
     Recorder r;
-    r.handler.handleTimelineEvent(JsonObject{{u"id"_s, u"e"_s},
-                                             {u"conversationId"_s, u"conv"_s},
-                                             {u"type"_s, u"work.updated"_s},
-                                             {u"payload"_s, JsonObject{{u"workId"_s, u"w7"_s},
-                                                                       {u"state"_s, u"running"_s},
-                                                                       {u"phase"_s, u"tool"_s},
-                                                                       {u"message"_s, u"Reading files"_s}}}});
+    r.handler.handleTimelineEvent(osvara::core::JsonObject{
+        {u"id"_s, u"e"_s},
+        {u"conversationId"_s, u"conv"_s},
+        {u"type"_s, u"work.updated"_s},
+        {u"payload"_s, osvara::core::JsonObject{{u"workId"_s, u"w7"_s},
+                                                {u"state"_s, u"running"_s},
+                                                {u"phase"_s, u"tool"_s},
+                                                {u"message"_s, u"Reading files"_s}}}});
     ASSERT_EQ(r.work.size(), 1);
     EXPECT_EQ(r.work.at(0), (WorkLifecycle{.conversationId = u"conv"_s,
                                            .workId = u"w7"_s,
@@ -158,13 +160,13 @@ TEST(TimelineEventHandlerTest, WorkEventsReachTheRuntimeFieldForField)
 TEST(TimelineEventHandlerTest, ApprovalRequestsReachTheRuntimeFieldForField)
 {
     Recorder r;
-    r.handler.handleTimelineEvent(
-        JsonObject{{u"id"_s, u"e"_s},
-                   {u"conversationId"_s, u"conv"_s},
-                   {u"type"_s, u"approval.requested"_s},
-                   {u"payload"_s, JsonObject{{u"approvalId"_s, u"a9"_s},
-                                             {u"summary"_s, u"Run the build?"_s},
-                                             {u"expiresAt"_s, qint64(1767225720000)}}}});
+    r.handler.handleTimelineEvent(osvara::core::JsonObject{
+        {u"id"_s, u"e"_s},
+        {u"conversationId"_s, u"conv"_s},
+        {u"type"_s, u"approval.requested"_s},
+        {u"payload"_s, osvara::core::JsonObject{{u"approvalId"_s, u"a9"_s},
+                                                {u"summary"_s, u"Run the build?"_s},
+                                                {u"expiresAt"_s, qint64(1767225720000)}}}});
     ASSERT_EQ(r.approvals.size(), 1);
     const ApprovalRequest &a = r.approvals.at(0);
     EXPECT_EQ(a.approvalId, u"a9"_s);
@@ -180,7 +182,7 @@ TEST(TimelineEventHandlerTest, DisposeLeavesNoTimers)
     r.delta(u"d"_s, u"x"_s);
     r.event(u"c"_s, u"compaction_start"_s);
     r.event(u"a"_s, u"approval.resolved"_s,
-            JsonObject{{u"approvalId"_s, u"a1"_s}, {u"outcome"_s, u"expired"_s}});
+            osvara::core::JsonObject{{u"approvalId"_s, u"a1"_s}, {u"outcome"_s, u"expired"_s}});
     EXPECT_EQ(r.clock.pendingTimers(), 3u);
     r.handler.dispose();
     EXPECT_EQ(r.clock.pendingTimers(), 0u);

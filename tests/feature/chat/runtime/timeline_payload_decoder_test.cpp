@@ -9,8 +9,8 @@ using namespace osvara::chat;
 
 namespace {
 
-TimelineEventPayload eventOf(const QString &type, const JsonObject &payload, const JsonObject &raw = {},
-                             const QString &id = {})
+TimelineEventPayload eventOf(const QString &type, const osvara::core::JsonObject &payload,
+                             const osvara::core::JsonObject &raw = {}, const QString &id = {})
 {
     TimelineEventPayload e;
     e.id = id;
@@ -31,7 +31,7 @@ TEST(TimelinePayloadDecoderTest, CallIdFallsBackPastBlanks)
 
 TEST(TimelinePayloadDecoderTest, LifecycleAndEventIds)
 {
-    const JsonObject activity{{u"phaseId"_s, u"P"_s}, {u"sequence"_s, 3}};
+    const osvara::core::JsonObject activity{{u"phaseId"_s, u"P"_s}, {u"sequence"_s, 3}};
     const auto e = eventOf(u"tool.x.progress"_s, {{u"toolCallId"_s, u"C"_s}, {u"activity"_s, activity}});
     EXPECT_EQ(TimelinePayloadDecoder::toolLifecycleId(e), u"tool-K-C-P"_s);
     EXPECT_EQ(TimelinePayloadDecoder::toolEventId(e), u"tool-K-C-P-sequence-3"_s);
@@ -44,20 +44,20 @@ TEST(TimelinePayloadDecoderTest, LifecycleAndEventIds)
 
 TEST(TimelinePayloadDecoderTest, Sequences)
 {
-    const auto seq = [](const JsonValue &v) {
+    const auto seq = [](const osvara::core::JsonValue &v) {
         return TimelinePayloadDecoder::activitySequenceFromEvent(
-            eventOf(u"t"_s, {{u"activity"_s, JsonObject{{u"sequence"_s, v}}}}));
+            eventOf(u"t"_s, {{u"activity"_s, osvara::core::JsonObject{{u"sequence"_s, v}}}}));
     };
     EXPECT_EQ(seq(-1), std::nullopt);
     EXPECT_EQ(seq(u"-1"_s), std::nullopt);
     EXPECT_EQ(seq(u"7"_s), 7);
     EXPECT_EQ(seq(2.0), std::nullopt);
-    EXPECT_EQ(seq(JsonValue()), std::nullopt);
+    EXPECT_EQ(seq(osvara::core::JsonValue()), std::nullopt);
 }
 
 TEST(TimelinePayloadDecoderTest, NotifyUserTools)
 {
-    const JsonObject name{{u"toolName"_s, u"MESSAGE_NOTIFY_USER"_s}};
+    const osvara::core::JsonObject name{{u"toolName"_s, u"MESSAGE_NOTIFY_USER"_s}};
     EXPECT_TRUE(TimelinePayloadDecoder::isMessageNotifyToolExecutionEvent(
         eventOf(u"tool.execution.completed"_s, name)));
     EXPECT_FALSE(
@@ -81,7 +81,7 @@ TEST(RuntimeStatusHandlerTest, FilterAndLabels)
 struct LabelCase {
     const char *name;
     QString type;
-    JsonObject payload;
+    osvara::core::JsonObject payload;
     QString label;
     ActivityIcon icon;
 };
@@ -96,59 +96,61 @@ TEST_P(ToolActivityTest, LabelAndIcon)
     EXPECT_EQ(a.icon, c.icon) << c.name;
 }
 
-const JsonObject windowsPath{{u"toolName"_s, u"Read_File"_s},
-                             {u"args"_s, JsonObject{{u"path"_s, u"C:\\work\\plan.md"_s}}}};
+const osvara::core::JsonObject windowsPath{
+    {u"toolName"_s, u"Read_File"_s},
+    {u"args"_s, osvara::core::JsonObject{{u"path"_s, u"C:\\work\\plan.md"_s}}}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToolActivityTest,
-                         testing::Values(LabelCase{"read running", u"tool.execution.started"_s, windowsPath,
-                                                   u"Reading plan.md..."_s, ActivityIcon::document},
-                                         LabelCase{"read done", u"tool.execution.completed"_s, windowsPath,
-                                                   u"Reading plan.md done."_s, ActivityIcon::document},
-                                         LabelCase{"grep pattern",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"grep"_s},
-                                                    {u"args"_s, JsonObject{{u"pattern"_s, u"TODO"_s}}}},
-                                                   u"Searching \"TODO\"..."_s,
-                                                   ActivityIcon::magnifier},
-                                         LabelCase{"grep bare",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"grep"_s}},
-                                                   u"Searching files..."_s,
-                                                   ActivityIcon::magnifier},
-                                         LabelCase{"preview",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"preview"_s}},
-                                                   u"Reading files..."_s,
-                                                   ActivityIcon::document},
-                                         LabelCase{"ls",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"ls"_s}},
-                                                   u"Listing files..."_s,
-                                                   ActivityIcon::folder},
-                                         LabelCase{"tools",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"tools"_s}},
-                                                   u"Working..."_s,
-                                                   ActivityIcon::stars},
-                                         LabelCase{"message wins, activity icon wins",
-                                                   u"tool.execution.started"_s,
-                                                   {{u"toolName"_s, u"exec"_s},
-                                                    {u"userMessage"_s, u"Deploying"_s},
-                                                    {u"activity"_s, JsonObject{{u"icon"_s, u"publish"_s}}}},
-                                                   u"Deploying"_s,
-                                                   ActivityIcon::uploadCircle},
-                                         LabelCase{"failed counts as running",
-                                                   u"tool.execution.failed"_s,
-                                                   {{u"toolName"_s, u"run_command"_s}},
-                                                   u"Running command..."_s,
-                                                   ActivityIcon::command}),
-                         [](const testing::TestParamInfo<LabelCase> &param) {
-                             std::string name = param.param.name;
-                             for (char &ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolActivityTest,
+    testing::Values(LabelCase{"read running", u"tool.execution.started"_s, windowsPath,
+                              u"Reading plan.md..."_s, ActivityIcon::document},
+                    LabelCase{"read done", u"tool.execution.completed"_s, windowsPath,
+                              u"Reading plan.md done."_s, ActivityIcon::document},
+                    LabelCase{"grep pattern",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"grep"_s},
+                               {u"args"_s, osvara::core::JsonObject{{u"pattern"_s, u"TODO"_s}}}},
+                              u"Searching \"TODO\"..."_s,
+                              ActivityIcon::magnifier},
+                    LabelCase{"grep bare",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"grep"_s}},
+                              u"Searching files..."_s,
+                              ActivityIcon::magnifier},
+                    LabelCase{"preview",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"preview"_s}},
+                              u"Reading files..."_s,
+                              ActivityIcon::document},
+                    LabelCase{"ls",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"ls"_s}},
+                              u"Listing files..."_s,
+                              ActivityIcon::folder},
+                    LabelCase{"tools",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"tools"_s}},
+                              u"Working..."_s,
+                              ActivityIcon::stars},
+                    LabelCase{"message wins, activity icon wins",
+                              u"tool.execution.started"_s,
+                              {{u"toolName"_s, u"exec"_s},
+                               {u"userMessage"_s, u"Deploying"_s},
+                               {u"activity"_s, osvara::core::JsonObject{{u"icon"_s, u"publish"_s}}}},
+                              u"Deploying"_s,
+                              ActivityIcon::uploadCircle},
+                    LabelCase{"failed counts as running",
+                              u"tool.execution.failed"_s,
+                              {{u"toolName"_s, u"run_command"_s}},
+                              u"Running command..."_s,
+                              ActivityIcon::command}),
+    [](const testing::TestParamInfo<LabelCase> &param) {
+        std::string name = param.param.name;
+        for (char &ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 TEST(ChatTimelineActivityMapperTest, Approvals)
 {

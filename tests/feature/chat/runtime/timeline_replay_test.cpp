@@ -34,14 +34,14 @@ TEST(TimelineReplayTest, AnUnknownKeyFailsTheScript)
     EXPECT_NONFATAL_FAILURE(
         {
             RuntimeHarness h;
-            h.step(JsonObject{{u"opne"_s, u"c1"_s}}, 0);
+            h.step(osvara::core::JsonObject{{u"opne"_s, u"c1"_s}}, 0);
         },
         "unknown step key \"opne\"");
     EXPECT_NONFATAL_FAILURE(
         {
             RuntimeHarness h;
             h.open(u"c1"_s);
-            h.expect(JsonObject{{u"isTypnig"_s, true}}, u"step 1"_s);
+            h.expect(osvara::core::JsonObject{{u"isTypnig"_s, true}}, u"step 1"_s);
         },
         "step 1: unknown expectation \"isTypnig\"");
 }
@@ -50,7 +50,7 @@ TEST(TimelineReplayTest, AnEqualEventPublishesNothing)
 {
     RuntimeHarness h;
     h.open(u"c1"_s);
-    const JsonObject event{
+    const osvara::core::JsonObject event{
         {u"id"_s, u"e1"_s}, {u"conversationId"_s, u"c1"_s}, {u"type"_s, u"turn.started"_s}};
     h.deliver(u"timeline:event.created"_s, event);
     const int publishes = h.publishes;
@@ -67,28 +67,31 @@ TEST(TimelineReplayTest, TenThousandEvents)
         const int kind = i % 4;
         if (kind == 0) {
             h.deliver(u"timeline:message.created"_s,
-                      JsonObject{{u"_id"_s, QString(u"m"_s + QString::number(i))},
-                                 {u"conversationId"_s, u"c1"_s},
-                                 {u"text"_s, u"row"_s},
-                                 {u"createdAt"_s, qint64(1'760'000'000'000) + i}});
+                      osvara::core::JsonObject{{u"_id"_s, QString(u"m"_s + QString::number(i))},
+                                               {u"conversationId"_s, u"c1"_s},
+                                               {u"text"_s, u"row"_s},
+                                               {u"createdAt"_s, qint64(1'760'000'000'000) + i}});
         } else if (kind == 1) {
             h.deliver(u"timeline:assistant.stream"_s,
-                      JsonObject{{u"conversationId"_s, u"c1"_s},
-                                 {u"streamPartId"_s, u"p"_s},
-                                 {u"messageId"_s, u"a"_s},
-                                 {u"revision"_s, (i * 7919) % 5000},
-                                 {u"state"_s, u"open"_s},
-                                 {u"text"_s, QString(u"rev"_s + QString::number((i * 7919) % 5000))}});
+                      osvara::core::JsonObject{
+                          {u"conversationId"_s, u"c1"_s},
+                          {u"streamPartId"_s, u"p"_s},
+                          {u"messageId"_s, u"a"_s},
+                          {u"revision"_s, (i * 7919) % 5000},
+                          {u"state"_s, u"open"_s},
+                          {u"text"_s, QString(u"rev"_s + QString::number((i * 7919) % 5000))}});
         } else if (kind == 2) {
-            h.deliver(u"timeline:event.created"_s,
-                      JsonObject{{u"id"_s, QString(u"t"_s + QString::number(i))},
-                                 {u"conversationId"_s, u"c1"_s},
-                                 {u"type"_s, u"assistant.message_update.thinking_delta"_s},
-                                 {u"payload"_s, JsonObject{{u"delta"_s, u"x"_s}}}});
+            h.deliver(
+                u"timeline:event.created"_s,
+                osvara::core::JsonObject{{u"id"_s, QString(u"t"_s + QString::number(i))},
+                                         {u"conversationId"_s, u"c1"_s},
+                                         {u"type"_s, u"assistant.message_update.thinking_delta"_s},
+                                         {u"payload"_s, osvara::core::JsonObject{{u"delta"_s, u"x"_s}}}});
         } else {
-            h.deliver(u"timeline:event.created"_s, JsonObject{{u"id"_s, QString(u"u"_s + QString::number(i))},
-                                                              {u"conversationId"_s, u"c1"_s},
-                                                              {u"type"_s, u"unknown.kind"_s}});
+            h.deliver(u"timeline:event.created"_s,
+                      osvara::core::JsonObject{{u"id"_s, QString(u"u"_s + QString::number(i))},
+                                               {u"conversationId"_s, u"c1"_s},
+                                               {u"type"_s, u"unknown.kind"_s}});
         }
         if (i % 100 == 0)
             h.clock.advance(60);

@@ -2,11 +2,11 @@
 // refreshed only when the gateway refused it, and at most once per outage. A return to the
 // foreground joins a catch-up still running.
 #include "fake_scheduler.h"
-#include "state_holder.h"
 #include "fake_socket_gateway.h"
 #include "feature/chat/runtime/chat_connection_lifecycle_coordinator.h"
 #include "feature/chat/runtime/gateway_token_refusal.h"
 #include "history_without_rest.h"
+#include "state_holder.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 
 using namespace osvara;
 using namespace osvara::chat;
-using osvara::test::FakeScheduler;
 using osvara::chat::test::FakeSocketGateway;
+using osvara::test::FakeScheduler;
 using namespace Qt::StringLiterals;
 using session::SocketConnectError;
 using session::SocketConnectionState;

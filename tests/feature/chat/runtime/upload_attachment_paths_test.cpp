@@ -1,7 +1,7 @@
 // Uploading the composer's files pairs the i-th path with the i-th uploaded payload while both
 // last; a failure of the pipeline comes back unchanged.
-#include "runtime_port_stub.h"
 #include "feature/chat/runtime/chat_message_coordinator.h"
+#include "runtime_port_stub.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>

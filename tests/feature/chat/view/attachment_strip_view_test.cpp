@@ -4,9 +4,9 @@
 // preview over private images with its selection. Each case loads without QML warnings and saves
 // a picture.
 #include "../controller/attachment/fake_media.h"
-#include "fake_scheduler.h"
 #include "canned_image_network.h"
 #include "fake_chat_controller.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/timeline_row_views.h"
 #include "feature/chat/view/message_image_preview.h"

@@ -105,14 +105,14 @@ protected:
 class IconRepository : public osvara::chat::LinkMetadataRepository {
 public:
     IconRepository() : LinkMetadataRepository(nullptr) {}
-    osvara::core::Future<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>>
+    osvara::core::Future<osvara::core::RestOutcome<QList<osvara::chat::LinkMetadata>>>
     resolve(const QStringList &links) override
     {
         QList<osvara::chat::LinkMetadata> items;
         for (const QString &l : links)
             items << osvara::chat::LinkMetadata{l, u"Planet story"_s, u"https://icons.test/planet.png"_s};
         asked << links;
-        osvara::core::Promise<osvara::chat::RestOutcome<QList<osvara::chat::LinkMetadata>>> p;
+        osvara::core::Promise<osvara::core::RestOutcome<QList<osvara::chat::LinkMetadata>>> p;
         p.resolve(items);
         return p.future();
     }

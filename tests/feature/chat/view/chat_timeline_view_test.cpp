@@ -2,9 +2,9 @@
 // states, a finished and a running turn under their work summaries, a context summary with "Show
 // more", the jump button, a scheduled task's conversation, and a thinking row opened. Each case
 // loads without QML warnings and saves a picture.
-#include "fake_scheduler.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
+#include "fake_scheduler.h"
 #include "feature/chat/view/message_markdown_controller.h"
 #include "qml_test.h"
 #include "wait.h"

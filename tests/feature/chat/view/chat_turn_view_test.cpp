@@ -3,11 +3,11 @@
 // unreadable), the user's bubbles (folded text, a mention, failure notes, "Not sent") and the
 // message actions with their delete confirmation. Each case loads without QML warnings and saves
 // a picture.
-#include "fake_scheduler.h"
+#include "core/json/json_text.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
-#include "feature/chat/model/json_text.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -47,10 +47,10 @@ ChatMessage user(const QString &id, qint64 second, const QString &text)
     return row(id, second, text, MessageSender::user);
 }
 
-JsonObject jsonObject(const QString &json)
+osvara::core::JsonObject jsonObject(const QString &json)
 {
-    const auto value = JsonText::parse(json.toUtf8());
-    return value && value.value().isMap() ? value.value().toMap() : JsonObject();
+    const auto value = osvara::core::JsonText::parse(json.toUtf8());
+    return value && value.value().isMap() ? value.value().toMap() : osvara::core::JsonObject();
 }
 
 class ChatTurnViewTest : public osvara::test::QmlTest {

@@ -104,7 +104,8 @@ protected:
 TEST_F(InteractiveViewTest, ThePinSaysHowFarTheAnswersHaveComeAndOpensTheAskCard)
 {
     using namespace osvara::chat::test;
-    ASSERT_NE(loadPage({askRow(u"m1"_s, request(u"r1"_s, threeFields(), JsonObject{{u"mode"_s, u"car"_s}}))}),
+    ASSERT_NE(loadPage({askRow(u"m1"_s, request(u"r1"_s, threeFields(),
+                                                osvara::core::JsonObject{{u"mode"_s, u"car"_s}}))}),
               nullptr);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
     EXPECT_EQ(textOf(u"interactivePinStatus"_s), u"1/3 answered"_s);
@@ -152,9 +153,10 @@ TEST_F(InteractiveViewTest, ThePinSaysHowFarTheAnswersHaveComeAndOpensTheAskCard
 TEST_F(InteractiveViewTest, OptionalFormsDatesAndAttachmentRows)
 {
     using namespace osvara::chat::test;
-    JsonArray fields{
+    osvara::core::JsonArray fields{
         field(u"when"_s, u"date"_s, false),
-        field(u"docs"_s, u"attachment"_s, false, JsonObject{{u"maxFiles"_s, 3}, {u"capture"_s, u"files"_s}})};
+        field(u"docs"_s, u"attachment"_s, false,
+              osvara::core::JsonObject{{u"maxFiles"_s, 3}, {u"capture"_s, u"files"_s}})};
     ASSERT_NE(loadPage({askRow(u"m1"_s, request(u"r1"_s, fields))}), nullptr);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
     EXPECT_EQ(textOf(u"interactivePinStatus"_s), u"Optional details"_s);
@@ -202,10 +204,10 @@ TEST_F(InteractiveViewTest, OptionalFormsDatesAndAttachmentRows)
 TEST_F(InteractiveViewTest, ReceiptsShowTheirStatusAndTheAnswersShared)
 {
     using namespace osvara::chat::test;
-    JsonArray fields = threeFields();
-    JsonObject submitted = requestJson(u"r1"_s, fields, {}, u"submitted"_s);
+    osvara::core::JsonArray fields = threeFields();
+    osvara::core::JsonObject submitted = requestJson(u"r1"_s, fields, {}, u"submitted"_s);
     submitted.insert(u"response"_s, jsonOf(R"({"values":{"mode":"car","pets":false}})"));
-    JsonObject yes = requestJson(u"r4"_s, fields, {}, u"submitted"_s);
+    osvara::core::JsonObject yes = requestJson(u"r4"_s, fields, {}, u"submitted"_s);
     yes.insert(u"response"_s, jsonOf(R"({"values":{"pets":true}})"));
     ASSERT_NE(loadPage({askRow(u"m1"_s, InteractiveRequestData::fromJson(submitted)),
                         askRow(u"m2"_s, request(u"r2"_s, fields, {}, u"declined"_s)),
@@ -268,9 +270,9 @@ TEST_P(InteractiveStepViewTest, AStepChangeCrossFadesAndATextStepTakesTheKeyboar
     services.scheduler = &controller.scheduler;
     services.reducedMotion = reducedMotion;
     controller.page()->setServices(services);
-    ASSERT_NE(
-        loadPage({askRow(u"m1"_s, request(u"r1"_s, threeFields(), JsonObject{{u"city"_s, u"Oslo"_s}}))}),
-        nullptr);
+    ASSERT_NE(loadPage({askRow(u"m1"_s, request(u"r1"_s, threeFields(),
+                                                osvara::core::JsonObject{{u"city"_s, u"Oslo"_s}}))}),
+              nullptr);
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
     openAsk();
     ASSERT_EQ(textOf(u"askQuestionLine"_s), u"Question 2 of 3"_s);
@@ -306,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Motion, InteractiveStepViewTest, ::testing::Values(fals
 TEST_F(InteractiveViewTest, AFailedSessionShowsNoPinAndTheDialogClosesAtOnce)
 {
     using namespace osvara::chat::test;
-    JsonObject broken = requestJson(u"r1"_s, threeFields());
-    JsonArray messages = broken.value(u"a2uiMessages"_s).toArray();
+    osvara::core::JsonObject broken = requestJson(u"r1"_s, threeFields());
+    osvara::core::JsonArray messages = broken.value(u"a2uiMessages"_s).toArray();
     messages[0] = jsonOf(
         R"({"surfaceUpdate":{"surfaceId":"ask-r1","components":[{"id":"root","component":{"Other":{}}}]}})");
     broken.insert(u"a2uiMessages"_s, messages);

@@ -4,9 +4,9 @@
 // Any QML warning fails; each state leaves a picture for a person to look at.
 #include "fake_composer_ports.h"
 #include "fake_product_education.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/composer_mini_app/agent_fixtures.h"
-#include "fake_scheduler.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"

@@ -4,8 +4,8 @@
 // action), that the field keeps the keyboard after a send, without a QML warning, with a picture
 // of each for a person to look at.
 #include "fake_composer_ports.h"
-#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "fake_scheduler.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/view/glowing_border.h"

@@ -2,11 +2,11 @@
 // onboarded user; the setup's configuration, time zones and search; a completion whose progress
 // texts arrive over the realtime connection; and the finishing page that closes once "/users/me"
 // confirms, that asks for help and retries, and that counts a held status as a failure.
+#include "core/async/qt_scheduler.h"
 #include "core/socketio/client_socket_service.h"
 #include "dev_server_session.h"
 #include "dev_server_suite.h"
 #include "fake_scheduler.h"
-#include "core/async/qt_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"

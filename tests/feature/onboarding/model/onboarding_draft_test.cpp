@@ -1,6 +1,6 @@
 // The local draft: its JSON form (keys, order, nulls, number rules), the store's key order across
 // the flow versions, and the step a restored draft resumes at.
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 #include "feature/onboarding/model/onboarding_draft_store.h"
 
 #include <QMap>
@@ -14,7 +14,7 @@ namespace {
 
 core::Expected<OnboardingDraftSnapshot, QString> fromText(const char *json)
 {
-    const auto parsed = chat::JsonText::parse(QByteArray(json));
+    const auto parsed = core::JsonText::parse(QByteArray(json));
     EXPECT_TRUE(parsed.hasValue()) << json;
     return OnboardingDraftSnapshot::fromJson(parsed.value().toMap());
 }
@@ -28,7 +28,7 @@ TEST(DraftJson, TwentyOneKeysInOrderWithNulls)
     s.subscriptionCountId = u"three_five"_s;
     s.subscriptionCountNumber = 4;
     EXPECT_EQ(
-        chat::JsonText::serialize(s.toJson()),
+        core::JsonText::serialize(s.toJson()),
         QByteArray(R"({"step":4,"flowVariant":"subscription_v12","discoverySource":null,"displayName":"Ana",)"
                    R"("timezone":"","goalText":"","goalId":"","goalSuggestionId":null,"motivationId":null,)"
                    R"("obstacleId":null,"workingStyleId":null,"subscriptionCountId":"three_five",)"

@@ -448,11 +448,16 @@ TEST(ServicePack, AnyKindOfValueInAnyKeyReadsOrFailsOnlyWhereStrict)
     const QStringList manifestKeys{u"id"_s,        u"name"_s,         u"description"_s, u"category"_s,
                                    u"logoUrl"_s,   u"version"_s,      u"providers"_s,   u"auth"_s,
                                    u"discovery"_s, u"presentation"_s, u"billing"_s};
-    const QList<JsonValue> kinds{JsonValue(nullptr),      JsonValue(JsonArray{1, u"x"_s}),
-                                 JsonValue(JsonObject{}), JsonValue(u"  x  "_s),
-                                 JsonValue(qint64(3)),    JsonValue(3.5),
-                                 JsonValue(true),         JsonValue(JsonArray{JsonObject{}, nullptr})};
-    const auto strict = [](const QString &key, const JsonValue &v) {
+    const QList<osvara::core::JsonValue> kinds{
+        osvara::core::JsonValue(nullptr),
+        osvara::core::JsonValue(osvara::core::JsonArray{1, u"x"_s}),
+        osvara::core::JsonValue(osvara::core::JsonObject{}),
+        osvara::core::JsonValue(u"  x  "_s),
+        osvara::core::JsonValue(qint64(3)),
+        osvara::core::JsonValue(3.5),
+        osvara::core::JsonValue(true),
+        osvara::core::JsonValue(osvara::core::JsonArray{osvara::core::JsonObject{}, nullptr})};
+    const auto strict = [](const QString &key, const osvara::core::JsonValue &v) {
         const bool price = key == u"acquisitionPriceCents"_s || key == u"acquisitionPriceCredits"_s;
         if (price)
             return !v.isNull() && !v.isInteger() && !v.isDouble();
@@ -460,16 +465,16 @@ TEST(ServicePack, AnyKindOfValueInAnyKeyReadsOrFailsOnlyWhereStrict)
             return !v.isNull() && !v.isMap();
         return false;
     };
-    for (const JsonValue &v : kinds) {
+    for (const osvara::core::JsonValue &v : kinds) {
         for (const QString &key : entryKeys) {
-            JsonObject entry = storetest::object(R"({"manifest":{"id":"p1"}})");
+            osvara::core::JsonObject entry = storetest::object(R"({"manifest":{"id":"p1"}})");
             entry.insert(key, v);
             EXPECT_EQ(ServicePack::fromCatalogJson(entry).hasValue(), !strict(key, v)) << key.toStdString();
         }
         for (const QString &key : manifestKeys) {
-            JsonObject manifest;
+            osvara::core::JsonObject manifest;
             manifest.insert(key, v);
-            JsonObject entry;
+            osvara::core::JsonObject entry;
             entry.insert(u"manifest"_s, manifest);
             const auto read = ServicePack::fromCatalogJson(entry);
             ASSERT_EQ(read.hasValue(), !strict(key, v)) << key.toStdString();
@@ -479,13 +484,14 @@ TEST(ServicePack, AnyKindOfValueInAnyKeyReadsOrFailsOnlyWhereStrict)
         for (const char *nested : {"providers", "discovery", "presentation", "auth"}) {
             for (const char *inner : {"id", "name", "capabilities", "status", "keywords", "examplePrompts",
                                       "showcase", "storefront", "providerIds", "consentClient"}) {
-                JsonObject record;
+                osvara::core::JsonObject record;
                 record.insert(QString::fromLatin1(inner), v);
-                JsonObject manifest;
-                manifest.insert(QString::fromLatin1(nested), QString::fromLatin1(nested) == u"providers"_s
-                                                                 ? JsonValue(JsonArray{record})
-                                                                 : JsonValue(record));
-                JsonObject entry;
+                osvara::core::JsonObject manifest;
+                manifest.insert(QString::fromLatin1(nested),
+                                QString::fromLatin1(nested) == u"providers"_s
+                                    ? osvara::core::JsonValue(osvara::core::JsonArray{record})
+                                    : osvara::core::JsonValue(record));
+                osvara::core::JsonObject entry;
                 entry.insert(u"manifest"_s, manifest);
                 EXPECT_TRUE(ServicePack::fromCatalogJson(entry).hasValue()) << nested << "." << inner;
             }

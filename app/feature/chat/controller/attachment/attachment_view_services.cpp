@@ -1,10 +1,10 @@
 #include "feature/chat/controller/attachment/attachment_view_services.h"
 
+#include "core/async/qt_scheduler.h"
 #include "core/logging/qent_logger.h"
 #include "feature/chat/controller/attachment/qt_media_player.h"
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
-#include "core/async/qt_scheduler.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 
 #include <QCoreApplication>

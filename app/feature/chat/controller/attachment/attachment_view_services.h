@@ -2,8 +2,8 @@
 // AttachmentViewServices: what the attachment views reach of the application: private-address
 // resolution, the rule for local files, playback ownership, players, timers, and the one debug
 // line of a playback failure. Boot installs the real ones; view tests install fakes.
-#include "core/async/scheduler.h"
 #include "core/async/future.h"
+#include "core/async/scheduler.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 // fresh address at the same position, and a later one shows "Retry video". The controls hide 3 s
 // after playing starts unless something keeps them: accessible navigation, scrubbing, keyboard
 // focus in the bar, buffering or a paused video.
-#include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "core/async/scheduler.h"
+#include "feature/chat/controller/attachment/attachment_entry_value.h"
 
 #include <QObject>
 #include <QPointer>

@@ -371,16 +371,16 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     const QString keptText = _text;
     const QList<PendingComposerAttachment> keptAttachments = _pending;
     const QList<SelectedMiniApp> keptAgents = _selected;
-    JsonObject metadata;
+    core::JsonObject metadata;
     if (!agents.isEmpty()) {
-        JsonArray list;
+        core::JsonArray list;
         for (const SelectedMiniApp &agent : agents)
             list.append(agent.toJson());
         metadata.insert(u"selectedMiniapps"_s, list);
     }
     const auto reply = !preserve && _services.replyContext ? _services.replyContext->context() : std::nullopt;
     if (reply) {
-        const JsonObject scheduled = reply->messageMetadata();
+        const core::JsonObject scheduled = reply->messageMetadata();
         for (auto it = scheduled.begin(); it != scheduled.end(); ++it)
             metadata.insert(it.key(), it.value());
     }

@@ -4,9 +4,9 @@
 // paste and drop, the typing emphasis, the reply banner, the drafts and focus requests of the
 // workspace slots, and the composer's dictation; the view binds to its ComposerState and calls its
 // actions. Built by the chat controller over its ports; UI thread only.
+#include "core/async/scheduler.h"
 #include "core/education/product_education.h"
 #include "core/platform/qent_haptics_feedback.h"
-#include "core/async/scheduler.h"
 #include "feature/chat/controller/composer/composer_attachment_model.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/composer/composer_state.h"

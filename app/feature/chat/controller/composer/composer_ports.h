@@ -3,8 +3,8 @@
 // controller provides the first two over itself and its upload service; tests give fakes.
 #include "core/async/future.h"
 #include "core/http/http_types.h"
-#include "feature/chat/runtime/chat_message_coordinator.h"
 #include "feature/chat/model/chat_upload_constraints_dto.h"
+#include "feature/chat/runtime/chat_message_coordinator.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -25,7 +25,7 @@ public:
     virtual void optimisticUpsertConversation(const QString &conversationId, const QString &text) = 0;
     // Never fails: a refused send answers ok false.
     virtual core::Future<SendMessageResult>
-    sendMessage(const QString &text, const QString &conversationId, const JsonObject &metadata,
+    sendMessage(const QString &text, const QString &conversationId, const core::JsonObject &metadata,
                 const QStringList &attachmentPaths,
                 const QList<ChatAttachmentPayloadDto> &inboundAttachments) = 0;
     virtual void removeConversationById(const QString &conversationId) = 0;

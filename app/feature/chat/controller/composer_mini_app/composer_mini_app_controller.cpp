@@ -21,12 +21,12 @@ int clampIndex(int index, qsizetype rows)
 // A store operation that still runs: a non-empty state other than ready, failed and cancelled.
 bool hasRunningOperation(const store::StoreResponse &reply)
 {
-    const JsonObject body = reply.body();
-    for (const JsonObject &holder : {body, reply.payload()}) {
-        const JsonValue operation = holder.value(u"operation"_s);
+    const core::JsonObject body = reply.body();
+    for (const core::JsonObject &holder : {body, reply.payload()}) {
+        const core::JsonValue operation = holder.value(u"operation"_s);
         if (!operation.isMap())
             continue;
-        const JsonValue stateValue = operation.toMap().value(u"state"_s);
+        const core::JsonValue stateValue = operation.toMap().value(u"state"_s);
         const QString state = stateValue.isString() ? stateValue.toString().trimmed().toLower() : QString();
         return !state.isEmpty() && state != store::keys::operationReady &&
                state != store::keys::operationFailed && state != store::keys::operationCancelled;

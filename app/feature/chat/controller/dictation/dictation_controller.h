@@ -25,7 +25,7 @@ public:
         AudioRecorder *recorder = nullptr;           // outlives the controller
         MicrophonePermission *permission = nullptr;  // outlives the controller
         Transcribe transcribe;                       // MessageNetworkService::transcribeAudio
-        core::Scheduler *scheduler = nullptr;          // the clock and its timers; outlives the controller
+        core::Scheduler *scheduler = nullptr;        // the clock and its timers; outlives the controller
         std::function<QString()> temporaryDirectory; // the system's unless a test gives its own
         std::function<QString()> newUuid;            // a random version-4 UUID without braces
     };

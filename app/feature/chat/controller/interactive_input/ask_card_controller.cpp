@@ -1,7 +1,7 @@
 #include "feature/chat/controller/interactive_input/ask_card_controller.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/controller/interactive_input/interactive_answers.h"
-#include "feature/chat/model/json_read.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -53,11 +53,11 @@ AskCardController::AskCardController(std::shared_ptr<InteractiveSurfaceSession> 
                                      InteractiveInputServices services, QObject *parent)
     : QObject(parent), _session(std::move(session)), _services(std::move(services))
 {
-    const JsonObject values = _session->currentValues();
+    const core::JsonObject values = _session->currentValues();
     _currentIndex = interactive::firstUnansweredIndex(_session->request().form, values);
     for (const InteractiveFieldData &f : _session->request().form.fields)
         if (isTextType(f.type))
-            _texts.insert(f.id, json::textOrEmpty(values.value(f.id)));
+            _texts.insert(f.id, core::json::textOrEmpty(values.value(f.id)));
     connect(_session.get(), &InteractiveSurfaceSession::valuesChanged, this, [this] {
         syncTexts();
         publish();
@@ -95,11 +95,11 @@ void AskCardController::syncTexts()
 {
     // The field of the step shown is the one being edited: its text is never overwritten.
     const InteractiveFieldData *editing = currentField();
-    const JsonObject values = _session->currentValues();
+    const core::JsonObject values = _session->currentValues();
     for (const InteractiveFieldData &f : _session->request().form.fields) {
         if (!isTextType(f.type) || (editing && editing->id == f.id))
             continue;
-        _texts.insert(f.id, json::textOrEmpty(values.value(f.id)));
+        _texts.insert(f.id, core::json::textOrEmpty(values.value(f.id)));
     }
 }
 
@@ -111,7 +111,7 @@ void AskCardController::setText(const QString &text)
     _texts.insert(field->id, text);
     if (field->type == u"number"_s) {
         const auto number = interactive::parseNumber(text);
-        _session->updateValue(field->id, number ? *number : JsonValue(nullptr));
+        _session->updateValue(field->id, number ? *number : core::JsonValue(nullptr));
     } else {
         _session->updateValue(field->id, text);
     }
@@ -137,19 +137,19 @@ void AskCardController::chooseOption(const QString &value)
         scheduleAdvance(id);
         _session->setFieldError(id, std::nullopt);
     } else if (field->type == u"multi_choice"_s) {
-        const JsonValue current = _session->currentValues().value(id);
+        const core::JsonValue current = _session->currentValues().value(id);
         QStringList selected;
         if (current.isArray()) {
-            for (const JsonValue &v : current.toArray())
-                selected.append(json::textOrEmpty(v));
-        } else if (const auto text = json::textForm(current)) {
+            for (const core::JsonValue &v : current.toArray())
+                selected.append(core::json::textOrEmpty(v));
+        } else if (const auto text = core::json::textForm(current)) {
             selected.append(*text);
         }
         if (selected.contains(value))
             selected.removeAll(value);
         else
             selected.append(value);
-        JsonArray list;
+        core::JsonArray list;
         for (const QString &s : selected)
             list.append(s);
         _session->updateValue(id, list);
@@ -173,7 +173,7 @@ QDate AskCardController::initialDate() const
     const InteractiveFieldData *field = currentField();
     if (field) {
         const QDate parsed = QDate::fromString(
-            json::textOrEmpty(_session->currentValues().value(field->id)).trimmed(), Qt::ISODate);
+            core::json::textOrEmpty(_session->currentValues().value(field->id)).trimmed(), Qt::ISODate);
         if (parsed.isValid())
             return parsed;
     }
@@ -284,7 +284,7 @@ bool AskCardController::validateField(int index)
 bool AskCardController::validateAll()
 {
     const auto &fields = _session->request().form.fields;
-    const JsonObject values = _session->currentValues();
+    const core::JsonObject values = _session->currentValues();
     const interactive::FieldContext uploads{QString(), _session->hasActiveUploads(),
                                             _session->hasUploadFailures()};
     int firstFailing = -1;
@@ -317,12 +317,12 @@ void AskCardController::submit(bool declining)
     haptic(declining ? &core::QentHapticsFeedback::selection : &core::QentHapticsFeedback::light);
     _session->setSubmitting(true);
 
-    JsonObject response;
+    core::JsonObject response;
     response.insert(u"version"_s, 1);
     response.insert(u"requestId"_s, _session->request().requestId);
     response.insert(u"status"_s, declining ? u"declined"_s : u"submitted"_s);
-    response.insert(u"values"_s, declining ? JsonObject() : _session->currentValues());
-    JsonObject metadata;
+    response.insert(u"values"_s, declining ? core::JsonObject() : _session->currentValues());
+    core::JsonObject metadata;
     metadata.insert(u"interactiveResponse"_s, response);
     const QString text = declining ? u"Stopped answering this request"_s : u"Provided requested details"_s;
     const QList<ChatAttachmentPayloadDto> attachments =
@@ -459,7 +459,7 @@ void AskCardController::publish()
 {
     const InteractiveRequestData &request = _session->request();
     const InteractiveFormData &form = request.form;
-    const JsonObject values = _session->currentValues();
+    const core::JsonObject values = _session->currentValues();
     const int count = int(form.fields.size());
     const int required = interactive::requiredCount(form);
     const int done = interactive::completedRequiredCount(form, values);
@@ -483,7 +483,7 @@ void AskCardController::publish()
     next.cardLabel = form.title + u". "_s + progress + u". Question "_s + n + u" of "_s + m + u"."_s;
 
     if (const InteractiveFieldData *field = currentField()) {
-        const JsonValue value = values.value(field->id);
+        const core::JsonValue value = values.value(field->id);
         const QString requirement = field->required ? u"Required"_s : u"Optional"_s;
         next.progressLine = progress + u" · "_s + requirement;
         next.navigationLabel = next.questionText + u". "_s + progress + u". "_s + requirement + u"."_s;
@@ -495,16 +495,16 @@ void AskCardController::publish()
         next.placeholder = field->placeholder.value_or(QString());
         next.errorText = _session->fieldErrors().value(field->id);
         next.text = _texts.value(field->id);
-        const QString valueText = json::textOrEmpty(value).trimmed();
+        const QString valueText = core::json::textOrEmpty(value).trimmed();
         next.dateText = !valueText.isEmpty()
-                            ? json::textOrEmpty(value)
+                            ? core::json::textOrEmpty(value)
                             : (!next.placeholder.isEmpty() ? next.placeholder : u"Choose a date"_s);
         next.booleanChoice = value.isTrue() ? u"yes"_s : (value.isFalse() ? u"no"_s : QString());
         QStringList selected;
         if (value.isArray()) {
-            for (const JsonValue &v : value.toArray())
-                selected.append(json::textOrEmpty(v));
-        } else if (const auto text = json::textForm(value)) {
+            for (const core::JsonValue &v : value.toArray())
+                selected.append(core::json::textOrEmpty(v));
+        } else if (const auto text = core::json::textForm(value)) {
             selected.append(*text);
         }
         for (const InteractiveChoiceData &option : field->options)

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/interactive_input/genui_catalog.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 #include <exception>
 #include <valijson/adapters/qtjson_adapter.hpp>
@@ -43,7 +43,7 @@ bool GenUiCatalog::hasItem(const QString &name) const
     return std::any_of(_items.cbegin(), _items.cend(), [&](const auto &c) { return c->name == name; });
 }
 
-std::optional<QString> GenUiCatalog::validate(const QString &name, const JsonObject &properties) const
+std::optional<QString> GenUiCatalog::validate(const QString &name, const core::JsonObject &properties) const
 {
     const auto it =
         std::find_if(_items.cbegin(), _items.cend(), [&](const auto &c) { return c->name == name; });
@@ -52,7 +52,7 @@ std::optional<QString> GenUiCatalog::validate(const QString &name, const JsonObj
     const Compiled &compiled = **it;
     if (compiled.compileError)
         return compiled.compileError;
-    const QJsonValue target = JsonText::toQJsonValue(properties);
+    const QJsonValue target = core::JsonText::toQJsonValue(properties);
     valijson::Validator validator;
     valijson::ValidationResults results;
     try {

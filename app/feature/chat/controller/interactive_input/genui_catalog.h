@@ -1,7 +1,7 @@
 #pragma once
 // GenUiCatalog: the component types a generative-UI surface may use, each with the JSON Schema
 // its properties must satisfy. The schemas are compiled once, when the catalog is built.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -28,7 +28,7 @@ public:
     const QString &catalogId() const { return _catalogId; }
     bool hasItem(const QString &name) const;
     // Nothing when the properties satisfy the item's schema, else the first failure in words.
-    std::optional<QString> validate(const QString &name, const JsonObject &properties) const;
+    std::optional<QString> validate(const QString &name, const core::JsonObject &properties) const;
 
 private:
     struct Compiled;

@@ -26,38 +26,38 @@ QStringList GenUiDataModel::segmentsOf(const QString &path)
     return out;
 }
 
-JsonValue GenUiDataModel::value(const QString &path) const
+core::JsonValue GenUiDataModel::value(const QString &path) const
 {
-    JsonValue node = _root;
+    core::JsonValue node = _root;
     for (const QString &key : segmentsOf(path)) {
         if (node.isMap()) {
             node = node.toMap().value(key);
         } else if (node.isArray()) {
             bool ok = false;
             const qsizetype index = key.toLongLong(&ok);
-            const JsonArray list = node.toArray();
+            const core::JsonArray list = node.toArray();
             if (!ok || index < 0 || index >= list.size())
-                return JsonValue(QCborValue::Undefined);
+                return core::JsonValue(QCborValue::Undefined);
             node = list.at(index);
         } else {
-            return JsonValue(QCborValue::Undefined);
+            return core::JsonValue(QCborValue::Undefined);
         }
     }
     return node;
 }
 
-JsonValue GenUiDataModel::written(const JsonValue &node, const QStringList &segments, qsizetype at,
-                                  const JsonValue &value)
+core::JsonValue GenUiDataModel::written(const core::JsonValue &node, const QStringList &segments,
+                                        qsizetype at, const core::JsonValue &value)
 {
     if (at == segments.size())
         return value;
-    JsonObject map = node.isMap() ? node.toMap() : JsonObject();
+    core::JsonObject map = node.isMap() ? node.toMap() : core::JsonObject();
     const QString &key = segments.at(at);
     map.insert(key, written(map.value(key), segments, at + 1, value));
     return map;
 }
 
-void GenUiDataModel::setValue(const QString &path, const JsonValue &value)
+void GenUiDataModel::setValue(const QString &path, const core::JsonValue &value)
 {
     const QStringList segments = segmentsOf(path);
     _root = written(_root, segments, 0, value);

@@ -3,7 +3,7 @@
 // by paths ("/", "/values", "/values/<field id>"; segments escaped as JSON pointers, "~0" for "~"
 // and "~1" for "/"). Listeners subscribe to a path and hear every change at it, above it or
 // below it, synchronously after the write.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QHash>
 #include <QString>
@@ -17,10 +17,10 @@ public:
     using SubscriptionId = quint64;
 
     // The entry at the path; undefined when there is none.
-    JsonValue value(const QString &path) const;
+    core::JsonValue value(const QString &path) const;
     // Writes the entry, creating the maps on the way; a map or list that stands in the way of a
     // later segment is replaced by a map. The path "/" replaces the whole tree.
-    void setValue(const QString &path, const JsonValue &value);
+    void setValue(const QString &path, const core::JsonValue &value);
 
     // The listener runs after every write that touches the path; never for a write before it.
     SubscriptionId subscribe(const QString &path, std::function<void()> listener);
@@ -36,10 +36,10 @@ private:
         QStringList segments;
         std::function<void()> listener;
     };
-    static JsonValue written(const JsonValue &node, const QStringList &segments, qsizetype at,
-                             const JsonValue &value);
+    static core::JsonValue written(const core::JsonValue &node, const QStringList &segments, qsizetype at,
+                                   const core::JsonValue &value);
 
-    JsonValue _root = JsonObject();
+    core::JsonValue _root = core::JsonObject();
     QHash<SubscriptionId, Subscription> _subscriptions;
     SubscriptionId _nextId = 1;
 };

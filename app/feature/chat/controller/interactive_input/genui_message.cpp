@@ -6,36 +6,36 @@ namespace osvara::chat {
 
 namespace {
 
-ParseResult<QString> requiredText(const JsonObject &body, const QString &key, const QString &kind)
+core::ParseResult<QString> requiredText(const core::JsonObject &body, const QString &key, const QString &kind)
 {
-    const JsonValue v = body.value(key);
+    const core::JsonValue v = body.value(key);
     if (!v.isString() || v.toString().trimmed().isEmpty())
-        return formatError(kind + u" needs the text \""_s + key + u"\""_s);
+        return core::formatError(kind + u" needs the text \""_s + key + u"\""_s);
     return v.toString().trimmed();
 }
 
-ParseResult<GenUiComponent> componentOf(const JsonValue &entry)
+core::ParseResult<GenUiComponent> componentOf(const core::JsonValue &entry)
 {
     if (!entry.isMap())
-        return formatError(u"A component is not a map"_s);
-    const JsonObject map = entry.toMap();
+        return core::formatError(u"A component is not a map"_s);
+    const core::JsonObject map = entry.toMap();
     auto id = requiredText(map, u"id"_s, u"A component"_s);
     if (!id)
         return core::unexpected(id.error());
-    const JsonValue body = map.value(u"component"_s);
+    const core::JsonValue body = map.value(u"component"_s);
     if (!body.isMap() || body.toMap().size() != 1)
-        return formatError(u"Component "_s + *id + u" needs one type in \"component\""_s);
-    const JsonObject typed = body.toMap();
-    const JsonValue typeKey = typed.keys().constFirst();
-    const JsonValue props = typed.value(typeKey);
+        return core::formatError(u"Component "_s + *id + u" needs one type in \"component\""_s);
+    const core::JsonObject typed = body.toMap();
+    const core::JsonValue typeKey = typed.keys().constFirst();
+    const core::JsonValue props = typed.value(typeKey);
     if (!typeKey.isString() || typeKey.toString().isEmpty() || !props.isMap())
-        return formatError(u"Component "_s + *id + u" needs its properties as a map"_s);
+        return core::formatError(u"Component "_s + *id + u" needs its properties as a map"_s);
     GenUiComponent c;
     c.id = *id;
     c.type = typeKey.toString();
     c.properties = props.toMap();
-    if (const JsonValue children = c.properties.value(u"children"_s); children.isArray()) {
-        for (const JsonValue &child : children.toArray())
+    if (const core::JsonValue children = c.properties.value(u"children"_s); children.isArray()) {
+        for (const core::JsonValue &child : children.toArray())
             if (child.isString())
                 c.children.append(child.toString());
     }
@@ -44,19 +44,19 @@ ParseResult<GenUiComponent> componentOf(const JsonValue &entry)
 
 } // namespace
 
-ParseResult<GenUiMessage> GenUiMessage::parse(const JsonObject &json)
+core::ParseResult<GenUiMessage> GenUiMessage::parse(const core::JsonObject &json)
 {
     static const QStringList kinds{u"surfaceUpdate"_s, u"dataModelUpdate"_s, u"beginRendering"_s};
     if (json.size() != 1 || !json.keys().constFirst().isString())
-        return formatError(u"A generative-UI message holds exactly one kind"_s);
+        return core::formatError(u"A generative-UI message holds exactly one kind"_s);
     const QString kindName = json.keys().constFirst().toString();
     const qsizetype kindIndex = kinds.indexOf(kindName);
     if (kindIndex < 0)
-        return formatError(u"Unknown generative-UI message "_s + kindName);
-    const JsonValue bodyValue = json.value(kindName);
+        return core::formatError(u"Unknown generative-UI message "_s + kindName);
+    const core::JsonValue bodyValue = json.value(kindName);
     if (!bodyValue.isMap())
-        return formatError(kindName + u" is not a map"_s);
-    const JsonObject body = bodyValue.toMap();
+        return core::formatError(kindName + u" is not a map"_s);
+    const core::JsonObject body = bodyValue.toMap();
     GenUiMessage m;
     m.kind = Kind(kindIndex);
     auto surfaceId = requiredText(body, u"surfaceId"_s, kindName);
@@ -65,10 +65,10 @@ ParseResult<GenUiMessage> GenUiMessage::parse(const JsonObject &json)
     m.surfaceId = *surfaceId;
     switch (m.kind) {
     case Kind::surfaceUpdate: {
-        const JsonValue list = body.value(u"components"_s);
+        const core::JsonValue list = body.value(u"components"_s);
         if (!list.isArray())
-            return formatError(u"surfaceUpdate needs the list \"components\""_s);
-        for (const JsonValue &entry : list.toArray()) {
+            return core::formatError(u"surfaceUpdate needs the list \"components\""_s);
+        for (const core::JsonValue &entry : list.toArray()) {
             auto component = componentOf(entry);
             if (!component)
                 return core::unexpected(component.error());
@@ -77,15 +77,15 @@ ParseResult<GenUiMessage> GenUiMessage::parse(const JsonObject &json)
         break;
     }
     case Kind::dataModelUpdate: {
-        const JsonValue path = body.value(u"path"_s);
+        const core::JsonValue path = body.value(u"path"_s);
         if (path.isString())
             m.path = path.toString();
         else if (!path.isUndefined() && !path.isNull())
-            return formatError(u"dataModelUpdate has a path that is not a text"_s);
+            return core::formatError(u"dataModelUpdate has a path that is not a text"_s);
         if (!m.path.startsWith(u'/'))
-            return formatError(u"dataModelUpdate needs a path that begins with \"/\""_s);
+            return core::formatError(u"dataModelUpdate needs a path that begins with \"/\""_s);
         if (!body.contains(u"contents"_s))
-            return formatError(u"dataModelUpdate needs \"contents\""_s);
+            return core::formatError(u"dataModelUpdate needs \"contents\""_s);
         m.contents = body.value(u"contents"_s);
         break;
     }
@@ -94,11 +94,11 @@ ParseResult<GenUiMessage> GenUiMessage::parse(const JsonObject &json)
         if (!root)
             return core::unexpected(root.error());
         m.root = *root;
-        const JsonValue catalog = body.value(u"catalogId"_s);
+        const core::JsonValue catalog = body.value(u"catalogId"_s);
         if (catalog.isString())
             m.catalogId = catalog.toString().trimmed();
         else if (!catalog.isUndefined() && !catalog.isNull())
-            return formatError(u"beginRendering has a catalogId that is not a text"_s);
+            return core::formatError(u"beginRendering has a catalogId that is not a text"_s);
         break;
     }
     }

@@ -4,7 +4,7 @@
 //   {"dataModelUpdate": {"surfaceId": "...", "path": "/values", "contents": <any JSON value>}}
 //   {"beginRendering": {"surfaceId": "...", "root": "<component id>", "catalogId": "..."}}
 // A component's "children" property, when it is a list of texts, names its child components.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +16,7 @@ namespace osvara::chat {
 struct GenUiComponent {
     QString id;
     QString type;
-    JsonObject properties;
+    core::JsonObject properties;
     QStringList children;
     bool operator==(const GenUiComponent &) const = default;
 };
@@ -27,12 +27,12 @@ struct GenUiMessage {
     QString surfaceId;
     QList<GenUiComponent> components;   // surfaceUpdate
     QString path = QStringLiteral("/"); // dataModelUpdate
-    JsonValue contents;                 // dataModelUpdate
+    core::JsonValue contents;           // dataModelUpdate
     QString root;                       // beginRendering
     std::optional<QString> catalogId;   // beginRendering
 
     // Strict: a map with exactly one known kind and its required keys; anything else fails.
-    static ParseResult<GenUiMessage> parse(const JsonObject &json);
+    static core::ParseResult<GenUiMessage> parse(const core::JsonObject &json);
 };
 
 } // namespace osvara::chat

@@ -16,28 +16,28 @@ GenUiSurfaceController::GenUiSurfaceController(std::shared_ptr<const GenUiCatalo
     : _catalog(std::move(catalog))
 {}
 
-core::Expected<core::Done, FormatError> GenUiSurfaceController::apply(const GenUiMessage &message)
+core::Expected<core::Done, core::FormatError> GenUiSurfaceController::apply(const GenUiMessage &message)
 {
     GenUiSurface *target = surface(message.surfaceId);
     if (!target && qsizetype(_surfaces.size()) >= maxSurfaces)
-        return formatError(u"Too many surfaces"_s);
+        return core::formatError(u"Too many surfaces"_s);
 
     switch (message.kind) {
     case GenUiMessage::Kind::surfaceUpdate: {
         const qsizetype existing = target ? target->components.size() : 0;
         if (existing + message.components.size() > maxComponentsPerSurface)
-            return formatError(u"Too many components on surface "_s + message.surfaceId);
+            return core::formatError(u"Too many components on surface "_s + message.surfaceId);
         for (const GenUiComponent &c : message.components) {
             if (!_catalog->hasItem(c.type))
-                return formatError(u"Unknown component "_s + c.type);
+                return core::formatError(u"Unknown component "_s + c.type);
             if (auto failure = _catalog->validate(c.type, c.properties))
-                return formatError(*failure);
+                return core::formatError(*failure);
         }
         break;
     }
     case GenUiMessage::Kind::beginRendering:
         if (message.catalogId && *message.catalogId != _catalog->catalogId())
-            return formatError(u"Unknown catalog "_s + *message.catalogId);
+            return core::formatError(u"Unknown catalog "_s + *message.catalogId);
         break;
     case GenUiMessage::Kind::dataModelUpdate:
         break;

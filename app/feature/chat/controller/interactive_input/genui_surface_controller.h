@@ -34,7 +34,7 @@ public:
 
     // A surfaceUpdate's components must be items of the catalog whose properties satisfy their
     // schemas; a beginRendering names the catalog (or none) and a root id.
-    [[nodiscard]] core::Expected<core::Done, FormatError> apply(const GenUiMessage &message);
+    [[nodiscard]] core::Expected<core::Done, core::FormatError> apply(const GenUiMessage &message);
 
     // The surface, or null; it stays valid until dispose.
     GenUiSurface *surface(const QString &surfaceId);

@@ -1,7 +1,7 @@
 #include "feature/chat/controller/interactive_input/interactive_answers.h"
 
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
 
 #include <cmath>
 
@@ -9,13 +9,13 @@ using namespace Qt::StringLiterals;
 
 namespace osvara::chat::interactive {
 
-bool isAnswered(const InteractiveFieldData &field, const JsonValue &value)
+bool isAnswered(const InteractiveFieldData &field, const core::JsonValue &value)
 {
     if (field.type == u"boolean"_s)
         return value.isBool();
     if (value.isArray())
         return !value.toArray().isEmpty();
-    const auto text = json::trimmedText(value);
+    const auto text = core::json::trimmedText(value);
     return text && !text->isEmpty();
 }
 
@@ -25,7 +25,7 @@ int requiredCount(const InteractiveFormData &form)
                              [](const InteractiveFieldData &f) { return f.required; }));
 }
 
-int completedRequiredCount(const InteractiveFormData &form, const JsonObject &values)
+int completedRequiredCount(const InteractiveFormData &form, const core::JsonObject &values)
 {
     int n = 0;
     for (const InteractiveFieldData &f : form.fields)
@@ -34,7 +34,7 @@ int completedRequiredCount(const InteractiveFormData &form, const JsonObject &va
     return n;
 }
 
-int firstUnansweredIndex(const InteractiveFormData &form, const JsonObject &values)
+int firstUnansweredIndex(const InteractiveFormData &form, const core::JsonObject &values)
 {
     for (qsizetype i = 0; i < form.fields.size(); ++i)
         if (!isAnswered(form.fields.at(i), values.value(form.fields.at(i).id)))
@@ -42,13 +42,13 @@ int firstUnansweredIndex(const InteractiveFormData &form, const JsonObject &valu
     return form.fields.isEmpty() ? 0 : int(form.fields.size() - 1);
 }
 
-std::optional<JsonValue> parseNumber(const QString &text)
+std::optional<core::JsonValue> parseNumber(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (const auto integer = json::parseIntegerText(t))
-        return JsonValue(*integer);
+    if (const auto integer = core::json::parseIntegerText(t))
+        return core::JsonValue(*integer);
     // Only plain decimal forms: digits, one point, an exponent; no "inf", "nan" or hex.
     for (const QChar c : t)
         if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
@@ -57,19 +57,19 @@ std::optional<JsonValue> parseNumber(const QString &text)
     const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return std::nullopt;
-    return JsonValue(d);
+    return core::JsonValue(d);
 }
 
-QString boundText(const JsonValue &bound)
+QString boundText(const core::JsonValue &bound)
 {
-    return json::textOrEmpty(bound);
+    return core::json::textOrEmpty(bound);
 }
 
 namespace {
 
-bool isEmptyValue(const JsonValue &value)
+bool isEmptyValue(const core::JsonValue &value)
 {
-    if (json::isAbsent(value))
+    if (core::json::isAbsent(value))
         return true;
     if (value.isString())
         return value.toString().isEmpty();
@@ -78,13 +78,13 @@ bool isEmptyValue(const JsonValue &value)
     return false;
 }
 
-bool isNumber(const JsonValue &v)
+bool isNumber(const core::JsonValue &v)
 {
     return v.isInteger() || v.isDouble();
 }
 
 // -1, 0 or 1; integers compare exactly.
-int compareNumbers(const JsonValue &a, const JsonValue &b)
+int compareNumbers(const core::JsonValue &a, const core::JsonValue &b)
 {
     if (a.isInteger() && b.isInteger())
         return a.toInteger() < b.toInteger() ? -1 : (a.toInteger() > b.toInteger() ? 1 : 0);
@@ -94,7 +94,7 @@ int compareNumbers(const JsonValue &a, const JsonValue &b)
 
 } // namespace
 
-std::optional<QString> fieldError(const InteractiveFieldData &field, const JsonValue &value,
+std::optional<QString> fieldError(const InteractiveFieldData &field, const core::JsonValue &value,
                                   const FieldContext &context)
 {
     if (field.required && isEmptyValue(value))
@@ -135,7 +135,7 @@ QString choiceLabel(const InteractiveFieldData &field, const QString &text)
     return text;
 }
 
-QString receiptValueText(const InteractiveFieldData &field, const JsonValue &value)
+QString receiptValueText(const InteractiveFieldData &field, const core::JsonValue &value)
 {
     if (field.type == u"attachment"_s) {
         const qsizetype n = value.isArray() ? value.toArray().size() : 0;
@@ -145,11 +145,11 @@ QString receiptValueText(const InteractiveFieldData &field, const JsonValue &val
         return value.isTrue() ? u"Yes"_s : u"No"_s;
     if (value.isArray()) {
         QStringList parts;
-        for (const JsonValue &item : value.toArray())
-            parts.append(choiceLabel(field, json::textForm(item).value_or(u"null"_s)));
+        for (const core::JsonValue &item : value.toArray())
+            parts.append(choiceLabel(field, core::json::textForm(item).value_or(u"null"_s)));
         return parts.join(u", "_s);
     }
-    return choiceLabel(field, json::textForm(value).value_or(u"—"_s));
+    return choiceLabel(field, core::json::textForm(value).value_or(u"—"_s));
 }
 
 } // namespace osvara::chat::interactive

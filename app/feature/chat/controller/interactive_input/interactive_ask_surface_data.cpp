@@ -18,15 +18,15 @@ InteractiveAskSurfaceData InteractiveAskSurfaceData::of(const InteractiveRequest
     d.body = request.form.body.value_or(QString()).trimmed();
     d.accessibleLabel = d.body.isEmpty() ? d.title : d.title + u". "_s + d.body;
 
-    JsonObject values;
+    core::JsonObject values;
     if (request.response) {
-        const JsonValue v = request.response->value(u"values"_s);
+        const core::JsonValue v = request.response->value(u"values"_s);
         if (v.isMap())
             values = v.toMap();
     }
     int n = 0;
     for (const InteractiveFieldData &field : request.form.fields) {
-        const JsonValue value = values.value(field.id);
+        const core::JsonValue value = values.value(field.id);
         if (!interactive::isAnswered(field, value))
             continue;
         ++n;

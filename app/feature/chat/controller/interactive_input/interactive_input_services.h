@@ -1,8 +1,8 @@
 #pragma once
 // What interactive input runs on: the chat it sends answers through and uploads files with (the
 // composer's ports), the scheduler of its timers, haptics and the error toast.
-#include "core/platform/qent_haptics_feedback.h"
 #include "core/async/scheduler.h"
+#include "core/platform/qent_haptics_feedback.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 
 #include <QString>

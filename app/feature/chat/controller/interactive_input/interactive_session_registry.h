@@ -4,8 +4,8 @@
 // it is first asked for, from that request as it then was; the last holder's release disposes it,
 // which cancels its running uploads.
 #include "feature/chat/controller/interactive_input/interactive_surface_session.h"
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QHash>
 #include <QList>

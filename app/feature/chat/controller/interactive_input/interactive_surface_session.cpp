@@ -1,7 +1,7 @@
 #include "feature/chat/controller/interactive_input/interactive_surface_session.h"
 
+#include "core/json/json_text.h"
 #include "feature/chat/controller/interactive_input/interactive_answers.h"
-#include "feature/chat/model/json_text.h"
 
 #include <QJsonArray>
 
@@ -44,19 +44,19 @@ InteractiveSurfaceSession::~InteractiveSurfaceSession()
     dispose();
 }
 
-core::Expected<core::Done, FormatError> InteractiveSurfaceSession::build()
+core::Expected<core::Done, core::FormatError> InteractiveSurfaceSession::build()
 {
     // A form without questions has no step to show: it is not supported either.
     if (!_request.isSupported() || _request.form.fields.isEmpty())
-        return formatError(QString::fromLatin1(unsupportedMessage));
+        return core::formatError(QString::fromLatin1(unsupportedMessage));
     for (const InteractiveFieldData &field : _request.form.fields)
         if (field.id.isEmpty())
-            return formatError(u"A question of the form has no id"_s);
-    for (const JsonObject &raw : _request.a2uiMessages) {
+            return core::formatError(u"A question of the form has no id"_s);
+    for (const core::JsonObject &raw : _request.a2uiMessages) {
         // A deep copy through JSON text, so that nothing of the record is shared with the surface.
-        auto copy = JsonText::parse(JsonText::serialize(raw));
+        auto copy = core::JsonText::parse(core::JsonText::serialize(raw));
         if (!copy || !copy->isMap())
-            return formatError(u"A generative-UI message is not a JSON object"_s);
+            return core::formatError(u"A generative-UI message is not a JSON object"_s);
         auto message = GenUiMessage::parse(copy->toMap());
         if (!message)
             return core::unexpected(message.error());
@@ -66,34 +66,35 @@ core::Expected<core::Done, FormatError> InteractiveSurfaceSession::build()
     const QString surfaceId = surfaceIdOf(_request.requestId);
     GenUiSurface *surface = _controller->surface(surfaceId);
     if (!surface)
-        return formatError(u"The messages do not define the surface "_s + surfaceId);
+        return core::formatError(u"The messages do not define the surface "_s + surfaceId);
     const GenUiComponent *root = surface->rootComponent();
     if (!root || root->type != QLatin1String(cardName))
-        return formatError(u"The surface "_s + surfaceId + u" does not show "_s + QLatin1String(cardName));
+        return core::formatError(u"The surface "_s + surfaceId + u" does not show "_s +
+                                 QLatin1String(cardName));
     if (!surface->dataModel.value(QString::fromLatin1(valuesPath)).isMap())
-        return formatError(u"The surface "_s + surfaceId + u" keeps no answers at /values"_s);
+        return core::formatError(u"The surface "_s + surfaceId + u" keeps no answers at /values"_s);
     _surface = surface;
     _valuesSubscription =
         surface->dataModel.subscribe(QString::fromLatin1(valuesPath), [this] { emit valuesChanged(); });
     return core::Done{};
 }
 
-JsonObject InteractiveSurfaceSession::currentValues() const
+core::JsonObject InteractiveSurfaceSession::currentValues() const
 {
     if (!hasSurface())
         return {};
-    const JsonValue values = _surface->dataModel.value(QString::fromLatin1(valuesPath));
+    const core::JsonValue values = _surface->dataModel.value(QString::fromLatin1(valuesPath));
     if (!values.isMap())
         return {};
-    JsonObject out;
-    const JsonObject map = values.toMap();
+    core::JsonObject out;
+    const core::JsonObject map = values.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (it.key().isString())
             out.insert(it.key().toString(), it.value());
     return out;
 }
 
-void InteractiveSurfaceSession::updateValue(const QString &fieldId, const JsonValue &value)
+void InteractiveSurfaceSession::updateValue(const QString &fieldId, const core::JsonValue &value)
 {
     if (!hasSurface())
         return;
@@ -227,7 +228,7 @@ void InteractiveSurfaceSession::removeUpload(const InteractiveUploadItem &item)
 
 void InteractiveSurfaceSession::syncAttachmentValue(const QString &fieldId)
 {
-    JsonArray ids;
+    core::JsonArray ids;
     for (const InteractiveUploadItem &i : _uploads) {
         if (i.fieldId != fieldId || !i.attachment || !i.attachment->attachmentId)
             continue;

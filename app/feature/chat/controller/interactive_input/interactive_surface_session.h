@@ -42,9 +42,9 @@ public:
     const GenUiSurface *surface() const { return _surface; }
 
     // A copy of the map at "/values"; empty without a surface or such a map.
-    JsonObject currentValues() const;
+    core::JsonObject currentValues() const;
     // Writes "/values/<field id>"; nothing without a surface.
-    void updateValue(const QString &fieldId, const JsonValue &value);
+    void updateValue(const QString &fieldId, const core::JsonValue &value);
 
     const QMap<QString, QString> &fieldErrors() const { return _fieldErrors; }
     // A non-empty message sets the field's entry; none or an empty one removes it.
@@ -86,7 +86,7 @@ signals:
 private:
     static QString uploadKey(const QString &fieldId, const QString &localPath);
     void syncAttachmentValue(const QString &fieldId);
-    core::Expected<core::Done, FormatError> build();
+    core::Expected<core::Done, core::FormatError> build();
 
     InteractiveRequestData _request;
     std::shared_ptr<const GenUiCatalog> _catalog;

@@ -3,8 +3,8 @@
 // rows, reading only the rows that changed since the list before. Lists that share their rows
 // (SharedRows) differ at the end when a row arrives or the last turn changes; the rows before the
 // first changed one are the same rows, already read. Not thread-safe.
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/interactive_request_data.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <optional>
 

@@ -8,10 +8,10 @@
 // metrics and what it shows; the list asks it to follow through followRequested. Timers run on the
 // given core::Scheduler. UI thread only.
 #include "core/async/future.h"
-#include "feature/chat/controller/chat_render_item_model.h"
 #include "core/async/scheduler.h"
-#include "feature/chat/runtime/older_history_load_result.h"
+#include "feature/chat/controller/chat_render_item_model.h"
 #include "feature/chat/controller/page/chat_surface_reports.h"
+#include "feature/chat/runtime/older_history_load_result.h"
 
 #include <QHash>
 #include <QObject>

@@ -6,6 +6,7 @@
 // the page as a chat surface, ticks the running work summary's clock, and after a turn asks for a
 // rating of the agent just used. Every step that waits gives up once the page has closed or been
 // deactivated. It owns the message list's rules. UI thread only.
+#include "core/async/qt_scheduler.h"
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/chat_ui_state.h"
 #include "feature/chat/controller/page/approval_banner_model.h"
@@ -14,7 +15,6 @@
 #include "feature/chat/controller/page/message_actions_controller.h"
 #include "feature/chat/controller/page/scheduled_result_actions.h"
 #include "feature/chat/controller/page/typing_indicator_controller.h"
-#include "core/async/qt_scheduler.h"
 
 #include <QObject>
 #include <QVariant>

@@ -8,8 +8,8 @@
 #include "core/async/expected.h"
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #include "feature/chat/controller/page/scheduled_result_actions.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
-#include "feature/chat/model/json_read.h"
 #include "feature/chat/model/scheduled_result_data.h"
 
 #include <QSet>
@@ -40,7 +40,7 @@ QString ScheduledResultActions::reportSummary() const
 
 QString ScheduledResultActions::reportQuestion() const
 {
-    return _run ? json::trimmedText(_run->result.value(u"question"_s)).value_or(QString()) : QString();
+    return _run ? core::json::trimmedText(_run->result.value(u"question"_s)).value_or(QString()) : QString();
 }
 
 QString ScheduledResultActions::reportMarkdown() const
@@ -99,7 +99,7 @@ void ScheduledResultActions::restoreReplyContext(const std::optional<QString> &p
         if (!run.isEmpty())
             answered.insert(run);
         const QString inContent =
-            json::trimmedText(m.content.metadata.value(u"scheduledRunId"_s)).value_or(QString());
+            core::json::trimmedText(m.content.metadata.value(u"scheduledRunId"_s)).value_or(QString());
         if (!inContent.isEmpty())
             answered.insert(inContent);
     }

@@ -4,9 +4,9 @@
 // answers a run that waits for input by setting the reply context, and restores that context
 // when exactly one such run of the conversation is still unanswered. UI thread only.
 #include "core/async/scheduler.h"
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/scheduled_task_run.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #include "feature/chat/controller/timeline/assistant_bubble_text.h"
 
-#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 using namespace Qt::StringLiterals;
 

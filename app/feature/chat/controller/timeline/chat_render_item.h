@@ -4,8 +4,8 @@
 // work group (the commentary, tool and activity rows of one assistant turn, shown under one
 // summary). A value; equal items draw the same. Its rows are shared with the lists it was made
 // from, not copied.
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QList>
 #include <QString>

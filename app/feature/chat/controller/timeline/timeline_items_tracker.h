@@ -7,9 +7,9 @@
 // updates the tail and moves turns that ended into the kept items, without sorting the rest again.
 // When a row would sort into an earlier turn the whole list is rebuilt. The items always equal
 // renderItemsFromMessages(renderableMessages(state), turnActive). Not thread-safe.
-#include "feature/chat/runtime/shared_rows.h"
 #include "feature/chat/controller/timeline/chat_render_item.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
+#include "feature/chat/runtime/shared_rows.h"
 
 #include <QHash>
 #include <QList>

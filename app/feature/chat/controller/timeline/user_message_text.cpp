@@ -1,6 +1,6 @@
 #include "feature/chat/controller/timeline/user_message_text.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -38,15 +38,15 @@ QString normalizeMentionAlias(const QString &alias)
     return out;
 }
 
-QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const JsonObject &metadata)
+QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const core::JsonObject &metadata)
 {
-    JsonValue value = metadata.value(u"selectedMiniapps"_s);
-    if (json::isAbsent(value))
+    core::JsonValue value = metadata.value(u"selectedMiniapps"_s);
+    if (core::json::isAbsent(value))
         value = metadata.value(u"selectedMiniApps"_s);
     QList<SelectedMiniApp> out;
     if (!value.isArray())
         return out;
-    for (const JsonValue &entry : value.toArray()) {
+    for (const core::JsonValue &entry : value.toArray()) {
         if (!entry.isMap())
             continue;
         const SelectedMiniApp app = SelectedMiniApp::fromJson(entry.toMap());
@@ -56,20 +56,21 @@ QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const JsonObject &metadata)
     return out;
 }
 
-QStringList attachmentFailuresFromMetadata(const JsonObject &metadata)
+QStringList attachmentFailuresFromMetadata(const core::JsonObject &metadata)
 {
     QStringList notes;
-    const JsonValue value = metadata.value(u"attachmentProcessing"_s);
+    const core::JsonValue value = metadata.value(u"attachmentProcessing"_s);
     if (!value.isArray())
         return notes;
-    for (const JsonValue &entry : value.toArray()) {
+    for (const core::JsonValue &entry : value.toArray()) {
         if (!entry.isMap())
             continue;
-        const JsonObject item = entry.toMap();
-        if (json::textOrEmpty(item.value(u"status"_s)) != u"failed"_s)
+        const core::JsonObject item = entry.toMap();
+        if (core::json::textOrEmpty(item.value(u"status"_s)) != u"failed"_s)
             continue;
-        const QString name = json::trimmedText(item.value(u"fileName"_s)).value_or(u"Attachment"_s);
-        const QString reason = json::trimmedText(item.value(u"reason"_s)).value_or(u"processing_failed"_s);
+        const QString name = core::json::trimmedText(item.value(u"fileName"_s)).value_or(u"Attachment"_s);
+        const QString reason =
+            core::json::trimmedText(item.value(u"reason"_s)).value_or(u"processing_failed"_s);
         notes.append(name + u" could not be processed ("_s + reason + u")."_s);
     }
     return notes;

@@ -2,7 +2,7 @@
 // The user bubble's rules: when a text folds, whether it is Markdown, the agents a message names
 // in its metadata, the notes of attachments the backend could not process, and the mentions that
 // become chips.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 #include "feature/chat/model/selected_mini_app.h"
 
 #include <QList>
@@ -19,10 +19,10 @@ bool containsMarkdown(const QString &text);
 QString normalizeMentionAlias(const QString &alias);
 // "selectedMiniapps", else (absent or null) "selectedMiniApps": the maps of a list, in order;
 // entries whose pack id and name are both empty are dropped; any other shape gives none.
-QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const JsonObject &metadata);
+QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const core::JsonObject &metadata);
 // "attachmentProcessing": one note per map whose "status" is "failed", e.g.
 // "report.pdf could not be processed (virus_scan_failed)."; any other shape gives none.
-QStringList attachmentFailuresFromMetadata(const JsonObject &metadata);
+QStringList attachmentFailuresFromMetadata(const core::JsonObject &metadata);
 
 // One piece of a text with mentions: plain text, or "@alias" that names a selected agent.
 struct MentionSpan {

@@ -1,6 +1,6 @@
 #include "feature/chat/controller/timeline/work_summary_text.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -20,7 +20,7 @@ QString wordsOf(const ChatMessage &row)
     QStringList parts;
     if (row.toolName)
         parts.append(row.toolName->toLower());
-    if (const std::optional<QString> name = json::textForm(row.content.metadata.value(u"toolName"_s)))
+    if (const std::optional<QString> name = core::json::textForm(row.content.metadata.value(u"toolName"_s)))
         parts.append(name->toLower());
     parts.append(row.content.text.toLower());
     return parts.join(u' ');
@@ -83,11 +83,11 @@ QString formatToolDuration(qint64 milliseconds)
 
 std::optional<qint64> parseDurationMs(const ChatMessage &row)
 {
-    const JsonValue value = row.content.metadata.value(u"durationMs"_s);
+    const core::JsonValue value = row.content.metadata.value(u"durationMs"_s);
     if (value.isInteger())
         return value.toInteger();
-    const std::optional<QString> text = json::textForm(value);
-    return text ? json::parseIntegerText(*text) : std::nullopt;
+    const std::optional<QString> text = core::json::textForm(value);
+    return text ? core::json::parseIntegerText(*text) : std::nullopt;
 }
 
 QString stripTrailingDuration(const QString &text)
@@ -213,7 +213,7 @@ ActivityIcon activityIconOf(const ChatMessage &row)
         {u"folder"_s, ActivityIcon::folder},        {u"document"_s, ActivityIcon::document},
         {u"publish"_s, ActivityIcon::uploadCircle}, {u"send"_s, ActivityIcon::paperPlane},
         {u"command"_s, ActivityIcon::command}};
-    const QString value = json::textOrEmpty(row.content.metadata.value(u"activityIcon"_s)).trimmed();
+    const QString value = core::json::textOrEmpty(row.content.metadata.value(u"activityIcon"_s)).trimmed();
     if (const auto it = named.constFind(value); it != named.cend())
         return *it;
     const QString words = wordsOf(row);

@@ -1,8 +1,8 @@
 #pragma once
 // The texts and icons of the work summary: header clocks and durations, tool duration labels,
 // the one-line texts of tool steps and the titles and icons of finished tool sections.
-#include "feature/chat/runtime/activity_icon.h"
 #include "feature/chat/model/chat_message.h"
+#include "feature/chat/runtime/activity_icon.h"
 
 #include <QList>
 #include <QString>

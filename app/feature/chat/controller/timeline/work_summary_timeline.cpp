@@ -1,8 +1,8 @@
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
 
-#include "feature/chat/runtime/timeline_row_rules.h"
+#include "core/json/json_read.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
-#include "feature/chat/model/json_read.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
 #include <QSet>
@@ -42,7 +42,7 @@ QString toolIdentity(const ChatMessage &row)
     const QString call = row.toolCallId ? row.toolCallId->trimmed() : QString();
     if (call.isEmpty())
         return messageRenderKey(row);
-    const QString phase = json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
+    const QString phase = core::json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
     if (phase.isEmpty())
         return u"call:"_s % call;
     return u"call:"_s % call % u':' % phase;
@@ -50,12 +50,12 @@ QString toolIdentity(const ChatMessage &row)
 
 qint64 activitySequence(const ChatMessage &row)
 {
-    const JsonValue value = row.content.metadata.value(u"activitySequence"_s);
+    const core::JsonValue value = row.content.metadata.value(u"activitySequence"_s);
     std::optional<qint64> sequence;
     if (value.isInteger())
         sequence = value.toInteger();
-    else if (const std::optional<QString> text = json::textForm(value))
-        sequence = json::parseIntegerText(text->trimmed());
+    else if (const std::optional<QString> text = core::json::textForm(value))
+        sequence = core::json::parseIntegerText(text->trimmed());
     return sequence && *sequence >= 0 ? *sequence : 0;
 }
 

@@ -2,9 +2,9 @@
 // The inside of a work group: the events of one tool call merged into their latest state, runs
 // of consecutive tool steps gathered into sections with one header each, every other row on its
 // own.
+#include "feature/chat/model/chat_message.h"
 #include "feature/chat/runtime/activity_icon.h"
 #include "feature/chat/runtime/shared_rows.h"
-#include "feature/chat/model/chat_message.h"
 
 #include <QList>
 #include <QString>

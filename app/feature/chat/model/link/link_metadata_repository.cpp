@@ -13,9 +13,9 @@ LinkMetadataRepository::LinkMetadataRepository(std::shared_ptr<HttpClient> clien
     : _client(std::move(client))
 {}
 
-Future<RestOutcome<QList<LinkMetadata>>> LinkMetadataRepository::resolve(const QStringList &links)
+Future<core::RestOutcome<QList<LinkMetadata>>> LinkMetadataRepository::resolve(const QStringList &links)
 {
-    using R = RestOutcome<QList<LinkMetadata>>;
+    using R = core::RestOutcome<QList<LinkMetadata>>;
     if (links.isEmpty())
         return Future<R>::ready(QList<LinkMetadata>());
     QJsonArray urls;
@@ -25,7 +25,7 @@ Future<RestOutcome<QList<LinkMetadata>>> LinkMetadataRepository::resolve(const Q
     return _client->post(netkeys::linksMetadata, QJsonObject{{u"urls"_s, urls}})
         .then(nullptr, [base](const HttpResult &result) -> R {
             if (!result)
-                return unexpected(RestFailure::http(result.error()));
+                return unexpected(core::RestFailure::http(result.error()));
             QList<LinkMetadata> out;
             if (!result->data.isObject())
                 return out;

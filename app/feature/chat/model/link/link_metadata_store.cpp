@@ -97,7 +97,7 @@ void LinkMetadataStore::flush()
         _flushTimer.start();
     QPointer<LinkMetadataStore> self(this);
     _repository->resolve(batch).onFinished(
-        nullptr, [self, batch](const RestOutcome<QList<LinkMetadata>> &answer) {
+        nullptr, [self, batch](const core::RestOutcome<QList<LinkMetadata>> &answer) {
             if (!self)
                 return;
             if (answer) {

@@ -1,7 +1,7 @@
 #include "feature/chat/model/network/message_network_repository.h"
 
+#include "core/json/json_text.h"
 #include "core/network/path_segment.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/network/chat_network_keys.h"
 
 #include <QFile>
@@ -19,18 +19,18 @@ bool blank(const std::optional<QString> &text)
     return !text || text->trimmed().isEmpty();
 }
 
-RestFailure refusedPath(const QString &endpoint)
+core::RestFailure refusedPath(const QString &endpoint)
 {
-    RestFailure f;
+    core::RestFailure f;
     f.other.message = u"This item is not available."_s;
-    f.other.category = rest::invalidRequestCategory;
+    f.other.category = core::rest::invalidRequestCategory;
     f.other.endpoint = endpoint;
     return f;
 }
 
-template <typename T> Future<RestOutcome<T>> refused(const QString &endpoint)
+template <typename T> Future<core::RestOutcome<T>> refused(const QString &endpoint)
 {
-    return Future<RestOutcome<T>>::ready(unexpected(refusedPath(endpoint)));
+    return Future<core::RestOutcome<T>>::ready(unexpected(refusedPath(endpoint)));
 }
 
 HttpRequest jsonRequest(QByteArray verb, const QString &path, std::optional<QJsonValue> body = std::nullopt)
@@ -42,32 +42,32 @@ HttpRequest jsonRequest(QByteArray verb, const QString &path, std::optional<QJso
     return r;
 }
 
-Future<EnvelopeOutcome> asEnvelope(Future<HttpResult> sent)
+Future<core::EnvelopeOutcome> asEnvelope(Future<HttpResult> sent)
 {
-    return sent.then(nullptr, [](const HttpResult &result) { return rest::envelope(result); });
+    return sent.then(nullptr, [](const HttpResult &result) { return core::rest::envelope(result); });
 }
 
-Future<EnvelopeOutcome> asList(Future<HttpResult> sent, const QString &listKey, const QStringList &lift)
+Future<core::EnvelopeOutcome> asList(Future<HttpResult> sent, const QString &listKey, const QStringList &lift)
 {
     return sent.then(nullptr, [listKey, lift](const HttpResult &result) {
-        return rest::flattenedEnvelope(result, listKey, lift);
+        return core::rest::flattenedEnvelope(result, listKey, lift);
     });
 }
 
 // A JSON body whose keys go out in the order they were inserted.
-HttpRequest orderedRequest(QByteArray verb, const QString &path, const JsonObject &body)
+HttpRequest orderedRequest(QByteArray verb, const QString &path, const core::JsonObject &body)
 {
     HttpRequest r;
     r.method = std::move(verb);
     r.path = path;
-    r.rawBody = JsonText::serialize(body);
+    r.rawBody = core::JsonText::serialize(body);
     r.setHeader(u"content-type"_s, u"application/json"_s);
     return r;
 }
 
-Future<RestOutcome<JsonObject>> asReplyData(Future<HttpResult> sent)
+Future<core::RestOutcome<core::JsonObject>> asReplyData(Future<HttpResult> sent)
 {
-    return sent.then(nullptr, [](const HttpResult &result) { return rest::replyData(result); });
+    return sent.then(nullptr, [](const HttpResult &result) { return core::rest::replyData(result); });
 }
 
 } // namespace
@@ -104,27 +104,27 @@ Future<HttpResult> MessageNetworkRepository::send(HttpRequest request)
     return _client->fetch(std::move(request));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getConversations(const std::optional<QString> &cursor)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getConversations(const std::optional<QString> &cursor)
 {
     HttpRequest r = jsonRequest("GET", netkeys::conversations);
     r.query.addQueryItem(netkeys::limit, QString::number(netkeys::conversationPageSize));
-    rest::applyCursor(r.query, cursor);
+    core::rest::applyCursor(r.query, cursor);
     return asList(send(std::move(r)), u"conversations"_s, {netkeys::nextCursor});
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getConversationFolders()
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getConversationFolders()
 {
     return asList(send(jsonRequest("GET", netkeys::conversationFolders)), u"folders"_s, {});
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::createConversationFolder(const QString &name)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::createConversationFolder(const QString &name)
 {
     return asEnvelope(
         send(jsonRequest("POST", netkeys::conversationFolders, QJsonObject{{u"name"_s, name}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const QString &folderId,
-                                                                           const QString &name)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const QString &folderId,
+                                                                                 const QString &name)
 {
     const auto path = joinPath(netkeys::conversationFolders, {folderId, u"rename"_s});
     if (!path)
@@ -132,7 +132,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::renameConversationFolder(const
     return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"name"_s, name}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversationFolder(const QString &folderId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteConversationFolder(const QString &folderId)
 {
     const auto path = joinPath(netkeys::conversationFolders, {folderId});
     if (!path)
@@ -140,7 +140,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversationFolder(const
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<EnvelopeOutcome>
+Future<core::EnvelopeOutcome>
 MessageNetworkRepository::moveConversationToFolder(const QString &conversationId,
                                                    const std::optional<QString> &folderId)
 {
@@ -152,8 +152,8 @@ MessageNetworkRepository::moveConversationToFolder(const QString &conversationId
     return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"folderId"_s, folder}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QString &conversationId,
-                                                                     const QString &title)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QString &conversationId,
+                                                                           const QString &title)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"rename"_s});
     if (!path)
@@ -161,7 +161,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::renameConversation(const QStri
     return asEnvelope(send(jsonRequest("POST", *path, QJsonObject{{u"title"_s, title}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversation(const QString &conversationId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteConversation(const QString &conversationId)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId});
     if (!path)
@@ -169,7 +169,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteConversation(const QStri
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::stopConversation(const QString &conversationId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::stopConversation(const QString &conversationId)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"stop"_s});
     if (!path)
@@ -177,21 +177,23 @@ Future<EnvelopeOutcome> MessageNetworkRepository::stopConversation(const QString
     return asEnvelope(send(jsonRequest("POST", *path, QJsonObject())));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getMessages(const QString &conversationId,
-                                                              const std::optional<QString> &cursor, int limit)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getMessages(const QString &conversationId,
+                                                                    const std::optional<QString> &cursor,
+                                                                    int limit)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"history"_s});
     if (!path)
         return refused<std::optional<ServerResponse>>(netkeys::conversations);
     HttpRequest r = jsonRequest("GET", *path);
     r.query.addQueryItem(netkeys::limit, QString::number(limit));
-    rest::applyCursor(r.query, cursor);
+    core::rest::applyCursor(r.query, cursor);
     return send(std::move(r)).then(nullptr, [](const HttpResult &result) {
-        return rest::historyEnvelope(result);
+        return core::rest::historyEnvelope(result);
     });
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getConversationApprovals(const QString &conversationId)
+Future<core::EnvelopeOutcome>
+MessageNetworkRepository::getConversationApprovals(const QString &conversationId)
 {
     const auto path = joinPath(netkeys::conversations, {conversationId, u"approvals"_s});
     if (!path)
@@ -199,7 +201,7 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getConversationApprovals(const
     return asEnvelope(send(jsonRequest("GET", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::resolveApproval(
+Future<core::EnvelopeOutcome> MessageNetworkRepository::resolveApproval(
     const QString &approvalId, const std::optional<QString> &conversationId, const QString &decision)
 {
     const auto path = joinPath(netkeys::approvals, {approvalId, u"resolve"_s});
@@ -211,12 +213,12 @@ Future<EnvelopeOutcome> MessageNetworkRepository::resolveApproval(
     return asEnvelope(send(jsonRequest("POST", *path, body)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::sendMessageBody(const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::sendMessageBody(const QJsonObject &body)
 {
     return asEnvelope(send(jsonRequest("POST", netkeys::messages, body)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &messageId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &messageId)
 {
     const auto path = joinPath(netkeys::messages, {messageId});
     if (!path)
@@ -224,53 +226,54 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &m
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::getUploadConstraints()
+Future<core::RestOutcome<core::JsonObject>> MessageNetworkRepository::getUploadConstraints()
 {
     return asReplyData(send(jsonRequest("GET", netkeys::uploadConstraints)));
 }
 
-Future<RestOutcome<std::optional<JsonObject>>>
-MessageNetworkRepository::presignUploads(const JsonArray &files)
+Future<core::RestOutcome<std::optional<core::JsonObject>>>
+MessageNetworkRepository::presignUploads(const core::JsonArray &files)
 {
-    JsonObject body;
+    core::JsonObject body;
     body.insert(u"files"_s, files);
     return send(orderedRequest("POST", netkeys::uploadPresign, body))
-        .then(nullptr, [](const HttpResult &result) { return rest::bodyRecord(result); });
+        .then(nullptr, [](const HttpResult &result) { return core::rest::bodyRecord(result); });
 }
 
-Future<RestOutcome<JsonObject>>
-MessageNetworkRepository::initiateMultipartUpload(const JsonObject &fileWithKind)
+Future<core::RestOutcome<core::JsonObject>>
+MessageNetworkRepository::initiateMultipartUpload(const core::JsonObject &fileWithKind)
 {
-    JsonObject body;
+    core::JsonObject body;
     body.insert(u"file"_s, fileWithKind);
     return asReplyData(send(orderedRequest("POST", netkeys::uploadMultipart, body)));
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::inspectMultipartUpload(const QString &uploadId)
+Future<core::RestOutcome<core::JsonObject>>
+MessageNetworkRepository::inspectMultipartUpload(const QString &uploadId)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId});
     if (!path)
-        return refused<JsonObject>(netkeys::uploadMultipart);
+        return refused<core::JsonObject>(netkeys::uploadMultipart);
     return asReplyData(send(jsonRequest("GET", *path)));
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::signMultipartPart(const QString &uploadId,
-                                                                            qint64 partNumber)
+Future<core::RestOutcome<core::JsonObject>>
+MessageNetworkRepository::signMultipartPart(const QString &uploadId, qint64 partNumber)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"parts"_s, QString::number(partNumber)});
     if (!path)
-        return refused<JsonObject>(netkeys::uploadMultipart);
+        return refused<core::JsonObject>(netkeys::uploadMultipart);
     return asReplyData(send(jsonRequest("POST", *path)));
 }
 
-Future<RestOutcome<JsonObject>> MessageNetworkRepository::completeMultipartUpload(const QString &uploadId,
-                                                                                  const QString &sha256,
-                                                                                  const JsonArray &parts)
+Future<core::RestOutcome<core::JsonObject>>
+MessageNetworkRepository::completeMultipartUpload(const QString &uploadId, const QString &sha256,
+                                                  const core::JsonArray &parts)
 {
     const auto path = joinPath(netkeys::uploadMultipart, {uploadId, u"complete"_s});
     if (!path)
-        return refused<JsonObject>(netkeys::uploadMultipart);
-    JsonObject body;
+        return refused<core::JsonObject>(netkeys::uploadMultipart);
+    core::JsonObject body;
     body.insert(u"sha256"_s, sha256);
     body.insert(u"parts"_s, parts);
     HttpRequest r = orderedRequest("POST", *path, body);
@@ -305,17 +308,17 @@ std::shared_ptr<QHttpMultiPart> dictationForm(const QString &clientRequestId, co
 
 } // namespace
 
-Future<EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString &clientRequestId,
-                                                                  const QString &filePath)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString &clientRequestId,
+                                                                        const QString &filePath)
 {
     // The form is built once the file's length is known; a missing file sends nothing.
     const QFileInfo info(filePath);
     if (!info.isFile() || !info.isReadable()) {
-        RestFailure f;
+        core::RestFailure f;
         f.other.message = u"The recording could not be read."_s;
         f.other.category = u"file"_s;
         f.other.endpoint = netkeys::transcriptions;
-        return Future<EnvelopeOutcome>::ready(unexpected(f));
+        return Future<core::EnvelopeOutcome>::ready(unexpected(f));
     }
     HttpRequest r;
     r.method = "POST";
@@ -327,35 +330,36 @@ Future<EnvelopeOutcome> MessageNetworkRepository::transcribeAudio(const QString 
     return asEnvelope(send(std::move(r)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getProfile()
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getProfile()
 {
     return asEnvelope(send(jsonRequest("GET", netkeys::usersMe)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getCreditBalance()
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getCreditBalance()
 {
     return asEnvelope(send(jsonRequest("GET", netkeys::creditBalance)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getModelStrengthOptions()
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getModelStrengthOptions()
 {
     return asEnvelope(send(jsonRequest("GET", netkeys::modelStrengthOptions)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::updateModelStrength(const QString &strength)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::updateModelStrength(const QString &strength)
 {
     return asEnvelope(
         send(jsonRequest("PATCH", netkeys::modelStrength, QJsonObject{{u"modelStrength"_s, strength}})));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTasks(const std::optional<QString> &cursor)
+Future<core::EnvelopeOutcome>
+MessageNetworkRepository::getScheduledTasks(const std::optional<QString> &cursor)
 {
     HttpRequest r = jsonRequest("GET", netkeys::tasks);
-    rest::applyCursor(r.query, cursor);
+    core::rest::applyCursor(r.query, cursor);
     return asList(send(std::move(r)), u"tasks"_s, {netkeys::nextCursor});
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTask(const QString &taskId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getScheduledTask(const QString &taskId)
 {
     const auto path = joinPath(netkeys::tasks, {taskId});
     if (!path)
@@ -363,9 +367,9 @@ Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTask(const QString
     return asEnvelope(send(jsonRequest("GET", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &verb,
-                                                              const QStringList &subPath,
-                                                              const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &verb,
+                                                                    const QStringList &subPath,
+                                                                    const QJsonObject &body)
 {
     const auto path = joinPath(netkeys::tasks, subPath);
     if (!path)
@@ -373,18 +377,18 @@ Future<EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteArray &
     return asEnvelope(send(jsonRequest(verb, *path, body)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const QJsonObject &body)
 {
     return taskRequest("POST", {}, body);
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId,
-                                                                      const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId,
+                                                                            const QJsonObject &body)
 {
     return taskRequest("PATCH", {taskId}, body);
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QString &taskId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QString &taskId)
 {
     const auto path = joinPath(netkeys::tasks, {taskId});
     if (!path)
@@ -392,48 +396,48 @@ Future<EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QStr
     return asEnvelope(send(jsonRequest("DELETE", *path)));
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::scheduledTaskAction(const QString &taskId,
-                                                                      const QString &action)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::scheduledTaskAction(const QString &taskId,
+                                                                            const QString &action)
 {
     return taskRequest("POST", {taskId, action}, QJsonObject());
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::ensureScheduledTaskConversation(const QString &taskId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::ensureScheduledTaskConversation(const QString &taskId)
 {
     return taskRequest("POST", {taskId, u"conversation"_s}, QJsonObject());
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getScheduledTaskRuns(const QString &taskId,
-                                                                       const std::optional<QString> &cursor)
+Future<core::EnvelopeOutcome>
+MessageNetworkRepository::getScheduledTaskRuns(const QString &taskId, const std::optional<QString> &cursor)
 {
     const auto path = joinPath(netkeys::tasks, {taskId, u"runs"_s});
     if (!path)
         return refused<std::optional<ServerResponse>>(netkeys::tasks);
     HttpRequest r = jsonRequest("GET", *path);
-    rest::applyCursor(r.query, cursor);
+    core::rest::applyCursor(r.query, cursor);
     return asList(send(std::move(r)), u"runs"_s, {netkeys::nextCursor});
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::approveScheduledTaskCheckpoint(const QString &taskId,
-                                                                                 const QString &runId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                                       const QString &runId)
 {
     return taskRequest("POST", {taskId, u"runs"_s, runId, u"approve"_s}, QJsonObject());
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::cancelScheduledTaskRun(const QString &taskId,
-                                                                         const QString &runId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::cancelScheduledTaskRun(const QString &taskId,
+                                                                               const QString &runId)
 {
     return taskRequest("POST", {taskId, u"runs"_s, runId, u"cancel"_s}, QJsonObject());
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::getTaskRunFeed(const std::optional<QString> &cursor)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::getTaskRunFeed(const std::optional<QString> &cursor)
 {
     HttpRequest r = jsonRequest("GET", netkeys::taskRuns);
-    rest::applyCursor(r.query, cursor);
+    core::rest::applyCursor(r.query, cursor);
     return asList(send(std::move(r)), u"runs"_s, {netkeys::nextCursor, netkeys::unreadCount});
 }
 
-Future<EnvelopeOutcome> MessageNetworkRepository::markTaskRunViewed(const QString &runId)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::markTaskRunViewed(const QString &runId)
 {
     const auto path = joinPath(netkeys::taskRuns, {runId, u"viewed"_s});
     if (!path)

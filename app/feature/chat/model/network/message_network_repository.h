@@ -4,7 +4,7 @@
 // it keeps no state, writes no log lines and catches nothing.
 #include "core/async/future.h"
 #include "core/http/http_client.h"
-#include "feature/chat/model/network/rest_reply.h"
+#include "core/network/rest_reply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,64 +27,71 @@ public:
     core::HttpClient &client() const { return *_client; }
 
     // Conversations, folders, history, approvals, messages.
-    core::Future<EnvelopeOutcome> getConversations(const std::optional<QString> &cursor);
-    core::Future<EnvelopeOutcome> getConversationFolders();
-    core::Future<EnvelopeOutcome> createConversationFolder(const QString &name);
-    core::Future<EnvelopeOutcome> renameConversationFolder(const QString &folderId, const QString &name);
-    core::Future<EnvelopeOutcome> deleteConversationFolder(const QString &folderId);
-    core::Future<EnvelopeOutcome> moveConversationToFolder(const QString &conversationId,
-                                                           const std::optional<QString> &folderId);
-    core::Future<EnvelopeOutcome> renameConversation(const QString &conversationId, const QString &title);
-    core::Future<EnvelopeOutcome> deleteConversation(const QString &conversationId);
-    core::Future<EnvelopeOutcome> stopConversation(const QString &conversationId);
-    core::Future<EnvelopeOutcome> getMessages(const QString &conversationId,
-                                              const std::optional<QString> &cursor, int limit);
-    core::Future<EnvelopeOutcome> getConversationApprovals(const QString &conversationId);
-    core::Future<EnvelopeOutcome> resolveApproval(const QString &approvalId,
-                                                  const std::optional<QString> &conversationId,
-                                                  const QString &decision);
-    core::Future<EnvelopeOutcome> sendMessageBody(const QJsonObject &body);
-    core::Future<EnvelopeOutcome> deleteMessage(const QString &messageId);
+    core::Future<core::EnvelopeOutcome> getConversations(const std::optional<QString> &cursor);
+    core::Future<core::EnvelopeOutcome> getConversationFolders();
+    core::Future<core::EnvelopeOutcome> createConversationFolder(const QString &name);
+    core::Future<core::EnvelopeOutcome> renameConversationFolder(const QString &folderId,
+                                                                 const QString &name);
+    core::Future<core::EnvelopeOutcome> deleteConversationFolder(const QString &folderId);
+    core::Future<core::EnvelopeOutcome> moveConversationToFolder(const QString &conversationId,
+                                                                 const std::optional<QString> &folderId);
+    core::Future<core::EnvelopeOutcome> renameConversation(const QString &conversationId,
+                                                           const QString &title);
+    core::Future<core::EnvelopeOutcome> deleteConversation(const QString &conversationId);
+    core::Future<core::EnvelopeOutcome> stopConversation(const QString &conversationId);
+    core::Future<core::EnvelopeOutcome> getMessages(const QString &conversationId,
+                                                    const std::optional<QString> &cursor, int limit);
+    core::Future<core::EnvelopeOutcome> getConversationApprovals(const QString &conversationId);
+    core::Future<core::EnvelopeOutcome> resolveApproval(const QString &approvalId,
+                                                        const std::optional<QString> &conversationId,
+                                                        const QString &decision);
+    core::Future<core::EnvelopeOutcome> sendMessageBody(const QJsonObject &body);
+    core::Future<core::EnvelopeOutcome> deleteMessage(const QString &messageId);
 
     // Uploads: bodies keep their key order; replies are the reply data ("data" when it is an
     // object, else the body) for the records to read.
-    core::Future<RestOutcome<JsonObject>> getUploadConstraints();
+    core::Future<core::RestOutcome<core::JsonObject>> getUploadConstraints();
     // The decoded presign reply (none without a body).
-    core::Future<RestOutcome<std::optional<JsonObject>>> presignUploads(const JsonArray &files);
-    core::Future<RestOutcome<JsonObject>> initiateMultipartUpload(const JsonObject &fileWithKind);
-    core::Future<RestOutcome<JsonObject>> inspectMultipartUpload(const QString &uploadId);
-    core::Future<RestOutcome<JsonObject>> signMultipartPart(const QString &uploadId, qint64 partNumber);
-    core::Future<RestOutcome<JsonObject>>
-    completeMultipartUpload(const QString &uploadId, const QString &sha256, const JsonArray &parts);
+    core::Future<core::RestOutcome<std::optional<core::JsonObject>>>
+    presignUploads(const core::JsonArray &files);
+    core::Future<core::RestOutcome<core::JsonObject>>
+    initiateMultipartUpload(const core::JsonObject &fileWithKind);
+    core::Future<core::RestOutcome<core::JsonObject>> inspectMultipartUpload(const QString &uploadId);
+    core::Future<core::RestOutcome<core::JsonObject>> signMultipartPart(const QString &uploadId,
+                                                                        qint64 partNumber);
+    core::Future<core::RestOutcome<core::JsonObject>>
+    completeMultipartUpload(const QString &uploadId, const QString &sha256, const core::JsonArray &parts);
 
     // Dictation: a multipart form with "clientRequestId" and the file streamed as "audio".
-    core::Future<EnvelopeOutcome> transcribeAudio(const QString &clientRequestId, const QString &filePath);
+    core::Future<core::EnvelopeOutcome> transcribeAudio(const QString &clientRequestId,
+                                                        const QString &filePath);
 
     // Account and model strength.
-    core::Future<EnvelopeOutcome> getProfile();
-    core::Future<EnvelopeOutcome> getCreditBalance();
-    core::Future<EnvelopeOutcome> getModelStrengthOptions();
-    core::Future<EnvelopeOutcome> updateModelStrength(const QString &strength);
+    core::Future<core::EnvelopeOutcome> getProfile();
+    core::Future<core::EnvelopeOutcome> getCreditBalance();
+    core::Future<core::EnvelopeOutcome> getModelStrengthOptions();
+    core::Future<core::EnvelopeOutcome> updateModelStrength(const QString &strength);
 
     // Scheduled tasks; bodies are the task feature's and go out unchanged.
-    core::Future<EnvelopeOutcome> getScheduledTasks(const std::optional<QString> &cursor);
-    core::Future<EnvelopeOutcome> getScheduledTask(const QString &taskId);
-    core::Future<EnvelopeOutcome> createScheduledTask(const QJsonObject &body);
-    core::Future<EnvelopeOutcome> updateScheduledTask(const QString &taskId, const QJsonObject &body);
-    core::Future<EnvelopeOutcome> deleteScheduledTask(const QString &taskId);
-    core::Future<EnvelopeOutcome> scheduledTaskAction(const QString &taskId, const QString &action);
-    core::Future<EnvelopeOutcome> ensureScheduledTaskConversation(const QString &taskId);
-    core::Future<EnvelopeOutcome> getScheduledTaskRuns(const QString &taskId,
-                                                       const std::optional<QString> &cursor);
-    core::Future<EnvelopeOutcome> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId);
-    core::Future<EnvelopeOutcome> cancelScheduledTaskRun(const QString &taskId, const QString &runId);
-    core::Future<EnvelopeOutcome> getTaskRunFeed(const std::optional<QString> &cursor);
-    core::Future<EnvelopeOutcome> markTaskRunViewed(const QString &runId);
+    core::Future<core::EnvelopeOutcome> getScheduledTasks(const std::optional<QString> &cursor);
+    core::Future<core::EnvelopeOutcome> getScheduledTask(const QString &taskId);
+    core::Future<core::EnvelopeOutcome> createScheduledTask(const QJsonObject &body);
+    core::Future<core::EnvelopeOutcome> updateScheduledTask(const QString &taskId, const QJsonObject &body);
+    core::Future<core::EnvelopeOutcome> deleteScheduledTask(const QString &taskId);
+    core::Future<core::EnvelopeOutcome> scheduledTaskAction(const QString &taskId, const QString &action);
+    core::Future<core::EnvelopeOutcome> ensureScheduledTaskConversation(const QString &taskId);
+    core::Future<core::EnvelopeOutcome> getScheduledTaskRuns(const QString &taskId,
+                                                             const std::optional<QString> &cursor);
+    core::Future<core::EnvelopeOutcome> approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                       const QString &runId);
+    core::Future<core::EnvelopeOutcome> cancelScheduledTaskRun(const QString &taskId, const QString &runId);
+    core::Future<core::EnvelopeOutcome> getTaskRunFeed(const std::optional<QString> &cursor);
+    core::Future<core::EnvelopeOutcome> markTaskRunViewed(const QString &runId);
 
 private:
     core::Future<core::HttpResult> send(core::HttpRequest request);
-    core::Future<EnvelopeOutcome> taskRequest(const QByteArray &verb, const QStringList &subPath,
-                                              const QJsonObject &body);
+    core::Future<core::EnvelopeOutcome> taskRequest(const QByteArray &verb, const QStringList &subPath,
+                                                    const QJsonObject &body);
 
     std::shared_ptr<core::HttpClient> _client;
 };

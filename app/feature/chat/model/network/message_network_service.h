@@ -5,6 +5,7 @@
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
 #include "core/logging/qent_logger.h"
+#include "core/network/rest_call.h"
 #include "core/network/server_response.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 #include "feature/chat/model/chat_multipart_inspection_dto.h"
@@ -54,15 +55,16 @@ public:
     // Uploads. Constraints log and hand the failure on (the pipeline then uses its defaults);
     // presign turns an HTTP failure into QentAppException (category "upload", with the server's
     // message when it sent one); the multipart calls neither log nor map.
-    core::Future<RestOutcome<ChatUploadConstraintsDto>> getUploadConstraints();
-    core::Future<RestOutcome<QList<ChatPresignedUploadDto>>>
+    core::Future<core::RestOutcome<ChatUploadConstraintsDto>> getUploadConstraints();
+    core::Future<core::RestOutcome<QList<ChatPresignedUploadDto>>>
     presignUploads(const QList<ChatUploadFileDto> &files);
-    core::Future<RestOutcome<ChatMultipartUploadDto>> initiateMultipartUpload(const ChatUploadFileDto &file,
-                                                                              const QString &kind);
-    core::Future<RestOutcome<ChatMultipartInspectionDto>> inspectMultipartUpload(const QString &uploadId);
-    core::Future<RestOutcome<ChatMultipartPartDto>> signMultipartPart(const QString &uploadId,
-                                                                      qint64 partNumber);
-    core::Future<RestOutcome<ChatAttachmentPayloadDto>>
+    core::Future<core::RestOutcome<ChatMultipartUploadDto>>
+    initiateMultipartUpload(const ChatUploadFileDto &file, const QString &kind);
+    core::Future<core::RestOutcome<ChatMultipartInspectionDto>>
+    inspectMultipartUpload(const QString &uploadId);
+    core::Future<core::RestOutcome<ChatMultipartPartDto>> signMultipartPart(const QString &uploadId,
+                                                                            qint64 partNumber);
+    core::Future<core::RestOutcome<ChatAttachmentPayloadDto>>
     completeMultipartUpload(const QString &uploadId, const QString &sha256,
                             const QList<ChatMultipartPartDto> &parts);
 
@@ -88,18 +90,9 @@ public:
     core::Future<RestResult> markTaskRunViewed(const QString &runId);
 
 private:
-    struct Guard {
-        Guard(QString prefix, QString op = {}, QString ep = {}, bool atInfo = false)
-            : errorPrefix(std::move(prefix)), operation(std::move(op)), endpoint(std::move(ep)),
-              errorAtInfo(atInfo)
-        {}
-        QString errorPrefix;
-        QString operation;
-        QString endpoint;
-        bool errorAtInfo = false;
-    };
-    core::Future<RestResult> guarded(core::Future<EnvelopeOutcome> call, Guard guard) const;
-    core::Future<RestResult> scheduledTaskRequest(core::Future<EnvelopeOutcome> call) const;
+    core::Future<RestResult> guarded(core::Future<core::EnvelopeOutcome> call,
+                                     core::rest::CallGuard guard) const;
+    core::Future<RestResult> scheduledTaskRequest(core::Future<core::EnvelopeOutcome> call) const;
 
     core::QentLogger _logger;
     std::shared_ptr<MessageNetworkRepository> _repository;

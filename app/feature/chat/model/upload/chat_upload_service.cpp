@@ -126,14 +126,14 @@ ChatUploadException ChatUploadService::uploadException(const HttpError &error,
     return {message, retryable, uploadId};
 }
 
-ChatUploadException ChatUploadService::uploadException(const RestFailure &failure,
+ChatUploadException ChatUploadService::uploadException(const core::RestFailure &failure,
                                                        const std::optional<QString> &uploadId,
                                                        const QString &kind)
 {
     if (failure.httpError)
         return uploadException(*failure.httpError, uploadId, kind);
     const QentAppException &e = failure.other;
-    if (e.category == rest::invalidResponseCategory || e.category == rest::invalidRequestCategory)
+    if (e.category == core::rest::invalidResponseCategory || e.category == core::rest::invalidRequestCategory)
         return {u"The "_s + upload::kindNoun(kind) + u" could not be uploaded."_s, true, uploadId};
     const QString trimmed = e.message.trimmed();
     const bool retryable =
@@ -150,7 +150,7 @@ Future<ChatUploadConstraintsDto> ChatUploadService::getConstraints()
         return Future<ChatUploadConstraintsDto>::ready(*_constraints);
     QPointer<ChatUploadService> self(this);
     return _service->getUploadConstraints().then(
-        nullptr, [self, now](const RestOutcome<ChatUploadConstraintsDto> &read) {
+        nullptr, [self, now](const core::RestOutcome<ChatUploadConstraintsDto> &read) {
             const bool usable = read && !read.value().allowedExtensions.isEmpty();
             const ChatUploadConstraintsDto chosen = usable ? read.value() : upload::defaultConstraints();
             if (self) {
@@ -434,7 +434,7 @@ ChatUploadService::uploadInboundAttachments(const QStringList &paths, const Canc
             return;
         }
         self->_service->presignUploads(batch).onFinished(
-            nullptr, [run, batchPaths](const RestOutcome<QList<ChatPresignedUploadDto>> &answer) {
+            nullptr, [run, batchPaths](const core::RestOutcome<QList<ChatPresignedUploadDto>> &answer) {
                 if (!answer) {
                     run->fail(UploadFailure{uploadException(answer.error(), std::nullopt, QString())});
                     return;
@@ -498,7 +498,7 @@ ChatUploadService::uploadMultipartPart(const PreparedUploadFile &file, const Cha
         .then(
             nullptr,
             [self, file, plan, partNumber, cancelToken, partProgress, uploadId,
-             kind](const RestOutcome<ChatMultipartPartDto> &signedPart) -> Future<R> {
+             kind](const core::RestOutcome<ChatMultipartPartDto> &signedPart) -> Future<R> {
                 if (!signedPart)
                     return Future<R>::ready(
                         unexpected(UploadFailure{uploadException(signedPart.error(), uploadId, kind)}));
@@ -633,7 +633,7 @@ ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_p
         }
         run->report(ChatUploadPhase::finalizing, std::nullopt, run->plan.uploadId);
         self->_service->completeMultipartUpload(run->plan.uploadId, run->file.file.sha256, sorted)
-            .onFinished(nullptr, [run, kind](const RestOutcome<ChatAttachmentPayloadDto> &attachment) {
+            .onFinished(nullptr, [run, kind](const core::RestOutcome<ChatAttachmentPayloadDto> &attachment) {
                 if (!attachment) {
                     run->fail(UploadFailure{uploadException(attachment.error(), run->plan.uploadId, kind)});
                     return;
@@ -707,7 +707,8 @@ ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_p
 
     if (!resuming) {
         _service->initiateMultipartUpload(file.file, kind)
-            .onFinished(nullptr, [run = job, self, kind](const RestOutcome<ChatMultipartUploadDto> &plan) {
+            .onFinished(nullptr, [run = job, self,
+                                  kind](const core::RestOutcome<ChatMultipartUploadDto> &plan) {
                 if (!plan) {
                     run->fail(UploadFailure{uploadException(plan.error(), run->carried, kind)});
                     return;
@@ -721,18 +722,19 @@ ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_p
                     return;
                 }
                 self->_service->inspectMultipartUpload(run->plan.uploadId)
-                    .onFinished(nullptr, [run,
-                                          kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
-                        if (!inspection) {
-                            run->fail(UploadFailure{uploadException(inspection.error(), run->carried, kind)});
-                            return;
-                        }
-                        run->proceed(inspection.value());
-                    });
+                    .onFinished(nullptr,
+                                [run, kind](const core::RestOutcome<ChatMultipartInspectionDto> &inspection) {
+                                    if (!inspection) {
+                                        run->fail(UploadFailure{
+                                            uploadException(inspection.error(), run->carried, kind)});
+                                        return;
+                                    }
+                                    run->proceed(inspection.value());
+                                });
             });
     } else {
         _service->inspectMultipartUpload(*resumeId).onFinished(
-            nullptr, [run = job, kind](const RestOutcome<ChatMultipartInspectionDto> &inspection) {
+            nullptr, [run = job, kind](const core::RestOutcome<ChatMultipartInspectionDto> &inspection) {
                 if (!inspection) {
                     run->fail(UploadFailure{uploadException(inspection.error(), run->carried, kind)});
                     return;

@@ -5,6 +5,7 @@
 // large audio and video), reporting progress as it goes. Runs on the UI thread.
 #include "core/async/future.h"
 #include "core/http/http_client.h"
+#include "core/network/rest_reply.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 #include "feature/chat/model/chat_multipart_part_dto.h"
 #include "feature/chat/model/chat_multipart_upload_dto.h"
@@ -12,7 +13,6 @@
 #include "feature/chat/model/chat_upload_constraints_dto.h"
 #include "feature/chat/model/chat_upload_file_dto.h"
 #include "feature/chat/model/chat_upload_phase.h"
-#include "feature/chat/model/network/rest_reply.h"
 #include "feature/chat/model/upload/upload_failure.h"
 
 #include <QDateTime>
@@ -75,7 +75,7 @@ public:
                         std::function<void(qint64 sent)> partProgress);
 
     // Maps a failed backend call to the user's failure; `kind` names the file in the texts.
-    static ChatUploadException uploadException(const RestFailure &failure,
+    static ChatUploadException uploadException(const core::RestFailure &failure,
                                                const std::optional<QString> &uploadId, const QString &kind);
     static ChatUploadException uploadException(const core::HttpError &error,
                                                const std::optional<QString> &uploadId, const QString &kind);

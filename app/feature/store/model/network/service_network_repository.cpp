@@ -1,6 +1,6 @@
 #include "feature/store/model/network/service_network_repository.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 #include "feature/store/model/network/store_path.h"
 #include "feature/store/model/store_keys.h"
 
@@ -10,11 +10,11 @@ using namespace osvara::core;
 namespace osvara::store {
 namespace {
 
-chat::RestFailure refusedPath()
+core::RestFailure refusedPath()
 {
-    chat::RestFailure f;
+    core::RestFailure f;
     f.other.message = u"This item is not available."_s;
-    f.other.category = chat::rest::invalidRequestCategory;
+    f.other.category = core::rest::invalidRequestCategory;
     f.other.endpoint = keys::saasStore;
     return f;
 }
@@ -32,14 +32,14 @@ ServiceNetworkRepository::ServiceNetworkRepository(std::shared_ptr<HttpClient> c
 
 StoreOutcome ServiceNetworkRepository::read(const HttpResult &result)
 {
-    auto body = chat::rest::bodyRecord(result);
+    auto body = core::rest::bodyRecord(result);
     if (!body)
         return unexpected(body.error());
     if (!body.value())
         return std::optional<StoreResponse>();
     auto response = StoreResponse::fromBody(*body.value());
     if (!response)
-        return unexpected(chat::RestFailure::invalid(response.error(), result->request.path));
+        return unexpected(core::RestFailure::invalid(response.error(), result->request.path));
     return std::optional<StoreResponse>(response.value());
 }
 
@@ -56,7 +56,7 @@ Future<StoreOutcome> ServiceNetworkRepository::send(const QByteArray &verb, cons
     request.query = query;
     if (body) {
         // Keys go out in the order they were inserted.
-        request.rawBody = chat::JsonText::serialize(*body);
+        request.rawBody = core::JsonText::serialize(*body);
         request.setHeader(u"content-type"_s, u"application/json"_s);
     }
     return _client->fetch(std::move(request)).then(nullptr, [](const HttpResult &result) {
@@ -82,7 +82,7 @@ Future<StoreOutcome> ServiceNetworkRepository::getAgentReviews(const QString &pa
 {
     QUrlQuery query;
     query.addQueryItem(u"limit"_s, QString::number(reviewPageSize));
-    chat::rest::applyCursor(query, cursor);
+    core::rest::applyCursor(query, cursor);
     return send("GET", {keys::packs, packId, u"reviews"_s}, std::nullopt, query);
 }
 

@@ -5,7 +5,7 @@
 // (not an empty object).
 #include "core/async/future.h"
 #include "core/http/http_client.h"
-#include "feature/chat/model/network/rest_reply.h"
+#include "core/network/rest_reply.h"
 #include "feature/store/model/network/store_response.h"
 
 #include <memory>
@@ -14,7 +14,7 @@
 namespace osvara::store {
 
 // A reply (none without a body), or the transport failure (or a refused path) as it happened.
-using StoreOutcome = chat::RestOutcome<std::optional<StoreResponse>>;
+using StoreOutcome = core::RestOutcome<std::optional<StoreResponse>>;
 
 // The arguments of finalizeGoogleWorkspace.
 struct GoogleWorkspaceFinalize {

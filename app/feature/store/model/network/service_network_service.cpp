@@ -1,7 +1,7 @@
 #include "feature/store/model/network/service_network_service.h"
 
-#include "core/network/handle_error.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
+#include "core/network/rest_call.h"
 
 #include <QElapsedTimer>
 
@@ -11,39 +11,22 @@ using namespace osvara::core;
 namespace osvara::store {
 namespace {
 
-const QString arrow = u" ::::====> "_s;
-
-QString errorLine(const QString &what)
+// The failure as the operation's result: the error reply's envelope with its body, or the exception.
+StoreResult resultOf(const StoreOutcome &outcome, const QentLogger &logger, const rest::CallGuard &guard)
 {
-    return u" Error "_s + what + u" ::::=====> "_s;
-}
-
-// The transport failure as the operation's result: the error reply's envelope, or the exception.
-StoreResult mapFailure(const HttpError &error)
-{
-    auto mapped = QentAppException::handleError(error);
+    if (outcome)
+        return outcome.value();
+    const RestFailure &failure = outcome.error();
+    auto mapped = rest::mapFailure(failure, logger, guard);
     if (!mapped)
         return unexpected(mapped.error());
     JsonObject body;
-    if (error.response) {
-        auto parsed = chat::JsonText::parse(error.response->body);
+    if (failure.httpError && failure.httpError->response) {
+        auto parsed = JsonText::parse(failure.httpError->response->body);
         if (parsed && parsed.value().isMap())
             body = parsed.value().toMap();
     }
     return std::optional<StoreResponse>(StoreResponse(mapped.value(), body));
-}
-
-// Maps the outcome; line receives the transport failure's message when there is one.
-StoreResult resultOf(const StoreOutcome &outcome, const std::function<void(const QString &)> &line)
-{
-    if (outcome)
-        return outcome.value();
-    const chat::RestFailure &failure = outcome.error();
-    if (!failure.httpError)
-        return unexpected(failure.other);
-    if (line)
-        line(failure.httpError->message);
-    return mapFailure(*failure.httpError);
 }
 
 } // namespace
@@ -54,19 +37,14 @@ ServiceNetworkService::ServiceNetworkService(std::shared_ptr<ServiceNetworkRepos
 
 Future<StoreResult> ServiceNetworkService::guarded(Future<StoreOutcome> call, QString errorPrefix) const
 {
-    const QentLogger logger = _logger;
-    return call.then(nullptr, [logger, errorPrefix](const StoreOutcome &outcome) {
-        std::function<void(const QString &)> line;
-        if (!errorPrefix.isEmpty())
-            line = [&](const QString &message) { logger.error(errorPrefix + message); };
-        return resultOf(outcome, line);
-    });
+    return call.then(nullptr, [logger = _logger, guard = rest::CallGuard{std::move(errorPrefix)}](
+                                  const StoreOutcome &outcome) { return resultOf(outcome, logger, guard); });
 }
 
 Future<StoreResult> ServiceNetworkService::getCatalog()
 {
-    _logger.info(arrow + u"fetching service catalog (category="_s + u"all"_s + u")"_s);
-    return guarded(_repository->getCatalog(), errorLine(u"fetching service catalog"_s));
+    _logger.info(rest::requestArrow + u"fetching service catalog (category="_s + u"all"_s + u")"_s);
+    return guarded(_repository->getCatalog(), rest::errorLine(u"fetching service catalog"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::getPack(const QString &packId, bool liveInventory)
@@ -88,10 +66,9 @@ Future<StoreResult> ServiceNetworkService::getPack(const QString &packId, bool l
     std::weak_ptr<QHash<QString, PendingLoad>> inFlight = _inFlight;
     _repository->getPack(id, liveInventory).onFinished(nullptr, [=](const StoreOutcome &outcome) {
         const QString elapsed = QString::number(stopwatch->elapsed());
-        StoreResult result = resultOf(outcome, [&](const QString &message) {
-            logger.error(u" Error fetching Agent detail pack="_s + id + u" durationMs="_s + elapsed +
-                         u": "_s + message);
-        });
+        StoreResult result = resultOf(outcome, logger,
+                                      rest::CallGuard{u" Error fetching Agent detail pack="_s + id +
+                                                      u" durationMs="_s + elapsed + u": "_s});
         if (outcome)
             logger.info(u" Agent detail fetched pack="_s + id + u" inventory="_s + mode + u" durationMs="_s +
                         elapsed);
@@ -134,26 +111,26 @@ Future<StoreResult> ServiceNetworkService::markRatingPromptShown(const QString &
 
 Future<StoreResult> ServiceNetworkService::enablePack(const QString &packId)
 {
-    _logger.info(arrow + u"enabling service pack: "_s + packId);
-    return guarded(_repository->enablePack(packId), errorLine(u"enabling service pack"_s));
+    _logger.info(rest::requestArrow + u"enabling service pack: "_s + packId);
+    return guarded(_repository->enablePack(packId), rest::errorLine(u"enabling service pack"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::syncPack(const QString &packId)
 {
-    _logger.info(arrow + u"syncing service pack: "_s + packId);
-    return guarded(_repository->syncPack(packId), errorLine(u"syncing service pack"_s));
+    _logger.info(rest::requestArrow + u"syncing service pack: "_s + packId);
+    return guarded(_repository->syncPack(packId), rest::errorLine(u"syncing service pack"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::disablePack(const QString &packId)
 {
-    _logger.info(arrow + u"disabling service pack: "_s + packId);
-    return guarded(_repository->disablePack(packId), errorLine(u"disabling service pack"_s));
+    _logger.info(rest::requestArrow + u"disabling service pack: "_s + packId);
+    return guarded(_repository->disablePack(packId), rest::errorLine(u"disabling service pack"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::updatePack(const QString &packId)
 {
-    _logger.info(arrow + u"updating service pack: "_s + packId);
-    return guarded(_repository->updatePack(packId), errorLine(u"updating service pack"_s));
+    _logger.info(rest::requestArrow + u"updating service pack: "_s + packId);
+    return guarded(_repository->updatePack(packId), rest::errorLine(u"updating service pack"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::rollbackPack(const QString &packId)
@@ -179,17 +156,17 @@ Future<StoreResult> ServiceNetworkService::cancelOperation(const QString &operat
 Future<StoreResult> ServiceNetworkService::providerAction(const QString &action, const QString &packId,
                                                           const QString &providerId)
 {
-    _logger.info(arrow + u"provider action service pack="_s + packId + u" provider="_s + providerId +
-                 u" action="_s + action);
+    _logger.info(rest::requestArrow + u"provider action service pack="_s + packId + u" provider="_s +
+                 providerId + u" action="_s + action);
     return guarded(_repository->providerAction(action, packId, providerId),
-                   errorLine(u"provider action service pack"_s));
+                   rest::errorLine(u"provider action service pack"_s));
 }
 
 Future<StoreResult> ServiceNetworkService::finalizeGoogleWorkspace(const GoogleWorkspaceFinalize &args)
 {
-    _logger.info(arrow + u"finalize google workspace auth session="_s + args.authSessionId);
+    _logger.info(rest::requestArrow + u"finalize google workspace auth session="_s + args.authSessionId);
     return guarded(_repository->finalizeGoogleWorkspace(args),
-                   errorLine(u"finalize google workspace auth"_s));
+                   rest::errorLine(u"finalize google workspace auth"_s));
 }
 
 } // namespace osvara::store

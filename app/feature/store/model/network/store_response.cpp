@@ -1,12 +1,12 @@
 #include "feature/store/model/network/store_response.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 namespace osvara::store {
 
 core::Expected<StoreResponse, QString> StoreResponse::fromBody(const JsonObject &body)
 {
-    auto envelope = core::ServerResponse::fromJson(chat::JsonText::toQJsonValue(body).toObject());
+    auto envelope = core::ServerResponse::fromJson(core::JsonText::toQJsonValue(body).toObject());
     if (!envelope)
         return core::unexpected(envelope.error());
     return StoreResponse(envelope.value(), body);

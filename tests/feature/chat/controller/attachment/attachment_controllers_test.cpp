@@ -1,5 +1,5 @@
-#include "fake_scheduler.h"
 #include "fake_media.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 #include "feature/chat/controller/attachment/attachment_strip_layout.h"
 #include "feature/chat/controller/attachment/audio_attachment_card_controller.h"

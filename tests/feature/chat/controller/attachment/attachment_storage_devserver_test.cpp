@@ -1,6 +1,7 @@
 // Attachment storage against the stand-in backend: an access address that expired is refused and a
 // picture reloads once with a fresh one; "Download original" saves the uploaded file, not its
 // playback encoding; three files of one name save as "name", "name (2)" and "name (3)".
+#include "core/json/json_text.h"
 #include "dev_server_suite.h"
 #include "feature/chat/controller/attachment/attachment_image_source.h"
 #include "feature/chat/controller/attachment/attachment_view_services.h"
@@ -8,7 +9,6 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/attachment_locator.h"
-#include "feature/chat/model/json_text.h"
 #include "wait.h"
 
 #include <QBuffer>
@@ -139,7 +139,7 @@ TEST_F(AttachmentStorage, DownloadOriginalSavesTheUploadNotThePlaybackEncoding)
                                       {u"base64"_s, QString::fromLatin1(playback.toBase64())},
                                       {u"original"_s, QString::fromLatin1(original.toBase64())}});
     ChatAttachmentPayloadDto item =
-        ChatAttachmentPayloadDto::fromJson(JsonText::fromQJsonValue(record).toMap());
+        ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
     ASSERT_TRUE(item.originalAttachmentId.has_value());
     QTemporaryDir folder;
     AttachmentPreviewCoordinator coordinator(std::make_shared<FolderPlatform>(folder.path()),

@@ -3,6 +3,7 @@
 // and starting the video pauses the audio; a webm plays too, and bytes that are no video end in
 // "Retry video". Skipped, with the player's reason, on a machine whose
 // media pipeline cannot start.
+#include "core/json/json_text.h"
 #include "dev_server.h"
 #include "feature/chat/controller/attachment/attachment_view_services.h"
 #include "feature/chat/controller/attachment/audio_attachment_card_controller.h"
@@ -11,7 +12,6 @@
 #include "feature/chat/controller/media_audio_session.h"
 #include "feature/chat/controller/media_playback_coordinator.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
-#include "feature/chat/model/json_text.h"
 #include "wait.h"
 
 #include <QFileInfo>
@@ -67,7 +67,8 @@ protected:
                                                         {u"kind"_s, kind},
                                                         {u"processingStatus"_s, u"ready"_s},
                                                         {u"playback"_s, true}});
-        auto item = ChatAttachmentPayloadDto::fromJson(JsonText::fromQJsonValue(record).toMap());
+        auto item =
+            ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
         return AttachmentEntryValue(AttachmentEntry{
             u"osvara-attachment://"_s + item.attachmentId.value_or(QString()) + u"/clip"_s, item, 0});
     }
@@ -133,7 +134,7 @@ TEST_F(MediaPlayback, AnUndecodableClipEndsInTheRetryState)
                                         {u"fileName"_s, u"broken.mp4"_s},
                                         {u"mimeType"_s, u"video/mp4"_s},
                                         {u"kind"_s, u"video"_s}});
-    auto item = ChatAttachmentPayloadDto::fromJson(JsonText::fromQJsonValue(record).toMap());
+    auto item = ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
     VideoAttachmentPlayerController video;
     video.setEntry(AttachmentEntryValue(AttachmentEntry{
         u"osvara-attachment://"_s + item.attachmentId.value_or(QString()) + u"/broken.mp4"_s, item, 0}));

@@ -2,8 +2,8 @@
 // A composer over fakes: the chat, the uploader, the clipboard, the recorder and its permission,
 // haptics, the workspace slots, the reply context and a clock that moves when the test says so.
 #include "fake_composer_ports.h"
-#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "fake_scheduler.h"
+#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "wait.h"

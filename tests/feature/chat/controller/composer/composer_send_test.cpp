@@ -91,7 +91,7 @@ TEST_P(ComposerRatingTest, OneSelectedAgentIsTheOneToRate)
     type(u"plan my week"_s);
     composer->send();
     ASSERT_EQ(chat.sends.size(), 1);
-    const JsonObject meta = chat.sends.at(0).metadata;
+    const osvara::core::JsonObject meta = chat.sends.at(0).metadata;
     EXPECT_EQ(meta.value(u"selectedMiniapps"_s).toArray().size(), GetParam().agents);
     EXPECT_TRUE(composer->selectedMiniApps().isEmpty()); // cleared with the field
     chat.sends[0].reply.resolve(ok());
@@ -113,7 +113,7 @@ TEST_F(ComposerSendTest, AScheduledReplyCarriesItsKeysAndEndsOnlyWhenTheSendIsAc
     EXPECT_EQ(state().replyTaskName, u"Weekly report"_s);
     type(u"use last week's numbers"_s);
     composer->send();
-    const JsonObject meta = chat.sends.at(0).metadata;
+    const osvara::core::JsonObject meta = chat.sends.at(0).metadata;
     EXPECT_EQ(meta.value(u"scheduledTaskId"_s).toString(), u"task-1"_s);
     EXPECT_EQ(meta.value(u"scheduledRunId"_s).toString(), u"run-7"_s);
     EXPECT_EQ(meta.value(u"scheduledBlockerKind"_s).toString(), u"input_required"_s);

@@ -1,7 +1,7 @@
 #pragma once
 // Catalog entries in the store's JSON form and a catalog whose replies the test settles.
+#include "core/json/json_text.h"
 #include "feature/chat/controller/composer_mini_app/composer_agent_catalog.h"
-#include "feature/chat/model/json_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,15 +44,16 @@ inline store::ServicePack agent(const QString &id, const QString &name, const QS
         }
     }
     entry.insert(u"manifest"_s, manifest);
-    const auto parsed = store::ServicePack::fromCatalogJson(JsonText::fromQJsonValue(entry).toMap());
+    const auto parsed =
+        store::ServicePack::fromCatalogJson(osvara::core::JsonText::fromQJsonValue(entry).toMap());
     EXPECT_TRUE(bool(parsed));
     return parsed.value();
 }
 
 inline store::StoreResult storeReply(int status, const QByteArray &json)
 {
-    const auto body = JsonText::parse(json);
-    JsonObject map = body.value().toMap();
+    const auto body = osvara::core::JsonText::parse(json);
+    osvara::core::JsonObject map = body.value().toMap();
     map.insert(u"statusCode"_s, status);
     const auto response = store::StoreResponse::fromBody(map);
     return std::optional<store::StoreResponse>(response.value());

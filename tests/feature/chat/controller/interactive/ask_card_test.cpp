@@ -33,7 +33,7 @@ protected:
         card = std::make_unique<AskCardController>(session, s);
         return *card;
     }
-    JsonObject values() const { return session->currentValues(); }
+    osvara::core::JsonObject values() const { return session->currentValues(); }
 
     osvara::test::FakeScheduler clock;
     FakeComposerChat chat;
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(AskCard, OpensOnTheFirstUnansweredStepOrTheLastWhenAllAreAnswered)
 {
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     EXPECT_EQ(card->state().stepIndex, 1);
     EXPECT_EQ(card->state().questionText, u"Question 2 of 3"_qs);
     EXPECT_EQ(card->state().progressLine, u"1 of 3 answered · Required"_qs);
@@ -54,8 +54,9 @@ TEST_F(AskCard, OpensOnTheFirstUnansweredStepOrTheLastWhenAllAreAnswered)
     EXPECT_EQ(card->state().nextText, u"Next question"_qs);
 
     session.reset();
-    open(request(u"r"_qs, threeFields(),
-                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
+    open(request(
+        u"r"_qs, threeFields(),
+        osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
     EXPECT_EQ(card->state().stepIndex, 2);
     EXPECT_TRUE(card->state().isLast);
     EXPECT_EQ(card->state().nextText, u"Send answers"_qs);
@@ -85,7 +86,7 @@ TEST_F(AskCard, ContinueOnAnEmptyRequiredFieldShowsItsErrorAndStays)
 
 TEST_F(AskCard, AChoiceAdvancesAfter240MsAndASecondChoiceRestartsTheWait)
 {
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     card->chooseOption(u"train"_qs);
     clock.advance(200);
     card->chooseOption(u"car"_qs);
@@ -105,7 +106,7 @@ TEST_F(AskCard, AChoiceAdvancesAfter240MsAndASecondChoiceRestartsTheWait)
 
 TEST_F(AskCard, AStepChangeCancelsThePendingAdvanceAndReducedMotionAdvancesAtOnce)
 {
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     card->chooseOption(u"train"_qs);
     card->previousStep();
     clock.advance(500);
@@ -124,7 +125,7 @@ TEST_F(AskCard, AStepChangeCancelsThePendingAdvanceAndReducedMotionAdvancesAtOnc
 // a choice step does not, and a request left behind by a quicker second step is dropped.
 TEST_F(AskCard, AStepToATextFieldAsksForTheKeyboardAfterTheFrame)
 {
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     QList<bool> focus;
     QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
     card->previousStep();
@@ -157,7 +158,7 @@ TEST_F(AskCard, ACardOpenedOnATextQuestionAsksForTheKeyboardAfterTheFrame)
 
     card.reset();
     session.reset();
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     ASSERT_EQ(card->state().fieldType, u"single_choice"_qs);
     focus.clear();
     QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
@@ -167,10 +168,11 @@ TEST_F(AskCard, ACardOpenedOnATextQuestionAsksForTheKeyboardAfterTheFrame)
 
 TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
 {
-    JsonArray fields = threeFields();
-    fields.append(field(u"docs"_qs, u"attachment"_qs, false, JsonObject{{u"maxFiles"_qs, 2}}));
-    open(request(u"r7"_qs, fields,
-                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
+    osvara::core::JsonArray fields = threeFields();
+    fields.append(field(u"docs"_qs, u"attachment"_qs, false, osvara::core::JsonObject{{u"maxFiles"_qs, 2}}));
+    open(request(
+        u"r7"_qs, fields,
+        osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
     EXPECT_EQ(card->state().fieldType, u"attachment"_qs);
     card->attachPaths({u"/tmp/a.pdf"_qs});
     uploads.succeed(0);
@@ -186,7 +188,7 @@ TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
     EXPECT_EQ(send.text, u"Provided requested details"_qs);
     EXPECT_EQ(send.conversationId, u"conv-1"_qs);
     EXPECT_EQ(
-        QString::fromUtf8(JsonText::serialize(send.metadata)),
+        QString::fromUtf8(osvara::core::JsonText::serialize(send.metadata)),
         uR"({"interactiveResponse":{"version":1,"requestId":"r7","status":"submitted","values":{"city":"Oslo","mode":"car","pets":true,"docs":["att-a.pdf"]}}})"_qs);
     ASSERT_EQ(send.inbound.size(), 1);
     EXPECT_EQ(send.inbound.first().attachmentId, u"att-a.pdf"_qs);
@@ -201,13 +203,13 @@ TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
 
 TEST_F(AskCard, DeclineSendsNoValuesAndNoAttachmentsWithoutValidating)
 {
-    open(request(u"r7"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    open(request(u"r7"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     card->confirmStopRequested();
     card->decline();
     ASSERT_EQ(chat.sends.size(), 1);
     EXPECT_EQ(chat.sends.first().text, u"Stopped answering this request"_qs);
     EXPECT_EQ(
-        QString::fromUtf8(JsonText::serialize(chat.sends.first().metadata)),
+        QString::fromUtf8(osvara::core::JsonText::serialize(chat.sends.first().metadata)),
         uR"({"interactiveResponse":{"version":1,"requestId":"r7","status":"declined","values":{}}})"_qs);
     EXPECT_TRUE(chat.sends.first().inbound.isEmpty());
     EXPECT_EQ(haptics.asked, (QStringList{u"medium"_qs, u"selection"_qs}));
@@ -216,8 +218,9 @@ TEST_F(AskCard, DeclineSendsNoValuesAndNoAttachmentsWithoutValidating)
 
 TEST_F(AskCard, AFailedSendKeepsEveryAnswerAndAllowsAnotherTry)
 {
-    open(request(u"r"_qs, threeFields(),
-                 JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
+    open(request(
+        u"r"_qs, threeFields(),
+        osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}}));
     card->continueStep();
     ASSERT_EQ(chat.sends.size(), 1);
     chat.sends[0].reply.resolve(SendMessageResult{});
@@ -232,7 +235,8 @@ TEST_F(AskCard, AFailedSendKeepsEveryAnswerAndAllowsAnotherTry)
 
 TEST_F(AskCard, SubmitGoesBackToTheFirstFailingStep)
 {
-    open(request(u"r"_qs, threeFields(), JsonObject{{u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
+    open(request(u"r"_qs, threeFields(),
+                 osvara::core::JsonObject{{u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
     card->goToStep(2);
     card->continueStep();
     EXPECT_TRUE(chat.sends.isEmpty());
@@ -259,8 +263,9 @@ TEST_F(AskCard, ARequestThatIsNoLongerActiveSendsNothing)
 
 TEST_F(AskCard, NumberFieldsKeepTheirTextAndWriteNumbers)
 {
-    JsonArray fields{field(u"n"_qs, u"number"_qs, false, JsonObject{{u"min"_qs, 5}}),
-                     field(u"d"_qs, u"date"_qs, true)};
+    osvara::core::JsonArray fields{
+        field(u"n"_qs, u"number"_qs, false, osvara::core::JsonObject{{u"min"_qs, 5}}),
+        field(u"d"_qs, u"date"_qs, true)};
     open(request(u"r"_qs, fields));
     card->setText(u"12abc"_qs);
     EXPECT_TRUE(values().value(u"n"_qs).isNull());
@@ -284,12 +289,13 @@ TEST_F(AskCard, NumberFieldsKeepTheirTextAndWriteNumbers)
 
 TEST_F(AskCard, MultiChoiceTogglesInTheOrderChosenAndNeverAdvances)
 {
-    JsonObject opts{{u"options"_qs, jsonOf(R"([{"label":"A","value":"a"},{"label":"B","value":"b"}])")}};
-    open(request(u"r"_qs, JsonArray{field(u"m"_qs, u"multi_choice"_qs, true, opts),
-                                    field(u"x"_qs, u"short_text"_qs, false)}));
+    osvara::core::JsonObject opts{
+        {u"options"_qs, jsonOf(R"([{"label":"A","value":"a"},{"label":"B","value":"b"}])")}};
+    open(request(u"r"_qs, osvara::core::JsonArray{field(u"m"_qs, u"multi_choice"_qs, true, opts),
+                                                  field(u"x"_qs, u"short_text"_qs, false)}));
     card->chooseOption(u"b"_qs);
     card->chooseOption(u"a"_qs);
-    EXPECT_EQ(values().value(u"m"_qs), JsonValue(JsonArray{u"b"_qs, u"a"_qs}));
+    EXPECT_EQ(values().value(u"m"_qs), osvara::core::JsonValue(osvara::core::JsonArray{u"b"_qs, u"a"_qs}));
     EXPECT_TRUE(card->state().choices.at(0).toMap().value(u"selected"_qs).toBool());
     card->chooseOption(u"b"_qs);
     card->chooseOption(u"a"_qs);
@@ -303,8 +309,9 @@ class AskCardUploads : public AskCard {
 protected:
     void SetUp() override
     {
-        JsonArray fields{
-            field(u"docs"_qs, u"attachment"_qs, true, JsonObject{{u"minFiles"_qs, 1}, {u"maxFiles"_qs, 2}}),
+        osvara::core::JsonArray fields{
+            field(u"docs"_qs, u"attachment"_qs, true,
+                  osvara::core::JsonObject{{u"minFiles"_qs, 1}, {u"maxFiles"_qs, 2}}),
             field(u"other"_qs, u"attachment"_qs, false)};
         open(request(u"r"_qs, fields));
     }
@@ -367,10 +374,10 @@ TEST_F(AskCardUploads, APickedAgainFileReplacesItsItemAndTheFirstTransfersLateRe
     uploads.succeed(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(row(0).value(u"status"_qs).toString(), u"Uploading 0%"_qs);
-    EXPECT_EQ(values().value(u"docs"_qs), JsonValue(JsonArray()));
+    EXPECT_EQ(values().value(u"docs"_qs), osvara::core::JsonValue(osvara::core::JsonArray()));
     uploads.succeed(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(values().value(u"docs"_qs), JsonValue(JsonArray{u"att-a.pdf"_qs}));
+    EXPECT_EQ(values().value(u"docs"_qs), osvara::core::JsonValue(osvara::core::JsonArray{u"att-a.pdf"_qs}));
 }
 
 TEST_F(AskCardUploads, AnUploadGoesOnAfterTheCardClosesAndANewCardShowsIt)

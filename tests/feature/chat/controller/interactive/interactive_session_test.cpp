@@ -58,7 +58,7 @@ TEST(InteractiveSessionRegistry, OneSessionPerIdDisposedWithItsLastHolder)
 
 struct UnsupportedCase {
     const char *name;
-    std::function<void(JsonObject &)> change;
+    std::function<void(osvara::core::JsonObject &)> change;
     QString error; // empty: "Unsupported interactive surface"
 };
 
@@ -66,7 +66,8 @@ class UnsupportedSession : public ::testing::TestWithParam<UnsupportedCase> {};
 
 TEST_P(UnsupportedSession, GivesASessionWithInitErrorAndNoSurface)
 {
-    JsonObject json = requestJson(u"r1"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}});
+    osvara::core::JsonObject json =
+        requestJson(u"r1"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}});
     GetParam().change(json);
     Session session(InteractiveRequestData::fromJson(json));
     ASSERT_TRUE(session.initError());
@@ -79,61 +80,61 @@ TEST_P(UnsupportedSession, GivesASessionWithInitErrorAndNoSurface)
     EXPECT_TRUE(session.currentValues().isEmpty());
 }
 
-JsonObject messageAt(const JsonObject &json, int i)
+osvara::core::JsonObject messageAt(const osvara::core::JsonObject &json, int i)
 {
     return json.value(u"a2uiMessages"_qs).toArray().at(i).toMap();
 }
 
-void replaceMessage(JsonObject &json, int i, const JsonValue &message)
+void replaceMessage(osvara::core::JsonObject &json, int i, const osvara::core::JsonValue &message)
 {
-    JsonArray list = json.value(u"a2uiMessages"_qs).toArray();
+    osvara::core::JsonArray list = json.value(u"a2uiMessages"_qs).toArray();
     list[i] = message;
     json.insert(u"a2uiMessages"_qs, list);
 }
 
 // Replaces the first message's component properties.
-void setCardProperties(JsonObject &json, const JsonObject &props)
+void setCardProperties(osvara::core::JsonObject &json, const osvara::core::JsonObject &props)
 {
-    JsonObject update = messageAt(json, 0).value(u"surfaceUpdate"_qs).toMap();
-    JsonObject component{{u"OsvaraAskCard"_qs, props}};
-    update.insert(u"components"_qs,
-                  JsonArray{JsonObject{{u"id"_qs, u"root"_qs}, {u"component"_qs, component}}});
-    replaceMessage(json, 0, JsonObject{{u"surfaceUpdate"_qs, update}});
+    osvara::core::JsonObject update = messageAt(json, 0).value(u"surfaceUpdate"_qs).toMap();
+    osvara::core::JsonObject component{{u"OsvaraAskCard"_qs, props}};
+    update.insert(u"components"_qs, osvara::core::JsonArray{osvara::core::JsonObject{
+                                        {u"id"_qs, u"root"_qs}, {u"component"_qs, component}}});
+    replaceMessage(json, 0, osvara::core::JsonObject{{u"surfaceUpdate"_qs, update}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsupportedSession,
     ::testing::Values(
-        UnsupportedCase{"version2", [](JsonObject &j) { j.insert(u"version"_qs, 2); }, {}},
+        UnsupportedCase{"version2", [](osvara::core::JsonObject &j) { j.insert(u"version"_qs, 2); }, {}},
         UnsupportedCase{
-            "otherCatalog", [](JsonObject &j) { j.insert(u"catalogId"_qs, u"osvara://other/v1"_qs); }, {}},
-        UnsupportedCase{"emptyRequestId", [](JsonObject &j) { j.insert(u"requestId"_qs, u"  "_qs); }, {}},
+            "otherCatalog", [](osvara::core::JsonObject &j) { j.insert(u"catalogId"_qs, u"osvara://other/v1"_qs); }, {}},
+        UnsupportedCase{"emptyRequestId", [](osvara::core::JsonObject &j) { j.insert(u"requestId"_qs, u"  "_qs); }, {}},
         UnsupportedCase{"twoMessages",
-                        [](JsonObject &j) {
-                            JsonArray list = j.value(u"a2uiMessages"_qs).toArray();
+                        [](osvara::core::JsonObject &j) {
+                            osvara::core::JsonArray list = j.value(u"a2uiMessages"_qs).toArray();
                             list.removeLast();
                             j.insert(u"a2uiMessages"_qs, list);
                         },
                         {}},
         UnsupportedCase{"fourMessages",
-                        [](JsonObject &j) {
-                            JsonArray list = j.value(u"a2uiMessages"_qs).toArray();
+                        [](osvara::core::JsonObject &j) {
+                            osvara::core::JsonArray list = j.value(u"a2uiMessages"_qs).toArray();
                             list.append(list.at(1));
                             j.insert(u"a2uiMessages"_qs, list);
                         },
                         {}},
         UnsupportedCase{"noFields",
-                        [](JsonObject &j) {
-                            JsonObject form = j.value(u"form"_qs).toMap();
-                            form.insert(u"fields"_qs, JsonArray());
+                        [](osvara::core::JsonObject &j) {
+                            osvara::core::JsonObject form = j.value(u"form"_qs).toMap();
+                            form.insert(u"fields"_qs, osvara::core::JsonArray());
                             j.insert(u"form"_qs, form);
                         },
                         {}},
         UnsupportedCase{"fieldWithoutId",
-                        [](JsonObject &j) {
-                            JsonObject form = j.value(u"form"_qs).toMap();
-                            JsonArray fields = form.value(u"fields"_qs).toArray();
-                            JsonObject f = fields.at(0).toMap();
+                        [](osvara::core::JsonObject &j) {
+                            osvara::core::JsonObject form = j.value(u"form"_qs).toMap();
+                            osvara::core::JsonArray fields = form.value(u"fields"_qs).toArray();
+                            osvara::core::JsonObject f = fields.at(0).toMap();
                             f.remove(u"id"_qs);
                             fields[0] = f;
                             form.insert(u"fields"_qs, fields);
@@ -141,55 +142,55 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         u"has no id"_qs},
         UnsupportedCase{"unknownMessageKind",
-                        [](JsonObject &j) {
+                        [](osvara::core::JsonObject &j) {
                             replaceMessage(j, 1, jsonOf(R"({"deleteSurface":{"surfaceId":"ask-r1"}})"));
                         },
                         u"Unknown generative-UI message deleteSurface"_qs},
         UnsupportedCase{"twoKindsInOneMessage",
-                        [](JsonObject &j) {
-                            JsonObject m = messageAt(j, 1);
+                        [](osvara::core::JsonObject &j) {
+                            osvara::core::JsonObject m = messageAt(j, 1);
                             m.insert(u"beginRendering"_qs, messageAt(j, 2).value(u"beginRendering"_qs));
                             replaceMessage(j, 1, m);
                         },
                         u"exactly one kind"_qs},
         UnsupportedCase{"malformedComponents",
-                        [](JsonObject &j) {
+                        [](osvara::core::JsonObject &j) {
                             replaceMessage(
                                 j, 0, jsonOf(R"({"surfaceUpdate":{"surfaceId":"ask-r1","components":{}}})"));
                         },
                         u"components"_qs},
         UnsupportedCase{"unknownComponent",
-                        [](JsonObject &j) {
+                        [](osvara::core::JsonObject &j) {
                             replaceMessage(j, 0,
                                            jsonOf(R"({"surfaceUpdate":{"surfaceId":"ask-r1","components":[
                                 {"id":"root","component":{"Button":{"label":"x"}}}]}})"));
                         },
                         u"Unknown component Button"_qs},
         UnsupportedCase{"schemaMissingValues",
-                        [](JsonObject &j) {
-                            setCardProperties(j, JsonObject{{u"request"_qs, JsonObject()}});
+                        [](osvara::core::JsonObject &j) {
+                            setCardProperties(j, osvara::core::JsonObject{{u"request"_qs, osvara::core::JsonObject()}});
                         },
                         u"do not match its schema"_qs},
         UnsupportedCase{
             "schemaExtraProperty",
-            [](JsonObject &j) {
-                setCardProperties(j, JsonObject{{u"request"_qs, 1}, {u"values"_qs, 2}, {u"extra"_qs, 3}});
+            [](osvara::core::JsonObject &j) {
+                setCardProperties(j, osvara::core::JsonObject{{u"request"_qs, 1}, {u"values"_qs, 2}, {u"extra"_qs, 3}});
             },
             u"do not match its schema"_qs},
         UnsupportedCase{"otherSurfaceId",
-                        [](JsonObject &j) {
+                        [](osvara::core::JsonObject &j) {
                             for (int i = 0; i < 3; ++i) {
-                                JsonObject m = messageAt(j, i);
+                                osvara::core::JsonObject m = messageAt(j, i);
                                 const QString kind = m.keys().first().toString();
-                                JsonObject body = m.value(kind).toMap();
+                                osvara::core::JsonObject body = m.value(kind).toMap();
                                 body.insert(u"surfaceId"_qs, u"ask-other"_qs);
-                                replaceMessage(j, i, JsonObject{{kind, body}});
+                                replaceMessage(j, i, osvara::core::JsonObject{{kind, body}});
                             }
                         },
                         u"do not define the surface ask-r1"_qs},
         UnsupportedCase{
             "otherCatalogInBeginRendering",
-            [](JsonObject &j) {
+            [](osvara::core::JsonObject &j) {
                 replaceMessage(
                     j, 2,
                     jsonOf(R"({"beginRendering":{"surfaceId":"ask-r1","root":"root","catalogId":"x"}})"));
@@ -197,13 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
             u"Unknown catalog x"_qs},
         UnsupportedCase{
             "rootIsMissing",
-            [](JsonObject &j) {
+            [](osvara::core::JsonObject &j) {
                 replaceMessage(j, 2, jsonOf(R"({"beginRendering":{"surfaceId":"ask-r1","root":"nothing"}})"));
             },
             u"does not show OsvaraAskCard"_qs},
         UnsupportedCase{
             "valuesNotAMap",
-            [](JsonObject &j) {
+            [](osvara::core::JsonObject &j) {
                 replaceMessage(
                     j, 1,
                     jsonOf(
@@ -211,24 +212,24 @@ INSTANTIATE_TEST_SUITE_P(
             },
             u"keeps no answers at /values"_qs},
         UnsupportedCase{"bodyNotAMap",
-                        [](JsonObject &j) { replaceMessage(j, 0, jsonOf(R"({"surfaceUpdate":"none"})")); },
+                        [](osvara::core::JsonObject &j) { replaceMessage(j, 0, jsonOf(R"({"surfaceUpdate":"none"})")); },
                         u"surfaceUpdate is not a map"_qs}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(InteractiveSurfaceSession, ValuesAreCopiesAndUpdatesReachTheDataModel)
 {
-    Session session(request(u"r1"_qs, threeFields(), JsonObject{{u"city"_qs, u"Oslo"_qs}}));
+    Session session(request(u"r1"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
     ASSERT_FALSE(session.initError()) << session.initError()->toStdString();
     ASSERT_TRUE(session.hasSurface());
     QSignalSpy changed(&session, &Session::valuesChanged);
-    JsonObject copy = session.currentValues();
+    osvara::core::JsonObject copy = session.currentValues();
     copy.insert(u"city"_qs, u"Bergen"_qs);
     EXPECT_EQ(session.currentValues().value(u"city"_qs).toString(), u"Oslo"_qs);
 
     session.updateValue(u"pets"_qs, false);
     session.updateValue(u"a/b"_qs, 3); // a field id with a slash is one entry
     EXPECT_EQ(changed.count(), 2);
-    const JsonObject values = session.currentValues();
+    const osvara::core::JsonObject values = session.currentValues();
     EXPECT_TRUE(values.value(u"pets"_qs).isFalse());
     EXPECT_EQ(values.value(u"a/b"_qs).toInteger(), 3);
     EXPECT_EQ(values.value(u"city"_qs).toString(), u"Oslo"_qs);
@@ -248,7 +249,7 @@ TEST(InteractiveSurfaceSession, ValuesAreCopiesAndUpdatesReachTheDataModel)
 
 TEST(InteractiveSurfaceSession, AHugeFormStillBuildsAndCounts)
 {
-    JsonArray fields;
+    osvara::core::JsonArray fields;
     for (int i = 0; i < 5000; ++i)
         fields.append(field(u"f"_qs + QString::number(i), u"short_text"_qs, i % 2 == 0));
     Session session(request(u"big"_qs, fields));
@@ -312,7 +313,8 @@ TEST(InteractiveSurfaceSession, UpsertKeepsPositionAndTheFieldValueFollowsFinish
     EXPECT_EQ(session.uploads().at(0).progress, 1.0);
     // An id of spaces stays out of the value but its payload still goes with the answer.
     session.upsertUpload(b.copyWith(1.0, payload(u"   "_qs)));
-    EXPECT_EQ(session.currentValues().value(u"files"_qs), JsonValue(JsonArray{u"att-a"_qs}));
+    EXPECT_EQ(session.currentValues().value(u"files"_qs),
+              osvara::core::JsonValue(osvara::core::JsonArray{u"att-a"_qs}));
     EXPECT_EQ(session.uploadedAttachments().size(), 2);
     session.upsertUpload(c.copyWith(0.5, std::nullopt, u"Upload failed. Retry or remove it."_qs));
     EXPECT_FALSE(session.hasActiveUploads());
@@ -322,7 +324,7 @@ TEST(InteractiveSurfaceSession, UpsertKeepsPositionAndTheFieldValueFollowsFinish
     EXPECT_FALSE(cleared.error);
     EXPECT_EQ(cleared.progress, 0.5);
     session.removeUpload(a);
-    EXPECT_EQ(session.currentValues().value(u"files"_qs), JsonValue(JsonArray()));
+    EXPECT_EQ(session.currentValues().value(u"files"_qs), osvara::core::JsonValue(osvara::core::JsonArray()));
 }
 
 struct AnsweredCase {
@@ -339,7 +341,8 @@ TEST_P(AnsweredRule, DecidesByTypeAndValue)
     InteractiveFieldData f;
     f.id = u"f"_qs;
     f.type = QString::fromLatin1(GetParam().type);
-    const JsonValue value = *GetParam().valueJson ? jsonOf(GetParam().valueJson) : JsonValue();
+    const osvara::core::JsonValue value =
+        *GetParam().valueJson ? jsonOf(GetParam().valueJson) : osvara::core::JsonValue();
     EXPECT_EQ(interactive::isAnswered(f, value), GetParam().answered);
 }
 
@@ -362,11 +365,14 @@ TEST(InteractiveAnswers, FirstUnansweredStepAndRequiredCounts)
 {
     const InteractiveRequestData r = request(u"r"_qs, threeFields());
     EXPECT_EQ(interactive::firstUnansweredIndex(r.form, {}), 0);
-    EXPECT_EQ(interactive::firstUnansweredIndex(r.form, JsonObject{{u"city"_qs, u"Oslo"_qs}}), 1);
-    const JsonObject all{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}};
+    EXPECT_EQ(interactive::firstUnansweredIndex(r.form, osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}),
+              1);
+    const osvara::core::JsonObject all{
+        {u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, false}};
     EXPECT_EQ(interactive::firstUnansweredIndex(r.form, all), 2);
     EXPECT_EQ(interactive::completedRequiredCount(r.form, all), 3);
-    EXPECT_EQ(interactive::completedRequiredCount(r.form, JsonObject{{u"city"_qs, u"  "_qs}}), 0);
+    EXPECT_EQ(interactive::completedRequiredCount(r.form, osvara::core::JsonObject{{u"city"_qs, u"  "_qs}}),
+              0);
 }
 
 } // namespace

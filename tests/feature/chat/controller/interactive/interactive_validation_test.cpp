@@ -19,7 +19,8 @@ class FieldError : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(FieldError, GivesTheFirstRuleThatApplies)
 {
     const auto field = InteractiveFieldData::fromJson(jsonOf(GetParam().fieldJson).toMap());
-    const JsonValue value = *GetParam().valueJson ? jsonOf(GetParam().valueJson) : JsonValue();
+    const osvara::core::JsonValue value =
+        *GetParam().valueJson ? jsonOf(GetParam().valueJson) : osvara::core::JsonValue();
     const auto error = interactive::fieldError(field, value, GetParam().context);
     EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(GetParam().error));
 }
@@ -100,15 +101,15 @@ TEST(ParseNumber, KeepsIntegersAndDecimalsApart)
 
 TEST(InteractiveAskSurfaceData, ReceiptListsAnswersInFormOrderWithTheirLabels)
 {
-    const JsonArray fields = jsonOf(R"([
+    const osvara::core::JsonArray fields = jsonOf(R"([
         {"id":"ok","label":"Happy?","type":"boolean","required":true},
         {"id":"late","label":"Late?","type":"boolean"},
         {"id":"never","label":"Skipped","type":"boolean"},
         {"id":"mode","label":"Mode","type":"multi_choice","options":[{"label":"By train","value":"train"},{"label":"By car","value":"car"}]},
         {"id":"docs","label":"Documents","type":"attachment","maxFiles":3},
         {"id":"when","label":"When","type":"date"}])")
-                                 .toArray();
-    JsonObject r = requestJson(u"r"_qs, fields, {}, u"submitted"_qs);
+                                               .toArray();
+    osvara::core::JsonObject r = requestJson(u"r"_qs, fields, {}, u"submitted"_qs);
     r.insert(u"response"_qs, jsonOf(R"({"values":{"ok":true,"late":false,"mode":["car","bike"],
                                       "docs":["a","b","c"],"when":"2026-01-02"}})"));
     const auto d = InteractiveAskSurfaceData::of(InteractiveRequestData::fromJson(r));
@@ -135,7 +136,8 @@ class Receipt : public ::testing::TestWithParam<ReceiptCase> {};
 
 TEST_P(Receipt, StatusAndWhetherItOpens)
 {
-    JsonObject r = requestJson(u"r"_qs, threeFields(), {}, QString::fromLatin1(GetParam().status));
+    osvara::core::JsonObject r =
+        requestJson(u"r"_qs, threeFields(), {}, QString::fromLatin1(GetParam().status));
     if (*GetParam().response)
         r.insert(u"response"_qs, jsonOf(GetParam().response));
     const auto d = InteractiveAskSurfaceData::of(InteractiveRequestData::fromJson(r));

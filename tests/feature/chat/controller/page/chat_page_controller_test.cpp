@@ -1,10 +1,10 @@
 // The chat page's behaviour on a fake clock: its start-up order, the credit ticks, the surface
 // reports, the work summary's clock and the rating prompt after a turn; and the message list's
 // rules: the older-history spinner and retry, following the newest row, seen and marker reports.
-#include "fake_scheduler.h"
 #include "../../runtime/row_builder.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/workspace_slots.h"
 
 #include <QCoreApplication>

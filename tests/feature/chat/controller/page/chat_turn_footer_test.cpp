@@ -1,10 +1,10 @@
 // The chat page's footer and actions on a fake clock: the working indicator's verbs and hints, the
 // approval banners' countdown, expiry and dismissal, the scheduled results' report, reply and
 // restore, and the actions on a user's message (copy, select, a single delete).
-#include "fake_scheduler.h"
 #include "../../runtime/row_builder.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
 
@@ -249,7 +249,8 @@ TEST_F(ChatTurnFooterTest, ReadReportMarksTheRunViewedAndShowsTheRun)
     results.closeReport();
     results.openReport(u"s2"_s); // no run id: nothing to mark
     EXPECT_EQ(viewed.size(), 1);
-    EXPECT_EQ(results.run()->scheduledFor, ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
+    EXPECT_EQ(results.run()->scheduledFor,
+              ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
     results.openReport(u"unknown"_s);
     EXPECT_EQ(results.reportTitle(), u"Scheduled task"_s);
 }

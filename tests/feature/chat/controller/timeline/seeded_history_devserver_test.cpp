@@ -1,13 +1,13 @@
 // The seeded conversations of the stand-in backend, read page by page through the chat REST
 // client and turned into render items: 10,000 rows with repeated tool call ids and sequences out
 // of order, a conversation of status rows only, and a "cron:" one.
+#include "core/json/json_text.h"
 #include "dev_server_suite.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_render_item_builder.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_record_reader.h"
 #include "feature/chat/model/network/message_network_service.h"
 #include "feature/chat/model/scheduled_result_data.h"
@@ -53,8 +53,8 @@ protected:
             EXPECT_LE(page.size(), 30);
             QList<ChatMessage> older;
             for (const QJsonValue &value : page) {
-                const ParseResult<ChatMessage> row = MessageRecordReader::read(
-                    JsonText::fromQJsonValue(value).toMap(), RecordStrictness::strict);
+                const osvara::core::ParseResult<ChatMessage> row = MessageRecordReader::read(
+                    osvara::core::JsonText::fromQJsonValue(value).toMap(), RecordStrictness::strict);
                 EXPECT_TRUE(row.hasValue()) << (row.hasValue() ? "" : row.error().message.toStdString());
                 if (row.hasValue())
                     older.prepend(row.value());

@@ -3,11 +3,11 @@
 // the turn flag), and the list model fed by them: its ids and the rows a streamed revision touches.
 #include "../../runtime/row_builder.h"
 #include "feature/chat/controller/chat_render_item_model.h"
-#include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/controller/timeline/render_item_diff.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
+#include "feature/chat/runtime/chat_state.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // Which rows the timeline shows, their order, and the empty conversation's greeting.
 #include "../../runtime/row_builder.h"
+#include "feature/chat/controller/timeline/timeline_rows.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/timeline_row_rules.h"
-#include "feature/chat/controller/timeline/timeline_rows.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -49,12 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"interactiveResponseInMetadata",
                    [] {
                        ChatMessage m = Row(u"r"_s).user().text(u"Blue"_s);
-                       m.metadata = MessageMetadata{.interactiveResponse = JsonObject{}};
+                       m.metadata = MessageMetadata{.interactiveResponse = osvara::core::JsonObject{}};
                        return m;
                    }(),
                    true},
         HiddenCase{"interactiveResponseInContent",
-                   Row(u"r"_s).user().meta(u"interactiveResponse"_s, JsonObject{}), true},
+                   Row(u"r"_s).user().meta(u"interactiveResponse"_s, osvara::core::JsonObject{}), true},
         HiddenCase{"interactiveResponseNotAMap", Row(u"r"_s).user().meta(u"interactiveResponse"_s, u"x"_s),
                    false},
         HiddenCase{"agentCompletedStatus",

@@ -1,11 +1,11 @@
 // The texts around a turn and the user's messages: the working indicator's hint and verbs, the
 // approval sentences and countdown, the user bubble's folding, Markdown, mentions and failure
 // notes, and where the actions panel stands.
+#include "core/json/json_text.h"
 #include "feature/chat/controller/timeline/approval_banner_text.h"
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
 #include "feature/chat/controller/timeline/user_message_text.h"
 #include "feature/chat/controller/timeline_row_views.h"
-#include "feature/chat/model/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -195,11 +195,11 @@ TEST(MentionAliasTest, NormalisesLettersAndDigitsOnly)
     EXPECT_EQ(normalizeMentionAlias(u"Café"_s), u"caf"_s);
 }
 
-JsonObject metadataFrom(const char *json)
+osvara::core::JsonObject metadataFrom(const char *json)
 {
-    const auto parsed = JsonText::parse(QByteArray(json));
+    const auto parsed = osvara::core::JsonText::parse(QByteArray(json));
     EXPECT_TRUE(parsed && parsed.value().isMap()) << json;
-    return parsed ? parsed.value().toMap() : JsonObject();
+    return parsed ? parsed.value().toMap() : osvara::core::JsonObject();
 }
 
 TEST(SelectedAgentsTest, ReadsEitherKeyAndSkipsOtherShapes)

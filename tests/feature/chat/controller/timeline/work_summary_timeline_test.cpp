@@ -1,8 +1,8 @@
 // Inside a work group: tool call events merged into their latest state, runs of tool steps as
 // sections with their headers, and the rows' one-line texts.
 #include "../../runtime/row_builder.h"
-#include "feature/chat/runtime/timeline_row_rules.h"
 #include "feature/chat/controller/timeline/work_summary_timeline.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "read_all_records.h"
 
+#include "core/json/json_text.h"
 #include "feature/chat/model/chat_attachment_payload_dto.h"
 #include "feature/chat/model/chat_message.h"
 #include "feature/chat/model/chat_multipart_inspection_dto.h"
@@ -10,7 +11,6 @@
 #include "feature/chat/model/conversation_folder.h"
 #include "feature/chat/model/conversations_response.h"
 #include "feature/chat/model/interactive_request_data.h"
-#include "feature/chat/model/json_text.h"
 #include "feature/chat/model/message_content.h"
 #include "feature/chat/model/message_metadata.h"
 #include "feature/chat/model/message_record_reader.h"
@@ -24,12 +24,12 @@ namespace osvara::chat::fuzz {
 
 namespace {
 
-bool reparses(const JsonObject &written)
+bool reparses(const osvara::core::JsonObject &written)
 {
-    return JsonText::parse(JsonText::serialize(written)).hasValue();
+    return osvara::core::JsonText::parse(osvara::core::JsonText::serialize(written)).hasValue();
 }
 
-bool readObject(const JsonObject &o)
+bool readObject(const osvara::core::JsonObject &o)
 {
     bool ok = true;
     for (const RecordStrictness strictness : {RecordStrictness::strict, RecordStrictness::lenient}) {
@@ -38,7 +38,7 @@ bool readObject(const JsonObject &o)
             ok &= reparses(m->copyWith({.isStreaming = true}).toJson());
         }
     }
-    if (auto flat = MessageRecordReader::unwrapRealtimeEnvelope(JsonValue(o)))
+    if (auto flat = MessageRecordReader::unwrapRealtimeEnvelope(osvara::core::JsonValue(o)))
         (void)MessageRecordReader::read(*flat, RecordStrictness::lenient);
     if (auto r = MessagesResponse::fromJson(o))
         ok &= reparses(r->toJson());
@@ -59,8 +59,8 @@ bool readObject(const JsonObject &o)
     (void)ChatMultipartUploadDto::fromJson(o);
     (void)ChatMultipartInspectionDto::fromJson(o);
     (void)TimelineEventPayload::fromDynamic(o);
-    (void)ChatRouteArgs::fromObject(JsonValue(o));
-    if (auto c = ScheduledReplyContext::fromObject(JsonValue(o)))
+    (void)ChatRouteArgs::fromObject(osvara::core::JsonValue(o));
+    if (auto c = ScheduledReplyContext::fromObject(osvara::core::JsonValue(o)))
         ok &= reparses(c->messageMetadata());
     (void)extractPreviewText(o);
     return ok;
@@ -70,27 +70,27 @@ bool readObject(const JsonObject &o)
 
 bool readAllRecords(const QByteArray &text)
 {
-    const auto parsed = JsonText::parse(text);
+    const auto parsed = osvara::core::JsonText::parse(text);
     if (!parsed)
         return true;
-    const JsonValue &value = parsed.value();
+    const osvara::core::JsonValue &value = parsed.value();
     bool ok = true;
     if (value.isMap()) {
         ok &= readObject(value.toMap());
         // Nested objects are records too (history pages, uploads inside envelopes).
-        const JsonObject o = value.toMap();
+        const osvara::core::JsonObject o = value.toMap();
         for (auto it = o.cbegin(); it != o.cend(); ++it)
             if (it.value().isMap())
                 ok &= readObject(it.value().toMap());
     } else if (value.isArray()) {
-        for (const JsonValue &e : value.toArray()) {
+        for (const osvara::core::JsonValue &e : value.toArray()) {
             if (e.isMap())
                 ok &= readObject(e.toMap());
         }
         (void)MessageContent::extractTextFromBlocks(value.toArray());
     }
     (void)extractPreviewText(value);
-    ok &= JsonText::parse(JsonText::serialize(value)).hasValue();
+    ok &= osvara::core::JsonText::parse(osvara::core::JsonText::serialize(value)).hasValue();
     return ok;
 }
 

@@ -42,17 +42,17 @@ class FakeRepository : public LinkMetadataRepository {
 public:
     FakeRepository() : LinkMetadataRepository(nullptr) {}
     QList<QStringList> batches;
-    QList<core::Promise<RestOutcome<QList<LinkMetadata>>>> pending;
-    core::Future<RestOutcome<QList<LinkMetadata>>> resolve(const QStringList &links) override
+    QList<core::Promise<osvara::core::RestOutcome<QList<LinkMetadata>>>> pending;
+    core::Future<osvara::core::RestOutcome<QList<LinkMetadata>>> resolve(const QStringList &links) override
     {
         batches.append(links);
-        pending.append(core::Promise<RestOutcome<QList<LinkMetadata>>>());
+        pending.append(core::Promise<osvara::core::RestOutcome<QList<LinkMetadata>>>());
         return pending.last().future();
     }
     void answer(int index, QList<LinkMetadata> items) { pending[index].resolve(items); }
     void failBatch(int index)
     {
-        RestFailure f;
+        osvara::core::RestFailure f;
         f.other.category = u"network"_s;
         pending[index].resolve(core::unexpected(f));
     }

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UploadMapping, ApplicationExceptions)
 {
-    RestFailure f;
+    osvara::core::RestFailure f;
     f.other.message = u"  Bad file list "_s;
     f.other.category = u"upload"_s;
     f.other.statusCode = 400;
@@ -89,7 +89,7 @@ TEST(UploadMapping, ApplicationExceptions)
     EXPECT_TRUE(e.retryable);
     EXPECT_EQ(e.multipartUploadId, std::optional<QString>(u"m"_s));
     // An unreadable reply is the unexpected case: retryable, named by the file's kind.
-    e = ChatUploadService::uploadException(RestFailure::invalid(u"x"_s, u"/p"_s), std::nullopt,
+    e = ChatUploadService::uploadException(osvara::core::RestFailure::invalid(u"x"_s, u"/p"_s), std::nullopt,
                                            u"document"_s);
     EXPECT_EQ(e.message, u"The document could not be uploaded."_s);
     EXPECT_TRUE(e.retryable);

@@ -1,10 +1,10 @@
-#include "feature/chat/model/list_envelope.h"
+#include "core/json/list_envelope.h"
 
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
 using namespace Qt::StringLiterals;
 
-namespace osvara::chat {
+namespace osvara::core {
 
 ParseResult<ListEnvelopeHead>
 ListEnvelopeHead::read(const JsonObject &json, const QString &itemNoun,
@@ -47,4 +47,4 @@ JsonObject ListEnvelopeHead::toJson(JsonArray data) const
     return out;
 }
 
-} // namespace osvara::chat
+} // namespace osvara::core

@@ -9,7 +9,7 @@
 #include <QCborValue>
 #include <QString>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 using JsonValue = QCborValue;
 using JsonObject = QCborMap;
@@ -28,4 +28,4 @@ inline core::Unexpected<FormatError> formatError(const QString &message)
     return core::unexpected(FormatError{message});
 }
 
-} // namespace osvara::chat
+} // namespace osvara::core

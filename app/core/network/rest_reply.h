@@ -4,15 +4,15 @@
 #include "core/async/expected.h"
 #include "core/exception/qent_app_exception.h"
 #include "core/http/http_types.h"
+#include "core/json/json_value.h"
 #include "core/network/server_response.h"
-#include "feature/chat/model/json_value.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrlQuery>
 #include <optional>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 // A failed repository call: an HTTP client error (a failed status, a time-out, a connection
 // failure, a cancelled request) or anything else (an unreadable reply, a refused path id).
@@ -61,4 +61,4 @@ RestOutcome<JsonObject> replyData(const core::HttpResult &result);
 RestOutcome<std::optional<JsonObject>> bodyRecord(const core::HttpResult &result);
 
 } // namespace rest
-} // namespace osvara::chat
+} // namespace osvara::core

@@ -1,14 +1,14 @@
 #pragma once
 // The reading conventions shared by the chat records: the text form of a JSON value, trimming,
 // blank texts and integer texts. A JSON null reads like an absent key everywhere.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
 
-namespace osvara::chat::json {
+namespace osvara::core::json {
 
 // Undefined (absent key) and null.
 bool isAbsent(const JsonValue &value);
@@ -50,4 +50,4 @@ QString firstNonEmpty(std::initializer_list<JsonValue> values);
 // Trimmed and lower-cased text form, empty when absent.
 QString lowerTrimmed(const JsonValue &value);
 
-} // namespace osvara::chat::json
+} // namespace osvara::core::json

@@ -1,10 +1,10 @@
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 using namespace Qt::StringLiterals;
 
-namespace osvara::chat::json {
+namespace osvara::core::json {
 
 bool isAbsent(const JsonValue &value)
 {
@@ -148,4 +148,4 @@ QString lowerTrimmed(const JsonValue &value)
     return textOrEmpty(value).trimmed().toLower();
 }
 
-} // namespace osvara::chat::json
+} // namespace osvara::core::json

@@ -1,13 +1,13 @@
-#include "feature/chat/model/network/rest_reply.h"
+#include "core/network/rest_reply.h"
 
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::core;
 
-namespace osvara::chat {
+namespace osvara::core {
 
 RestFailure RestFailure::http(HttpError error)
 {
@@ -164,4 +164,4 @@ RestOutcome<JsonObject> replyData(const HttpResult &result)
 }
 
 } // namespace rest
-} // namespace osvara::chat
+} // namespace osvara::core

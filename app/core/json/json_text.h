@@ -1,12 +1,12 @@
 #pragma once
 // JSON text to and from the chat's JSON values. Integers stay integers and reals stay reals
 // ("3.0" reads as the real 3.0 and is written back as 3.0); object keys keep their order.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QByteArray>
 #include <QJsonValue>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 class JsonText {
 public:
@@ -32,4 +32,12 @@ public:
     static QJsonValue toQJsonValue(const JsonValue &value);
 };
 
-} // namespace osvara::chat
+// The compact JSON text of a Qt JSON value of any kind (QJsonDocument takes only objects and
+// arrays); an undefined value gives an empty text.
+QByteArray jsonText(const QJsonValue &value);
+
+// Parses one JSON value of any kind into Qt's JSON types; nothing when the text is not exactly one
+// JSON value.
+std::optional<QJsonValue> parseJsonValue(const QByteArray &text);
+
+} // namespace osvara::core

@@ -1,5 +1,8 @@
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSet>
 #include <QVarLengthArray>
 #include <charconv>
@@ -10,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace osvara::chat {
+namespace osvara::core {
 
 namespace {
 
@@ -666,4 +669,28 @@ QJsonValue JsonText::toQJsonValue(const JsonValue &value)
     return value.toJsonValue();
 }
 
-} // namespace osvara::chat
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return {};
+    // Wrapped in an array, then unwrapped: "[" + value + "]".
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+std::optional<QJsonValue> parseJsonValue(const QByteArray &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    const QJsonArray array = document.array();
+    // "1,2" would parse as two values.
+    if (array.size() != 1)
+        return std::nullopt;
+    return array.first();
+}
+
+} // namespace osvara::core

@@ -1,22 +1,22 @@
-#include "chat_model_test_support.h"
-#include "feature/chat/model/json_read.h"
-#include "feature/chat/model/json_text.h"
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
+#include "json_test_support.h"
 
-using namespace osvara::chat;
-using namespace osvara::chat::test;
+using namespace osvara::core;
+using namespace osvara::core::test;
 using namespace Qt::StringLiterals;
 
 TEST(JsonText, KeepsIntegersApartFromReals)
 {
-    const JsonObject o =
+    const osvara::core::JsonObject o =
         obj(R"({"i":3,"r":3.0,"e":1e3,"big":12345678901234567890,"neg":-9223372036854775808})");
     EXPECT_TRUE(o.value(u"i"_s).isInteger());
     EXPECT_TRUE(o.value(u"r"_s).isDouble());
     EXPECT_TRUE(o.value(u"e"_s).isDouble());
     EXPECT_TRUE(o.value(u"big"_s).isDouble());
     EXPECT_EQ(o.value(u"neg"_s).toInteger(), std::numeric_limits<qint64>::min());
-    EXPECT_EQ(json::textForm(o.value(u"r"_s)), u"3.0"_s);
-    EXPECT_EQ(json::textForm(o.value(u"e"_s)), u"1000.0"_s);
+    EXPECT_EQ(osvara::core::json::textForm(o.value(u"r"_s)), u"3.0"_s);
+    EXPECT_EQ(osvara::core::json::textForm(o.value(u"e"_s)), u"1000.0"_s);
     EXPECT_EQ(compact(o),
               uR"({"i":3,"r":3.0,"e":1000.0,"big":12345678901234567000.0,"neg":-9223372036854775808})"_s);
 }
@@ -36,7 +36,7 @@ class RealText : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(RealText, MatchesTheShortestForm)
 {
-    EXPECT_EQ(JsonText::realText(GetParam().value), QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(osvara::core::JsonText::realText(GetParam().value), QString::fromLatin1(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RealText,
@@ -57,7 +57,7 @@ class RejectsBadJson : public ::testing::TestWithParam<BadJson> {};
 
 TEST_P(RejectsBadJson, WithAnError)
 {
-    const auto parsed = JsonText::parse(GetParam().text);
+    const auto parsed = osvara::core::JsonText::parse(GetParam().text);
     EXPECT_FALSE(parsed.hasValue()) << GetParam().name;
     if (!parsed.hasValue()) {
         EXPECT_FALSE(parsed.error().message.isEmpty());
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadJson{"invalid utf-8", "\"\xff\xfe\""}, BadJson{"overlong utf-8", "\"\xc0\xaf\""},
                       BadJson{"encoded surrogate", "\"\xed\xa0\x80\""},
                       BadJson{"truncated utf-8", "\"\xe2\x82\""}, BadJson{"control char", "\"a\nb\""},
-                      BadJson{"too deep", QByteArray(JsonText::maxDepth + 1, '[') +
-                                              QByteArray(JsonText::maxDepth + 1, ']')},
+                      BadJson{"too deep", QByteArray(osvara::core::JsonText::maxDepth + 1, '[') +
+                                              QByteArray(osvara::core::JsonText::maxDepth + 1, ']')},
                       BadJson{"very deep", QByteArray(200000, '[')}, BadJson{"leading zero", "01"},
                       BadJson{"bare minus", "-"}, BadJson{"bad escape", "\"\\x\""},
                       BadJson{"short unicode", "\"\\u12\""}, BadJson{"unterminated", "{\"a\":\"b"},
@@ -79,13 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonText, AcceptsTheDeepestAllowedNesting)
 {
-    const QByteArray text = QByteArray(JsonText::maxDepth, '[') + QByteArray(JsonText::maxDepth, ']');
-    EXPECT_TRUE(JsonText::parse(text).hasValue());
+    const QByteArray text =
+        QByteArray(osvara::core::JsonText::maxDepth, '[') + QByteArray(osvara::core::JsonText::maxDepth, ']');
+    EXPECT_TRUE(osvara::core::JsonText::parse(text).hasValue());
 }
 
 TEST(JsonText, ReadsLoneSurrogatesAsReplacementCharacters)
 {
-    const JsonObject o =
+    const osvara::core::JsonObject o =
         obj(R"({"lone":"a\ud800b","low":"\udc00","pair":"\ud83d\ude00","twoHigh":"\ud800\ud83d\ude00"})");
     EXPECT_EQ(o.value(u"lone"_s).toString(), u"a\uFFFDb"_s);
     EXPECT_EQ(o.value(u"low"_s).toString(), u"\uFFFD"_s);
@@ -96,17 +97,17 @@ TEST(JsonText, ReadsLoneSurrogatesAsReplacementCharacters)
 TEST(JsonText, RoundTripsHugeStringsAndEscapes)
 {
     const QString big(1 << 20, u'x');
-    JsonObject o;
+    osvara::core::JsonObject o;
     o.insert(u"big"_s, big);
     o.insert(u"esc"_s, u"q\"b\\n\n\t\u0001é"_s);
-    const auto back = JsonText::parse(JsonText::serialize(o));
+    const auto back = osvara::core::JsonText::parse(osvara::core::JsonText::serialize(o));
     ASSERT_TRUE(back.hasValue());
     EXPECT_EQ(back.value().toMap(), o);
 }
 
 TEST(JsonText, OutOfRangeRealsReadAsJavaScriptDoes)
 {
-    const JsonObject o = obj(R"({"over":1e400,"under":1e-400,"negOver":-1e400})");
+    const osvara::core::JsonObject o = obj(R"({"over":1e400,"under":1e-400,"negOver":-1e400})");
     EXPECT_EQ(o.value(u"over"_s).toDouble(), std::numeric_limits<double>::infinity());
     EXPECT_EQ(o.value(u"under"_s).toDouble(), 0.0);
     EXPECT_EQ(o.value(u"negOver"_s).toDouble(), -std::numeric_limits<double>::infinity());

@@ -1,8 +1,8 @@
-#include "chat_model_test_support.h"
-#include "feature/chat/model/json_read.h"
+#include "core/json/json_read.h"
+#include "json_test_support.h"
 
-using namespace osvara::chat;
-using namespace osvara::chat::test;
+using namespace osvara::core;
+using namespace osvara::core::test;
 using namespace Qt::StringLiterals;
 
 struct TextFormCase {
@@ -14,9 +14,10 @@ class TextForm : public ::testing::TestWithParam<TextFormCase> {};
 
 TEST_P(TextForm, FollowsTheReadingConventions)
 {
-    const JsonObject o =
-        GetParam().json ? obj((std::string(R"({"v":)") + GetParam().json + "}").c_str()) : JsonObject();
-    EXPECT_EQ(json::textForm(o.value(u"v"_s)), GetParam().text);
+    const osvara::core::JsonObject o = GetParam().json
+                                           ? obj((std::string(R"({"v":)") + GetParam().json + "}").c_str())
+                                           : osvara::core::JsonObject();
+    EXPECT_EQ(osvara::core::json::textForm(o.value(u"v"_s)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextForm,
@@ -37,7 +38,8 @@ class IntegerText : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerText, ReadsSignedDecimalAndHex)
 {
-    EXPECT_EQ(json::parseIntegerText(GetParam().text), GetParam().value) << GetParam().text.toStdString();
+    EXPECT_EQ(osvara::core::json::parseIntegerText(GetParam().text), GetParam().value)
+        << GetParam().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,28 +58,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonRead, TrimsUnicodeSpacesAndTreatsBlankAsAbsent)
 {
-    const JsonObject o = obj(R"({"a":"\u00a0\u2003 x \u3000","b":"   ","c":5})");
-    EXPECT_EQ(json::trimmedText(o.value(u"a"_s)), u"x"_s);
-    EXPECT_EQ(json::trimmedText(o.value(u"b"_s)), u""_s);
-    EXPECT_EQ(json::optionalText(o.value(u"b"_s)), std::nullopt);
-    EXPECT_EQ(json::optionalText(o.value(u"c"_s)), u"5"_s);
+    const osvara::core::JsonObject o = obj(R"({"a":"\u00a0\u2003 x \u3000","b":"   ","c":5})");
+    EXPECT_EQ(osvara::core::json::trimmedText(o.value(u"a"_s)), u"x"_s);
+    EXPECT_EQ(osvara::core::json::trimmedText(o.value(u"b"_s)), u""_s);
+    EXPECT_EQ(osvara::core::json::optionalText(o.value(u"b"_s)), std::nullopt);
+    EXPECT_EQ(osvara::core::json::optionalText(o.value(u"c"_s)), u"5"_s);
 }
 
 TEST(JsonRead, StrictReadersRejectOtherKindsButAcceptNull)
 {
-    const JsonObject o = obj(R"({"t":1,"i":"1","n":null,"r":1.0})");
-    EXPECT_FALSE(json::strictText(o, u"t"_s).hasValue());
-    EXPECT_FALSE(json::strictInteger(o, u"i"_s).hasValue());
-    EXPECT_FALSE(json::strictInteger(o, u"r"_s).hasValue());
-    EXPECT_EQ(json::strictText(o, u"n"_s).value(), std::nullopt);
-    EXPECT_EQ(json::strictInteger(o, u"missing"_s).value(), std::nullopt);
+    const osvara::core::JsonObject o = obj(R"({"t":1,"i":"1","n":null,"r":1.0})");
+    EXPECT_FALSE(osvara::core::json::strictText(o, u"t"_s).hasValue());
+    EXPECT_FALSE(osvara::core::json::strictInteger(o, u"i"_s).hasValue());
+    EXPECT_FALSE(osvara::core::json::strictInteger(o, u"r"_s).hasValue());
+    EXPECT_EQ(osvara::core::json::strictText(o, u"n"_s).value(), std::nullopt);
+    EXPECT_EQ(osvara::core::json::strictInteger(o, u"missing"_s).value(), std::nullopt);
 }
 
 TEST(JsonRead, FirstNonEmptySkipsBlankAndAbsentValues)
 {
-    const JsonObject o = obj(R"({"a":"  ","b":null,"c":0,"d":"x"})");
-    EXPECT_EQ(json::firstNonEmpty(
+    const osvara::core::JsonObject o = obj(R"({"a":"  ","b":null,"c":0,"d":"x"})");
+    EXPECT_EQ(osvara::core::json::firstNonEmpty(
                   {o.value(u"a"_s), o.value(u"b"_s), o.value(u"zz"_s), o.value(u"c"_s), o.value(u"d"_s)}),
               u"0"_s);
-    EXPECT_EQ(json::firstNonEmpty({o.value(u"a"_s), o.value(u"b"_s)}), QString());
+    EXPECT_EQ(osvara::core::json::firstNonEmpty({o.value(u"a"_s), o.value(u"b"_s)}), QString());
 }

@@ -1,14 +1,14 @@
 #pragma once
 // ListEnvelope: the reply of a list request: a status code, a message, the records under "data"
 // and the error as it came. The conversation list and a history page share it.
-#include "feature/chat/model/json_value.h"
+#include "core/json/json_value.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
-namespace osvara::chat {
+namespace osvara::core {
 
 struct ListEnvelopeHead {
     std::optional<qint64> statusCode{};
@@ -67,4 +67,4 @@ template <typename Item> struct ListEnvelope {
     bool operator==(const ListEnvelope &) const = default;
 };
 
-} // namespace osvara::chat
+} // namespace osvara::core
