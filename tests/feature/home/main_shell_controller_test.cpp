@@ -219,6 +219,19 @@ TEST(MainShell, NewWorkClearsTheChatSelectsWorkAndRaisesTheFocusSlot)
     EXPECT_EQ(h.writes.last(), ShellHarness::destinationKey() + u"=1"_s);
 }
 
+TEST(MainShell, NewWorkAfterARestartOpensNoRestoredConversation)
+{
+    ShellHarness h;
+    h.storage.insert(ShellHarness::conversationKey(), u"c-9"_s);
+    auto shell = h.shell(0); // the start lands on Discover, Work not yet built
+    shell->newWork();
+    EXPECT_EQ(h.chatCalls, QStringList{u"clear"_s});
+    EXPECT_FALSE(shell->state().hasChatArgs);
+    shell->select(0);
+    shell->select(1);
+    EXPECT_EQ(h.chatCalls, QStringList{u"clear"_s});
+}
+
 TEST(MainShell, OpeningAnAgentPrefillsTheComposerAndShowsWork)
 {
     ShellHarness h;

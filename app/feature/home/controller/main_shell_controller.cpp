@@ -202,6 +202,14 @@ void MainShellController::newWork()
 {
     if (_disposed)
         return;
+    // The conversation restored at start would otherwise open when Work is first built, and the
+    // first message written in the new work would go into it.
+    if (_state.hasChatArgs) {
+        MainShellUiState next = _state;
+        next.chatArgs = {};
+        next.hasChatArgs = false;
+        setState(std::move(next));
+    }
     if (_services.clearMessages)
         _services.clearMessages();
     select(kWork);
