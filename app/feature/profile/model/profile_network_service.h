@@ -6,6 +6,7 @@
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
 #include "core/logging/qent_logger.h"
+#include "core/network/rest_call.h"
 #include "core/network/server_response.h"
 #include "feature/profile/model/profile_network_repository.h"
 
@@ -15,7 +16,7 @@
 namespace osvara::profile {
 
 // A reply (none when it had no body), or the failure for the caller and the error report.
-using ProfileResult = core::Expected<std::optional<core::ServerResponse>, core::QentAppException>;
+using ProfileResult = core::rest::CallResult;
 
 class ProfileNetworkService {
 public:

@@ -24,7 +24,7 @@
 namespace osvara::chat {
 
 // A reply (none when it had no body), or the failure for the user and the error report.
-using RestResult = core::Expected<std::optional<core::ServerResponse>, core::QentAppException>;
+using RestResult = core::rest::CallResult;
 
 class MessageNetworkService {
 public:
