@@ -55,6 +55,8 @@ RouteView OsvaraState::route(const QString &name) const
     view.properties = r.properties;
     view.signIn = r.collaborators == RouteCollaborators::signIn;
     view.shell = r.collaborators == RouteCollaborators::shell;
+    view.welcome = r.collaborators == RouteCollaborators::welcome;
+    view.onboardingSetup = r.collaborators == RouteCollaborators::onboardingSetup;
     return view;
 }
 
@@ -68,6 +70,30 @@ onboarding::SplashScreenController *OsvaraState::newSplash()
     }
     _splash = _hooks.newSplash(this);
     return _splash;
+}
+
+onboarding::OnboardingScreenControllerBase *OsvaraState::newWelcome()
+{
+    if (!_hooks.newWelcome || _disposed)
+        return nullptr;
+    if (_welcome) {
+        _welcome->dispose();
+        _welcome->deleteLater();
+    }
+    _welcome = _hooks.newWelcome(this);
+    return _welcome;
+}
+
+onboarding::OnboardingSetupScreenControllerBase *OsvaraState::newSetupScreen()
+{
+    if (!_hooks.newSetupScreen || _disposed)
+        return nullptr;
+    if (_setupScreen) {
+        _setupScreen->dispose();
+        _setupScreen->deleteLater();
+    }
+    _setupScreen = _hooks.newSetupScreen(this);
+    return _setupScreen;
 }
 
 void OsvaraState::firstFrameShown()

@@ -4,7 +4,9 @@
 #include "app/route_view.h"
 #include "core/async/future.h"
 #include "core/update/app_update_policy.h"
+#include "feature/onboarding/controller/setup/onboarding_setup_screen_controller_base.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
+#include "feature/onboarding/controller/welcome/onboarding_screen_controller_base.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,6 +40,10 @@ struct OsvaraStateHooks {
     std::function<void()> dispose;
     // The splash of "/": a new routing for each splash page, owned by the given parent.
     std::function<onboarding::SplashScreenController *(QObject *parent)> newSplash;
+    // The controllers of the welcome screen of "/onboarding" and of the setup of
+    // "/onboarding/setup": a new one for each page, owned by the given parent.
+    std::function<onboarding::OnboardingScreenControllerBase *(QObject *parent)> newWelcome;
+    std::function<onboarding::OnboardingSetupScreenControllerBase *(QObject *parent)> newSetupScreen;
 };
 
 class OsvaraState : public QObject {
@@ -59,6 +65,9 @@ public:
     Q_INVOKABLE void firstFrameShown();
     // The routing of a new splash page (the previous one is released), or null without one.
     Q_INVOKABLE osvara::onboarding::SplashScreenController *newSplash();
+    // The controller of a new welcome or setup page (the previous one is released), or null.
+    Q_INVOKABLE osvara::onboarding::OnboardingScreenControllerBase *newWelcome();
+    Q_INVOKABLE osvara::onboarding::OnboardingSetupScreenControllerBase *newSetupScreen();
     // From the root view's NotificationWrapper: installs the notification coordinator (once), as
     // soon as the event loop turns.
     Q_INVOKABLE void installNotifications();
@@ -87,6 +96,8 @@ private:
     std::optional<QString> _lastUpdateSignature;
     QString _startupNotice;
     QPointer<onboarding::SplashScreenController> _splash;
+    QPointer<onboarding::OnboardingScreenControllerBase> _welcome;
+    QPointer<onboarding::OnboardingSetupScreenControllerBase> _setupScreen;
     bool _disposed = false;
 };
 

@@ -15,11 +15,15 @@ struct RouteView {
     Q_PROPERTY(QVariantMap properties MEMBER properties FINAL)
     Q_PROPERTY(bool signIn MEMBER signIn FINAL)
     Q_PROPERTY(bool shell MEMBER shell FINAL)
+    Q_PROPERTY(bool welcome MEMBER welcome FINAL)
+    Q_PROPERTY(bool onboardingSetup MEMBER onboardingSetup FINAL)
 public:
     QUrl source;
     QVariantMap properties;
-    bool signIn = false; // takes the sign-in controller and navigator
-    bool shell = false;  // takes a new shell controller
+    bool signIn = false;          // takes the sign-in controller and navigator
+    bool shell = false;           // takes a new shell controller
+    bool welcome = false;         // takes a new welcome screen controller
+    bool onboardingSetup = false; // takes a new setup screen controller
 };
 
 } // namespace osvara::app

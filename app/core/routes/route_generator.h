@@ -32,8 +32,10 @@ struct ShellIntent {
 // What the root view hands a page besides its properties.
 enum class RouteCollaborators {
     none,
-    signIn, // the sign-in controller and navigator
-    shell,  // the signed-in shell's controller
+    signIn,          // the sign-in controller and navigator
+    shell,           // the signed-in shell's controller
+    welcome,         // the welcome screen's controller
+    onboardingSetup, // the conversational setup screen's controller
 };
 
 struct PageRoute {
