@@ -20,10 +20,6 @@ Item {
 
     signal backRequested
 
-    FontLoader {
-        id: iconFont
-        source: "qrc:/qt/qml/Osvara/Shared/fonts/lucide.ttf"
-    }
 
     Column {
         id: column
@@ -52,7 +48,7 @@ Item {
                     width: 36
                     height: 36
                     text: "\ue048"
-                    font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"
+                    font.family: "lucide"
                     font.pixelSize: 19
                     palette.buttonText: "#F4F5F8"
                     ToolTip.visible: hovered

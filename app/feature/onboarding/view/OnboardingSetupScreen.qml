@@ -34,10 +34,6 @@ Rectangle {
     color: "#111214"
     focus: true
 
-    FontLoader {
-        id: iconFont
-        source: "qrc:/qt/qml/Osvara/Shared/fonts/lucide.ttf"
-    }
 
     Binding {
         target: page.controller.artMotion
@@ -291,7 +287,6 @@ Rectangle {
             choiceLabels: page.controller.state.choiceLabels
             selectedId: page.controller.state.selectedChoiceId
             errorMessage: page.controller.state.validationMessage
-            iconFamily: iconFont.name.length > 0 ? iconFont.name : "lucide"
             onChosen: id => page.controller.selectChoice(id)
         }
     }

@@ -2,8 +2,10 @@
 // the page asks of the controller, the compact sizes, and pictures of each step to look at.
 #include "fake_setup_screen_controller.h"
 #include "qml_test.h"
+#include "shared/shared_fonts.h"
 #include "wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QTest>
@@ -103,6 +105,12 @@ class SetupScreenView : public osvara::test::QmlTest {
 protected:
     std::unique_ptr<FakeSetupScreenController> controller;
 
+    void SetUp() override
+    {
+        osvara::test::QmlTest::SetUp();
+        // The Lucide icons of the back button and the check marks.
+        shared::registerSharedFonts();
+    }
     QQuickItem *open(const OnboardingSetupScreenUiState &state, QSize size = {900, 800},
                      bool reducedMotion = true)
     {
@@ -115,6 +123,9 @@ protected:
     {
         osvara::test::QmlTest::TearDown();
         controller.reset();
+        // The views the slots released wait for a deletion no later event loop would run; left to the
+        // application's end, their texts would measure themselves without a font database.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The one shown item of that name (views in a slot are found through the visual tree).
     QQuickItem *shown(const QString &name)
@@ -205,6 +216,8 @@ TEST_F(SetupScreenView, TheNameErrorShowsUnderAnEmptyNameAndGoesWhileTextIsTyped
     EXPECT_FALSE(error->isVisible());
     QTest::keyClick(&window(), Qt::Key_Return);
     EXPECT_EQ(controller->calls.last(), u"submitName()"_s);
+    QTest::keyClick(&window(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(controller->calls.last(), u"backRequested()"_s) << "the field leaves Alt+Left to the page";
     controller->clearFocus();
     EXPECT_FALSE(field->hasActiveFocus());
     expectNoWarnings();
@@ -220,9 +233,8 @@ TEST_F(SetupScreenView, TheWheelStartsOnTheStoredCountAndReportsEveryMove)
     auto *current = wheel->property("currentItem").value<QQuickItem *>();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->property("text").toString(), u"8"_s);
-    ASSERT_TRUE(osvara::test::waitFor([&] {
-        return std::abs(current->mapToItem(wheel, {0, current->height() / 2}).y() - wheel->height() / 2) < 1;
-    })) << "the wheel shows its starting item in the band";
+    // Shown in the band from the first frame, not after the wheel settles.
+    EXPECT_NEAR(current->mapToItem(wheel, {0, current->height() / 2}).y(), wheel->height() / 2, 1);
     auto *unit = shown(u"subscription-count-unit"_s);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->property("text").toString(), u"subscriptions"_s);
@@ -253,6 +265,11 @@ struct SpendCase {
     const char *yearly;
     int amountSize;
 };
+
+void PrintTo(const SpendCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SpendView : public SetupScreenView, public ::testing::WithParamInterface<SpendCase> {};
 
@@ -510,6 +527,11 @@ struct CompactCase {
     double messageArt;
     double storeArt;
 };
+
+void PrintTo(const CompactCase &c, std::ostream *out)
+{
+    *out << c.windowHeight << " high";
+}
 
 class CompactView : public SetupScreenView, public ::testing::WithParamInterface<CompactCase> {};
 
