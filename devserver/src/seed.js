@@ -8,12 +8,17 @@
 // - cron: a scheduled task's conversation ("cron:" id) with a task result and an answer;
 // - scheduled: results of scheduled runs (succeeded, failed, blocked waiting for the user's answer
 //   to a question, and one whose JSON is broken) after a user message.
+// - task, with {"task": true}: a scheduled task's results in an ordinary conversation, two of its
+//   runs ("Weekly report") blocked waiting for the user's answer and neither answered, so that
+//   opening it preselects no reply.
 // Rows are stored in one write, oldest first, so history pages them newest first.
 // With {"history": true} it also stores the work history's cases: conversations named for every
 // title rule (their own id, "chat-1a2b3c4d", "conv_42", a UUID, "project-alpha-2024", "Quarterly
 // plan", none) with first and last messages, counts and ages, and folders with and without names;
 // the answer lists them under "history". {"history": {"extra": n}} adds n older conversations
-// ("Earlier work 1" …) so that the list has further pages.
+// ("Earlier work 1" …) so that the list has further pages. {"recent": n} adds n conversations
+// updated in the last hours ("Recent work 1" …), so that rows sit at the sidebar's bottom edge
+// (and under it) in an ordinary window; the answer lists them under "recent".
 
 const BASE_MS = Date.parse('2026-01-05T09:00:00.000Z');
 
@@ -166,6 +171,32 @@ function scheduledRows(conversationId) {
   ].map((r) => ({ conversationId, status: 'delivered', ...r }));
 }
 
+function taskRows(conversationId) {
+  const at = (s) => iso(BASE_MS + s * 1000);
+  const line = (text, result) => `${text}\nOSVARA_TASK_RESULT_JSON:${JSON.stringify(result)}`;
+  const waiting = (run, s, question) => ({ id: `task-${run}`, sender: 'agent', type: 'text',
+    agentType: 'scheduled_result', createdAt: at(s),
+    content: { text: line('Weekly report waits', { status: 'blocked', blockerKind: 'input_required', question,
+      title: 'Weekly report', taskId: 'task-weekly', runId: run, summary: 'The report needs an answer.' }) } });
+  return [
+    { id: 'task-user', sender: 'user', type: 'text', createdAt: at(0),
+      content: { text: 'Send me the weekly report every Monday.' } },
+    waiting('run-weekly-1', 10, 'Which team should the report cover?'),
+    waiting('run-weekly-2', 20, 'Should the report include the open invoices?'),
+  ].map((r) => ({ conversationId, status: 'delivered', ...r }));
+}
+
+function recentCases(chat, now, count) {
+  const nowMs = Date.parse(now);
+  const out = [];
+  for (let i = 1; i <= count; i += 1) {
+    const at = iso(nowMs - i * 7 * MINUTE_MS);
+    out.push({ id: chat.nextId('conv'), title: `Recent work ${i}`, folderId: null, firstMessage: `Recent ask ${i}`,
+      lastMessage: `Recent answer ${i}`, messageCount: 2, status: 'idle', createdAt: at, updatedAt: at });
+  }
+  return out;
+}
+
 function register(router, state) {
   router.post('/__control/chat/seed', (ctx) => {
     const chat = state.chat;
@@ -178,6 +209,7 @@ function register(router, state) {
       cron: { id: `cron:daily-report-${chat.data.seq}`, title: 'Daily report', rows: cronRows },
       scheduled: { id: chat.nextId('conv'), title: 'Scheduled results', rows: scheduledRows },
     };
+    if (body.task) conversations.task = { id: chat.nextId('conv'), title: 'Weekly report', rows: taskRows };
     const ids = {};
     const rows = {};
     for (const [name, c] of Object.entries(conversations)) {
@@ -197,8 +229,14 @@ function register(router, state) {
       for (const c of cases.conversations) chat.data.conversations.push(c);
       history = { folders: cases.folders.map((f) => f.id), conversations: cases.conversations.map((c) => c.id) };
     }
+    const recentCount = Math.max(0, Math.min(500, Number.parseInt(body.recent ?? 0, 10) || 0));
+    const recent = recentCases(chat, now, recentCount);
+    for (const c of recent) chat.data.conversations.push(c);
     chat.save();
-    ctx.json(200, history ? { conversations: ids, rows, history } : { conversations: ids, rows });
+    const answer = { conversations: ids, rows };
+    if (history) answer.history = history;
+    if (recent.length) answer.recent = recent.map((c) => c.id);
+    ctx.json(200, answer);
   });
 }
 

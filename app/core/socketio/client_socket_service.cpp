@@ -258,6 +258,20 @@ core::Future<ClientSocketService::RequestResult>
 ClientSocketService::request(const QString &method, const QJsonObject &params,
                              std::chrono::milliseconds timeout)
 {
+    return sendRequest(method, core::jsonText(params), timeout);
+}
+
+core::Future<ClientSocketService::RequestResult>
+ClientSocketService::requestInOrder(const QString &method, const core::JsonObject &params,
+                                    std::chrono::milliseconds timeout)
+{
+    return sendRequest(method, core::JsonText::serialize(params), timeout);
+}
+
+core::Future<ClientSocketService::RequestResult>
+ClientSocketService::sendRequest(const QString &method, const QByteArray &paramsJson,
+                                 std::chrono::milliseconds timeout)
+{
     if (!_socket || _connectionState != SocketConnectionState::connected)
         return core::Future<RequestResult>::ready(
             core::unexpected(SocketRequestError{std::nullopt, u"Socket is not connected"_s}));
@@ -269,7 +283,7 @@ ClientSocketService::request(const QString &method, const QJsonObject &params,
                                     .add(u"type"_s, u"req"_s)
                                     .add(u"id"_s, requestId)
                                     .add(u"method"_s, method)
-                                    .add(u"params"_s, params)
+                                    .addJson(u"params"_s, paramsJson)
                                     .toJson();
 
     core::Promise<RequestResult> done;

@@ -6,6 +6,7 @@
 // replaced socket do nothing. UI thread only.
 #include "core/async/expected.h"
 #include "core/async/future.h"
+#include "core/json/json_value.h"
 #include "core/socketio/socket_connect_error.h"
 #include "core/socketio/socket_connection_state.h"
 #include "core/socketio/socket_error_reporting.h"
@@ -69,6 +70,9 @@ public:
     // A gateway request; the reply's payload, or why there is none.
     core::Future<RequestResult> request(const QString &method, const QJsonObject &params = {},
                                         std::chrono::milliseconds timeout = defaultRequestTimeout);
+    // The same, the parameters' keys sent in the order they were added.
+    core::Future<RequestResult> requestInOrder(const QString &method, const core::JsonObject &params,
+                                               std::chrono::milliseconds timeout = defaultRequestTimeout);
 
     SocketConnectionState connectionState() const { return _connectionState; }
     // Grows with every connect (and disconnect): states reported for one generation belong to one socket.
@@ -110,6 +114,8 @@ private:
     void watchOwner(const QObject *owner);
     void sendConnectAnnouncement();
     QString nextRequestId();
+    core::Future<RequestResult> sendRequest(const QString &method, const QByteArray &paramsJson,
+                                            std::chrono::milliseconds timeout);
     RequestResult readReply(const QString &method, const QString &requestId, const QJsonValue &reply) const;
     void reportFailure(const SocketRequestException &exception) const;
 

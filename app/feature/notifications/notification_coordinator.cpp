@@ -436,7 +436,9 @@ void NotificationCoordinator::sendPresence()
     whenReady(_deps.api->installationId(), this, [=](const core::Expected<QString, QString> &id) {
         if (!id)
             return;
-        QJsonObject params{{u"installationId"_s, id.value()}, {u"lifecycle"_s, lifecycle}};
+        core::JsonObject params;
+        params.insert(u"installationId"_s, id.value());
+        params.insert(u"lifecycle"_s, lifecycle);
         if (route && !route->isEmpty())
             params.insert(u"route"_s, *route);
         if (conversation && !conversation->isEmpty())
@@ -456,9 +458,11 @@ void NotificationCoordinator::recordSurface(const QString &key, const QString &k
     whenReady(_deps.api->installationId(), this, [=](const core::Expected<QString, QString> &id) {
         if (!id)
             return;
-        socket->send(keys::surfaceRequest,
-                     QJsonObject{{u"installationId"_s, id.value()}, {u"eventKey"_s, key}, {u"kind"_s, kind}},
-                     keys::gatewayTimeoutMs);
+        core::JsonObject params;
+        params.insert(u"installationId"_s, id.value());
+        params.insert(u"eventKey"_s, key);
+        params.insert(u"kind"_s, kind);
+        socket->send(keys::surfaceRequest, params, keys::gatewayTimeoutMs);
     });
 }
 

@@ -25,9 +25,10 @@ void ClientSocketNotificationSocket::onConnected(QObject *owner, std::function<v
                      });
 }
 
-void ClientSocketNotificationSocket::send(const QString &method, const QJsonObject &params, int timeoutMs)
+void ClientSocketNotificationSocket::send(const QString &method, const core::JsonObject &params,
+                                          int timeoutMs)
 {
-    (void)_socket.request(method, params, std::chrono::milliseconds(timeoutMs));
+    (void)_socket.requestInOrder(method, params, std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace osvara::notifications

@@ -1,6 +1,8 @@
 #pragma once
 // NotificationSocket: what the notifications use of the realtime gateway: its connection, its
 // events and best-effort requests. ClientSocketNotificationSocket is the application's.
+#include "core/json/json_value.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -22,8 +24,8 @@ public:
     virtual void onEvent(const QString &event, QObject *owner, EventHandler handler) = 0;
     // Runs whenever the connection becomes connected.
     virtual void onConnected(QObject *owner, std::function<void()> handler) = 0;
-    // A request whose reply and failure are not read.
-    virtual void send(const QString &method, const QJsonObject &params, int timeoutMs) = 0;
+    // A request whose reply and failure are not read; its parameters go out in their order.
+    virtual void send(const QString &method, const core::JsonObject &params, int timeoutMs) = 0;
 };
 
 class ClientSocketNotificationSocket final : public NotificationSocket {
@@ -32,7 +34,7 @@ public:
     bool isConnected() const override;
     void onEvent(const QString &event, QObject *owner, EventHandler handler) override;
     void onConnected(QObject *owner, std::function<void()> handler) override;
-    void send(const QString &method, const QJsonObject &params, int timeoutMs) override;
+    void send(const QString &method, const core::JsonObject &params, int timeoutMs) override;
 
 private:
     session::ClientSocketService &_socket;

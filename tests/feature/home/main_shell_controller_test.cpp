@@ -193,6 +193,21 @@ TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
     EXPECT_EQ(h.journey.loads, loadsBefore + 1); // Scheduled does not reload it
 }
 
+TEST(MainShell, SelectingTheShownDestinationAgainAsksForItsRootPage)
+{
+    ShellHarness h;
+    auto shell = h.shell(0);
+    QSignalSpy roots(shell.get(), &home::MainShellController::destinationRootRequested);
+    shell->select(2);
+    EXPECT_EQ(roots.count(), 0); // another destination keeps its pages
+    shell->select(2);
+    shell->select(0);
+    shell->select(0);
+    ASSERT_EQ(roots.count(), 2);
+    EXPECT_EQ(roots.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(roots.at(1).at(0).toInt(), 0);
+}
+
 TEST(MainShell, AnIntentAfterDisposalChangesNothing)
 {
     ShellHarness h;

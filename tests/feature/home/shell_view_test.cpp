@@ -292,6 +292,74 @@ INSTANTIATE_TEST_SUITE_P(Gestures, PaneGestures,
                              return "";
                          });
 
+// A route the table cannot build opens its error page inside Discover; every way back leads to
+// Discover's root page again, and a later page can still be opened there.
+enum class WayBack { Escape, DiscoverButton, AltLeft, PointerBackButton };
+
+class DiscoverWaysBack : public ShellView, public ::testing::WithParamInterface<WayBack> {};
+
+TEST_P(DiscoverWaysBack, LeaveARouteErrorForTheRoot)
+{
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *navigator = anywhere(u"desktop-discover-navigator"_s);
+    ASSERT_NE(navigator, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QMetaObject::invokeMethod(navigator, "pushRoute", Q_ARG(QString, core::routes::serviceDetail),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{})));
+        ASSERT_TRUE(waitFor([&] { return navigator->property("depth").toInt() == 2; }));
+        QPointer<QQuickItem> error =
+            findVisual(navigator->property("currentPage").value<QQuickItem *>(), u"routeErrorText"_s);
+        ASSERT_FALSE(error.isNull());
+        ASSERT_TRUE(waitFor([&] { return !error.isNull() && error->isVisible(); }));
+        EXPECT_EQ(error->property("text").toString(), u"/service-detail Route does not exist"_s);
+        window().grabWindow(); // lays the page out before it is pressed
+        const QPoint centre =
+            navigator->mapToScene({navigator->width() / 2, navigator->height() / 2}).toPoint();
+        switch (GetParam()) {
+        case WayBack::Escape:
+            press(Qt::Key_Escape, Qt::NoModifier);
+            break;
+        case WayBack::DiscoverButton: {
+            QQuickItem *button = anywhere(u"desktop-destination-discover"_s);
+            QTest::mouseClick(&window(), Qt::LeftButton, {},
+                              button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+            break;
+        }
+        case WayBack::AltLeft:
+            press(Qt::Key_Left, Qt::AltModifier);
+            break;
+        case WayBack::PointerBackButton:
+            QTest::mouseClick(&window(), Qt::BackButton, {}, centre);
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return navigator->property("depth").toInt() == 1; }));
+        QQuickItem *discover = navigator->property("currentPage").value<QQuickItem *>();
+        ASSERT_NE(discover, nullptr);
+        EXPECT_EQ(discover->objectName(), u"discoverPage"_s);
+        EXPECT_TRUE(waitFor([&] { return discover->isVisible(); }));
+        EXPECT_EQ(shell->state().index, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DiscoverWaysBack,
+                         ::testing::Values(WayBack::Escape, WayBack::DiscoverButton, WayBack::AltLeft,
+                                           WayBack::PointerBackButton),
+                         [](const ::testing::TestParamInfo<WayBack> &p) {
+                             switch (p.param) {
+                             case WayBack::Escape:
+                                 return "Escape";
+                             case WayBack::DiscoverButton:
+                                 return "DiscoverButton";
+                             case WayBack::AltLeft:
+                                 return "AltLeft";
+                             case WayBack::PointerBackButton:
+                                 return "PointerBackButton";
+                             }
+                             return "";
+                         });
+
 TEST_F(ShellView, AnUpdateAnswerThatIsNotTrueShowsTheNoticeForFourSeconds)
 {
     QQuickItem *root = loadShell(0);

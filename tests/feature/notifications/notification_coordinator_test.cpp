@@ -338,6 +338,12 @@ TEST_F(Coordinator, PresenceFollowsConnectionRoutesLifecycleAndTheHeartbeat)
     viewOnHome(u"c1"_s);
     EXPECT_EQ(presence().last().value(u"route"_s).toString(), u"/home"_s);
     EXPECT_EQ(presence().last().value(u"conversationId"_s).toString(), u"c1"_s);
+    // The parameters go out in their own order, not the alphabet's.
+    EXPECT_EQ(socket.keysOf(keys::presenceRequest).first(),
+              (QStringList{u"installationId"_s, u"lifecycle"_s, u"appVersion"_s}));
+    EXPECT_EQ(
+        socket.keysOf(keys::presenceRequest).last(),
+        (QStringList{u"installationId"_s, u"lifecycle"_s, u"route"_s, u"conversationId"_s, u"appVersion"_s}));
     coordinator->didPush({u"/files"_s, {}});
     EXPECT_FALSE(presence().last().contains(u"conversationId"_s)); // the chat is covered
     coordinator->didPop({u"/home"_s, {}});
@@ -478,6 +484,8 @@ TEST_F(Coordinator, ARealtimeAnswerShowsOneBannerAndNoneWhileViewed)
     ASSERT_EQ(banners.titles(), QStringList{u"Your answer is ready"_s});
     EXPECT_EQ(banners.shown[0]->body, u"The fare is 12 EUR"_s);
     EXPECT_EQ(surfaces(), QStringList{u"banner assistant:a1"_s});
+    EXPECT_EQ(socket.keysOf(keys::surfaceRequest),
+              QList<QStringList>{(QStringList{u"installationId"_s, u"eventKey"_s, u"kind"_s})});
     // The push for the same answer shares the key.
     coordinator->receive(pushed(u"x"_s, u"user-7"_s, u"c1"_s), false);
     PushMessage same = pushed(u"y"_s, u"user-7"_s, u"c1"_s);

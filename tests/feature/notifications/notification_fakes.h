@@ -3,6 +3,7 @@
 // gateway socket and a banner presenter; the clock with one-shot timers driven by hand is the
 // support's FakeScheduler, started where these tests' clock starts.
 #include "core/http/http_client.h"
+#include "core/json/json_text.h"
 #include "fake_scheduler.h"
 #include "feature/notifications/notification_banner_handle.h"
 #include "feature/notifications/notification_socket.h"
@@ -129,7 +130,7 @@ public:
     bool connected = true;
     struct Sent {
         QString method;
-        QJsonObject params;
+        core::JsonObject params;
         int timeoutMs;
     };
     QList<Sent> sent;
@@ -145,7 +146,7 @@ public:
     {
         connectedHandlers << std::move(handler);
     }
-    void send(const QString &method, const QJsonObject &params, int timeoutMs) override
+    void send(const QString &method, const core::JsonObject &params, int timeoutMs) override
     {
         sent.append({method, params, timeoutMs});
     }
@@ -165,7 +166,21 @@ public:
         QList<QJsonObject> out;
         for (const Sent &s : sent)
             if (s.method == method)
-                out << s.params;
+                out << core::JsonText::toQJsonValue(s.params).toObject();
+        return out;
+    }
+    // The parameters' keys of each request of the method, in the order they go out.
+    QList<QStringList> keysOf(const QString &method) const
+    {
+        QList<QStringList> out;
+        for (const Sent &s : sent) {
+            if (s.method != method)
+                continue;
+            QStringList keys;
+            for (auto it = s.params.begin(); it != s.params.end(); ++it)
+                keys << it.key().toString();
+            out << keys;
+        }
         return out;
     }
 };

@@ -189,6 +189,7 @@ void MainShellController::select(int index)
         return;
     if (index == kDiscover)
         _journey.load();
+    const bool again = index == _state.index;
     const bool workWasBuilt = _state.workBuilt;
     MainShellUiState next = _state;
     markBuilt(next, index);
@@ -196,6 +197,8 @@ void MainShellController::select(int index)
     setState(std::move(next));
     openBuiltChat(workWasBuilt);
     storeDestination(QString::number(index));
+    if (again)
+        emit destinationRootRequested(index);
 }
 
 void MainShellController::newWork()

@@ -96,7 +96,8 @@ public:
     // The page's first frame: attach to the intents, catalog links ready, then the journey's
     // milestone once it has loaded.
     Q_INVOKABLE void firstFrameShown();
-    // Selects a destination (0 to 3); selecting the current one again repeats everything.
+    // Selects a destination (0 to 3); selecting the current one again repeats everything and
+    // returns that destination to its root page.
     Q_INVOKABLE void select(int index);
     // Clears the chat, shows Work and asks its composer for the keyboard focus.
     Q_INVOKABLE void newWork();
@@ -126,6 +127,8 @@ signals:
     void stateChanged();
     // A page to push on a destination's navigator, once the destination is built.
     void pushRequested(int destination, const QString &routeName, const QVariant &argument);
+    // The destination's navigator is to show its root page again.
+    void destinationRootRequested(int destination);
     void milestoneRequested(const QString &milestoneId, int threshold);
     void updateUnavailable();
 

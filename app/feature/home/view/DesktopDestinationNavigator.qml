@@ -11,6 +11,7 @@ FocusScope {
     // The destination's root page.
     property Item rootItem: null
     readonly property int depth: stack.depth
+    readonly property Item currentPage: stack.currentItem
 
     // Pushes a named route; it stays inside this destination.
     function pushRoute(name: string, argument: var) {
@@ -20,9 +21,19 @@ FocusScope {
         else
             stack.push(route.source, route.properties)
     }
-    function back() {
-        if (stack.depth > 1)
-            stack.pop()
+    // One page back; false on the root page, where there is nothing to close.
+    function back(): bool {
+        if (stack.depth <= 1)
+            return false
+        stack.pop()
+        return true
+    }
+    // Back to the root page, whatever the stack shows above it (a route's error page too).
+    function popToRoot(): bool {
+        if (stack.depth <= 1)
+            return false
+        stack.pop(null)
+        return true
     }
 
     Component {
@@ -36,5 +47,13 @@ FocusScope {
         anchors.fill: parent
         focus: true
         initialItem: destination.rootItem
+    }
+
+    // The pointer's back button anywhere over the destination, above pages that take every
+    // button; the other buttons pass through to the page.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: destination.back()
     }
 }

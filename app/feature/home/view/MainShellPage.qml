@@ -52,6 +52,25 @@ Page {
         color: QentTheme.colors.background
     }
 
+    // The current destination's navigator while it shows a page above its root (none on Work).
+    readonly property DesktopDestinationNavigator deepNavigator: {
+        const navigator = shell.navigatorOf(shell.ui.index)
+        return navigator !== null && navigator.depth > 1 ? navigator : null
+    }
+
+    // Wherever the keyboard focus is (the sidebar's button, the page itself): Escape returns the
+    // destination to its root page and back closes its top page.
+    Shortcut {
+        sequence: "Escape"
+        enabled: shell.visible && shell.deepNavigator !== null
+        onActivated: shell.deepNavigator.popToRoot()
+    }
+    Shortcut {
+        sequences: ["Alt+Left", "Back"]
+        enabled: shell.visible && shell.deepNavigator !== null
+        onActivated: shell.deepNavigator.back()
+    }
+
     StackView.onStatusChanged: shell.controller.setOnTop(StackView.status === StackView.Active && !settings.visible)
     Component.onDestruction: shell.controller.close()
 
@@ -68,6 +87,11 @@ Page {
             const navigator = shell.navigatorOf(destination)
             if (navigator)
                 navigator.pushRoute(routeName, argument)
+        }
+        function onDestinationRootRequested(destination: int) {
+            const navigator = shell.navigatorOf(destination)
+            if (navigator)
+                navigator.popToRoot()
         }
         function onMilestoneRequested(milestoneId: string, threshold: int) {
             milestone.threshold = threshold

@@ -102,6 +102,24 @@ protected:
         }
         return out;
     }
+    // The parameters' keys of each request of the method, in the order the server read them.
+    QList<QStringList> receivedKeys(const QString &method)
+    {
+        QList<QStringList> out;
+        for (const QJsonValue &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
+            const QByteArray text = r.toObject().value(u"text"_s).toString().toUtf8();
+            const auto body = core::JsonText::parse(text);
+            if (!body || !body.value().isMap() ||
+                body.value().toMap().value(u"method"_s).toString() != method)
+                continue;
+            QStringList keys;
+            const core::JsonObject params = body.value().toMap().value(u"params"_s).toMap();
+            for (auto it = params.begin(); it != params.end(); ++it)
+                keys << it.key().toString();
+            out << keys;
+        }
+        return out;
+    }
 
     QTemporaryDir _dir;
     test::DevServer server;
@@ -146,6 +164,12 @@ TEST_F(NotificationsLive, AnAnswerElsewhereShowsOneBannerAndNoneWhileViewed)
     EXPECT_EQ(last.value(u"route"_s).toString(), u"/home"_s);
     EXPECT_EQ(last.value(u"lifecycle"_s).toString(), u"foreground"_s);
     EXPECT_EQ(last.value(u"installationId"_s).toString(), u"inst-live"_s);
+    QStringList order{u"installationId"_s, u"lifecycle"_s, u"route"_s, u"conversationId"_s};
+    if (last.contains(u"appVersion"_s))
+        order << u"appVersion"_s;
+    EXPECT_EQ(receivedKeys(u"notification.presence"_s).last(), order);
+    EXPECT_EQ(receivedKeys(u"notification.surface"_s).first(),
+              (QStringList{u"installationId"_s, u"eventKey"_s, u"kind"_s}));
     const auto surfaces = received(u"notification.surface"_s);
     ASSERT_FALSE(surfaces.isEmpty());
     EXPECT_EQ(surfaces[0].value(u"kind"_s).toString(), u"banner"_s);

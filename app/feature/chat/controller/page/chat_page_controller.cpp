@@ -400,7 +400,9 @@ void ChatPageController::uiStateChanged(const ChatUiState &previous, const ChatU
         const int generation = _generation;
         _clock.start(0, [this, generation] {
             _restoreScheduled = false;
-            if (canGoOn(generation))
+            // Rows held from before a history load that began meanwhile are not the whole
+            // conversation (the newest run alone, say); the load's end asks again.
+            if (canGoOn(generation) && !_chat.uiState().loadingMessages)
                 _scheduled.restoreReplyContext();
         });
     }

@@ -72,11 +72,11 @@ Future<core::RestOutcome<core::JsonObject>> asReplyData(Future<HttpResult> sent)
 
 } // namespace
 
-QJsonObject sendMessageBody(const std::optional<QString> &conversationId, const QString &clientMessageId,
-                            const std::optional<QString> &folderId, const QString &text,
-                            const QJsonArray &attachments, const QJsonObject &meta)
+core::JsonObject sendMessageBody(const std::optional<QString> &conversationId, const QString &clientMessageId,
+                                 const std::optional<QString> &folderId, const QString &text,
+                                 const core::JsonArray &attachments, const core::JsonObject &meta)
 {
-    QJsonObject body;
+    core::JsonObject body;
     if (!blank(conversationId))
         body.insert(u"conversationId"_s, *conversationId);
     if (!clientMessageId.trimmed().isEmpty())
@@ -213,9 +213,9 @@ Future<core::EnvelopeOutcome> MessageNetworkRepository::resolveApproval(
     return asEnvelope(send(jsonRequest("POST", *path, body)));
 }
 
-Future<core::EnvelopeOutcome> MessageNetworkRepository::sendMessageBody(const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::sendMessageBody(const core::JsonObject &body)
 {
-    return asEnvelope(send(jsonRequest("POST", netkeys::messages, body)));
+    return asEnvelope(send(orderedRequest("POST", netkeys::messages, body)));
 }
 
 Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteMessage(const QString &messageId)

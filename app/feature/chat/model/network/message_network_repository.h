@@ -4,6 +4,7 @@
 // it keeps no state, writes no log lines and catches nothing.
 #include "core/async/future.h"
 #include "core/http/http_client.h"
+#include "core/json/json_value.h"
 #include "core/network/rest_reply.h"
 
 #include <QJsonArray>
@@ -15,10 +16,11 @@
 
 namespace osvara::chat {
 
-// The JSON body posted to "/messages", key by key under the conditions of each key.
-QJsonObject sendMessageBody(const std::optional<QString> &conversationId, const QString &clientMessageId,
-                            const std::optional<QString> &folderId, const QString &text,
-                            const QJsonArray &attachments, const QJsonObject &meta);
+// The JSON body posted to "/messages", key by key under the conditions of each key; the keys, and
+// those of the meta's objects, go out in the order they were added.
+core::JsonObject sendMessageBody(const std::optional<QString> &conversationId, const QString &clientMessageId,
+                                 const std::optional<QString> &folderId, const QString &text,
+                                 const core::JsonArray &attachments, const core::JsonObject &meta);
 
 class MessageNetworkRepository {
 public:
@@ -45,7 +47,7 @@ public:
     core::Future<core::EnvelopeOutcome> resolveApproval(const QString &approvalId,
                                                         const std::optional<QString> &conversationId,
                                                         const QString &decision);
-    core::Future<core::EnvelopeOutcome> sendMessageBody(const QJsonObject &body);
+    core::Future<core::EnvelopeOutcome> sendMessageBody(const core::JsonObject &body);
     core::Future<core::EnvelopeOutcome> deleteMessage(const QString &messageId);
 
     // Uploads: bodies keep their key order; replies are the reply data ("data" when it is an

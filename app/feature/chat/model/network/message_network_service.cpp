@@ -119,7 +119,7 @@ Future<RestResult> MessageNetworkService::resolveApproval(const QString &approva
 }
 
 Future<RestResult> MessageNetworkService::sendMessageBody(const QString &conversationIdForLog,
-                                                          const QJsonObject &body)
+                                                          const core::JsonObject &body)
 {
     _logger.info(rest::requestArrow + u"sending Message to conversation: "_s + conversationIdForLog);
     return guarded(_repository->sendMessageBody(body), {rest::errorLine(u"sending message"_s)});
@@ -127,12 +127,12 @@ Future<RestResult> MessageNetworkService::sendMessageBody(const QString &convers
 
 Future<RestResult> MessageNetworkService::sendMessage(const SendMessageRequest &request)
 {
-    QJsonArray attachments;
+    core::JsonArray attachments;
     for (const ChatAttachmentPayloadDto &a : request.attachments)
-        attachments.append(core::JsonText::toQJsonValue(a.toJson()));
-    const QJsonObject meta = core::JsonText::toQJsonValue(request.meta).toObject();
-    const QJsonObject body = chat::sendMessageBody(request.conversationId, request.clientMessageId,
-                                                   request.folderId, request.content.text, attachments, meta);
+        attachments.append(a.toJson());
+    const core::JsonObject body =
+        chat::sendMessageBody(request.conversationId, request.clientMessageId, request.folderId,
+                              request.content.text, attachments, request.meta);
     return sendMessageBody(request.conversationId.value_or(QString()), body);
 }
 

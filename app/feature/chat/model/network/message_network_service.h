@@ -48,7 +48,8 @@ public:
     core::Future<RestResult> resolveApproval(const QString &approvalId,
                                              const std::optional<QString> &conversationId,
                                              const QString &decision);
-    core::Future<RestResult> sendMessageBody(const QString &conversationIdForLog, const QJsonObject &body);
+    core::Future<RestResult> sendMessageBody(const QString &conversationIdForLog,
+                                             const core::JsonObject &body);
     core::Future<RestResult> sendMessage(const SendMessageRequest &request);
     core::Future<RestResult> deleteMessage(const QString &messageId);
 

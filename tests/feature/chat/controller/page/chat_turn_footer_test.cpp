@@ -24,11 +24,12 @@ const QString marker = u"OSVARA_TASK_RESULT_JSON:"_s;
 
 class ChatTurnFooterTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { chat.page()->setServices(pageServices(replyContext)); }
+    ChatPageServices pageServices(ScheduledReplyContextProvider &reply)
     {
         ChatPageServices services;
         services.scheduler = &clock;
-        services.replyContext = &replyContext;
+        services.replyContext = &reply;
         services.scheduledRuns = runs;
         services.markTaskRunViewed = [this](const QString &run) { viewed << run; };
         services.navigate = [this](const QString &route, const QVariant &arg) {
@@ -37,7 +38,7 @@ protected:
         services.copyText = [this](const QString &t) { copied << t; };
         services.showSuccess = [this](const QString &t) { toasts << u"ok:"_s + t; };
         services.showError = [this](const QString &t) { toasts << u"error:"_s + t; };
-        chat.page()->setServices(services);
+        return services;
     }
     void TearDown() override { chat.page()->close(); }
 
@@ -293,6 +294,59 @@ TEST_F(ChatTurnFooterTest, RestoreNeedsExactlyOneUnansweredRun)
     settle();
     ASSERT_TRUE(replyContext.context()); // r1 is answered: r2 alone is left
     EXPECT_EQ(replyContext.context()->scheduledRunId, u"r2"_s);
+}
+
+// Opening a conversation shows the rows held from live events (here the newest run's result)
+// while its history loads; only the loaded conversation decides, and the composer (sharing the
+// page's reply context, as in the app) sends a plain message as no run's answer.
+TEST_F(ChatTurnFooterTest, TwoWaitingRunsRestoreNoReplyAndOneWaitingRunDoes)
+{
+    chat.page()->setServices(pageServices(chat.replyContext));
+    const auto blocked = [](const QString &run) -> QString {
+        return uR"({"status":"blocked","blockerKind":"input_required","taskId":"task-weekly","title":"Weekly report","runId":")"_s +
+               run + u"\"}"_s;
+    };
+    const ChatMessage older = scheduled(u"s1"_s, blocked(u"run-1"_s));
+    const ChatMessage newer =
+        Row(u"s2"_s).conversation(u"c1"_s).time(3).text(u"Run waits\n"_s + marker + blocked(u"run-2"_s)).m;
+    page().open(QVariant(), true);
+    settle();
+    ChatUiState opening = state({newer});
+    chat.publish(opening); // the conversation switches to the rows it holds...
+    opening.loadingMessages = true;
+    chat.publish(opening); // ...and its history starts loading in the same turn
+    settle();
+    EXPECT_FALSE(chat.replyContext.context());
+    ChatUiState loaded = state({older, newer});
+    loaded.loadingMessages = true;
+    chat.publish(loaded);
+    loaded.loadingMessages = false;
+    chat.publish(loaded);
+    settle();
+    EXPECT_FALSE(chat.replyContext.context()); // two candidates
+    EXPECT_FALSE(chat.composer()->state().replying);
+
+    chat.composer()->edit(u"Hello"_s, 5, 5);
+    chat.composer()->send();
+    ASSERT_EQ(chat.composerChat.sends.size(), 1);
+    EXPECT_FALSE(chat.composerChat.sends.at(0).metadata.contains(u"scheduledRunId"_s));
+    EXPECT_TRUE(chat.composerChat.sends.at(0).metadata.isEmpty());
+    chat.composerChat.sends[0].reply.resolve(SendMessageResult{true, u"c1"_s, std::nullopt});
+    settle();
+
+    // With the older run answered, the newer one alone waits: it becomes the reply.
+    ChatMessage answer = Row(u"u1"_s).conversation(u"c1"_s).user().time(2).text(u"The sales team"_s).m;
+    answer.metadata = MessageMetadata{.scheduledRunId = u"run-1"_s};
+    chat.publish(state({older, answer, newer}));
+    settle();
+    ASSERT_TRUE(chat.replyContext.context());
+    EXPECT_EQ(*chat.replyContext.context(),
+              (ScheduledReplyContext{u"task-weekly"_s, u"run-2"_s, u"Weekly report"_s, u"input_required"_s}));
+    EXPECT_TRUE(chat.composer()->state().replying);
+    chat.composer()->edit(u"Only the totals"_s, 15, 15);
+    chat.composer()->send();
+    ASSERT_EQ(chat.composerChat.sends.size(), 2);
+    EXPECT_EQ(chat.composerChat.sends.at(1).metadata.value(u"scheduledRunId"_s).toString(), u"run-2"_s);
 }
 
 TEST_F(ChatTurnFooterTest, TerminalRunsReloadTheListWhileThePageIsActive)

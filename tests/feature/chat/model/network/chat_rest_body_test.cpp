@@ -1,7 +1,10 @@
 // Request bodies, queries, paths and reply shaping of the chat REST client, at the transport seam.
+#include "core/json/json_text.h"
 #include "core/network/path_segment.h"
 #include "fake_transport.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/chat/model/scheduled_reply_context.h"
+#include "feature/chat/model/selected_mini_app.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -78,36 +81,44 @@ struct SendCase {
     QString clientMessageId;
     std::optional<QString> folderId;
     QString text;
-    QJsonArray attachments;
-    QJsonObject meta;
-    const char *expected;
+    core::JsonArray attachments;
+    core::JsonObject meta;
+    const char *expected; // the text on the wire, keys in order
 };
+
+core::JsonObject object(std::initializer_list<std::pair<QString, core::JsonValue>> entries)
+{
+    core::JsonObject out;
+    for (const auto &[key, value] : entries)
+        out.insert(key, value);
+    return out;
+}
 
 class SendBody : public ::testing::TestWithParam<SendCase> {};
 
 TEST_P(SendBody, KeysInOrderUnderTheirConditions)
 {
     const SendCase &c = GetParam();
-    const QJsonObject body =
+    const core::JsonObject body =
         sendMessageBody(c.conversationId, c.clientMessageId, c.folderId, c.text, c.attachments, c.meta);
-    EXPECT_EQ(body, parse(c.expected)) << c.name << ": " << QJsonDocument(body).toJson().constData();
+    EXPECT_EQ(core::JsonText::serialize(body), QByteArray(c.expected)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendBody,
     ::testing::Values(
-        SendCase{
-            "full", u" conv-1 "_s, u" temp-1 "_s, u" f-1 "_s, u"  hello  "_s,
-            QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-1"_s}}}, QJsonObject{{u"k"_s, 1}},
-            R"({"conversationId":" conv-1 ","clientMessageId":" temp-1 ","folderId":" f-1 ","channel":"mobile",
-                     "channelType":"websocket","text":"hello","attachments":[{"attachmentId":"a-1"}],"meta":{"k":1}})"},
+        SendCase{"full", u" conv-1 "_s, u" temp-1 "_s, u" f-1 "_s, u"  hello  "_s,
+                 core::JsonArray{object({{u"attachmentId"_s, u"a-1"_s}})}, object({{u"k"_s, 1}}),
+                 R"({"conversationId":" conv-1 ","clientMessageId":" temp-1 ","folderId":" f-1 ",)"
+                 R"("channel":"mobile","channelType":"websocket","text":"hello",)"
+                 R"("attachments":[{"attachmentId":"a-1"}],"meta":{"k":1}})"},
         SendCase{
             "new conversation, attachments only",
             u"   "_s,
             u"temp-2"_s,
             std::nullopt,
             u"   "_s,
-            QJsonArray{QJsonObject{{u"attachmentId"_s, u"a-2"_s}}},
+            core::JsonArray{object({{u"attachmentId"_s, u"a-2"_s}})},
             {},
             R"({"clientMessageId":"temp-2","channel":"mobile","channelType":"websocket","attachments":[{"attachmentId":"a-2"}]})"},
         SendCase{"blank client id and folder, empty meta",
@@ -117,16 +128,62 @@ INSTANTIATE_TEST_SUITE_P(
                  u"x"_s,
                  {},
                  {},
-                 R"({"channel":"mobile","channelType":"websocket","text":"x"})"}),
+                 R"({"channel":"mobile","channelType":"websocket","text":"x"})"},
+        // The meta's objects keep the order they were built in, not the alphabet's.
+        SendCase{
+            "meta in its own order",
+            u"c"_s,
+            u"t"_s,
+            std::nullopt,
+            u"x"_s,
+            {},
+            object({{u"zeta"_s, 1}, {u"alpha"_s, object({{u"version"_s, 1}, {u"b"_s, 2}, {u"a"_s, 3}})}}),
+            R"({"conversationId":"c","clientMessageId":"t","channel":"mobile","channelType":"websocket",)"
+            R"("text":"x","meta":{"zeta":1,"alpha":{"version":1,"b":2,"a":3}}})"}),
     [](const auto &p) { return std::to_string(p.index); });
 
 TEST_F(ChatRestTest, SendPostsTheBodyToMessages)
 {
-    const QJsonObject body = sendMessageBody(u"c"_s, u"temp-1"_s, std::nullopt, u"hi"_s, {}, {});
+    const core::JsonObject body = sendMessageBody(u"c"_s, u"temp-1"_s, std::nullopt, u"hi"_s, {}, {});
     (void)await(service.sendMessageBody(u"c"_s, body));
     EXPECT_EQ(fake.transport->requests.back().method, QByteArray("POST"));
     EXPECT_EQ(fake.transport->lastPath(), u"/messages"_s);
-    EXPECT_EQ(fake.transport->lastBody(), body);
+    EXPECT_EQ(fake.transport->requests.back().rawBody, core::JsonText::serialize(body));
+}
+
+// What the composer and the ask card put into a message's meta reaches the wire in their order:
+// an agent's "packId", "name", "logoUrl"; the scheduled reply's three keys; the answer's "version"
+// first.
+TEST_F(ChatRestTest, AMessagesMetaObjectsKeepTheirKeyOrderOnTheWire)
+{
+    SendMessageRequest request;
+    request.conversationId = u"c-1"_s;
+    request.clientMessageId = u"temp-1"_s;
+    request.content.text = u"Paris"_s;
+    core::JsonArray agents;
+    agents.append(SelectedMiniApp{u"pack-9"_s, u"Weather"_s, u" https://x/logo.png "_s}.toJson());
+    request.meta.insert(u"selectedMiniapps"_s, agents);
+    const core::JsonObject scheduled =
+        ScheduledReplyContext{u"task-1"_s, u"run-2"_s, u"Weekly report"_s, u"input_required"_s}
+            .messageMetadata();
+    for (auto it = scheduled.begin(); it != scheduled.end(); ++it)
+        request.meta.insert(it.key(), it.value());
+    request.meta.insert(u"interactiveResponse"_s, object({{u"version"_s, 1},
+                                                          {u"requestId"_s, u"req-1"_s},
+                                                          {u"status"_s, u"submitted"_s},
+                                                          {u"values"_s, object({{u"city"_s, u"Paris"_s}})}}));
+    (void)await(service.sendMessage(request));
+    EXPECT_EQ(fake.transport->lastPath(), u"/messages"_s);
+    EXPECT_EQ(
+        fake.transport->requests.back().rawBody,
+        QByteArray(
+            R"({"conversationId":"c-1","clientMessageId":"temp-1","channel":"mobile",)"
+            R"("channelType":"websocket","text":"Paris","meta":{"selectedMiniapps":)"
+            R"([{"packId":"pack-9","name":"Weather","logoUrl":"https://x/logo.png"}],)"
+            R"("scheduledTaskId":"task-1","scheduledRunId":"run-2","scheduledBlockerKind":"input_required",)"
+            R"("interactiveResponse":{"version":1,"requestId":"req-1","status":"submitted",)"
+            R"("values":{"city":"Paris"}}}})"));
+    EXPECT_EQ(fake.transport->requests.back().header(u"content-type"_s), u"application/json"_s);
 }
 
 // --- other bodies ---

@@ -56,10 +56,13 @@ public:
                                        request});
     }
 
+    // The body of the last request, given as JSON or as JSON text.
     QJsonObject lastBody() const
     {
         const auto &r = requests.back();
-        return r.json ? r.json->toObject() : QJsonObject();
+        if (r.json)
+            return r.json->toObject();
+        return QJsonDocument::fromJson(r.rawBody).object();
     }
     QString lastPath() const { return requests.back().path; }
 };
