@@ -362,6 +362,9 @@ void injectDependency()
         services.clearDeliveredEvent = [coordinator](const QString &key) {
             return coordinator->clearDeliveredEvent(key);
         };
+        services.conversationIdentified = [coordinator](const QString &localId, const QString &serverId) {
+            coordinator->aliasChatConversation(localId, serverId);
+        };
         auto controller = std::make_shared<chat::ChatController>(services);
         // The page's own services: the profile and balance of the profile controllers, the
         // application's lessons, the rating prompt over the store's reviews, the notifications' chat

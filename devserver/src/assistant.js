@@ -7,7 +7,9 @@
 // cannot show, "ask-superseded" one already replaced). Turns in progress are persisted, so a
 // restarted server carries on where it stopped. An answer to a form (a user message whose metadata
 // carries "interactiveResponse") updates the form's row to its new status, then a short turn replies
-// to it with a final answer.
+// to it with a final answer. Test switches under /__control/assistant/ script what another backend
+// does: a turn that ends in "work.failed" or "work.cancelled", a socket dropped after a turn's first
+// tool, syncs from a cursor that answer nothing with a cursor, and a notice of its own work.
 
 const { EventEmitter } = require('events');
 
@@ -126,7 +128,9 @@ function replyScript(reply) {
 }
 
 // The steps of one turn, computed from the message alone so that a restarted server rebuilds them.
-function scriptFor(text, reply) {
+// `end` ("work.failed" or "work.cancelled", from /__control/assistant/end-next): the turn runs as a
+// work item and ends so after its first tool, without an answer.
+function scriptFor(text, reply, end) {
   if (reply) return replyScript(reply);
   const lower = (text || '').toLowerCase();
   const long = lower.includes('long');
@@ -141,6 +145,12 @@ function scriptFor(text, reply) {
     { kind: 'tool', name: 'web_search', args: { query }, phase: 'started', message: `Searching "${query}"...` },
     { kind: 'tool', name: 'web_search', args: { query }, phase: 'completed', message: `Searching "${query}" done.` },
   ];
+  if (end) {
+    steps.splice(1, 0, { kind: 'event', type: 'work.started', payload: { phase: 'model' } });
+    steps.push({ kind: 'event', type: end, payload: end === 'work.failed'
+      ? { message: 'The run failed. Please retry.' } : { message: 'Stopped' } });
+    return steps;
+  }
   if (lower.includes('approval')) {
     steps.push({ kind: 'approval', summary: 'Run the fare calculator' });
   }
@@ -183,6 +193,11 @@ class Assistant {
     this.stepMs = STEP_MS;
     this.paused = false;
     this.muted = false; // no echo and no turn: a test plays the events itself
+    this.control = {
+      ends: [],            // "work.failed" / "work.cancelled": how the next turns end
+      dropsAfterTool: 0,   // turns whose socket is dropped once their first tool completed
+      emptySyncs: [],      // {nextCursor}: syncs from a cursor answered with nothing newer
+    };
     this.turnEnded = new EventEmitter(); // 'ended' with the conversation id
   }
 
@@ -220,7 +235,10 @@ class Assistant {
   startTurn(conversationId, text, reply) {
     this.data.seq += 1;
     const id = `turn-${this.data.seq}`;
-    this.data.turns[id] = { id, conversationId, text, reply, next: 0, activity: [], approvalId: null };
+    const end = reply ? null : this.control.ends.shift() || null;
+    const drop = !reply && this.control.dropsAfterTool > 0;
+    if (drop) this.control.dropsAfterTool -= 1;
+    this.data.turns[id] = { id, conversationId, text, reply, end, drop, next: 0, activity: [], approvalId: null };
     this.save();
     this.schedule(id);
   }
@@ -256,6 +274,7 @@ class Assistant {
       clearTimeout(this.timers.get(t.id));
       this.timers.delete(t.id);
       delete this.data.turns[t.id];
+      if (t.end) this.event(t, 'work.cancelled', { message: 'Stopped' }); // a work item ends so
       this.event(t, 'turn.interrupted', { userVisible: false, reason: 'stopped' });
     }
     this.save();
@@ -265,6 +284,7 @@ class Assistant {
   event(turn, type, payload) {
     const now = new Date().toISOString();
     const id = `evt-${turn.id}-${turn.next}-${type}`;
+    if (turn.end && (type.startsWith('work.') || type.startsWith('tool.'))) payload = { workId: `work-${turn.id}`, ...payload };
     if (type === 'agent.failed') {
       // the failure notice stays in the transcript under the event's id, as the client shows it live
       this.chat.addMessage(turn.conversationId, { id, sender: 'agent', type: 'notify', status: 'delivered',
@@ -279,7 +299,14 @@ class Assistant {
   advance(id) {
     const turn = this.data.turns[id];
     if (!turn) return;
-    const steps = scriptFor(turn.text, turn.reply);
+    if (turn.awaitsClient) {
+      if (this.gateway.sockets().length === 0) {
+        this.schedule(id);
+        return;
+      }
+      turn.awaitsClient = false;
+    }
+    const steps = scriptFor(turn.text, turn.reply, turn.end);
     const step = steps[turn.next];
     if (!step) {
       delete this.data.turns[id];
@@ -305,6 +332,16 @@ class Assistant {
           toolName: step.name, toolCallId: callId, status: 'delivered', createdAt: now,
           content: { text: step.message, metadata: { eventType: 'tool.execution.completed', toolName: step.name } } });
         this.chat.save();
+        if (turn.drop) {
+          // once the client has the tool, the link goes down as a network would drop it; the turn
+          // carries on without the client
+          turn.drop = false;
+          // and the turn goes on once a client is back, as a backend that keeps the rest for it
+          setTimeout(() => {
+            turn.awaitsClient = true;
+            for (const socket of this.gateway.sockets()) socket.conn.close();
+          }, this.stepMs / 2);
+        }
       }
     } else if (step.kind === 'approval') {
       if (!turn.approvalId) {
@@ -344,7 +381,7 @@ class Assistant {
       const row = this.chat.addMessage(c, { id: `answer-${turn.id}`, sender: 'agent', type: 'text', status: 'delivered',
         phase: 'final_answer', rowKind: 'transcript.assistant', durability: 'transcript',
         agentStreamPartId: `part-${turn.id}`, agentStreamId: `stream-${turn.id}`, responseId: `resp-${turn.id}`,
-        clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text, turn.reply).filter((s) => s.kind === 'stream').length,
+        clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text, turn.reply, turn.end).filter((s) => s.kind === 'stream').length,
         trigger: 'agentResponse', content: { text: step.text } });
       this.chat.save();
       // the fields the notification banners read to tell a final answer of the transcript
@@ -354,6 +391,36 @@ class Assistant {
     turn.next += 1;
     this.save();
     this.schedule(id);
+  }
+
+  // A background run's notice after whatever ran before: its work starts, a tool of it runs, its
+  // notify row (naming the work) is stored and pushed, and the work completes.
+  notice(conversationId, { text = 'Your daily fares report is ready.', workId, tool = true } = {}) {
+    this.data.seq += 1;
+    const work = workId || `work-notice-${this.data.seq}`;
+    const turn = { id: `notice-${this.data.seq}`, conversationId, next: 0 };
+    const step = (type, payload) => { this.event(turn, type, { workId: work, ...payload }); turn.next += 1; };
+    step('work.started', { phase: 'tool' });
+    if (tool) {
+      const callId = `call-${turn.id}-read_file`;
+      const args = { toolName: 'read_file', toolCallId: callId, args: { path: 'report.csv' } };
+      step('tool.execution.started', { ...args, userMessage: 'Reading report.csv...' });
+      step('tool.execution.completed', { ...args, userMessage: 'Reading report.csv done.' });
+      const now = new Date().toISOString();
+      this.chat.addMessage(conversationId, { id: `tool-completed-tool-${conversationId}-${callId}`, sender: 'agent',
+        type: 'notify', rowKind: 'transcript.tool.completed', durability: 'transcript', toolName: 'read_file',
+        toolCallId: callId, status: 'delivered', createdAt: now,
+        content: { text: 'Reading report.csv done.', metadata: { eventType: 'tool.execution.completed',
+          toolName: 'read_file', workId: work } } });
+    }
+    const now = new Date().toISOString();
+    const row = this.chat.addMessage(conversationId, { id: `notice-${turn.id}`, sender: 'agent', type: 'notify',
+      status: 'delivered', rowKind: 'transcript.assistant', durability: 'transcript', createdAt: now,
+      updatedAt: now, content: { text, metadata: { workId: work } } });
+    this.chat.save();
+    this.emit('timeline:message.created', { conversationId, payload: wireRow(row) });
+    step('work.completed', {});
+    return row;
   }
 
   // Rows of a conversation, oldest first.
@@ -397,6 +464,11 @@ class Assistant {
     }
     const limit = Math.max(1, Math.min(100, Number(params.limit) || 30));
     const cursor = typeof params.cursor === 'string' ? params.cursor.trim() : '';
+    if (cursor && this.control.emptySyncs.length) {
+      // as a backend that pages by its own cursors: nothing newer, and a cursor to the rows before
+      const rule = this.control.emptySyncs.shift();
+      return { timeline: [], nextCursor: rule.nextCursor ?? 'b:*', latestCursor: this.latestCursor(id) };
+    }
     const all = this.rows(id);
     const newer = all.filter((r) => !cursor || isAfter(cursorOf(r), cursor)).reverse();
     const slice = newer.slice(0, limit);
@@ -438,6 +510,34 @@ function attachAssistant(router, state, io) {
     if (ctx.body && ctx.body.stepMs) assistant.stepMs = Number(ctx.body.stepMs);
     if (ctx.body && typeof ctx.body.muted === 'boolean') assistant.muted = ctx.body.muted;
     ctx.json(200, { ok: true, stepMs: assistant.stepMs, muted: assistant.muted });
+  });
+  // {"with": "work.failed"} or {"with": "work.cancelled"}, "times": the next turns end so after their
+  // first tool, as work items, without an answer.
+  router.post('/__control/assistant/end-next', (ctx) => {
+    const b = ctx.body || {};
+    if (!['work.failed', 'work.cancelled'].includes(b.with)) return ctx.json(400, { ok: false });
+    for (let i = 0; i < (b.times ?? 1); i += 1) assistant.control.ends.push(b.with);
+    return ctx.json(200, { ok: true });
+  });
+  // {"times": 1}: the next turns drop every socket once their first tool completed, and carry on when
+  // a client is connected again.
+  router.post('/__control/assistant/drop-after-tool', (ctx) => {
+    assistant.control.dropsAfterTool += Number((ctx.body || {}).times ?? 1);
+    ctx.json(200, { ok: true });
+  });
+  // {"nextCursor": "b:*", "times": 1}: the next syncs from a cursor answer `timeline: []` with that
+  // next cursor, as a backend paging by cursors of its own.
+  router.post('/__control/assistant/empty-sync', (ctx) => {
+    const b = ctx.body || {};
+    for (let i = 0; i < (b.times ?? 1); i += 1) assistant.control.emptySyncs.push({ nextCursor: b.nextCursor });
+    ctx.json(200, { ok: true });
+  });
+  // {"conversationId": "...", "text": "...", "workId": "...", "tool": true}: a background run's notice,
+  // under its own work id, after whatever the conversation holds; answers the stored row.
+  router.post('/__control/assistant/notice', (ctx) => {
+    const b = ctx.body || {};
+    if (!assistant.chat.conversation(b.conversationId)) return ctx.json(404, { ok: false });
+    return ctx.json(200, { ok: true, row: wireRow(assistant.notice(b.conversationId, b)) });
   });
   // The stored rows of a conversation, oldest first, and the turns still running.
   router.get('/__control/assistant/state', (ctx) => {

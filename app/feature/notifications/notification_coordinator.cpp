@@ -486,6 +486,14 @@ void NotificationCoordinator::clearChatSurface(const QString &ownerKey)
         sendPresence();
 }
 
+void NotificationCoordinator::aliasChatConversation(const QString &localId, const QString &serverId)
+{
+    const std::optional<QString> before = visibleChatConversation();
+    _surfaces.alias(localId, serverId);
+    if (visibleChatConversation() != before)
+        sendPresence();
+}
+
 std::optional<QString> NotificationCoordinator::visibleChatConversation() const
 {
     return _surfaces.visibleConversation(_routeName, _lifecycleState == NotificationLifecycle::resumed);

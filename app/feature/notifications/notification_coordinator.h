@@ -142,6 +142,8 @@ public:
     void updateChatSurface(const QString &conversationId, const QString &route, const QString &ownerKey,
                            bool visible);
     void clearChatSurface(const QString &ownerKey);
+    // A new chat's local id turned out to be the server's conversation: both count as one.
+    void aliasChatConversation(const QString &localId, const QString &serverId);
     // The conversation of the newest visible surface with a conversation on the top route, while
     // resumed.
     std::optional<QString> visibleChatConversation() const;

@@ -510,6 +510,26 @@ TEST_F(Coordinator, ARealtimeAnswerShowsOneBannerAndNoneWhileViewed)
     EXPECT_EQ(opened, QStringList{u"intent 1 c1"_s});
 }
 
+// A new chat is shown under its local id until its send reply names the server's id; the answer
+// that arrives under the server's id before then is the open conversation's.
+TEST_F(Coordinator, NoBannerForTheOpenChatUnderItsLocalIdWhileItsSendReplyIsLate)
+{
+    coordinator->install();
+    viewOnHome(u"chat-1"_s);
+    socket.emitEvent(keys::messageCreatedEvent, answer(u"a0"_s, u"conv-8"_s)); // another conversation
+    ASSERT_EQ(banners.shown.size(), 1);
+    coordinator->aliasChatConversation(u"chat-1"_s, u"conv-9"_s);
+    EXPECT_EQ(presence().last().value(u"conversationId"_s).toString(), u"conv-9"_s);
+    socket.emitEvent(keys::messageCreatedEvent, answer(u"a1"_s, u"conv-9"_s));
+    EXPECT_EQ(banners.shown.size(), 1);
+    EXPECT_TRUE(coordinator->isViewingConversation(u"conv-9"_s));
+    EXPECT_TRUE(coordinator->isViewingConversation(u"chat-1"_s));
+    // once the reply came the page shows the server's id itself: still one conversation
+    viewOnHome(u"conv-9"_s);
+    EXPECT_TRUE(coordinator->isViewingConversation(u"conv-9"_s));
+    EXPECT_FALSE(coordinator->isViewingConversation(u"conv-8"_s));
+}
+
 TEST_F(Coordinator, ApprovalsBannerOrAreInlineAndCloseWhenResolved)
 {
     coordinator->install();

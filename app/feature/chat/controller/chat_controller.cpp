@@ -83,6 +83,7 @@ ChatController::ChatController(Services services, QObject *parent)
             .loadConversations = [this] { return _conversationCoordinator->loadConversationsForCatchUp(); },
             .reloadHistory =
                 [this](const QString &c) { return loadMessages(c, 30, false, std::nullopt, true); },
+            .conversationIdentified = _services.conversationIdentified,
         });
 
     buildComposer();
@@ -486,8 +487,12 @@ core::Future<bool> ChatController::stopAgent()
         self->_stoppingConversations.remove(c);
         if (!self->_disposed) {
             self->_runtime->finishStopping(c, stopped);
-            if (stopped && self->_runtime->isStopped(c))
+            if (stopped && self->_runtime->isStopped(c)) {
                 self->_events->clearConversationBuffers(c);
+                // a stopped turn is over: its history is not watched for news any more
+                if (self->inflight() == c)
+                    self->_lifecycle->setInflightConversationId(std::nullopt);
+            }
         }
         done.resolve(stopped);
     });

@@ -49,6 +49,9 @@ public:
         AttachmentPreviewCoordinator *previews = nullptr;
         // The notifications' clearing of a delivered event by its key; absent where there are none.
         std::function<core::Future<core::Done>(const QString &eventKey)> clearDeliveredEvent;
+        // Told when a new chat's local id is seen to be a server conversation before its send reply
+        // came (the gateway echoed the user's message under the server's id); absent: nobody asks.
+        std::function<void(const QString &localId, const QString &serverId)> conversationIdentified;
         // Where the latest cursors and the first page of the conversation list are kept across
         // restarts; left out, the application's key-value storage.
         core::KeyValueAccess storage = core::KeyValueAccess::app();

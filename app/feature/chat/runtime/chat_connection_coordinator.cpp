@@ -337,7 +337,8 @@ void ChatConnectionCoordinator::fetchBatchStep(std::shared_ptr<Batch> batch)
 }
 
 void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool older,
-                                                      const QJsonObject &payload, bool mergeWithExisting)
+                                                      const QJsonObject &payload, bool mergeWithExisting,
+                                                      bool keepOlderHistory)
 {
     auto &sets = _parts.collections;
     QString error;
@@ -347,13 +348,15 @@ void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool old
         return;
     }
     const auto next = extractNextCursor(payload);
-    sets.olderHistoryCursors.insert(c, next);
+    if (!keepOlderHistory) {
+        sets.olderHistoryCursors.insert(c, next);
+        if (!next)
+            sets.historyExhaustedConversations.insert(c);
+        else if (!older)
+            sets.historyExhaustedConversations.remove(c);
+    }
     if (!older)
         _parts.latestCursors.insert(c, extractLatestCursor(payload));
-    if (!next)
-        sets.historyExhaustedConversations.insert(c);
-    else if (!older)
-        sets.historyExhaustedConversations.remove(c);
     const QList<ChatMessage> page =
         withoutHidden(_parts.store.processor().sortUniqueMessages(response->data));
     const QList<ChatMessage> cached = withoutHidden(sets.messagesByConversation.value(c));
@@ -423,7 +426,12 @@ core::Future<bool> ChatConnectionCoordinator::syncLatestMessages(const QString &
             staged.insert(u"latestCursor"_s, reply.value(u"latestCursor"_s).isUndefined()
                                                  ? QJsonValue()
                                                  : reply.value(u"latestCursor"_s));
-            self->applyMessagesResponse(c, false, staged, merge);
+            // Nothing newer than the cursor: the reply's next cursor leads back into rows already
+            // held, so the older history stays where the loaded pages left it.
+            auto &sets = self->_parts.collections;
+            const bool nothingNew = merge && reply.value(u"timeline"_s).toArray().isEmpty() &&
+                                    !sets.messagesByConversation.value(c).isEmpty();
+            self->applyMessagesResponse(c, false, staged, merge, nothingNew);
             done.resolve(true);
         });
     return done.future();

@@ -68,7 +68,7 @@ private:
     struct Batch;
     void fetchBatchStep(std::shared_ptr<Batch> batch);
     void applyMessagesResponse(const QString &conversationId, bool older, const QJsonObject &payload,
-                               bool mergeWithExisting);
+                               bool mergeWithExisting, bool keepOlderHistory = false);
     void loadConversationApprovals(const QString &conversationId);
     QList<ChatMessage> withoutHidden(const QList<ChatMessage> &rows) const;
     QList<ChatMessage> withoutHidden(const SharedRows &rows) const;

@@ -48,6 +48,13 @@ const QList<QString> &handledEvents()
 
 const QString handlerName = u"ChatConnectionLifecycleCoordinator"_s;
 
+// A stopped, cancelled or failed turn ends as a completed one does, without a final answer.
+bool endsTurnWithoutAnswer(const QString &type)
+{
+    return type == u"work.cancelled"_s || type == u"work.failed"_s || type == u"agent.failed"_s ||
+           type == u"turn.interrupted"_s;
+}
+
 } // namespace
 
 struct ResumePass {
@@ -392,10 +399,24 @@ void ChatConnectionLifecycleCoordinator::scheduleStalledTurnSync()
     });
 }
 
+bool ChatConnectionLifecycleCoordinator::awaitsApproval(const QString &conversationId) const
+{
+    const ChatDateTime now = ChatDateTime::fromClock(_p.scheduler);
+    for (const PendingApproval &approval : _p.store.getApprovalsForConversation(conversationId))
+        if (!approval.expired && now.microsecondsSinceEpoch < approval.expiresAt.microsecondsSinceEpoch)
+            return true;
+    return false;
+}
+
 void ChatConnectionLifecycleCoordinator::reconcileStalledTurn(const QString &t)
 {
     if (inflight() != t || !_p.state.readState().isConnected())
         return;
+    // A turn that waits for the user's decision is quiet, not stalled: watched again, not reloaded.
+    if (awaitsApproval(t)) {
+        scheduleStalledTurnSync();
+        return;
+    }
     QPointer<ChatConnectionLifecycleCoordinator> self(this);
     _p.reloadHistory(t).onFinished(this, [self, t](const OlderHistoryLoadResult &) {
         self->_p.cursors.afterConversationCursorAdvanced(t);
@@ -415,6 +436,25 @@ void ChatConnectionLifecycleCoordinator::recordConversationActivity(const QStrin
         scheduleStalledTurnSync();
 }
 
+void ChatConnectionLifecycleCoordinator::noteServerConversation(const ChatMessage &row)
+{
+    if (!_p.conversationIdentified || row.sender != MessageSender::user)
+        return;
+    const QString server = row.conversationId.value_or(QString()).trimmed();
+    const QString client = row.clientMessageId.value_or(QString()).trimmed();
+    const QString open = openConversation();
+    if (server.isEmpty() || client.isEmpty() || open.isEmpty() || open == server)
+        return;
+    // The open conversation's optimistic row carries the client's id as its own id.
+    for (const ChatMessage &held : _p.store.getMessagesForConversation(open)) {
+        if (held.sender == MessageSender::user &&
+            (held.id.trimmed() == client || held.clientMessageId.value_or(QString()).trimmed() == client)) {
+            _p.conversationIdentified(open, server);
+            return;
+        }
+    }
+}
+
 void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue &data)
 {
     const auto payload = MessageRecordReader::unwrapRealtimeEnvelope(core::JsonText::fromQJsonValue(data));
@@ -431,6 +471,7 @@ void ChatConnectionLifecycleCoordinator::handleIncomingMessage(const QJsonValue 
         row.conversationId = _inflightConversationId;
     const bool streaming =
         core::json::textForm(payload->value(u"status"_s)).value_or(QString()) == u"streaming"_s;
+    noteServerConversation(row);
     _p.store.upsertMessage(row);
     const QString c = row.conversationId.value_or(QString()).trimmed();
     if (row.status == MessageStatus::failed && row.errorDetails &&
@@ -460,6 +501,12 @@ void ChatConnectionLifecycleCoordinator::handleTimelineEvent(const QJsonValue &d
         return;
     recordConversationActivity(event->conversationId);
     _p.cursors.trackTimelineCursor(event->conversationId, event->createdAt, event->id);
+    if (endsTurnWithoutAnswer(event->type)) {
+        // the handler has ended the turn: nothing more is coming to wait for
+        if (!_p.runtime.hasActiveWork(event->conversationId) && event->conversationId.trimmed() == inflight())
+            setInflightConversationId(std::nullopt);
+        return;
+    }
     if (event->type != u"agent.completed"_s && event->type != u"turn.completed"_s)
         return;
     if (_p.runtime.hasActiveWork(event->conversationId))

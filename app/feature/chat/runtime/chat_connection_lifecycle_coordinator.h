@@ -52,6 +52,8 @@ public:
         // The controller's list load and its forced reload of one conversation's history.
         std::function<core::Future<core::Done>()> loadConversations;
         std::function<core::Future<OlderHistoryLoadResult>(const QString &)> reloadHistory;
+        // The open conversation's local id and the server's id its user message was echoed under.
+        std::function<void(const QString &localId, const QString &serverId)> conversationIdentified = {};
     };
 
     ChatConnectionLifecycleCoordinator(Services services, Parts parts, QObject *parent = nullptr);
@@ -83,6 +85,7 @@ private:
     void scheduleStalledTurnSync();
     void cancelStalledTurnTimer();
     void reconcileStalledTurn(const QString &conversationId);
+    bool awaitsApproval(const QString &conversationId) const;
     void recordConversationActivity(const QString &conversationId);
     void onConnectionState(session::SocketConnectionState state);
     void publishConnectionState(session::SocketConnectionState state);
@@ -90,6 +93,7 @@ private:
     void resumeStep(std::shared_ptr<struct ResumePass> pass);
 
     void handleIncomingMessage(const QJsonValue &data);
+    void noteServerConversation(const ChatMessage &row);
     void handleTimelineEvent(const QJsonValue &data);
     void handleRuntimeStatus(const QJsonValue &data);
     void handleAssistantStream(const QJsonValue &data);

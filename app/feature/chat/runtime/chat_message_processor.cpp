@@ -847,7 +847,31 @@ QList<ChatMessage> ChatMessageProcessor::mergeLatestMessages(const QList<ChatMes
 QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<ChatMessage> &held,
                                                                    const QList<ChatMessage> &older) const
 {
-    return sortUniqueMessages(older + held);
+    // A completed call that an older page holds in its history form (its own id, no phase id) is
+    // the call a held row already shows: the held row takes it in instead of standing beside it.
+    QHash<QString, qsizetype> completedCalls;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const QString call = trimmed(held.at(i).toolCallId);
+        if (!call.isEmpty() && isCompletedToolTranscript(held.at(i)) && !completedCalls.contains(call))
+            completedCalls.insert(call, i);
+    }
+    if (completedCalls.isEmpty())
+        return sortUniqueMessages(older + held);
+    QList<ChatMessage> page;
+    page.reserve(older.size());
+    QList<ChatMessage> kept = held;
+    for (const ChatMessage &row : older) {
+        const QString call = trimmed(row.toolCallId);
+        const auto it = call.isEmpty() || !activityPhaseId(row).isEmpty() || !isCompletedToolTranscript(row)
+                            ? completedCalls.cend()
+                            : completedCalls.constFind(call);
+        if (it == completedCalls.cend() || rowKey(row) == rowKey(kept.at(*it))) {
+            page.append(row);
+            continue;
+        }
+        kept[*it] = mergeMessageVariants(row, kept.at(*it));
+    }
+    return sortUniqueMessages(page + kept);
 }
 
 bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activityRow,

@@ -252,6 +252,10 @@ void ChatTimelineEventHandler::handleTool(const TimelineEventPayload &event)
         row.content.metadata.insert(u"activitySequence"_s, activityMap.value(u"sequence"_s));
         row.content.metadata.insert(u"activityState"_s, activityMap.value(u"state"_s));
     }
+    // the work the call belongs to, so that a later run's tools stand apart from a finished turn's
+    if (const QString work = core::json::textOrEmpty(event.payload.value(u"workId"_s)).trimmed();
+        !work.isEmpty())
+        row.content.metadata.insert(u"workId"_s, work);
     row.content.text = activity.label;
     row.agentRuntimeEpoch = event.agentRuntimeEpoch;
     row.agentEventSeq = event.agentEventSeq;

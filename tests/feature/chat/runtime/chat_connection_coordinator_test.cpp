@@ -246,4 +246,59 @@ TEST_F(HistoryLoadingTest, SyncReplyWithoutLatestCursorClearsIt)
     EXPECT_FALSE(test::await(coordinator->syncLatestMessages(u"c"_s, {}, bad)));
 }
 
+// A sync from a cursor that finds nothing newer answers with a next cursor into the rows the client
+// already holds: the older history stays as the loaded pages left it, and no older page is asked for.
+TEST_F(HistoryLoadingTest, EmptySyncFromACursorLoadsNoOlderPage)
+{
+    pages = {page({row(u"a1"_s, "agent", 1), row(u"u0"_s, "user", 0)}, {})};
+    EXPECT_EQ(load(), OlderHistoryLoadResult::exhausted());
+    auto sender = [](const QString &, int, const std::optional<QString> &) {
+        return core::Future<session::ClientSocketService::RequestResult>::ready(
+            QJsonValue(QJsonObject{{u"timeline"_s, QJsonArray{}}, {u"nextCursor"_s, u"b:*"_s}}));
+    };
+    EXPECT_TRUE(
+        test::await(coordinator->syncLatestMessages(u"c"_s, u"2026-01-01T00:01:00.000Z|a1"_s, sender)));
+    EXPECT_TRUE(collections.historyExhaustedConversations.contains(u"c"_s));
+    EXPECT_FALSE(collections.olderHistoryCursors.value(u"c"_s).has_value());
+    EXPECT_EQ(load(true, collections.olderHistoryCursors.value(u"c"_s)), OlderHistoryLoadResult::exhausted());
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_EQ(storedIds(), (QStringList{u"u0"_s, u"a1"_s}));
+}
+
+// A completed tool call as the live event left it (its phase id, the words it streamed) and as the
+// history serves it (its own id, no phase id, the tool's name).
+QJsonObject completedCall(const QString &id, const QString &call, const QString &text, const QString &phase,
+                          int minute)
+{
+    QJsonObject r = row(id, "agent", minute, "notify");
+    QJsonObject metadata{{u"eventType"_s, u"tool.execution.completed"_s}, {u"toolName"_s, u"read_file"_s}};
+    if (!phase.isEmpty())
+        metadata.insert(u"activityPhaseId"_s, phase);
+    r.insert(u"content"_s, QJsonObject{{u"text"_s, text}, {u"metadata"_s, metadata}});
+    r.insert(u"rowKind"_s, u"transcript.tool.completed"_s);
+    r.insert(u"durability"_s, u"transcript"_s);
+    r.insert(u"toolCallId"_s, call);
+    return r;
+}
+
+TEST_F(HistoryLoadingTest, AnOlderPageHoldingTheLiveToolCallsAddsNoSecondRowOfThem)
+{
+    pages = {page({completedCall(u"tool-completed-tool-c-call-2-p2"_s, u"call-2"_s,
+                                 u"Reading fares.csv done"_s, u"p2"_s, 3),
+                   completedCall(u"tool-completed-tool-c-call-1-p1"_s, u"call-1"_s, u"Reading plan.md done"_s,
+                                 u"p1"_s, 2),
+                   row(u"u0"_s, "user", 1)},
+                  u"b:*"_s),
+             page({completedCall(u"h2"_s, u"call-2"_s, u"read_file completed"_s, {}, 3),
+                   completedCall(u"h1"_s, u"call-1"_s, u"read_file completed"_s, {}, 2),
+                   row(u"u0"_s, "user", 1), row(u"a0"_s, "agent", 0)},
+                  {})};
+    EXPECT_EQ(load(), OlderHistoryLoadResult::loaded());
+    EXPECT_EQ(load(true, u"b:*"_s), OlderHistoryLoadResult::exhausted());
+    EXPECT_EQ(storedIds(), (QStringList{u"a0"_s, u"u0"_s, u"tool-completed-tool-c-call-1-p1"_s,
+                                        u"tool-completed-tool-c-call-2-p2"_s}));
+    // the live words stay
+    EXPECT_EQ(collections.messagesByConversation.value(u"c"_s).at(2).content.text, u"Reading plan.md done"_s);
+}
+
 } // namespace

@@ -41,6 +41,17 @@ public:
         _sockets.clear();
     }
 
+    // One socket.io event to every open socket, as the gateway pushes it.
+    void emitEvent(const QString &event, const QJsonValue &data)
+    {
+        const QString frame =
+            QStringLiteral("42") +
+            QString::fromUtf8(QJsonDocument(QJsonArray{event, data}).toJson(QJsonDocument::Compact));
+        for (const QPointer<QWebSocket> &s : std::as_const(_sockets))
+            if (s)
+                s->sendTextMessage(frame);
+    }
+
     Mode mode = Mode::accept;
     int status = 503;
     QJsonObject connectError{{QStringLiteral("message"), QStringLiteral("Unauthorized")}};

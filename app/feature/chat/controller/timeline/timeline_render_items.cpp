@@ -1,8 +1,13 @@
 #include "feature/chat/controller/timeline/timeline_render_items.h"
 
+#include "core/json/json_read.h"
 #include "feature/chat/runtime/timeline_row_rules.h"
 
+#include <QSet>
+
 namespace osvara::chat {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,6 +58,43 @@ void flushAssistantTurn(std::vector<RowPtr> &pending, bool isActiveTurn, bool tu
     pending.clear();
 }
 
+// The work a row belongs to, when it names one.
+QString workIdOf(const ChatMessage &row)
+{
+    return core::json::textOrEmpty(row.content.metadata.value(u"workId"_s)).trimmed();
+}
+
+// The pending rows of one turn as the walk gathers them: whether they hold a finished answer yet,
+// and the work they name.
+struct PendingTurn {
+    std::vector<RowPtr> rows;
+    bool answered = false;
+    QSet<QString> workIds;
+
+    void add(RowPtr row)
+    {
+        answered = answered || (!row->isStreaming && isFinalAssistantResult(*row, false));
+        if (const QString work = workIdOf(*row); !work.isEmpty())
+            workIds.insert(work);
+        rows.push_back(std::move(row));
+    }
+    // A row of other work after the turn's finished answer (a background notice, its tools).
+    bool startsOtherWork(const ChatMessage &row) const
+    {
+        if (!answered)
+            return false;
+        const QString work = workIdOf(row);
+        return !work.isEmpty() && !workIds.contains(work);
+    }
+    void flush(bool isActiveTurn, bool turnOpen, const std::optional<QString> &turnKey,
+               QList<ChatRenderItem> &out)
+    {
+        flushAssistantTurn(rows, isActiveTurn, turnOpen, turnKey, out);
+        answered = false;
+        workIds.clear();
+    }
+};
+
 } // namespace
 
 namespace timeline_detail {
@@ -67,32 +109,38 @@ template <typename RowAt>
 void appendRenderItemsOf(RowAt rowAt, qsizetype begin, qsizetype end, bool askTurnActive,
                          bool finalFlushActive, QList<ChatRenderItem> &out)
 {
-    std::vector<RowPtr> pending;
+    PendingTurn pending;
     bool turnOpen = false;
     std::optional<QString> turnKey;
     for (qsizetype i = begin; i < end; ++i) {
         RowPtr shared = rowAt(i);
         const ChatMessage &row = *shared;
         if (row.sender == MessageSender::user) {
-            flushAssistantTurn(pending, false, turnOpen, turnKey, out);
+            pending.flush(false, turnOpen, turnKey, out);
             out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = true;
             turnKey = messageRenderKey(row);
         } else if (isInteractiveAskRow(row)) {
-            flushAssistantTurn(pending, false, turnOpen, turnKey, out);
+            pending.flush(false, turnOpen, turnKey, out);
             out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = askTurnActive;
             turnKey = askTurnActive ? std::optional<QString>(messageRenderKey(row)) : std::nullopt;
         } else if (isStandaloneScheduledResult(row)) {
-            flushAssistantTurn(pending, false, turnOpen, turnKey, out);
+            pending.flush(false, turnOpen, turnKey, out);
             out.append(ChatRenderItem::messageItem(std::move(shared)));
             turnOpen = false;
             turnKey.reset();
         } else {
-            pending.push_back(std::move(shared));
+            // Other work after the finished answer stands after it: the turn's group keeps its rows
+            // and its duration, and the new rows' group is keyed by its own first row.
+            if (pending.startsOtherWork(row)) {
+                pending.flush(false, turnOpen, turnKey, out);
+                turnKey.reset();
+            }
+            pending.add(std::move(shared));
         }
     }
-    flushAssistantTurn(pending, finalFlushActive, turnOpen, turnKey, out);
+    pending.flush(finalFlushActive, turnOpen, turnKey, out);
 }
 
 void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,

@@ -67,12 +67,30 @@ template <typename Rows> QList<ChatMessage> mergeToolLifecycleOf(const Rows &row
         qint64 sequence;
         qsizetype position;
     };
+    // The one phase each call shows in the group; a call of several phases has none here.
+    QHash<QString, QString> callPhases;
+    for (const ChatMessage &row : rows) {
+        const QString call = row.toolCallId ? row.toolCallId->trimmed() : QString();
+        const QString phase =
+            core::json::textOrEmpty(row.content.metadata.value(u"activityPhaseId"_s)).trimmed();
+        if (call.isEmpty() || phase.isEmpty() || !isToolActivityMessage(row))
+            continue;
+        const auto it = callPhases.constFind(call);
+        if (it == callPhases.cend())
+            callPhases.insert(call, phase);
+        else if (*it != phase)
+            callPhases.insert(call, QString());
+    }
     QHash<QString, Best> best;
     QList<QString> identities(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!isToolActivityMessage(rows.at(i)))
             continue;
         identities[i] = toolIdentity(rows.at(i));
+        // A row of a call without a phase id (its history form) is that call's row of its one phase.
+        if (const QString call = rows.at(i).toolCallId ? rows.at(i).toolCallId->trimmed() : QString();
+            !call.isEmpty() && identities.at(i) == u"call:"_s % call && !callPhases.value(call).isEmpty())
+            identities[i] = u"call:"_s % call % u':' % callPhases.value(call);
         const qint64 sequence = activitySequence(rows.at(i));
         auto it = best.find(identities.at(i));
         if (it == best.end())

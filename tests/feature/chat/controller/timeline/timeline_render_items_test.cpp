@@ -58,6 +58,11 @@ Row notice(const QString &id)
 {
     return Row(id).type(MessageType::notify).text(u"notice "_s % id);
 }
+// A row of a background run: it names its own work.
+Row ofWork(Row row, const QString &work)
+{
+    return row.meta(u"workId"_s, core::JsonValue(work));
+}
 Row scheduled(const QString &id)
 {
     Row r(id);
@@ -165,6 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
                   Row(u"s1"_s).type(MessageType::text).text(u"partial"_s).streaming()},
                  false,
                  {u"u1"_s, u"[t1]@u1"_s, u"s1"_s}},
+        WalkCase{"laterWorksNoticeStandsAfterTheAnswer",
+                 {user(u"u1"_s), tool(u"t1"_s), answer(u"a1"_s), ofWork(tool(u"t2"_s), u"w2"_s),
+                  ofWork(notice(u"n2"_s), u"w2"_s)},
+                 false,
+                 {u"u1"_s, u"[t1]@u1"_s, u"a1"_s, u"[t2]"_s, u"n2"_s}},
+        WalkCase{"laterWorkRunsOnItsOwnAfterTheAnswer",
+                 {user(u"u1"_s), tool(u"t1"_s), answer(u"a1"_s), ofWork(tool(u"t2"_s), u"w2"_s)},
+                 true,
+                 {u"u1"_s, u"[t1]@u1"_s, u"a1"_s, u"*[t2]"_s}},
+        WalkCase{"theTurnsOwnWorkAfterItsAnswerStaysInIt",
+                 {user(u"u1"_s), ofWork(tool(u"t1"_s), u"w1"_s), answer(u"a1"_s),
+                  ofWork(notice(u"n1"_s), u"w1"_s)},
+                 false,
+                 {u"u1"_s, u"[t1 n1]@u1"_s, u"a1"_s}},
+        WalkCase{"otherWorkBeforeTheAnswerStaysInTheTurn",
+                 {user(u"u1"_s), tool(u"t1"_s), ofWork(notice(u"n2"_s), u"w2"_s), answer(u"a1"_s)},
+                 false,
+                 {u"u1"_s, u"[t1 n2]@u1"_s, u"a1"_s}},
         WalkCase{"streamingNoticeIsWork",
                  {user(u"u1"_s), notice(u"n1"_s).streaming(), answer(u"a1"_s)},
                  false,
@@ -220,6 +243,17 @@ INSTANTIATE_TEST_SUITE_P(
         FinalCase{"workEventNotice", notice(u"w"_s).meta(u"eventType"_s, u"work.step"_s), false, false, true},
         FinalCase{"activityDurability", notice(u"d"_s).durability(u"Activity"_s), false, false, true}),
     [](const ::testing::TestParamInfo<FinalCase> &p) { return p.param.name; });
+
+// A notice of later work, minutes after a finished turn, neither joins nor stretches that turn's group.
+TEST(RenderItemWalk, LaterWorkLeavesTheTurnsDuration)
+{
+    const QList<ChatMessage> rows = {user(u"u1"_s).time(0), tool(u"t1"_s).time(2), answer(u"a1"_s).time(5),
+                                     ofWork(notice(u"n2"_s), u"w2"_s).time(164)};
+    const QList<ChatRenderItem> items = renderItemsFromMessages(rows, false);
+    ASSERT_EQ(describe(items), (QStringList{u"u1"_s, u"[t1]@u1"_s, u"a1"_s, u"n2"_s}));
+    EXPECT_EQ(items.at(1).startedAt(), test::at(2));
+    EXPECT_EQ(items.at(1).endedAt(), test::at(2));
+}
 
 TEST(RenderKey, FirstNonEmptyIdentityElseAStableFallback)
 {

@@ -47,6 +47,24 @@ TEST(ToolLifecycleMerge, KeepsTheLatestEventOfEachCall)
                    toolRow(u"n1"_s, u"tool.y.started"_s), toolRow(u"n2"_s, u"tool.y.completed"_s)})),
               (QStringList{u"p1"_s, u"p2"_s, u"n1"_s, u"n2"_s}));
 
+    // A call's history row carries no phase id: it is the call's row of its one phase, so two
+    // completed calls in their live and history forms give two rows; a call of several phases
+    // keeps its phaseless row apart.
+    const auto completed = [](const QString &id, const QString &call, const QString &phase) {
+        Row r = toolRow(id, u"tool.execution.completed"_s, call).kind(u"transcript.tool.completed"_s);
+        if (!phase.isEmpty())
+            r.meta(u"activityPhaseId"_s, phase).meta(u"activitySequence"_s, 4);
+        return r;
+    };
+    EXPECT_EQ(idsOf(mergeToolLifecycle(
+                  {completed(u"live1"_s, u"c1"_s, u"p1"_s), completed(u"live2"_s, u"c2"_s, u"p2"_s),
+                   completed(u"hist1"_s, u"c1"_s, {}), completed(u"hist2"_s, u"c2"_s, {})})),
+              (QStringList{u"live1"_s, u"live2"_s}));
+    EXPECT_EQ(
+        idsOf(mergeToolLifecycle({completed(u"a"_s, u"c1"_s, u"plan"_s), completed(u"b"_s, u"c1"_s, u"run"_s),
+                                  completed(u"h"_s, u"c1"_s, {})})),
+        (QStringList{u"a"_s, u"b"_s, u"h"_s}));
+
     // A negative or unreadable sequence counts as 0.
     EXPECT_EQ(activitySequence(Row(u"x"_s).meta(u"activitySequence"_s, -4)), 0);
     EXPECT_EQ(activitySequence(Row(u"x"_s).meta(u"activitySequence"_s, u"soon"_s)), 0);
