@@ -510,6 +510,33 @@ TEST_F(SetupScreen, ABlankNameShakesAndAStaleButtonDoesNothing)
     EXPECT_EQ(state().firstName, u"Grace"_s);
 }
 
+TEST_F(SetupScreen, ADraftOutOfRangeResumesWhereItsAnswerIsMissing)
+{
+    storeDraft([](auto &d) {
+        d.step = 40;
+        d.discoverySource = u"billboard"_s;
+        d.monthlySpendId = u"over_200"_s;
+        d.monthlySpendUsd = 400;
+    });
+    open();
+    // The amount beyond the slider sends the user back to the spend step, clamped.
+    ASSERT_EQ(step(), 3);
+    EXPECT_EQ(screen->currentAnswers().amount, 300);
+    EXPECT_EQ(state().spendAmountText, u"$300+"_s);
+    for (int i = 0; i < 7 && step() < 10; ++i)
+        press();
+    ASSERT_EQ(step(), 10);
+    pressRefused();
+    EXPECT_EQ(step(), 10);
+    EXPECT_EQ(state().validationMessage, u"Choose how you found Osvara."_s);
+    screen->selectChoice(u"billboard"_s); // not an option: nothing is taken
+    EXPECT_EQ(state().validationMessage, u"Choose how you found Osvara."_s);
+    screen->selectChoice(u"youtube"_s);
+    EXPECT_TRUE(state().validationMessage.isEmpty());
+    press();
+    EXPECT_EQ(step(), 11);
+}
+
 TEST_F(SetupScreen, SavesAreChainedAndOnlyTheDiscoverySaveCarriesItsSource)
 {
     storeDraft([](auto &d) { d.step = 9; });
