@@ -47,6 +47,10 @@ struct OnboardingSetupScreenUiState {
     Q_PROPERTY(bool spendUnsure MEMBER spendUnsure FINAL)
     Q_PROPERTY(QString spendAmountText MEMBER spendAmountText FINAL)
     Q_PROPERTY(QString spendYearlyText MEMBER spendYearlyText FINAL)
+    // Beside the held thumb, "$60" or "$300+" (also while unsure); what accessibility reads as the
+    // slider's value, "$60 per month on subscriptions".
+    Q_PROPERTY(QString spendValueLabel MEMBER spendValueLabel FINAL)
+    Q_PROPERTY(QString spendAccessibleValue MEMBER spendAccessibleValue FINAL)
     // The inline message of the step (empty for none) and the counter that plays the shake.
     Q_PROPERTY(QString validationMessage MEMBER validationMessage FINAL)
     Q_PROPERTY(int shakeCounter MEMBER shakeCounter FINAL)
@@ -90,6 +94,8 @@ public:
     bool spendUnsure = false;
     QString spendAmountText;
     QString spendYearlyText;
+    QString spendValueLabel;
+    QString spendAccessibleValue;
     QString validationMessage;
     int shakeCounter = 0;
     QString continueLabel;

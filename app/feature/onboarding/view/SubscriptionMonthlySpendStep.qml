@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The spend question: the amount in large figures, the yearly line, and a slider of 0 to 300 dollars
+// in steps of 5 with its two ends named under it.
+OnboardingConversationLayout {
+    id: step
+
+    property int amount: 60
+    property bool unsure: false
+    property string amountText
+    property string yearlyText
+    // "$60" or "$300+" beside the thumb while it is held; what accessibility reads as the value.
+    property string valueLabel
+    property string accessibleValue
+    property string errorMessage
+
+    // While the thumb moves (rounded dollars), and when it is let go.
+    signal moved(int amount)
+    signal committed(int amount)
+
+    subtitle: "A guess is fine."
+
+    body: Column {
+        width: parent ? parent.width : 0
+        topPadding: 56
+
+        Text {
+            objectName: "monthly-ai-spend-amount"
+            width: parent.width
+            text: step.amountText
+            horizontalAlignment: Text.AlignHCenter
+            color: "#F5F5F5"
+            font.family: "Inter"
+            font.weight: Font.Medium
+            font.letterSpacing: -1
+            font.pixelSize: step.unsure ? 48 : 64
+            lineHeight: 1
+        }
+        Item { width: 1; height: 12 }
+        Text {
+            objectName: "monthly-ai-spend-yearly"
+            width: parent.width
+            text: step.yearlyText
+            horizontalAlignment: Text.AlignHCenter
+            color: "#8B8B93"
+            font.family: "Inter"
+            font.pixelSize: 14
+        }
+        Item { width: 1; height: 48 }
+
+        Slider {
+            id: slider
+            objectName: "monthly-ai-spend-slider"
+            width: parent.width
+            height: 40
+            from: 0
+            to: 300
+            stepSize: 5
+            snapMode: Slider.SnapAlways
+            value: step.amount
+            leftPadding: 16
+            rightPadding: 16
+            Accessible.description: step.accessibleValue
+            onMoved: step.moved(Math.round(value))
+            onPressedChanged: if (!pressed) step.committed(Math.round(value))
+
+            background: Item {
+                x: slider.leftPadding
+                y: slider.topPadding + (slider.availableHeight - height) / 2
+                width: slider.availableWidth
+                height: 10
+                Rectangle {
+                    width: parent.width
+                    height: 10
+                    radius: 5
+                    color: "#26262B"
+                }
+                Rectangle {
+                    width: slider.visualPosition * parent.width
+                    height: 10
+                    radius: 5
+                    color: "white"
+                }
+            }
+            handle: Item {
+                x: slider.leftPadding + slider.visualPosition * slider.availableWidth - width / 2
+                y: slider.topPadding + (slider.availableHeight - height) / 2
+                width: 32
+                height: 32
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 56
+                    height: 56
+                    radius: 28
+                    color: "#14FFFFFF"
+                    visible: slider.pressed
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "white"
+                }
+                Label {
+                    objectName: "monthly-ai-spend-value-label"
+                    visible: slider.pressed
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.top
+                    anchors.bottomMargin: 10
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 5
+                    bottomPadding: 5
+                    text: step.valueLabel
+                    color: "#111214"
+                    font.family: "Inter"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    background: Rectangle {
+                        radius: 8
+                        color: "white"
+                    }
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: ends.implicitHeight
+            Text {
+                id: ends
+                x: 12
+                text: "$0"
+                color: "#6F6F77"
+                font.family: "Inter"
+                font.pixelSize: 11
+            }
+            Text {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                text: "$300+"
+                color: "#6F6F77"
+                font.family: "Inter"
+                font.pixelSize: 11
+            }
+        }
+
+        Text {
+            objectName: "monthly-ai-spend-error"
+            visible: step.errorMessage.length > 0
+            width: parent.width
+            topPadding: 16
+            text: step.errorMessage
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "#FFAAAA"
+            font.family: "Inter"
+            font.pixelSize: 13
+        }
+    }
+}
