@@ -436,10 +436,15 @@ TEST_F(SetupScreen, AnswerRulesSpendBandUnsureAndHapticSpacing)
     screen->selectSpend(1000);
     EXPECT_EQ(screen->currentAnswers().amount, 300);
     EXPECT_EQ(state().spendAmountText, u"$300+"_s);
+    EXPECT_EQ(state().spendValueLabel, u"$300+"_s);
+    EXPECT_EQ(state().spendAccessibleValue, u"$300 per month on subscriptions"_s);
     events.clear();
     screen->unsurePressed();
     EXPECT_EQ(screen->currentAnswers().spendId, u"unsure"_s);
     EXPECT_EQ(screen->currentAnswers().amount, std::nullopt);
+    EXPECT_EQ(state().spendAmountText, u"Not sure"_s);
+    EXPECT_EQ(state().spendYearlyText, u"You can skip this estimate"_s);
+    EXPECT_EQ(state().spendValueLabel, u"$60"_s); // the slider rests on 60 while unsure
     ASSERT_TRUE(osvara::test::waitFor([&] { return step() == 4; }));
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.first().first, u"onboarding_monthly_spend_selected"_s);

@@ -258,6 +258,8 @@ void OnboardingSetupScreenController::publish()
     s.spendUnsure = a.spendId && *a.spendId == unsureSpend;
     s.spendAmount =
         a.amount ? *a.amount : EmotionalOnboarding::midpointForMonthlySpendId(a.spendId).value_or(60);
+    s.spendValueLabel = s.spendAmount >= 300 ? u"$300+"_s : u"$"_s + QString::number(s.spendAmount);
+    s.spendAccessibleValue = u"$"_s + QString::number(s.spendAmount) + u" per month on subscriptions"_s;
     if (s.spendUnsure) {
         s.spendAmountText = u"Not sure"_s;
         s.spendYearlyText = u"You can skip this estimate"_s;
