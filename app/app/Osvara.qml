@@ -7,6 +7,7 @@ import Osvara.Session
 import Osvara.Shared
 import Osvara.Home
 import Osvara.Onboarding
+import Osvara.Onboarding.Controller
 
 // The root view: the theme mode at the very top, then the application frame with one navigator
 // whose first route is "/", and the toast overlay above every route.
@@ -73,6 +74,22 @@ QentThemeModeWrapper {
     Component {
         id: routePage
         RoutePlaceholderPage {}
+    }
+    Component {
+        id: finishingPage
+        OnboardingFinishingPage {}
+    }
+    // The finishing page over the setup: it closes itself once it finishes (always with true),
+    // and the setup, told by its controller, takes the user on.
+    Connections {
+        target: root.appState
+        function onFinishingPageRequested(controller: OnboardingFinishingController) {
+            const page = navigator.push(finishingPage, {controller: controller})
+            controller.finished.connect(page, function() {
+                if (navigator.currentItem === page)
+                    navigator.pop()
+            })
+        }
     }
     // Leaves only that route's page on the navigator, as the route table resolves it; the root
     // hands the page its collaborators.

@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include "app/inject_dependency.h"
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
 #include "core/analytics/osvara_analytics.h"
@@ -16,16 +17,24 @@
 #include "core/logging/startup_marks.h"
 #include "core/navigation/navigator_key.h"
 #include "core/platform/firebase_core.h"
+#include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
+#include "core/platform/qent_haptics_feedback.h"
+#include "core/routes/shell_intent_controller.h"
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
+#include "core/toast/qent_toast.h"
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "feature/chat/controller/chat_user_scope.h"
+#include "feature/chat/controller/workspace_slots.h"
 #include "feature/home/controller/shell_scope.h"
 #include "feature/notifications/notification_coordinator.h"
+#include "feature/onboarding/controller/onboarding_setup_controller.h"
+#include "feature/onboarding/controller/setup/onboarding_setup_screen_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
+#include "feature/profile/model/profile_network_service.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
@@ -33,6 +42,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimeZone>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -177,7 +187,69 @@ OsvaraStateHooks Application::rootHooks()
             _channels);
     };
     hooks.newSplash = [](QObject *parent) { return newSplashRouting(parent); };
+    hooks.newSetupScreen = [this](QObject *parent) { return newSetupScreen(parent); };
     return hooks;
+}
+
+onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QObject *parent)
+{
+    using onboarding::OnboardingSetupScreenController;
+    ServiceLocator &l = locator();
+    if (!l.isRegistered<onboarding::OnboardingSetupController>())
+        return nullptr;
+    OnboardingSetupScreenController::Services s;
+    s.setup = &l.get<onboarding::OnboardingSetupController>();
+    OnboardingSetupScreenController::useStore(s, std::make_shared<onboarding::OnboardingDraftStore>(
+                                                     onboarding::OnboardingDraftStorage::application()));
+    s.tracker = onboarding::OnboardingJourneyTracker::Services::application();
+    auto *scheduler = new core::QtScheduler;
+    s.scheduler = scheduler;
+    s.haptics = l.isRegistered<QentHapticsFeedback>() ? &l.get<QentHapticsFeedback>() : nullptr;
+    s.motion = l.isRegistered<MotionPolicy>() ? &l.get<MotionPolicy>() : nullptr;
+    s.user = session::QentAuth::curentUser();
+    s.localTimezone = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); };
+    auto profile = l.isRegistered<profile::ProfileNetworkService>()
+                       ? l.getShared<profile::ProfileNetworkService>()
+                       : nullptr;
+    s.status = [profile] {
+        return profile ? profile->getOnboardingStatus()
+                       : Future<profile::ProfileResult>::ready(std::optional<ServerResponse>());
+    };
+    s.showError = [](const QString &message) { QentToast::showError(message); };
+    // The root view pushes the finishing page; its controller's result is the page's.
+    s.openFinishingPage = [this]() -> Future<bool> {
+        if (!_state)
+            return Future<bool>::ready(false);
+        auto *finishing = newFinishingController(_state.get());
+        Promise<bool> result;
+        connect(finishing, &onboarding::OnboardingFinishingController::finished, finishing,
+                [result](bool entered) { result.resolve(entered); });
+        connect(finishing, &QObject::destroyed, this, [result] { result.resolve(false); });
+        _state->showFinishingPage(finishing);
+        return result.future();
+    };
+    s.hasQueuedIntent = [] { return ShellIntentController::instance().hasQueuedIntent(); };
+    s.queueForNextShell = [] { ShellIntentController::instance().queueForNextShell(); };
+    s.setFirstWorkDraft = [](const QString &text) {
+        if (locator().isRegistered<chat::WorkspaceSlots>())
+            locator().get<chat::WorkspaceSlots>().setDesktopFirstWorkDraft(text);
+    };
+    s.routeHistory = [] {
+        return eventOn(QentEventType::RouteHistoryEvent, QVariantMap{{kScreenStorageKey, u"/home"_s}});
+    };
+    s.markFreshOnboardingComplete = [] {
+        if (locator().isRegistered<notifications::NotificationCoordinator>())
+            locator().get<notifications::NotificationCoordinator>().markFreshOnboardingComplete();
+    };
+    s.completeOnboardingFlow = [] { (void)OsvaraAnalytics::completeOnboardingFlow(); };
+    s.clearAllTo = [](const QString &route) {
+        if (locator().isRegistered<auth::AuthScope>())
+            locator().get<auth::AuthScope>().navigator()->clearAllTo(route);
+    };
+    auto *screen = new OnboardingSetupScreenController(std::move(s), parent);
+    // The clock goes with the screen it serves.
+    scheduler->setParent(screen);
+    return screen;
 }
 
 onboarding::SplashScreenController *Application::newSplashRouting(QObject *parent)

@@ -18,7 +18,8 @@ class PlatformChannels;
 
 namespace osvara::onboarding {
 class SplashScreenController;
-}
+class OnboardingSetupScreenControllerBase;
+} // namespace osvara::onboarding
 
 namespace osvara::app {
 
@@ -62,6 +63,9 @@ private:
     OsvaraStateHooks rootHooks();
     // The routing of one splash page: the session's user, the sign-in navigator, the notifications.
     static onboarding::SplashScreenController *newSplashRouting(QObject *parent);
+    // The controller of one setup page: the shared setup controller, the local drafts, the
+    // signed-in user, and the way into the workspace through the finishing page.
+    onboarding::OnboardingSetupScreenControllerBase *newSetupScreen(QObject *parent);
 
     core::PlatformChannels &_channels;
     std::unique_ptr<OsvaraState> _state;

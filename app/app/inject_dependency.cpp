@@ -23,6 +23,7 @@
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
 #include "core/navigation/route_observers.h"
+#include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/routes/qent_navigation_service.h"
@@ -188,6 +189,8 @@ void injectDependency()
         [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
     l.registerLazySingleton<QentHapticsFeedback>([] { return std::make_shared<QentHapticsFeedback>(); });
+    // Whether the desktop asks for no animations, for every view and illustration.
+    l.registerLazySingleton<MotionPolicy>([] { return std::make_shared<MotionPolicy>(); });
     l.registerLazySingleton<AppUpdateService>([] { return std::make_shared<AppUpdateService>(); });
     // The system keychain behind the session's secrets.
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);

@@ -96,6 +96,15 @@ onboarding::OnboardingSetupScreenControllerBase *OsvaraState::newSetupScreen()
     return _setupScreen;
 }
 
+void OsvaraState::showFinishingPage(onboarding::OnboardingFinishingController *controller)
+{
+    if (_finishing && _finishing != controller)
+        _finishing->deleteLater();
+    _finishing = controller;
+    if (controller && !_disposed)
+        emit finishingPageRequested(controller);
+}
+
 void OsvaraState::firstFrameShown()
 {
     if (_hooks.afterFirstFrame)

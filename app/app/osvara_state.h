@@ -4,6 +4,7 @@
 #include "app/route_view.h"
 #include "core/async/future.h"
 #include "core/update/app_update_policy.h"
+#include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/setup/onboarding_setup_screen_controller_base.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
 #include "feature/onboarding/controller/welcome/onboarding_screen_controller_base.h"
@@ -68,6 +69,9 @@ public:
     // The controller of a new welcome or setup page (the previous one is released), or null.
     Q_INVOKABLE osvara::onboarding::OnboardingScreenControllerBase *newWelcome();
     Q_INVOKABLE osvara::onboarding::OnboardingSetupScreenControllerBase *newSetupScreen();
+    // Asks the root view to push the finishing page over the setup with the given controller, which
+    // the state now holds (a previous one is released); the page closes when it finishes.
+    void showFinishingPage(onboarding::OnboardingFinishingController *controller);
     // From the root view's NotificationWrapper: installs the notification coordinator (once), as
     // soon as the event loop turns.
     Q_INVOKABLE void installNotifications();
@@ -86,6 +90,7 @@ public:
 
 signals:
     void startupNoticeChanged();
+    void finishingPageRequested(osvara::onboarding::OnboardingFinishingController *controller);
 
 private:
     void endCheck();
@@ -98,6 +103,7 @@ private:
     QPointer<onboarding::SplashScreenController> _splash;
     QPointer<onboarding::OnboardingScreenControllerBase> _welcome;
     QPointer<onboarding::OnboardingSetupScreenControllerBase> _setupScreen;
+    QPointer<onboarding::OnboardingFinishingController> _finishing;
     bool _disposed = false;
 };
 

@@ -10,6 +10,7 @@
 #include "core/storage/qent_storage.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
+#include "feature/onboarding/controller/setup/onboarding_setup_screen_controller.h"
 #include "wait.h"
 
 #include <QPointer>
@@ -40,6 +41,30 @@ TEST(OnboardingWiring, OneSetupControllerASplashPerPageAndFinishingFollowsTheLif
     EXPECT_NE(first.data(), second.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()); // the previous page's routing is released
+
+    // A setup screen per page, over the one setup controller; the previous one is released.
+    QPointer<onboarding::OnboardingSetupScreenControllerBase> screen = application.state()->newSetupScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_NE(qobject_cast<onboarding::OnboardingSetupScreenController *>(screen.data()), nullptr);
+    QPointer<onboarding::OnboardingSetupScreenControllerBase> nextScreen =
+        application.state()->newSetupScreen();
+    ASSERT_TRUE(nextScreen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen.isNull());
+
+    // The finishing page is asked of the root view; a later request releases the earlier controller.
+    QList<onboarding::OnboardingFinishingController *> requested;
+    app::OsvaraState *state = application.state();
+    QObject::connect(state, &app::OsvaraState::finishingPageRequested, state,
+                     [&requested](onboarding::OnboardingFinishingController *c) { requested << c; });
+    QPointer<onboarding::OnboardingFinishingController> firstPage = app::newFinishingController(state);
+    state->showFinishingPage(firstPage);
+    QPointer<onboarding::OnboardingFinishingController> secondPage = app::newFinishingController(state);
+    state->showFinishingPage(secondPage);
+    EXPECT_EQ(requested, (QList<onboarding::OnboardingFinishingController *>{firstPage, secondPage}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstPage.isNull());
+    EXPECT_FALSE(secondPage.isNull());
 
     QObject owner;
     auto *finishing = app::newFinishingController(&owner);

@@ -4,6 +4,8 @@
 #include "core/toast/qent_toast.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
+#include "fake_scheduler.h"
+#include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -20,6 +22,7 @@ protected:
         SnackbarQueue::instance().reset();
         test::QmlTest::TearDown();
     }
+    test::FakeScheduler clock; // outlives the pages, which stop their timers on it
     app::OsvaraState state{{}};
 };
 
@@ -66,6 +69,23 @@ TEST_F(RootFrame, ToastsShowAboveTheRoutes)
     ASSERT_NE(SnackbarQueue::instance().current(), nullptr);
     ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"snackbarTitle"_s) != nullptr; }));
     EXPECT_EQ(find<QObject>(u"snackbarTitle"_s)->property("text").toString(), u"Error"_s);
+}
+
+TEST_F(RootFrame, TheFinishingPageOpensOverTheSetupAndClosesWhenItFinishes)
+{
+    QQuickItem *root = load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)}});
+    ASSERT_NE(root, nullptr);
+    QQuickItem *navigator = find<QQuickItem>(u"navigator"_s);
+    ASSERT_NE(navigator, nullptr);
+    onboarding::OnboardingFinishingController::Services s;
+    s.status = [] { return Future<profile::ProfileResult>(); }; // never answers
+    s.scheduler = &clock;
+    auto *finishing = new onboarding::OnboardingFinishingController(std::move(s), &state);
+    state.showFinishingPage(finishing);
+    ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"onboardingFinishingPage"_s) != nullptr; }));
+    EXPECT_EQ(navigator->property("depth").toInt(), 2);
+    emit finishing->finished(true);
+    ASSERT_TRUE(test::waitFor([&] { return navigator->property("depth").toInt() == 1; }));
 }
 
 } // namespace

@@ -335,6 +335,8 @@ Future<PushRegistrationStatus> NotificationCoordinator::setDeliveryEnabled(bool 
 
 Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
 {
+    if (const auto user = userId())
+        _ledger.setPostOnboardingPending(user, false);
     ++_signInEpoch;
     publishAccess(NotificationAccessState::signedOut());
     _registrationSuppressed = true;
@@ -356,6 +358,18 @@ Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
                   result.resolve(withdrawn ? std::nullopt : std::optional<QString>(withdrawn.error()));
               });
     return result.future();
+}
+
+void NotificationCoordinator::markFreshOnboardingComplete()
+{
+    if (const auto user = userId())
+        _ledger.setPostOnboardingPending(user, true);
+}
+
+std::optional<QString> NotificationCoordinator::pendingPostOnboardingUser() const
+{
+    const auto user = userId();
+    return user && _ledger.isPostOnboardingPending(user) ? user : std::nullopt;
 }
 
 void NotificationCoordinator::retrySignedOutTokenCleanup()

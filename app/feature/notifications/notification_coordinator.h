@@ -104,8 +104,8 @@ public:
     core::Future<PushRegistrationStatus> syncRegistration(bool waitForAppleToken = false);
     bool isDeliveryEnabled() const;
     core::Future<PushRegistrationStatus> setDeliveryEnabled(bool enabled);
-    // Logout: suppresses registration, clears the queue, claims and surfaces, withdraws the
-    // registration (and the local token). A failure comes back as its message.
+    // Logout: suppresses registration, clears the queue, claims, surfaces and the post-onboarding
+    // mark, withdraws the registration (and the local token). A failure comes back as its message.
     core::Future<std::optional<QString>> disableRegistration();
     bool isRegistrationSuppressed() const { return _registrationSuppressed; }
 
@@ -115,6 +115,12 @@ public:
     int pendingOpenCount() const { return _opens.pendingCount(); }
 
     const NotificationAccessState &access() const { return _access; }
+
+    // The signed-in user entered the workspace at the end of a fresh onboarding: remembered for
+    // them (in storage) until the offer after onboarding or logout. Without a user, nothing.
+    void markFreshOnboardingComplete();
+    // The signed-in user, when that mark is theirs.
+    std::optional<QString> pendingPostOnboardingUser() const;
 
     // Push messages: foreground (opened false) or opened from the system.
     void receive(const PushMessage &message, bool opened);

@@ -253,6 +253,16 @@ void NotificationDeliveryLedger::setDeliveryDisabled(const User &user, bool disa
           disabled ? u"true"_s : u"false"_s);
 }
 
+bool NotificationDeliveryLedger::isPostOnboardingPending(const User &user) const
+{
+    return read(userScoped(keys::postOnboardingPendingPrefix, user)).value_or(QString()) == u"true"_s;
+}
+
+void NotificationDeliveryLedger::setPostOnboardingPending(const User &user, bool pending)
+{
+    write(userScoped(keys::postOnboardingPendingPrefix, user), pending ? u"true"_s : u"false"_s);
+}
+
 bool NotificationDeliveryLedger::isTokenCleanupPending() const
 {
     return read(keys::logoutTokenCleanupKey).value_or(QString()) == u"true"_s;

@@ -3,9 +3,9 @@
 // event is shown once and what was dealt with elsewhere stays away: the claimed semantic keys (in
 // memory), and in key-value storage the seen notification ids, the cleanup tombstones, the
 // assistant-seen record, the acknowledgements to retry, the delivery-disabled flag, the signed-out
-// token cleanup flag and the state cursor. Storage and clock come in at construction; records per
-// user take the user, as the signed-in user's trimmed id or none (stored as "anonymous"). Stored
-// records read leniently: anything unreadable reads as empty. UI thread only.
+// token cleanup flag, the post-onboarding mark and the state cursor. Storage and clock come in at
+// construction; records per user take the user, as the signed-in user's trimmed id or none (stored as
+// "anonymous"). Stored records read leniently: anything unreadable reads as empty. UI thread only.
 #include "core/storage/key_value_access.h"
 
 #include <QHash>
@@ -67,6 +67,9 @@ public:
     // The user turned delivery off on this installation (stored "true"; anything else is on).
     bool isDeliveryDisabled(const User &user) const;
     void setDeliveryDisabled(const User &user, bool disabled);
+    // The user has just finished a fresh onboarding; the offer after it has not run yet.
+    bool isPostOnboardingPending(const User &user) const;
+    void setPostOnboardingPending(const User &user, bool pending);
     // A logout could not withdraw the local push token: the next signed-out start retries it.
     bool isTokenCleanupPending() const;
     void setTokenCleanupPending(bool pending);

@@ -37,6 +37,8 @@ inline const QString assistantSeenPendingPrefix = QStringLiteral("notifications.
 inline const QString stateCursorPrefix = QStringLiteral("notifications.state.cursor");
 inline const QString pendingOpenedPrefix = QStringLiteral("notifications.pending.opened");
 inline const QString deliveryDisabledPrefix = QStringLiteral("notifications.delivery.disabled.");
+// Per user: "true" from a fresh onboarding's end until the offer after it or logout.
+inline const QString postOnboardingPendingPrefix = QStringLiteral("notifications.post_onboarding.pending");
 inline const QString logoutTokenCleanupKey = QStringLiteral("notifications.logout.token_cleanup");
 
 inline constexpr int presenceHeartbeatMs = 20'000;

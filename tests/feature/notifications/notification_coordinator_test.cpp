@@ -420,6 +420,25 @@ TEST_F(Coordinator, LogoutSuppressesRegistrationForTwoSeconds)
     EXPECT_EQ(core::QentStorage::instance().read(keys::logoutTokenCleanupKey), u"false"_s);
 }
 
+TEST_F(Coordinator, AFreshOnboardingIsRememberedForItsUserUntilLogout)
+{
+    const QString stored = keys::postOnboardingPendingPrefix + u".user-7"_s;
+    EXPECT_EQ(coordinator->pendingPostOnboardingUser(), std::nullopt);
+    coordinator->markFreshOnboardingComplete();
+    EXPECT_EQ(coordinator->pendingPostOnboardingUser(), u"user-7"_s);
+    EXPECT_EQ(core::QentStorage::instance().read(stored), u"true"_s);
+    user = u"user-8"_s; // another user on this installation has no mark
+    EXPECT_EQ(coordinator->pendingPostOnboardingUser(), std::nullopt);
+    user = u"user-7"_s;
+    (void)test::await(coordinator->disableRegistration());
+    EXPECT_EQ(coordinator->pendingPostOnboardingUser(), std::nullopt);
+    EXPECT_EQ(core::QentStorage::instance().read(stored), u"false"_s);
+    user.reset();
+    coordinator->markFreshOnboardingComplete();
+    EXPECT_EQ(core::QentStorage::instance().read(keys::postOnboardingPendingPrefix + u".anonymous"_s),
+              std::nullopt);
+}
+
 TEST_F(Coordinator, AFailedWithdrawalLeavesTheCleanupRetriedEveryFifteenSeconds)
 {
     push.configured = true;

@@ -1,7 +1,8 @@
 // Onboarding against the stand-in backend: the splash's routes for a signed-out, a new and an
 // onboarded user; the setup's configuration, time zones and search; a completion whose progress
 // texts arrive over the realtime connection; and the finishing page that closes once "/users/me"
-// confirms, that asks for help and retries, and that counts a held status as a failure.
+// confirms, that asks for help and retries, and that counts a held status as a failure; the setup
+// screen walked by a new user, disposed midway and resumed from its draft, and a refused completion.
 #include "core/async/qt_scheduler.h"
 #include "core/socketio/client_socket_service.h"
 #include "dev_server_session.h"
@@ -9,11 +10,14 @@
 #include "fake_scheduler.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
+#include "feature/onboarding/controller/setup/onboarding_setup_screen_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
 #include "feature/profile/controller/get_profile_controller.h"
 #include "session_env.h"
 #include "wait.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -75,6 +79,42 @@ protected:
             {}, scheduler);
     }
 
+    // A setup screen over the shared controller, the in-memory drafts and the server's status.
+    std::unique_ptr<OnboardingSetupScreenController> setupScreen(OnboardingSetupController &shared)
+    {
+        OnboardingSetupScreenController::Services s;
+        s.setup = &shared;
+        OnboardingDraftStorage storage;
+        storage.read = [this](const QString &key) {
+            return drafts.contains(key) ? std::optional<QString>(drafts.value(key)) : std::nullopt;
+        };
+        storage.write = [this](const QString &key, const QString &value) { drafts.insert(key, value); };
+        storage.remove = [this](const QString &key) { drafts.remove(key); };
+        OnboardingSetupScreenController::useStore(s, std::make_shared<OnboardingDraftStore>(storage));
+        s.tracker.track = [](const QString &, const QVariantMap &) {};
+        s.scheduler = &screenClock;
+        s.user = session::QentAuth::curentUser();
+        s.localTimezone = [] { return u"Europe/London"_s; };
+        s.status = [this] { return profile->getOnboardingStatus(); };
+        s.showError = [this](const QString &message) { toasts << message; };
+        s.openFinishingPage = [this] {
+            ++finishingAsked;
+            return core::Future<bool>::ready(true);
+        };
+        s.clearAllTo = [this](const QString &route) { routes << route; };
+        auto screen = std::make_unique<OnboardingSetupScreenController>(std::move(s));
+        screen->start();
+        EXPECT_TRUE(test::waitFor([&] { return screen->ready().isFinished(); }));
+        return screen;
+    }
+    // Presses the current step's button and waits until the step changes.
+    static void press(OnboardingSetupScreenController &screen)
+    {
+        const int before = screen.state().step;
+        screen.continuePressed(before);
+        ASSERT_TRUE(test::waitFor([&] { return screen.state().step != before; })) << before;
+    }
+
     profile::OnboardingAnswers answers()
     {
         profile::OnboardingAnswers a;
@@ -101,6 +141,11 @@ protected:
     profile::GetProfileController user{messages, profile, std::nullopt};
     session::ClientSocketService socket;
     ClientSocketProgressSocket port{socket};
+    osvara::test::FakeScheduler screenClock;
+    QHash<QString, QString> drafts;
+    QStringList toasts;
+    QStringList routes;
+    int finishingAsked = 0;
 };
 
 TEST_F(OnboardingDevServer, TheSplashSendsEachStartToItsPage)
@@ -206,6 +251,77 @@ TEST_F(OnboardingDevServer, AStatusHeldPastTwelveSecondsCountsAsAFailure)
     server->post(u"/__control/onboarding"_s, {{u"holdStatusMs"_s, 0}});
     clock.advance(2000);
     ASSERT_TRUE(test::waitFor([&] { return finishing.state().title == u"Finishing your setup"_s; }));
+}
+
+TEST_F(OnboardingDevServer, ANewUserWithoutSubscriptionsResumesADisposedSetupAndCompletesIt)
+{
+    signIn(u"walker@example.com"_s);
+    auto shared = setupController();
+    {
+        auto first = setupScreen(*shared);
+        ASSERT_EQ(first->state().step, 0);
+        press(*first);
+        first->setNameText(u"Ada Walker"_s);
+        press(*first);
+        first->selectCount(0);
+        press(*first);
+        ASSERT_EQ(first->state().step, 4); // the spend question is skipped
+        EXPECT_EQ(first->state().progressLabel, u"5 of 12"_s);
+        first->selectChoice(u"never"_s);
+        first->dispose();
+    }
+    auto second = setupScreen(*shared);
+    ASSERT_EQ(second->state().step, 4);
+    EXPECT_EQ(second->state().nameText, u"Ada Walker"_s);
+    EXPECT_EQ(second->state().selectedChoiceId, u"never"_s);
+    press(*second);
+    ASSERT_EQ(second->state().step, 6); // the weekly-use question too
+    press(*second);
+    press(*second);
+    press(*second);
+    ASSERT_EQ(second->state().step, 9);
+    second->chooseTimezone(u"Europe/London"_s);
+    press(*second);
+    second->selectChoice(u"friend_family"_s);
+    press(*second);
+    ASSERT_EQ(second->state().step, 11);
+    second->continuePressed(11);
+    ASSERT_TRUE(test::waitFor([&] { return routes.contains(u"/home"_s); }, 15000));
+    EXPECT_EQ(finishingAsked, 1);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(drafts.isEmpty());
+    const QJsonObject requests = server->get(u"/__control/requests"_s);
+    QJsonObject completed;
+    for (const auto &r : requests.value(u"requests"_s).toArray())
+        if (r[u"path"_s] == u"/users/onboarding/complete"_s)
+            completed = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
+    EXPECT_EQ(completed.value(u"displayName"_s), u"Ada Walker"_s);
+    EXPECT_EQ(completed.value(u"subscriptionCountId"_s), u"none"_s);
+    EXPECT_EQ(completed.value(u"discoverySource"_s), u"friend_family"_s);
+    EXPECT_FALSE(completed.contains(u"weeklyUseId"_s));
+}
+
+TEST_F(OnboardingDevServer, ARefusedCompletionShowsItsMessageAndStaysOnTheLastStep)
+{
+    signIn(u"refused@example.com"_s);
+    auto shared = setupController();
+    drafts.insert(
+        u"osvara_onboarding_v12_"_s + OnboardingDraftStore::userKey(session::QentAuth::curentUser()),
+        uR"({"step":11,"flowVariant":"subscription_v12","displayName":"Ada","timezone":"Europe/London",
+                      "subscriptionCountId":"none","forgottenChargeId":"once","discoverySource":"truck"})"_s);
+    auto screen = setupScreen(*shared);
+    ASSERT_EQ(screen->state().step, 11);
+    server->post(u"/__control/fail"_s, {{u"method"_s, u"POST"_s},
+                                        {u"path"_s, u"/users/onboarding/complete"_s},
+                                        {u"status"_s, 422},
+                                        {u"message"_s, u"Setup is closed for this account."_s}});
+    screen->continuePressed(11);
+    ASSERT_TRUE(test::waitFor([&] { return !toasts.isEmpty() && !screen->isCompleting(); }, 15000));
+    EXPECT_EQ(toasts, QStringList{u"Setup is closed for this account."_s});
+    EXPECT_EQ(screen->state().step, 11);
+    EXPECT_FALSE(screen->state().submitting);
+    EXPECT_EQ(finishingAsked, 0);
+    EXPECT_FALSE(drafts.isEmpty());
 }
 
 } // namespace
