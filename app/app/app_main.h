@@ -18,7 +18,8 @@ class PlatformChannels;
 
 namespace osvara::onboarding {
 class SplashScreenController;
-}
+class OnboardingScreenControllerBase;
+} // namespace osvara::onboarding
 
 namespace osvara::app {
 
@@ -62,6 +63,9 @@ private:
     OsvaraStateHooks rootHooks();
     // The routing of one splash page: the session's user, the sign-in navigator, the notifications.
     static onboarding::SplashScreenController *newSplashRouting(QObject *parent);
+    // The welcome screen of one "/onboarding" page: the social sign-in, analytics, the last-screen
+    // event, the sign-in navigator and the browser.
+    static onboarding::OnboardingScreenControllerBase *newWelcomeScreen(QObject *parent);
 
     core::PlatformChannels &_channels;
     std::unique_ptr<OsvaraState> _state;

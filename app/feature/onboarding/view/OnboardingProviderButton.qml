@@ -19,7 +19,7 @@ AbstractButton {
     readonly property int decorationMs: reducedMotion ? 0 : 140
 
     implicitWidth: 450
-    implicitHeight: Math.max(50, row.implicitHeight + topPadding + bottomPadding)
+    implicitHeight: Math.max(50, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 20
     rightPadding: 20
     topPadding: 11
@@ -56,84 +56,79 @@ AbstractButton {
         }
     }
 
-    contentItem: Item {
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.fill: parent
-            spacing: 0
+    contentItem: Row {
+        spacing: 0
+        Item {
+            // The leading slot: the spinner while loading, else the icon.
+            width: 28
+            height: 28
             Item {
-                // The leading slot: the spinner while loading, else the icon.
-                width: 28
-                height: parent.height
-                Item {
-                    objectName: "providerButtonSpinner"
-                    visible: button.loading
-                    width: 18
-                    height: 18
-                    anchors.centerIn: parent
-                    Shape {
-                        anchors.fill: parent
-                        RotationAnimator on rotation {
-                            from: 0
-                            to: 360
-                            duration: 900
-                            loops: Animation.Infinite
-                            running: button.loading && !button.reducedMotion
-                        }
-                        ShapePath {
-                            strokeColor: button.foregroundColor
-                            strokeWidth: 2
-                            fillColor: "transparent"
-                            capStyle: ShapePath.RoundCap
-                            PathAngleArc {
-                                centerX: 9
-                                centerY: 9
-                                radiusX: 8
-                                radiusY: 8
-                                startAngle: -90
-                                sweepAngle: 270
-                            }
+                objectName: "providerButtonSpinner"
+                visible: button.loading
+                width: 18
+                height: 18
+                anchors.centerIn: parent
+                Shape {
+                    anchors.fill: parent
+                    RotationAnimator on rotation {
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                        running: button.loading && !button.reducedMotion
+                    }
+                    ShapePath {
+                        strokeColor: button.foregroundColor
+                        strokeWidth: 2
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        PathAngleArc {
+                            centerX: 9
+                            centerY: 9
+                            radiusX: 8
+                            radiusY: 8
+                            startAngle: -90
+                            sweepAngle: 270
                         }
                     }
                 }
-                Image {
-                    objectName: "providerButtonIcon"
-                    visible: !button.loading && button.iconGlyph.length === 0
-                    anchors.centerIn: parent
-                    width: button.iconSize
-                    height: button.iconSize
-                    source: button.iconSource
-                    sourceSize.width: button.iconSize * 2
-                    sourceSize.height: button.iconSize * 2
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                }
-                Text {
-                    objectName: "providerButtonGlyph"
-                    visible: !button.loading && button.iconGlyph.length > 0
-                    anchors.centerIn: parent
-                    text: button.iconGlyph
-                    color: button.iconColor
-                    font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"
-                    font.pixelSize: button.iconSize
-                }
             }
-            Item { width: 12; height: 1 }
+            Image {
+                objectName: "providerButtonIcon"
+                visible: !button.loading && button.iconGlyph.length === 0
+                anchors.centerIn: parent
+                width: button.iconSize
+                height: button.iconSize
+                source: button.iconSource
+                sourceSize.width: button.iconSize * 2
+                sourceSize.height: button.iconSize * 2
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
             Text {
-                objectName: "providerButtonLabel"
-                width: Math.max(0, row.width - 28 - 12 - 40)
-                height: parent.height
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                text: button.text
-                color: button.foregroundColor
-                font.family: "Inter"
-                font.pixelSize: 16
-                font.weight: Font.Medium
+                objectName: "providerButtonGlyph"
+                visible: !button.loading && button.iconGlyph.length > 0
+                anchors.centerIn: parent
+                text: button.iconGlyph
+                color: button.iconColor
+                font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"
+                font.pixelSize: button.iconSize
             }
-            Item { width: 40; height: 1 }
         }
+        Item { width: 12; height: 1 }
+        Text {
+            objectName: "providerButtonLabel"
+            width: Math.max(0, button.availableWidth - 28 - 12 - 40)
+            height: 28
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            text: button.text
+            color: button.foregroundColor
+            font.family: "Inter"
+            font.pixelSize: 16
+            font.weight: Font.Medium
+        }
+        Item { width: 40; height: 1 }
     }
 }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Osvara.Shared
 import Osvara.Onboarding.Controller
 
