@@ -91,17 +91,29 @@ QentThemeModeWrapper {
             })
         }
     }
-    // Leaves only that route's page on the navigator, as the route table resolves it; the root
-    // hands the page its collaborators.
-    function clearTo(route: string) {
+    // Pushes the page of a route as the route table resolves it; the root hands the page its
+    // collaborators. A page whose collaborators are missing shows as its placeholder.
+    function openRoute(route: string) {
         const page = root.appState.route(route)
-        navigator.clear()
-        if (page.signIn)
+        if (page.signIn && root.authScope) {
             navigator.push(emailAuthPage)
-        else if (page.shell && root.shellScope)
+            return
+        }
+        if (page.shell && root.shellScope) {
             navigator.push(page.source, {controller: root.shellScope.newShell(page.properties)})
+            return
+        }
+        const controller = page.welcome ? root.appState.newWelcome()
+                         : page.onboardingSetup ? root.appState.newSetupScreen() : null
+        if (controller)
+            navigator.push(page.source, {controller: controller})
         else
             navigator.push(routePage, {routeName: route})
+    }
+    // Leaves only that route's page on the navigator.
+    function clearTo(route: string) {
+        navigator.clear()
+        root.openRoute(route)
     }
     Connections {
         target: root.authScope ? root.authScope.navigator : null
@@ -114,6 +126,9 @@ QentThemeModeWrapper {
         }
         function onClearAllRequested(route: string) {
             root.clearTo(route)
+        }
+        function onPageRequested(route: string) {
+            root.openRoute(route)
         }
     }
 

@@ -24,6 +24,7 @@
 #include "core/service/qentAuth/keychain_secure_storage.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentAuth/session_keys.h"
+#include "core/service/socialAuth/system_browser.h"
 #include "core/toast/qent_toast.h"
 #include "core/update/app_update_driver.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
@@ -34,11 +35,15 @@
 #include "feature/onboarding/controller/onboarding_setup_controller.h"
 #include "feature/onboarding/controller/setup/onboarding_setup_screen_controller.h"
 #include "feature/onboarding/controller/splash_screen_controller.h"
+#include "feature/onboarding/controller/welcome/onboarding_screen_controller.h"
+#include "feature/onboarding/controller/welcome/social_auth_sign_in_port.h"
 #include "feature/profile/model/profile_network_service.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -188,6 +193,7 @@ OsvaraStateHooks Application::rootHooks()
     };
     hooks.newSplash = [](QObject *parent) { return newSplashRouting(parent); };
     hooks.newSetupScreen = [this](QObject *parent) { return newSetupScreen(parent); };
+    hooks.newWelcome = [](QObject *parent) { return newWelcomeScreen(parent); };
     return hooks;
 }
 
@@ -250,6 +256,46 @@ onboarding::OnboardingSetupScreenControllerBase *Application::newSetupScreen(QOb
     // The clock goes with the screen it serves.
     scheduler->setParent(screen);
     return screen;
+}
+
+onboarding::OnboardingScreenControllerBase *Application::newWelcomeScreen(QObject *parent)
+{
+    if (!locator().isRegistered<auth::AuthScope>())
+        return nullptr;
+    auth::AuthScope &scope = locator().get<auth::AuthScope>();
+    // The clock, the sign-in port and the browser go with the controller they serve.
+    auto *holder = new QObject;
+    auto *scheduler = new core::QtScheduler(holder);
+    auto *signIn = new onboarding::SocialAuthSignInPort(*scope.socialController(), holder);
+    static session::DesktopBrowser browser;
+    onboarding::OnboardingScreenController::Services s;
+    s.signIn = signIn;
+    s.track = [](const QString &name, const QVariantMap &parameters, bool includeFlow) {
+        (void)OsvaraAnalytics::track(name, parameters, includeFlow);
+    };
+    s.recordRoute = [](const QString &route) {
+        return eventOn(QentEventType::RouteHistoryEvent, QVariantMap{{kScreenStorageKey, route}});
+    };
+    QPointer<auth::QmlSignInNavigator> navigator(scope.navigator());
+    s.clearAllTo = [navigator](const QString &route) {
+        if (navigator)
+            navigator->clearAllTo(route);
+    };
+    s.to = [navigator](const QString &route) {
+        if (navigator)
+            navigator->openPage(route);
+    };
+    s.browser = &browser;
+    s.webHost = Env::webHost();
+    s.scheduler = scheduler;
+    if (locator().isRegistered<QentHapticsFeedback>())
+        s.haptics = &locator().get<QentHapticsFeedback>();
+    if (locator().isRegistered<MotionPolicy>())
+        s.motion = &locator().get<MotionPolicy>();
+    s.applicationActive = [] { return qApp && qApp->applicationState() == Qt::ApplicationActive; };
+    auto *welcome = new onboarding::OnboardingScreenController(std::move(s), parent);
+    holder->setParent(welcome);
+    return welcome;
 }
 
 onboarding::SplashScreenController *Application::newSplashRouting(QObject *parent)

@@ -19,6 +19,7 @@ class PlatformChannels;
 namespace osvara::onboarding {
 class SplashScreenController;
 class OnboardingSetupScreenControllerBase;
+class OnboardingScreenControllerBase;
 } // namespace osvara::onboarding
 
 namespace osvara::app {
@@ -66,6 +67,9 @@ private:
     // The controller of one setup page: the shared setup controller, the local drafts, the
     // signed-in user, and the way into the workspace through the finishing page.
     onboarding::OnboardingSetupScreenControllerBase *newSetupScreen(QObject *parent);
+    // The welcome screen of one "/onboarding" page: the social sign-in, analytics, the last-screen
+    // event, the sign-in navigator and the browser.
+    static onboarding::OnboardingScreenControllerBase *newWelcomeScreen(QObject *parent);
 
     core::PlatformChannels &_channels;
     std::unique_ptr<OsvaraState> _state;

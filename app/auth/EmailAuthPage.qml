@@ -94,5 +94,6 @@ Item {
         }
     }
 
-    Component.onCompleted: Qt.callLater(() => { if (root.visible) field.forceActiveFocus() })
+    // A page popped before the deferred focus runs is gone: nothing to focus.
+    Component.onCompleted: Qt.callLater(() => { if (root && root.visible) field.forceActiveFocus() })
 }

@@ -22,7 +22,7 @@ Item {
         otpSessionId: root.otpSessionId
         resendAvailableAt: root.resendAvailableAt
         // After the page has settled in the stack; focus taken while it is being pushed is lost.
-        onFocusCode: Qt.callLater(() => { if (root.visible) otp.field.forceActiveFocus() })
+        onFocusCode: Qt.callLater(() => { if (root && root.visible) otp.field.forceActiveFocus() })
         onCodeChanged: if (otp.field.text !== code) otp.field.text = code
     }
 

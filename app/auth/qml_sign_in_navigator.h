@@ -21,12 +21,15 @@ public:
         emit codePageRequested(args.email, args.challenge.otpSessionId, args.challenge.resendAvailableAt);
     }
     void clearAllTo(const QString &route) override { emit clearAllRequested(route); }
+    // Pushes the page of a route over the current one (the welcome screen's e-mail choice).
+    void openPage(const QString &route) { emit pageRequested(route); }
 
 signals:
     void backRequested();
     void codePageRequested(const QString &email, const QString &otpSessionId,
                            const QDateTime &resendAvailableAt);
     void clearAllRequested(const QString &route);
+    void pageRequested(const QString &route);
 };
 
 } // namespace osvara::auth

@@ -17,6 +17,7 @@ class State {
     this.updatePolicy = null;
     this.uploadConstraints = null;
     this.accessGrants = null;
+    if (this.auth) this.auth.googleWithoutUser = 0;
   }
 
   // Persisted JSON documents, one file per name, written atomically.

@@ -71,6 +71,16 @@ QUrl RouteGenerator::emailAuthPageSource()
     return QUrl(u"qrc:/qt/qml/Osvara/Auth/EmailAuthPage.qml"_s);
 }
 
+QUrl RouteGenerator::welcomeScreenSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Onboarding/OnboardingScreen.qml"_s);
+}
+
+QUrl RouteGenerator::setupScreenSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Onboarding/OnboardingSetupScreen.qml"_s);
+}
+
 QUrl RouteGenerator::accountPageSource()
 {
     return QUrl(u"qrc:/qt/qml/Osvara/Profile/AccountPage.qml"_s);
@@ -174,15 +184,25 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
 
     if (name == routes::root)
         return page(nameOnly, u"SplashScreenPage"_s);
-    if (name == routes::onboarding || name == routes::emailAuth) {
-        // A signed-out user starts at the e-mail sign-in.
-        PageRoute r = page(nameOnly, name == routes::onboarding ? u"OnboardingScreen"_s : u"EmailAuthPage"_s);
+    if (name == routes::onboarding) {
+        // A signed-out user starts at the welcome screen.
+        PageRoute r = page(nameOnly, u"OnboardingScreen"_s);
+        r.source = welcomeScreenSource();
+        r.collaborators = RouteCollaborators::welcome;
+        return r;
+    }
+    if (name == routes::emailAuth) {
+        PageRoute r = page(nameOnly, u"EmailAuthPage"_s);
         r.source = emailAuthPageSource();
         r.collaborators = RouteCollaborators::signIn;
         return r;
     }
-    if (name == routes::onboardingSetup)
-        return page(nameOnly, u"OnboardingSetupScreen"_s);
+    if (name == routes::onboardingSetup) {
+        PageRoute r = page(nameOnly, u"OnboardingSetupScreen"_s);
+        r.source = setupScreenSource();
+        r.collaborators = RouteCollaborators::onboardingSetup;
+        return r;
+    }
     if (name == routes::emailAuthVerify) {
         if (!h.isEmailOtpRouteArgs || !h.isEmailOtpRouteArgs(arg))
             return errorRoute(name);

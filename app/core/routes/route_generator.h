@@ -85,6 +85,8 @@ public:
     // The signed-in shell's page.
     static QUrl shellPageSource();
     static QUrl emailAuthPageSource();
+    static QUrl welcomeScreenSource();
+    static QUrl setupScreenSource();
     static QUrl accountPageSource();
     static QUrl contactSupportPageSource();
     // The desktop reading surface that wraps a page whose route asks for it.

@@ -28,6 +28,7 @@ function authState(state) {
       otps: {},                                // otpSessionId -> { email, code, expiresAt, attempts }
       lastOtpByEmail: {},
       rejectRefresh: 0,
+      googleWithoutUser: 0, // the next Google sign-ins that answer without "user"
       nextUserId: saved.nextUserId || 1,
     };
     state.tokens = new Map(Object.entries(saved.tokens || {})); // access token -> { userId, expiresAt, expired }
@@ -85,9 +86,11 @@ function findOrCreateUser(state, email, fields) {
   return { user, isNewUser: true };
 }
 
-// The sign-in reply: the user and the tokens under "data", "isNewUser" at the top level.
-function signedIn(ctx, state, user, isNewUser) {
-  ctx.json(200, { statusCode: 200, message: 'Signed in', isNewUser, data: { user, ...issueTokens(state, user.id) } });
+// The sign-in reply: the user and the tokens under "data", "isNewUser" at the top level. With
+// withoutUser the reply leaves "user" out (the tokens are issued all the same).
+function signedIn(ctx, state, user, isNewUser, withoutUser = false) {
+  const data = withoutUser ? issueTokens(state, user.id) : { user, ...issueTokens(state, user.id) };
+  ctx.json(200, { statusCode: 200, message: 'Signed in', isNewUser, data });
 }
 
 function register(router, state) {
@@ -163,7 +166,10 @@ function register(router, state) {
       const { user, isNewUser } = findOrCreateUser(state, claims.email, {
         name: fullName, authProvider: name, googleId: name === 'google' ? claims.sub : undefined,
       });
-      signedIn(ctx, state, user, isNewUser);
+      const a = authState(state);
+      const withoutUser = name === 'google' && a.googleWithoutUser > 0;
+      if (withoutUser) a.googleWithoutUser -= 1;
+      signedIn(ctx, state, user, isNewUser, withoutUser);
     });
   }
 
@@ -184,6 +190,11 @@ function register(router, state) {
   });
   router.post('/__control/auth/reject-refresh', (ctx) => {
     authState(state).rejectRefresh = Number((ctx.body || {}).times ?? 1);
+    ctx.json(200, { ok: true });
+  });
+  // {"times": n}: the next n Google sign-ins answer without "user" (0 ends it).
+  router.post('/__control/auth/google-without-user', (ctx) => {
+    authState(state).googleWithoutUser = Number((ctx.body || {}).times ?? 1);
     ctx.json(200, { ok: true });
   });
   router.get('/__control/auth/otp', (ctx) => {
@@ -209,4 +220,4 @@ function register(router, state) {
   });
 }
 
-module.exports = { register, userForToken, authState };
+module.exports = { register, userForToken, authState, persistAuth: persist };

@@ -12,9 +12,11 @@
 //   {"catalogVersion": <any>}   the configuration's "catalogVersion" as given (2.6, "2", ...)
 //   {"timezones": [<any>]}      the time-zone list as given (blank, padded or non-text entries)
 //   {"reset": true}             every switch back to its default
+// POST /__control/onboarding/complete {"email": "..."} finishes that user's setup on the server, as
+// another device would: the user's onboardingCompleted and the status's entry, without any event.
 // Failures of single requests go through /__control/fail.
 
-const { userForToken } = require('./auth');
+const { userForToken, authState, persistAuth } = require('./auth');
 
 const DEFAULTS = { provisioning: 'steps', emptyField: false, holdStatusMs: 0, stepMs: 150 };
 
@@ -127,6 +129,19 @@ function register(router, state, io) {
     }
     ctx.reply(200, { finalization: 'queued' });
   }));
+
+  router.post('/__control/onboarding/complete', (ctx) => {
+    const email = String((ctx.body || {}).email || '').trim().toLowerCase();
+    const user = Object.values(authState(state).users).find((u) => u.email === email);
+    if (!user) {
+      ctx.json(404, { error: 'no user' });
+      return;
+    }
+    clearTimeout(o.timers.get(user.id));
+    finish(user);
+    persistAuth(state);
+    ctx.json(200, { ok: true, user });
+  });
 
   router.post('/__control/onboarding', (ctx) => {
     const b = ctx.body || {};

@@ -166,13 +166,28 @@ INSTANTIATE_TEST_SUITE_P(
                  RouteCollaborators::none},
         ViewCase{"emailAuth", routes::emailAuth, false, RouteGenerator::emailAuthPageSource(),
                  RouteCollaborators::signIn},
-        ViewCase{"onboarding", routes::onboarding, true, RouteGenerator::emailAuthPageSource(),
-                 RouteCollaborators::signIn},
-        ViewCase{"setup", routes::onboardingSetup, true, RouteGenerator::placeholderSource(),
-                 RouteCollaborators::none},
+        ViewCase{"onboarding", routes::onboarding, true, RouteGenerator::welcomeScreenSource(),
+                 RouteCollaborators::welcome},
+        ViewCase{"onboardingSignedOut", routes::onboarding, false, RouteGenerator::welcomeScreenSource(),
+                 RouteCollaborators::welcome},
+        ViewCase{"setup", routes::onboardingSetup, true, RouteGenerator::setupScreenSource(),
+                 RouteCollaborators::onboardingSetup},
         ViewCase{"unknown", u"/nowhere"_s, true, QUrl(u"qrc:/qt/qml/Osvara/Shared/RouteErrorScreen.qml"_s),
                  RouteCollaborators::none}),
     [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(RouteTableTest, WhereTheSplashTheSignInAndTheLogoutEndNoPlaceholderStands)
+{
+    // The splash's three targets, the welcome screen's and the code page's two, and the logout's.
+    for (const QString &route :
+         {routes::onboarding, routes::onboardingSetup, routes::home, routes::emailAuth}) {
+        SCOPED_TRACE(route.toStdString());
+        signedIn = route != routes::onboarding && route != routes::emailAuth;
+        const PageRoute r = RouteGenerator::generateRoute({route, {}});
+        EXPECT_NE(r.source, RouteGenerator::placeholderSource());
+        EXPECT_NE(r.collaborators, RouteCollaborators::none);
+    }
+}
 
 TEST_F(RouteTableTest, ServicesKeepsAPendingIntent)
 {
