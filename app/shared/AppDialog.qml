@@ -56,5 +56,5 @@ Dialog {
         delegate: AppDialogButton {}
     }
 
-    T.Overlay.modal: Rectangle { color: dialog.tone.scrim }
+    T.Overlay.modal: Rectangle { color: "#80000000" }
 }

@@ -8,8 +8,6 @@ Button {
 
     readonly property PopupTone tone: PopupTone { dark: button.QentTheme.dark }
     readonly property bool accepting: DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
-                                      || DialogButtonBox.buttonRole === DialogButtonBox.YesRole
-                                      || DialogButtonBox.buttonRole === DialogButtonBox.ApplyRole
 
     implicitHeight: 34
     leftPadding: 16

@@ -9,6 +9,8 @@ MenuItem {
 
     readonly property PopupTone tone: PopupTone { dark: item.QentTheme.dark }
     readonly property string shortcutText: item.action && item.action.shortcut ? String(item.action.shortcut) : ""
+    // Room kept right of the text for the shortcut or the submenu's arrow.
+    readonly property real trailing: item.subMenu ? 18 : (shortcutText.length > 0 ? 96 : 0)
 
     implicitHeight: 32
     leftPadding: 12
@@ -16,40 +18,32 @@ MenuItem {
     font.family: tone.family
     font.pixelSize: 13
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth + (keys.text.length > 0 ? keys.implicitWidth + 28 : 0)
-                       + (item.subMenu ? 18 : 0)
-        implicitHeight: label.implicitHeight
-        Text {
-            id: label
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, parent.width - (keys.text.length > 0 ? keys.implicitWidth + 28 : 0))
-            text: item.text
-            font: item.font
-            elide: Text.ElideRight
-            color: item.enabled ? item.tone.text : item.tone.disabledText
-        }
-        Text {
-            id: keys
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            text: item.shortcutText
-            font.family: item.font.family
-            font.pixelSize: 12
-            color: item.tone.secondaryText
-            visible: !item.subMenu
-        }
+    contentItem: Text {
+        rightPadding: item.trailing
+        text: item.text
+        font: item.font
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        color: item.enabled ? item.tone.text : item.tone.disabledText
+    }
+    // The shortcut, right-aligned (the indicator's place is otherwise unused).
+    indicator: Text {
+        x: item.width - width - item.rightPadding
+        y: (item.height - height) / 2
+        visible: !item.subMenu && item.shortcutText.length > 0
+        text: item.shortcutText
+        font.family: item.font.family
+        font.pixelSize: 12
+        color: item.tone.secondaryText
     }
     arrow: Text {
         x: item.width - width - 8
-        anchors.verticalCenter: item.verticalCenter
+        y: (item.height - height) / 2
         visible: item.subMenu !== null
         text: "\u203A"
         font.pixelSize: 16
         color: item.tone.secondaryText
     }
-    indicator: Item {}
     background: Rectangle {
         implicitWidth: 180
         radius: 8

@@ -55,5 +55,5 @@ Popup {
         border.color: popup.tone.outline
     }
 
-    T.Overlay.modal: Rectangle { color: popup.tone.scrim }
+    T.Overlay.modal: Rectangle { color: "#80000000" }
 }

@@ -12,6 +12,5 @@ QtObject {
     readonly property color hover: dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.05)
     readonly property color disabledText: Qt.rgba(text.r, text.g, text.b, 0.4)
     readonly property color accent: colors.primaryAccent
-    readonly property color scrim: Qt.rgba(0, 0, 0, dark ? 0.5 : 0.3)
     readonly property string family: AppTheme.text("body").family
 }
