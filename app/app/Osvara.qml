@@ -37,11 +37,14 @@ QentThemeModeWrapper {
     }
 
     SessionWrapper {
+        id: session
         anchors.fill: parent
 
         AppNavigator {
             id: navigator
             anchors.fill: parent
+            // An expired session's pages go at once; the sign-in page follows.
+            visible: !session.leaving
             Component.onCompleted: {
                 root.appState.attachNavigator(navigator)
                 // The splash of "/" chooses where the start goes.

@@ -10,6 +10,7 @@
 #include "core/platform/platform_channels.h"
 #include "core/routes/qent_navigation_service.h"
 #include "core/routes/shell_intent_controller.h"
+#include "core/service/qentAuth/qent_auth.h"
 #include "core/socketio/client_socket_service.h"
 #include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_coordinator.h"
@@ -63,6 +64,7 @@ void registerNotifications(ServiceLocator &l, std::shared_ptr<QentDeviceInfo> de
         s.push = &locator().get<PushMessagingService>();
         s.scheduler = &locator().get<Scheduler>();
         s.appVersion = deviceInfo->appVersion();
+        s.bearer = [] { return session::QentAuth::token(); };
         s.deviceId = [deviceInfo]() -> std::optional<QString> {
             const auto &info = deviceInfo->information;
             if (!info || !info->device.deviceId)

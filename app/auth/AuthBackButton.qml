@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The round back button of the sign-in pages.
 AbstractButton {
@@ -7,8 +8,10 @@ AbstractButton {
     width: 40
     height: 40
     focusPolicy: Qt.StrongFocus
-    ToolTip.visible: hovered
-    ToolTip.text: "Back"
+    AppToolTip {
+        visible: back.hovered
+        text: "Back"
+    }
     Accessible.name: "Back"
     background: Rectangle {
         radius: 20

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The wide action button: fires only when enabled and not busy; shows a spinner while busy.
 AbstractButton {
@@ -28,12 +29,13 @@ AbstractButton {
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
-        BusyIndicator {
+        // The shared spinner: it draws the same whether the button is enabled or not (a busy
+        // button is disabled, and a plain busy indicator then drew nothing on the bar).
+        OsvaraLoadingIndicator {
+            objectName: "authButtonSpinner"
             anchors.centerIn: parent
-            width: 20
-            height: 20
+            size: 20
             visible: button.busy
-            running: button.busy
         }
     }
 }

@@ -8,11 +8,13 @@
 #include "qml_test.h"
 #include "session_env.h"
 
+#include <QDir>
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Osvara_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace osvara;
@@ -171,6 +173,33 @@ TEST_F(EmailPagesViewTest, SixthDigitSubmitsOnceAndANewUserLandsInOnboarding)
     EXPECT_EQ(navigator.calls, QStringList{u"clearAllTo:/onboarding/setup"_s});
     EXPECT_EQ(core::QentStorage::instance().read(core::kScreenStorageKey), u"/onboarding/setup"_s);
     EXPECT_TRUE(session::QentAuth::isLoggeIn());
+}
+
+TEST_F(EmailPagesViewTest, VerifyShowsItsSpinnerWhileTheCodeIsChecked)
+{
+    ASSERT_TRUE(loadCodePage(QDateTime::currentDateTimeUtc().addSecs(90)));
+    ASSERT_TRUE(
+        test::waitFor([&] { return find<QQuickItem>(u"email-otp-hidden-field"_s)->hasActiveFocus(); }));
+    auto *spinner = find<QQuickItem>(u"authButtonSpinner"_s);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
+    type(u"123456"_s);
+    ASSERT_TRUE(test::waitFor([&] { return service->verified.size() == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return spinner->isVisible(); }));
+    auto *verifyButton = find<QQuickItem>(u"email-otp-verify"_s);
+    EXPECT_TRUE(verifyButton->isAncestorOf(spinner));
+    EXPECT_EQ(spinner->width(), 20);
+    // The picture once the page's entry fade has ended.
+    test::waitFor([&] {
+        qreal opacity = 1;
+        for (QQuickItem *item = spinner; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity > 0.99;
+    });
+    QDir().mkpath(u"screenshots"_s);
+    screenshot(u"screenshots/verify_busy.png"_s);
+    service->answerVerify(true);
+    ASSERT_TRUE(test::waitFor([&] { return !spinner->isVisible(); }));
 }
 
 TEST_F(EmailPagesViewTest, CodePagePushedOntoAStackTakesTheFocus)

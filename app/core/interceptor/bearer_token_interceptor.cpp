@@ -89,6 +89,11 @@ void BearerTokenInterceptor::handleRequest(HttpRequest request, core::RequestHan
         handler.next(std::move(request));
         return;
     }
+    // A request that brings its own bearer (one read before a logout cleared the session) keeps it.
+    if (!bearerOf(request).isEmpty()) {
+        handler.next(std::move(request));
+        return;
+    }
     const QString stored = QentAuth::token().value_or(QString());
     auto attach = [handler](HttpRequest r, const QString &token) {
         if (!token.isEmpty())

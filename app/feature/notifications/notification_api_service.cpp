@@ -184,11 +184,24 @@ NotificationApiService::Result<Done> NotificationApiService::disableCurrentRegis
             done.resolve(deleted);
         });
     };
-    installationId().onFinished(this, [self, finish](const Expected<QString, QString> &id) {
+    std::optional<QString> bearer;
+    if (_services.bearer) {
+        bearer = _services.bearer();
+        if (!bearer || bearer->trimmed().isEmpty()) {
+            finish(std::nullopt);
+            return done.future();
+        }
+    }
+    installationId().onFinished(this, [self, finish, bearer](const Expected<QString, QString> &id) {
         if (!id)
             return finish(id.error());
-        self->_services.http
-            ->deleteRequest(keys::pushRegistrationPath, QJsonObject{{u"installationId"_s, id.value()}})
+        core::HttpRequest request;
+        request.method = "DELETE";
+        request.path = keys::pushRegistrationPath;
+        request.json = QJsonObject{{u"installationId"_s, id.value()}};
+        if (bearer)
+            request.setHeader(u"authorization"_s, u"Bearer "_s + bearer->trimmed());
+        self->_services.http->fetch(std::move(request))
             .onFinished(self, [finish](const core::HttpResult &result) {
                 finish(result ? std::nullopt : std::optional<QString>(httpFailure(result.error())));
             });

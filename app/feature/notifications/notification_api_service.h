@@ -39,6 +39,9 @@ public:
         std::optional<QString> appVersion;
         std::function<std::optional<QString>()> deviceId;
         QString locale; // a language tag such as "en-US"; the system's when empty
+        // The session's access token. A withdrawal reads it as it starts and sends it along, so
+        // a logout clearing the session meanwhile does not strip it; with none it sends nothing.
+        std::function<std::optional<QString>()> bearer;
     };
 
     explicit NotificationApiService(Services services, QObject *parent = nullptr);
@@ -52,7 +55,8 @@ public:
     Result<PushRegistrationStatus> syncRegistration(std::optional<NotificationAuthorization> authorization,
                                                     bool waitForAppleToken);
     // Withdraws the backend registration; with deleteLocalToken the local token goes too, even
-    // when the request failed. The first failure is returned after both steps.
+    // when the request failed. The first failure is returned after both steps. Without a bearer
+    // (a session already gone) no request goes out: the backend would refuse it.
     Result<core::Done> disableCurrentRegistration(bool deleteLocalToken);
     Result<core::Done> deleteLocalTokenNow();
 

@@ -100,6 +100,30 @@ TEST_F(InterceptorTest, SignedOutRequestGoesWithoutAuthorization)
     EXPECT_EQ(JwtController::internal().jwtState(), JwtState::none);
 }
 
+// A logout reads the bearer before it clears the session; the request that leaves afterwards
+// keeps that bearer and renews nothing.
+TEST_F(InterceptorTest, ARequestBringingItsBearerKeepsItOnceTheSessionIsCleared)
+{
+    signIn();
+    const QString token = QentAuth::token().value_or(QString());
+    ASSERT_FALSE(token.isEmpty());
+    (void)test::settle(QentAuth::logout());
+    ASSERT_FALSE(QentAuth::token().has_value());
+    core::HttpRequest request;
+    request.method = "DELETE";
+    request.path = u"/users/push-registrations/current"_s;
+    request.json = QJsonObject{{u"installationId"_s, u"inst-1"_s}};
+    request.setHeader(u"authorization"_s, u"Bearer "_s + token);
+    const auto result = test::settle(client->fetch(request));
+    EXPECT_TRUE(result.hasValue()) << (result                    ? 0
+                                       : result.error().response ? result.error().response->statusCode
+                                                                 : -1);
+    const auto sent = requests(u"/users/push-registrations/current"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(header(sent[0], u"authorization"_s), u"Bearer "_s + token);
+    EXPECT_EQ(requests(session::kRefreshPath).size(), 0);
+}
+
 class AuthPathTest : public InterceptorTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(AuthPathTest, AuthPathsAreNeverRenewedFor)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using namespace osvara;
@@ -215,6 +216,89 @@ TEST_F(ShellView, TheWorkHistoryPaneOverItsScrimClosesOnceAConversationOpens)
     ASSERT_TRUE(waitFor([&] { return anywhere(u"work-history-search"_s) != nullptr; }));
     EXPECT_EQ(anywhere(u"work-history-search"_s)->property("text").toString(), QString());
     EXPECT_DOUBLE_EQ(surface->property("sideMargin").toReal(), 28); // 1280 - 312 - 5 wide
+}
+
+// The pane's titles and texts are drawn in the app's font, not the platform's default face.
+TEST_F(ShellView, TheWorkHistoryPaneDrawsItsTitlesInTheAppsFont)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    QQuickItem *surface = anywhere(u"desktopWorkSurface"_s);
+    QMetaObject::invokeMethod(surface->property("historyToggle").value<QObject *>(), "trigger");
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"desktopHistoryPane"_s) != nullptr; }));
+    QQuickItem *pane = anywhere(u"desktopHistoryPane"_s);
+    ASSERT_TRUE(waitFor([&] { return findVisual(pane, u"conversation-row-c-3"_s) != nullptr; }));
+    QStringList checked;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty()) {
+            const QFont font = item->property("font").value<QFont>();
+            if (font.family() != u"lucide"_s) {
+                checked << item->property("text").toString();
+                EXPECT_EQ(font.family(), u"Inter"_s) << item->property("text").toString().toStdString();
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(pane);
+    EXPECT_TRUE(checked.contains(u"Work history"_s));
+    EXPECT_TRUE(checked.contains(u"Weekly grocery order"_s)) << checked.join(u", "_s).toStdString();
+    screenshot(u"shell_work_history_font.png"_s);
+}
+
+// Every item at or below `from` in the visual tree.
+QList<QQuickItem *> everyItemUnder(QQuickItem *from)
+{
+    QList<QQuickItem *> out{from};
+    for (QQuickItem *child : from->childItems())
+        out << everyItemUnder(child);
+    return out;
+}
+
+// The menu bar's menus draw on the dark theme's surface, each entry in its text colour, inside
+// the window.
+TEST_F(ShellView, TheMenuBarsMenusTakeTheDarkTheme)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    for (const QString &title : {u"File"_s, u"Edit"_s, u"View"_s, u"Osvara"_s}) {
+        SCOPED_TRACE(title.toStdString());
+        QQuickItem *barItem = nullptr;
+        for (QQuickItem *item : everyItemUnder(window().contentItem()))
+            if (item->inherits("QQuickMenuBarItem") && item->property("text").toString() == title)
+                barItem = item;
+        ASSERT_NE(barItem, nullptr);
+        QTest::mouseClick(&window(), Qt::LeftButton, {},
+                          barItem->mapToScene({barItem->width() / 2, barItem->height() / 2}).toPoint());
+        QObject *menu = barItem->property("menu").value<QObject *>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }));
+        auto *background = menu->property("background").value<QQuickItem *>();
+        EXPECT_EQ(background->property("color").value<QColor>(), QColor(u"#17191E"_s));
+        auto *popupItem = menu->property("contentItem").value<QQuickItem *>();
+        const QRectF windowRect(0, 0, window().width(), window().height());
+        int entries = 0;
+        for (QQuickItem *item : everyItemUnder(popupItem)) {
+            if (!item->inherits("QQuickMenuItem"))
+                continue;
+            ++entries;
+            EXPECT_TRUE(windowRect.contains(item->mapRectToScene({0, 0, item->width(), item->height()})));
+            auto *label = item->property("contentItem").value<QQuickItem *>();
+            QStringList colours;
+            for (QQuickItem *t : everyItemUnder(label))
+                if (t->inherits("QQuickText") && !t->property("text").toString().isEmpty())
+                    colours << t->property("color").value<QColor>().name();
+            EXPECT_FALSE(colours.isEmpty());
+            EXPECT_FALSE(colours.contains(u"#000000"_s)) << colours.join(u" "_s).toStdString();
+        }
+        EXPECT_GE(entries, 1);
+        if (title == u"Edit"_s)
+            screenshot(u"shell_menu_bar_edit_dark.png"_s);
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(waitFor([&] { return !menu->property("visible").toBool(); }));
+    }
 }
 
 // A press inside the work history pane is the pane's: a tap or a drag there never reaches the

@@ -122,6 +122,43 @@ TEST_F(NotificationApi, WithdrawalDeletesTheTokenEvenWhenTheRequestFails)
     EXPECT_EQ(push.deletes, 1);
 }
 
+// The session's bearer as a logout starts: read then and sent along, or, with none, no request.
+TEST_F(NotificationApi, WithdrawalCarriesTheBearerReadAtItsStartOrIsNotSent)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> bearer;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"signed in", u"tok-1"_s, true},
+        {"session already gone", std::nullopt, false},
+        {"empty token", u""_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RouteClient route;
+        test::FakePush localPush;
+        std::optional<QString> current = c.bearer;
+        NotificationApiService::Services s;
+        s.http = route.client;
+        s.push = &localPush;
+        s.readInstallationId = []() -> core::Expected<QString, QString> { return u"inst-1"_s; };
+        s.bearer = [&current] { return current; };
+        NotificationApiService withdrawing(s);
+        auto pending = withdrawing.disableCurrentRegistration(true);
+        current.reset(); // the logout clears the session while the request is under way
+        const auto result = test::await(pending);
+        EXPECT_TRUE(result.hasValue());
+        EXPECT_EQ(localPush.deletes, 1);
+        QStringList deletes;
+        for (const auto &r : route.transport->requests)
+            if (r.method == "DELETE")
+                deletes << r.header(u"authorization"_s);
+        EXPECT_EQ(deletes, c.sent ? QStringList{u"Bearer tok-1"_s} : QStringList{});
+    }
+}
+
 TEST_F(NotificationApi, AcknowledgementsEncodeTheIdAndNeverFail)
 {
     EXPECT_TRUE(settle(api->markOpened(u"  "_s)));

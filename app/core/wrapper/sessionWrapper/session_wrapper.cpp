@@ -6,6 +6,8 @@
 #include "core/toast/qent_toast.h"
 #include "core/wrapper/sessionWrapper/qent_app_session.h"
 
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::session {
@@ -29,7 +31,21 @@ void SessionWrapper::handleJwtState()
         return;
     }
     core::QentToast::showHint(u"Please sign in again."_s, u"Login Expired"_s);
-    QentAppSession::logOut().onFinished(nullptr, [](const auto &) { JwtController::internal().reset(); });
+    setLeaving(true);
+    QPointer<SessionWrapper> self(this);
+    QentAppSession::logOut().onFinished(nullptr, [self](const auto &) {
+        JwtController::internal().reset();
+        if (self)
+            self->setLeaving(false);
+    });
+}
+
+void SessionWrapper::setLeaving(bool leaving)
+{
+    if (_leaving == leaving)
+        return;
+    _leaving = leaving;
+    emit leavingChanged();
 }
 
 } // namespace osvara::session

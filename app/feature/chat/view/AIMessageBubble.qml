@@ -39,7 +39,7 @@ Item {
     Item {
         id: body
         y: bubble.showAvatar ? 6 : 0
-        width: parent.width
+        width: parent ? parent.width : 0
         implicitHeight: Math.max(content.implicitHeight, marker.visible ? marker.height : 0)
         AssistantMarker {
             id: marker
@@ -50,19 +50,19 @@ Item {
             id: content
             // A marker's place is kept where one leads other rows, so the texts line up.
             x: bubble.hasMarker ? 34 : 0
-            width: parent.width - x
+            width: parent ? parent.width - x : 0
             spacing: 0
 
             // Thinking: a title that opens the whole text.
             ComponentSlot {
                 active: bubble.variant === "thinking"
-                width: parent.width
+                width: parent ? parent.width : 0
                 sourceComponent: Component {
                     Item {
                         id: thinking
                         objectName: "thinkingRow"
                         visible: bubble.variant === "thinking"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: implicitHeight
                         implicitHeight: visible ? thinkingColumn.implicitHeight : 0
                         clip: true
@@ -71,10 +71,10 @@ Item {
                         }
                         Column {
                             id: thinkingColumn
-                            width: parent.width
+                            width: parent ? parent.width : 0
                             spacing: 6
                             Row {
-                                width: parent.width
+                                width: parent ? parent.width : 0
                                 spacing: 8
                                 Rectangle {
                                     width: 18
@@ -85,7 +85,7 @@ Item {
                                 }
                                 Text {
                                     objectName: "thinkingTitle"
-                                    width: parent.width - 18 - 16 - 16
+                                    width: parent ? parent.width - 18 - 16 - 16 : 0
                                     text: bubble.title
                                     maximumLineCount: 2
                                     wrapMode: Text.Wrap
@@ -103,7 +103,7 @@ Item {
                                 objectName: "thinkingText"
                                 visible: bubble.expanded && bubble.variant === "thinking"
                                 x: 26
-                                width: parent.width - 26
+                                width: parent ? parent.width - 26 : 0
                                 text: visible ? bubble.text : ""
                                 textModel: visible ? bubble.textModel : null
                                 textRow: bubble.textRow
@@ -123,11 +123,11 @@ Item {
 
             ComponentSlot {
                 active: bubble.variant === "scheduledResult"
-                width: parent.width
+                width: parent ? parent.width : 0
                 sourceComponent: Component {
                     ScheduledResultCard {
                         visible: bubble.variant === "scheduledResult"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: visible ? implicitHeight : 0
                         result: bubble.scheduledCard
                         onOpened: bubble.controller.page.scheduledResults.openReport(bubble.messageId)
@@ -139,11 +139,11 @@ Item {
             // An interactive request: the bubble is its surface alone.
             ComponentSlot {
                 active: bubble.variant === "interactive"
-                width: parent.width
+                width: parent ? parent.width : 0
                 sourceComponent: Component {
                     InteractiveAskSurface {
                         visible: bubble.variant === "interactive"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: visible ? implicitHeight : 0
                         ask: bubble.interactiveAsk
                     }
@@ -153,12 +153,12 @@ Item {
             ComponentSlot {
                 id: toolSlot
                 active: bubble.variant === "toolNotice"
-                width: parent.width
+                width: parent ? parent.width : 0
                 sourceComponent: Component {
                     AiMessageToolRow {
                         id: toolRow
                         visible: bubble.variant === "toolNotice"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         text: bubble.title
                         durationLabel: bubble.durationLabel
                         shimmer: bubble.shimmer
@@ -172,13 +172,13 @@ Item {
             // A context summary in its card.
             ComponentSlot {
                 active: bubble.variant === "summary"
-                width: parent.width
+                width: parent ? parent.width : 0
                 sourceComponent: Component {
                     Rectangle {
                         id: summary
                         objectName: "summaryCard"
                         visible: bubble.variant === "summary"
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: visible ? summaryColumn.implicitHeight + 24 : 0
                         radius: 16
                         color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
@@ -189,7 +189,7 @@ Item {
                             id: summaryColumn
                             x: 14
                             y: 12
-                            width: parent.width - 28
+                            width: parent ? parent.width - 28 : 0
                             spacing: 6
                             Text {
                                 text: "Context Summary"
@@ -199,7 +199,7 @@ Item {
                             }
                             MessageNoteMarkdown {
                                 objectName: "summaryText"
-                                width: parent.width
+                                width: parent ? parent.width : 0
                                 visible: bubble.hasText && bubble.variant === "summary"
                                 readonly property bool folded: bubble.collapsible && !bubble.expanded
                                 text: !visible ? "" : (folded ? bubble.collapsedText : bubble.text)
@@ -211,7 +211,7 @@ Item {
                                 lineHeightFactor: 1.45
                             }
                             MessageAttachmentStrip {
-                                width: parent.width
+                                width: parent ? parent.width : 0
                                 controller: bubble.controller
                                 reducedMotion: bubble.reducedMotion
                                 attachments: bubble.variant === "summary" ? bubble.attachments : []
@@ -242,7 +242,7 @@ Item {
                 readonly property bool shown: bubble.hasText && (bubble.variant === "default" || bubble.variant === "notice"
                                                                  || bubble.variant === "scheduled")
                 visible: shown
-                width: parent.width
+                width: parent ? parent.width : 0
                 text: shown ? bubble.text : ""
                 textModel: shown ? bubble.textModel : null
                 textRow: bubble.textRow
@@ -256,7 +256,7 @@ Item {
                 height: bubble.hasText && bubble.attachments.length > 0 ? (bubble.variant === "toolNotice" ? 8 : 12) : 0
             }
             MessageAttachmentStrip {
-                width: parent.width
+                width: parent ? parent.width : 0
                 controller: bubble.controller
                 reducedMotion: bubble.reducedMotion
                 attachments: bubble.variant === "summary" || bubble.variant === "thinking" || bubble.variant === "interactive" ? [] : bubble.attachments

@@ -7,7 +7,7 @@ import Osvara.Shared
 
 // "How was this agent?": five stars, "Not now" and "Submit" (once a star is chosen). Opens while
 // a pack id is given; finished gives the rating, or 0 without one.
-Popup {
+AppPopup {
     id: dialog
     property string packId: ""
     property int chosen: 0
@@ -48,8 +48,10 @@ Popup {
                     objectName: "star" + (index + 1)
                     implicitWidth: 32
                     implicitHeight: 32
-                    ToolTip.visible: hovered
-                    ToolTip.text: (index + 1) + " star" + (index >= 1 ? "s" : "")
+                    AppToolTip {
+                        visible: star.hovered
+                        text: (star.index + 1) + " star" + (star.index >= 1 ? "s" : "")
+                    }
                     onClicked: dialog.chosen = index + 1
                     contentItem: Text {
                         text: star.index < dialog.chosen ? "★" : "☆"

@@ -5,7 +5,7 @@ import Osvara.Shared
 
 // A date picker over a month grid, from 1 January 1900 to 1 January 2100. picked gives the date;
 // closing without a choice gives nothing.
-Popup {
+AppPopup {
     id: dialog
     property date selectedDate: new Date()
     readonly property date minimumDate: new Date(1900, 0, 1)

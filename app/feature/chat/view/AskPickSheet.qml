@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Osvara.Shared
 
 // How to add files to an answer: a photo, photos from the library, or files.
-Popup {
+AppPopup {
     id: sheet
     signal chosen(string kind)
     objectName: "askPickSheet"

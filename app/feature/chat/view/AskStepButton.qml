@@ -16,9 +16,11 @@ AbstractButton {
     opacity: enabled || busy ? (pressed ? 0.75 : 1) : 0.4
     hoverEnabled: true
     Accessible.name: text
-    ToolTip.visible: hovered && text.length > 0
-    ToolTip.text: text
-    ToolTip.delay: 500
+    AppToolTip {
+        visible: button.hovered && button.text.length > 0
+        text: button.text
+        delay: 500
+    }
     background: Rectangle {
         radius: width / 2
         color: button.emphasized ? button.accent : "transparent"

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Osvara.Shared
 
 // "Stop answering?": keep answering, or stop and discard the answers.
-Popup {
+AppPopup {
     id: sheet
     signal discard()
     objectName: "askStopSheet"

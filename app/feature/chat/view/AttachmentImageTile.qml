@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
 
@@ -81,13 +82,14 @@ Item {
         }
     }
     TapHandler {
+        id: press
         onTapped: tile.activate()
-        onLongPressed: menu.popup()
+        onLongPressed: menu.openAt(press.point.scenePosition)
     }
-    Menu {
+    AppMenu {
         id: menu
-        MenuItem { text: "Preview"; onTriggered: tile.activate() }
-        MenuItem { text: "Save image"; onTriggered: actions.save(tile.source, "") }
-        MenuItem { text: "Share"; onTriggered: actions.share([tile.source]) }
+        AppMenuItem { text: "Preview"; onTriggered: tile.activate() }
+        AppMenuItem { text: "Save image"; onTriggered: actions.save(tile.source, "") }
+        AppMenuItem { text: "Share"; onTriggered: actions.share([tile.source]) }
     }
 }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat.Controller
 
 // The inline player of one audio attachment: play, a waveform that seeks, the time and options.
@@ -35,8 +36,10 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: controller.tooltip
         Accessible.onPressAction: controller.toggle()
-        ToolTip.text: controller.tooltip
-        ToolTip.visible: playHover.hovered
+        AppToolTip {
+            visible: playHover.hovered
+            text: controller.tooltip
+        }
         Rectangle {
             anchors.centerIn: parent
             width: 32
@@ -141,8 +144,10 @@ Rectangle {
         height: 44
         Accessible.role: Accessible.Button
         Accessible.name: "Audio options"
-        ToolTip.text: "Audio options"
-        ToolTip.visible: optionsHover.hovered
+        AppToolTip {
+            visible: optionsHover.hovered
+            text: "Audio options"
+        }
         Text {
             anchors.centerIn: parent
             text: "\u22EE"
@@ -150,23 +155,22 @@ Rectangle {
             color: tone.muted
         }
         HoverHandler { id: optionsHover }
-        TapHandler { onTapped: menu.popup() }
+        TapHandler { onTapped: menu.openBelow(options) }
     }
-    Menu {
+    AppMenu {
         id: menu
         width: 260
-        background: Rectangle { radius: 12; color: tone.card }
-        MenuItem {
+        AppMenuItem {
             enabled: false
             height: 32
             text: controller.fileName
         }
-        MenuItem {
+        AppMenuItem {
             height: 44
             text: "Download original"
             onTriggered: controller.selectAction("download")
         }
-        MenuItem {
+        AppMenuItem {
             id: speedRow
             height: speedColumn.implicitHeight + 8
             contentItem: Column {

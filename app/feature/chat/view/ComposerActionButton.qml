@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat.Controller
 
 // The composer's action button: speak, send (enabled or not, with a spinner while files upload),
@@ -17,8 +18,10 @@ AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: label
-    ToolTip.visible: hovered
-    ToolTip.text: ui.actionLabel
+    AppToolTip {
+        visible: button.hovered
+        text: button.ui.actionLabel
+    }
     onClicked: {
         composer.tap()
         if (!ui.actionEnabled)

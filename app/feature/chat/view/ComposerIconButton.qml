@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat.Controller
 
 // A round composer button: a 36 px dark circle with its glyph, a 44 px touch area, a light tick
@@ -18,8 +19,10 @@ AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: label
-    ToolTip.visible: hovered && label.length > 0
-    ToolTip.text: label
+    AppToolTip {
+        visible: button.hovered && button.label.length > 0
+        text: button.label
+    }
     onClicked: {
         composer.tap()
         activated()

@@ -166,6 +166,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: "Recent work"
+                font.family: AppTheme.text("body").family
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: "#BFC1C8"
@@ -184,6 +185,7 @@ Item {
                     }
                     Text {
                         text: "New folder"
+                        font.family: AppTheme.text("body").family
                         font.pixelSize: 12
                         color: "#9FA8B8"
                     }
@@ -231,6 +233,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 14
                     text: history.view === "noWork" ? "No work yet" : "No matching work"
+                    font.family: AppTheme.text("body").family
                     font.pixelSize: 16
                     font.bold: true
                     color: QentTheme.colors.foreground
@@ -242,6 +245,7 @@ Item {
                                                          : "Try a different search."
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    font.family: AppTheme.text("body").family
                     font.pixelSize: 13
                     color: QentTheme.colors.grey1
                 }
@@ -386,6 +390,7 @@ Item {
                                 }
                                 Text {
                                     text: "Drag conversations here"
+                                    font.family: AppTheme.text("body").family
                                     font.pixelSize: 12
                                     color: "#5C6575"
                                 }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Osvara.Shared
 
 // One row of the work history: compact (one line, the sidebar) or detailed (icon tile, title,
 // preview and age, the history pane), dense or regular. It marks the open conversation, turns a
@@ -31,7 +32,7 @@ Item {
     readonly property real padTop: dense ? 7 : (organizer ? (preview.length > 0 ? 12 : 9) : 10)
     readonly property real outer: (dense || organizer) ? 0 : 1
     readonly property bool outlined: !dense && !organizer && selected
-    readonly property string fontFamily: dense ? "InterDesktop" : ""
+    readonly property string fontFamily: dense ? "InterDesktop" : AppTheme.text("body").family
 
     implicitHeight: body.implicitHeight + padTop * 2 + outer * 2
 
@@ -274,6 +275,7 @@ Item {
                         visible: root.preview.length === 0 && root.age.length > 0
                         anchors.verticalCenter: titleBox.verticalCenter
                         text: root.age.length > 0 ? root.age : " "
+                        font.family: root.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"
@@ -296,6 +298,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
+                        font.family: root.fontFamily
                         font.pixelSize: 12
                         color: "#858B96"
                     }
@@ -309,6 +312,7 @@ Item {
                         objectName: "conversationAge"
                         visible: root.age.length > 0
                         text: root.age.length > 0 ? root.age : " "
+                        font.family: root.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: "#6F7580"

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Osvara.Shared
 
 // "Delete message?": "Cancel" or "Delete"; a tap beside the card counts as "Cancel".
-Popup {
+AppPopup {
     id: dialog
     property bool shown: false
     signal answered(bool confirmed)

@@ -8,7 +8,7 @@ import Osvara.Shared
 // The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
 // pinch zoom, the position, close, "Save current image", a swipe down to close, and a selection
 // mode that saves or shares several images. Made by MessageImagePreview, which deletes it once closed.
-Popup {
+AppPopup {
     id: dialog
     property var images: []
     property int initialIndex: 0

@@ -8,7 +8,7 @@ import Osvara.Shared
 
 // The ask dialog of the active request: its ask card, or the request's fallback text while there
 // is no card to show. A request whose session failed closes the dialog on the next frame.
-Popup {
+AppPopup {
     id: dialog
     required property InteractiveInputController interactive
     property bool reducedMotion: false

@@ -121,7 +121,7 @@ Item {
         }
     }
 
-    Popup {
+    AppPopup {
         id: answers
         objectName: "interactiveAnswers"
         parent: root.Window.window ? root.Window.window.contentItem : root

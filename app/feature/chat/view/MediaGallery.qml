@@ -9,7 +9,7 @@ import Osvara.Shared
 // options ("Download original", "Share original") and the fullscreen a player asks for, which is
 // the window's. It fades and grows in over 240 ms and out the same way; under reduced motion only
 // the fade runs.
-Popup {
+AppPopup {
     id: gallery
     property var entries: []
     property int initialIndex: 0
@@ -180,6 +180,7 @@ Popup {
                 }
             }
             Item {
+                id: optionsButton
                 visible: !galleryState.fullscreen
                 objectName: "mediaOptions"
                 anchors.right: parent.right
@@ -187,23 +188,24 @@ Popup {
                 anchors.margins: 8
                 width: 44
                 height: 44
-                ToolTip.text: "Media options"
-                ToolTip.visible: optionsHover.hovered
+                AppToolTip {
+                    visible: optionsHover.hovered
+                    text: "Media options"
+                }
                 Text { anchors.centerIn: parent; text: "\u22EE"; color: "white"; font.pixelSize: 20 }
                 HoverHandler { id: optionsHover }
-                TapHandler { onTapped: options.popup() }
+                TapHandler { onTapped: options.openBelow(optionsButton) }
             }
-            Menu {
+            AppMenu {
                 id: options
                 objectName: "mediaOptionsMenu"
                 width: 220
-                background: Rectangle { radius: 12; color: "#1E1F25" }
-                MenuItem {
+                AppMenuItem {
                     height: 44
                     text: "Download original"
                     onTriggered: actions.save(galleryState.current.originalSource, galleryState.current.fileName)
                 }
-                MenuItem {
+                AppMenuItem {
                     height: 44
                     text: "Share original"
                     onTriggered: actions.share([galleryState.current.originalSource])

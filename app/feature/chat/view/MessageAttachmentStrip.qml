@@ -91,7 +91,8 @@ Item {
                     bottomRightRadius: bottomLeftRadius
                     contain: strip.layout !== "standard" && singleItem.entry.svg
                     gallerySources: [singleItem.entry.source]
-                    onImageSize: (w, h) => { if (strip.layout !== "standard") arrangement.reportImageSize(singleItem.entry.source, w, h) }
+                    // A size that arrives after a conversation switch released the strip is dropped.
+                    onImageSize: (w, h) => { if (strip && arrangement && strip.layout !== "standard") arrangement.reportImageSize(singleItem.entry.source, w, h) }
                     Behavior on height { NumberAnimation { duration: strip.reducedMotion ? 0 : 160; easing.type: Easing.OutCubic } }
                 }
             }
@@ -223,7 +224,7 @@ Item {
         }
     }
 
-    Popup {
+    AppPopup {
         id: fileSheet
         objectName: "fileListSheet"
         parent: strip.Window.window ? strip.Window.window.contentItem : strip

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat.Controller
 
 // One non-media attachment: its icon, name, extension and size; a tap opens its preview (an
@@ -109,13 +110,14 @@ Item {
         }
     }
     TapHandler {
+        id: press
         onTapped: pill.activate()
-        onLongPressed: if (!actions.busy) menu.popup()
+        onLongPressed: if (!actions.busy) menu.openAt(press.point.scenePosition)
     }
-    Menu {
+    AppMenu {
         id: menu
-        MenuItem { text: "Preview"; onTriggered: actions.open(pill.entry.source, pill.entry.fileName, "") }
-        MenuItem { text: "Save file"; onTriggered: actions.save(pill.entry.source, pill.entry.fileName) }
-        MenuItem { text: "Share"; onTriggered: actions.share([pill.entry.source]) }
+        AppMenuItem { text: "Preview"; onTriggered: actions.open(pill.entry.source, pill.entry.fileName, "") }
+        AppMenuItem { text: "Save file"; onTriggered: actions.save(pill.entry.source, pill.entry.fileName) }
+        AppMenuItem { text: "Share"; onTriggered: actions.share([pill.entry.source]) }
     }
 }

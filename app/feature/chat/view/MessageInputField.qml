@@ -335,7 +335,8 @@ Item {
                                       || field.ui.dictationPhase === "transcribing"
     }
 
-    Dialog {
+    AppDialog {
+        id: dictationNotice
         objectName: "dictationNotice"
         visible: field.ui.privacyNoticeOpen
         modal: true
@@ -347,13 +348,18 @@ Item {
         contentItem: Text {
             text: "Your recording is sent securely to our transcription provider, converted to editable text, and then deleted. It is not attached to your message."
             wrapMode: Text.Wrap
+            font: dictationNotice.font
+            color: dictationNotice.tone.text
         }
         footer: DialogButtonBox {
-            Button {
+            padding: 16
+            spacing: 8
+            background: Item {}
+            AppDialogButton {
                 text: "Not now"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            AppDialogButton {
                 text: "Continue"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
@@ -363,7 +369,7 @@ Item {
     }
 
     // The quick actions, over a faint barrier; every way out tells the composer.
-    Popup {
+    AppPopup {
         id: quickActions
         objectName: "quickActionsPopover"
         parent: T.Overlay.overlay

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
 
@@ -169,12 +170,12 @@ Rectangle {
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
-                        BusyIndicator {
+                        // The shared spinner: a plain busy indicator drew dark on the dark pill.
+                        OsvaraLoadingIndicator {
+                            objectName: "pickerActionSpinner"
                             anchors.centerIn: parent
                             visible: row.waiting
-                            running: visible
-                            width: 16
-                            height: 16
+                            size: 16
                         }
                     }
                 }

@@ -48,9 +48,10 @@ Item {
                     return
                 const point = picker.mapToItem(null, 0, picker.height)
                 const window = picker.Window.window
-                dropdown.x = ((window ? window.width : 220) - dropdown.width) / 2
-                dropdown.y = point.y + 8
-                dropdown.open()
+                // Centred in the window, 8 under the picker (over it where the window ends).
+                const left = ((window ? window.width : 220) - dropdown.width) / 2
+                dropdown.placeAt(Qt.rect(left, point.y - picker.height, 0, picker.height + 8),
+                                 PopupPlacement.Below)
             }
             contentItem: Text {
                 text: "⌄"
@@ -62,7 +63,7 @@ Item {
         }
     }
 
-    Popup {
+    AppPopup {
         id: dropdown
         objectName: "modelDropdown"
         parent: T.Overlay.overlay

@@ -293,8 +293,10 @@ Item {
                 text: "Dismiss tip"
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                ToolTip.visible: hovered
-                ToolTip.text: text
+                AppToolTip {
+                    visible: close.hovered
+                    text: close.text
+                }
                 contentItem: Text {
                     text: "\ue1b2"
                     font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"

@@ -8,7 +8,7 @@ import Osvara.Shared
 
 // A scheduled run's report: its title, summary (or the question it waits on) and the Markdown
 // report, in a dialog at most 640 px wide. Closing it tells the results it went.
-Popup {
+AppPopup {
     id: dialog
     required property ScheduledResultActions results
     objectName: "scheduledReport"

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Osvara.Shared
 
 // A message's whole text, selectable, in a sheet that slides up over the page.
-Popup {
+AppPopup {
     id: sheet
     property bool shown: false
     property string text: ""

@@ -4,9 +4,10 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Shared
 
-// The history's popup menu: opens with its top-left corner at a point of the window (kept inside
-// it) and answers the chosen entry's value; dismissing it answers nothing.
-Popup {
+// The history's popup menu: opens with its top-left corner at a point of the window, flipped
+// above or to the left of it where the window ends, scrolling when taller than the window, and
+// answers the chosen entry's value; dismissing it answers nothing.
+AppPopup {
     id: menu
     objectName: "sidebarContextMenu"
 
@@ -21,15 +22,28 @@ Popup {
         if (!items || items.length === 0)
             return
         entries = items
-        const overlay = parent
-        x = Math.max(0, Math.min(scenePoint.x, overlay.width - width))
-        y = Math.max(0, Math.min(scenePoint.y, overlay.height - height))
-        open()
+        placeAt(Qt.rect(scenePoint.x, scenePoint.y, 0, 0), PopupPlacement.Below)
     }
 
     parent: T.Overlay.overlay
     padding: 6
-    width: Math.min(220, Math.max(188, column.implicitWidth + padding * 2))
+    readonly property real entryHeight: 46
+    readonly property real labelLimit: 150
+    // The widest entry: its icon, gaps and label (cut at the limit).
+    readonly property real widestEntry: {
+        let widest = 0
+        for (const e of entries)
+            widest = Math.max(widest, Math.min(labelMetrics.advanceWidth(e.label), labelLimit))
+        return 16 + 18 + 12 + widest + 16
+    }
+    width: Math.min(220, Math.max(188, widestEntry + padding * 2))
+
+    FontMetrics {
+        id: labelMetrics
+        font.family: menu.tone.family
+        font.pixelSize: 14
+        font.weight: Font.Medium
+    }
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -42,48 +56,49 @@ Popup {
         OverlayTapBarrier {}
     }
 
-    contentItem: Column {
+    contentItem: ListView {
         id: column
-        Repeater {
-            model: menu.entries
-            delegate: AbstractButton {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "sidebar-menu-" + modelData.value.replace(":", "-")
-                width: column.width
-                implicitWidth: 16 + 18 + 12 + label.implicitWidth + 16
-                height: 46
-                hoverEnabled: true
-                onClicked: {
-                    menu.close()
-                    menu.chosen(entry.modelData.value)
+        objectName: "sidebarContextMenuList"
+        implicitHeight: menu.entries.length * menu.entryHeight
+        model: menu.entries
+        interactive: contentHeight > height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+        delegate: AbstractButton {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "sidebar-menu-" + modelData.value.replace(":", "-")
+            width: column.width
+            height: menu.entryHeight
+            hoverEnabled: true
+            onClicked: {
+                menu.close()
+                menu.chosen(entry.modelData.value)
+            }
+            background: Rectangle {
+                radius: 10
+                color: entry.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+            }
+            contentItem: Row {
+                leftPadding: 10
+                spacing: 12
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.modelData.icon
+                    font.family: menu.iconFamily
+                    font.pixelSize: 18
+                    color: entry.modelData.destructive ? "#FF6666" : "#B4BAC5"
                 }
-                background: Rectangle {
-                    radius: 10
-                    color: entry.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
-                }
-                contentItem: Row {
-                    leftPadding: 10
-                    spacing: 12
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData.icon
-                        font.family: menu.iconFamily
-                        font.pixelSize: 18
-                        color: entry.modelData.destructive ? "#FF6666" : "#B4BAC5"
-                    }
-                    Text {
-                        id: label
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, 150)
-                        text: entry.modelData.label
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
-                        color: entry.modelData.destructive ? "#FF6666" : "#F0F1F4"
-                    }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, menu.labelLimit)
+                    text: entry.modelData.label
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: labelMetrics.font
+                    color: entry.modelData.destructive ? "#FF6666" : "#F0F1F4"
                 }
             }
         }

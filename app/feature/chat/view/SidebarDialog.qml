@@ -6,7 +6,7 @@ import Osvara.Shared
 
 // The history's dialogs: a text prompt ("Cancel", "Save") or a deletion confirmation ("Cancel",
 // "Delete"), modal over a dark barrier that a tap does not close. Save answers the text as typed.
-Popup {
+AppPopup {
     id: dialog
     objectName: "sidebarDialog"
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The header of a folder section: chevron, folder glyph (with its work-icon badge in the regular
 // size), the name and count, and the "…" button. A click toggles the folder; a right click or a
@@ -117,7 +118,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.family: header.dense ? "InterDesktop" : ""
+                font.family: header.dense ? "InterDesktop" : AppTheme.text("body").family
                 font.pixelSize: header.dense ? 13 : 14
                 font.weight: header.dense ? Font.Medium : Font.DemiBold
                 color: header.dense ? "#BFC1C8" : "#E0E4EB"
@@ -128,6 +129,7 @@ Item {
                 // A space while there is no count: a text item without a text makes Qt walk the
                 // whole list on every move (see ConversationItem).
                 text: !header.dense && header.countText.length > 0 ? header.countText : " "
+                font.family: header.dense ? "InterDesktop" : AppTheme.text("body").family
                 font.pixelSize: 11
                 color: "#6F7888"
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import QtMultimedia
 import Osvara.Chat
 import Osvara.Chat.Controller
@@ -142,8 +143,10 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: activated()
-        ToolTip.text: label
-        ToolTip.visible: hover.hovered
+        AppToolTip {
+            visible: hover.hovered
+            text: button.label
+        }
         Text {
             anchors.centerIn: parent
             text: button.glyph

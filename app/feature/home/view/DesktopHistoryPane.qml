@@ -37,6 +37,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: "Work history"
+                font.family: AppTheme.text("body").family
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 color: pane.tone.foreground

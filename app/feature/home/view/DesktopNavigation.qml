@@ -44,12 +44,18 @@ Rectangle {
         property string label: ""
         property bool current: false
         property real rowHeight: 34
+        // Whether the label is cut (always in the rail, where it is not drawn): only then the
+        // tooltip tells it.
+        property bool labelCut: true
         hoverEnabled: true
         implicitHeight: rowHeight
         Layout.fillWidth: true
-        ToolTip.visible: hovered && label.length > 0
-        ToolTip.text: label
-        ToolTip.delay: 600
+        AppToolTip {
+            objectName: "sidebarButtonTip"
+            visible: button.hovered && button.label.length > 0 && button.labelCut
+            text: button.label
+            delay: 600
+        }
         background: Rectangle {
             radius: 8
             color: button.current ? Qt.rgba(nav.accent.r, nav.accent.g, nav.accent.b, 0.16)
@@ -67,6 +73,9 @@ Rectangle {
                 Layout.fillWidth: true
                 text: button.label
                 elide: Text.ElideRight
+                onTruncatedChanged: button.labelCut = !visible || truncated
+                onVisibleChanged: button.labelCut = !visible || truncated
+                Component.onCompleted: button.labelCut = !visible || truncated
                 font.pixelSize: 14
                 font.weight: button.current ? Font.Medium : Font.Normal
                 color: button.current ? nav.tone.foreground : nav.tone.grey1
@@ -113,9 +122,11 @@ Rectangle {
                 Layout.preferredHeight: 32
                 enabled: nav.toggleEnabled
                 hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.text: nav.expanded ? "Collapse sidebar" : "Expand sidebar"
-                ToolTip.delay: 600
+                AppToolTip {
+                    visible: toggle.hovered
+                    text: nav.expanded ? "Collapse sidebar" : "Expand sidebar"
+                    delay: 600
+                }
                 onClicked: nav.toggleRequested()
                 contentItem: SidebarIcon {
                     glyph: "\u25eb"
@@ -245,8 +256,13 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 38
             hoverEnabled: true
-            ToolTip.visible: hovered
-            ToolTip.text: nav.ui.accountLabel
+            // Whether the label is cut (always in the rail): only then the tooltip tells it.
+            property bool labelCut: true
+            AppToolTip {
+                objectName: "accountTip"
+                visible: account.hovered && account.labelCut
+                text: nav.ui.accountLabel
+            }
             onClicked: nav.accountRequested()
             background: Rectangle {
                 radius: 8
@@ -280,6 +296,9 @@ Rectangle {
                     text: nav.ui.accountLabel
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    onTruncatedChanged: account.labelCut = !visible || truncated
+                    onVisibleChanged: account.labelCut = !visible || truncated
+                    Component.onCompleted: account.labelCut = !visible || truncated
                     font.pixelSize: 13
                     color: nav.tone.foreground
                 }

@@ -69,11 +69,11 @@ FocusScope {
                 color: menuItem.highlighted ? Qt.rgba(0.5, 0.5, 0.55, 0.18) : "transparent"
             }
         }
-        Menu {
+        AppMenu {
             title: "File"
             Action { text: "New Work"; shortcut: "Ctrl+N"; onTriggered: workspace.controller.newWork() }
         }
-        Menu {
+        AppMenu {
             title: "Edit"
             Action { text: "Undo"; shortcut: "Ctrl+Z"; onTriggered: workspace.edit("undo") }
             Action { text: "Redo"; shortcut: "Ctrl+Shift+Z"; onTriggered: workspace.edit("redo") }
@@ -82,7 +82,7 @@ FocusScope {
             Action { text: "Paste"; shortcut: "Ctrl+V"; onTriggered: workspace.edit("paste") }
             Action { text: "Select All"; shortcut: "Ctrl+A"; onTriggered: workspace.edit("selectAll") }
         }
-        Menu {
+        AppMenu {
             title: "View"
             Action { text: "Discover"; shortcut: "Ctrl+1"; onTriggered: workspace.controller.select(0) }
             Action { text: "Work"; shortcut: "Ctrl+2"; onTriggered: workspace.controller.select(1) }
@@ -90,7 +90,7 @@ FocusScope {
             Action { text: "Journey"; shortcut: "Ctrl+4"; onTriggered: workspace.controller.select(3) }
             Action { text: "Search This Section"; shortcut: "Ctrl+F"; onTriggered: workspace.searchThisSection() }
         }
-        Menu {
+        AppMenu {
             title: "Osvara"
             Action { text: "Check for Updates\u2026"; onTriggered: workspace.controller.checkForUpdates() }
             Action { text: "Settings\u2026"; shortcut: "Ctrl+,"; onTriggered: workspace.settingsRequested() }

@@ -13,13 +13,16 @@ AbstractButton {
     implicitWidth: 28
     implicitHeight: 28
     hoverEnabled: true
-    ToolTip.visible: hovered && tip.length > 0
-    ToolTip.text: tip
-    ToolTip.delay: 600
+    AppToolTip {
+        visible: button.hovered && button.tip.length > 0
+        text: button.tip
+        delay: 600
+    }
     Accessible.name: tip
 
     contentItem: Text {
         text: button.glyph
+        font.family: AppTheme.text("body").family
         font.pixelSize: button.glyphSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -172,7 +172,7 @@ Page {
     }
 
     // The profile sheet comes later; this names it.
-    Dialog {
+    AppDialog {
         id: settings
         objectName: "profileSheet"
         anchors.centerIn: parent
@@ -185,7 +185,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: milestone
         objectName: "milestoneSheet"
         property int threshold: 0

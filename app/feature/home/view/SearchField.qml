@@ -8,6 +8,7 @@ TextField {
     leftPadding: 28
     color: QentTheme.colors.foreground
     placeholderTextColor: QentTheme.colors.grey1
+    font.family: AppTheme.text("body").family
     font.pixelSize: 13
     background: Rectangle {
         implicitHeight: 32
@@ -20,6 +21,7 @@ TextField {
         x: 9
         anchors.verticalCenter: parent.verticalCenter
         text: "\u2315"
+        font.family: AppTheme.text("body").family
         font.pixelSize: 14
         color: QentTheme.colors.grey1
     }

@@ -118,6 +118,27 @@ TEST_F(SessionWrapperTest, RefusedRenewalGivesOneNoticeAndAFullLogout)
     EXPECT_EQ(disconnects, 1);
 }
 
+// The signed-in pages are hidden from the expiry on, before anything of the session is cleared,
+// until the logout has navigated.
+TEST_F(SessionWrapperTest, AnExpiryHidesTheSignedInPagesAtOnceUntilTheLogoutNavigated)
+{
+    session::SessionWrapper wrapper;
+    signIn();
+    QStringList seen; // what each step saw of the wrapper
+    session::LogoutParticipants p = QentAppSession::participants();
+    p.invalidateUserScope = [&] { seen << u"emptied:"_s + (wrapper.leaving() ? u"hidden"_s : u"shown"_s); };
+    p.clearAllTo = [&](const QString &route) {
+        routes << route;
+        seen << u"navigated:"_s + (wrapper.leaving() ? u"hidden"_s : u"shown"_s);
+    };
+    QentAppSession::setParticipants(p);
+    EXPECT_FALSE(wrapper.leaving());
+    JwtController::internal().sessionExpired();
+    ASSERT_TRUE(test::waitFor([&] { return !routes.isEmpty() && !wrapper.leaving(); }));
+    EXPECT_EQ(routes, QStringList{u"/onboarding"_s});
+    EXPECT_EQ(seen, (QStringList{u"emptied:hidden"_s, u"navigated:hidden"_s}));
+}
+
 TEST_F(SessionWrapperTest, ExpiryWithNobodySignedInShowsNothing)
 {
     session::SessionWrapper wrapper;

@@ -190,6 +190,14 @@ TEST_F(ChatTurnViewTest, ApprovalBannersCountDownAndExpire)
     EXPECT_EQ(textOf(u"approvalAlwaysAllow"_s), u"Always allow"_s);
     EXPECT_EQ(textOf(u"approvalDecline"_s), u"Decline"_s);
     EXPECT_EQ(textsOf(u"approvalExpired"_s), QStringList{u"Approval expired"_s});
+    // Two banners in a row at their normal height: a sentence, the countdown and the buttons.
+    const QList<QQuickItem *> banners = {shown(u"approval-a1"_s).value(0), shown(u"approval-a2"_s).value(0)};
+    ASSERT_TRUE(banners[0] && banners[1]);
+    for (QQuickItem *banner : banners) {
+        EXPECT_GT(banner->height(), 90);
+        EXPECT_LT(banner->height(), 140) << banner->objectName().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(banners[1]->height(), banners[0]->height());
     save(u"approval_banners.png"_s);
     click(shown(u"approvalAlwaysAllow"_s).first());
     EXPECT_EQ(controller.actions, QStringList{u"resolve:a1|allow-always"_s});

@@ -351,6 +351,95 @@ TEST_F(ConversationHistoryViewTest, ConversationMenuRenamesMovesAndDeletes)
     EXPECT_EQ(controller.toasts.last(), u"success:Work moved."_s);
 }
 
+struct EdgeWindow {
+    const char *name;
+    QSize size;
+};
+
+class HistoryMenuAtTheEdge : public ConversationHistoryViewTest,
+                             public ::testing::WithParamInterface<EdgeWindow> {
+protected:
+    // Every shown entry of the open menu (one its list has not scrolled out of view) lies inside
+    // the window; answers how many there are.
+    int entriesInsideTheWindow()
+    {
+        const QRectF windowRect(0, 0, window().width(), window().height());
+        QQuickItem *list = findVisual(window().contentItem(), u"sidebarContextMenuList"_s);
+        EXPECT_TRUE(list);
+        if (!list)
+            return 0;
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        EXPECT_TRUE(windowRect.contains(view)) << view.x() << "," << view.y() << " " << view.height();
+        int shown = 0;
+        QList<QQuickItem *> items;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *from) {
+            items << from;
+            for (QQuickItem *child : from->childItems())
+                collect(child);
+        };
+        collect(list);
+        for (QQuickItem *item : items) {
+            if (!item->objectName().startsWith(u"sidebar-menu-"_s) || !item->isVisible())
+                continue;
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!r.intersects(view))
+                continue;
+            ++shown;
+            // An entry at the list's edge shows only the part its list does not clip.
+            EXPECT_TRUE(windowRect.contains(r.intersected(view)))
+                << item->objectName().toStdString() << " at " << r.y();
+        }
+        return shown;
+    }
+};
+
+// The last row's menu and its "Move to folder" list open inside the window, flipped above the
+// pointer; a folder list taller than the window scrolls within it.
+TEST_P(HistoryMenuAtTheEdge, LastRowMenuOpensInsideTheWindow)
+{
+    ChatUiState ui;
+    ui.active = true;
+    for (int i = 0; i < 30; ++i)
+        ui.conversations << conversation(u"c%1"_s.arg(i), u"Work %1"_s.arg(i), {}, {}, 10 + i);
+    for (int i = 0; i < 24; ++i)
+        ui.folders << folder(u"f%1"_s.arg(i), u"Folder %1"_s.arg(i));
+    loadHistory(ui, false, {}, GetParam().size);
+    settle();
+    auto *list = find<QQuickItem>(u"conversationList"_s);
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        row = findVisual(window().contentItem(), u"conversation-row-c29"_s);
+        return row && row->isVisible() && row->mapToScene({0, row->height()}).y() > window().height() - 80;
+    }));
+    clickAt(row, {row->width() - 20, row->height() / 2}, Qt::RightButton);
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *d = visual(u"sidebar-menu-delete"_s);
+        return d && d->isVisible();
+    }));
+    EXPECT_GE(entriesInsideTheWindow(), 3);
+    auto *deleteEntry = visual(u"sidebar-menu-delete"_s);
+    EXPECT_LT(deleteEntry->mapToScene({0, 0}).y(), row->mapToScene({0, 0}).y()) << "flipped above";
+    EXPECT_TRUE(
+        screenshot(screenshotPath(u"history-last-row-menu-"_s + QString::fromLatin1(GetParam().name))));
+
+    clickAt(visual(u"sidebar-menu-move"_s));
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *first = visual(u"sidebar-menu-folder-f0"_s);
+        return first && first->isVisible();
+    }));
+    EXPECT_GE(entriesInsideTheWindow(), 5);
+    QQuickItem *menuList = findVisual(window().contentItem(), u"sidebarContextMenuList"_s);
+    EXPECT_TRUE(menuList->property("interactive").toBool()) << "24 folders are taller than the window";
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-move-menu-"_s + QString::fromLatin1(GetParam().name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HistoryMenuAtTheEdge,
+                         ::testing::Values(EdgeWindow{"w1440", {1440, 900}},
+                                           EdgeWindow{"w1024", {1024, 700}}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 TEST_F(ConversationHistoryViewTest, FolderMenuAndDeleteDialog)
 {
     loadHistory(seeded(), false, {}, {460, 560});

@@ -99,18 +99,29 @@ void ChatPageController::setServices(ChatPageServices services)
         _profileConnection = connect(_services.profile.get(), &ChatProfileCredits::changed, this,
                                      &ChatPageController::profileUpdated);
     }
+    readProfile();
+}
+
+void ChatPageController::readProfile()
+{
+    const qint64 balance = _services.profile ? std::max<qint64>(0, _services.profile->balanceCredits()) : 0;
+    const QString greeting =
+        emptyChatGreeting(greetingFirstName(_services.profile ? _services.profile->fullName() : QString()));
+    if (balance == _balance && greeting == _greeting)
+        return;
+    _balance = balance;
+    _greeting = greeting;
     emit profileChanged();
 }
 
 qint64 ChatPageController::balanceCredits() const
 {
-    return _services.profile ? std::max<qint64>(0, _services.profile->balanceCredits()) : 0;
+    return _balance;
 }
 
 QString ChatPageController::greeting() const
 {
-    return emptyChatGreeting(
-        greetingFirstName(_services.profile ? _services.profile->fullName() : QString()));
+    return _greeting ? *_greeting : emptyChatGreeting(greetingFirstName(QString()));
 }
 
 bool ChatPageController::cronConversation() const
@@ -326,7 +337,7 @@ void ChatPageController::creditTick()
 
 void ChatPageController::profileUpdated()
 {
-    emit profileChanged();
+    readProfile();
     const int revision = _services.profile->successfulLoadRevision();
     const bool newLoad = revision != _lastRevision;
     _lastRevision = revision;
@@ -357,7 +368,9 @@ void ChatPageController::syncSummaryClock()
     }
     if (_summaryTimer)
         return;
-    _summaryClock = _clock.nowMilliseconds();
+    // Ticks of at least a second can run ahead of the wall clock: work that resumes (after a
+    // reconnect) keeps the clock where it was rather than setting it back.
+    _summaryClock = std::max(_summaryClock, _clock.nowMilliseconds());
     emit summaryClockChanged();
     _summaryTimer = _clock.start(summaryTickMs, [this] { summaryTick(); });
 }

@@ -66,6 +66,8 @@ public:
     bool cronConversation() const;
     qint64 summaryClock() const { return _summaryClock; }
     double balanceCreditsValue() const { return double(balanceCredits()); }
+    // Reads the profile's name and balance; a change is announced.
+    void readProfile();
     double summaryClockValue() const { return double(_summaryClock); }
     bool reducedMotion() const { return _services.reducedMotion; }
     QString ratingPackId() const { return _ratingPackId; }
@@ -165,6 +167,10 @@ private:
     int _creditTicks = 0;
     core::Scheduler::TimerId _creditTimer = 0;
     int _lastRevision = 0;
+    // The profile's values as last read: reading the profile can rebuild it (a user who signed
+    // out) and announce a change, which a getter must not do while a binding reads it.
+    std::optional<QString> _greeting;
+    qint64 _balance = 0;
     qint64 _summaryClock = 0;
     core::Scheduler::TimerId _summaryTimer = 0;
     QString _ratingPackId;

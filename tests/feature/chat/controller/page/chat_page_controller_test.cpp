@@ -91,6 +91,54 @@ protected:
     WorkspaceSlots workspace;
 };
 
+// A profile that, like the real one once its user signed out, rebuilds itself and announces the
+// change while it is read.
+class RebuildingProfile final : public ChatProfileCredits {
+public:
+    QString fullName() const override
+    {
+        if (rebuildOnRead) {
+            auto *self = const_cast<RebuildingProfile *>(this);
+            self->rebuildOnRead = false;
+            self->name.clear();
+            emit self->changed();
+        }
+        return name;
+    }
+    qint64 balanceCredits() const override { return balance; }
+    int successfulLoadRevision() const override { return 0; }
+    void refreshUser() override {}
+    void loadCredits() override {}
+    QString name = u"Dana Reyes"_s;
+    qint64 balance = 40;
+    bool rebuildOnRead = false;
+};
+
+TEST(ChatPageProfile, ReadingTheGreetingOrBalanceAnnouncesNothing)
+{
+    osvara::test::FakeChatController chat;
+    auto profile = std::make_shared<RebuildingProfile>();
+    ChatPageServices services;
+    services.profile = profile;
+    chat.page()->setServices(services);
+    EXPECT_EQ(chat.page()->greeting(), u"What should we work on, Dana?"_s);
+    EXPECT_EQ(chat.page()->balanceCredits(), 40);
+    QSignalSpy changes(chat.page(), &ChatPageController::profileChanged);
+    profile->rebuildOnRead = true;
+    for (int i = 0; i < 3; ++i) {
+        (void)chat.page()->greeting();
+        (void)chat.page()->balanceCredits();
+    }
+    EXPECT_EQ(changes.count(), 0);
+    // The profile's own announcement is read once and passed on once.
+    profile->balance = 0;
+    emit profile->changed();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(chat.page()->greeting(), u"What should we work on?"_s);
+    EXPECT_EQ(chat.page()->balanceCredits(), 0);
+    chat.page()->close();
+}
+
 TEST_F(ChatPageControllerTest, StartUpLoadsTheListBeforeTheHistory)
 {
     workspace.setSideBarOpen(true);
@@ -200,6 +248,46 @@ TEST_F(ChatPageControllerTest, TheSummaryClockTicksAndCatchesUpAfterALateTick)
     const qint64 stopped = page().summaryClock();
     advance(5000);
     EXPECT_EQ(page().summaryClock(), stopped);
+}
+
+// A timer that fires a little early, as a coarse system timer may.
+class EarlyTicks final : public core::Scheduler {
+public:
+    explicit EarlyTicks(osvara::test::FakeScheduler &inner) : _inner(inner) {}
+    qint64 nowMilliseconds() const override { return _inner.nowMilliseconds(); }
+    qint64 nowMicroseconds() const override { return _inner.nowMicroseconds(); }
+    TimerId start(int delayMs, std::function<void()> fire) override
+    {
+        return _inner.start(std::max(0, delayMs - 100), std::move(fire));
+    }
+    void cancel(TimerId id) override { _inner.cancel(id); }
+
+private:
+    osvara::test::FakeScheduler &_inner;
+};
+
+TEST_F(ChatPageControllerTest, TheSummaryClockNeverGoesBackWhenWorkResumes)
+{
+    EarlyTicks early(clock);
+    ChatPageServices services;
+    services.scheduler = &early;
+    services.profile = profile;
+    page().setServices(services);
+    page().open(QVariant(), true);
+    settle();
+    const ChatMessage tool =
+        Row(u"t1"_s).conversation(u"c1"_s).time(2).kind(u"activity.tool.started"_s).text(u"Reading"_s).m;
+    chat.publish(conversation({question(u"u1"_s, 1), tool}, true));
+    advance(900);
+    advance(900);
+    const qint64 before = page().summaryClock();
+    EXPECT_GT(before, clock.nowMilliseconds()) << "two early ticks of a second each";
+    // A reconnect: the turn shows as idle for a moment, then runs again.
+    chat.publish(conversation({question(u"u1"_s, 1), tool}, false));
+    chat.publish(conversation({question(u"u1"_s, 1), tool}, true));
+    EXPECT_GE(page().summaryClock(), before);
+    advance(900);
+    EXPECT_GE(page().summaryClock(), before + 1000);
 }
 
 TEST_F(ChatPageControllerTest, ATurnThatEndsAsksForTheRatingOnce)
