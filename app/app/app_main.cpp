@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 
+#include "app/inject_dependency.h"
 #include "app/osvara_state.h"
 #include "auth/auth_scope.h"
 #include "core/analytics/osvara_analytics.h"
@@ -209,6 +210,7 @@ onboarding::SplashScreenController *Application::newSplashRouting(QObject *paren
         locator().get<notifications::NotificationCoordinator>().markAppReady();
         return Future<Done>::ready(Done{});
     };
+    s.reducedMotion = reducedMotion();
     auto *scheduler = new core::QtScheduler;
     s.scheduler = scheduler;
     auto *splash = new onboarding::SplashScreenController(std::move(s), parent);

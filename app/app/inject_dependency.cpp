@@ -23,6 +23,9 @@
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
 #include "core/navigation/route_observers.h"
+#include "core/platform/dbus_settings_portal.h"
+#include "core/platform/desktop_motion_setting.h"
+#include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
 #include "core/routes/qent_navigation_service.h"
@@ -66,6 +69,7 @@
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
 
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QPointer>
 
@@ -167,6 +171,7 @@ onboarding::OnboardingFinishingController *newFinishingController(QObject *paren
         l.isRegistered<profile::ProfileNetworkService>() ? l.getShared<profile::ProfileNetworkService>()
                                                          : nullptr,
         std::move(confirms), std::move(support), scheduler);
+    services.reducedMotion = reducedMotion();
     auto *controller = new onboarding::OnboardingFinishingController(std::move(services), parent);
     // The clock goes with the page it serves.
     scheduler->setParent(controller);
@@ -174,9 +179,24 @@ onboarding::OnboardingFinishingController *newFinishingController(QObject *paren
     return controller;
 }
 
+bool reducedMotion()
+{
+    return locator().isRegistered<MotionPolicy>() && locator().get<MotionPolicy>().reducedMotion();
+}
+
 void injectDependency()
 {
     ServiceLocator &l = locator();
+    // The desktop's wish for no animations, read now and followed from here on.
+    auto motion = std::make_shared<MotionPolicy>();
+    l.registerSingleton(motion);
+    DesktopMotionSetting::Services motionSetting;
+    motionSetting.policy = motion.get();
+    motionSetting.portal = std::make_shared<DBusSettingsPortal>(QDBusConnection::sessionBus());
+    motionSetting.userOverride = DesktopMotionSetting::environmentOverride();
+    auto desktopMotion = std::make_shared<DesktopMotionSetting>(std::move(motionSetting));
+    desktopMotion->start();
+    l.registerSingleton(desktopMotion);
     auto navigatorKey = std::make_shared<NavigatorKey>();
     l.registerSingleton(navigatorKey);
     // Who follows the root navigator's pages; the notifications first.
@@ -362,6 +382,7 @@ void injectDependency()
         services.clearDeliveredEvent = [coordinator](const QString &key) {
             return coordinator->clearDeliveredEvent(key);
         };
+        services.reducedMotion = reducedMotion();
         auto controller = std::make_shared<chat::ChatController>(services);
         // The page's own services: the profile and balance of the profile controllers, the
         // application's lessons, the rating prompt over the store's reviews, the notifications' chat
@@ -375,6 +396,7 @@ void injectDependency()
         page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
             new StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
         page.workspace = &locator().get<chat::WorkspaceSlots>();
+        page.reducedMotion = services.reducedMotion;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
             // The chat page lives in the signed-in shell, the root navigator's "/home" page.
