@@ -327,6 +327,7 @@ onboarding::SplashScreenController *Application::newSplashRouting(QObject *paren
         locator().get<notifications::NotificationCoordinator>().markAppReady();
         return Future<Done>::ready(Done{});
     };
+    s.reducedMotion = reducedMotion();
     auto *scheduler = new core::QtScheduler;
     s.scheduler = scheduler;
     auto *splash = new onboarding::SplashScreenController(std::move(s), parent);

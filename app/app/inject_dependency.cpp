@@ -23,6 +23,8 @@
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
 #include "core/navigation/route_observers.h"
+#include "core/platform/dbus_settings_portal.h"
+#include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/qent_haptics_feedback.h"
@@ -67,6 +69,7 @@
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
 
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QPointer>
 
@@ -168,6 +171,7 @@ onboarding::OnboardingFinishingController *newFinishingController(QObject *paren
         l.isRegistered<profile::ProfileNetworkService>() ? l.getShared<profile::ProfileNetworkService>()
                                                          : nullptr,
         std::move(confirms), std::move(support), scheduler);
+    services.reducedMotion = reducedMotion();
     auto *controller = new onboarding::OnboardingFinishingController(std::move(services), parent);
     // The clock goes with the page it serves.
     scheduler->setParent(controller);
@@ -175,9 +179,24 @@ onboarding::OnboardingFinishingController *newFinishingController(QObject *paren
     return controller;
 }
 
+bool reducedMotion()
+{
+    return locator().isRegistered<MotionPolicy>() && locator().get<MotionPolicy>().reducedMotion();
+}
+
 void injectDependency()
 {
     ServiceLocator &l = locator();
+    // The desktop's wish for no animations, read now and followed from here on.
+    auto motion = std::make_shared<MotionPolicy>();
+    l.registerSingleton(motion);
+    DesktopMotionSetting::Services motionSetting;
+    motionSetting.policy = motion.get();
+    motionSetting.portal = std::make_shared<DBusSettingsPortal>(QDBusConnection::sessionBus());
+    motionSetting.userOverride = DesktopMotionSetting::environmentOverride();
+    auto desktopMotion = std::make_shared<DesktopMotionSetting>(std::move(motionSetting));
+    desktopMotion->start();
+    l.registerSingleton(desktopMotion);
     auto navigatorKey = std::make_shared<NavigatorKey>();
     l.registerSingleton(navigatorKey);
     // Who follows the root navigator's pages; the notifications first.
@@ -189,8 +208,6 @@ void injectDependency()
         [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
     l.registerLazySingleton<QentHapticsFeedback>([] { return std::make_shared<QentHapticsFeedback>(); });
-    // Whether the desktop asks for no animations, for every view and illustration.
-    l.registerLazySingleton<MotionPolicy>([] { return std::make_shared<MotionPolicy>(); });
     l.registerLazySingleton<AppUpdateService>([] { return std::make_shared<AppUpdateService>(); });
     // The system keychain behind the session's secrets.
     auto keychain = std::make_shared<session::KeychainSecureStorage>(session::kKeychainService);
@@ -368,6 +385,7 @@ void injectDependency()
         services.conversationIdentified = [coordinator](const QString &localId, const QString &serverId) {
             coordinator->aliasChatConversation(localId, serverId);
         };
+        services.reducedMotion = reducedMotion();
         auto controller = std::make_shared<chat::ChatController>(services);
         // The page's own services: the profile and balance of the profile controllers, the
         // application's lessons, the rating prompt over the store's reviews, the notifications' chat
@@ -381,6 +399,7 @@ void injectDependency()
         page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
             new StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
         page.workspace = &locator().get<chat::WorkspaceSlots>();
+        page.reducedMotion = services.reducedMotion;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
             // The chat page lives in the signed-in shell, the root navigator's "/home" page.

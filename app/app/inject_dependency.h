@@ -29,6 +29,10 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
 // application's lifecycle.
 onboarding::OnboardingFinishingController *newFinishingController(QObject *parent);
 
+// Whether the desktop asks for no animations now: the application's one motion policy, which the
+// views' controllers read when they are built.
+bool reducedMotion();
+
 // The shared HTTP client after (re)applying its interceptors (once), base address and time-outs.
 core::HttpClient &httpConfig();
 

@@ -5,6 +5,7 @@
 #include "app/osvara_state.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
 #include "core/storage/qent_memory_cache.h"
 #include "core/storage/qent_storage.h"
@@ -76,6 +77,36 @@ TEST(OnboardingWiring, OneSetupControllerASplashPerPageAndFinishingFollowsTheLif
     EXPECT_FALSE(finishing->state().paused);
     finishing->contactSupport(); // without a navigator nothing is pushed
     finishing->dispose();
+
+    QentStorage::instance().close();
+    locator().reset();
+}
+
+TEST(OnboardingWiring, TheOneMotionPolicyTakesTheOverrideAndThePagesReadItWhenBuilt)
+{
+    QTemporaryDir dir;
+    QentMemoryCache::instance().deleteAll();
+    locator().reset();
+    qputenv("OSVARA_REDUCED_MOTION", "1");
+    PlatformChannels channels;
+    app::Application application(channels);
+    test::await(application.start({dir.filePath(u"kv.sqlite"_s)}));
+    qunsetenv("OSVARA_REDUCED_MOTION");
+    ASSERT_FALSE(application.failed()) << application.failure().toStdString();
+
+    auto &policy = locator().get<MotionPolicy>();
+    EXPECT_TRUE(policy.reducedMotion());
+    QObject owner;
+    EXPECT_TRUE(application.state()->newSplash()->reducedMotion());
+    auto *still = app::newFinishingController(&owner);
+    EXPECT_TRUE(still->reducedMotion());
+    still->dispose();
+
+    policy.setReducedMotion(false);
+    EXPECT_FALSE(application.state()->newSplash()->reducedMotion());
+    auto *moving = app::newFinishingController(&owner);
+    EXPECT_FALSE(moving->reducedMotion());
+    moving->dispose();
 
     QentStorage::instance().close();
     locator().reset();

@@ -211,6 +211,7 @@ void ChatController::buildComposer()
     i.scheduler = &_scheduler;
     i.haptics = c.haptics;
     i.showError = c.showError;
+    i.reducedMotion = _services.reducedMotion;
     _interactive = std::make_unique<InteractiveInputController>(i);
     setInteractive(_interactive.get());
 

@@ -55,6 +55,8 @@ public:
         // Where the latest cursors and the first page of the conversation list are kept across
         // restarts; left out, the application's key-value storage.
         core::KeyValueAccess storage = core::KeyValueAccess::app();
+        // The desktop asks for no animations, as it did when the controller was built.
+        bool reducedMotion = false;
         // Owners of the services above, kept alive as long as the controller runs on them.
         std::vector<std::shared_ptr<void>> keepAlive;
         // The composer's platform; a piece left out is the desktop's own (the system clipboard,

@@ -1,5 +1,6 @@
 #include "feature/onboarding/controller/art/onboarding_art_motion.h"
 
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/motion_policy.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ OnboardingArtMotion::OnboardingArtMotion(Services services, QObject *parent)
 
 OnboardingArtMotion::~OnboardingArtMotion()
 {
-    stop();
+    cancelTick();
 }
 
 bool OnboardingArtMotion::reducedMotion() const
@@ -60,46 +61,63 @@ void OnboardingArtMotion::loopStoreGrid()
 
 void OnboardingArtMotion::play(int durationMs, QList<double> beats, Curve curve)
 {
-    stop();
+    cancelTick();
     _looping = false;
     _durationMs = std::max(1, durationMs);
     _beats = std::move(beats);
     _curve = curve;
     _nextBeat = 0;
-    if (reducedMotion()) {
+    if (reducedMotion() || !_services.scheduler) {
         // The final frame at once, and no beat left to play.
         _nextBeat = int(_beats.size());
         setValue(1);
         return;
     }
     setValue(curved(_curve, 0));
-    _startedAtMs = _services.scheduler ? _services.scheduler->nowMilliseconds() : 0;
+    _startedAtMs = _services.scheduler->nowMilliseconds();
     scheduleTick();
 }
 
 void OnboardingArtMotion::loop(int periodMs, double stillValue)
 {
-    stop();
+    cancelTick();
     _looping = true;
     _durationMs = std::max(1, periodMs);
     _stillValue = stillValue;
     _beats.clear();
     _nextBeat = 0;
     _curve = Curve::linear;
-    if (reducedMotion()) {
+    if (reducedMotion() || !_services.scheduler) {
         setValue(_stillValue);
         return;
     }
     setValue(0);
-    _startedAtMs = _services.scheduler ? _services.scheduler->nowMilliseconds() : 0;
+    _startedAtMs = _services.scheduler->nowMilliseconds();
     scheduleTick();
 }
 
 void OnboardingArtMotion::stop()
 {
+    cancelTick();
+    // Forgotten, so that a later change of the motion policy neither resumes nor finishes it.
+    _looping = false;
+    _durationMs = 0;
+    _beats.clear();
+    _nextBeat = 0;
+}
+
+void OnboardingArtMotion::cancelTick()
+{
     if (_timer && _services.scheduler)
         _services.scheduler->cancel(_timer);
     _timer = 0;
+}
+
+bool OnboardingArtMotion::applicationActive() const
+{
+    if (_services.applicationActive)
+        return _services.applicationActive();
+    return core::AppLifecycle::instance().state() == Qt::ApplicationActive;
 }
 
 void OnboardingArtMotion::setCovered(bool covered)
@@ -134,8 +152,7 @@ void OnboardingArtMotion::tick()
     if (_nextBeat < _beats.size() && t >= _beats[_nextBeat]) {
         while (_nextBeat < _beats.size() && t >= _beats[_nextBeat])
             ++_nextBeat;
-        const bool active = !_services.applicationActive || _services.applicationActive();
-        if (_services.haptics && !_covered && active && !reducedMotion()) {
+        if (_services.haptics && !_covered && applicationActive() && !reducedMotion()) {
             if (_nextBeat == _beats.size())
                 _services.haptics->light();
             else
@@ -163,7 +180,7 @@ void OnboardingArtMotion::applyMotionPolicy()
         return;
     }
     // Turned on mid-way: a play shows its final frame silently, a loop rests on its still value.
-    stop();
+    cancelTick();
     if (_looping) {
         setValue(_stillValue);
     } else if (_durationMs > 0) {

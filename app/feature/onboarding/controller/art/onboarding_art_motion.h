@@ -5,7 +5,7 @@
 // selection click); a loop repeats 0..1 over its period. With reduced motion a play jumps to 1 and a
 // loop rests on its still value, silently. No haptic plays while the art is covered or the
 // application is not active; the drawing still completes. Frames and time come from the injected
-// scheduler. UI thread only.
+// scheduler; without one a play shows its final frame and a loop its still value. UI thread only.
 #include "core/async/scheduler.h"
 #include "core/platform/qent_haptics_feedback.h"
 
@@ -37,7 +37,7 @@ public:
         core::Scheduler *scheduler = nullptr;         // outlives the motion
         core::QentHapticsFeedback *haptics = nullptr; // may be null: silent
         const core::MotionPolicy *motion = nullptr;   // may be null: animations on
-        std::function<bool()> applicationActive;      // empty: always active
+        std::function<bool()> applicationActive;      // empty: the application's lifecycle state
     };
 
     explicit OnboardingArtMotion(Services services, QObject *parent = nullptr);
@@ -51,6 +51,7 @@ public:
     // A one-shot play from 0 (beats increasing in 0..1), or a loop with its still value.
     void play(int durationMs, QList<double> beats, Curve curve);
     void loop(int periodMs, double stillValue);
+    // Ends the scene where it stands; a later change of the motion policy leaves it there.
     void stop();
 
     double value() const { return _value; }
@@ -67,6 +68,8 @@ signals:
 private:
     void tick();
     void scheduleTick();
+    void cancelTick();
+    bool applicationActive() const;
     void setValue(double value);
     void applyMotionPolicy();
 

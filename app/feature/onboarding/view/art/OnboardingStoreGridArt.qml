@@ -1,9 +1,27 @@
 import QtQuick
+import Osvara.Onboarding
 import Osvara.Onboarding.Controller
 
-// Stand-in of the store grid illustration, a square of its width: its properties, nothing drawn.
+// The store introduction's loop, a square of its width: scattered tools with their prices gather
+// into one store. Without a motion it rests on its still frame.
 Item {
+    id: art
+
     property OnboardingArtMotion motion: null
+
     implicitWidth: 280
     implicitHeight: width
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "AI tools come together in one store"
+
+    StoreGridPainter {
+        objectName: "store-grid-painter"
+        anchors.fill: parent
+        value: art.motion !== null ? art.motion.value : 0.75
+    }
+
+    OnboardingArtCover {
+        art: art
+        motion: art.motion
+    }
 }
