@@ -12,7 +12,7 @@ OSVARA_APT_PACKAGES=(
     qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-qmlmodels
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libmd4c-dev libcmark-gfm-dev libvalijson-dev
     libx11-dev libxcb1-dev
-    curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-dejavu-core
+    curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
     dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
 )
