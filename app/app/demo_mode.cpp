@@ -1,8 +1,10 @@
 #include "app/demo_mode.h"
 
+#include "core/async/qt_scheduler.h"
 #include "demo/chat_fixture_demo.h"
 #include "demo/chat_stream_demo.h"
 #include "demo/markdown_stream_demo.h"
+#include "demo/onboarding_art_demo.h"
 #include "shared/shared_fonts.h"
 
 #include <QFile>
@@ -21,6 +23,7 @@ namespace {
 inline constexpr auto kMarkdownStream = "markdown-stream";
 inline constexpr auto kChatFixture = "chat-fixture";
 inline constexpr auto kChatStream = "chat-stream";
+inline constexpr auto kOnboardingArt = "onboarding-art";
 const QString kAnswerFixture = u":/qt/qml/Osvara/Demo/fixtures/markdown_stream_answer.md"_s;
 
 std::optional<int> positiveValue(const QString &argument, const QString &prefix)
@@ -63,6 +66,8 @@ std::optional<DemoOptions> demoOptionsFromArguments(const QStringList &arguments
             options.rows = positiveValue(argument, u"--demo-rows="_s).value_or(options.rows);
         else if (argument.startsWith(u"--demo-flings="_s))
             options.flings = countValue(argument, u"--demo-flings="_s).value_or(options.flings);
+        else if (argument.startsWith(u"--demo-frames="_s))
+            options.frames = positiveValue(argument, u"--demo-frames="_s).value_or(options.frames);
         else if (argument.startsWith(u"--demo-rate="_s))
             options.chunksPerSecond =
                 positiveValue(argument, u"--demo-rate="_s).value_or(options.chunksPerSecond);
@@ -162,13 +167,46 @@ static int runChatStream(const DemoOptions &options, QQuickView &window, std::fu
     return code;
 }
 
+static int runOnboardingArt(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs)
+{
+    shared::registerSharedFonts();
+    core::QtScheduler scheduler;
+    demo::OnboardingArtDemo run(&window, scheduler, options.frames, std::move(busyNsecs));
+    window.setInitialProperties({{u"gridMotion"_s, QVariant::fromValue(run.gridMotion())},
+                                 {u"stackMotion"_s, QVariant::fromValue(run.stackMotion())}});
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(1280, 800);
+    window.setSource(QUrl(u"qrc:/qt/qml/Osvara/Demo/OnboardingArtDemoPage.qml"_s));
+    if (!window.rootObject()) {
+        std::fprintf(stderr, "the demo's page did not load\n");
+        return 1;
+    }
+    window.show();
+    QObject::connect(&run, &demo::OnboardingArtDemo::done, &window, [&run, &options] {
+        std::printf("%s\n", qPrintable(run.report()));
+        std::fflush(stdout);
+        if (options.exitWhenDone)
+            QGuiApplication::quit();
+    });
+    // Starts once the window has shown its first frame.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &run, [&run] { run.start(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    const int code = QGuiApplication::exec();
+    // The page goes before the motions it shows.
+    window.setSource(QUrl());
+    return code;
+}
+
 int runDemo(const DemoOptions &options, QQuickView &window, std::function<qint64()> busyNsecs)
 {
     if (options.name == QLatin1String(kChatFixture))
         return runChatFixture(options, window);
+    if (options.name == QLatin1String(kOnboardingArt))
+        return runOnboardingArt(options, window, std::move(busyNsecs));
     if (options.name != QLatin1String(kMarkdownStream) && options.name != QLatin1String(kChatStream)) {
-        std::fprintf(stderr, "unknown demo \"%s\"; known: %s, %s, %s\n", qPrintable(options.name),
-                     kMarkdownStream, kChatFixture, kChatStream);
+        std::fprintf(stderr, "unknown demo \"%s\"; known: %s, %s, %s, %s\n", qPrintable(options.name),
+                     kMarkdownStream, kChatFixture, kChatStream, kOnboardingArt);
         return 2;
     }
     QFile fixture(kAnswerFixture);

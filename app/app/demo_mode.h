@@ -9,6 +9,8 @@
 // the window ("--demo-shot=" the PNG file) before it quits. "--demo=chat-stream" opens a conversation
 // of 10,000 rows ("--demo-rows=N") in the chat page, flings its list ("--demo-flings=N" flicks each
 // way), streams the answer into a new assistant row and prints the frame times and the peak memory.
+// "--demo=onboarding-art" plays the store grid's loop and the reveal's card stack (again each time it
+// ends) on the real clock and prints the UI thread's time per frame over "--demo-frames=N" frames.
 // They need no backend and no sign-in.
 #include "app/app_export.h"
 
@@ -32,6 +34,7 @@ struct DemoOptions {
     int rows = 10'000;      // chat-stream: the open conversation's rows
     int flings = 6;         // chat-stream: flicks towards older rows, then as many back
     bool toolFirst = false; // chat-stream: the tool call ends before the answer, which streams on its own
+    int frames = 600;       // onboarding-art: the frames measured
 };
 
 // The demo asked for, if any; nullopt when the arguments ask for none.

@@ -124,3 +124,20 @@ TEST(ChatFixture, TheAskStateShowsItsPinnedRequest)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DemoOptions, ReadsTheOnboardingArtFramesAndKeepsTheDefaultOnABadOne)
+{
+    const auto options =
+        demoOptionsFromArguments({u"osvara"_s, u"--demo=onboarding-art"_s, u"--demo-frames=120"_s});
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->name, u"onboarding-art"_s);
+    EXPECT_EQ(options->frames, 120);
+    const auto bad =
+        demoOptionsFromArguments({u"osvara"_s, u"--demo=onboarding-art"_s, u"--demo-frames=0"_s});
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->frames, 600);
+}
+
+} // namespace
