@@ -288,6 +288,8 @@ TEST_F(ChatPageControllerTest, TheSummaryClockNeverGoesBackWhenWorkResumes)
     EXPECT_GE(page().summaryClock(), before);
     advance(900);
     EXPECT_GE(page().summaryClock(), before + 1000);
+    // The page cancels its timers on this test's own clock while that clock still exists.
+    page().close();
 }
 
 TEST_F(ChatPageControllerTest, ATurnThatEndsAsksForTheRatingOnce)
