@@ -34,14 +34,6 @@ Rectangle {
     color: "#111214"
     focus: true
 
-
-    Binding {
-        target: page.controller.artMotion
-        property: "covered"
-        value: page.covered
-        when: page.controller.artMotion !== null
-    }
-
     Shortcut {
         sequence: "Alt+Left"
         enabled: !page.covered
