@@ -51,6 +51,26 @@ TEST_F(Storage, DeleteAllKeepsPreservedPrefixes)
     EXPECT_FALSE(QentMemoryCache::instance().read(QStringLiteral("catalog_link.pending")).has_value());
 }
 
+TEST(StorageFile, TheStoreAndItsJournalAreTheOwnersOnly)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("store"));
+    const QString file = folder + QStringLiteral("/kv.sqlite");
+    ASSERT_TRUE(QentStorage::instance().initializeDataBase(file).hasValue());
+    QentStorage::instance().store(QStringLiteral("k"), QStringLiteral("v"), false);
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                      QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(folder) & mask, ownerOnly | QFile::ExeOwner);
+    for (const QString &f : QStringList{file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
+        ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+        EXPECT_EQ(QFile::permissions(f) & mask, ownerOnly) << f.toStdString();
+    }
+    QentStorage::instance().close();
+}
+
 TEST_F(Storage, TheOptionalFormsReadBackWhatTheyStore)
 {
     auto &s = QentStorage::instance();

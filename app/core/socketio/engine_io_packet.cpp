@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -43,14 +45,21 @@ core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteAr
     if (!interval.isDouble() || !timeout.isDouble() || interval.toDouble() <= 0 || timeout.toDouble() <= 0 ||
         interval.toDouble() > 86400000 || timeout.toDouble() > 86400000)
         return core::unexpected(u"open packet has no valid ping interval and time-out"_s);
-    handshake.pingInterval = interval.toInt();
-    handshake.pingTimeout = timeout.toInt();
+    // Rounded, never down to 0: a fraction of a millisecond is still a figure the server gave.
+    handshake.pingInterval = std::max(1, int(std::round(interval.toDouble())));
+    handshake.pingTimeout = std::max(1, int(std::round(timeout.toDouble())));
     const QJsonValue maxPayload = object.value(u"maxPayload"_s);
     if (maxPayload.isDouble() && maxPayload.toDouble() > 0)
         handshake.maxPayload = maxPayload.toDouble() >= double(kMaxPayloadCeiling)
                                    ? kMaxPayloadCeiling
                                    : static_cast<qint64>(maxPayload.toDouble());
     return handshake;
+}
+
+int heartbeatDeadlineMs(const EngineIoHandshake &handshake)
+{
+    constexpr int minimumMs = 1000;
+    return std::max(handshake.pingInterval, minimumMs) + std::max(handshake.pingTimeout, minimumMs);
 }
 
 } // namespace osvara::socketio

@@ -35,5 +35,8 @@ QByteArray encodeEngineIoPacket(EngineIoPacketType type, const QByteArray &data 
 // Reads the open packet's JSON; fails unless it holds a sid and positive ping interval and time-out.
 // maxPayload is held to kMaxPayloadCeiling.
 core::Expected<EngineIoHandshake, QString> decodeEngineIoHandshake(const QByteArray &data);
+// How long the link may stay silent before it counts as dead: interval and time-out, each held to
+// at least a second, so that a tiny figure cannot make the watchdog fire at once, forever.
+int heartbeatDeadlineMs(const EngineIoHandshake &handshake);
 
 } // namespace osvara::socketio

@@ -345,7 +345,7 @@ void SocketIoClient::sendEngineIo(EngineIoPacketType type, const QByteArray &dat
 
 void SocketIoClient::resetHeartbeat()
 {
-    _heartbeat.start(_handshake.pingInterval + _handshake.pingTimeout);
+    _heartbeat.start(heartbeatDeadlineMs(_handshake));
 }
 
 void SocketIoClient::finish(const QString &reason, bool sendDisconnect, bool notify)

@@ -66,6 +66,15 @@ bool openAndCheck(const QString &connection, const QString &path, QString *why)
     return true;
 }
 
+// Creates the file when absent; either way only its owner may read or write it.
+void ownerOnly(const QString &file)
+{
+    QFile handle(file);
+    if (!handle.exists() && handle.open(QIODevice::WriteOnly))
+        handle.close();
+    handle.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 QentStorage &QentStorage::instance()
@@ -87,13 +96,19 @@ Expected<std::optional<QString>, QString> QentStorage::initializeDataBase(const 
 {
     close();
     QString target = path;
+    constexpr auto ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (target.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QDir().mkpath(dir);
+        QFile::setPermissions(dir, ownerOnlyFolder);
         target = QDir(dir).filePath(u"osvara-storage.sqlite"_s);
     } else {
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString dir = QFileInfo(target).absolutePath();
+        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+            QFile::setPermissions(dir, ownerOnlyFolder);
     }
+    // SQLite gives its journal files the store's own mode: made owner-only before the first open.
+    ownerOnly(target);
     _path = target;
     QString why;
     std::optional<QString> notice;
@@ -113,6 +128,9 @@ Expected<std::optional<QString>, QString> QentStorage::initializeDataBase(const 
             return unexpected(u"Unable to open the settings store: "_s + why);
         }
     }
+    for (const QString &file : QStringList{target, target + u"-wal"_s, target + u"-shm"_s})
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     _open = true;
     return notice;
 }

@@ -212,6 +212,28 @@ TEST(EngineIoCodec, refusesUnusableOpenPackets)
         EXPECT_FALSE(decodeEngineIoHandshake(QByteArray(text))) << text;
 }
 
+TEST(EngineIoCodec, heartbeatFiguresAreRoundedAndTheDeadlineHeldToASecondEach)
+{
+    const struct {
+        const char *packet;
+        int interval;
+        int timeout;
+        int deadline;
+    } cases[] = {
+        {R"({"sid":"s","pingInterval":0.4,"pingTimeout":0.4})", 1, 1, 2000},
+        {R"({"sid":"s","pingInterval":200,"pingTimeout":150})", 200, 150, 2000},
+        {R"({"sid":"s","pingInterval":25000.6,"pingTimeout":1999.4})", 25001, 1999, 27000},
+        {R"({"sid":"s","pingInterval":25000,"pingTimeout":20000})", 25000, 20000, 45000},
+    };
+    for (const auto &c : cases) {
+        const auto handshake = decodeEngineIoHandshake(QByteArray(c.packet));
+        ASSERT_TRUE(handshake) << c.packet;
+        EXPECT_EQ(handshake->pingInterval, c.interval) << c.packet;
+        EXPECT_EQ(handshake->pingTimeout, c.timeout) << c.packet;
+        EXPECT_EQ(heartbeatDeadlineMs(*handshake), c.deadline) << c.packet;
+    }
+}
+
 TEST(EngineIoCodec, maxPayloadDefaultsWhenAbsent)
 {
     const auto handshake = decodeEngineIoHandshake(R"({"sid":"s","pingInterval":300,"pingTimeout":200})");

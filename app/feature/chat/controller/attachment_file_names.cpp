@@ -58,14 +58,32 @@ std::optional<QString> fileNameOf(const QString &locator)
 
 QString safeFileName(const QString &name)
 {
-    QString out = name.trimmed();
-    for (QChar &ch : out)
-        if (QStringView(u"\\/:*?\"<>|").contains(ch))
-            ch = u'_';
+    QString out;
+    out.reserve(name.size());
+    for (const QChar ch : name) {
+        // Control and format characters (bidirectional overrides, zero-width marks) would disguise
+        // the name's real extension.
+        const QChar::Category category = ch.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            continue;
+        out += QStringView(u"\\/:*?\"<>|").contains(ch) ? u'_' : ch;
+    }
+    out = out.trimmed();
+    while (out.endsWith(u'.') || (!out.isEmpty() && out.back().isSpace()))
+        out.chop(1);
     // "." and ".." would name the folder itself or its parent
     if (out.isEmpty() || out == u"."_s || out == u".."_s)
         return u"attachment"_s;
-    return out;
+    constexpr qsizetype maxBytes = 255;
+    if (out.toUtf8().size() <= maxBytes)
+        return out;
+    const qsizetype dot = out.lastIndexOf(u'.');
+    const QString extension = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
+    QString stem = out.left(out.size() - extension.size());
+    const qsizetype room = maxBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem.trimmed() + extension;
 }
 
 QString mimeTypeForFileName(const QString &name)

@@ -1,5 +1,6 @@
 #include "feature/chat/controller/attachment_preview_coordinator.h"
 
+#include "core/http/url_policy.h"
 #include "core/logging/qent_logger.h"
 #include "core/toast/qent_toast.h"
 #include "feature/chat/controller/attachment_file_names.h"
@@ -141,8 +142,11 @@ core::Future<std::optional<QString>> AttachmentPreviewCoordinator::downloadToCac
         const QString address = resolved.value_or(QString()).trimmed();
         if (!self || address.isEmpty())
             return done.resolve(std::nullopt);
-        if (!address.startsWith(u"http://"_s) && !address.startsWith(u"https://"_s))
-            return done.resolve(std::nullopt); // a resolved address never names a local file
+        // A resolved address never names a local file, nor travels off this machine in the clear.
+        if (!core::isHttpsOrLoopback(QUrl(address, QUrl::StrictMode))) {
+            log().warning(u"Attachment download refused: not an https address"_s);
+            return done.resolve(std::nullopt);
+        }
         self->downloadRemote(locator, address, target, 1, done);
     };
     if (locator.startsWith(af::privateScheme)) {

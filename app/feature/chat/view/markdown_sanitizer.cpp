@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +50,27 @@ QString unwrapInlineUrlCodeSpans(QStringView line)
     return out;
 }
 
+// Whether a streamed line may still grow into a standalone web image: its address, as far as it has
+// come, is empty or on its way to "http://" or "https://". A file:, data: or relative one never is.
+bool mayBecomeWebImage(QStringView trimmed)
+{
+    const qsizetype close = trimmed.indexOf(u"](");
+    if (close < 0)
+        return !trimmed.contains(u']');
+    QStringView address = trimmed.sliced(close + 2);
+    for (qsizetype i = 0; i < address.size(); ++i)
+        if (address[i].isSpace() || address[i] == u')') {
+            address = address.first(i);
+            break;
+        }
+    for (const QStringView scheme : {QStringView(u"http://"), QStringView(u"https://")}) {
+        const qsizetype n = std::min(address.size(), scheme.size());
+        if (address.first(n) == scheme.first(n))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString MarkdownSanitizer::cleanLine(QStringView line, bool &fence, bool sparedLastLine)
@@ -59,7 +81,7 @@ QString MarkdownSanitizer::cleanLine(QStringView line, bool &fence, bool sparedL
         fence = !fence;
         return unwrapped;
     }
-    if (fence || !trimmed.startsWith(u"![") || sparedLastLine)
+    if (fence || !trimmed.startsWith(u"![") || (sparedLastLine && mayBecomeWebImage(trimmed)))
         return unwrapped;
     if (!standaloneImageRe().match(trimmed).hasMatch())
         return u"Image unavailable"_s;

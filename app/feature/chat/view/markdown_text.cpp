@@ -4,6 +4,7 @@
 #include "feature/chat/view/markdown_sanitizer.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,24 @@ bool isSafeAnswerLink(const QUrl &url)
     if (scheme == u"mailto")
         return !url.path().isEmpty();
     return false;
+}
+
+QUrl outgoingLink(const QUrl &url)
+{
+    if (url.scheme().toLower() != u"mailto")
+        return url;
+    static const QStringList allowed{u"to"_s, u"cc"_s, u"subject"_s, u"body"_s};
+    QUrlQuery kept;
+    const QUrlQuery given(url);
+    for (const auto &[key, value] : given.queryItems(QUrl::FullyEncoded))
+        if (allowed.contains(QUrl::fromPercentEncoding(key.toUtf8()).toLower()))
+            kept.addQueryItem(key, value);
+    QUrl out;
+    out.setScheme(u"mailto"_s);
+    out.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    if (!kept.isEmpty())
+        out.setQuery(kept.query(QUrl::FullyEncoded), QUrl::TolerantMode);
+    return out;
 }
 
 bool isSourceCitation(const QString &text, const QUrl &url)

@@ -19,6 +19,9 @@ bool isSafeUserLink(const QUrl &url);
 // Links in answers and notes: http(s) with a host and mailto with a path; any other scheme (files,
 // scripts, custom handlers, the engine's placeholder) never opens.
 bool isSafeAnswerLink(const QUrl &url);
+// The link as it is handed to the desktop: a mailto keeps its recipients and only its to, cc, subject
+// and body fields (never bcc, attachments or a handler's own fields); any other link is unchanged.
+QUrl outgoingLink(const QUrl &url);
 // A link whose text names the linked site (a citation), shown as a source chip.
 bool isSourceCitation(const QString &text, const QUrl &url);
 

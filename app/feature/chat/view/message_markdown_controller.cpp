@@ -364,7 +364,7 @@ bool MessageMarkdownController::openLink(const QString &url)
     const bool safe = _isUserContent ? isSafeUserLink(parsed) : isSafeAnswerLink(parsed);
     if (!safe)
         return false;
-    urlOpener()(parsed);
+    urlOpener()(outgoingLink(parsed));
     return true;
 }
 

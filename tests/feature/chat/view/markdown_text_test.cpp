@@ -34,6 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{u"```\n![a](x.png)\n```", false, u"```\n![a](x.png)\n```", "fenced image untouched"},
         SanitizeCase{u"ok\n![a](https://a.co", true, u"ok\n![a](https://a.co", "streaming last line spared"},
         SanitizeCase{u"ok\n![a](https://a.co", false, u"ok\nImage unavailable", "final last line replaced"},
+        SanitizeCase{u"ok\n![a](htt", true, u"ok\n![a](htt", "streaming scheme on its way spared"},
+        SanitizeCase{u"ok\n![a", true, u"ok\n![a", "streaming alt text spared"},
+        SanitizeCase{u"ok\n![a](file:///etc/x.png", true, u"ok\nImage unavailable",
+                     "streaming local picture replaced"},
+        SanitizeCase{u"ok\n![a](data:image/png;base64,AA", true, u"ok\nImage unavailable",
+                     "streaming data picture replaced"},
+        SanitizeCase{u"ok\n![a](f", true, u"ok\nImage unavailable", "streaming other scheme replaced"},
         SanitizeCase{u"![t](https://a.com/t.png \"T\")", false, u"![t](https://a.com/t.png \"T\")",
                      "titled image kept"}));
 
@@ -62,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{u"file:///etc/passwd", false, false},
                       LinkCase{u"rillmark:incomplete-link", false, false},
                       LinkCase{u"osvara://settings", false, false}));
+
+TEST(OutgoingLink, MailtoKeepsOnlyRecipientsAndTheFourFields)
+{
+    const struct {
+        const char16_t *given;
+        const char16_t *sent;
+    } cases[] = {
+        {u"mailto:a@b.c?subject=Hi&body=Yo", u"mailto:a@b.c?subject=Hi&body=Yo"},
+        {u"mailto:a@b.c?bcc=spy@x.y&attach=/etc/passwd&Subject=Hi", u"mailto:a@b.c?Subject=Hi"},
+        {u"mailto:a@b.c?cc=c@d.e&to=e@f.g&x-handler=run", u"mailto:a@b.c?cc=c@d.e&to=e@f.g"},
+        {u"mailto:a@b.c?attachment=~/.ssh/id_rsa", u"mailto:a@b.c"},
+        {u"https://a.com/?attach=x", u"https://a.com/?attach=x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(outgoingLink(QUrl(QString::fromUtf16(c.given))).toString(QUrl::FullyEncoded),
+                  QString::fromUtf16(c.sent))
+            << QString::fromUtf16(c.given).toStdString();
+}
 
 TEST(SourceCitation, NameMustMatchTheHost)
 {

@@ -117,6 +117,9 @@ void ChatComposerController::dispose()
         token->cancel(u"Composer disposed"_s);
     _cancelTokens.clear();
     _dictation->dispose();
+    for (const QString &folder : std::as_const(_copyFolders))
+        QDir(folder).removeRecursively();
+    _copyFolders.clear();
     _disposed = true;
 }
 
@@ -388,6 +391,10 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     // keeps the keyboard focus, so the next message can be typed at once.
     if (!preserve) {
         setSelectedMiniApps({});
+        // Sent copies stay until dispose: the message's upload and its preview still read them.
+        for (const PendingComposerAttachment &a : std::as_const(_pending))
+            if (_copyFolders.contains(a.file.path))
+                _sentCopies.insert(a.file.path);
         _pending.clear();
         replaceText(QString(), 0);
     }
@@ -506,7 +513,9 @@ void ChatComposerController::paste()
             return;
         }
         out.close();
+        _copyFolders.insert(out.fileName(), *folder);
         attachPaths({out.fileName()});
+        discardUnusedCopies();
         return;
     }
     const QString text = _services.clipboard->text();
@@ -559,6 +568,8 @@ void ChatComposerController::drop(const QList<QUrl> &items)
         }
         const auto folder = newPrivateFolder(temporaryDirectory(), u"osvara-drop-"_s);
         const QString copy = folder.value_or(QString()) + u'/' + name;
+        if (folder)
+            _copyFolders.insert(copy, *folder);
         if (!folder || !QFile::copy(path, copy)) {
             showError(noAccess);
             continue;
@@ -569,6 +580,22 @@ void ChatComposerController::drop(const QList<QUrl> &items)
         attachPaths(accepted);
     else
         publish();
+    discardUnusedCopies();
+}
+
+void ChatComposerController::discardUnusedCopies()
+{
+    for (auto it = _copyFolders.begin(); it != _copyFolders.end();) {
+        const QString &copy = it.key();
+        if (std::any_of(_pending.begin(), _pending.end(),
+                        [&](const auto &a) { return a.file.path == copy; }) ||
+            _sentCopies.contains(copy)) {
+            ++it;
+            continue;
+        }
+        QDir(it.value()).removeRecursively();
+        it = _copyFolders.erase(it);
+    }
 }
 
 void ChatComposerController::attachFiles(const QList<QUrl> &files)
@@ -750,6 +777,7 @@ void ChatComposerController::removeAttachment(const QString &path)
         if (a.file.path != path)
             next << a;
     updatePending(next);
+    discardUnusedCopies();
 }
 
 void ChatComposerController::retryAttachment(const QString &path)

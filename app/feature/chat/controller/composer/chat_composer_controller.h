@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -166,6 +167,7 @@ private:
     void publish();
     void replaceText(const QString &text, int caret);
     void updatePending(const QList<PendingComposerAttachment> &next);
+    void discardUnusedCopies();
     void updateAttachment(
         const QString &path,
         const std::function<PendingComposerAttachment(const PendingComposerAttachment &)> &change);
@@ -201,6 +203,10 @@ private:
     bool _privacyNoticeOpen = false;
     int _dictationOffset = 0;
     QList<PendingComposerAttachment> _pending;
+    // Private folders holding pasted and dropped copies, by the copy's path: each goes when its
+    // attachment leaves the composer unsent, and every one at dispose.
+    QHash<QString, QString> _copyFolders;
+    QSet<QString> _sentCopies;
     QHash<QString, std::shared_ptr<core::CancelToken>> _cancelTokens;
     QList<SelectedMiniApp> _selected;
     MiniAppTextEditingController _tokens;

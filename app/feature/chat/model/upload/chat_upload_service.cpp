@@ -597,9 +597,15 @@ struct MultipartRun {
     void fail(UploadFailure f) { promise.resolve(unexpected(std::move(f))); }
 };
 
-bool usablePlan(const ChatMultipartUploadDto &plan)
+// The part count must be the file's own: a larger one would have the client read and send parts
+// past the file's end, or loop a billion times.
+bool usablePlan(const ChatMultipartUploadDto &plan, qint64 fileSize)
 {
-    return !plan.uploadId.isEmpty() && plan.partCount >= 1 && plan.partSize == upload::multipartPartSize;
+    constexpr qint64 maxParts = 10000;
+    if (plan.uploadId.isEmpty() || plan.partSize != upload::multipartPartSize)
+        return false;
+    const qint64 expected = std::max<qint64>(1, (fileSize + plan.partSize - 1) / plan.partSize);
+    return plan.partCount == expected && plan.partCount <= maxParts;
 }
 
 } // namespace
@@ -687,7 +693,7 @@ ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_p
         auto run = weak.lock();
         if (!run)
             return;
-        if (!usablePlan(run->plan)) {
+        if (!usablePlan(run->plan, run->file.file.size)) {
             run->fail(failWith(u"Invalid multipart upload plan"_s, false));
             return;
         }
@@ -717,7 +723,7 @@ ChatUploadService::uploadMultipart(const PreparedUploadFile &file, std::shared_p
                     return;
                 run->plan = plan.value();
                 run->report(ChatUploadPhase::uploading, 0.0, run->plan.uploadId);
-                if (!usablePlan(run->plan)) {
+                if (!usablePlan(run->plan, run->file.file.size)) {
                     run->proceed(ChatMultipartInspectionDto{});
                     return;
                 }

@@ -281,6 +281,41 @@ TEST_F(ComposerAttachTest, RemovingAnUploadingFileCancelsItSilently)
     EXPECT_EQ(composer->attachments()->count(), 0);
 }
 
+TEST_F(ComposerAttachTest, PastedAndDroppedCopiesLeaveWithTheirAttachmentAndAtDispose)
+{
+    clipboard.png = "\x89PNG";
+    composer->paste();
+    composer->drop(
+        {QUrl::fromLocalFile(writeFile(u"kept.txt"_s)), QUrl::fromLocalFile(writeFile(u"gone.txt"_s))});
+    ASSERT_EQ(pendingNames(*composer), (QStringList{u"image.png"_s, u"kept.txt"_s, u"gone.txt"_s}));
+    const QString image = composer->pending().at(0).file.path;
+    const QString kept = composer->pending().at(1).file.path;
+    const QString gone = composer->pending().at(2).file.path;
+    const QString original = dir.filePath(u"gone.txt"_s);
+
+    composer->removeAttachment(gone);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(gone).absolutePath()));
+    EXPECT_TRUE(QFileInfo::exists(original)); // the user's own file is never touched
+    EXPECT_TRUE(QFileInfo::exists(kept));
+
+    // A drop the composer refuses leaves no copy behind.
+    composer->drop({QUrl::fromLocalFile(writeFile(u"gone.txt"_s))});
+    composer->drop({QUrl::fromLocalFile(writeFile(u"twice.txt"_s))});
+    composer->drop({QUrl::fromLocalFile(writeFile(u"extra.txt"_s))});
+    EXPECT_EQ(composer->pending().size(), 4);
+    const QString folders = QFileInfo(kept).absolutePath().section(u'/', 0, -2);
+    const auto copies = [&] {
+        return QDir(folders).entryList({u"osvara-drop-*"_s, u"osvara-paste-*"_s}, QDir::Dirs).size();
+    };
+    EXPECT_EQ(copies(), 4);
+
+    composer->dispose();
+    EXPECT_FALSE(QFileInfo::exists(image));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_EQ(copies(), 0);
+    EXPECT_TRUE(QFileInfo::exists(original));
+}
+
 TEST_F(ComposerAttachTest, DisposingCancelsEveryUpload)
 {
     composer->attachPaths({writeFile(u"a.txt"_s), writeFile(u"b.txt"_s)});

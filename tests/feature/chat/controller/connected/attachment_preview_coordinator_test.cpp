@@ -58,7 +58,29 @@ TEST_P(SafeNames, NeverEscapeTheFolder)
 INSTANTIATE_TEST_SUITE_P(Cases, SafeNames,
                          ::testing::Values(SafeCase{"a:b/c.txt", "a_b_c.txt"}, SafeCase{"  ", "attachment"},
                                            SafeCase{".", "attachment"}, SafeCase{"..", "attachment"},
-                                           SafeCase{"x\\y*?\"<>|", "x_y______"}, SafeCase{".env", ".env"}));
+                                           SafeCase{"x\\y*?\"<>|", "x_y______"}, SafeCase{".env", ".env"},
+                                           SafeCase{"report\u202Efdp.exe", "reportfdp.exe"},
+                                           SafeCase{"a\x01"
+                                                    "b\tc\u200B.txt",
+                                                    "abc.txt"},
+                                           SafeCase{" notes. . ", "notes"}, SafeCase{"...", "attachment"},
+                                           SafeCase{"\u2066\u2069", "attachment"}));
+
+TEST(SafeNameLength, LongNamesKeepTheirExtensionWithin255Bytes)
+{
+    const QString stem = QString(300, QChar(0x00E9)); // two bytes each
+    const QString safe = af::safeFileName(stem + u".pdf"_s);
+    EXPECT_LE(safe.toUtf8().size(), 255);
+    EXPECT_TRUE(safe.endsWith(u".pdf"_s)) << safe.toStdString();
+    EXPECT_EQ(safe.toUtf8().size(), 125 * 2 + 4); // whole letters only
+    QString emoji;
+    for (int i = 0; i < 200; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600", 1);
+    const QString cut = af::safeFileName(emoji + u".png"_s);
+    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_FALSE(cut.chopped(4).back().isHighSurrogate());
+    EXPECT_TRUE(cut.endsWith(u".png"_s));
+}
 
 TEST(AttachmentMime, ByExtension)
 {

@@ -171,7 +171,10 @@ TEST_F(MultipartUpload, BackendStatesAndUnusablePlans)
     for (const QJsonObject &plan :
          {QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, 5242880}, {u"partCount"_s, 2}},
           QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 0}},
-          QJsonObject{{u"uploadId"_s, u""_s}, {u"partSize"_s, part}, {u"partCount"_s, 2}}}) {
+          QJsonObject{{u"uploadId"_s, u""_s}, {u"partSize"_s, part}, {u"partCount"_s, 2}},
+          QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 1}},
+          QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 3}},
+          QJsonObject{{u"uploadId"_s, u"x"_s}, {u"partSize"_s, part}, {u"partCount"_s, 1000000000}}}) {
         server->post(u"/__control/reset"_s);
         fail({{u"method"_s, u"POST"_s},
               {u"path"_s, u"/uploads/multipart"_s},
