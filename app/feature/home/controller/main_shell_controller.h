@@ -77,6 +77,9 @@ public:
         std::function<QObject *(QObject *parent)> makeJourneyPage;
         std::function<QObject *(const journey::JourneyMilestone &milestone, QObject *parent)>
             makeMilestoneSheet;
+        // Choosing a chat's goal; absent: nothing opens.
+        std::function<QObject *(const QString &conversationId, const QString &title, QObject *parent)>
+            makeGoalChoice;
         std::function<void(bool ready)> setCatalogLinksReady;
         // Creates a conversation folder; true when it was created.
         std::function<core::Future<bool>(const QString &name)> createFolder;
