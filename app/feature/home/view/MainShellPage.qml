@@ -172,21 +172,22 @@ Page {
                 rootItem: shell.controller.journeyPageController() ? journeyPageLoader.createObject(shell) : journeyPlaceholder.createObject(shell)
             }
         }
-        Component {
-            id: journeyPageLoader
-            Loader {
-                Component.onCompleted: setSource("qrc:/qt/qml/Osvara/Journey/JourneyPage.qml",
-                                                 {controller: shell.controller.journeyPageController()})
-            }
+    }
+
+    // The Journey destination's page when the journey is on, else its placeholder.
+    Component {
+        id: journeyPageLoader
+        Loader {
+            Component.onCompleted: setSource("qrc:/qt/qml/Osvara/Journey/JourneyPage.qml",
+                                             {controller: shell.controller.journeyPageController()})
         }
-        Component {
-            id: journeyPlaceholder
-            DestinationPlaceholder {
-                objectName: "journeyPage"
-                section: "Journey"
-                comingText: "Your goals and milestones will be shown here."
-            }
-            }
+    }
+    Component {
+        id: journeyPlaceholder
+        DestinationPlaceholder {
+            objectName: "journeyPage"
+            section: "Journey"
+            comingText: "Your goals and milestones will be shown here."
         }
     }
 
