@@ -4,6 +4,7 @@
 // as general work, and "add" opens the goal editor without linking the chat to the new goal.
 // UI thread only.
 #include "core/async/future.h"
+#include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_rows_model.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 namespace osvara::journey {
 
 class JourneyController;
-class JourneyGoalEditorController;
 
 class JourneyGoalChoiceController : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 // Dialogs are asked for by signal; each one's end refreshes the page. Time comes from the
 // injected scheduler. UI thread only.
 #include "feature/journey/journey_controller.h"
+#include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_page_state.h"
 #include "feature/journey/view/journey_rows_model.h"
 
@@ -25,7 +26,6 @@ class WorkspaceSlots;
 
 namespace osvara::journey {
 
-class JourneyGoalEditorController;
 
 class JourneyPageController : public QObject {
     Q_OBJECT
