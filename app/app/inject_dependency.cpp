@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
 #include "app/store_agent_rating_prompt.h"
@@ -23,6 +24,7 @@
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
 #include "core/navigation/route_observers.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/dbus_settings_portal.h"
 #include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
@@ -57,7 +59,11 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/home/controller/shell_scope.h"
+#include "feature/journey/journey_scope.h"
 #include "feature/journey/product_education_controller.h"
+#include "feature/journey/view/journey_goal_choice_controller.h"
+#include "feature/journey/view/journey_milestone_sheet_controller.h"
+#include "feature/journey/view/journey_page_controller.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/onboarding_progress_socket.h"
@@ -69,9 +75,13 @@
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
 
 namespace osvara::app {
 
@@ -129,6 +139,65 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
                          : Future<bool>::ready(false);
     };
     s.workspaceSlots = &l.get<chat::WorkspaceSlots>();
+    s.journey = &l.get<JourneyShellAdapter>();
+    s.makeJourneyPage = [](QObject *owner) -> QObject * {
+        journey::JourneyPageController::Services ps;
+        ps.journey = locator().get<journey::JourneyScope>().controller();
+        ps.workspace = &locator().get<chat::WorkspaceSlots>();
+        auto *clock = new core::QtScheduler;
+        ps.scheduler = clock;
+        ps.openInWork = [](const QString &conversationId) {
+            ShellIntent intent{ShellDestination::work,
+                               QVariantMap{{QStringLiteral("conversationId"), conversationId}},
+                               {},
+                               {}};
+            ShellIntentController::instance().dispatch(intent);
+        };
+        auto *page = new journey::JourneyPageController(std::move(ps), owner);
+        clock->setParent(page);
+        return page;
+    };
+    s.makeGoalChoice = [chatGuard](const QString &conversationId, const QString &title,
+                                   QObject *owner) -> QObject * {
+        auto reload = [chatGuard]() -> Future<bool> {
+            if (!chatGuard)
+                return Future<bool>::ready(false);
+            return chatGuard->reloadConversations().then(nullptr, [](const Done &) { return true; });
+        };
+        return new journey::JourneyGoalChoiceController(locator().get<journey::JourneyScope>().controller(),
+                                                        conversationId, title, reload, owner);
+    };
+    s.makeMilestoneSheet = [](const journey::JourneyMilestone &milestone, QObject *owner) -> QObject * {
+        journey::JourneyMilestoneSheetController::Services ms;
+        ms.capture = [](QQuickItem *item, const QSize &pixels) {
+            core::Promise<Expected<QImage, QString>> done;
+            const QSharedPointer<QQuickItemGrabResult> grab = item->grabToImage(pixels);
+            if (!grab) {
+                done.resolve(core::unexpected(QStringLiteral("Celebration image is not ready")));
+                return done.future();
+            }
+            // The result lives until it has answered; it is released once the event loop turns.
+            auto keep = std::make_shared<QSharedPointer<QQuickItemGrabResult>>(grab);
+            QObject::connect(grab.data(), &QQuickItemGrabResult::ready, grab.data(), [done, keep] {
+                done.resolve((*keep)->image());
+                QMetaObject::invokeMethod(
+                    qApp, [keep] { keep->reset(); }, Qt::QueuedConnection);
+            });
+            return done.future();
+        };
+        ms.copyImage = [](const QImage &image) { QGuiApplication::clipboard()->setImage(image); };
+        ms.chooseSaveFile = [](const QString &title, const QString &name) {
+            auto *platform = chat::AttachmentPreviewCoordinator::instance().desktopPlatform();
+            return platform ? platform->chooseSaveFile(title, name)
+                            : Future<std::optional<QString>>::ready(std::nullopt);
+        };
+        auto *clock = new core::QtScheduler;
+        ms.scheduler = clock;
+        ms.reduceMotion = reducedMotion();
+        auto *sheet = new journey::JourneyMilestoneSheetController(milestone, std::move(ms), owner);
+        clock->setParent(sheet);
+        return sheet;
+    };
     s.checkForUpdates = []() -> Future<bool> {
         if (!locator().isRegistered<PlatformChannels>())
             return Future<bool>::ready(false);
@@ -256,6 +325,7 @@ void injectDependency()
 
     // What logout asks of the other areas.
     session::LogoutParticipants logout;
+    logout.clearJourney = [] { locator().get<journey::JourneyScope>().clear(); };
     logout.invalidateUserScope = [] {
         locator().get<chat::ChatUserScope>().release();
         locator().get<chat::WorkspaceSlots>().reset();
@@ -342,6 +412,13 @@ void injectDependency()
         services.keepAlive.push_back(strength);
         services.keepAlive.push_back(education);
         services.composer.education = education.get();
+        services.history.chooseJourneyGoal = [](const QString &conversationId, const QString &title) {
+            locator().get<chat::WorkspaceSlots>().requestGoalChoice(conversationId, title);
+        };
+        services.history.journeyEnabled = [] {
+            const auto &snapshot = locator().get<journey::JourneyScope>().controller()->state().snapshot;
+            return snapshot && snapshot->enabled;
+        };
         services.composer.mentions = mentions.get();
         services.composer.modelStrength = strength.get();
         services.composer.openAgentDetail = [](const QString &packId) {
@@ -393,7 +470,8 @@ void injectDependency()
         chat::ChatPageServices page;
         page.profile = std::make_shared<ProfileChatCredits>(locator().get<profile::ProfileScope>());
         page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
-            new chat::EducationJourneyLessons(*education),
+            new chat::EducationJourneyLessons(
+                *education, [] { locator().get<journey::JourneyScope>().controller()->load(); }),
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
         auto reviews = locator().getShared<store::ServiceNetworkService>();
         page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
@@ -465,6 +543,36 @@ void injectDependency()
             [catalog, service, seam](chat::ComposerMiniAppController *c) { delete c; });
     });
     // The in-app lessons for the whole run, over the profile REST client and key-value storage.
+    // The signed-in user's journey, one controller per user id, its summary cached per user.
+    l.registerLazySingleton<journey::JourneyScope>([] {
+        journey::JourneyScope::Services js;
+        js.userId = []() -> std::optional<QString> {
+            if (locator().isRegistered<profile::ProfileScope>()) {
+                const auto &user = locator().get<profile::ProfileScope>().profileController()->state().user;
+                if (user && user->id && !user->id->trimmed().isEmpty())
+                    return user->id;
+            }
+            if (const auto user = session::QentAuth::curentUser())
+                return user->id;
+            return std::nullopt;
+        };
+        js.make = [](const std::optional<QString> &userId) {
+            journey::JourneyController::Services cs;
+            cs.repository = std::make_shared<journey::JourneyRepository>(locator().getShared<HttpClient>());
+            cs.userId = userId;
+            if (userId)
+                cs.cache.emplace(*userId, journey::JourneyCacheStore::Storage::app());
+            cs.isCurrentUser = [](const QString &id) {
+                const auto user = session::QentAuth::curentUser();
+                return user && user->id && user->id->trimmed() == id;
+            };
+            cs.lifecycle = &AppLifecycle::instance();
+            return std::make_unique<journey::JourneyController>(std::move(cs));
+        };
+        return std::make_shared<journey::JourneyScope>(std::move(js));
+    });
+    l.registerLazySingleton<JourneyShellAdapter>(
+        [] { return std::make_shared<JourneyShellAdapter>(locator().get<journey::JourneyScope>()); });
     l.registerLazySingleton<journey::ProductEducationController>([] {
         return std::make_shared<journey::ProductEducationController>(
             locator().getShared<profile::ProfileNetworkService>(),

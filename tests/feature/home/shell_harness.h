@@ -11,7 +11,7 @@
 
 namespace osvara::test {
 
-class FakeJourney final : public journey::JourneyController {
+class FakeJourney final : public home::ShellJourney {
 public:
     core::Future<core::Done> load() override
     {

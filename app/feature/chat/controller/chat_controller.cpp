@@ -225,6 +225,7 @@ void ChatController::buildHistory(WorkspaceSlots *workspace)
     h.showSuccess = _services.history.showSuccess;
     h.showError = _services.history.showError;
     h.journeyEnabled = _services.history.journeyEnabled;
+    h.chooseJourneyGoal = _services.history.chooseJourneyGoal;
     h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
     _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
     setHistory(_history.get());

@@ -88,6 +88,7 @@ public:
             std::function<void(const QString &)> showSuccess;
             std::function<void(const QString &)> showError;
             std::function<bool()> journeyEnabled;
+            std::function<void(const QString &conversationId, const QString &title)> chooseJourneyGoal;
         } history;
     };
 

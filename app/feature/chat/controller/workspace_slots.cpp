@@ -63,12 +63,21 @@ void WorkspaceSlots::setSideBarOpen(bool open)
     emit sideBarOpenChanged();
 }
 
+void WorkspaceSlots::setDesktopGoalSelection(const std::optional<QString> &goalId)
+{
+    if (_desktopGoalSelection == goalId)
+        return;
+    _desktopGoalSelection = goalId;
+    emit desktopGoalSelectionChanged();
+}
+
 void WorkspaceSlots::reset()
 {
     setPendingMiniAppComposerDraft(std::nullopt);
     setDesktopFirstWorkDraft(std::nullopt);
     setPendingAgentRatingPack(std::nullopt);
     setSideBarOpen(false);
+    setDesktopGoalSelection(std::nullopt);
 }
 
 } // namespace osvara::chat

@@ -54,6 +54,16 @@ public:
     bool sideBarOpen() const { return _sideBarOpen; }
     void setSideBarOpen(bool open);
 
+    // The goal the desktop journey page is to show; none at first.
+    const std::optional<QString> &desktopGoalSelection() const { return _desktopGoalSelection; }
+    void setDesktopGoalSelection(const std::optional<QString> &goalId);
+    // Asks the shell to let the user choose the chat's goal; the shell says when that ended.
+    Q_INVOKABLE void requestGoalChoice(const QString &conversationId, const QString &title)
+    {
+        emit goalChoiceRequested(conversationId, title);
+    }
+    Q_INVOKABLE void endGoalChoice() { emit goalChoiceEnded(); }
+
     // Back to the initial values (a new user signs in); the focus counter keeps rising.
     void reset();
 
@@ -63,6 +73,9 @@ signals:
     void desktopFirstWorkDraftChanged();
     void pendingAgentRatingPackChanged();
     void sideBarOpenChanged();
+    void desktopGoalSelectionChanged();
+    void goalChoiceRequested(const QString &conversationId, const QString &title);
+    void goalChoiceEnded();
 
 private:
     int _workComposerFocusRequest = 0;
@@ -70,6 +83,7 @@ private:
     std::optional<QString> _desktopFirstWorkDraft;
     std::optional<QString> _pendingAgentRatingPack;
     bool _sideBarOpen = false;
+    std::optional<QString> _desktopGoalSelection;
 };
 
 } // namespace osvara::chat

@@ -102,6 +102,9 @@ Item {
             } else if (value === "rename") {
                 pendingAction = "renameConversation"
                 dialog.ask("Rename conversation", "Conversation name", actions.conversationName(targetConversationId))
+            } else if (value === "goal") {
+                pendingAction = ""
+                actions.chooseGoal(targetConversationId)
             } else if (value === "delete") {
                 pendingAction = "deleteConversation"
                 dialog.confirm("Delete conversation?", "This conversation will be removed permanently.")

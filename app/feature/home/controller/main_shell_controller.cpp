@@ -5,6 +5,7 @@
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/chat_route_args.h"
 
+#include <QQmlEngine>
 #include <QGuiApplication>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -66,10 +67,7 @@ QString MainShellController::avatarLetterOf(const QString &label)
 
 MainShellController::MainShellController(Services services, int initialIndex,
                                          const std::optional<QVariantMap> &initialChatArgs, QObject *parent)
-    : QObject(parent), _services(std::move(services)),
-      _journey(_services.journey ? *_services.journey
-                                 : static_cast<journey::JourneyController &>(_journeyOff)),
-      _accountId(nonBlank(_services.accountId))
+    : QObject(parent), _services(std::move(services)), _accountId(nonBlank(_services.accountId))
 {
     MainShellUiState s;
     // 1. The destination: the stored one when the route asks for Discover.
@@ -177,7 +175,7 @@ void MainShellController::firstFrameShown()
         return;
     if (_services.setCatalogLinksReady)
         _services.setCatalogLinksReady(true);
-    _journey.load().onFinished(this, [this](const core::Done &) {
+    loadJourney().onFinished(this, [this](const core::Done &) {
         if (!_disposed)
             tryShowMilestone();
     });
@@ -188,7 +186,7 @@ void MainShellController::select(int index)
     if (_disposed || index < kDiscover || index > kJourney)
         return;
     if (index == kDiscover)
-        _journey.load();
+        loadJourney();
     const bool again = index == _state.index;
     const bool workWasBuilt = _state.workBuilt;
     MainShellUiState next = _state;
@@ -244,7 +242,7 @@ void MainShellController::applyShellIntent(const ShellIntent &intent)
     const bool workWasBuilt = _state.workBuilt;
     const int index = int(intent.destination);
     if (index == kDiscover)
-        _journey.load();
+        loadJourney();
     MainShellUiState next = _state;
     markBuilt(next, index);
     next.index = index;
@@ -341,10 +339,15 @@ void MainShellController::applicationResumed()
 {
     if (_disposed)
         return;
-    _journey.load().onFinished(this, [this](const core::Done &) {
+    loadJourney().onFinished(this, [this](const core::Done &) {
         if (!_disposed)
             tryShowMilestone();
     });
+}
+
+core::Future<core::Done> MainShellController::loadJourney()
+{
+    return _services.journey ? _services.journey->load() : core::Future<core::Done>::ready(core::Done{});
 }
 
 bool MainShellController::chatBlocksMilestone() const
@@ -361,9 +364,10 @@ void MainShellController::tryShowMilestone()
         _pendingMilestone.reset();
         _pendingMilestoneSince.reset();
     }
-    auto claimed = _pendingMilestone
-                       ? core::Future<std::optional<journey::JourneyMilestone>>::ready(_pendingMilestone)
-                       : _journey.claimMilestone();
+    auto claimed =
+        _pendingMilestone   ? core::Future<std::optional<journey::JourneyMilestone>>::ready(_pendingMilestone)
+        : _services.journey ? _services.journey->claimMilestone()
+                            : core::Future<std::optional<journey::JourneyMilestone>>::ready(std::nullopt);
     claimed.onFinished(this, [this](const std::optional<journey::JourneyMilestone> &milestone) {
         if (_disposed || !milestone) {
             _milestoneBusy = false;
@@ -379,26 +383,62 @@ void MainShellController::tryShowMilestone()
         }
         _pendingMilestone.reset();
         _pendingMilestoneSince.reset();
-        _journey.event(u"milestone_shown"_s, std::nullopt);
+        if (_services.journey)
+            _services.journey->event(u"milestone_shown"_s, std::nullopt);
         core::Promise<core::Done> closed;
         _presenting = closed;
-        emit milestoneRequested(milestone->id, milestone->threshold);
+        if (_services.makeMilestoneSheet)
+            _milestoneSheet = _services.makeMilestoneSheet(*milestone, this);
+        if (_milestoneSheet)
+            QQmlEngine::setObjectOwnership(_milestoneSheet.data(), QQmlEngine::CppOwnership);
+        emit milestoneRequested(milestone->id, milestone->threshold,
+                                milestone->earnedDay.isValid() ? milestone->earnedDay.toString(Qt::ISODate)
+                                                               : QString());
         const journey::JourneyMilestone shown = *milestone;
         closed.future()
-            .then(this, [this, shown](const core::Done &) { return _journey.acknowledgeMilestone(shown); })
+            .then(this,
+                  [this, shown](const core::Done &) {
+                      return _services.journey ? _services.journey->acknowledgeMilestone(shown)
+                                               : core::Future<core::Done>::ready(core::Done{});
+                  })
             .onFinished(this, [this](const core::Done &) {
                 if (_disposed) {
                     _milestoneBusy = false;
                     return;
                 }
-                _journey.event(u"milestone_returned"_s, std::nullopt);
+                if (_services.journey)
+                    _services.journey->event(u"milestone_returned"_s, std::nullopt);
                 _milestoneBusy = false;
             });
     });
 }
 
+QObject *MainShellController::journeyPageController()
+{
+    if (!_journeyPage && _services.makeJourneyPage && !_disposed) {
+        _journeyPage = _services.makeJourneyPage(this);
+        QQmlEngine::setObjectOwnership(_journeyPage.data(), QQmlEngine::CppOwnership);
+    }
+    return _journeyPage.data();
+}
+
+QObject *MainShellController::newGoalChoice(const QString &conversationId, const QString &title)
+{
+    if (_disposed || !_services.makeGoalChoice)
+        return nullptr;
+    if (_goalChoice)
+        _goalChoice->deleteLater();
+    _goalChoice = _services.makeGoalChoice(conversationId, title, this);
+    if (_goalChoice)
+        QQmlEngine::setObjectOwnership(_goalChoice.data(), QQmlEngine::CppOwnership);
+    return _goalChoice.data();
+}
+
 void MainShellController::milestoneDismissed()
 {
+    if (_milestoneSheet)
+        _milestoneSheet->deleteLater();
+    _milestoneSheet.clear();
     if (auto presenting = std::exchange(_presenting, std::nullopt))
         presenting->resolve(core::Done{});
 }

@@ -13,10 +13,11 @@
 #include "feature/home/controller/desktop_workspace_state.h"
 #include "feature/home/controller/main_shell_ui_state.h"
 #include "feature/home/controller/shell_chat_snapshot.h"
-#include "feature/journey/journey_controller.h"
+#include "feature/home/controller/shell_journey.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -69,8 +70,16 @@ public:
         std::function<core::Future<core::Done>(const QString &conversationId)> loadConversation;
         std::function<void(const std::optional<chat::ScheduledReplyContext> &)> applyReplyContext;
         chat::WorkspaceSlots *workspaceSlots = nullptr;
-        // Absent: the journey is off.
-        journey::JourneyController *journey = nullptr;
+        // Absent: the journey is off (nothing loads, no milestone is claimed).
+        ShellJourney *journey = nullptr;
+        // The Journey destination's page controller and a milestone sheet's, parented to the
+        // shell; absent: the destination's placeholder and the plain milestone dialog.
+        std::function<QObject *(QObject *parent)> makeJourneyPage;
+        std::function<QObject *(const journey::JourneyMilestone &milestone, QObject *parent)>
+            makeMilestoneSheet;
+        // Choosing a chat's goal; absent: nothing opens.
+        std::function<QObject *(const QString &conversationId, const QString &title, QObject *parent)>
+            makeGoalChoice;
         std::function<void(bool ready)> setCatalogLinksReady;
         // Creates a conversation folder; true when it was created.
         std::function<core::Future<bool>(const QString &name)> createFolder;
@@ -103,6 +112,12 @@ public:
     Q_INVOKABLE void newWork();
     // Whether the shell's route is the topmost one (no page or dialog covers it).
     Q_INVOKABLE void setOnTop(bool onTop);
+    // The Journey page's controller, built at the first call; null when there is none.
+    Q_INVOKABLE QObject *journeyPageController();
+    // The sheet controller of the milestone shown now; null when none is shown or there is none.
+    Q_INVOKABLE QObject *milestoneSheetController() const { return _milestoneSheet.data(); }
+    // A goal choice for the chat, kept until the next one; null when off.
+    Q_INVOKABLE QObject *newGoalChoice(const QString &conversationId, const QString &title);
     // The milestone dialog asked for by milestoneRequested has closed.
     Q_INVOKABLE void milestoneDismissed();
     // "Check for Updates…": updateUnavailable follows an answer that is not true.
@@ -129,7 +144,8 @@ signals:
     void pushRequested(int destination, const QString &routeName, const QVariant &argument);
     // The destination's navigator is to show its root page again.
     void destinationRootRequested(int destination);
-    void milestoneRequested(const QString &milestoneId, int threshold);
+    // The milestone sheet is to open for this milestone (its day key empty when it is no date).
+    void milestoneRequested(const QString &milestoneId, int threshold, const QString &earnedDay);
     void updateUnavailable();
 
 private:
@@ -141,11 +157,10 @@ private:
     void openBuiltChat(bool workWasBuilt);
     void tryShowMilestone();
     bool chatBlocksMilestone() const;
+    core::Future<core::Done> loadJourney();
     QDateTime now() const;
 
     Services _services;
-    journey::JourneyOff _journeyOff;
-    journey::JourneyController &_journey;
     DesktopWorkspaceState _workspace;
     MainShellUiState _state;
     std::optional<QString> _accountId;
@@ -160,6 +175,9 @@ private:
     std::optional<journey::JourneyMilestone> _pendingMilestone;
     std::optional<QDateTime> _pendingMilestoneSince;
     std::optional<core::Promise<core::Done>> _presenting;
+    QPointer<QObject> _journeyPage;
+    QPointer<QObject> _milestoneSheet;
+    QPointer<QObject> _goalChoice;
 };
 
 } // namespace osvara::home

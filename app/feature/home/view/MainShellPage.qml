@@ -31,8 +31,12 @@ Page {
                 ((scheduled.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
             break
         case 3:
-            if (journey.item)
-                ((journey.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
+            if (journey.item) {
+                const root = (journey.item as DesktopDestinationNavigator).rootItem
+                const page = root instanceof Loader ? (root as Loader).item : root
+                if (page)
+                    page.focusSearch()
+            }
             break
         }
     }
@@ -93,8 +97,11 @@ Page {
             if (navigator)
                 navigator.popToRoot()
         }
-        function onMilestoneRequested(milestoneId: string, threshold: int) {
+        function onMilestoneRequested(milestoneId: string, threshold: int, earnedDay: string) {
             milestone.threshold = threshold
+            const sheet = shell.controller.milestoneSheetController()
+            if (sheet)
+                milestoneContent.setSource("qrc:/qt/qml/Osvara/Journey/JourneyMilestoneSheet.qml", {controller: sheet})
             milestone.open()
         }
     }
@@ -162,12 +169,25 @@ Page {
                 anchors.fill: parent
                 objectName: "desktop-journey-navigator"
                 controller: shell.controller
-                rootItem: DestinationPlaceholder {
-                    objectName: "journeyPage"
-                    section: "Journey"
-                    comingText: "Your goals and milestones will be shown here."
-                }
+                rootItem: shell.controller.journeyPageController() ? journeyPageLoader.createObject(shell) : journeyPlaceholder.createObject(shell)
             }
+        }
+    }
+
+    // The Journey destination's page when the journey is on, else its placeholder.
+    Component {
+        id: journeyPageLoader
+        Loader {
+            Component.onCompleted: setSource("qrc:/qt/qml/Osvara/Journey/JourneyPage.qml",
+                                             {controller: shell.controller.journeyPageController()})
+        }
+    }
+    Component {
+        id: journeyPlaceholder
+        DestinationPlaceholder {
+            objectName: "journeyPage"
+            section: "Journey"
+            comingText: "Your goals and milestones will be shown here."
         }
     }
 
@@ -185,6 +205,8 @@ Page {
         }
     }
 
+    // The milestone's celebration: at most 440 × 560 over a dark barrier; the journey's sheet when
+    // there is one, else a plain line.
     AppDialog {
         id: milestone
         objectName: "milestoneSheet"
@@ -192,11 +214,55 @@ Page {
         anchors.centerIn: parent
         modal: true
         width: Math.min(440, shell.width - 48)
-        title: "Milestone"
-        standardButtons: Dialog.Close
-        onClosed: shell.controller.milestoneDismissed()
+        height: Math.min(560, shell.height - 48)
+        padding: 20
+        Overlay.modal: Rectangle {
+            color: "#B3000000"
+        }
+        onClosed: {
+            const sheet = shell.controller.milestoneSheetController()
+            if (sheet)
+                sheet.sheetClosed()
+            Qt.callLater(() => {
+                milestoneContent.source = ""
+                shell.controller.milestoneDismissed()
+            })
+        }
         Label {
+            visible: milestoneContent.status !== Loader.Ready
             text: "A streak of " + milestone.threshold + " days."
+        }
+        Loader {
+            id: milestoneContent
+            anchors.fill: parent
+            onLoaded: item.closeRequested.connect(milestone.close)
+        }
+    }
+
+    // Choosing a chat's goal, from the sidebar or the journey's linked work.
+    Connections {
+        target: shell.controller.workspaceSlots
+        function onGoalChoiceRequested(conversationId: string, title: string) {
+            if (goalChoice.status !== Loader.Null)
+                return
+            const chooser = shell.controller.newGoalChoice(conversationId, title)
+            if (chooser)
+                goalChoice.setSource("qrc:/qt/qml/Osvara/Journey/JourneyGoalChoiceHost.qml", {controller: chooser})
+        }
+    }
+    Loader {
+        id: goalChoice
+        anchors.fill: parent
+        Connections {
+            target: goalChoice.item
+            ignoreUnknownSignals: true
+            function onEnded() {
+                // Not while the host is still emitting.
+                Qt.callLater(() => {
+                    goalChoice.source = ""
+                    shell.controller.workspaceSlots.endGoalChoice()
+                })
+            }
         }
     }
 

@@ -151,6 +151,12 @@ QString ConversationHistoryController::conversationName(const QString &conversat
     return c ? c->conversationName.value_or(QString()) : QString();
 }
 
+void ConversationHistoryController::chooseGoal(const QString &conversationId)
+{
+    if (_services.chooseJourneyGoal && conversationOf(conversationId))
+        _services.chooseJourneyGoal(conversationId, conversationName(conversationId));
+}
+
 QString ConversationHistoryController::folderName(const QString &folderId) const
 {
     const QString id = folderId.trimmed();

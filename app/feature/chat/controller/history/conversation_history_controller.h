@@ -38,7 +38,9 @@ public:
         std::function<void(const QString &)> showError;
         std::function<QDateTime()> now;       // the system clock when empty
         std::function<bool()> journeyEnabled; // off when empty
-        std::function<void()> closeSideBar;   // the shared sidebar-open flag goes false
+        // Lets the user choose the chat's goal; nothing when empty.
+        std::function<void(const QString &conversationId, const QString &title)> chooseJourneyGoal;
+        std::function<void()> closeSideBar; // the shared sidebar-open flag goes false
     };
 
     // Reads the expansion record once; follows the chat's state from then on.
@@ -67,6 +69,8 @@ public:
     Q_INVOKABLE QList<osvara::chat::SidebarContextMenuItem> folderActions(const QString &folderId) const;
     // The current name to start a rename with (empty without one).
     Q_INVOKABLE QString conversationName(const QString &conversationId) const;
+    // "Change linked goal": the journey's goal choice for the chat.
+    Q_INVOKABLE void chooseGoal(const QString &conversationId);
     Q_INVOKABLE QString folderName(const QString &folderId) const;
 
     // The dialog's answer: blank cancels without a request; else the trimmed name is sent.

@@ -1,0 +1,105 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Osvara.Journey
+
+// The streak card: the current streak with its flame and this week's seven days.
+Rectangle {
+    id: card
+    objectName: "journey-contribution-grid"
+
+    required property journeyPageState summary
+
+    implicitHeight: column.implicitHeight + 40
+    radius: 24
+    border.width: 1
+    border.color: "#3A3450"
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: "#2A2140" }
+        GradientStop { position: 1; color: "#1B1826" }
+    }
+    Accessible.role: Accessible.StaticText
+    Accessible.name: card.summary.streakLabel
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 16
+        RowLayout {
+            spacing: 12
+            JourneyFire {
+                lit: true
+                Layout.preferredWidth: 48
+                Layout.preferredHeight: 48
+            }
+            ColumnLayout {
+                spacing: 2
+                Text {
+                    objectName: "journey-streak-title"
+                    text: card.summary.streakTitle
+                    color: "#F5F1FF"
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    text: card.summary.streakSubtitle
+                    color: "#B9B2CC"
+                    font.pixelSize: 13
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: days.implicitHeight + 24
+            radius: 16
+            color: "#15131D"
+            RowLayout {
+                id: days
+                anchors.fill: parent
+                anchors.margins: 12
+                Repeater {
+                    model: card.summary.weekLabels.length
+                    delegate: ColumnLayout {
+                        id: day
+                        required property int index
+                        objectName: card.summary.weekIds[index]
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: card.summary.weekLabels[index]
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: card.summary.weekInitials[day.index]
+                            color: "#B9B2CC"
+                            font.pixelSize: 11
+                        }
+                        Item {
+                            Layout.alignment: Qt.AlignHCenter
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            JourneyFire {
+                                anchors.fill: parent
+                                visible: card.summary.weekActive[day.index]
+                                opacity: card.summary.weekOpacity[day.index]
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: !card.summary.weekActive[day.index]
+                                radius: 15
+                                color: "#30313A"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: card.summary.weekMarks[day.index]
+                                    color: "#8E889C"
+                                    font.pixelSize: 11
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

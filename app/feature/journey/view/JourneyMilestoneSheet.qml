@@ -1,0 +1,181 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Osvara.Shared
+import Osvara.Journey
+
+// The celebration of a streak milestone: the rising flame, the number of consecutive days and the
+// seven days that led to it, shared as a picture through a small dialog of ours.
+Item {
+    id: sheet
+    objectName: "journey-milestone-sheet"
+
+    required property JourneyMilestoneSheetController controller
+    signal closeRequested()
+
+    implicitWidth: 400
+    implicitHeight: layout.implicitHeight
+
+    // 0 to 1 over 480 ms, once; still at 1 with reduced motion.
+    property real motion: sheet.controller.reduceMotion ? 1 : 0
+    readonly property real eased: 1 - Math.pow(1 - sheet.motion, 3)
+    NumberAnimation on motion {
+        running: !sheet.controller.reduceMotion
+        from: 0
+        to: 1
+        duration: 480
+    }
+
+    ColumnLayout {
+        id: layout
+        width: parent.width
+        spacing: 16
+
+        Rectangle {
+            id: card
+            objectName: "journey-celebration-card"
+            Layout.fillWidth: true
+            implicitHeight: cardColumn.implicitHeight + 48
+            radius: 24
+            color: "#1B1826"
+            border.width: 1
+            border.color: "#3A3450"
+            ColumnLayout {
+                id: cardColumn
+                anchors.fill: parent
+                anchors.margins: 24
+                spacing: 12
+                Item {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 126
+                    implicitHeight: 126
+                    JourneyFire {
+                        objectName: "journey-milestone-flame"
+                        width: 112
+                        height: 112
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 7 + 10 * (1 - sheet.eased)
+                        opacity: sheet.eased
+                        scale: 0.9 + 0.1 * sheet.eased
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: sheet.controller.title
+                    color: "#F5F1FF"
+                    font.pixelSize: 25
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "You showed up again. Keep moving toward what matters to you."
+                    color: "#B9B2CC"
+                    font.pixelSize: 14
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: sheet.controller.dayLabels.length > 0
+                    Repeater {
+                        model: sheet.controller.dayLabels.length
+                        delegate: ColumnLayout {
+                            id: dayColumn
+                            required property int index
+                            Layout.fillWidth: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: sheet.controller.dayLabels[index]
+                            Text {
+                                Layout.alignment: Qt.AlignHCenter
+                                text: sheet.controller.dayInitials[dayColumn.index]
+                                color: "#B9B2CC"
+                                font.pixelSize: 11
+                            }
+                            JourneyFire {
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.preferredWidth: 26
+                                Layout.preferredHeight: 26
+                            }
+                        }
+                    }
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "OSVARA"
+                    color: "#8E889C"
+                    font.pixelSize: 10
+                    font.letterSpacing: 3
+                }
+            }
+        }
+        JourneyButton {
+            objectName: "journey-share-button"
+            Layout.fillWidth: true
+            text: "Share this moment"
+            enabled: !sheet.controller.sharing
+            onClicked: sheet.controller.share(card)
+        }
+        Button {
+            objectName: "journey-not-now"
+            Layout.alignment: Qt.AlignHCenter
+            flat: true
+            text: "Not now"
+            onClicked: sheet.closeRequested()
+        }
+        Text {
+            objectName: "journey-share-error"
+            Layout.alignment: Qt.AlignHCenter
+            visible: text.length > 0
+            text: sheet.controller.error
+            color: "#FF8A80"
+            font.pixelSize: 13
+        }
+    }
+
+    // Our share dialog, at the sheet's own rectangle.
+    Rectangle {
+        objectName: "journey-share-dialog"
+        anchors.fill: parent
+        visible: sheet.controller.shareDialogOpen
+        radius: 24
+        color: "#1B1826"
+        border.width: 1
+        border.color: "#3A3450"
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 12
+            Text {
+                Layout.fillWidth: true
+                text: "Share this moment"
+                color: "#F5F1FF"
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+            JourneyButton {
+                Layout.fillWidth: true
+                text: "Copy image"
+                onClicked: sheet.controller.copyImage()
+            }
+            JourneyButton {
+                Layout.fillWidth: true
+                text: "Save a copy…"
+                onClicked: sheet.controller.saveCopy()
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: sheet.controller.shareNotice
+                color: "#B9B2CC"
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: "Done"
+                onClicked: sheet.controller.closeShareDialog()
+            }
+        }
+    }
+}

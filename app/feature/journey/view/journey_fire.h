@@ -1,0 +1,31 @@
+#pragma once
+// JourneyFire: the journey's flame, lit (coloured) or unlit (grey), drawn in a 100 × 100 design
+// square scaled to the item. It has no motion of its own.
+#include <QPainter>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::journey {
+
+class JourneyFire : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool lit READ lit WRITE setLit NOTIFY litChanged FINAL)
+public:
+    explicit JourneyFire(QQuickItem *parent = nullptr);
+
+    bool lit() const { return _lit; }
+    void setLit(bool lit);
+    void paint(QPainter *painter) override;
+
+    // Paints the flame into the rectangle (0, 0, size).
+    static void paintFlame(QPainter &painter, const QSizeF &size, bool lit);
+
+signals:
+    void litChanged();
+
+private:
+    bool _lit = true;
+};
+
+} // namespace osvara::journey

@@ -1,0 +1,82 @@
+// The painted parts of the journey: the flame's fills sampled against its gradients, lit and
+// unlit, the month strip's tile fills, and the loading band held still by reduced motion.
+#include "feature/journey/view/journey_fire.h"
+#include "feature/journey/view/journey_loading_shimmer.h"
+#include "feature/journey/view/journey_strip_view.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace osvara::journey;
+
+namespace {
+
+QImage flame(bool lit)
+{
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    JourneyFire::paintFlame(p, QSizeF(100, 100), lit);
+    p.end();
+    return image;
+}
+
+void expectNear(const QColor &actual, int r, int g, int b, const char *what)
+{
+    EXPECT_NEAR(actual.red(), r, 8) << what;
+    EXPECT_NEAR(actual.green(), g, 8) << what;
+    EXPECT_NEAR(actual.blue(), b, 8) << what;
+}
+
+TEST(JourneyFireTest, TheLitFlameFollowsItsGradientsAndCarriesTheHighlight)
+{
+    const QImage lit = flame(true);
+    EXPECT_EQ(lit.pixelColor(2, 2).alpha(), 0) << "outside the flame";
+    // (20, 70) lies on the outer flame only: 0.45 along its diagonal, between #B59AFF and #835FEF.
+    expectNear(lit.pixelColor(20, 70), 159, 128, 248, "outer flame");
+    // (36, 85) lies on the inner flame only, 0.85 down: between #D7C7FF and #9A78F3.
+    expectNear(lit.pixelColor(36, 85), 172, 144, 247, "inner flame");
+    // The highlight stroke is near #F4F0FF at 65% over the outer flame.
+    EXPECT_GT(lit.pixelColor(28, 38).green(), 200);
+}
+
+TEST(JourneyFireTest, TheUnlitFlameIsGreyWithoutAHighlight)
+{
+    const QImage unlit = flame(false);
+    expectNear(unlit.pixelColor(20, 70), 73, 68, 83, "outer flame");
+    EXPECT_LT(unlit.pixelColor(28, 38).green(), 100) << "no highlight stroke";
+    const QColor c = unlit.pixelColor(50, 40);
+    EXPECT_LT(std::abs(c.red() - c.blue()), 30) << "grey, not violet";
+}
+
+TEST(JourneyStripViewTest, TilesTakeTheirShade)
+{
+    const QRectF tile(0, 0, 13, 13);
+    JourneyStripCell cell;
+    EXPECT_EQ(JourneyStripView::tileBrush(cell, tile).color(), QColor(0x30313A));
+    cell.outsideTracking = true;
+    EXPECT_NEAR(JourneyStripView::tileBrush(cell, tile).color().alphaF(), 0.35, 0.01);
+    cell.shade = 1;
+    EXPECT_EQ(JourneyStripView::tileBrush(cell, tile).color(), QColor(0x69588F));
+    cell.shade = 2;
+    EXPECT_EQ(JourneyStripView::tileBrush(cell, tile).color(), QColor(0x9078D8));
+    cell.shade = 3;
+    const QBrush gradient = JourneyStripView::tileBrush(cell, tile);
+    ASSERT_EQ(gradient.style(), Qt::LinearGradientPattern);
+    EXPECT_EQ(gradient.gradient()->stops().first().second, QColor(0xB49BFF));
+    EXPECT_EQ(gradient.gradient()->stops().last().second, QColor(0x745DE8));
+}
+
+TEST(JourneyLoadingShimmerTest, ReducedMotionHoldsTheBandStill)
+{
+    JourneyLoadingShimmer shimmer;
+    shimmer.setPhase(0.5);
+    EXPECT_DOUBLE_EQ(shimmer.phase(), 0.5);
+    shimmer.setReduceMotion(true);
+    EXPECT_DOUBLE_EQ(shimmer.phase(), 0);
+    shimmer.setPhase(0.7);
+    EXPECT_DOUBLE_EQ(shimmer.phase(), 0);
+    EXPECT_NE(JourneyLoadingShimmer::band(300, 0).start(), JourneyLoadingShimmer::band(300, 0.5).start());
+}
+
+} // namespace
