@@ -260,12 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         RouteCase{"create task",
                   [](auto &s) {
-                      return s.createScheduledTask(QJsonObject{{u"name"_s, u"n"_s}});
+                      return s.createScheduledTask(core::JsonObject{{u"name"_s, u"n"_s}});
                   },
                   "POST", u"/tasks"_s, R"({"name":"n"})"},
         RouteCase{"update task",
                   [](auto &s) {
-                      return s.updateScheduledTask(u"t-1"_s, QJsonObject{{u"a"_s, 1}});
+                      return s.updateScheduledTask(u"t-1"_s, core::JsonObject{{u"a"_s, 1}});
                   },
                   "PATCH", u"/tasks/t-1"_s, R"({"a":1})"},
         RouteCase{"delete task", [](auto &s) { return s.deleteScheduledTask(u"t-1"_s); }, "DELETE",
