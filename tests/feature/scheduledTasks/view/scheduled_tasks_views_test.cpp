@@ -3,6 +3,7 @@
 // Any QML warning fails a test.
 #include "../controller/fake_scheduled_tasks_service.h"
 #include "core/json/json_text.h"
+#include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/scheduledTasks/view/scheduled_task_card_data.h"
 #include "qml_test.h"
