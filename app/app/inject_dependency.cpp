@@ -2,6 +2,7 @@
 
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
+#include "app/scheduled_run_wiring.h"
 #include "app/profile_chat_credits.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
@@ -23,6 +24,7 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
+#include "core/toast/qent_toast.h"
 #include "core/navigation/route_observers.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/dbus_settings_portal.h"
@@ -50,6 +52,9 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
+#include "feature/scheduledTasks/controller/scheduled_run_notification_coordinator.h"
+#include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
+#include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/chat_route_args.h"
@@ -273,6 +278,7 @@ void injectDependency()
     l.registerSingleton(routeObservers);
     navigatorKey->setObservers(routeObservers.get());
     observeRoutesForNotifications(*routeObservers);
+    observeRoutesForScheduledRuns(*routeObservers);
     l.registerLazySingleton<QentNavigationService>(
         [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
@@ -385,6 +391,7 @@ void injectDependency()
     // The notifications: REST client and coordinator.
     httpConfig();
     registerNotifications(l, deviceInfo);
+    registerScheduledRuns(l);
     // The values the shell, the chat page, the composer and onboarding hand to each other.
     l.registerSingleton(std::make_shared<chat::WorkspaceSlots>());
     // The scheduled run the composer answers, set by the pages that open one.
@@ -495,10 +502,21 @@ void injectDependency()
                                                                  const QString &id) {
             coordinator->markAssistantMarkerVisible(conversationId, id);
         };
-        // The scheduled results' report marks its run viewed; a mention opens the agent's page.
+        // Runs that end reload the conversation list; a result opens its run's report (which marks
+        // the run viewed); a mention opens the agent's page.
         page.replyContext = reply.get();
-        page.markTaskRunViewed = [messages](const QString &runId) {
-            static_cast<void>(messages->markTaskRunViewed(runId));
+        page.scheduledRuns = locator().getShared<scheduled::ScheduledRunNotificationCoordinator>();
+        page.openRunReport = [messages, coordinator](const chat::ScheduledTaskRun &run) {
+            scheduled::ScheduledRunReport::Services report;
+            report.controller = std::make_shared<scheduled::ScheduledTasksController>(
+                std::make_shared<scheduled::MessageNetworkScheduledTasks>(messages),
+                [coordinator](const QString &key) { return coordinator->clearDeliveredEvent(key); });
+            report.navigate = [](const QString &route, const QVariant &argument) {
+                static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
+            };
+            report.showSnackBar = [](const QString &text) { QentToast::showError(text); };
+            static_cast<void>(
+                scheduled::ScheduledRunReportSheet::show(locator().get<NavigatorKey>().navigator(), run, report));
         };
         page.navigate = [](const QString &route, const QVariant &argument) {
             static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
@@ -584,6 +602,10 @@ void injectDependency()
             new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(*messages)),
             [messages](chat::ModelStrengthController *c) { delete c; });
     });
+    RouteGenerator::hooks().scheduledTaskDetails = [](const QVariant &arguments) -> std::optional<QVariantMap> {
+        const auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(arguments);
+        return args ? std::optional<QVariantMap>(args->toMap()) : std::nullopt;
+    };
     RouteGenerator::hooks().serviceDetailPackId = [](const QVariant &arguments) -> std::optional<QString> {
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;
@@ -594,6 +616,8 @@ void injectDependency()
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>()
                                                                               : nullptr);
+    // Scheduled runs that end are heard from the start, before the first frame.
+    bindScheduledRuns();
 }
 
 HttpClient &httpConfig()

@@ -232,8 +232,13 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         if (!details)
             return errorRoute(name);
         const QString taskId = details->value(u"taskId"_s).toString();
-        if (!desktop)
-            return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, taskId, {}});
+        if (!desktop) {
+            ShellIntent intent{ShellDestination::scheduled, {}, taskId, {}};
+            const QString runId = details->value(u"runId"_s).toString().trimmed();
+            if (!runId.isEmpty())
+                intent.scheduledRunId = runId;
+            return shellRoute(settings, intent);
+        }
         return page(RouteSettings{name, taskId}, u"ScheduledTaskDetailsPage"_s, true,
                     {{u"taskId"_s, taskId},
                      {u"task"_s, details->value(u"task"_s)},

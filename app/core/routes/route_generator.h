@@ -23,6 +23,7 @@ struct ShellIntent {
     std::optional<QVariantMap> chatArgs;
     std::optional<QString> scheduledTaskId;
     std::optional<QString> servicePackId;
+    std::optional<QString> scheduledRunId{}; // the run to open on the task's page
     bool isBareDiscover() const
     {
         return destination == ShellDestination::discover && !chatArgs && !scheduledTaskId && !servicePackId;

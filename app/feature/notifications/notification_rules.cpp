@@ -233,6 +233,8 @@ NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &re
         target.kind = Kind::intent;
         target.intent.destination = core::ShellDestination::scheduled;
         target.intent.scheduledTaskId = taskId;
+        if (!request.runId.trimmed().isEmpty())
+            target.intent.scheduledRunId = request.runId.trimmed();
         return target;
     }
     if (route == u"/scheduled-tasks"_s) {

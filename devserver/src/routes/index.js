@@ -16,6 +16,7 @@ const modules = [
   require('./uploads'),
   require('./storage'), // after uploads: serves the bytes of their attachments
   require('./account'),
+  require('./tasks'), // after chat: a task's conversation is a chat conversation
   require('./profile'),
   require('./onboarding'),
   require('./updates'),

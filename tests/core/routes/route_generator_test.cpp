@@ -211,6 +211,10 @@ TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
     RouteGenerator::generateRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(pending->destination, ShellDestination::scheduled);
     EXPECT_EQ(pending->scheduledTaskId, std::optional<QString>(u"t-9"_s));
+    // The run of a banner, a notification or a report travels with the task.
+    EXPECT_EQ(pending->scheduledRunId, std::optional<QString>(u"r-2"_s));
+    RouteGenerator::generateRoute({routes::scheduledTaskDetails, QVariantMap{{u"taskId"_s, u"t-9"_s}}});
+    EXPECT_FALSE(pending->scheduledRunId);
     const PageRoute taskPage =
         RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(taskPage.settings.arguments.toString(), u"t-9"_s);

@@ -191,6 +191,15 @@ TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
     EXPECT_EQ(pushes.at(1).at(1).toString(), core::routes::scheduledTaskDetails);
     EXPECT_EQ(pushes.at(1).at(2).toMap().value(u"taskId"_s).toString(), u"task-3"_s);
     EXPECT_EQ(h.journey.loads, loadsBefore + 1); // Scheduled does not reload it
+
+    // A root push of a task and its run reaches the scheduled navigator with the run.
+    ShellIntent withRun{ShellDestination::scheduled, {}, u"t1"_s, {}};
+    withRun.scheduledRunId = u"r9"_s;
+    h.intents.dispatch(withRun);
+    turn();
+    ASSERT_EQ(pushes.count(), 3);
+    EXPECT_EQ(pushes.at(2).at(0).toInt(), 2);
+    EXPECT_EQ(pushes.at(2).at(2).toMap(), (QVariantMap{{u"taskId"_s, u"t1"_s}, {u"runId"_s, u"r9"_s}}));
 }
 
 TEST(MainShell, SelectingTheShownDestinationAgainAsksForItsRootPage)

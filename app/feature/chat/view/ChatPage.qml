@@ -85,10 +85,6 @@ Page {
         onFinished: rating => page.behaviour.finishRating(rating)
     }
 
-    ScheduledRunReportDialog {
-        results: page.behaviour.scheduledResults
-    }
-
     InteractiveAskDialog {
         id: askDialog
         interactive: page.controller.interactive

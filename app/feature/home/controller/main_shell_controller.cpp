@@ -261,10 +261,11 @@ void MainShellController::applyShellIntent(const ShellIntent &intent)
     if (intent.servicePackId || intent.scheduledTaskId) {
         const auto packId = intent.servicePackId;
         const auto taskId = intent.scheduledTaskId;
+        const QString runId = intent.scheduledRunId.value_or(QString());
         // After the next frame, once the destination's navigator exists.
         QMetaObject::invokeMethod(
             this,
-            [this, packId, taskId] {
+            [this, packId, taskId, runId] {
                 if (_disposed)
                     return;
                 if (packId)
@@ -272,7 +273,7 @@ void MainShellController::applyShellIntent(const ShellIntent &intent)
                                        QVariantMap{{u"packId"_s, *packId}});
                 if (taskId)
                     emit pushRequested(kScheduled, core::routes::scheduledTaskDetails,
-                                       QVariantMap{{u"taskId"_s, *taskId}});
+                                       QVariantMap{{u"taskId"_s, *taskId}, {u"runId"_s, runId}});
             },
             Qt::QueuedConnection);
     }

@@ -124,9 +124,9 @@ TEST(ScheduledResultDataTest, ReportSummaryFallsBackToTheError)
 {
     ScheduledTaskRun run;
     run.error = u" timed out "_s;
-    EXPECT_EQ(run.reportSummary(), u"timed out"_s);
+    EXPECT_EQ(run.summary(), u"timed out"_s);
     run.result.insert(u"summary"_s, u"All good"_s);
-    EXPECT_EQ(run.reportSummary(), u"All good"_s);
+    EXPECT_EQ(run.summary(), u"All good"_s);
 }
 
 } // namespace

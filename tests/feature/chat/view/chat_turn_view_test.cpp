@@ -69,7 +69,7 @@ protected:
         services.scheduler = clock.get();
         services.reducedMotion = true;
         services.replyContext = &controller.replyContext;
-        services.markTaskRunViewed = [this](const QString &run) { viewed << run; };
+        services.openRunReport = [this](const ScheduledTaskRun &run) { viewed << run.runId; };
         services.copyText = [this](const QString &t) { copied << t; };
         services.showSuccess = [this](const QString &t) { toasts << t; };
         services.showError = [this](const QString &t) { toasts << t; };
@@ -238,12 +238,8 @@ TEST_F(ChatTurnViewTest, ABlockedResultAsksForOneDetail)
     EXPECT_EQ(controller.replyContext.context()->taskName, u"Morning weather"_s);
 
     click(shown(u"scheduledResultCard"_s).at(1));
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"reportTitle"_s).isEmpty(); }));
-    EXPECT_EQ(viewed, QStringList{u"r2"_s});
-    EXPECT_EQ(textOf(u"reportTitle"_s), u"Invoice sync"_s);
-    EXPECT_EQ(textOf(u"reportSummary"_s), u"The accounting service refused the token."_s);
-    EXPECT_LE(shown(u"reportTitle"_s).first()->parentItem()->parentItem()->width(), 640);
-    save(u"scheduled_report.png"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !viewed.isEmpty(); }));
+    EXPECT_EQ(viewed, QStringList{u"r2"_s}); // the run report opens on that run
 }
 
 TEST_F(ChatTurnViewTest, AnUnreadableResultShowsTheFallbackSentence)

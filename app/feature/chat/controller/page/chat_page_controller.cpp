@@ -42,9 +42,9 @@ ChatPageController::ChatPageController(ChatControllerBase &chat, ChatRenderItemM
                                     _chat.dismissPendingApproval(id, conversationId);
                                 }}),
       _scheduled(_clock, {[this] { return _chat.uiState().messages; },
-                          [this](const QString &runId) {
-                              if (_services.markTaskRunViewed)
-                                  _services.markTaskRunViewed(runId);
+                          [this](const ScheduledTaskRun &run) {
+                              if (_services.openRunReport)
+                                  _services.openRunReport(run);
                           }}),
       _actions({[this] { return _chat.uiState().messages; },
                 [this](const ChatMessage &m) { return _chat.deleteSingleMessage(m); },
@@ -235,7 +235,6 @@ void ChatPageController::close()
     _typing.hide();
     _approvalBanners.clear();
     _actions.close();
-    _scheduled.closeReport();
 }
 
 void ChatPageController::syncFooter(const ChatUiState &state)

@@ -7,6 +7,7 @@
 #include "feature/chat/controller/page/chat_profile_credits.h"
 #include "feature/chat/controller/page/chat_surface_reports.h"
 #include "feature/chat/controller/page/scheduled_run_notifications.h"
+#include "feature/chat/model/scheduled_task_run.h"
 
 #include <QString>
 #include <QVariant>
@@ -29,8 +30,8 @@ struct ChatPageServices {
     bool reducedMotion = false;                            // the platform asks for no animations
     // Terminal scheduled-run events; absent: none arrive.
     std::shared_ptr<ScheduledRunNotifications> scheduledRuns;
-    // Marks a scheduled run viewed on the server; absent: nothing is sent.
-    std::function<void(const QString &runId)> markTaskRunViewed;
+    // Shows a scheduled run's report; absent: nothing opens.
+    std::function<void(const ScheduledTaskRun &run)> openRunReport;
     // Pushes a named route with its argument (an agent's "/service-detail"); absent: nothing opens.
     std::function<void(const QString &route, const QVariant &argument)> navigate;
     // The clipboard and the toasts of the message actions; absent: the system clipboard and

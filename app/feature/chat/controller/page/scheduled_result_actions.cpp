@@ -23,31 +23,6 @@ ScheduledResultActions::ScheduledResultActions(core::Scheduler &clock, Ports por
     : QObject(parent), _clock(clock), _ports(std::move(ports))
 {}
 
-QString ScheduledResultActions::reportTitle() const
-{
-    return _run ? _run->taskName : QString();
-}
-
-QString ScheduledResultActions::reportState() const
-{
-    return _run ? _run->state : QString();
-}
-
-QString ScheduledResultActions::reportSummary() const
-{
-    return _run ? _run->reportSummary() : QString();
-}
-
-QString ScheduledResultActions::reportQuestion() const
-{
-    return _run ? core::json::trimmedText(_run->result.value(u"question"_s)).value_or(QString()) : QString();
-}
-
-QString ScheduledResultActions::reportMarkdown() const
-{
-    return _run ? _run->reportMarkdown() : QString();
-}
-
 std::optional<ChatMessage> ScheduledResultActions::messageById(const QString &messageId) const
 {
     const QString id = messageId.trimmed();
@@ -63,20 +38,8 @@ void ScheduledResultActions::openReport(const QString &messageId)
 {
     const auto message = messageById(messageId);
     const auto result = message ? parseScheduledResultMessage(message->content.text.trimmed()) : std::nullopt;
-    if (!result)
-        return;
-    _run = result->toRun(ChatDateTime::fromClock(_clock));
-    if (!_run->runId.trimmed().isEmpty() && _ports.markRunViewed)
-        _ports.markRunViewed(_run->runId.trimmed());
-    emit reportChanged();
-}
-
-void ScheduledResultActions::closeReport()
-{
-    if (!_run)
-        return;
-    _run.reset();
-    emit reportChanged();
+    if (result && _ports.openReport)
+        _ports.openReport(result->toRun(ChatDateTime::fromClock(_clock)));
 }
 
 void ScheduledResultActions::reply(const QString &messageId)

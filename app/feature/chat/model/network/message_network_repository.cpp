@@ -377,15 +377,18 @@ Future<core::EnvelopeOutcome> MessageNetworkRepository::taskRequest(const QByteA
     return asEnvelope(send(jsonRequest(verb, *path, body)));
 }
 
-Future<core::EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const QJsonObject &body)
+Future<core::EnvelopeOutcome> MessageNetworkRepository::createScheduledTask(const core::JsonObject &body)
 {
-    return taskRequest("POST", {}, body);
+    return asEnvelope(send(orderedRequest("POST", netkeys::tasks, body)));
 }
 
 Future<core::EnvelopeOutcome> MessageNetworkRepository::updateScheduledTask(const QString &taskId,
-                                                                            const QJsonObject &body)
+                                                                            const core::JsonObject &body)
 {
-    return taskRequest("PATCH", {taskId}, body);
+    const auto path = joinPath(netkeys::tasks, {taskId});
+    if (!path)
+        return refused<std::optional<ServerResponse>>(netkeys::tasks);
+    return asEnvelope(send(orderedRequest("PATCH", *path, body)));
 }
 
 Future<core::EnvelopeOutcome> MessageNetworkRepository::deleteScheduledTask(const QString &taskId)

@@ -201,12 +201,12 @@ Future<RestResult> MessageNetworkService::getScheduledTask(const QString &taskId
     return scheduledTaskRequest(_repository->getScheduledTask(taskId));
 }
 
-Future<RestResult> MessageNetworkService::createScheduledTask(const QJsonObject &body)
+Future<RestResult> MessageNetworkService::createScheduledTask(const core::JsonObject &body)
 {
     return scheduledTaskRequest(_repository->createScheduledTask(body));
 }
 
-Future<RestResult> MessageNetworkService::updateScheduledTask(const QString &taskId, const QJsonObject &body)
+Future<RestResult> MessageNetworkService::updateScheduledTask(const QString &taskId, const core::JsonObject &body)
 {
     return scheduledTaskRequest(_repository->updateScheduledTask(taskId, body));
 }

@@ -78,8 +78,8 @@ public:
 
     core::Future<RestResult> getScheduledTasks(const std::optional<QString> &cursor = std::nullopt);
     core::Future<RestResult> getScheduledTask(const QString &taskId);
-    core::Future<RestResult> createScheduledTask(const QJsonObject &body);
-    core::Future<RestResult> updateScheduledTask(const QString &taskId, const QJsonObject &body);
+    core::Future<RestResult> createScheduledTask(const core::JsonObject &body);
+    core::Future<RestResult> updateScheduledTask(const QString &taskId, const core::JsonObject &body);
     core::Future<RestResult> deleteScheduledTask(const QString &taskId);
     core::Future<RestResult> scheduledTaskAction(const QString &taskId, const QString &action);
     core::Future<RestResult> ensureScheduledTaskConversation(const QString &taskId);

@@ -31,7 +31,7 @@ protected:
         services.scheduler = &clock;
         services.replyContext = &reply;
         services.scheduledRuns = runs;
-        services.markTaskRunViewed = [this](const QString &run) { viewed << run; };
+        services.openRunReport = [this](const ScheduledTaskRun &run) { reports.push_back(run); };
         services.navigate = [this](const QString &route, const QVariant &arg) {
             navigations << route + u"|"_s + arg.toMap().value(u"packId"_s).toString();
         };
@@ -88,7 +88,8 @@ protected:
     ScheduledReplyContextProvider replyContext;
     std::shared_ptr<osvara::test::RecordingScheduledRuns> runs =
         std::make_shared<osvara::test::RecordingScheduledRuns>();
-    QStringList viewed, navigations, copied, toasts;
+    QStringList navigations, copied, toasts;
+    std::vector<ScheduledTaskRun> reports;
 };
 
 // --- the working indicator
@@ -234,7 +235,7 @@ TEST_F(ChatTurnFooterTest, DecisionsGoToTheChatAndTheTickerEndsWithTheLastBanner
 
 // --- scheduled results
 
-TEST_F(ChatTurnFooterTest, ReadReportMarksTheRunViewedAndShowsTheRun)
+TEST_F(ChatTurnFooterTest, ReadReportHandsTheRunToTheReport)
 {
     chat.publish(state({scheduled(u"s1"_s, uR"({"status":"succeeded","title":"Digest","runId":"run-1",)"
                                            uR"("summary":"All fine","reportMarkdown":"# Report"})"_s),
@@ -242,18 +243,16 @@ TEST_F(ChatTurnFooterTest, ReadReportMarksTheRunViewedAndShowsTheRun)
     page().open(QVariant(), true);
     ScheduledResultActions &results = *page().scheduledResults();
     results.openReport(u"s1"_s);
-    EXPECT_EQ(viewed, QStringList{u"run-1"_s});
-    ASSERT_TRUE(results.reportOpen());
-    EXPECT_EQ(results.reportTitle(), u"Digest"_s);
-    EXPECT_EQ(results.reportSummary(), u"All fine"_s);
-    EXPECT_EQ(results.reportMarkdown(), u"# Report"_s);
-    results.closeReport();
-    results.openReport(u"s2"_s); // no run id: nothing to mark
-    EXPECT_EQ(viewed.size(), 1);
-    EXPECT_EQ(results.run()->scheduledFor,
-              ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].runId, u"run-1"_s);
+    EXPECT_EQ(reports[0].taskName, u"Digest"_s);
+    EXPECT_EQ(reports[0].summary(), u"All fine"_s);
+    EXPECT_EQ(reports[0].reportMarkdown(), u"# Report"_s);
+    results.openReport(u"s2"_s);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].scheduledFor, ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
     results.openReport(u"unknown"_s);
-    EXPECT_EQ(results.reportTitle(), u"Scheduled task"_s);
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(ChatTurnFooterTest, ReplySetsTheContextOfABlockedRun)

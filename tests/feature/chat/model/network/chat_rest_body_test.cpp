@@ -8,6 +8,7 @@
 #include "wait.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -222,10 +223,28 @@ TEST_P(Routes, VerbPathAndBody)
     const core::HttpRequest &r = fake.transport->requests.back();
     EXPECT_EQ(r.method, QByteArray(c.method)) << c.name;
     EXPECT_EQ(r.path, c.path) << c.name;
-    if (c.body)
-        EXPECT_EQ(r.json.value_or(QJsonValue()).toObject(), parse(c.body)) << c.name;
-    else
+    // Bodies whose key order matters go out as their own JSON text.
+    const QJsonObject sent = r.json ? r.json->toObject() : QJsonDocument::fromJson(r.rawBody).object();
+    if (c.body) {
+        EXPECT_EQ(sent, parse(c.body)) << c.name;
+    } else {
         EXPECT_FALSE(r.json.has_value()) << c.name;
+        EXPECT_TRUE(r.rawBody.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(ChatRestTest, TaskBodiesKeepTheirKeyOrder)
+{
+    core::JsonObject body;
+    body.insert(u"name"_s, u"n"_s);
+    body.insert(u"instructions"_s, u"i"_s);
+    body.insert(u"executionPolicy"_s, u"auto"_s);
+    (void)await(service.createScheduledTask(body));
+    EXPECT_EQ(fake.transport->requests.back().rawBody,
+              QByteArray(R"({"name":"n","instructions":"i","executionPolicy":"auto"})"));
+    (void)await(service.updateScheduledTask(u"t-1"_s, body));
+    EXPECT_EQ(fake.transport->requests.back().rawBody,
+              QByteArray(R"({"name":"n","instructions":"i","executionPolicy":"auto"})"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,12 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         RouteCase{"create task",
                   [](auto &s) {
-                      return s.createScheduledTask(QJsonObject{{u"name"_s, u"n"_s}});
+                      return s.createScheduledTask(core::JsonObject{{u"name"_s, u"n"_s}});
                   },
                   "POST", u"/tasks"_s, R"({"name":"n"})"},
         RouteCase{"update task",
                   [](auto &s) {
-                      return s.updateScheduledTask(u"t-1"_s, QJsonObject{{u"a"_s, 1}});
+                      return s.updateScheduledTask(u"t-1"_s, core::JsonObject{{u"a"_s, 1}});
                   },
                   "PATCH", u"/tasks/t-1"_s, R"({"a":1})"},
         RouteCase{"delete task", [](auto &s) { return s.deleteScheduledTask(u"t-1"_s); }, "DELETE",

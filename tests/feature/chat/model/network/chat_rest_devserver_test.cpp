@@ -232,15 +232,29 @@ TEST_F(ChatRestDevServer, TheCannedAnswerNamesTheWholeQuestion)
 
 TEST_F(ChatRestDevServer, ScheduledTaskRoundTrip)
 {
-    const auto created = ok(await(service.createScheduledTask(QJsonObject{{u"name"_s, u"Digest"_s}})));
+    // Tasks belong to the signed-in user.
+    const RestResult anonymous = await(service.getScheduledTasks());
+    ASSERT_TRUE(anonymous.hasValue() && anonymous.value());
+    EXPECT_EQ(anonymous.value()->statusCode(), 401);
+    ASSERT_TRUE(server->post(u"/__control/tasks/reset"_s).value(u"ok"_s).toBool());
+    test::SessionEnv env;
+    test::signIn(*server, u"tasks-round-trip@example.com"_s);
+    client->addInterceptor(std::make_shared<session::BearerTokenInterceptor>());
+
+    const auto created = ok(await(service.createScheduledTask(core::JsonObject{{u"name"_s, u"Digest"_s}})));
     const QString taskId = created.data()[u"id"_s].toString();
+    const int unreadBefore = ok(await(service.getTaskRunFeed())).json()[u"unreadCount"_s].toString().toInt();
     ok(await(service.scheduledTaskAction(taskId, u"run"_s)));
-    const auto runs = ok(await(service.getScheduledTaskRuns(taskId)));
-    ASSERT_EQ(runs.data().toArray().size(), 1);
+    QJsonArray runs;
+    // The run ends on the backend's own clock.
+    ASSERT_TRUE(test::waitFor([&] {
+        runs = ok(await(service.getScheduledTaskRuns(taskId))).data().toArray();
+        return runs.size() == 1 && runs.first()[u"state"_s].toString() == u"succeeded"_s;
+    }));
     const auto feed = ok(await(service.getTaskRunFeed()));
-    EXPECT_EQ(feed.json()[u"unreadCount"_s].toInt(), 1);
-    ok(await(service.markTaskRunViewed(runs.data().toArray().first()[u"id"_s].toString())));
-    EXPECT_EQ(ok(await(service.getTaskRunFeed())).json()[u"unreadCount"_s].toInt(), 0);
+    EXPECT_EQ(feed.json()[u"unreadCount"_s].toString().toInt(), unreadBefore + 1);
+    ok(await(service.markTaskRunViewed(runs.first()[u"runId"_s].toString())));
+    EXPECT_EQ(ok(await(service.getTaskRunFeed())).json()[u"unreadCount"_s].toString().toInt(), unreadBefore);
     ok(await(service.deleteScheduledTask(taskId)));
 }
 

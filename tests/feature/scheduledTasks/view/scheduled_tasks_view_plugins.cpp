@@ -1,0 +1,11 @@
+// The static QML modules these view tests load.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(RillmarkPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_Chat_ControllerPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_Profile_ControllerPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_ScheduledTasksPlugin)
