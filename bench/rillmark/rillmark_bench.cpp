@@ -11,6 +11,7 @@
 // answer of the same size, and their costs per KB compared within the run.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
+#include "samples/hostile_text.h"
 #include "samples/repeated_answer.h"
 #include "samples/sample_text.h"
 
@@ -304,8 +305,45 @@ void runLongBlock(benchmark::State &state, Kind kind, bool md4c, bool againstRea
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A kind of text that models write and line-by-line streaming finds hard, of the size asked for,
+// streamed in chunks; each iteration also streams the realistic answer of the same size right after
+// (outside the benchmark's own time), and `over_realistic` is the ratio of their costs per KB.
+void runHostile(benchmark::State &state, rillmark::samples::HostileKind kind)
+{
+    using rillmark::samples::HostileText;
+    static std::map<std::pair<rillmark::samples::HostileKind, int>, QString> cache;
+    const int kilobytes = int(state.range(0));
+    QString &text = cache[{kind, kilobytes}];
+    if (text.isEmpty())
+        text = HostileText::make(kind, qsizetype(kilobytes) * 1024);
+    const qsizetype chunk = state.range(1);
+    const QString &realistic = answer(false, kilobytes);
+    qint64 kindNs = 0, realisticNs = 0;
+    for (auto _ : state) {
+        kindNs += streamOnce(text, chunk);
+        state.PauseTiming();
+        realisticNs += streamOnce(realistic, chunk);
+        state.ResumeTiming();
+    }
+    if (realisticNs > 0)
+        state.counters["over_realistic"] =
+            double(kindNs) / double(text.size()) / (double(realisticNs) / double(realistic.size()));
+    state.counters["us_per_KB"] = double(kindNs) / 1e3 / double(state.iterations()) / double(kilobytes);
+}
+
 void registerAll()
 {
+    for (auto kind : rillmark::samples::HostileText::kinds) {
+        const std::string label =
+            std::string("hostile_kind/") + rillmark::samples::HostileText::name(kind) + "/incremental";
+        benchmark::RegisterBenchmark(label.c_str(), [kind](benchmark::State &s) { runHostile(s, kind); })
+            ->Unit(benchmark::kMillisecond)
+            ->ArgNames({"KB", "chunk"})
+            ->Args({10, 20})
+            ->Args({100, 20})
+            ->Args({100, 64})
+            ->Args({1024, 20});
+    }
     for (Kind kind :
          {Kind::table, Kind::list, Kind::code, Kind::quote, Kind::emphasis, Kind::fences, Kind::pipes}) {
         for (bool md4c : {false, true}) {

@@ -213,7 +213,8 @@ public:
         if (!has(hasLess))
             return std::nullopt;
         qsizetype s = -1;
-        if ((has(hasGreater) && text::contains(t, u'>')) || !_ctx->tagCandidateInCode)
+        if ((has(hasGreater) && text::contains(t, u'>')) || (has(hasNewline) && text::contains(t, u'\n')) ||
+            !_ctx->tagCandidateInCode)
             s = tagCandidate(t);
         if (s < 0 || inCode(t, s))
             return std::nullopt;

@@ -198,7 +198,8 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
         j >= 0 && text::indexOf(d, u']', j) < 0)
         c.valid = false;
     // Exact tests where the branch not taken keeps the prefix's marker or state.
-    if ((units & hasGreater && text::contains(d, u'>')) || !p.tagCandidateInCode) {
+    if ((units & hasGreater && text::contains(d, u'>')) || (units & hasNewline && text::contains(d, u'\n')) ||
+        !p.tagCandidateInCode) {
         c.tagCandidateInCode = false;
         if (const qsizetype s = units & hasLess ? tagCandidate(d) : -1; s >= 0) {
             if (inCode(s))

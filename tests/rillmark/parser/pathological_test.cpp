@@ -9,6 +9,7 @@
 #include "parser/repair.h"
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
+#include "samples/hostile_text.h"
 #include "test_text.h"
 
 #include <QRandomGenerator>
@@ -96,6 +97,9 @@ QString randomMarks()
     return out;
 }
 
+// Units per unit of text that a realistic answer's stream repairs and parses again, with room.
+constexpr double kSmallChunkBudget = 12;
+
 class Pathological : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(Pathological, FinishesWithinItsWork)
@@ -135,6 +139,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"randomEmphasisAndBackticks", randomMarks(), 20, 12},
         HostileCase{"openFence", u"```\n"_s + repeated(u"code line\n"_s, 100000), 1 << 16, 4}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+// Text that models do write, streamed in the small chunks an answer arrives in: the work per unit
+// stays that of a realistic answer whatever the kind.
+struct SmallChunkCase {
+    rillmark::samples::HostileKind kind;
+    qsizetype chunk;
+};
+
+class PathologicalSmallChunks : public ::testing::TestWithParam<SmallChunkCase> {};
+
+TEST_P(PathologicalSmallChunks, FinishesWithinItsWork)
+{
+    const QString text = rillmark::samples::HostileText::make(GetParam().kind, 48 * 1024);
+    const double work = runEveryStage(text, GetParam().chunk);
+    EXPECT_LE(work, kSmallChunkBudget);
+}
+
+std::vector<SmallChunkCase> smallChunkCases()
+{
+    using rillmark::samples::HostileKind;
+    std::vector<SmallChunkCase> out;
+    // Kinds of short lines: a line that is read again per chunk stays short.
+    for (auto kind : {HostileKind::angles, HostileKind::backticks, HostileKind::emphasisRuns, HostileKind::nesting,
+                      HostileKind::fenceLines})
+        for (qsizetype chunk : {20, 64})
+            out.push_back({kind, chunk});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PathologicalSmallChunks, ::testing::ValuesIn(smallChunkCases()),
+                         [](const auto &caseInfo) {
+                             return std::string(rillmark::samples::HostileText::name(caseInfo.param.kind)) +
+                                    "_chunk" + std::to_string(caseInfo.param.chunk);
+                         });
 
 TEST(Pathological, RandomBytesWithRandomChunks)
 {

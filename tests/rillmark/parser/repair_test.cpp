@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"starInCodeSpan", u"`a*b"_s, u"`a*b`"_s},
         RepairCase{"tildeInFence", u"a~b\n```\nx~y\n```\n"_s, u"a\\~b\n```\nx~y\n```\n"_s},
         RepairCase{"comparisonInFence", u"- >5\n```\n- >5\n```\n"_s, u"- \\>5\n```\n- >5\n```\n"_s},
-        RepairCase{"tagInCodeSpan", u"write `<div"_s, u"write `<div`"_s}),
+        RepairCase{"tagInCodeSpan", u"write `<div"_s, u"write `<div`"_s},
+        // Mended: a "<" on a finished line is prose; only the open last line's tag start is cut.
+        RepairCase{"lessOnEarlierLine", u"if a<b then\n\nmore text"_s, u"if a<b then\n\nmore text"_s},
+        RepairCase{"lessOnEarlierLineThenTag", u"if a<b then\nsee <div cla"_s, u"if a<b then\nsee"_s},
+        RepairCase{"tagAfterLaterGreater", u"a<b\nc > d <sp"_s, u"a<b\nc > d"_s},
+        RepairCase{"lessBeforeLineBreakAlone", u"x <b\n"_s, u"x <b\n"_s}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(RepairPositions, CodeBlocksCountEveryTripleBacktick)

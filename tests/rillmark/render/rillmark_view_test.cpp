@@ -642,6 +642,31 @@ const LinePitchCase kLinePitches[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, RillmarkLinePitch, ::testing::ValuesIn(kLinePitches),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// A "<" that a finished line leaves unclosed (a comparison, not a tag) hides none of the later
+// paragraphs while the answer streams.
+TEST_F(RillmarkView, AComparisonOnAnEarlierLineKeepsTheLaterParagraphsVisible)
+{
+    auto *doc = streamed();
+    ASSERT_NE(doc, nullptr);
+    const QString answer = u"if a<b then swap them\n\nSecond paragraph here.\n\n"
+                           "| x | y |\n|---|---|\n| 1 | 2 |\n\nThird paragraph"_s;
+    const qsizetype second = answer.indexOf(u"here."_s) + 5;
+    for (qsizetype i = 0; i < answer.size(); i += 6) {
+        doc->append(answer.mid(i, 6));
+        doc->flush();
+        QCoreApplication::processEvents();
+        if (i + 6 <= second)
+            continue;
+        SCOPED_TRACE(i);
+        const QString shown = texts(u"blockText"_s).join(u'\n');
+        ASSERT_TRUE(shown.contains(u"if a&lt;b then"_s) || shown.contains(u"if a<b then"_s))
+            << shown.toStdString();
+        ASSERT_TRUE(shown.contains(u"Second paragraph here."_s)) << shown.toStdString();
+    }
+    EXPECT_EQ(all(u"tableBlock"_s).size(), 1);
+    EXPECT_TRUE(texts(u"blockText"_s).join(u'\n').contains(u"Third paragraph"_s));
+}
+
 // A long answer streamed in small pieces; pictures of it half-way and finished.
 TEST_F(RillmarkView, StreamedAnswerScreenshots)
 {

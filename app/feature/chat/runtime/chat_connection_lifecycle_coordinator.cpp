@@ -511,8 +511,10 @@ void ChatConnectionLifecycleCoordinator::handleTimelineEvent(const QJsonValue &d
         return;
     if (_p.runtime.hasActiveWork(event->conversationId))
         return;
-    _p.runtime.markConversationTurnCompleted(event->conversationId);
-    _p.runtime.completeConversationRuntimeStateIfFinalAvailable(event->conversationId);
+    _p.runtime.inOneChange([&] {
+        _p.runtime.markConversationTurnCompleted(event->conversationId);
+        _p.runtime.completeConversationRuntimeStateIfFinalAvailable(event->conversationId);
+    });
     if (event->conversationId.trimmed() == inflight())
         setInflightConversationId(std::nullopt);
 }

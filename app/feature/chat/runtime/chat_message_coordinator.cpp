@@ -141,14 +141,17 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     row.content.text = trimmed;
     row.content.attachments = attachmentPaths;
     row.content.metadata = metadata;
-    _runtime.addMessage(row);
-    _runtime.startTyping(conversationId, workingLabel);
-    _runtime.setProcessing({.conversationId = conversationId,
-                            .isProcessing = true,
-                            .isThinking = false,
-                            .label = workingLabel,
-                            .icon = ActivityIcon::lightbulbFilled,
-                            .source = ProcessingActivitySource::fallback});
+    // The row, the typing label and the processing flag reach the view as one state.
+    _runtime.inOneChange([&] {
+        _runtime.addMessage(row);
+        _runtime.startTyping(conversationId, workingLabel);
+        _runtime.setProcessing({.conversationId = conversationId,
+                                .isProcessing = true,
+                                .isThinking = false,
+                                .label = workingLabel,
+                                .icon = ActivityIcon::lightbulbFilled,
+                                .source = ProcessingActivitySource::fallback});
+    });
 
     SendMessageRequest request;
     request.conversationId = conversationId;
@@ -164,11 +167,13 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
         this, [this, check, conversationId, tempId, done](const RestResult &reply) {
             const auto fail = [&] {
                 // the row stays, failed, in the conversation it was sent to
-                _runtime.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
-                _runtime.setProcessing({.conversationId = conversationId,
-                                        .isProcessing = false,
-                                        .isThinking = false,
-                                        .source = ProcessingActivitySource::fallback});
+                _runtime.inOneChange([&] {
+                    _runtime.updateMessageStatus(tempId, MessageStatus::failed, conversationId);
+                    _runtime.setProcessing({.conversationId = conversationId,
+                                            .isProcessing = false,
+                                            .isThinking = false,
+                                            .source = ProcessingActivitySource::fallback});
+                });
                 done.resolve({});
             };
             if (!reply || check(reply.value()) || !reply.value())

@@ -9,6 +9,7 @@
 #include "feature/chat/runtime/processing_activity_source.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace osvara::chat {
@@ -71,6 +72,9 @@ public:
     virtual void registerPendingApproval(const ApprovalRequest &request) = 0;
     virtual void removePendingApproval(const QString &approvalId, const QString &conversationId) = 0;
     virtual void markPendingApprovalExpired(const QString &approvalId, const QString &conversationId) = 0;
+
+    // Runs `steps` (calls of this port) as one change of the state: it is published once.
+    virtual void inOneChange(const std::function<void()> &steps) { steps(); }
 };
 
 } // namespace osvara::chat

@@ -141,6 +141,7 @@ ChatRuntimeStateCoordinator::resolvedActivityIcon(const QString &conversationId)
 
 void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -151,6 +152,7 @@ void ChatRuntimeStateCoordinator::beginTurn(const QString &conversationId)
 
 void ChatRuntimeStateCoordinator::setProcessing(const ProcessingActivity &activity)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(activity.conversationId);
     const bool isThinking = activity.isThinking;
     ProcessingActivitySource source = activity.source;
@@ -190,6 +192,7 @@ void ChatRuntimeStateCoordinator::setProcessing(const ProcessingActivity &activi
 void ChatRuntimeStateCoordinator::startTyping(const std::optional<QString> &conversationId,
                                               const QString &label)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(conversationId);
     if (_stoppedConversationIds.contains(id))
         return;
@@ -205,6 +208,7 @@ void ChatRuntimeStateCoordinator::startTyping(const std::optional<QString> &conv
 
 void ChatRuntimeStateCoordinator::stopTyping(const std::optional<QString> &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(conversationId);
     _store.updateConversationStatus(id, [](const ChatConversationStatus &status) {
         ChatConversationStatus::Changes changes;
@@ -217,6 +221,7 @@ void ChatRuntimeStateCoordinator::stopTyping(const std::optional<QString> &conve
 void ChatRuntimeStateCoordinator::clearProcessingActivitySource(ProcessingActivitySource source,
                                                                 const std::optional<QString> &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(conversationId);
     if (id.isEmpty())
         return;
@@ -351,6 +356,7 @@ bool ChatRuntimeStateCoordinator::latestUserMessageIsTerminalLowCreditFailure(co
 
 void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -369,6 +375,7 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeState(const QString
 void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailable(
     const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -381,6 +388,7 @@ void ChatRuntimeStateCoordinator::completeConversationRuntimeStateIfFinalAvailab
 
 void ChatRuntimeStateCoordinator::reconcileConversationRuntimeState(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -397,6 +405,7 @@ void ChatRuntimeStateCoordinator::reconcileConversationRuntimeState(const QStrin
 
 void ChatRuntimeStateCoordinator::markConversationTurnCompleted(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (!id.isEmpty())
         _completedTurns.insert(id);
@@ -404,6 +413,7 @@ void ChatRuntimeStateCoordinator::markConversationTurnCompleted(const QString &c
 
 void ChatRuntimeStateCoordinator::interruptWork(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -423,6 +433,7 @@ void ChatRuntimeStateCoordinator::rememberCancelledWork(const QString &workId)
 
 void ChatRuntimeStateCoordinator::applyWorkLifecycle(const WorkLifecycle &lifecycle)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = lifecycle.conversationId.trimmed();
     const QString work = lifecycle.workId.trimmed();
     if (id.isEmpty() || work.isEmpty() || _cancelledWorkIds.contains(work))
@@ -471,6 +482,7 @@ void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conve
                                                             const QString &message, const QString &phase,
                                                             const QString &step)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -500,6 +512,7 @@ void ChatRuntimeStateCoordinator::applyRuntimePrepareStatus(const QString &conve
 
 void ChatRuntimeStateCoordinator::beginStopping(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(conversationId);
     if (id.isEmpty())
         return;
@@ -515,6 +528,7 @@ void ChatRuntimeStateCoordinator::beginStopping(const QString &conversationId)
 
 void ChatRuntimeStateCoordinator::finishStopping(const QString &conversationId, bool stopped)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     const QString id = resolve(conversationId);
     if (id.isEmpty())
         return;
@@ -534,6 +548,7 @@ void ChatRuntimeStateCoordinator::finishStopping(const QString &conversationId, 
 
 void ChatRuntimeStateCoordinator::resumeConversation(const QString &conversationId)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     _stoppedConversationIds.remove(conversationId.trimmed());
 }
 
@@ -549,6 +564,7 @@ qint64 ChatRuntimeStateCoordinator::insertionOrderFor(const QString &partId)
 
 void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const core::JsonValue &value)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     if (!value.isMap())
         return;
     const core::JsonObject payload = value.toMap();
@@ -633,6 +649,7 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const core::JsonV
 
 void ChatRuntimeStateCoordinator::restoreConversationActivity(const core::JsonValue &value)
 {
+    const ChatSessionStateStore::ChangeScope change(_store);
     if (!value.isMap())
         return;
     const core::JsonObject entry = value.toMap();

@@ -39,6 +39,7 @@ public:
     void registerPendingApproval(const ApprovalRequest &request) override;
     void removePendingApproval(const QString &approvalId, const QString &conversationId) override;
     void markPendingApprovalExpired(const QString &approvalId, const QString &conversationId) override;
+    void inOneChange(const std::function<void()> &steps) override { _store.inOneChange(steps); }
 
     // Queries.
     bool hasActiveTurn(const QString &conversationId) const;

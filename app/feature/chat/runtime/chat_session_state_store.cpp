@@ -1,6 +1,7 @@
 #include "feature/chat/runtime/chat_session_state_store.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,12 +48,12 @@ QString ChatSessionStateStore::resolveConversationId(const std::optional<QString
     const QString id = trimmed(conversationId);
     if (!id.isEmpty())
         return id;
-    return trimmed(_state.readState().conversationId());
+    return trimmed(current().conversationId());
 }
 
 bool ChatSessionStateStore::isActiveConversation(const QString &conversationId) const
 {
-    const QString open = trimmed(_state.readState().conversationId());
+    const QString open = trimmed(current().conversationId());
     return !open.isEmpty() && open == conversationId.trimmed();
 }
 
@@ -60,7 +61,7 @@ SharedRows ChatSessionStateStore::getMessagesForConversation(const QString &conv
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
-        return _state.readState().getMessages();
+        return current().getMessages();
     return _messageStore.messages(id);
 }
 
@@ -68,7 +69,7 @@ QList<ChatMessage> ChatSessionStateStore::getActivityForConversation(const QStri
 {
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
-        return _state.readState().activityMessages().toList();
+        return current().activityMessages().toList();
     return _activityStore.activity(id);
 }
 
@@ -105,7 +106,31 @@ std::optional<ChatMessage> ChatSessionStateStore::findMessageById(const QString 
 
 void ChatSessionStateStore::publishIfChanged(const ChatState &before, const ChatState &next)
 {
-    if (!(next == before))
+    if (next == before)
+        return;
+    if (_changeDepth > 0)
+        _pending = next;
+    else
+        _state.publish(next);
+}
+
+ChatState ChatSessionStateStore::current() const
+{
+    return _pending ? *_pending : _state.readState();
+}
+
+void ChatSessionStateStore::inOneChange(const std::function<void()> &steps)
+{
+    const ChangeScope change(*this);
+    steps();
+}
+
+void ChatSessionStateStore::endChange()
+{
+    if (--_changeDepth > 0 || !_pending)
+        return;
+    const ChatState next = *std::exchange(_pending, std::nullopt);
+    if (!(next == _state.readState()))
         _state.publish(next);
 }
 
@@ -191,11 +216,12 @@ SharedRows ChatSessionStateStore::sortedTranscript(const SharedRows &rows) const
 
 void ChatSessionStateStore::upsertMessage(const ChatMessage &incoming)
 {
+    const ChangeScope change(*this);
     if (incoming.id.trimmed().isEmpty()) {
         addMessage(incoming);
         return;
     }
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     const QString conversation = rowConversation(incoming, state);
     const bool activityRow = _processor.isActivityMessage(incoming);
     QList<ChatMessage> activity = getActivityForConversation(conversation);
@@ -384,7 +410,8 @@ void ChatSessionStateStore::carryTranscriptParts(const QString &conversation, co
 
 void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
 {
-    const ChatState state = _state.readState();
+    const ChangeScope change(*this);
+    const ChatState state = current();
     const QString conversation = rowConversation(incoming, state);
     if (conversation.isEmpty()) {
         if (incoming.sender != MessageSender::user)
@@ -419,7 +446,8 @@ void ChatSessionStateStore::addMessage(const ChatMessage &incoming)
 void ChatSessionStateStore::updateMessageStatus(const QString &messageId, MessageStatus status,
                                                 const std::optional<QString> &conversationId)
 {
-    const ChatState state = _state.readState();
+    const ChangeScope change(*this);
+    const ChatState state = current();
     const QString own = trimmed(conversationId);
     const bool elsewhere = !own.isEmpty() && !isActiveConversation(own);
     SharedRows rows = elsewhere ? getMessagesForConversation(own) : state.getMessages();
@@ -443,7 +471,8 @@ void ChatSessionStateStore::updateMessageStatus(const QString &messageId, Messag
 
 void ChatSessionStateStore::deleteMessage(const QString &messageId)
 {
-    const ChatState state = _state.readState();
+    const ChangeScope change(*this);
+    const ChatState state = current();
     SharedRows rows = state.getMessages();
     const QStringView id = trimmedView(QStringView(messageId));
     QList<qsizetype> removed;
@@ -462,10 +491,11 @@ void ChatSessionStateStore::deleteMessage(const QString &messageId)
 void ChatSessionStateStore::setActivityMessages(const QString &conversationId, const QList<ChatMessage> &rows,
                                                 bool preserveRuntimeState)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     const QList<ChatMessage> filtered =
         activityWithoutTranscriptStreams(id, _messageStore.messages(id), rows);
     _activityStore.setActivity(id, filtered);
@@ -495,10 +525,11 @@ void ChatSessionStateStore::setActivityMessages(const QString &conversationId, c
 
 void ChatSessionStateStore::clearActivityMessages(const QString &conversationId)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     _activityStore.setActivity(id, {});
     if (!isActiveConversation(id))
         return;
@@ -510,11 +541,12 @@ void ChatSessionStateStore::clearActivityMessages(const QString &conversationId)
 void ChatSessionStateStore::removeActivityStreamPart(const QString &conversationId,
                                                      const QString &streamPartId)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     const QString part = streamPartId.trimmed();
     if (id.isEmpty() || part.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     QList<ChatMessage> activity = getActivityForConversation(id);
     const qsizetype removed =
         activity.removeIf([&](const ChatMessage &row) { return trimmed(row.agentStreamPartId) == part; });
@@ -527,10 +559,11 @@ void ChatSessionStateStore::updateConversationStatus(
     const QString &conversationId,
     const std::function<ChatConversationStatus(const ChatConversationStatus &)> &update)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     const ChatConversationStatus old = _activityStore.status(id);
     const ChatConversationStatus next = update(old);
     const QStringList before = state.processingConversationIds().toList();
@@ -545,8 +578,9 @@ void ChatSessionStateStore::updateConversationStatus(
 
 void ChatSessionStateStore::applyConversationStatus(const QString &conversationId)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     ChatState::Changes changes = statusChanges(_activityStore.status(id));
     changes.activityMessages =
         _activityStore.hasActivity(id) ? _activityStore.activity(id) : state.activityMessages().toList();
@@ -578,6 +612,7 @@ void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, c
                                                     const std::optional<ChatDateTime> &expiresAt,
                                                     const std::optional<QString> &summary)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
@@ -586,7 +621,7 @@ void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, c
         expiresAt.value_or(ChatDateTime{now.microsecondsSinceEpoch + 120'000'000, false});
     if (expiry.microsecondsSinceEpoch <= now.microsecondsSinceEpoch)
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; });
     approvals.append(PendingApproval{approvalId, summary.value_or(QString()), id, now, expiry, false});
@@ -596,10 +631,11 @@ void ChatSessionStateStore::registerPendingApproval(const QString &approvalId, c
 void ChatSessionStateStore::removePendingApproval(const QString &approvalId,
                                                   const std::optional<QString> &conversationId)
 {
+    const ChangeScope change(*this);
     const QString id = resolveConversationId(conversationId);
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     if (approvals.removeIf([&](const PendingApproval &a) { return a.id == approvalId; }) == 0 &&
         _approvalStore.hasApprovals(id))
@@ -610,10 +646,11 @@ void ChatSessionStateStore::removePendingApproval(const QString &approvalId,
 void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId,
                                                        const QString &conversationId)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     QList<PendingApproval> approvals = approvalsFor(id, state);
     const ChatDateTime now = ChatDateTime::fromClock(_clock);
     for (PendingApproval &approval : approvals) {
@@ -627,10 +664,11 @@ void ChatSessionStateStore::markPendingApprovalExpired(const QString &approvalId
 
 void ChatSessionStateStore::addConversation(const QString &conversationId)
 {
+    const ChangeScope change(*this);
     const QString id = conversationId.trimmed();
     if (id.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     const QList<ChatMessage> held = _messageStore.messages(id).toList();
     QList<ChatMessage> transcript;
     QList<ChatMessage> activityFromTranscript;
@@ -657,11 +695,12 @@ void ChatSessionStateStore::addConversation(const QString &conversationId)
 void ChatSessionStateStore::remapConversationId(const std::optional<QString> &oldId, const QString &newId,
                                                 bool keepTargetStatus)
 {
+    const ChangeScope change(*this);
     const QString from = trimmed(oldId);
     const QString to = newId.trimmed();
     if (to.isEmpty())
         return;
-    const ChatState state = _state.readState();
+    const ChatState state = current();
     const QString open = trimmed(state.conversationId());
     const bool wasOpen = !open.isEmpty() && open == from;
     if (!from.isEmpty() && from != to) {

@@ -14,6 +14,7 @@
 #include "feature/chat/runtime/chat_state_port.h"
 
 #include <functional>
+#include <optional>
 
 namespace osvara::chat {
 
@@ -68,6 +69,21 @@ public:
 
     const ChatMessageProcessor &processor() const { return _processor; }
 
+    // Runs `steps` as one change: what they write is published once, at the end, when it differs
+    // from the state published before; the steps read what the earlier ones wrote.
+    void inOneChange(const std::function<void()> &steps);
+    // While one lives, the store's writes make one change (as inOneChange); changes nest.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(ChatSessionStateStore &store) : _store(store) { ++_store._changeDepth; }
+        ~ChangeScope() { _store.endChange(); }
+        ChangeScope(const ChangeScope &) = delete;
+        ChangeScope &operator=(const ChangeScope &) = delete;
+
+    private:
+        ChatSessionStateStore &_store;
+    };
+
 private:
     // ordered: the transcript is already in the order sortUniqueMessages gives it.
     void writeConversationState(const QString &conversationId, const ChatState &state,
@@ -98,6 +114,10 @@ private:
                                                         const QList<ChatMessage> &activity);
     QString rowConversation(const ChatMessage &row, const ChatState &state) const;
     void publishIfChanged(const ChatState &before, const ChatState &next);
+    // The state as the store last wrote it: inside a change, what it will publish.
+    ChatState current() const;
+    // The outermost change publishes what was written in it.
+    void endChange();
     QList<PendingApproval> approvalsFor(const QString &conversationId, const ChatState &state) const;
     void writeApprovals(const QString &conversationId, const ChatState &state,
                         const QList<PendingApproval> &approvals);
@@ -127,6 +147,8 @@ private:
         QSet<QString> keys; // the rows' keys (ChatMessageProcessor::rowKey), each held once
     };
     PlainTranscript _plainTranscript;
+    int _changeDepth = 0;
+    std::optional<ChatState> _pending; // written inside a change, not published yet
 };
 
 } // namespace osvara::chat

@@ -50,7 +50,12 @@ void ChatTimelineEventHandler::handleTimelineEvent(const core::JsonValue &data)
     const auto decoded = TimelineEventPayload::fromDynamic(data);
     if (!decoded)
         return;
-    const TimelineEventPayload &event = *decoded;
+    // Whatever an event writes (rows, typing, processing, approvals) is published as one state.
+    _runtime.inOneChange([&] { handleEvent(*decoded); });
+}
+
+void ChatTimelineEventHandler::handleEvent(const TimelineEventPayload &event)
+{
     const QString &c = event.conversationId;
     const QString &t = event.type;
     if (!t.startsWith(u"work."_s)) {

@@ -36,6 +36,7 @@ public:
     static constexpr int seenDeltaLimit = 512;
 
 private:
+    void handleEvent(const TimelineEventPayload &event);
     void handleWork(const TimelineEventPayload &event);
     void handleThinkingStarted(const TimelineEventPayload &event);
     void handleThinkingDelta(const TimelineEventPayload &event);

@@ -52,8 +52,10 @@ void RuntimeHarness::deliver(const QString &event, const osvara::core::JsonValue
         const auto decoded = TimelineEventPayload::fromDynamic(data);
         if (decoded && (decoded->type == u"agent.completed"_s || decoded->type == u"turn.completed"_s) &&
             !runtime.hasActiveWork(decoded->conversationId)) {
-            runtime.markConversationTurnCompleted(decoded->conversationId);
-            runtime.completeConversationRuntimeStateIfFinalAvailable(decoded->conversationId);
+            runtime.inOneChange([&] {
+                runtime.markConversationTurnCompleted(decoded->conversationId);
+                runtime.completeConversationRuntimeStateIfFinalAvailable(decoded->conversationId);
+            });
         }
     } else if (event == u"timeline:message.created"_s || event == u"timeline:message.updated"_s) {
         const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data);

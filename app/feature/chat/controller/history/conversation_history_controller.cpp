@@ -4,6 +4,8 @@
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_layout.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
@@ -46,11 +48,20 @@ void ConversationHistoryController::rebuild()
     inputs.loadingConversations = ui.loadingConversations;
     inputs.expandedFolderIds = _expansion.ids();
     inputs.now = _services.now();
+    // A streamed revision changes none of what the lists show: the rows stay as they are until an
+    // age they show would read otherwise. Lists shared with the last state compare at once.
+    if (_built && inputs.conversations == _built->conversations && inputs.folders == _built->folders &&
+        inputs.openConversationId == _built->openConversationId && inputs.workingIds == _built->workingIds &&
+        inputs.loadingConversations == _built->loadingConversations &&
+        inputs.expandedFolderIds == _built->expandedFolderIds &&
+        inputs.now.toMSecsSinceEpoch() < std::min(_sidebar.nextAgeChange(), _pane.nextAgeChange()))
+        return;
     _cache.retain(inputs.conversations);
     // Each presentation takes every conversation's texts as its state arrives (a page at a time),
     // so the first letter of a search does not resolve those in closed folders all at once.
     _sidebar.update(inputs);
     _pane.update(inputs);
+    _built = std::move(inputs);
 }
 
 const Conversation *ConversationHistoryController::conversationOf(const QString &conversationId) const

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
 
 namespace osvara::chat {
 
@@ -112,6 +113,7 @@ private:
     ConversationRowCache _cache;
     ConversationHistoryRows _sidebar{_cache};
     ConversationHistoryRows _pane{_cache};
+    std::optional<HistoryInputs> _built; // what the lists were last built from
     bool _dragging = false;
     std::optional<QString> _draggingId;
     bool _refreshing = false;

@@ -2,6 +2,7 @@
 
 #include "feature/chat/controller/history/conversation_row_rules.h"
 
+#include <limits>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -220,6 +221,9 @@ QString ConversationHistoryRows::view() const
 void ConversationHistoryRows::update(const HistoryInputs &inputs)
 {
     _inputs = inputs;
+    // The local clock's conversion reads the zone each time: once per state, not once per row.
+    _nowMsecs = _inputs.now.toMSecsSinceEpoch();
+    _nextAgeChange = std::numeric_limits<qint64>::max();
     _resolved.clear();
     _resolved.reserve(_inputs.conversations.size());
     _repeatedIds.clear();
@@ -260,7 +264,8 @@ const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(
     part->kind = ConversationKind;
     part->conversationId = id;
     part->texts = _resolved.at(index);
-    part->age = history::formatAge(part->texts->activity, _inputs.now.toMSecsSinceEpoch());
+    part->age = history::formatAge(part->texts->activity, _nowMsecs);
+    _nextAgeChange = std::min(_nextAgeChange, history::nextAgeChange(part->texts->activity, _nowMsecs));
     part->selected = !id.isEmpty() && id == _inputs.openConversationId;
     part->working = !id.isEmpty() && _inputs.workingIds.contains(id);
     slot = std::move(part);

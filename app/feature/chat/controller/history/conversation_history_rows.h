@@ -155,6 +155,8 @@ public:
     bool hasUnfiled() const { return _hasUnfiled; }
 
     void update(const HistoryInputs &inputs);
+    // The first moment (ms since the epoch) at which an age a made row shows would read otherwise.
+    qint64 nextAgeChange() const { return _nextAgeChange; }
 
     // The roles whose values differ between two rows of one key.
     static QList<int> changedRoles(const Row &before, const Row &after);
@@ -175,6 +177,8 @@ private:
 
     ConversationRowCache &_cache;
     HistoryInputs _inputs;
+    qint64 _nowMsecs = 0; // _inputs.now
+    qint64 _nextAgeChange = 0;
     // The cache's entry of each of _inputs.conversations, taken once per state, so that a search
     // letter looks nothing up.
     QList<ConversationRowCache::Shared> _resolved;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +121,22 @@ QString formatAge(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpo
     if (!date.isValid())
         return {};
     return QString(months.at(size_t(date.month() - 1))) + u' ' + QString::number(date.day());
+}
+
+qint64 nextAgeChange(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpoch)
+{
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    if (!at)
+        return never;
+    const qint64 ms = nowMsecsSinceEpoch - at->msecsSinceEpoch;
+    if (ms < 60'000)
+        return at->msecsSinceEpoch + 60'000;
+    // The step of the unit shown: minutes below an hour, hours below a day, days below a week.
+    constexpr qint64 minute = 60'000, hour = 60 * minute, day = 24 * hour;
+    const qint64 step = ms < hour ? minute : ms < day ? hour : ms < 7 * day ? day : 0;
+    if (step == 0)
+        return never;
+    return at->msecsSinceEpoch + (ms / step + 1) * step;
 }
 
 std::optional<HighlightRange> highlightRange(const QString &title, const QString &searchText)

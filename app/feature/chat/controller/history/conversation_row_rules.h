@@ -37,6 +37,9 @@ struct ActivityTime {
 };
 std::optional<ActivityTime> activityTimeOf(const Conversation &conversation);
 QString formatAge(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpoch);
+// The first moment after `nowMsecsSinceEpoch` at which formatAge gives another text; the largest
+// value when it never will (a date).
+qint64 nextAgeChange(const std::optional<ActivityTime> &at, qint64 nowMsecsSinceEpoch);
 
 // Where the search text (trimmed, lower-cased) first occurs in the title, as a range of the title
 // as shown: the title is lower-cased character by character, so a letter whose lower case is

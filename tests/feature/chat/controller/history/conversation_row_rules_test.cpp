@@ -2,6 +2,7 @@
 #include "history_builders.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::chat;
@@ -93,6 +94,34 @@ INSTANTIATE_TEST_SUITE_P(Ages, AgeRules,
                                            AgeCase{"days7", 7 * 86400, "Mar 13"},
                                            AgeCase{"date", 13 * 86400, "Mar 7"}),
                          [](const auto &param) { return std::string(param.param.label); });
+
+// The age reads alike up to the moment given as its next change and otherwise from then on, for
+// times in the future, seconds, minutes, hours, days and dates ago.
+TEST(AgeRulesTest, NextChangeIsTheFirstMomentTheAgeReadsOtherwise)
+{
+    const ActivityTime at{qint64(1'774'000'000'000), QDate(2026, 3, 20)};
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    int changing = 0;
+    for (qint64 ago : {qint64(-3'600'000), qint64(-1), qint64(0), qint64(59'999), qint64(60'000),
+                       qint64(61'500), qint64(59 * 60'000 + 5), qint64(3'600'000), qint64(5'000'000),
+                       qint64(23 * 3'600'000 + 123), qint64(86'400'000), qint64(3 * 86'400'000 + 9),
+                       qint64(7 * 86'400'000 - 1), qint64(7 * 86'400'000), 30 * qint64(86'400'000)}) {
+        SCOPED_TRACE(ago);
+        const qint64 now = at.msecsSinceEpoch + ago;
+        const QString shown = formatAge(at, now);
+        const qint64 next = nextAgeChange(at, now);
+        if (next == never) {
+            EXPECT_EQ(formatAge(at, now + 365 * qint64(86'400'000)), shown);
+            continue;
+        }
+        ++changing;
+        ASSERT_GT(next, now);
+        EXPECT_EQ(formatAge(at, next - 1), shown);
+        EXPECT_NE(formatAge(at, next), shown);
+    }
+    EXPECT_EQ(changing, 13);
+    EXPECT_EQ(nextAgeChange(std::nullopt, 0), never);
+}
 
 TEST(AgeRulesTest, TakesFirstPresentTimeAndNothingWithout)
 {

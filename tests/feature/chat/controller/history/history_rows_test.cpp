@@ -3,6 +3,7 @@
 #include "history_builders.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -275,6 +276,41 @@ TEST_F(HistorySignals, NewActivityMovesTheRowWithoutRemovingIt)
     EXPECT_EQ(shadow.resets + shadow.inserts + shadow.removes, 0);
     EXPECT_EQ(shadow.moves, 1);
     EXPECT_TRUE(shadow.roles.contains(ConversationHistoryRows::AgeRole));
+}
+
+// A revision that changes nothing the lists show (a streamed answer's) leaves every row as it was
+// built, until the clock reaches a moment at which a shown age reads otherwise.
+TEST_F(HistorySignals, AStreamedRevisionKeepsTheRowsUntilAnAgeTurns)
+{
+    const auto parts = [](const ConversationHistoryRows &model) {
+        QList<const ConversationHistoryRows::Fixed *> out;
+        for (const auto &row : model.rows())
+            out << row.fixed;
+        return out;
+    };
+    ConversationHistoryRows &pane = *chat.history()->pane();
+    const auto sidebarBefore = parts(rows());
+    const auto paneBefore = parts(pane);
+    SignalShadow shadow(rows());
+    // c0 was active at the clock's reading: it reads "Now" for a minute.
+    chat.now = chat.now.addSecs(59);
+    ui.busy = true;
+    ui.activityLabel = u"Writing"_s;
+    chat.publish(ui);
+    ui.activityLabel = u"Writing more"_s;
+    chat.publish(ui);
+    EXPECT_EQ(parts(rows()), sidebarBefore);
+    EXPECT_EQ(parts(pane), paneBefore);
+    EXPECT_EQ(shadow.changes, 0);
+
+    chat.now = chat.now.addSecs(1);
+    ui.activityLabel = u"Writing still"_s;
+    chat.publish(ui);
+    EXPECT_EQ(shadow.roles, QSet<int>{ConversationHistoryRows::AgeRole});
+    const auto it = std::find_if(rows().rows().begin(), rows().rows().end(),
+                                 [](const auto &row) { return row.conversationId() == u"c0"_s; });
+    ASSERT_NE(it, rows().rows().end());
+    EXPECT_EQ(it->age(), u"1m"_s);
 }
 
 } // namespace
