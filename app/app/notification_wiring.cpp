@@ -1,5 +1,6 @@
 #include "app/notification_wiring.h"
 
+#include "app/desktop_notification_permission.h"
 #include "core/async/qt_scheduler.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"
@@ -91,6 +92,7 @@ void registerNotifications(ServiceLocator &l, std::shared_ptr<QentDeviceInfo> de
         if (locator().isRegistered<SystemNotificationCenter>())
             d.systemCenter = locator().getShared<SystemNotificationCenter>();
         d.allowedWebHosts = allowedWebHostsFor(Env::webHost());
+        d.permission = std::make_shared<DesktopNotificationPermission>();
         return std::make_shared<NotificationCoordinator>(std::move(d));
     });
 }

@@ -130,6 +130,8 @@ function replyScript(reply) {
 // The steps of one turn, computed from the message alone so that a restarted server rebuilds them.
 // `end` ("work.failed" or "work.cancelled", from /__control/assistant/end-next): the turn runs as a
 // work item and ends so after its first tool, without an answer.
+const SLOW_ANSWER_MS = 16000;
+
 function scriptFor(text, reply, end) {
   if (reply) return replyScript(reply);
   const lower = (text || '').toLowerCase();
@@ -166,6 +168,8 @@ function scriptFor(text, reply, end) {
       payload: { userMessage: 'The run failed. Please retry.', reason: 'scripted_failure' } });
     return steps;
   }
+  // "slow": the answer keeps working past the client's 15 seconds before it goes on.
+  if (/\bslow\b/.test(lower)) steps.push({ kind: 'pause', ms: SLOW_ANSWER_MS });
   steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'started',
     message: 'Reading fares.csv...' });
   steps.push({ kind: 'tool', name: 'read_file', args: { path: 'fares.csv' }, phase: 'completed',
@@ -315,6 +319,15 @@ class Assistant {
       return;
     }
     const c = turn.conversationId;
+    if (step.kind === 'pause') {
+      turn.next += 1;
+      this.save();
+      this.timers.set(id, setTimeout(() => {
+        this.timers.delete(id);
+        this.schedule(id);
+      }, step.ms));
+      return;
+    }
     if (step.kind === 'status') {
       this.emit('timeline:runtime.status', { conversationId: c, phase: step.phase, step: step.step, message: step.message });
     } else if (step.kind === 'event') {

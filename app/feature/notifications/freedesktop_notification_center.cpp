@@ -46,15 +46,52 @@ void FreedesktopNotificationCenter::deliver(const QString &eventKey, const QStri
     const uint replaces = _ids.value(eventKey, 0);
     _ids.insert(eventKey, replaces);
     _removedWhilePending.remove(eventKey);
+    if (!_bodyMarkup) {
+        _waitingForCapabilities.append({eventKey, title, body});
+        askCapabilities();
+        return;
+    }
+    send(eventKey, title, body);
+}
+
+void FreedesktopNotificationCenter::askCapabilities()
+{
+    if (_askedCapabilities)
+        return;
+    _askedCapabilities = true;
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"GetCapabilities"_s);
+    auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        _bodyMarkup = !reply.isError() && reply.value().contains(u"body-markup"_s);
+        const QList<Queued> waiting = std::exchange(_waitingForCapabilities, {});
+        for (const Queued &q : waiting) {
+            // Taken away before it could be sent.
+            if (_removedWhilePending.remove(q.eventKey) || !_ids.contains(q.eventKey))
+                continue;
+            send(q.eventKey, q.title, q.body);
+        }
+    });
+}
+
+void FreedesktopNotificationCenter::send(const QString &eventKey, const QString &title, const QString &body)
+{
+    const uint replaces = _ids.value(eventKey, 0);
+    // A markup-reading service would render tags and entities of the message text.
+    const QString shownBody = _bodyMarkup.value_or(false) ? body.toHtmlEscaped() : body;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, u"Notify"_s);
-    call << _appName << replaces << QString() << title << body << QStringList{openAction, u"Open"_s}
+    call << _appName << replaces << QString() << title << shownBody << QStringList{openAction, u"Open"_s}
          << QVariantMap{{u"desktop-entry"_s, u"osvara"_s}} << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, eventKey](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
+            const bool removed = _removedWhilePending.remove(eventKey);
             _ids.remove(eventKey);
+            if (!removed)
+                deliveryFailed(eventKey);
             return;
         }
         const uint id = reply.value();
@@ -114,7 +151,7 @@ std::shared_ptr<SystemNotificationCenter> desktopNotificationCenter(const QDBusC
 {
     if (FreedesktopNotificationCenter::serviceAvailable(bus))
         return std::make_shared<FreedesktopNotificationCenter>(bus);
-    return std::make_shared<MemorySystemNotificationCenter>();
+    return std::make_shared<MemorySystemNotificationCenter>(false);
 }
 
 } // namespace osvara::notifications

@@ -1,7 +1,7 @@
 #pragma once
 // FreedesktopNotificationCenter: the desktop's notification service (org.freedesktop.Notifications
 // on the session bus) as the system notification list: Notify under an event key (a newer one
-// for the key replaces it), CloseNotification when the key is seen or cleared, ActionInvoked as
+// for the key replaces it; the body escaped where the service reads markup), CloseNotification when the key is seen or cleared, ActionInvoked as
 // the user's click. desktopNotificationCenter picks it when the bus has the service, else the
 // in-memory list. UI thread only.
 #include "feature/notifications/system_notification_center.h"
@@ -38,13 +38,24 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    struct Queued {
+        QString eventKey;
+        QString title;
+        QString body;
+    };
     void close(uint id);
+    void askCapabilities();
+    void send(const QString &eventKey, const QString &title, const QString &body);
 
     QDBusConnection _bus;
     QString _appName;
     QHash<QString, uint> _ids; // event key -> the service's id (0 while Notify is answered)
     QHash<uint, QString> _keys;
     QSet<QString> _removedWhilePending;
+    // Whether the service renders markup in bodies; asked once, before the first Notify.
+    std::optional<bool> _bodyMarkup;
+    bool _askedCapabilities = false;
+    QList<Queued> _waitingForCapabilities;
 };
 
 // The service's list when the session bus has it, else an in-memory one.

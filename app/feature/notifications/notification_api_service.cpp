@@ -39,6 +39,7 @@ QJsonValue permissionStatusName(std::optional<NotificationAuthorization> status)
     case NotificationAuthorization::provisional:
         return u"provisional"_s;
     case NotificationAuthorization::denied:
+    case NotificationAuthorization::deniedPermanently:
         return u"denied"_s;
     case NotificationAuthorization::notDetermined:
         return u"not_determined"_s;

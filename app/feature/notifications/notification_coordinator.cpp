@@ -5,6 +5,7 @@
 #include "core/service/qentAuth/qent_auth.h"
 #include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_keys.h"
+#include "feature/notifications/notification_permission_store.h"
 #include "feature/notifications/notification_rules.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
@@ -137,6 +138,16 @@ NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObj
             if (const auto request = self->_opens.takeDelivered(key))
                 (void)self->open(*request);
         });
+        _deps.systemCenter->setDeliveryFailedHandler([self](const QString &key) {
+            if (!self)
+                return;
+            (void)self->_opens.takeDelivered(key);
+            if (const auto it = self->_sentToSystem.constFind(key); it != self->_sentToSystem.cend()) {
+                HeldEvent event = *it;
+                self->_sentToSystem.erase(it);
+                self->hold(std::move(event));
+            }
+        });
     }
 }
 
@@ -144,6 +155,8 @@ NotificationCoordinator::~NotificationCoordinator()
 {
     if (_deps.systemCenter)
         _deps.systemCenter->setActivationHandler({});
+    if (_deps.systemCenter)
+        _deps.systemCenter->setDeliveryFailedHandler({});
     if (_deps.scheduler) {
         for (quint64 id : std::as_const(_timers))
             _deps.scheduler->cancel(id);
@@ -234,7 +247,17 @@ void NotificationCoordinator::setLifecycleState(NotificationLifecycle state)
     if (state == _lifecycleState)
         return;
     _lifecycleState = state;
+    if (const auto user = _deps.permission ? _deps.permission->currentUserId() : std::nullopt) {
+        if (state == NotificationLifecycle::paused && !_permissionFlowActive) {
+            const qint64 at = now();
+            (void)_deps.permission->store().update(
+                *user, [at](const NotificationPermissionPolicy &p) { return p.pause(at); });
+        } else if (state == NotificationLifecycle::resumed) {
+            resumePermissionVisit(*user);
+        }
+    }
     if (state == NotificationLifecycle::resumed) {
+        showHeldEvents();
         startPresenceHeartbeat();
         (void)reapplyCleanupTombstones();
         (void)syncNotificationState();
@@ -274,7 +297,9 @@ bool NotificationCoordinator::isDeliveryEnabled() const
     return !_ledger.isDeliveryDisabled(userId());
 }
 
-Future<PushRegistrationStatus> NotificationCoordinator::syncRegistration(bool waitForAppleToken)
+Future<PushRegistrationStatus>
+NotificationCoordinator::syncRegistration(bool waitForAppleToken,
+                                          std::optional<NotificationAuthorization> settingsOverride)
 {
     if (_registrationSuppressed || !userId())
         return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
@@ -294,7 +319,8 @@ Future<PushRegistrationStatus> NotificationCoordinator::syncRegistration(bool wa
         followUps(_deps.api ? PushRegistrationStatus::skipped : PushRegistrationStatus::failed);
         return result.future();
     }
-    const auto authorization = _deps.push ? _deps.push->authorization() : std::nullopt;
+    const auto authorization =
+        settingsOverride ? settingsOverride : _deps.push ? _deps.push->authorization() : std::nullopt;
     whenReady(_deps.api->syncRegistration(authorization, waitForAppleToken), this,
               [followUps](const core::Expected<PushRegistrationStatus, QString> &status) {
                   if (!status) {
@@ -313,24 +339,36 @@ Future<PushRegistrationStatus> NotificationCoordinator::setDeliveryEnabled(bool 
     if (!user)
         return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
     auto stillOwner = [this, user, epoch] { return userId() == user && _signInEpoch == epoch; };
-    if (!stillOwner())
-        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
-    _ledger.setDeliveryDisabled(user, !enabled);
-    NotificationAccessState next = _access;
-    next.deliveryEnabled = enabled;
-    publishAccess(next);
-    if (enabled)
-        return syncRegistration(true);
-    if (!_deps.api)
-        return Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
-    return _deps.api->disableCurrentRegistration(false).then(
-        this, [](const core::Expected<Done, QString> &withdrawn) {
-            if (!withdrawn) {
-                log().warning(u"The push registration could not be withdrawn: "_s + withdrawn.error());
-                return PushRegistrationStatus::failed;
-            }
-            return PushRegistrationStatus::skipped;
+    // Switching off ends the automatic offers first.
+    const Future<Done> suppressed =
+        enabled || !_deps.permission ? done() : suppressAutomaticOffers(*_deps.permission->currentUserId());
+    Promise<PushRegistrationStatus> result;
+    whenReady(suppressed, this, [this, enabled, user, stillOwner, result](const Done &) {
+        if (!stillOwner())
+            return result.resolve(PushRegistrationStatus::skipped);
+        _ledger.setDeliveryDisabled(user, !enabled);
+        NotificationAccessState next = _access;
+        next.deliveryEnabled = enabled;
+        publishAccess(next);
+        Future<PushRegistrationStatus> status = Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+        if (enabled)
+            status = syncRegistration(true);
+        else if (_deps.api)
+            status = _deps.api->disableCurrentRegistration(false).then(
+                this, [](const core::Expected<Done, QString> &withdrawn) {
+                    if (!withdrawn) {
+                        log().warning(u"The push registration could not be withdrawn: "_s + withdrawn.error());
+                        return PushRegistrationStatus::failed;
+                    }
+                    return PushRegistrationStatus::skipped;
+                });
+        whenReady(status, this, [this, stillOwner, result](const PushRegistrationStatus &s) {
+            if (!stillOwner())
+                return result.resolve(s);
+            refreshPermissionAccess().onFinished(nullptr, [result, s](const Done &) { result.resolve(s); });
         });
+    });
+    return result.future();
 }
 
 Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
@@ -338,6 +376,12 @@ Future<std::optional<QString>> NotificationCoordinator::disableRegistration()
     if (const auto user = userId())
         _ledger.setPostOnboardingPending(user, false);
     ++_signInEpoch;
+    ++_accessRefreshSequence;
+    _visitUser.reset();
+    _visitFuture.reset();
+    _loggedOfferKeys.clear();
+    _held.clear();
+    _sentToSystem.clear();
     publishAccess(NotificationAccessState::signedOut());
     _registrationSuppressed = true;
     _opens.clearPending();
@@ -532,7 +576,10 @@ bool NotificationCoordinator::isClaimed(const QString &key) const
 
 bool NotificationCoordinator::canPresentNotificationType(const QString &type) const
 {
-    return notifications::canPresentNotificationType(_access, type);
+    // Before a refresh has published for the signed-in user, the stored switch decides.
+    NotificationAccessState access = _access.userId == userId() ? _access : NotificationAccessState::signedOut();
+    access.deliveryEnabled = access.deliveryEnabled && isDeliveryEnabled();
+    return notifications::canPresentNotificationType(access, type);
 }
 
 void NotificationCoordinator::trackBanner(const QString &key,
@@ -837,6 +884,8 @@ void NotificationCoordinator::markAppReady()
 {
     _launchReady = true;
     (void)flushPending();
+    // Until this refresh publishes, banners follow the stored delivery switch.
+    (void)refreshPermissionAccess();
 }
 
 // ---- incoming ----
@@ -913,12 +962,19 @@ void NotificationCoordinator::present(const QString &key, const QString &title, 
                                       const QString &notificationId)
 {
     if (_lifecycleState != NotificationLifecycle::resumed) {
-        // The window is not in front: the desktop's notification centre shows it, as it would a push.
-        if (!_deps.systemCenter) {
-            _ledger.release(key);
+        // The window is not in front: the desktop's notification centre shows it, as it would a push;
+        // with none that shows anything, it waits for the window's return.
+        HeldEvent event{key, title, body, openRequest, acknowledgeId, notificationId};
+        if (!_deps.systemCenter || !_deps.systemCenter->showsNotifications()) {
+            hold(std::move(event));
             return;
         }
         _opens.deliver(key, openRequest);
+        if (!key.isEmpty()) {
+            if (_sentToSystem.size() >= keys::maxHeldEvents)
+                _sentToSystem.clear();
+            _sentToSystem.insert(key, event);
+        }
         _deps.systemCenter->deliver(key, title, body);
         return;
     }
@@ -1058,6 +1114,557 @@ void NotificationCoordinator::handleTimelineActionEvent(const QJsonValue &value)
                                              : u"Osvara needs your approval to continue."_s;
     present(key, u"Approval required"_s, sanitizeRealtimePreview(text),
             chatOpen(u"action_required"_s, conversation), false, {});
+}
+
+// ---- held events ----
+
+void NotificationCoordinator::hold(HeldEvent event)
+{
+    if (_held.size() >= keys::maxHeldEvents)
+        _held.removeFirst();
+    _held.append(std::move(event));
+}
+
+void NotificationCoordinator::showHeldEvents()
+{
+    const QList<HeldEvent> held = std::exchange(_held, {});
+    for (const HeldEvent &e : held) {
+        // Seen, resolved or cleared while the window was behind: nothing to show any more.
+        if (!e.key.isEmpty() && hasCleanupTombstone(e.key))
+            continue;
+        if (e.key.startsWith(u"assistant:"_s) && isAssistantMessageSeen(e.key.mid(10)))
+            continue;
+        present(e.key, e.title, e.body, e.openRequest, e.acknowledgeId, e.notificationId);
+    }
+}
+
+// ---- permission access ----
+
+namespace {
+using SettingsResult = core::Expected<NotificationAuthorization, QString>;
+using PreferencesResult = core::Expected<OsvaraNotificationPreferences, QString>;
+
+bool isGranted(NotificationAuthorization a)
+{
+    return a == NotificationAuthorization::authorized || a == NotificationAuthorization::provisional;
+}
+
+bool isRefused(NotificationAuthorization a)
+{
+    return a == NotificationAuthorization::denied || a == NotificationAuthorization::deniedPermanently;
+}
+
+NotificationAccessSource momentSource(NotificationPermissionMoment moment)
+{
+    return moment == NotificationPermissionMoment::postOnboarding ? NotificationAccessSource::onboarding
+                                                                   : NotificationAccessSource::schedule;
+}
+
+const QString enableFailedMessage = u"Could not enable notifications. Please try again."_s;
+} // namespace
+
+bool NotificationCoordinator::permissionOwner(const std::optional<QString> &user, quint64 epoch) const
+{
+    return _deps.permission && user && _deps.permission->currentUserId() == user && epoch == _signInEpoch;
+}
+
+NotificationPermissionDependencies::Settings NotificationCoordinator::settings()
+{
+    if (!_deps.permission)
+        return NotificationPermissionDependencies::Settings::ready(core::unexpected(u"No notification settings"_s));
+    return _deps.permission->notificationSettings();
+}
+
+Future<NotificationCoordinator::PolicyResult> NotificationCoordinator::ensurePermissionVisit(const QString &user)
+{
+    if (_visitUser == user && _visitFuture)
+        return *_visitFuture;
+    _visitUser = user;
+    NotificationAccessState opened;
+    opened.userId = user;
+    publishAccess(opened);
+    const qint64 at = now();
+    _visitFuture = _deps.permission->store().update(
+        user, [at](const NotificationPermissionPolicy &p) { return p.resume(at); });
+    return *_visitFuture;
+}
+
+void NotificationCoordinator::resumePermissionVisit(const QString &user)
+{
+    const qint64 at = now();
+    QPointer<NotificationCoordinator> self(this);
+    _deps.permission->store()
+        .update(user, [at](const NotificationPermissionPolicy &p) { return p.resume(at); })
+        .onFinished(this, [this](const PolicyResult &) { (void)refreshPermissionAccess(); });
+}
+
+Future<Done> NotificationCoordinator::suppressAutomaticOffers(const QString &user)
+{
+    if (!_deps.permission)
+        return done();
+    return _deps.permission->store()
+        .update(user,
+                [](const NotificationPermissionPolicy &p) {
+                    NotificationPermissionPolicy q = p;
+                    q.suppressed = true;
+                    return q;
+                })
+        .then(nullptr, [](const PolicyResult &) {});
+}
+
+Future<Done> NotificationCoordinator::refreshPermissionAccess()
+{
+    if (!_deps.permission)
+        return done();
+    const std::optional<QString> user = _deps.permission->currentUserId();
+    const quint64 seq = ++_accessRefreshSequence;
+    const quint64 epoch = _signInEpoch;
+    if (!user) {
+        publishAccess(NotificationAccessState::signedOut());
+        return done();
+    }
+    Promise<Done> finished;
+    auto latest = [this, seq, user, epoch] { return seq == _accessRefreshSequence && permissionOwner(user, epoch); };
+    auto publishWith = [this, user, latest, finished](NotificationAuthorization authorization,
+                                                      std::optional<OsvaraNotificationPreferences> preferences) {
+        if (!latest())
+            return finished.resolve(Done{});
+        const bool samePublished = _access.userId == user;
+        const bool startDismissed = samePublished && _access.inlineDismissed;
+        _deps.permission->store().load(*user).onFinished(
+            this, [this, user, latest, finished, authorization, preferences, startDismissed](const PolicyResult &p) {
+                if (!latest())
+                    return finished.resolve(Done{});
+                NotificationAccessState next;
+                next.userId = user;
+                next.authorization = authorization;
+                next.deliveryEnabled = isDeliveryEnabled();
+                next.preferences = preferences ? preferences
+                                   : _access.userId == user ? _access.preferences
+                                                            : std::nullopt;
+                next.inlineDismissed = p ? p->inlineDismissedVisit == p->visit : startDismissed;
+                publishAccess(next);
+                if (next.deliveryEnabled && authorization == NotificationAuthorization::notDetermined)
+                    return finished.resolve(Done{});
+                suppressAutomaticOffers(*user).onFinished(nullptr,
+                                                          [finished](const Done &) { finished.resolve(Done{}); });
+            });
+    };
+    ensurePermissionVisit(*user).onFinished(this, [this, finished, publishWith](const PolicyResult &) {
+        settings().onFinished(this, [this, finished, publishWith](const SettingsResult &read) {
+            if (!read)
+                return finished.resolve(Done{});
+            const NotificationAuthorization authorization = read.value();
+            if (!_deps.api)
+                return publishWith(authorization, std::nullopt);
+            _deps.api->getPreferences().onFinished(this, [publishWith, authorization](const PreferencesResult &r) {
+                publishWith(authorization, r ? std::optional<OsvaraNotificationPreferences>(r.value()) : std::nullopt);
+            });
+        });
+    });
+    return finished.future();
+}
+
+// ---- permission offers ----
+
+struct NotificationCoordinator::OfferRun {
+    QPointer<NotificationViewContext> context;
+    NotificationPermissionMoment moment = NotificationPermissionMoment::postOnboarding;
+    NotificationAccessSource source = NotificationAccessSource::onboarding;
+    std::function<bool()> canShow;
+    std::optional<QString> user;
+    quint64 epoch = 0;
+    int ordinal = 1;
+    bool shown = false;
+    bool enableChosen = false;
+    std::optional<NotificationPermissionPolicy> previous; // the policy before this offer's reservation
+    Promise<bool> result;
+
+    bool mounted() const { return context && context->isShown(); }
+};
+
+bool NotificationCoordinator::safePermissionSurface(const QPointer<NotificationViewContext> &context,
+                                                    const std::function<bool()> &canShow) const
+{
+    return context && context->isShown() && _lifecycleState == NotificationLifecycle::resumed &&
+           !_updateFlowActive && _deps.permission && !_deps.permission->isAppLocked() && context->isRouteCurrent() &&
+           context->isRouteSettled() && context->bottomInset() == 0 && (!canShow || canShow());
+}
+
+void NotificationCoordinator::permissionEvent(const QString &name, NotificationAccessSource source,
+                                              const std::optional<QString> &dedupe, const QVariantMap &extra)
+{
+    if (!_deps.permission)
+        return;
+    if (dedupe) {
+        if (_loggedOfferKeys.contains(*dedupe))
+            return;
+        _loggedOfferKeys.insert(*dedupe);
+    }
+    QVariantMap parameters{{u"source"_s, accessSourceName(source)},
+                           {u"policy_version"_s, NotificationPermissionPolicy::version},
+                           {u"ordinal"_s, 0}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        parameters.insert(it.key(), it.value());
+    _deps.permission->logEvent(name, parameters);
+}
+
+Future<bool> NotificationCoordinator::considerPostOnboardingPermission(NotificationViewContext *context,
+                                                                       std::function<bool()> canShow)
+{
+    const auto pending = pendingPostOnboardingUser();
+    if (!pending || !_deps.permission)
+        return Future<bool>::ready(false);
+    // One chance: the mark goes before the offer runs.
+    _ledger.setPostOnboardingPending(pending, false);
+    return considerPermission(context, NotificationPermissionMoment::postOnboarding, std::move(canShow));
+}
+
+Future<bool> NotificationCoordinator::considerScheduledTaskPermission(NotificationViewContext *context,
+                                                                      std::function<bool()> canShow)
+{
+    return considerPermission(context, NotificationPermissionMoment::scheduledTask, std::move(canShow));
+}
+
+Future<bool> NotificationCoordinator::considerPermission(NotificationViewContext *context,
+                                                         NotificationPermissionMoment moment,
+                                                         std::function<bool()> canShow)
+{
+    if (!_deps.permission || _permissionFlowActive)
+        return Future<bool>::ready(false);
+    _permissionFlowActive = true;
+    auto run = std::make_shared<OfferRun>();
+    run->context = context;
+    run->moment = moment;
+    run->source = momentSource(moment);
+    run->canShow = std::move(canShow);
+    run->user = _deps.permission->currentUserId();
+    run->epoch = _signInEpoch;
+    const auto owner = [this, run] { return permissionOwner(run->user, run->epoch); };
+    if (!owner()) {
+        offerEnded(run);
+        return run->result.future();
+    }
+    ensurePermissionVisit(*run->user).onFinished(this, [this, run, owner](const PolicyResult &visit) {
+        if (!visit)
+            return offerFailed(run);
+        settings().onFinished(this, [this, run, owner](const SettingsResult &read) {
+            if (!read)
+                return offerFailed(run);
+            if (!owner())
+                return offerEnded(run);
+            if (read.value() != NotificationAuthorization::notDetermined || !isDeliveryEnabled()) {
+                suppressAutomaticOffers(*run->user).onFinished(this, [this, run](const Done &) { offerEnded(run); });
+                return;
+            }
+            auto afterCategory = [this, run, owner] {
+                if (!run->mounted() || !owner() || !safePermissionSurface(run->context, run->canShow))
+                    return offerEnded(run);
+                _deps.permission->store().load(*run->user).onFinished(this, [this, run](const PolicyResult &p) {
+                    if (!p)
+                        return offerFailed(run);
+                    if (!p->isEligible(run->moment))
+                        return offerEnded(run);
+                    run->ordinal = p->onboardingShown ? 2 : 1;
+                    permissionEvent(u"notification_offer_eligible"_s, run->source,
+                                    *run->user + u':' + QString::number(p->visit) + u':' +
+                                        accessSourceName(run->source) + u":eligible"_s,
+                                    {{u"ordinal"_s, run->ordinal}});
+                    offerReserve(run);
+                });
+            };
+            if (run->moment != NotificationPermissionMoment::scheduledTask)
+                return afterCategory();
+            if (!_deps.api)
+                return offerFailed(run);
+            _deps.api->getPreferences().onFinished(this, [this, run, afterCategory](const PreferencesResult &r) {
+                if (!r)
+                    return offerFailed(run);
+                if (!r->schedulesAndActions)
+                    return offerEnded(run);
+                afterCategory();
+            });
+        });
+    });
+    return run->result.future();
+}
+
+void NotificationCoordinator::offerReserve(const std::shared_ptr<OfferRun> &run)
+{
+    settings().onFinished(this, [this, run](const SettingsResult &read) {
+        if (!read)
+            return offerFailed(run);
+        if (!run->mounted() || !permissionOwner(run->user, run->epoch) ||
+            read.value() != NotificationAuthorization::notDetermined || !isDeliveryEnabled() ||
+            !safePermissionSurface(run->context, run->canShow))
+            return offerEnded(run);
+        // Eligibility is tested again inside the store's chain: two moments reserve once.
+        _deps.permission->store()
+            .update(*run->user,
+                    [run](const NotificationPermissionPolicy &p) {
+                        if (!p.isEligible(run->moment))
+                            return p;
+                        run->previous = p;
+                        return p.reserve(run->moment);
+                    })
+            .onFinished(this, [this, run](const PolicyResult &reserved) {
+                if (!reserved)
+                    return offerFailed(run);
+                if (!run->previous)
+                    return offerEnded(run);
+                if (!run->mounted() || !permissionOwner(run->user, run->epoch) ||
+                    !safePermissionSurface(run->context, run->canShow)) {
+                    restorePermissionReservation(*run->user, run->moment, *run->previous)
+                        .onFinished(this, [this, run](const Done &) { offerEnded(run); });
+                    return;
+                }
+                offerShow(run);
+            });
+    });
+}
+
+void NotificationCoordinator::offerShow(const std::shared_ptr<OfferRun> &run)
+{
+    QPointer<NotificationCoordinator> self(this);
+    auto onShown = [self, run] {
+        if (!self || run->shown)
+            return;
+        run->shown = true;
+        self->permissionEvent(u"notification_offer_shown"_s, run->source, std::nullopt,
+                              {{u"ordinal"_s, run->ordinal}});
+    };
+    showNotificationPermissionSheet(run->context, run->moment, onShown)
+        .onFinished(this, [this, run](const std::optional<NotificationPermissionDecision> &decision) {
+            if (!permissionOwner(run->user, run->epoch))
+                return offerEnded(run);
+            const QVariantMap ordinal{{u"ordinal"_s, run->ordinal}};
+            if (!decision || !decision->enable) {
+                permissionEvent(u"notification_offer_dismissed"_s, run->source, std::nullopt, ordinal);
+                return offerEnded(run);
+            }
+            run->enableChosen = true;
+            permissionEvent(u"notification_enable_tapped"_s, run->source, std::nullopt, ordinal);
+            if (!run->mounted() || !safePermissionSurface(run->context, run->canShow))
+                return offerEnded(run);
+            QPointer<NotificationCoordinator> guard(this);
+            requestPermissionUnlocked(run->user, run->epoch, run->source, run->ordinal,
+                                      [guard, run] {
+                                          return guard && guard->safePermissionSurface(run->context, run->canShow);
+                                      })
+                .onFinished(this, [this, run](const SettingsResult &result) {
+                    if (!result)
+                        return offerFailed(run);
+                    offerEnded(run);
+                });
+        });
+}
+
+void NotificationCoordinator::offerFailed(const std::shared_ptr<OfferRun> &run)
+{
+    const bool owner = permissionOwner(run->user, run->epoch);
+    if (!run->shown && run->previous && run->mounted() && run->context->isRouteCurrent() && owner)
+        (void)restorePermissionReservation(*run->user, run->moment, *run->previous);
+    if (run->enableChosen && run->mounted() && owner)
+        run->context->showErrorToast(enableFailedMessage);
+    offerEnded(run);
+}
+
+void NotificationCoordinator::offerEnded(const std::shared_ptr<OfferRun> &run)
+{
+    _permissionFlowActive = false;
+    (void)refreshPermissionAccess();
+    run->result.resolve(run->shown);
+}
+
+Future<Done> NotificationCoordinator::restorePermissionReservation(const QString &user,
+                                                                   NotificationPermissionMoment moment,
+                                                                   const NotificationPermissionPolicy &previous)
+{
+    return _deps.permission->store()
+        .update(user,
+                [moment, previous](const NotificationPermissionPolicy &p) {
+                    NotificationPermissionPolicy q = p;
+                    if (moment == NotificationPermissionMoment::postOnboarding)
+                        q.onboardingShown = previous.onboardingShown;
+                    else
+                        q.scheduleShown = previous.scheduleShown;
+                    if (p.visit == previous.visit)
+                        q.blockedVisit = previous.blockedVisit;
+                    return q;
+                })
+        .then(nullptr, [](const PolicyResult &) {});
+}
+
+Future<std::optional<NotificationPermissionDecision>>
+NotificationCoordinator::showNotificationPermissionSheet(NotificationViewContext *context,
+                                                         NotificationPermissionMoment moment,
+                                                         std::function<void()> onShown)
+{
+    using Answer = std::optional<NotificationPermissionDecision>;
+    if (!context)
+        return Future<Answer>::ready(std::nullopt);
+    Promise<Answer> answer;
+    context->showPermissionSheet(moment, std::move(onShown))
+        .onFinished(this, [this, answer](const Answer &decision) {
+            // The answer follows the sheet's exit.
+            startTimer(keys::permissionSheetAnswerDelayMs, [answer, decision] { answer.resolve(decision); });
+        });
+    return answer.future();
+}
+
+NotificationPermissionDependencies::Settings
+NotificationCoordinator::requestPermissionUnlocked(const std::optional<QString> &user, quint64 epoch,
+                                                   NotificationAccessSource source, int ordinal,
+                                                   std::function<bool()> canRequest)
+{
+    using Settings = NotificationPermissionDependencies::Settings;
+    Promise<SettingsResult> answer;
+    settings().onFinished(this, [this, user, epoch, source, ordinal, canRequest, answer](const SettingsResult &read) {
+        if (!read)
+            return answer.resolve(read);
+        if (!permissionOwner(user, epoch) || _lifecycleState != NotificationLifecycle::resumed || _updateFlowActive ||
+            _deps.permission->isAppLocked() || (canRequest && !canRequest()))
+            return answer.resolve(read);
+        const Settings requested = read.value() == NotificationAuthorization::notDetermined
+                                       ? _deps.permission->requestPermission()
+                                       : Settings::ready(read);
+        requested.onFinished(this, [this, user, epoch, source, ordinal, answer](const SettingsResult &after) {
+            if (!after || !permissionOwner(user, epoch))
+                return answer.resolve(after);
+            const NotificationAuthorization authorization = after.value();
+            permissionEvent(u"notification_permission_result"_s, source, std::nullopt,
+                            {{u"authorization"_s, authorizationName(authorization)}, {u"ordinal"_s, ordinal}});
+            const Future<Done> suppressed = authorization == NotificationAuthorization::notDetermined
+                                                ? done()
+                                                : suppressAutomaticOffers(*user);
+            suppressed.onFinished(this, [this, user, epoch, authorization, after, answer](const Done &) {
+                syncRegistration(false, authorization)
+                    .onFinished(this, [this, user, epoch, after, answer](const PushRegistrationStatus &) {
+                        if (!permissionOwner(user, epoch))
+                            return answer.resolve(after);
+                        refreshPermissionAccess().onFinished(nullptr,
+                                                             [answer, after](const Done &) { answer.resolve(after); });
+                    });
+            });
+        });
+    });
+    return answer.future();
+}
+
+NotificationPermissionDependencies::Settings NotificationCoordinator::requestPermission()
+{
+    if (!_deps.permission || _permissionFlowActive)
+        return settings();
+    _permissionFlowActive = true;
+    return requestPermissionUnlocked(_deps.permission->currentUserId(), _signInEpoch, NotificationAccessSource::profile,
+                                     0, {})
+        .then(this, [this](const SettingsResult &r) {
+            _permissionFlowActive = false;
+            return r;
+        });
+}
+
+Future<Done> NotificationCoordinator::openSystemSettings()
+{
+    if (!_deps.permission)
+        return done();
+    permissionEvent(u"notification_settings_opened"_s, NotificationAccessSource::profile);
+    return _deps.permission->openSettings();
+}
+
+Future<Done> NotificationCoordinator::enableNotifications(NotificationViewContext *context,
+                                                          NotificationAccessSource source,
+                                                          std::function<bool()> canShow)
+{
+    if (!_deps.permission || _permissionFlowActive)
+        return done();
+    _permissionFlowActive = true;
+    const std::optional<QString> user = _deps.permission->currentUserId();
+    const quint64 epoch = _signInEpoch;
+    QPointer<NotificationViewContext> ctx(context);
+    QPointer<NotificationCoordinator> self(this);
+    const auto valid = [self, ctx, user, epoch, canShow] {
+        return self && self->permissionOwner(user, epoch) && ctx && ctx->isShown() && ctx->isRouteCurrent() &&
+               self->_lifecycleState == NotificationLifecycle::resumed && !self->_deps.permission->isAppLocked() &&
+               !self->_updateFlowActive && (!canShow || canShow());
+    };
+    Promise<Done> finished;
+    const auto end = [this, finished] {
+        _permissionFlowActive = false;
+        (void)refreshPermissionAccess();
+        finished.resolve(Done{});
+    };
+    const auto fail = [ctx, valid, end] {
+        if (valid())
+            ctx->showErrorToast(enableFailedMessage);
+        end();
+    };
+    if (!valid()) {
+        end();
+        return finished.future();
+    }
+    permissionEvent(u"notification_enable_tapped"_s, source, std::nullopt, {{u"ordinal"_s, 0}});
+    if (!_deps.api) {
+        fail();
+        return finished.future();
+    }
+    _deps.api->getPreferences().onFinished(this, [=, this](const PreferencesResult &preferences) {
+        if (!preferences)
+            return fail();
+        if (!valid())
+            return end();
+        const bool categoryOff = (source == NotificationAccessSource::slowResponse && !preferences->assistantResponses) ||
+                                 (source == NotificationAccessSource::schedule && !preferences->schedulesAndActions);
+        if (categoryOff) {
+            ctx->pushNamed(u"/notification-settings"_s).onFinished(this, [this](const Done &) {
+                (void)refreshPermissionAccess();
+            });
+            return end();
+        }
+        settings().onFinished(this, [=, this](const SettingsResult &read) {
+            if (!read)
+                return fail();
+            if (!valid())
+                return end();
+            if (isRefused(read.value())) {
+                permissionEvent(u"notification_settings_opened"_s, source);
+                _deps.permission->openSettings().onFinished(this, [end](const Done &) { end(); });
+                return;
+            }
+            requestPermissionUnlocked(user, epoch, source, 0, valid)
+                .onFinished(this, [=, this](const SettingsResult &after) {
+                    if (!after)
+                        return fail();
+                    if (!valid() || !isGranted(after.value()))
+                        return end();
+                    setDeliveryEnabled(true).onFinished(this, [end](const PushRegistrationStatus &) { end(); });
+                });
+        });
+    });
+    return finished.future();
+}
+
+void NotificationCoordinator::dismissSlowResponseSuggestion()
+{
+    const std::optional<QString> user = _deps.permission ? _deps.permission->currentUserId() : std::nullopt;
+    if (!user)
+        return;
+    NotificationAccessState next = _access;
+    next.userId = user;
+    next.inlineDismissed = true;
+    publishAccess(next);
+    (void)_deps.permission->store().update(*user, [](const NotificationPermissionPolicy &p) {
+        NotificationPermissionPolicy q = p;
+        q.inlineDismissedVisit = p.visit;
+        return q;
+    });
+    permissionEvent(u"notification_inline_dismissed"_s, NotificationAccessSource::slowResponse);
+}
+
+void NotificationCoordinator::recordNotificationActionShown(NotificationAccessSource source, const QString &surfaceId)
+{
+    const QString user = _deps.permission ? _deps.permission->currentUserId().value_or(QString()) : QString();
+    permissionEvent(u"notification_action_shown"_s, source, user + u':' + accessSourceName(source) + u':' + surfaceId);
 }
 
 } // namespace osvara::notifications

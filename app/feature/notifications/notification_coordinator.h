@@ -22,12 +22,16 @@
 #include "feature/notifications/notification_delivery_ledger.h"
 #include "feature/notifications/notification_open_queue.h"
 #include "feature/notifications/notification_open_request.h"
+#include "feature/notifications/notification_permission_dependencies.h"
+#include "feature/notifications/notification_permission_policy.h"
+#include "feature/notifications/notification_view_context.h"
 #include "feature/notifications/push_registration_status.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -79,6 +83,8 @@ public:
         // Where realtime notifications go while the window is not in front; none: nowhere.
         std::shared_ptr<SystemNotificationCenter> systemCenter;
         QStringList allowedWebHosts;
+        // The permission flows' reach outside; none: no access state and no offers.
+        std::shared_ptr<NotificationPermissionDependencies> permission;
     };
 
     // The application's: the given channels (none when the host offers none), the session's user,
@@ -101,7 +107,9 @@ public:
     void didReplace(const core::RouteSettings &route);
     std::optional<QString> routeName() const { return _routeName; }
 
-    core::Future<PushRegistrationStatus> syncRegistration(bool waitForAppleToken = false);
+    core::Future<PushRegistrationStatus>
+    syncRegistration(bool waitForAppleToken = false,
+                     std::optional<NotificationAuthorization> settingsOverride = std::nullopt);
     bool isDeliveryEnabled() const;
     core::Future<PushRegistrationStatus> setDeliveryEnabled(bool enabled);
     // Logout: suppresses registration, clears the queue, claims, surfaces and the post-onboarding
@@ -115,6 +123,35 @@ public:
     int pendingOpenCount() const { return _opens.pendingCount(); }
 
     const NotificationAccessState &access() const { return _access; }
+
+    // The root view checks for or presents an update: no permission offer or request meanwhile.
+    bool updateFlowActive() const { return _updateFlowActive; }
+    void setUpdateFlowActive(bool active) { _updateFlowActive = active; }
+    bool isPermissionFlowActive() const { return _permissionFlowActive; }
+
+    // Publishes the signed-in user's access state (only the latest refresh, and never after a
+    // logout or change of user); a granted or refused permission, or delivery off, ends the
+    // automatic offers for the user.
+    core::Future<core::Done> refreshPermissionAccess();
+    NotificationPermissionDependencies::Settings settings();
+    // The automatic offers, once after a fresh onboarding and once around scheduled tasks, at most
+    // one a visit and only on a calm screen. Answer whether the sheet was shown.
+    core::Future<bool> considerPostOnboardingPermission(NotificationViewContext *context,
+                                                        std::function<bool()> canShow);
+    core::Future<bool> considerScheduledTaskPermission(NotificationViewContext *context,
+                                                       std::function<bool()> canShow);
+    // The notification settings page's request; answers the settings that follow.
+    NotificationPermissionDependencies::Settings requestPermission();
+    core::Future<core::Done> openSystemSettings();
+    // An inline enable action: the notification settings page when the category is off, the
+    // system settings when the permission was refused, else the permission request.
+    core::Future<core::Done> enableNotifications(NotificationViewContext *context, NotificationAccessSource source,
+                                                 std::function<bool()> canShow);
+    // Hides the slow-response suggestion for the rest of the visit.
+    void dismissSlowResponseSuggestion();
+    void recordNotificationActionShown(NotificationAccessSource source, const QString &surfaceId);
+    // Events held while the window was behind with nowhere to show them.
+    int heldEventCount() const { return int(_held.size()); }
 
     // The signed-in user entered the workspace at the end of a fresh onboarding: remembered for
     // them (in storage) until the offer after onboarding or logout. Without a user, nothing.
@@ -173,6 +210,17 @@ signals:
     void accessChanged();
 
 private:
+    struct OfferRun;
+    struct HeldEvent {
+        QString key;
+        QString title;
+        QString body;
+        NotificationOpenRequest openRequest;
+        bool acknowledgeId = false;
+        QString notificationId;
+    };
+    using PolicyResult = core::Expected<NotificationPermissionPolicy, QString>;
+
     qint64 now() const;
     std::optional<QString> userId() const;
 
@@ -205,6 +253,31 @@ private:
                  const NotificationOpenRequest &openRequest, bool acknowledgeId,
                  const QString &notificationId);
     bool realtimeAllowed() const;
+    void hold(HeldEvent event);
+    void showHeldEvents();
+
+    core::Future<PolicyResult> ensurePermissionVisit(const QString &user);
+    void resumePermissionVisit(const QString &user);
+    core::Future<core::Done> suppressAutomaticOffers(const QString &user);
+    bool permissionOwner(const std::optional<QString> &user, quint64 epoch) const;
+    core::Future<bool> considerPermission(NotificationViewContext *context, NotificationPermissionMoment moment,
+                                          std::function<bool()> canShow);
+    void offerReserve(const std::shared_ptr<OfferRun> &run);
+    void offerShow(const std::shared_ptr<OfferRun> &run);
+    void offerFailed(const std::shared_ptr<OfferRun> &run);
+    void offerEnded(const std::shared_ptr<OfferRun> &run);
+    bool safePermissionSurface(const QPointer<NotificationViewContext> &context,
+                               const std::function<bool()> &canShow) const;
+    NotificationPermissionDependencies::Settings
+    requestPermissionUnlocked(const std::optional<QString> &user, quint64 epoch, NotificationAccessSource source,
+                              int ordinal, std::function<bool()> canRequest);
+    core::Future<core::Done> restorePermissionReservation(const QString &user, NotificationPermissionMoment moment,
+                                                          const NotificationPermissionPolicy &previous);
+    void permissionEvent(const QString &name, NotificationAccessSource source,
+                         const std::optional<QString> &dedupe = std::nullopt, const QVariantMap &extra = {});
+    core::Future<std::optional<NotificationPermissionDecision>>
+    showNotificationPermissionSheet(NotificationViewContext *context, NotificationPermissionMoment moment,
+                                    std::function<void()> onShown);
     bool ownedByOther(const QJsonObject &object) const;
 
     Dependencies _deps;
@@ -214,6 +287,14 @@ private:
     NotificationOpenQueue _opens;
     NotificationAccessState _access;
     quint64 _signInEpoch = 0;
+    quint64 _accessRefreshSequence = 0;
+    bool _updateFlowActive = false;
+    bool _permissionFlowActive = false;
+    std::optional<QString> _visitUser;
+    std::optional<core::Future<PolicyResult>> _visitFuture;
+    QSet<QString> _loggedOfferKeys;
+    QList<HeldEvent> _held;
+    QHash<QString, HeldEvent> _sentToSystem; // what the desktop was asked to show, by key
     QHash<QString, std::shared_ptr<NotificationBannerHandle>> _banners;
     bool _launchReady = false;
     std::optional<QString> _routeName;

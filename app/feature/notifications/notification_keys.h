@@ -51,6 +51,9 @@ inline constexpr int maxSeenIds = 100;
 inline constexpr int maxAssistantSeen = 500;
 inline constexpr qint64 assistantSeenLifetimeMs = 172'800'000LL; // 48 hours
 inline constexpr int maxStatePages = 5;
+inline constexpr int maxHeldEvents = 200;
+// The permission sheet answers this long after it closed, once its exit has played.
+inline constexpr int permissionSheetAnswerDelayMs = 150;
 inline constexpr int statePageSize = 200;
 
 inline constexpr qint64 clearedEventTombstoneMs = 2'592'000'000LL; // 30 days

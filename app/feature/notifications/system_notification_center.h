@@ -16,6 +16,13 @@ public:
     // Removes every delivered notification of the key; true when one was removed.
     virtual bool removeDelivered(const QString &eventKey) = 0;
     virtual QStringList deliveredKeys() const = 0;
+    // Whether anything the user sees follows a delivery; an in-memory list shows nothing.
+    virtual bool showsNotifications() const { return true; }
+    // Called with the event key when the desktop refused to show a delivered notification.
+    void setDeliveryFailedHandler(std::function<void(const QString &eventKey)> handler)
+    {
+        _failed = std::move(handler);
+    }
     // Called with the event key when the user clicks a delivered notification.
     void setActivationHandler(std::function<void(const QString &eventKey)> handler)
     {
@@ -28,9 +35,15 @@ protected:
         if (_activated)
             _activated(eventKey);
     }
+    void deliveryFailed(const QString &eventKey) const
+    {
+        if (_failed)
+            _failed(eventKey);
+    }
 
 private:
     std::function<void(const QString &)> _activated;
+    std::function<void(const QString &)> _failed;
 };
 
 } // namespace osvara::notifications

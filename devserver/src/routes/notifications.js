@@ -3,7 +3,8 @@
 // acknowledgements, the notification state (450 items in pages of 200) and the category
 // preferences kept per user. The gateway requests "notification.presence" and
 // "notification.surface" are answered (and recorded with every request in
-// "/__control/gateway/state"). Control: GET /__control/notifications lists what was received;
+// "/__control/gateway/state"). Two seeded e-mail prefixes start with a category off (below); a
+// failing GET comes from /__control/fail. Control: GET /__control/notifications lists what was received;
 // POST /__control/notifications/reset forgets it.
 
 const { userForToken } = require('./auth');
@@ -39,6 +40,14 @@ function stateItem(userId, index) {
 const PREFERENCE_DEFAULTS = {
   assistantResponses: true, schedulesAndActions: true, productUpdates: true, promotions: false, richPreviews: true,
 };
+
+// Seeded users with a category off: "quiet-answers@…" has answers off, "quiet-tasks@…" tasks.
+function seededPreferences(user) {
+  const email = String(user.email || '').toLowerCase();
+  if (email.startsWith('quiet-answers@')) return { assistantResponses: false };
+  if (email.startsWith('quiet-tasks@')) return { schedulesAndActions: false };
+  return {};
+}
 
 function register(router, state, io) {
   const n = notificationState(state);
@@ -81,11 +90,11 @@ function register(router, state, io) {
   }));
 
   router.get('/users/notification-preferences', signedIn((ctx, user) => {
-    ctx.reply(200, { ...PREFERENCE_DEFAULTS, ...(n.preferences[user.id] || {}) });
+    ctx.reply(200, { ...PREFERENCE_DEFAULTS, ...seededPreferences(user), ...(n.preferences[user.id] || {}) });
   }));
   router.patch('/users/notification-preferences', signedIn((ctx, user) => {
     const body = ctx.body || {};
-    const kept = { ...PREFERENCE_DEFAULTS, ...(n.preferences[user.id] || {}) };
+    const kept = { ...PREFERENCE_DEFAULTS, ...seededPreferences(user), ...(n.preferences[user.id] || {}) };
     for (const key of Object.keys(PREFERENCE_DEFAULTS)) {
       if (typeof body[key] === 'boolean') kept[key] = body[key];
     }

@@ -222,7 +222,7 @@ protected:
         d.navigator.openUrl = [this](const QUrl &url) { opened << u"url "_s + url.toString(); };
         d.navigator.raiseWindow = [this] { ++raised; };
         d.showBanner = banners.presenter();
-        d.systemCenter = center;
+        d.systemCenter = systemCenter ? systemCenter : center;
         d.allowedWebHosts = {u"osvara.app"_s, u"www.osvara.app"_s};
         coordinator = std::make_unique<NotificationCoordinator>(d);
     }
@@ -290,6 +290,7 @@ protected:
     QTemporaryDir _dir;
     core::PlatformChannels channels;
     std::shared_ptr<MemorySystemNotificationCenter> center;
+    std::shared_ptr<SystemNotificationCenter> systemCenter; // instead of center, when set
     test::RouteClient http;
     test::FakeScheduler clock{test::notificationClockStartMs};
     test::FakePush push;
@@ -630,6 +631,73 @@ TEST_F(Coordinator, BehindOtherWindowsTheDesktopShowsItAndAClickOpens)
     EXPECT_TRUE(coordinator->hasCleanupTombstone(u"assistant:a9"_s));
     clock.advance(7'200'000);
     EXPECT_FALSE(coordinator->hasCleanupTombstone(u"assistant:a9"_s));
+}
+
+// A desktop notification service that refuses every notification.
+class RefusingNotificationCenter final : public SystemNotificationCenter {
+public:
+    void deliver(const QString &eventKey, const QString &, const QString &) override { deliveryFailed(eventKey); }
+    bool removeDelivered(const QString &) override { return false; }
+    QStringList deliveredKeys() const override { return {}; }
+};
+
+TEST_F(Coordinator, WithNowhereToShowThemEventsWaitForTheWindowAndShowOnce)
+{
+    for (const bool refusing : {false, true}) {
+        banners.shown.clear();
+        socket.handlers.clear();
+        if (refusing)
+            systemCenter = std::make_shared<RefusingNotificationCenter>();
+        else
+            center = std::make_shared<MemorySystemNotificationCenter>(false);
+        build();
+        coordinator->install();
+        coordinator->didPush({u"/home"_s, {}});
+        coordinator->setLifecycleState(NotificationLifecycle::paused);
+        socket.emitEvent(keys::messageCreatedEvent, answer(u"h1"_s, u"c1"_s));
+        socket.emitEvent(keys::eventCreatedEvent, approval(u"approval.requested"_s, u"hap"_s, u"c2"_s));
+        EXPECT_TRUE(banners.shown.isEmpty());
+        EXPECT_EQ(coordinator->heldEventCount(), 2) << refusing;
+        coordinator->setLifecycleState(NotificationLifecycle::resumed);
+        EXPECT_EQ(banners.titles(), (QStringList{u"Your answer is ready"_s, u"Approval required"_s})) << refusing;
+        coordinator->setLifecycleState(NotificationLifecycle::paused);
+        coordinator->setLifecycleState(NotificationLifecycle::resumed);
+        EXPECT_EQ(banners.shown.size(), 2);
+        EXPECT_EQ(coordinator->heldEventCount(), 0);
+    }
+}
+
+TEST_F(Coordinator, HeldEventsSeenOrResolvedMeanwhileShowNothing)
+{
+    center = std::make_shared<MemorySystemNotificationCenter>(false);
+    build();
+    coordinator->install();
+    coordinator->didPush({u"/home"_s, {}});
+    coordinator->setLifecycleState(NotificationLifecycle::paused);
+    socket.emitEvent(keys::messageCreatedEvent, answer(u"s1"_s, u"c1"_s));
+    socket.emitEvent(keys::eventCreatedEvent, approval(u"approval.requested"_s, u"r1"_s, u"c2"_s));
+    socket.emitEvent(keys::messageCreatedEvent, answer(u"s2"_s, u"c3"_s));
+    socket.emitEvent(keys::assistantSeenEvent, QJsonObject{{u"messageId"_s, u"s1"_s}});
+    socket.emitEvent(keys::eventCreatedEvent, approval(u"approval.resolved"_s, u"r1"_s, u"c2"_s));
+    settle();
+    coordinator->setLifecycleState(NotificationLifecycle::resumed);
+    EXPECT_EQ(banners.titles(), QStringList{u"Your answer is ready"_s});
+    ASSERT_EQ(banners.shown.size(), 1);
+    EXPECT_TRUE(coordinator->hasBanner(u"assistant:s2"_s));
+}
+
+TEST_F(Coordinator, ASwitchedOffDeliveryKeepsBannersAwayAfterARestart)
+{
+    coordinator->install();
+    test::await(coordinator->setDeliveryEnabled(false));
+    socket.handlers.clear();
+    build(); // a new start: its access state has not been refreshed
+    coordinator->install();
+    coordinator->didPush({u"/home"_s, {}});
+    EXPECT_FALSE(coordinator->access().userId);
+    socket.emitEvent(keys::messageCreatedEvent, answer(u"d1"_s, u"c1"_s));
+    socket.emitEvent(keys::eventCreatedEvent, approval(u"approval.requested"_s, u"d2"_s, u"c2"_s));
+    EXPECT_TRUE(banners.shown.isEmpty());
 }
 
 TEST_F(Coordinator, ARemoteSeenEventClosesTheBanner)

@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in of the desktop's notification service on its own bus connection: records Notify and
-// CloseNotification and sends ActionInvoked when told to.
+// CloseNotification, answers the capabilities it is given, refuses Notify when told to and sends
+// ActionInvoked when told to.
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -9,7 +11,7 @@
 
 namespace osvara::test {
 
-class FakeNotificationServer : public QObject {
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -23,6 +25,9 @@ public:
     };
     QList<Notified> notified;
     QList<uint> closed;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    int capabilityQuestions = 0;
+    bool refuseNotify = false;
 
     // Registers the service on a connection of its own; false when the bus refuses it.
     bool start()
@@ -49,6 +54,10 @@ public Q_SLOTS:
     uint Notify(const QString &app, uint replaces, const QString &, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &, int)
     {
+        if (refuseNotify) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("The notification was refused"));
+            return 0;
+        }
         const uint id = replaces ? replaces : ++_last;
         notified.append({app, replaces, summary, body, actions, id});
         return id;
@@ -58,7 +67,11 @@ public Q_SLOTS:
         closed.append(id);
         emit NotificationClosed(id, 3);
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities()
+    {
+        ++capabilityQuestions;
+        return capabilities;
+    }
 
 Q_SIGNALS:
     void ActionInvoked(uint id, const QString &action);

@@ -73,6 +73,46 @@ TEST_F(FreedesktopCenter, RemovingAKeyClosesItsNotificationEvenBeforeItsIdArrive
     EXPECT_TRUE(center.deliveredKeys().isEmpty());
 }
 
+TEST_F(FreedesktopCenter, TheBodyIsEscapedOnlyWhereTheServiceReadsMarkup)
+{
+    const QString body = u"Fares & taxes: <a href=\"https://x.test\">link</a> <img src=\"y\">"_s;
+    for (const bool markup : {true, false}) {
+        test::FakeNotificationServer server;
+        if (markup)
+            server.capabilities << u"body-markup"_s;
+        ASSERT_TRUE(server.start());
+        FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
+        center.deliver(u"assistant:a1"_s, u"Tom & <b>Jerry</b>"_s, body);
+        center.deliver(u"assistant:a2"_s, u"Second"_s, u"1 < 2"_s);
+        ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == 2; }));
+        EXPECT_EQ(server.capabilityQuestions, 1);
+        EXPECT_EQ(server.notified[0].title, u"Tom & <b>Jerry</b>"_s);
+        if (markup) {
+            EXPECT_EQ(server.notified[0].body,
+                      u"Fares &amp; taxes: &lt;a href=&quot;https://x.test&quot;&gt;link&lt;/a&gt; "
+                      u"&lt;img src=&quot;y&quot;&gt;"_s);
+            EXPECT_EQ(server.notified[1].body, u"1 &lt; 2"_s);
+        } else {
+            EXPECT_EQ(server.notified[0].body, body);
+            EXPECT_EQ(server.notified[1].body, u"1 < 2"_s);
+        }
+    }
+}
+
+TEST_F(FreedesktopCenter, ARefusedNotifyIsReportedAndLeavesNoKeyBehind)
+{
+    test::FakeNotificationServer server;
+    server.refuseNotify = true;
+    ASSERT_TRUE(server.start());
+    FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
+    QStringList failed;
+    center.setDeliveryFailedHandler([&](const QString &key) { failed << key; });
+    center.deliver(u"action:ap1"_s, u"Approval required"_s, u"Run it"_s);
+    ASSERT_TRUE(test::waitFor([&] { return !failed.isEmpty(); }));
+    EXPECT_EQ(failed, QStringList{u"action:ap1"_s});
+    EXPECT_TRUE(center.deliveredKeys().isEmpty());
+}
+
 TEST_F(FreedesktopCenter, WithoutTheServiceTheInMemoryListStandsIn)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -1,0 +1,257 @@
+// The permission sheet for both moments, the response prompt under a slow answer (and while its
+// flow runs), the task list's enable action with and without its close button, the refused
+// permission's label, and nothing at all when nothing needs doing; pictures under screenshots/.
+#include "feature/notifications/notification_api_service.h"
+#include "feature/notifications/notification_coordinator.h"
+#include "feature/notifications/view/notification_access_controller.h"
+#include "feature/notifications/view/notification_view_handle.h"
+#include "notification_fakes.h"
+#include "notification_permission_fakes.h"
+#include "qml_test.h"
+#include "shared/shared_fonts.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_NotificationsPlugin)
+
+using namespace osvara;
+using namespace osvara::notifications;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Auth = NotificationAuthorization;
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(u"screenshots"_s);
+    return u"screenshots/"_s + name + u".png"_s;
+}
+
+const QByteArray pageQml = R"(
+import QtQuick
+import Osvara.Notifications
+Rectangle {
+    id: page
+    required property NotificationViewHandle handle
+    required property NotificationAccessController controller
+    property bool taskDismissible: false
+    color: "#F3F4F6"
+    NotificationPermissionSheet { handle: page.handle }
+    Column {
+        x: 24; y: 24
+        spacing: 16
+        NotificationEnableAction {
+            objectName: "slowAction"
+            width: 440
+            controller: page.controller
+            handle: page.handle
+            surfaceId: "work-1"
+            source: NotificationAccessController.SlowResponse
+            dismissible: true
+            onDismissRequested: page.controller.dismissSlowResponse()
+        }
+        NotificationEnableAction {
+            objectName: "taskAction"
+            controller: page.controller
+            handle: page.handle
+            surfaceId: "task-1"
+            dismissible: page.taskDismissible
+        }
+    }
+}
+)";
+
+class PermissionViews : public test::QmlTest {
+protected:
+    void SetUp() override
+    {
+        test::QmlTest::SetUp();
+        shared::registerSharedFonts();
+        NotificationApiService::Services s;
+        s.http = http.client;
+        s.push = &push;
+        s.scheduler = &clock;
+        s.readInstallationId = [] { return core::Expected<QString, QString>(u"inst-1"_s); };
+        s.appVersion = u"2.4.0"_s;
+        push.configured = false;
+        api = std::make_unique<NotificationApiService>(s);
+        platform = std::make_shared<test::FakePermissionPlatform>();
+        NotificationCoordinator::Dependencies d;
+        d.currentUserId = [this] { return platform->user; };
+        d.scheduler = &clock;
+        d.api = api.get();
+        d.push = &push;
+        d.storage.read = [this](const QString &k) {
+            return kv.contains(k) ? std::optional<QString>(kv.value(k)) : std::nullopt;
+        };
+        d.storage.write = [this](const QString &k, const QString &v) { kv.insert(k, v); };
+        d.permission = platform;
+        coordinator = std::make_unique<NotificationCoordinator>(d);
+        controller = std::make_unique<NotificationAccessController>(coordinator.get());
+    }
+    void TearDown() override
+    {
+        test::QmlTest::TearDown();
+        controller.reset();
+        coordinator.reset();
+    }
+
+    void open(Auth authorization, const QJsonObject &preferences = {})
+    {
+        platform->authorization = authorization;
+        http.transport->always[u"GET /users/notification-preferences"_s] = {200, preferences};
+        ASSERT_NE(load(pageQml,
+                       {{u"handle"_s, QVariant::fromValue(&handle)},
+                        {u"controller"_s, QVariant::fromValue(controller.get())}},
+                       QSize(700, 520)),
+                  nullptr);
+        ASSERT_TRUE(test::waitFor([this] { return coordinator->access().authorization.has_value(); }));
+        test::waitFor([] { return false; }, 50);
+    }
+
+    QQuickItem *item(const QString &name) const { return find<QQuickItem>(name); }
+    bool shown(const QString &name) const
+    {
+        auto *i = item(name);
+        return i && i->isVisible() && i->width() > 0 && i->height() > 0;
+    }
+    QString textOf(const QString &name)
+    {
+        auto *i = find<QObject>(name);
+        if (!i)
+            i = findVisual(window().contentItem(), name);
+        return i ? i->property("text").toString() : QString();
+    }
+    QQuickItem *visual(const QString &name) { return findVisual(window().contentItem(), name); }
+    void click(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
+
+    test::RouteClient http;
+    test::FakeScheduler clock{test::notificationClockStartMs};
+    test::FakePush push;
+    std::unique_ptr<NotificationApiService> api;
+    std::shared_ptr<test::FakePermissionPlatform> platform;
+    QMap<QString, QString> kv;
+    NotificationViewHandle handle;
+    std::unique_ptr<NotificationCoordinator> coordinator;
+    std::unique_ptr<NotificationAccessController> controller;
+};
+
+TEST_F(PermissionViews, TheSheetForEachMomentAnswersItsDecision)
+{
+    open(Auth::authorized);
+    struct Case {
+        NotificationPermissionMoment moment;
+        const char *title;
+        const char *body;
+        const char *button;
+        std::optional<bool> enable;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {NotificationPermissionMoment::postOnboarding, "Know when Osvara is ready",
+         "Get notified when responses are ready or scheduled tasks need you.", "notificationSheetNotNow", false,
+         "notification_sheet_after_onboarding"},
+        {NotificationPermissionMoment::scheduledTask, "Get updates on your tasks",
+         "Get notified when scheduled tasks finish or need your input.", "notificationSheetEnable", true,
+         "notification_sheet_scheduled_task"},
+    };
+    for (const Case &c : cases) {
+        int shownCount = 0;
+        auto answer = handle.showPermissionSheet(c.moment, [&] { ++shownCount; });
+        ASSERT_TRUE(test::waitFor([&] { return shownCount == 1; }));
+        ASSERT_TRUE(test::waitFor([&] {
+            auto *card = visual(u"notification-floating-card"_s);
+            return card && card->opacity() == 1.0 && card->width() > 0;
+        }));
+        EXPECT_LE(visual(u"notification-floating-card"_s)->width(), 440);
+        EXPECT_EQ(textOf(u"notificationSheetTitle"_s), QString::fromUtf8(c.title));
+        EXPECT_EQ(textOf(u"notificationSheetBody"_s), QString::fromUtf8(c.body));
+        EXPECT_EQ(visual(u"notificationSheetEnable"_s)->property("text").toString(), u"Enable notifications"_s);
+        EXPECT_EQ(visual(u"notificationSheetNotNow"_s)->property("text").toString(), u"Not now"_s);
+        EXPECT_EQ(visual(u"notificationSheetEnable"_s)->height(), 48);
+        EXPECT_EQ(visual(u"notificationSheetNotNow"_s)->height(), 44);
+        screenshot(screenshotPath(QString::fromUtf8(c.picture)));
+        click(visual(QString::fromUtf8(c.button)));
+        ASSERT_TRUE(test::waitFor([&] { return answer.isFinished(); }));
+        ASSERT_TRUE(answer.result().has_value());
+        EXPECT_EQ(answer.result()->enable, *c.enable);
+        EXPECT_EQ(shownCount, 1);
+        ASSERT_TRUE(test::waitFor([&] { return !handle.sheetOpen(); }));
+    }
+}
+
+TEST_F(PermissionViews, TheSlowAnswersCardAndItsOpeningState)
+{
+    open(Auth::notDetermined);
+    ASSERT_TRUE(test::waitFor([&] { return shown(u"slowAction"_s); }));
+    EXPECT_EQ(textOf(u"notificationPromptTitle"_s), u"Notify me when ready"_s);
+    EXPECT_EQ(textOf(u"notificationPromptBody"_s), u"Enable notifications for this and future responses."_s);
+    EXPECT_EQ(textOf(u"notificationPromptPrimary"_s), u"Notify me"_s);
+    EXPECT_EQ(textOf(u"notificationPromptNotNow"_s), u"Not now"_s);
+    screenshot(screenshotPath(u"notification_response_prompt"_s));
+    ASSERT_TRUE(test::waitFor([&] { return platform->eventNames().contains(u"notification_action_shown"_s); }));
+
+    platform->holdSettings = true;
+    click(item(u"notificationPromptPrimary"_s));
+    ASSERT_TRUE(test::waitFor([&] { return textOf(u"notificationPromptPrimary"_s) == u"Opening\u2026"_s; }));
+    EXPECT_FALSE(item(u"notificationPromptPrimary"_s)->isEnabled());
+    EXPECT_FALSE(item(u"notificationPromptNotNow"_s)->isEnabled());
+    screenshot(screenshotPath(u"notification_response_prompt_opening"_s));
+    // A second tap while it runs starts nothing.
+    click(item(u"notificationPromptPrimary"_s));
+    platform->releaseSettings();
+    ASSERT_TRUE(test::waitFor([&] { return !shown(u"slowAction"_s); }));
+    EXPECT_EQ(platform->requests, 1);
+    EXPECT_EQ(platform->eventNames().count(u"notification_enable_tapped"_s), 1);
+}
+
+TEST_F(PermissionViews, NotNowHidesTheCardButNotTheTasksAction)
+{
+    open(Auth::notDetermined);
+    ASSERT_TRUE(test::waitFor([&] { return shown(u"slowAction"_s); }));
+    click(item(u"notificationPromptNotNow"_s));
+    ASSERT_TRUE(test::waitFor([&] { return !shown(u"slowAction"_s); }));
+    EXPECT_TRUE(shown(u"taskAction"_s));
+}
+
+TEST_F(PermissionViews, TheTasksActionWithAndWithoutItsClose)
+{
+    open(Auth::notDetermined);
+    for (const bool dismissible : {false, true}) {
+        item(u"taskAction"_s)->setProperty("dismissible", dismissible);
+        ASSERT_TRUE(test::waitFor([&] { return shown(u"taskAction"_s); }));
+        QQuickItem *task = item(u"taskAction"_s);
+        EXPECT_EQ(findVisual(task, u"notificationActionButton"_s)->property("text").toString(), u"Enable alerts"_s);
+        EXPECT_EQ(findVisual(task, u"notificationActionClose"_s)->isVisible(), dismissible);
+        screenshot(screenshotPath(dismissible ? u"notification_enable_alerts_with_close"_s
+                                              : u"notification_enable_alerts"_s));
+    }
+}
+
+TEST_F(PermissionViews, ARefusedPermissionReadsEnableInSettings)
+{
+    open(Auth::denied);
+    ASSERT_TRUE(test::waitFor([&] { return shown(u"taskAction"_s); }));
+    EXPECT_EQ(findVisual(item(u"taskAction"_s), u"notificationActionButton"_s)->property("text").toString(),
+              u"Enable in Settings"_s);
+    EXPECT_EQ(textOf(u"notificationPromptPrimary"_s), u"Enable in Settings"_s);
+    screenshot(screenshotPath(u"notification_enable_in_settings"_s));
+    click(findVisual(item(u"taskAction"_s), u"notificationActionButton"_s));
+    ASSERT_TRUE(test::waitFor([&] { return platform->settingsOpened == 1; }));
+}
+
+TEST_F(PermissionViews, NothingShowsWhenNothingNeedsDoing)
+{
+    open(Auth::authorized);
+    EXPECT_FALSE(shown(u"slowAction"_s));
+    EXPECT_FALSE(shown(u"taskAction"_s));
+    EXPECT_EQ(item(u"slowAction"_s)->implicitHeight(), 0);
+    screenshot(screenshotPath(u"notification_nothing_needed"_s));
+}
+
+} // namespace
