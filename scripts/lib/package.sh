@@ -54,7 +54,7 @@ osvara_check_install_tree() {
     if ldd "$prefix/bin/osvara" | grep -q "not found"; then
         ldd "$prefix/bin/osvara" | grep "not found" >&2
         failed=1
-    elif ! ldd "$prefix/bin/osvara" | grep -q "$prefix/lib/osvara/libosvara-app.so"; then
+    elif ! ldd "$prefix/bin/osvara" | grep -q "libosvara-app.so => $prefix/bin/../lib/osvara/libosvara-app.so"; then
         echo "bin/osvara does not load the installed libosvara-app.so" >&2
         failed=1
     fi
