@@ -110,7 +110,8 @@ std::optional<UpdateFeedEntry> UpdateFeedEntry::fromJson(const QJsonObject &json
 
 HostUpdater::HostUpdater(QUrl feedUrl, QByteArray publicKey, QString runningVersion, QObject *parent)
     : QObject(parent), _feedUrl(std::move(feedUrl)), _publicKey(std::move(publicKey)),
-      _runningVersion(std::move(runningVersion)), _log(QentLogger::load(u"HostUpdater"_s))
+      _runningVersion(std::move(runningVersion)), _log(QentLogger::load(u"HostUpdater"_s)),
+      _dialogQml(kDialogQml)
 {
     _client.setTimeouts(20000, 20000, 120000);
     _network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -148,7 +149,11 @@ bool HostUpdater::checkForUpdates()
     _offer.reset();
     _manifest.reset();
     setState(u"checking"_s, u"Checking for updates…"_s, u"Osvara is looking for a newer version."_s);
-    showDialog();
+    // Without its window no check is under way, and nothing but that window would end it.
+    if (!showDialog()) {
+        setState(u"idle"_s, {}, {});
+        return false;
+    }
     const QString unreadable = u"The update information could not be read. Try again later."_s;
     if (!isHttpsOrLoopback(_feedUrl)) {
         fail(u"Update feed not read: its address is neither https nor on this computer"_s,
@@ -335,18 +340,20 @@ bool HostUpdater::dismiss()
     return true;
 }
 
-void HostUpdater::showDialog()
+bool HostUpdater::showDialog()
 {
     if (!_showsDialog || _dialog)
-        return;
+        return true;
     if (!_dialogEngine)
         _dialogEngine = std::make_unique<QQmlEngine>();
     _dialogEngine->rootContext()->setContextProperty(u"updater"_s, this);
     QQmlComponent component(_dialogEngine.get());
-    component.setData(kDialogQml, QUrl(u"qrc:/host/UpdateDialog.qml"_s));
+    component.setData(_dialogQml, QUrl(u"qrc:/host/UpdateDialog.qml"_s));
     _dialog.reset(component.create());
-    if (!_dialog)
-        _log.warning(u"Update dialog not shown: "_s + component.errorString());
+    if (_dialog)
+        return true;
+    _log.warning(u"Update check not started: its dialog could not be made: "_s + component.errorString());
+    return false;
 }
 
 } // namespace osvara::host

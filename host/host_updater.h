@@ -79,6 +79,8 @@ public:
     void setDownloadDirectory(const QString &dir) { _downloadDir = dir; }
     // Whether to show the dialog window (tests drive the state without it).
     void setShowsDialog(bool shows) { _showsDialog = shows; }
+    // The dialog's QML (tests give one that cannot be made).
+    void setDialogQml(const QByteArray &qml) { _dialogQml = qml; }
     // The dialog window while it is shown.
     QObject *dialog() const { return _dialog.get(); }
 
@@ -98,7 +100,8 @@ private:
     void finishDownload();
     // Moves the verified part file to the first free name of the download folder.
     std::optional<QString> keepPackage();
-    void showDialog();
+    // Shows the dialog (when dialogs are shown); false when it could not be made.
+    bool showDialog();
 
     QUrl _feedUrl;
     QByteArray _publicKey;
@@ -121,6 +124,7 @@ private:
     QString _savedPackage;
     QString _downloadDir;
     bool _showsDialog = true;
+    QByteArray _dialogQml;
     std::unique_ptr<QQmlEngine> _dialogEngine;
     std::unique_ptr<QObject> _dialog;
 };

@@ -11,8 +11,11 @@
 #include "feature/notifications/freedesktop_notification_center.h"
 #include "feature/notifications/notification_center_channel.h"
 #include "host/app_delegate.h"
+#include "host/desktop_identity.h"
 #include "host/host_application.h"
 #include "host/host_plugins.h"
+#include "host/instance_folder.h"
+#include "host/launch_link.h"
 #include "host/main_host_window.h"
 #include "host/single_instance.h"
 #include "host/update_channel.h"
@@ -22,17 +25,24 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+void tellUser(const QString &line)
+{
+    std::fprintf(stderr, "osvara: %s\n", qUtf8Printable(line));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     osvara::core::StartupMarks::start();
     osvara::host::HostApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(u"Osvara"_s);
-    QGuiApplication::setApplicationName(u"Osvara"_s);
-    QGuiApplication::setApplicationDisplayName(u"Osvara"_s);
-    QGuiApplication::setDesktopFileName(u"osvara"_s);
+    osvara::host::DesktopIdentity::apply();
     QQuickStyle::setStyle(u"Basic"_s);
     rillmark::RillmarkDocument::setWarmUpOnFirstView(true);
 
@@ -46,9 +56,28 @@ int main(int argc, char **argv)
         return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
     }
 
-    osvara::host::SingleInstance instance(osvara::host::SingleInstance::defaultKey());
-    if (!instance.claim())
+    // One instance: a later launch hands its link (or only "activate") to the first and ends.
+    const QString webHost = osvara::core::Env::webHost();
+    const auto launch = osvara::host::LaunchLink::fromArguments(QCoreApplication::arguments(), webHost);
+    if (!launch.refusal.isEmpty())
+        tellUser(u"The argument is not opened: "_s + launch.refusal + u'.');
+    const osvara::host::InstanceFolder folder = osvara::host::InstanceFolder::forThisUser();
+    for (const QString &notice : folder.notices)
+        tellUser(notice + u'.');
+    if (folder.path.isEmpty()) {
+        tellUser(folder.error + u'.');
+        return 1;
+    }
+    osvara::host::SingleInstance instance(folder.path, webHost);
+    const osvara::host::SingleInstance::Claim claim = instance.claim(launch.link);
+    if (claim.outcome == osvara::host::SingleInstance::Outcome::forwarded)
         return 0;
+    if (claim.outcome == osvara::host::SingleInstance::Outcome::failed) {
+        tellUser(claim.message);
+        return 1;
+    }
+    QObject::connect(&instance, &osvara::host::SingleInstance::lineRefused, &instance,
+                     [](const QString &why) { tellUser(u"A later launch was not taken: "_s + why + u'.'); });
 
     osvara::core::PlatformChannels channels;
     // The application (and the state the root view binds to) outlives the window.
@@ -88,6 +117,9 @@ int main(int argc, char **argv)
                          if (delegate.applicationShouldHandleReopen(window.isVisible() && window.isExposed()))
                              window.bringToFront();
                      });
+    // Links from later launches; the catalog's link handling takes them from this signal.
+    QObject::connect(&instance, &osvara::host::SingleInstance::linkReceived, &instance,
+                     [](const QString &link) { tellUser(u"A later launch passed a link: "_s + link); });
     delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(),
                                            osvara::core::Env::updateFeedUrl(),
                                            QStringLiteral(OSVARA_BUILD_APP_VERSION));

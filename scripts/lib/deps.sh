@@ -15,6 +15,7 @@ OSVARA_APT_PACKAGES=(
     curl nodejs npm xvfb xauth fonts-inter fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
     dbus-bin dbus-daemon libglib2.0-bin gnome-keyring
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav ffmpeg
+    desktop-file-utils appstream dpkg-dev xdg-utils xdotool x11-utils
 )
 
 osvara_missing_packages_message() {

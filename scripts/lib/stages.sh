@@ -3,6 +3,8 @@
 # time, says what it runs, and on failure names itself; osvara_stage_summary fails the run when
 # any stage failed.
 
+source "$OSVARA_ROOT/scripts/lib/package.sh"
+
 OSVARA_FAILED_STAGES=()
 
 # The suites that also run under AddressSanitizer and UBSan (their executables carry the ctest
@@ -60,6 +62,14 @@ osvara_stage_ci() {
     shift
     osvara_check_format && osvara_build "$preset" && osvara_check_qml "$preset" || return 1
     osvara_ctest_with_one_retry "$preset" -j "$(nproc)" -LE keychain "$@"
+}
+
+# The installed program: the desktop entry and metainfo validators, an install into a temporary
+# prefix and its tree, and the .deb with its file list.
+osvara_stage_package() {
+    local preset="$1"
+    osvara_build_installable "$preset" >/dev/null && osvara_check_install_tree "$preset" &&
+        osvara_check_package "$preset"
 }
 
 # osvara_ctest_with_one_retry PRESET ARGS...: runs the suites; a test that failed runs once more

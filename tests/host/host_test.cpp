@@ -6,7 +6,7 @@
 #include "wait.h"
 
 #include <QSettings>
-#include <QUuid>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -39,14 +39,15 @@ TEST(HostPlugins, EveryServiceOnceInOrder)
 
 TEST(SingleInstance, SecondLaunchHandsOverToTheFirst)
 {
-    const QString key = QStringLiteral("osvara-test-") + QUuid::createUuid().toString(QUuid::Id128);
-    host::SingleInstance first(key);
-    ASSERT_TRUE(first.claim());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    host::SingleInstance first(folder.path());
+    ASSERT_EQ(first.claim().outcome, host::SingleInstance::Outcome::first);
     int activations = 0;
     QObject::connect(&first, &host::SingleInstance::activationRequested, &first, [&] { ++activations; });
-    host::SingleInstance second(key);
-    EXPECT_FALSE(second.claim());
-    EXPECT_TRUE(test::waitFor([&] { return activations == 1; }));
+    host::SingleInstance second(folder.path());
+    EXPECT_EQ(second.claim().outcome, host::SingleInstance::Outcome::forwarded);
+    EXPECT_EQ(activations, 1);
 }
 
 TEST(MainHostWindow, KeepsItsFrameAndMinimumSize)

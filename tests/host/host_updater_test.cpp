@@ -417,3 +417,19 @@ TEST_F(HostUpdaterTest, UpToDateMissingAndUnreachableFeeds)
 }
 
 } // namespace
+
+TEST_F(HostUpdaterTest, ADialogThatCannotBeMadeLeavesTheUpdaterIdle)
+{
+    serve("package");
+    auto u = updater();
+    u->setShowsDialog(true);
+    u->setDialogQml("import QtQuick\nNoSuchType {}\n");
+    EXPECT_FALSE(u->checkForUpdates());
+    EXPECT_EQ(u->state(), u"idle"_s);
+    EXPECT_TRUE(u->canCheckForUpdates());
+    EXPECT_EQ(u->dialog(), nullptr);
+    // The next check runs as usual once its window can be shown.
+    u->setShowsDialog(false);
+    EXPECT_TRUE(u->checkForUpdates());
+    EXPECT_TRUE(reach(*u, u"available"_s));
+}
