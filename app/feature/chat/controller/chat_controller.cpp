@@ -226,6 +226,9 @@ void ChatController::buildHistory(WorkspaceSlots *workspace)
     h.showError = _services.history.showError;
     h.journeyEnabled = _services.history.journeyEnabled;
     h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
+    h.education = _services.composer.education;
+    h.scheduler = &_scheduler;
+    h.reducedMotion = _services.reducedMotion;
     _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
     setHistory(_history.get());
 }
