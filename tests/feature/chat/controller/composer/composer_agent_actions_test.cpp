@@ -137,7 +137,7 @@ TEST_F(ComposerAgentActionsTest, TheOpenSheetsScheduleRowCarriesTheLesson)
     EXPECT_EQ(state().lessonTip, u"addButton"_s);
     composer->openQuickActions(1200, 800, 100, 700, true);
     composer->openScheduledTasks();
-    EXPECT_EQ(education.calls.filter(u"scheduled"_s), QStringList{u"scheduled"_s});
+    EXPECT_EQ(education.calls.count(u"scheduled"_s), 1);
     EXPECT_EQ(education.calls.last(), u"route:/scheduled-tasks"_s);
 }
 
