@@ -336,6 +336,8 @@ void injectDependency()
         locator().get<chat::ChatUserScope>().release();
         locator().get<chat::WorkspaceSlots>().reset();
         locator().get<profile::ProfileScope>().endUserScope();
+        // The lessons are the application's: they stay, back at rest for the next user.
+        locator().get<journey::ProductEducationController>().invalidateUserScope();
     };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {

@@ -5,6 +5,8 @@
 #include "core/async/qt_scheduler.h"
 #include "fake_composer_ports.h"
 #include "fake_history_port.h"
+#include "fake_product_education.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
@@ -44,6 +46,8 @@ public:
         h.now = [this] { return now; };
         h.journeyEnabled = [this] { return journeyEnabled; };
         h.closeSideBar = [this] { workspace.setSideBarOpen(false); };
+        h.education = &education;
+        h.scheduler = &tipClock;
         _history = std::make_unique<chat::ConversationHistoryController>(*this, std::move(h));
         setHistory(_history.get());
         chat::InteractiveInputServices i;
@@ -148,6 +152,9 @@ public:
     QStringList toasts;
     QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(12, 0));
     bool journeyEnabled = false;
+    // The lessons the history's folder tip asks, and the clock of its delay.
+    FakeEducation education;
+    FakeScheduler tipClock;
 
 private:
     std::unique_ptr<chat::ChatComposerController> _composer;

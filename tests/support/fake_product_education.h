@@ -13,8 +13,8 @@ class FakeEducation final : public core::ProductEducation {
 public:
     core::ProductEducationState now;
     QStringList calls;
-    // When set, a contextual lesson starts at once and the quick actions' opening and closing
-    // reach the state, as the real lessons do.
+    // When set, a contextual lesson starts at once, and the quick actions' opening and closing
+    // and the folder tip's steps reach the state, as the real lessons do.
     bool live = false;
 
     void set(core::ProductEducationState next)
@@ -56,6 +56,46 @@ public:
     void scheduledTasksOpened() override { calls << u"scheduled"_s; }
     void closeLesson() override { calls << u"close"_s; }
     void dismissActiveDiscoveryTip() override { calls << u"dismissTip"_s; }
+    void maybeStartDiscoveryTip() override
+    {
+        calls << u"startTip"_s;
+        if (live && !now.discoveryTipActive && !now.discoveryTipSuspended) {
+            core::ProductEducationState next = now;
+            next.discoveryTipActive = true;
+            set(next);
+        }
+    }
+    void suspendDiscoveryTip() override
+    {
+        calls << u"suspendTip"_s;
+        if (live && now.discoveryTipActive) {
+            core::ProductEducationState next = now;
+            next.discoveryTipActive = false;
+            next.discoveryTipSuspended = true;
+            set(next);
+        }
+    }
+    void resumeDiscoveryTip() override
+    {
+        calls << u"resumeTip"_s;
+        if (live && now.discoveryTipSuspended) {
+            core::ProductEducationState next = now;
+            next.discoveryTipActive = true;
+            next.discoveryTipSuspended = false;
+            set(next);
+        }
+    }
+    core::Future<core::Done> acknowledgeDiscoveryTip(const QString &outcome) override
+    {
+        calls << u"acknowledgeTip:"_s + outcome;
+        if (live) {
+            core::ProductEducationState next = now;
+            next.discoveryTipActive = false;
+            next.discoveryTipSuspended = false;
+            set(next);
+        }
+        return core::Future<core::Done>::ready({});
+    }
 
 private:
     void setQuickActionsOpened(bool open)

@@ -1,7 +1,7 @@
 #pragma once
 // ProductEducation: the in-app lessons as the chat page and the composer drive and read them: the
-// course's phase, the active lesson and the two flags of the composer's tips, and the triggers
-// the views call. The application's form runs over the profile REST client; tests give a fake.
+// course's phase, the active lesson, the folder tip and the two flags of the composer's tips, and
+// the triggers the views call. The application's form runs over the profile REST client; tests give a fake.
 #include "core/async/future.h"
 
 #include <QObject>
@@ -83,6 +83,13 @@ public:
     virtual void scheduledTasksOpened() = 0;
     virtual void closeLesson() = 0;
     virtual void dismissActiveDiscoveryTip() = 0;
+    // The folder tip of the sidebar: shown when it may be; hidden while a chat is dragged or a
+    // search is typed and shown again after; acknowledged for good ("completed" when a chat was
+    // dragged into a folder, "dismissed" from its bubble).
+    virtual void maybeStartDiscoveryTip() = 0;
+    virtual void suspendDiscoveryTip() = 0;
+    virtual void resumeDiscoveryTip() = 0;
+    virtual Future<Done> acknowledgeDiscoveryTip(const QString &outcome) = 0;
 
 signals:
     // The state changed.

@@ -31,10 +31,27 @@ std::optional<QString> nonEmpty(const QString &text)
 
 } // namespace
 
+ProductEducationServer ProductEducationServer::over(std::shared_ptr<profile::ProfileNetworkService> profile)
+{
+    return {[profile] { return profile->getProductEducation(); },
+            [profile](const QString &action, const std::optional<QString> &lessonId,
+                      const std::optional<QString> &tipId) {
+                return profile->updateProductEducation(action, lessonId, tipId);
+            }};
+}
+
 ProductEducationController::ProductEducationController(
     std::shared_ptr<profile::ProfileNetworkService> profile, ProductEducationStore store, QObject *parent)
-    : core::ProductEducation(parent), _profile(std::move(profile)), _store(std::move(store)),
-      _key(_store.key()), _logger(core::QentLogger::load(u"ProductEducationController"_s))
+    : ProductEducationController(ProductEducationServer::over(std::move(profile)), std::move(store), {},
+                                 parent)
+{}
+
+ProductEducationController::ProductEducationController(ProductEducationServer server,
+                                                       ProductEducationStore store,
+                                                       FirebaseProductEducationAnalytics analytics,
+                                                       QObject *parent)
+    : core::ProductEducation(parent), _server(std::move(server)), _store(std::move(store)),
+      _analytics(analytics), _logger(core::QentLogger::load(u"ProductEducationController"_s))
 {}
 
 EducationPhase ProductEducationController::restingPhase(bool enabled,
@@ -67,19 +84,56 @@ void ProductEducationController::persist()
     _store.write(_key, _progress);
 }
 
+void ProductEducationController::log(const QString &name, QJsonObject parameters) const
+{
+    parameters.insert(u"version"_s, 1);
+    _analytics.log(name, parameters);
+}
+
+void ProductEducationController::resetScope()
+{
+    ++_generation;
+    _key.clear();
+    _reconciled = core::Future<core::Done>::ready({});
+    setState(core::ProductEducationState(), ProductEducationProgress());
+}
+
+void ProductEducationController::invalidateUserScope()
+{
+    resetScope();
+}
+
+bool ProductEducationController::inScope()
+{
+    if (_key.isEmpty())
+        return false;
+    if (_store.key() != _key) {
+        // Another user signed in without a logout: the previous one's course ends here.
+        resetScope();
+        return false;
+    }
+    return true;
+}
+
+bool ProductEducationController::owns(const Scope &scope)
+{
+    if (scope.generation != _generation || scope.key != _key)
+        return false;
+    return inScope();
+}
+
 core::Future<core::Done> ProductEducationController::load(bool hasConversations)
 {
+    const QString key = _store.key();
+    if (key != _key) {
+        // Another user (or the first): nothing of a previous one's course carries over.
+        resetScope();
+        _key = key;
+    }
+    const Scope scope{_key, _generation};
     core::ProductEducationState loading = _state;
     loading.phase = EducationPhase::loading;
     ProductEducationProgress held = _progress;
-    const QString key = _store.key();
-    if (key != _key) {
-        // Another user signed in: nothing of the previous one's course carries over.
-        _key = key;
-        held = ProductEducationProgress();
-        loading = core::ProductEducationState();
-        loading.phase = EducationPhase::loading;
-    }
     if (const auto stored = _store.read(_key)) {
         held = *stored;
         loading.phase = restingPhase(true, held, hasConversations);
@@ -87,61 +141,64 @@ core::Future<core::Done> ProductEducationController::load(bool hasConversations)
     setState(loading, held);
 
     QPointer<ProductEducationController> self(this);
-    return _profile->getProductEducation().then(
-        this, [self, hasConversations](const profile::ProfileResult &r) {
-            if (!self)
-                return;
-            const auto payload = payloadOf(r);
-            const auto server =
-                payload ? (payload->value(u"progress"_s).isObject()
-                               ? ProductEducationProgress::fromJson(payload->value(u"progress"_s).toObject())
-                               : std::optional(ProductEducationProgress()))
-                        : std::nullopt;
-            if (!server) {
-                // Nothing usable: the stored record (if any) stands until the next load.
-                if (!r.hasValue())
-                    self->_logger.warning(u"Product education could not be loaded: "_s + r.error().message);
-                else if (payload)
-                    self->_logger.warning(u"Product education's progress does not read"_s);
+    return _server.fetch().then(this, [self, scope, hasConversations](const profile::ProfileResult &r) {
+        if (!self || !self->owns(scope))
+            return; // the user it was fetched for is gone
+        const auto payload = payloadOf(r);
+        if (!r.hasValue())
+            self->_logger.warning(u"Product education could not be loaded: "_s + r.error().message);
+        if (!payload) {
+            // Nothing usable: the stored record (if any) stands until the next load.
+            if (r.hasValue() && self->_state.phase == EducationPhase::loading) {
                 core::ProductEducationState next = self->_state;
-                if (next.phase == EducationPhase::loading)
-                    next.phase = EducationPhase::idle;
+                next.phase = EducationPhase::idle;
                 self->setState(next, self->_progress);
-                return;
             }
-            const QJsonValue enabled = payload->value(u"enabled"_s);
-            core::ProductEducationState next = self->_state;
-            next.enabled = !(enabled.isBool() && !enabled.toBool());
-            const ProductEducationProgress merged = ProductEducationProgress::merge(self->_progress, *server);
-            next.phase = restingPhase(next.enabled, merged, hasConversations);
-            next.activeLesson = EducationLesson::none;
-            next.discoveryTipActive = false;
-            next.discoveryTipSuspended = false;
-            self->setState(next, merged);
-            self->persist();
-            self->_reconciled = self->syncAll(merged.stepsMissingFrom(*server));
-        });
+            return;
+        }
+        const QJsonValue progressJson = payload->value(u"progress"_s);
+        const auto server = progressJson.isObject()
+                                ? ProductEducationProgress::fromJson(progressJson.toObject())
+                                : std::optional(ProductEducationProgress());
+        if (!server) {
+            self->_logger.warning(u"Product education's progress does not read"_s);
+            return;
+        }
+        const QJsonValue enabled = payload->value(u"enabled"_s);
+        core::ProductEducationState next = self->_state;
+        next.enabled = !(enabled.isBool() && !enabled.toBool());
+        const ProductEducationProgress merged = ProductEducationProgress::merge(self->_progress, *server);
+        next.phase = restingPhase(next.enabled, merged, hasConversations);
+        next.activeLesson = EducationLesson::none;
+        next.discoveryTipActive = false;
+        next.discoveryTipSuspended = false;
+        self->setState(next, merged);
+        self->persist();
+        self->_reconciled = self->syncAll(merged.stepsMissingFrom(*server), scope);
+        if (self->_state.enabled && self->_state.phase == EducationPhase::offered)
+            self->_analytics.log(u"tutorial_offer_shown"_s);
+    });
 }
 
 core::Future<bool> ProductEducationController::startFirstUseLessonIfEligible()
 {
-    if (!_state.enabled || _state.phase != EducationPhase::offered)
+    if (!inScope() || !_state.enabled || _state.phase != EducationPhase::offered)
         return core::Future<bool>::ready(false);
-    startLesson(EducationLesson::atMiniApps);
+    startLesson(EducationLesson::atMiniApps, u"first_empty_chat"_s);
     return core::Future<bool>::ready(true);
 }
 
 void ProductEducationController::maybeStartContextualLesson(EducationLesson lesson, const QString &source)
 {
-    Q_UNUSED(source)
-    if (lesson == EducationLesson::none || !_state.enabled || _state.activeLesson != EducationLesson::none ||
-        _state.discoveryTipActive || _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
+    if (!inScope() || lesson == EducationLesson::none || !_state.enabled ||
+        _state.activeLesson != EducationLesson::none || _state.discoveryTipActive ||
+        _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
         _progress.isComplete(lesson) || _progress.isDismissed(lesson))
         return;
-    startLesson(lesson);
+    startLesson(lesson, source);
 }
 
-void ProductEducationController::startLesson(EducationLesson lesson)
+void ProductEducationController::startLesson(EducationLesson lesson, const QString &source)
 {
     const bool first = _progress.status == u"not_started"_s;
     ProductEducationProgress progress = _progress;
@@ -155,8 +212,11 @@ void ProductEducationController::startLesson(EducationLesson lesson)
     next.pickerOpened = false;
     next.quickActionsOpened = false;
     setState(next, progress);
+    log(u"tutorial_lesson_started"_s,
+        {{u"lesson_id"_s, core::educationLessonId(lesson)}, {u"source"_s, source}});
     if (first) {
         persist();
+        log(u"tutorial_begin"_s);
         (void)sync({u"start"_s, {}, {}});
     }
 }
@@ -179,20 +239,21 @@ void ProductEducationController::completeLesson(EducationLesson lesson)
     next.quickActionsOpened = false;
     setState(next, progress);
     persist();
+    log(u"tutorial_lesson_completed"_s, {{u"lesson_id"_s, id}});
+    const Scope scope{_key, _generation};
     QPointer<ProductEducationController> self(this);
-    sync({u"complete_lesson"_s, id, {}}).onFinished(this, [self, all](bool) {
-        if (self && all)
-            (void)self->sync({u"complete"_s, {}, {}});
+    sync({u"complete_lesson"_s, id, {}}).onFinished(this, [self, all, scope](bool) {
+        if (!self || !all || !self->owns(scope))
+            return;
+        self->log(u"tutorial_complete"_s);
+        (void)self->sync({u"complete"_s, {}, {}});
     });
 }
 
 void ProductEducationController::composerFocused()
 {
-    if (_state.activeLesson == EducationLesson::chatBasics) {
-        completeLesson(EducationLesson::chatBasics);
-        return;
-    }
-    if (_progress.status != u"in_progress"_s || _progress.isComplete(EducationLesson::chatBasics))
+    if (!inScope() || _progress.status != u"in_progress"_s ||
+        _progress.isComplete(EducationLesson::chatBasics))
         return;
     // Observed rather than taught: the phase and a running lesson stay.
     const QString id = core::educationLessonId(EducationLesson::chatBasics);
@@ -202,12 +263,13 @@ void ProductEducationController::composerFocused()
     progress.lastLessonId = id;
     setState(_state, progress);
     persist();
+    log(u"tutorial_lesson_completed"_s, {{u"lesson_id"_s, id}, {u"outcome"_s, u"observed"_s}});
     (void)sync({u"complete_lesson"_s, id, {}});
 }
 
 void ProductEducationController::miniAppPickerOpened()
 {
-    if (_state.activeLesson != EducationLesson::atMiniApps || _state.pickerOpened)
+    if (!inScope() || _state.activeLesson != EducationLesson::atMiniApps || _state.pickerOpened)
         return;
     core::ProductEducationState next = _state;
     next.pickerOpened = true;
@@ -216,13 +278,13 @@ void ProductEducationController::miniAppPickerOpened()
 
 void ProductEducationController::miniAppSelected()
 {
-    if (_state.activeLesson == EducationLesson::atMiniApps)
+    if (inScope() && _state.activeLesson == EducationLesson::atMiniApps)
         completeLesson(EducationLesson::atMiniApps);
 }
 
 void ProductEducationController::quickActionsOpened()
 {
-    if (_state.activeLesson != EducationLesson::scheduledTasks)
+    if (!inScope() || _state.activeLesson != EducationLesson::scheduledTasks)
         return;
     core::ProductEducationState next = _state;
     next.quickActionsOpened = true;
@@ -231,7 +293,7 @@ void ProductEducationController::quickActionsOpened()
 
 void ProductEducationController::quickActionsClosed()
 {
-    if (_state.activeLesson != EducationLesson::scheduledTasks)
+    if (!inScope() || _state.activeLesson != EducationLesson::scheduledTasks)
         return;
     core::ProductEducationState next = _state;
     next.quickActionsOpened = false;
@@ -240,14 +302,14 @@ void ProductEducationController::quickActionsClosed()
 
 void ProductEducationController::scheduledTasksOpened()
 {
-    if (_state.activeLesson == EducationLesson::scheduledTasks)
+    if (inScope() && _state.activeLesson == EducationLesson::scheduledTasks)
         completeLesson(EducationLesson::scheduledTasks);
 }
 
 void ProductEducationController::closeLesson()
 {
     const EducationLesson lesson = _state.activeLesson;
-    if (lesson == EducationLesson::none)
+    if (!inScope() || lesson == EducationLesson::none)
         return;
     const QString id = core::educationLessonId(lesson);
     ProductEducationProgress progress = _progress;
@@ -260,23 +322,25 @@ void ProductEducationController::closeLesson()
     next.quickActionsOpened = false;
     setState(next, progress);
     persist();
+    log(u"tutorial_lesson_dismissed"_s, {{u"lesson_id"_s, id}, {u"outcome"_s, u"dismissed"_s}});
     (void)sync({u"dismiss_lesson"_s, id, {}});
 }
 
 void ProductEducationController::maybeStartDiscoveryTip()
 {
-    if (!_state.enabled || _state.activeLesson != EducationLesson::none || _state.discoveryTipActive ||
-        _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
+    if (!inScope() || !_state.enabled || _state.activeLesson != EducationLesson::none ||
+        _state.discoveryTipActive || _state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
         _progress.acknowledgedTipIds.contains(folderDragTip))
         return;
     core::ProductEducationState next = _state;
     next.discoveryTipActive = true;
     setState(next, _progress);
+    log(u"contextual_tip_shown"_s, {{u"tip_id"_s, folderDragTip}, {u"source"_s, u"first_folder"_s}});
 }
 
 void ProductEducationController::suspendDiscoveryTip()
 {
-    if (!_state.discoveryTipActive)
+    if (!inScope() || !_state.discoveryTipActive)
         return;
     core::ProductEducationState next = _state;
     next.discoveryTipActive = false;
@@ -286,8 +350,9 @@ void ProductEducationController::suspendDiscoveryTip()
 
 void ProductEducationController::resumeDiscoveryTip()
 {
-    if (!_state.enabled || _state.activeLesson != EducationLesson::none || !_state.discoveryTipSuspended ||
-        _progress.status != u"in_progress"_s || _progress.acknowledgedTipIds.contains(folderDragTip))
+    if (!inScope() || !_state.enabled || _state.activeLesson != EducationLesson::none ||
+        !_state.discoveryTipSuspended || _progress.status != u"in_progress"_s ||
+        _progress.acknowledgedTipIds.contains(folderDragTip))
         return;
     core::ProductEducationState next = _state;
     next.discoveryTipActive = true;
@@ -297,7 +362,8 @@ void ProductEducationController::resumeDiscoveryTip()
 
 core::Future<core::Done> ProductEducationController::acknowledgeDiscoveryTip(const QString &outcome)
 {
-    Q_UNUSED(outcome)
+    if (!inScope())
+        return core::Future<core::Done>::ready({});
     core::ProductEducationState next = _state;
     next.discoveryTipActive = false;
     next.discoveryTipSuspended = false;
@@ -309,12 +375,14 @@ core::Future<core::Done> ProductEducationController::acknowledgeDiscoveryTip(con
     progress.acknowledgedTipIds.append(folderDragTip);
     setState(next, progress);
     persist();
+    log(outcome == u"completed"_s ? u"contextual_tip_completed"_s : u"contextual_tip_dismissed"_s,
+        {{u"tip_id"_s, folderDragTip}, {u"outcome"_s, outcome}});
     return sync({u"acknowledge_tip"_s, {}, folderDragTip}).then(nullptr, [](bool) { return core::Done{}; });
 }
 
 void ProductEducationController::dismissActiveDiscoveryTip()
 {
-    if (_state.discoveryTipActive || _state.discoveryTipSuspended)
+    if (inScope() && (_state.discoveryTipActive || _state.discoveryTipSuspended))
         (void)acknowledgeDiscoveryTip(u"dismissed"_s);
 }
 
@@ -322,10 +390,11 @@ core::Future<bool> ProductEducationController::sync(const ProductEducationStep &
 {
     QPointer<ProductEducationController> self(this);
     const QString action = step.action;
-    return _profile->updateProductEducation(action, nonEmpty(step.lessonId), nonEmpty(step.tipId))
-        .then(this, [self, action](const profile::ProfileResult &r) {
-            if (!self)
-                return false;
+    const Scope scope{_key, _generation};
+    return _server.update(action, nonEmpty(step.lessonId), nonEmpty(step.tipId))
+        .then(this, [self, action, scope](const profile::ProfileResult &r) {
+            if (!self || !self->owns(scope))
+                return false; // the user it was sent for is gone: nothing of it is kept
             if (!r.hasValue()) {
                 self->_logger.warning(u"Product education step "_s + action + u" failed: "_s +
                                       r.error().message);
@@ -346,16 +415,16 @@ core::Future<bool> ProductEducationController::sync(const ProductEducationStep &
         });
 }
 
-core::Future<core::Done> ProductEducationController::syncAll(QList<ProductEducationStep> steps)
+core::Future<core::Done> ProductEducationController::syncAll(QList<ProductEducationStep> steps, Scope scope)
 {
-    if (steps.isEmpty())
+    if (steps.isEmpty() || !owns(scope))
         return core::Future<core::Done>::ready({});
     const ProductEducationStep first = steps.takeFirst();
     QPointer<ProductEducationController> self(this);
-    return sync(first).then(this, [self, steps](bool sent) {
+    return sync(first).then(this, [self, steps, scope](bool sent) {
         if (!self || !sent)
             return core::Future<core::Done>::ready({});
-        return self->syncAll(steps);
+        return self->syncAll(steps, scope);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "feature/journey/product_education_progress.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <cmath>
 
@@ -78,6 +79,23 @@ QJsonObject ProductEducationProgress::toJson() const
     if (lastLessonId)
         json.insert(u"lastLessonId"_s, *lastLessonId);
     return json;
+}
+
+QByteArray ProductEducationProgress::toJsonText() const
+{
+    // Each value is written on its own as the one element of an array, then unwrapped.
+    const auto value = [](const QJsonValue &v) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        return wrapped.mid(1, wrapped.size() - 2);
+    };
+    QByteArray out = "{\"version\":" + QByteArray::number(version);
+    out += ",\"status\":" + value(status);
+    out += ",\"completedLessonIds\":" + value(QJsonArray::fromStringList(completedLessonIds));
+    out += ",\"dismissedLessonIds\":" + value(QJsonArray::fromStringList(dismissedLessonIds));
+    out += ",\"acknowledgedTipIds\":" + value(QJsonArray::fromStringList(acknowledgedTipIds));
+    if (lastLessonId)
+        out += ",\"lastLessonId\":" + value(*lastLessonId);
+    return out + '}';
 }
 
 bool ProductEducationProgress::isComplete(core::EducationLesson lesson) const

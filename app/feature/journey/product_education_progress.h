@@ -29,6 +29,9 @@ struct ProductEducationProgress {
     // None when "version" is present and not a number; every other field has its default.
     static std::optional<ProductEducationProgress> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    // The record as compact JSON text with its keys in the record's own order: "version",
+    // "status", the three sets, then "lastLessonId" when set (a JSON object sorts its keys).
+    QByteArray toJsonText() const;
     bool isComplete(core::EducationLesson lesson) const;
     bool isDismissed(core::EducationLesson lesson) const;
     // Every lesson is in the completed set.

@@ -48,8 +48,7 @@ std::optional<ProductEducationProgress> ProductEducationStore::read(const QStrin
 void ProductEducationStore::write(const QString &key, const ProductEducationProgress &progress) const
 {
     if (_storage.write)
-        _storage.write(key,
-                       QString::fromUtf8(QJsonDocument(progress.toJson()).toJson(QJsonDocument::Compact)));
+        _storage.write(key, QString::fromUtf8(progress.toJsonText()));
 }
 
 } // namespace osvara::journey

@@ -65,7 +65,57 @@ function register(router, state) {
   const progressOf = (userId) => p.education[userId] || {
     version: 1, status: 'not_started', completedLessonIds: [], dismissedLessonIds: [], acknowledgedTipIds: [],
   };
-  router.get('/users/product-education', signedIn((ctx, user) => ctx.reply(200, { progress: progressOf(user.id), enabled: true })));
+  // Reply forms a test seeds per user (kept in memory only), and PATCH replies held until released.
+  const educationForms = {}; // user id -> { progress?, enabled?, wrap }
+  const heldPatches = [];
+  let holdPatches = false;
+  const educationReply = (ctx, userId, progress) => {
+    const form = educationForms[userId];
+    if (!form) return ctx.reply(200, { progress, enabled: true });
+    const payload = {};
+    if ('progress' in form) payload.progress = form.progress === 'stored' ? progress : form.progress;
+    if ('enabled' in form) payload.enabled = form.enabled;
+    // Without "data": the payload at the top level of the envelope.
+    if (form.wrap === false) return ctx.json(200, { statusCode: 200, message: 'Success', ...payload });
+    return ctx.reply(200, payload);
+  };
+  // POST /__control/education/seed {"email", "stored": {...}, "progress": <any>, "enabled": <any>,
+  // "wrap": false}: "stored" becomes the user's progress on the server; "progress" (any value, or
+  // "stored" for the stored one) and "enabled" are what the replies carry, each left out when
+  // absent; "wrap" false answers without "data". {"email", "clear": true} drops the form.
+  router.post('/__control/education/seed', (ctx) => {
+    const b = ctx.body || {};
+    const a = authState(state);
+    const user = Object.values(a.users).find((u) => u.email === b.email);
+    if (!user) return ctx.json(404, { ok: false, error: 'No such user' });
+    if (b.stored !== undefined) {
+      p.education[user.id] = b.stored;
+      persist(state);
+    }
+    if (b.clear) delete educationForms[user.id];
+    else if ('progress' in b || 'enabled' in b || b.wrap === false) {
+      const form = { wrap: b.wrap !== false };
+      if ('progress' in b) form.progress = b.progress;
+      if ('enabled' in b) form.enabled = b.enabled;
+      educationForms[user.id] = form;
+    }
+    return ctx.json(200, { ok: true, userId: user.id });
+  });
+  // POST /__control/education/hold {"on": true}: PATCH replies wait (the change is made at once);
+  // POST /__control/education/release: every waiting reply goes out, in order, and holding stops.
+  router.post('/__control/education/hold', (ctx) => {
+    holdPatches = (ctx.body || {}).on !== false;
+    ctx.json(200, { ok: true });
+  });
+  router.post('/__control/education/release', (ctx) => {
+    holdPatches = false;
+    const count = heldPatches.length;
+    for (const send of heldPatches.splice(0)) send();
+    ctx.json(200, { ok: true, released: count });
+  });
+  router.get('/__control/education/held', (ctx) => ctx.json(200, { held: heldPatches.length }));
+
+  router.get('/users/product-education', signedIn((ctx, user) => educationReply(ctx, user.id, progressOf(user.id))));
   router.patch('/users/product-education', signedIn((ctx, user) => {
     const b = ctx.body || {};
     if (b.version !== 1) return ctx.reply(400, undefined, 'Unsupported version');
@@ -90,7 +140,11 @@ function register(router, state) {
     if (b.action === 'skip') progress.status = 'skipped';
     p.education[user.id] = progress;
     persist(state);
-    return ctx.reply(200, { progress, enabled: true });
+    if (!holdPatches) return educationReply(ctx, user.id, progress);
+    return new Promise((resolve) => heldPatches.push(() => {
+      educationReply(ctx, user.id, progress);
+      resolve();
+    }));
   }));
 
   const sessionsOf = (userId) => {

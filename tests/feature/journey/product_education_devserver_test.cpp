@@ -4,14 +4,18 @@
 // basics without ending a running lesson; a user with conversations, a refused fetch and a course
 // the server switched off each rest in idle; a dismissal the server refused survives restarts in
 // the stored record and reaches the server once it answers again.
+#include "core/storage/key_value_access.h"
 #include "dev_server_session.h"
 #include "dev_server_suite.h"
 #include "feature/journey/product_education_controller.h"
 #include "session_env.h"
 #include "wait.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -274,6 +278,96 @@ TEST_F(ProductEducationDevServer, AnotherUsersStoredProgressStaysTheirs)
     EXPECT_TRUE(education.progress().dismissedLessonIds.isEmpty());
     EXPECT_EQ(steps().size(), 2);
     EXPECT_TRUE(serverProgress().value(u"dismissedLessonIds"_s).toArray().isEmpty());
+}
+
+TEST_F(ProductEducationDevServer, AReplyHeldAcrossALogoutAndTheNextSignInAddsNothingForTheNextUser)
+{
+    (void)await(education.load(false));
+    ASSERT_TRUE(await(education.startFirstUseLessonIfEligible()));
+    ASSERT_TRUE(stepsAre({u"start"_s}));
+    server->post(u"/__control/education/hold"_s, {{u"on"_s, true}});
+    education.miniAppSelected(); // the reply to this step waits at the server
+    ASSERT_TRUE(stepsAre({u"start"_s, u"complete_lesson:at_mini_apps"_s}));
+
+    education.invalidateUserScope();
+    test::signIn(*server, u"next-user@example.com"_s);
+    (void)await(education.load(false));
+    const QJsonObject nextStored =
+        QJsonDocument::fromJson(core::KeyValueAccess::app()
+                                    .read(ProductEducationStore::keyFor(session::QentAuth::curentUser()->id))
+                                    .value_or(QString())
+                                    .toUtf8())
+            .object();
+    int patchesAnswered = 0;
+    QObject::connect(&client->network(), &QNetworkAccessManager::finished, [&](QNetworkReply *reply) {
+        if (reply->request().url().path().endsWith(u"/users/product-education"_s) &&
+            reply->operation() == QNetworkAccessManager::CustomOperation)
+            ++patchesAnswered;
+    });
+    EXPECT_EQ(server->post(u"/__control/education/release"_s).value(u"released"_s).toInt(), 1);
+    // The first user's reply lands now: nothing of it reaches the next user.
+    ASSERT_TRUE(test::waitFor([&] { return patchesAnswered == 1; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(education.progress().completedLessonIds.isEmpty());
+    EXPECT_EQ(education.state().phase, EducationPhase::offered);
+    EXPECT_TRUE(serverProgress().value(u"completedLessonIds"_s).toArray().isEmpty());
+    EXPECT_EQ(
+        QJsonDocument::fromJson(core::KeyValueAccess::app()
+                                    .read(ProductEducationStore::keyFor(session::QentAuth::curentUser()->id))
+                                    .value_or(QString())
+                                    .toUtf8())
+            .object(),
+        nextStored);
+    EXPECT_EQ(steps().size(), 2);
+}
+
+// The reply forms a server may give, seeded per user: each reads as the lessons expect.
+TEST_F(ProductEducationDevServer, SeededReplyFormsReadAsTheCourseSays)
+{
+    const QString email =
+        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
+        u"@example.com"_s;
+    struct Form {
+        const char *name;
+        QJsonObject seed;
+        bool enabled;
+        EducationPhase phase;
+    };
+    const QList<Form> forms{
+        {"NoProgress", {{u"enabled"_s, true}}, true, EducationPhase::offered},
+        {"EnabledFalse", {{u"progress"_s, u"stored"_s}, {u"enabled"_s, false}}, false, EducationPhase::idle},
+        {"EnabledNull",
+         {{u"progress"_s, u"stored"_s}, {u"enabled"_s, QJsonValue::Null}},
+         true,
+         EducationPhase::offered},
+        {"EnabledNo", {{u"progress"_s, u"stored"_s}, {u"enabled"_s, u"no"_s}}, true, EducationPhase::offered},
+        {"ProgressNotAnObject", {{u"progress"_s, u"completed"_s}}, true, EducationPhase::offered},
+        {"NoData",
+         {{u"progress"_s, QJsonObject{{u"status"_s, u"completed"_s}}}, {u"wrap"_s, false}},
+         true,
+         EducationPhase::completed},
+        {"SkippedOnTheServer",
+         {{u"stored"_s, QJsonObject{{u"status"_s, u"skipped"_s}}}, {u"clear"_s, true}},
+         true,
+         EducationPhase::skipped},
+    };
+    for (const Form &form : forms) {
+        QJsonObject seed = form.seed;
+        seed.insert(u"email"_s, email);
+        server->post(u"/__control/education/seed"_s, seed);
+        ProductEducationController fresh{profile, ProductEducationStore({})};
+        (void)await(fresh.load(false));
+        EXPECT_EQ(fresh.state().enabled, form.enabled) << form.name;
+        EXPECT_EQ(fresh.state().phase, form.phase) << form.name;
+    }
+    // A text "version" does not read: the load ends with the phase hydration left.
+    server->post(u"/__control/education/seed"_s,
+                 {{u"email"_s, email}, {u"progress"_s, QJsonObject{{u"version"_s, u"1"_s}}}});
+    ProductEducationController unreadable{profile, ProductEducationStore({})};
+    (void)await(unreadable.load(false));
+    EXPECT_EQ(unreadable.state().phase, EducationPhase::loading);
+    EXPECT_FALSE(await(unreadable.startFirstUseLessonIfEligible()));
 }
 
 } // namespace

@@ -84,6 +84,40 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const auto &param) { return std::string(param.param.name); });
 
+struct TextCase {
+    const char *name;
+    const char *record;
+    const char *text;
+};
+
+class ProductEducationTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ProductEducationTextTest, WritesTheKeysInTheRecordsOrder)
+{
+    const auto p = read(GetParam().record);
+    EXPECT_EQ(p.toJsonText(), QByteArray(GetParam().text));
+    // The text reads back as the same record.
+    EXPECT_EQ(read(p.toJsonText().constData()), p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ProductEducationTextTest,
+    ::testing::Values(
+        TextCase{"Default", "{}",
+                 R"({"version":1,"status":"not_started","completedLessonIds":[],"dismissedLessonIds":[],)"
+                 R"("acknowledgedTipIds":[]})"},
+        TextCase{
+            "LastLessonLast",
+            R"({"lastLessonId":"at_mini_apps","acknowledgedTipIds":["folder_drag"],"status":"in_progress",)"
+            R"("completedLessonIds":["chat_basics","at_mini_apps"],"dismissedLessonIds":["scheduled_tasks"]})",
+            R"({"version":1,"status":"in_progress","completedLessonIds":["chat_basics","at_mini_apps"],)"
+            R"("dismissedLessonIds":["scheduled_tasks"],"acknowledgedTipIds":["folder_drag"],)"
+            R"("lastLessonId":"at_mini_apps"})"},
+        TextCase{"QuotedText", R"({"status":"a\"b"})",
+                 R"({"version":1,"status":"a\"b","completedLessonIds":[],"dismissedLessonIds":[],)"
+                 R"("acknowledgedTipIds":[]})"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
 TEST(ProductEducationProgressTest, ALocalLastLessonWins)
 {
     const auto merged =

@@ -227,6 +227,9 @@ void ChatController::buildHistory(WorkspaceSlots *workspace)
     h.journeyEnabled = _services.history.journeyEnabled;
     h.chooseJourneyGoal = _services.history.chooseJourneyGoal;
     h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
+    h.education = _services.composer.education;
+    h.scheduler = &_scheduler;
+    h.reducedMotion = _services.reducedMotion;
     _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
     setHistory(_history.get());
 }

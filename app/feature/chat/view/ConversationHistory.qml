@@ -20,6 +20,10 @@ Item {
     property bool showHeader: false
     property bool organizer: false
     property bool dense: false
+    // The sidebar's own history is shown expanded: the folder tip may show there.
+    property bool sidebarShown: false
+    // The clock of the folder tip's waits (a test's); the real one when null.
+    property QtObject tipScheduler: null
     readonly property ConversationHistoryController actions: controller.history
     readonly property ConversationHistoryRows rows: actions ? (organizer ? actions.pane : actions.sidebar) : null
     // "list", "loading", "noWork" or "noMatch"; a controller without a history shows it loading.
@@ -52,6 +56,25 @@ Item {
         target: history.rows
         property: "searchText"
         value: history.searchText
+    }
+    Binding {
+        when: history.actions !== null && !history.organizer
+        target: history.actions
+        property: "sidebarShown"
+        value: history.sidebarShown
+    }
+    // The row the folder tip points at: the first chat outside folders, while its delegate exists.
+    property Item folderTipRow: null
+    ProductEducationTipAnchor {
+        objectName: "folderTipAnchor"
+        target: history.folderTipRow
+        active: !history.organizer && history.actions !== null && history.actions.folderTipShown
+        scrollArea: list
+        scheduler: history.tipScheduler
+        reducedMotion: history.actions !== null && history.actions.reducedMotion
+        title: "Move chats into folders"
+        message: "Press and drag a chat into a folder."
+        onDismissed: history.actions.dismissFolderTip()
     }
 
     function openConversationMenu(conversationId: string, at: point) {
@@ -427,6 +450,27 @@ Item {
                             // the folder's section.
                             readonly property real insetBelow: inFolder && lastInSection ? (history.dense ? 4 : 8) : 0
                             readonly property real gapBelow: inFolder && lastInSection ? 8 : 0
+
+                            // Hands its row to the folder tip while it is the tip's row.
+                            readonly property bool tipRow: !entry.inFolder && history.actions !== null
+                                                           && history.actions.folderTipConversationId === entry.conversationId
+                            onTipRowChanged: entry.offerTipRow()
+                            Component.onCompleted: entry.offerTipRow()
+                            Component.onDestruction: {
+                                if (history.folderTipRow === row)
+                                    history.folderTipRow = null
+                            }
+                            ListView.onPooled: {
+                                if (history.folderTipRow === row)
+                                    history.folderTipRow = null
+                            }
+                            ListView.onReused: entry.offerTipRow()
+                            function offerTipRow() {
+                                if (entry.tipRow)
+                                    history.folderTipRow = row
+                                else if (history.folderTipRow === row)
+                                    history.folderTipRow = null
+                            }
 
                             objectName: "conversation-row-" + conversationId
                             width: ListView.view.width

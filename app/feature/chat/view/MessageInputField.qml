@@ -36,6 +36,8 @@ Item {
     function lessonTipTarget(): Item {
         if (field.ui.lessonTip === "addButton")
             return attachButton
+        if (field.ui.lessonTip === "schedule")
+            return sheet.scheduleItem
         return field.ui.lessonTip === "picker" ? pickerSlot : card
     }
     function focusInput() {
@@ -422,7 +424,8 @@ Item {
             }
         }
     }
-    // The running lesson's tip beside the composer, its picker or its add button.
+    // The running lesson's tip beside the composer, its picker, its add button or the open sheet's
+    // "Schedule" row.
     ProductEducationTipAnchor {
         target: field.lessonTipTarget()
         active: field.ui.lessonTip.length > 0

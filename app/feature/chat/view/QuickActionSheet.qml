@@ -12,6 +12,8 @@ Column {
     objectName: "quickActionSheet"
 
     required property ChatComposerController composer
+    // The "Schedule" row, where the scheduled-tasks lesson points while the sheet is open.
+    readonly property Item scheduleItem: scheduleRow
     property bool agentsOpen: false
     signal closeRequested
     signal mediaRequested
@@ -234,6 +236,7 @@ Column {
     }
 
     ActionRow {
+        id: scheduleRow
         objectName: "quickActionSchedule"
         glyph: "◷"
         text: "Schedule"

@@ -242,6 +242,7 @@ Rectangle {
             controller: nav.controller.chat
             searchText: nav.searchText
             dense: true
+            sidebarShown: nav.expanded
             onSelected: nav.controller.select(1)
             onNewWorkRequested: nav.controller.newWork()
         }

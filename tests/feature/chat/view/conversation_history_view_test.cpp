@@ -6,6 +6,7 @@
 #include "feature/chat/controller/history/sidebar_context_menu_item.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "qml_test.h"
+#include "shared/product_education_tip_gate.h"
 #include "wait.h"
 
 #include <QDir>
@@ -532,6 +533,114 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MoreCase{"Row", "conversation-row-c2", "conversationMore", "sidebar-menu-rename", true},
                       MoreCase{"Folder", "folder-section-f1", "folderMore", "sidebar-menu-new", false}),
     [](const ::testing::TestParamInfo<MoreCase> &p) { return std::string(p.param.name); });
+
+// The folder tip in the sidebar: "Move chats into folders" points at the first chat outside
+// folders 420 ms after the sidebar shows a folder and loose chats, steps aside while a search is
+// typed or a chat is dragged, and while the list scrolls until 120 ms after it stops.
+class FolderTipViewTest : public ConversationHistoryViewTest {
+protected:
+    QQuickItem *loadSidebar(int extraChats = 0)
+    {
+        controller.education.live = true;
+        ChatUiState ui = seeded();
+        for (int i = 0; i < extraChats; ++i)
+            ui.conversations << conversation(u"x"_s + QString::number(i),
+                                             u"Older work "_s + QString::number(i), {}, {}, 60 * 24 * 30 + i);
+        controller.publish(ui);
+        const QByteArray qml = "import QtQuick\nimport Osvara.Chat\nimport Osvara.Chat.Controller\n"
+                               "Rectangle { id: root; color: \"#101114\"\n"
+                               "required property ChatControllerBase controller\n"
+                               "property QtObject clock: null\nproperty string searchText\n"
+                               "ConversationHistory { objectName: \"history\"; x: 8; y: 8; width: 320; "
+                               "height: 520; controller: root.controller; dense: true; sidebarShown: true; "
+                               "tipScheduler: root.clock; searchText: root.searchText }\n}";
+        return load(qml,
+                    {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+                     {u"clock"_s, QVariant::fromValue<QObject *>(&handle)}},
+                    {900, 640});
+    }
+    QQuickItem *bubble()
+    {
+        QQuickItem *anchor = find(u"folderTipAnchor"_s);
+        return anchor ? anchor->findChild<QQuickItem *>(u"product-education-tip-bubble"_s) : nullptr;
+    }
+    bool tipShown()
+    {
+        QQuickItem *b = bubble();
+        return b && b->isVisible();
+    }
+    QObject *gate()
+    {
+        QQuickItem *anchor = find(u"folderTipAnchor"_s);
+        return anchor ? anchor->findChild<QObject *>(u"product-education-tip-gate"_s) : nullptr;
+    }
+
+    test::FakeScheduler clock;
+    shared::TipScheduler handle{clock};
+};
+
+TEST_F(FolderTipViewTest, PointsAtTheFirstLooseChatAndStepsAsideForASearchOrADrag)
+{
+    QQuickItem *root = loadSidebar();
+    ASSERT_TRUE(root);
+    settle();
+    EXPECT_FALSE(tipShown());
+    controller.tipClock.advance(420);
+    ASSERT_TRUE(test::waitFor([&] { return tipShown(); }));
+    QQuickItem *b = bubble();
+    EXPECT_EQ(b->findChild<QQuickItem *>(u"product-education-tip-title"_s)->property("text").toString(),
+              u"Move chats into folders"_s);
+    EXPECT_EQ(b->findChild<QQuickItem *>(u"product-education-tip-message"_s)->property("text").toString(),
+              u"Press and drag a chat into a folder."_s);
+    // Its arrow points at the row of "Marketing Plan", the first chat outside folders.
+    QQuickItem *row = visual(u"conversation-row-c2"_s);
+    ASSERT_TRUE(row);
+    QQuickItem *arrow = b->findChild<QQuickItem *>(u"product-education-tip-arrow"_s);
+    ASSERT_TRUE(test::waitFor([&] {
+        const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QRectF a = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        const QRectF box = b->mapRectToScene(QRectF(0, 0, b->width(), b->height()));
+        return a.center().x() > r.left() && a.center().x() < r.right() &&
+               std::abs(box.top() - (r.bottom() + 4)) < 1.5;
+    })) << "the bubble stands below the row of c2";
+    EXPECT_TRUE(screenshot(screenshotPath(u"history-folder-tip"_s)));
+
+    root->setProperty("searchText", u"fix"_s);
+    ASSERT_TRUE(test::waitFor([&] { return !tipShown(); }));
+    root->setProperty("searchText", QString());
+    controller.tipClock.advance(420);
+    ASSERT_TRUE(test::waitFor([&] { return tipShown(); }));
+
+    controller.history()->beginDrag(u"c2"_s);
+    ASSERT_TRUE(test::waitFor([&] { return !tipShown(); }));
+    controller.history()->endDrag(false);
+    ASSERT_TRUE(test::waitFor([&] { return tipShown(); }));
+
+    // "Dismiss tip" acknowledges it as dismissed.
+    QMetaObject::invokeMethod(b->findChild<QObject *>(u"product-education-tip-close"_s), "clicked");
+    EXPECT_EQ(controller.education.calls.filter(u"acknowledgeTip"_s),
+              QStringList{u"acknowledgeTip:dismissed"_s});
+    ASSERT_TRUE(test::waitFor([&] { return !tipShown(); }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(FolderTipViewTest, AScrolledHistoryHidesTheBubbleUntil120MsAfterItStops)
+{
+    ASSERT_TRUE(loadSidebar(40));
+    settle();
+    controller.tipClock.advance(420);
+    ASSERT_TRUE(test::waitFor([&] { return tipShown(); }));
+    QQuickItem *list = visual(u"conversationList"_s);
+    ASSERT_TRUE(list);
+    list->setProperty("contentY", list->property("contentY").toReal() + 30);
+    ASSERT_TRUE(test::waitFor([&] { return !tipShown(); }));
+    clock.advance(119);
+    EXPECT_FALSE(gate()->property("shown").toBool());
+    clock.advance(1);
+    EXPECT_TRUE(gate()->property("shown").toBool());
+    ASSERT_TRUE(test::waitFor([&] { return tipShown(); }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
 
 TEST_F(ConversationHistoryViewTest, RowOpensItsConversation)
 {

@@ -330,7 +330,8 @@ TEST_F(MentionViewsTest, QuickActionsOfferTheInstalledAgents)
 }
 
 // The first opening of the quick actions starts the scheduled-tasks lesson; the popover stays
-// open over it and the lesson's tip waits until it closes.
+// open over it, the "+" tip waits until it closes and the sheet's "Schedule" row carries the
+// lesson meanwhile.
 TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
 {
     education.live = true;
@@ -358,9 +359,22 @@ TEST_F(MentionViewsTest, QuickActionsOpenedWhileTheirLessonStartsStayOpen)
     EXPECT_GT(popover->property("height").toReal(), 100);
     EXPECT_GE(top, 0);
     EXPECT_LE(bottom, add->mapToScene(QPointF(0, 0)).y());
-    QMetaObject::invokeMethod(all(u"quickActionSchedule"_s).first(), "clicked");
+    // On the open sheet the lesson points at its "Schedule" row.
+    ASSERT_TRUE(isShown(u"Open scheduled tasks"_s));
+    EXPECT_TRUE(isShown(u"Review work that runs later or repeats."_s));
+    QQuickItem *row = all(u"quickActionSchedule"_s).first();
+    QQuickItem *tip = find<QQuickItem>(u"product-education-tip-bubble"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QRectF t = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
+        return tip->isVisible() &&
+               (std::abs(t.top() - (r.bottom() + 4)) < 1 || std::abs(t.bottom() - (r.top() - 4)) < 1);
+    }));
+    shoot(u"lesson_schedule"_s);
+    QMetaObject::invokeMethod(row, "clicked");
     EXPECT_FALSE(composer->state().quickActionsOpen);
     EXPECT_EQ(scheduled, 1);
+    EXPECT_EQ(education.calls.count(u"scheduled"_s), 1);
     noWarnings();
 }
 

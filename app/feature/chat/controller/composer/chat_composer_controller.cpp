@@ -1086,14 +1086,18 @@ void ChatComposerController::setLessonTip(ComposerState &next) const
     if (!_services.education)
         return;
     const core::ProductEducationState e = _services.education->state();
+    // The open sheet's "Schedule" row carries the lesson whatever the chat is doing.
+    if (e.activeLesson == core::EducationLesson::scheduledTasks && e.quickActionsOpened &&
+        _quickActionsOpen) {
+        next.lessonTip = u"schedule"_s;
+        next.lessonTipTitle = u"Open scheduled tasks"_s;
+        next.lessonTipMessage = u"Review work that runs later or repeats."_s;
+        return;
+    }
     if (!e.lessonRunning() || _services.chat->isAgentProcessing() || _services.chat->holdsLessonTips())
         return;
     const bool pickerOpen = _services.mentions && _services.mentions->state().isPickerOpen;
-    if (e.activeLesson == core::EducationLesson::chatBasics) {
-        next.lessonTip = u"field"_s;
-        next.lessonTipTitle = u"Start with the message box"_s;
-        next.lessonTipMessage = u"Write here and press Enter to send."_s;
-    } else if (e.activeLesson == core::EducationLesson::atMiniApps && !e.pickerOpened) {
+    if (e.activeLesson == core::EducationLesson::atMiniApps && !e.pickerOpened) {
         next.lessonTip = u"field"_s;
         next.lessonTipTitle = u"Type @ to choose an Agent"_s;
         next.lessonTipMessage = u"The picker opens without sending anything."_s;

@@ -70,7 +70,8 @@ public:
     double quickActionsBottom = 0;
     double quickActionsWidth = 0;
     double quickActionsMaxHeight = 0;
-    // The lesson tip on screen: on the "field", the "picker" or the "addButton" (empty: none),
+    // The lesson tip on screen: on the "field", the "picker", the "addButton" or the open sheet's
+    // "schedule" row (empty: none),
     // its title and message, and whether the title carries the "@" mark.
     QString lessonTip;
     QString lessonTipTitle;

@@ -1,5 +1,6 @@
 #include "feature/chat/controller/history/conversation_history_controller.h"
 
+#include "core/async/qt_scheduler.h"
 #include "core/toast/qent_toast.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_layout.h"
@@ -32,8 +33,53 @@ ConversationHistoryController::ConversationHistoryController(ChatControllerBase 
     if (!_services.now)
         _services.now = [] { return QDateTime::currentDateTime(); };
     _expansion.load();
+    if (!_services.scheduler) {
+        _ownScheduler = std::make_unique<core::QtScheduler>();
+        _services.scheduler = _ownScheduler.get();
+    }
+    _folderTip = std::make_unique<HistoryFolderTip>(_services.education, *_services.scheduler, [this] {
+        HistoryFolderTip::Inputs in;
+        in.searchEmpty = _sidebar.searchText().trimmed().isEmpty();
+        in.hasFolders = !_chat.uiState().folders.isEmpty();
+        in.hasUnfiled = !folderTipConversationId().isEmpty();
+        in.dragging = _dragging;
+        in.sidebarShown = _sidebarShown;
+        return in;
+    });
+    connect(_folderTip.get(), &HistoryFolderTip::changed, this,
+            &ConversationHistoryController::folderTipChanged);
+    connect(&_sidebar, &ConversationHistoryRows::searchTextChanged, _folderTip.get(),
+            &HistoryFolderTip::reconsider);
     connect(&_chat, &ChatControllerBase::uiStateChanged, this, &ConversationHistoryController::rebuild);
     rebuild();
+}
+
+ConversationHistoryController::~ConversationHistoryController() = default;
+
+bool ConversationHistoryController::folderTipShown() const
+{
+    return _folderTip->shown() && !folderTipConversationId().isEmpty();
+}
+
+QString ConversationHistoryController::folderTipConversationId() const
+{
+    for (const ConversationHistoryRows::Row &row : _sidebar.rows())
+        if (row.kind() == ConversationHistoryRows::ConversationKind && !row.inFolder)
+            return row.conversationId();
+    return {};
+}
+
+void ConversationHistoryController::setSidebarShown(bool shown)
+{
+    if (_sidebarShown == shown)
+        return;
+    _sidebarShown = shown;
+    _folderTip->reconsider();
+}
+
+void ConversationHistoryController::dismissFolderTip()
+{
+    _folderTip->dismiss();
 }
 
 void ConversationHistoryController::rebuild()
@@ -62,6 +108,8 @@ void ConversationHistoryController::rebuild()
     _sidebar.update(inputs);
     _pane.update(inputs);
     _built = std::move(inputs);
+    if (_folderTip)
+        _folderTip->reconsider();
 }
 
 const Conversation *ConversationHistoryController::conversationOf(const QString &conversationId) const
@@ -219,13 +267,19 @@ void ConversationHistoryController::beginDrag(const QString &conversationId)
 {
     _dragging = true;
     _draggingId = conversationId.trimmed();
+    _folderTip->dragBegan();
 }
 
 void ConversationHistoryController::endDrag(bool accepted)
 {
     _dragging = false;
-    if (!accepted)
+    if (!accepted) {
         _draggingId.reset();
+        _folderTip->dragCancelled();
+    } else {
+        // The tip waits for the move's answer.
+        emit folderTipChanged();
+    }
 }
 
 void ConversationHistoryController::dropConversation(const QString &conversationId, const QString &folderId)
@@ -236,7 +290,8 @@ void ConversationHistoryController::dropConversation(const QString &conversation
     const QString target = folderId.trimmed();
     report(_services.port->moveConversationToFolder(id, target.isEmpty() ? std::nullopt
                                                                          : std::optional<QString>(target)),
-           u"Conversation moved."_s, u"Unable to move conversation."_s, [this, id](bool accepted) {
+           u"Conversation moved."_s, u"Unable to move conversation."_s, [this, id, target](bool accepted) {
+               _folderTip->moveEnded(accepted, !target.isEmpty(), _draggingId == id);
                if (accepted || _draggingId == id) {
                    _draggingId.reset();
                    _dragging = false;

@@ -8,13 +8,19 @@
 #include "feature/chat/controller/history/conversation_history_port.h"
 #include "feature/chat/controller/history/conversation_history_rows.h"
 #include "feature/chat/controller/history/folder_expansion_store.h"
+#include "feature/chat/controller/history/history_folder_tip.h"
 #include "feature/chat/controller/history/sidebar_context_menu_item.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace osvara::core {
+class QtScheduler;
+}
 
 namespace osvara::chat {
 
@@ -28,6 +34,13 @@ class ConversationHistoryController : public QObject {
     Q_PROPERTY(osvara::chat::ConversationHistoryRows *pane READ pane CONSTANT FINAL)
     // A refresh asked for by a pull is running.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged FINAL)
+    // The folder tip's bubble shows, on the row of the first chat outside folders.
+    Q_PROPERTY(bool folderTipShown READ folderTipShown NOTIFY folderTipChanged FINAL)
+    Q_PROPERTY(QString folderTipConversationId READ folderTipConversationId NOTIFY folderTipChanged FINAL)
+    // The sidebar's own history is shown expanded (not the rail, not the history pane).
+    Q_PROPERTY(bool sidebarShown READ sidebarShown WRITE setSidebarShown NOTIFY folderTipChanged FINAL)
+    // The desktop asks for no animations.
+    Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
 public:
     // How far past its top the list is pulled before letting go reloads it.
     static constexpr qreal pullToRefreshDistance = 64;
@@ -41,11 +54,15 @@ public:
         std::function<bool()> journeyEnabled; // off when empty
         // Lets the user choose the chat's goal; nothing when empty.
         std::function<void(const QString &conversationId, const QString &title)> chooseJourneyGoal;
-        std::function<void()> closeSideBar; // the shared sidebar-open flag goes false
+        std::function<void()> closeSideBar;          // the shared sidebar-open flag goes false
+        core::ProductEducation *education = nullptr; // the folder tip's lessons; outliving it, null: none
+        core::Scheduler *scheduler = nullptr;        // the folder tip's delay; the real clock when null
+        bool reducedMotion = false;
     };
 
     // Reads the expansion record once; follows the chat's state from then on.
     ConversationHistoryController(ChatControllerBase &chat, Services services, QObject *parent = nullptr);
+    ~ConversationHistoryController() override;
 
     ConversationHistoryRows *sidebar() { return &_sidebar; }
     ConversationHistoryRows *pane() { return &_pane; }
@@ -95,8 +112,17 @@ public:
 
     bool isDragging() const { return _dragging; }
 
+    bool folderTipShown() const;
+    QString folderTipConversationId() const;
+    bool sidebarShown() const { return _sidebarShown; }
+    bool reducedMotion() const { return _services.reducedMotion; }
+    void setSidebarShown(bool shown);
+    // "Dismiss tip" on the folder tip's bubble.
+    Q_INVOKABLE void dismissFolderTip();
+
 signals:
     void refreshingChanged();
+    void folderTipChanged();
 
 public:
     std::optional<QString> draggingConversationId() const { return _draggingId; }
@@ -117,6 +143,9 @@ private:
     bool _dragging = false;
     std::optional<QString> _draggingId;
     bool _refreshing = false;
+    bool _sidebarShown = false;
+    std::unique_ptr<core::QtScheduler> _ownScheduler;
+    std::unique_ptr<HistoryFolderTip> _folderTip;
 };
 
 } // namespace osvara::chat

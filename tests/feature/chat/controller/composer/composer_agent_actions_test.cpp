@@ -117,6 +117,30 @@ TEST_F(ComposerAgentActionsTest, TheLessonsHearEachStepInOrder)
                            u"selected"_s}));
 }
 
+// With the sheet open the scheduled-tasks lesson moves from "+" to the sheet's "Schedule" row,
+// even while the agent works; "Schedule" ends the lesson and closing the sheet brings "+" back.
+TEST_F(ComposerAgentActionsTest, TheOpenSheetsScheduleRowCarriesTheLesson)
+{
+    education.live = true;
+    education.set(running(core::EducationLesson::scheduledTasks));
+    EXPECT_EQ(state().lessonTip, u"addButton"_s);
+    composer->openQuickActions(1200, 800, 100, 700, true);
+    EXPECT_EQ(state().lessonTip, u"schedule"_s);
+    EXPECT_EQ(state().lessonTipTitle, u"Open scheduled tasks"_s);
+    EXPECT_EQ(state().lessonTipMessage, u"Review work that runs later or repeats."_s);
+    EXPECT_FALSE(state().lessonTipMention);
+    chat.processing = true;
+    education.set(education.now);
+    EXPECT_EQ(state().lessonTip, u"schedule"_s);
+    chat.processing = false;
+    composer->closeQuickActions();
+    EXPECT_EQ(state().lessonTip, u"addButton"_s);
+    composer->openQuickActions(1200, 800, 100, 700, true);
+    composer->openScheduledTasks();
+    EXPECT_EQ(education.calls.count(u"scheduled"_s), 1);
+    EXPECT_EQ(education.calls.last(), u"route:/scheduled-tasks"_s);
+}
+
 TEST_F(ComposerAgentActionsTest, EscapeClosesARunningLessonBeforeThePicker)
 {
     type(u"@re"_s);
@@ -167,8 +191,8 @@ TEST_P(ComposerLessonTipTest, ShowsTheLessonsTipWhereItBelongs)
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, ComposerLessonTipTest,
-    ::testing::Values(TipCase{"ChatBasicsOnTheField", core::EducationLesson::chatBasics, false, false, false,
-                              false, false, "field", "Start with the message box"},
+    ::testing::Values(TipCase{"ChatBasicsHasNoTip", core::EducationLesson::chatBasics, false, false, false,
+                              false, false, "", ""},
                       TipCase{"AgentsBeforeThePicker", core::EducationLesson::atMiniApps, false, false, false,
                               false, false, "field", "Type @ to choose an Agent"},
                       TipCase{"AgentsOnTheOpenPicker", core::EducationLesson::atMiniApps, true, false, true,
@@ -181,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true, false, false, false, "", ""},
                       TipCase{"HistoryHasNoTip", core::EducationLesson::conversationHistory, false, false,
                               false, false, false, "", ""},
-                      TipCase{"NoneWhileTheAgentWorks", core::EducationLesson::chatBasics, false, false,
+                      TipCase{"NoneWhileTheAgentWorks", core::EducationLesson::atMiniApps, false, false,
                               false, true, false, "", ""},
                       TipCase{"NoneWhileApprovalsWait", core::EducationLesson::chatBasics, false, false,
                               false, false, true, "", ""}),

@@ -2,12 +2,18 @@
 // window's overlay beside the control with its arrow over the control's centre, the mascot, the
 // copy and "Dismiss tip"; it fades in and breathes, or under reduced motion shows at full
 // strength at once and holds its glow; dismissing it gives the keyboard back to the control; a
-// screen on top, or the control hidden, hides it. Any QML warning fails.
+// screen on top, or the control hidden, hides it; a modal dialog hides it until it closes, a
+// resize until 180 ms after the last change and a scroll until 120 ms after it stops, on the
+// test's clock. Any QML warning fails.
+#include "fake_scheduler.h"
 #include "qml_test.h"
+#include "shared/product_education_tip_gate.h"
+#include "shared_test_main.h"
 #include "wait.h"
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 using namespace osvara;
 using namespace Qt::StringLiterals;
@@ -20,7 +26,7 @@ protected:
     QQuickItem *loadTip(int x, int y, bool reducedMotion)
     {
         QQuickItem *root = load(
-            QByteArrayLiteral("import QtQuick\nimport Osvara.Chat\n"
+            QByteArrayLiteral("import QtQuick\nimport Osvara.Shared\n"
                               "Rectangle {\n  id: root\n  color: \"#111216\"\n"
                               "  property bool tipActive: false\n  property bool covered: false\n"
                               "  property bool reduced: false\n  property int dismissals: 0\n"
@@ -141,6 +147,103 @@ TEST_F(ProductEducationTipViewTest, DismissingGivesTheKeyboardBackToTheControl)
     // The screen ends the lesson: the bubble goes at the next frame.
     root->setProperty("tipActive", false);
     ASSERT_TRUE(test::waitFor([&] { return !bubbleShown(); }));
+    noWarnings();
+}
+
+// A control in a scroll area with a tip, a modal dialog over the screen and one holding its own
+// control with a tip, all on the test's clock.
+class ProductEducationTipGateViewTest : public ProductEducationTipViewTest {
+protected:
+    QQuickItem *loadCovered()
+    {
+        return load(
+            QByteArrayLiteral(
+                "import QtQuick\nimport QtQuick.Controls.Basic\nimport Osvara.Shared\n"
+                "Rectangle {\n  id: root\n  color: \"#111216\"\n  property QtObject clock: null\n"
+                "  Flickable {\n    id: scroller\n    objectName: \"scroller\"\n"
+                "    width: 600\n    height: 500\n    contentHeight: 3000\n"
+                "    TextInput {\n      id: control\n      objectName: \"control\"\n"
+                "      x: 40\n      y: 100\n      width: 200\n      height: 40\n    }\n  }\n"
+                "  ProductEducationTipAnchor {\n    target: control\n    active: true\n"
+                "    scrollArea: scroller\n    scheduler: root.clock\n    reducedMotion: true\n"
+                "    title: \"Type @ to choose an Agent\"\n"
+                "    message: \"The picker opens without sending anything.\"\n  }\n"
+                "  Dialog {\n    id: dialog\n    objectName: \"dialog\"\n    modal: true\n"
+                "    x: 700\n    y: 100\n    width: 300\n    height: 240\n"
+                "    Rectangle {\n      id: inside\n      objectName: \"insideControl\"\n"
+                "      width: 120\n      height: 30\n      color: \"#333\"\n    }\n"
+                "    ProductEducationTipAnchor {\n      objectName: \"dialogAnchor\"\n"
+                "      target: inside\n      active: dialog.visible\n      scheduler: root.clock\n"
+                "      reducedMotion: true\n      title: \"Inside\"\n      message: \"Its own dialog\"\n"
+                "    }\n  }\n}"),
+            {{u"clock"_s, QVariant::fromValue<QObject *>(&handle)}}, {1200, 800});
+    }
+    QObject *gate() { return find<QObject>(u"product-education-tip-gate"_s); }
+    bool gateShown() { return gate()->property("shown").toBool(); }
+
+    test::FakeScheduler clock;
+    shared::TipScheduler handle{clock};
+};
+
+TEST_F(ProductEducationTipGateViewTest, AModalDialogHidesTheBubbleUntilItCloses)
+{
+    ASSERT_NE(loadCovered(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    QObject *dialog = find<QObject>(u"dialog"_s);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(test::waitFor([&] { return !bubbleShown(); }));
+    EXPECT_FALSE(item(u"productEducationTipAnchor"_s)->property("routeCurrent").toBool());
+    // The dialog's own control keeps its bubble: that dialog is its own, not a cover.
+    ASSERT_TRUE(test::waitFor([&] {
+        for (QQuickItem *b : all(u"product-education-tip-bubble"_s))
+            if (b->isVisible())
+                return true;
+        return false;
+    }));
+    screenshot(u"product_education_tip_under_dialog.png"_s);
+    QMetaObject::invokeMethod(dialog, "close");
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    noWarnings();
+}
+
+TEST_F(ProductEducationTipGateViewTest, AResizeHidesItUntil180MsAfterTheLastChange)
+{
+    ASSERT_NE(loadCovered(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    window().resize(1100, 800);
+    ASSERT_TRUE(test::waitFor([&] { return !bubbleShown(); }));
+    clock.advance(150);
+    // The platform hands the new size over on the event loop, after the window reads it.
+    QSignalSpy sized(&window(), &QWindow::heightChanged);
+    window().resize(1000, 760);
+    ASSERT_TRUE(test::waitFor([&] { return sized.count() > 0; }));
+    clock.advance(179);
+    EXPECT_FALSE(gateShown()); // 179 ms after the last change
+    clock.advance(1);
+    EXPECT_TRUE(gateShown());
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    noWarnings();
+}
+
+TEST_F(ProductEducationTipGateViewTest, AScrollHidesItUntil120MsAfterItStops)
+{
+    ASSERT_NE(loadCovered(), nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    QObject *scroller = find<QObject>(u"scroller"_s);
+    scroller->setProperty("contentY", 40);
+    ASSERT_TRUE(test::waitFor([&] { return !bubbleShown(); }));
+    clock.advance(100);
+    scroller->setProperty("contentY", 60);
+    clock.advance(119);
+    EXPECT_FALSE(gateShown());
+    clock.advance(1);
+    ASSERT_TRUE(test::waitFor([&] { return bubbleShown(); }));
+    // It points at the control where the scroll left it.
+    QQuickItem *control = item(u"control"_s);
+    ASSERT_TRUE(test::waitFor([&] {
+        return std::abs(sceneRect(item(u"product-education-tip-bubble"_s)).top() -
+                        (sceneRect(control).bottom() + 4)) < 0.5;
+    }));
     noWarnings();
 }
 

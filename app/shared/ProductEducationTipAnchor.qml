@@ -3,14 +3,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
-import Osvara.Chat
 import Osvara.Shared
 
 // A lesson's tip beside one control: a bubble in the window's overlay that points at the control
 // with an arrow, carries the mascot, a title (after a bold "@" for the agents' lessons), a message
 // and "Dismiss tip", fades in and breathes while it shows. The screen decides when it is active;
 // the bubble shows from the frame after that, and dismissing it gives the keyboard back to the
-// control that had it when the bubble appeared.
+// control that had it when the bubble appeared. Its gate hides it under a modal popup or a page
+// on top, and for a moment while the window is resized or its scroll area moves.
 Item {
     id: anchor
     objectName: "productEducationTipAnchor"
@@ -22,13 +22,18 @@ Item {
     property string message
     property bool showMentionGlyph: false
     property bool reducedMotion: false
+    // A Flickable whose movement hides the bubble until it has stopped; none: nothing scrolls it.
+    property QtObject scrollArea: null
+    // The clock of the gate's waits (a test's); the real one when null.
+    property QtObject scheduler: null
     // False while a dialog or sheet covers the screen: the bubble waits for it to close.
-    property bool routeCurrent: true
+    property bool routeCurrent: gate.uncovered
     signal dismissed
 
     // The bubble lives in the overlay, outside the screen: it follows the control's own visibility
     // (another destination or a page on top hides the control).
-    readonly property bool effectiveActive: active && routeCurrent && target !== null && target.visible
+    readonly property bool effectiveActive: active && routeCurrent && gate.shown && target !== null
+                                            && target.visible
     // The bubble is up (it shows from the frame after the anchor turns active).
     property bool shown: false
     property real fade: 0
@@ -92,6 +97,14 @@ Item {
         })
     }
 
+    ProductEducationTipGate {
+        id: gate
+        objectName: "product-education-tip-gate"
+        active: anchor.active
+        target: anchor.target
+        scrollArea: anchor.scrollArea
+        scheduler: anchor.scheduler
+    }
     FontLoader {
         id: iconFont
         source: "qrc:/qt/qml/Osvara/Shared/fonts/lucide.ttf"
