@@ -65,6 +65,7 @@
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
+#include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
@@ -260,6 +261,7 @@ void injectDependency()
         locator().get<chat::ChatUserScope>().release();
         locator().get<chat::WorkspaceSlots>().reset();
         locator().get<profile::ProfileScope>().endUserScope();
+        locator().get<store::AgentReviewRegistry>().clear();
     };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
@@ -395,9 +397,7 @@ void injectDependency()
         page.lessons = std::shared_ptr<chat::ChatJourneyLessons>(
             new chat::EducationJourneyLessons(*education),
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
-        auto reviews = locator().getShared<store::ServiceNetworkService>();
-        page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
-            new StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
+        page.rating = std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.reducedMotion = services.reducedMotion;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,

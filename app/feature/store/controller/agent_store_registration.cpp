@@ -4,6 +4,7 @@
 #include "core/locator/service_locator.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 
 namespace osvara::store {
@@ -14,6 +15,9 @@ void registerAgentStore(core::ServiceLocator &l)
     l.registerSingleton(repository);
     auto service = std::make_shared<ServiceNetworkService>(repository);
     l.registerSingleton(service);
+    // The signed-in user's ratings; logout empties it.
+    l.registerSingleton(std::shared_ptr<AgentReviewRegistry>(
+        new AgentReviewRegistry(*service), [service](AgentReviewRegistry *r) { delete r; }));
     l.registerLazySingleton<MiniAppCatalogController>([service] {
         auto socket = core::locator().getShared<session::ClientSocketService>();
         MiniAppCatalogController::Services services;

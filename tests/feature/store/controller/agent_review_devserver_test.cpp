@@ -59,8 +59,8 @@ TEST_F(AgentReviewDevServer, ThePromptIsDueUntilShownAndASavedRatingIsTheViewers
     EXPECT_FALSE(reviews.state().isLoading);
     EXPECT_TRUE(reviews.state().page->shouldPrompt);
     EXPECT_TRUE(reviews.state().page->canRate);
-    EXPECT_EQ(reviews.state().page->reviewCount, 1);
-    EXPECT_EQ(reviews.state().page->currentRating, 0);
+    EXPECT_EQ(reviews.state().page->reviews.size(), 1);
+    EXPECT_FALSE(reviews.state().page->currentReview);
     EXPECT_EQ(changes, 2);
 
     (void)await(reviews.markPromptShown());
@@ -75,8 +75,9 @@ TEST_F(AgentReviewDevServer, ThePromptIsDueUntilShownAndASavedRatingIsTheViewers
     EXPECT_EQ(bodies(u"PUT"_s, u"/saas-store/packs/free-notes/review"_s),
               (QList<QJsonObject>{QJsonObject{{u"rating"_s, 4}, {u"text"_s, u""_s}}}));
     EXPECT_FALSE(reviews.state().isSubmitting);
-    EXPECT_EQ(reviews.state().page->currentRating, 4);
-    EXPECT_EQ(reviews.state().page->reviewCount, 2);
+    ASSERT_TRUE(reviews.state().page->currentReview);
+    EXPECT_EQ(reviews.state().page->currentReview->rating, 4);
+    EXPECT_EQ(reviews.state().page->reviews.size(), 2);
     EXPECT_FALSE(reviews.state().errorMessage);
 }
 
