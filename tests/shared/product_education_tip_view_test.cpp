@@ -4,6 +4,7 @@
 // strength at once and holds its glow; dismissing it gives the keyboard back to the control; a
 // screen on top, or the control hidden, hides it. Any QML warning fails.
 #include "qml_test.h"
+#include "shared_test_main.h"
 #include "wait.h"
 
 #include <QAccessible>
@@ -20,7 +21,7 @@ protected:
     QQuickItem *loadTip(int x, int y, bool reducedMotion)
     {
         QQuickItem *root = load(
-            QByteArrayLiteral("import QtQuick\nimport Osvara.Chat\n"
+            QByteArrayLiteral("import QtQuick\nimport Osvara.Shared\n"
                               "Rectangle {\n  id: root\n  color: \"#111216\"\n"
                               "  property bool tipActive: false\n  property bool covered: false\n"
                               "  property bool reduced: false\n  property int dismissals: 0\n"

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 class ProductEducationTipPlacement : public QObject {
     Q_OBJECT
@@ -80,4 +80,4 @@ private:
     Placement _placement;
 };
 
-} // namespace osvara::chat
+} // namespace osvara::shared

@@ -1,8 +1,8 @@
-#include "feature/chat/view/product_education_tip_placement.h"
+#include "shared/product_education_tip_placement.h"
 
 #include <algorithm>
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 namespace {
 
@@ -83,4 +83,4 @@ void ProductEducationTipPlacement::setBubbleHeight(qreal height)
     update(&Input::bubbleHeight, height);
 }
 
-} // namespace osvara::chat
+} // namespace osvara::shared

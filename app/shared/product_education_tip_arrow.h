@@ -8,7 +8,7 @@
 
 class QPainterPath;
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 class ProductEducationTipArrow : public QQuickPaintedItem {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     QColor _border{0xFF3A3D45};
 };
 
-} // namespace osvara::chat
+} // namespace osvara::shared

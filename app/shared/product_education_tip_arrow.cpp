@@ -1,10 +1,10 @@
-#include "feature/chat/view/product_education_tip_arrow.h"
+#include "shared/product_education_tip_arrow.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 ProductEducationTipArrow::ProductEducationTipArrow(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -64,4 +64,4 @@ void ProductEducationTipArrow::paint(QPainter *painter)
     painter->strokePath(path, pen);
 }
 
-} // namespace osvara::chat
+} // namespace osvara::shared

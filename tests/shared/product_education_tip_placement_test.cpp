@@ -1,12 +1,12 @@
 // The tip bubble's placement beside its control (below with room, else above; its width; its
 // arrow never on a rounded corner) and its arrow's outline in both directions.
-#include "feature/chat/view/product_education_tip_arrow.h"
-#include "feature/chat/view/product_education_tip_placement.h"
+#include "shared/product_education_tip_arrow.h"
+#include "shared/product_education_tip_placement.h"
 
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-using namespace osvara::chat;
+using namespace osvara::shared;
 
 namespace {
 

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
-import Osvara.Chat
 import Osvara.Shared
 
 // A lesson's tip beside one control: a bubble in the window's overlay that points at the control
