@@ -1,6 +1,7 @@
 // The review reply's records: distribution, whole-number ratings, the default author, cursors,
 // the viewer block and the writes flag.
 #include "feature/store/model/agent_review_page.h"
+#include "feature/store/model/catalog_rating_sheet_state.h"
 #include "store_fake_transport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,29 @@ TEST(AgentReviewPage, ViewerAndWritesFlags)
     EXPECT_EQ(other.reviews.size(), 1);
     EXPECT_EQ(other.currentReview, full.currentReview);
     EXPECT_FALSE(other == full);
+}
+
+TEST(CatalogRatingSheetState, StarsWordsAndATextOfAtMost500Characters)
+{
+    CatalogRatingSheetState sheet(0, QString(), u"agent"_s);
+    EXPECT_EQ(sheet.title(), u"Rate this agent"_s);
+    EXPECT_EQ(sheet.subtitle(), u"Help others know if this agent did the job well."_s);
+    EXPECT_EQ(sheet.starWord(), u"Tap a star to rate"_s);
+    EXPECT_FALSE(sheet.canSave());
+    sheet.select(6);
+    EXPECT_EQ(sheet.selected(), 0);
+    sheet.select(4);
+    EXPECT_EQ(sheet.starWord(), u"Very good"_s);
+    EXPECT_TRUE(sheet.canSave());
+    sheet.setText(QString(501, u'a'));
+    EXPECT_EQ(sheet.text().size(), 500);
+    sheet.setText(QString(499, u'a') + u"😀"_s); // the pair would straddle the limit
+    EXPECT_EQ(sheet.text().size(), 499);
+    CatalogRatingSheetState edit(5, u"  kept as typed "_s, u"skill"_s);
+    EXPECT_EQ(edit.selected(), 5);
+    EXPECT_EQ(edit.text(), u"  kept as typed "_s);
+    EXPECT_EQ(edit.starWord(), u"Excellent"_s);
+    EXPECT_EQ(edit.title(), u"Rate this skill"_s);
 }
 
 } // namespace
