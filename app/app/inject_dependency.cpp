@@ -76,6 +76,7 @@
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
+#include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/service_detail_route_args.h"
@@ -338,6 +339,7 @@ void injectDependency()
         locator().get<profile::ProfileScope>().endUserScope();
         // The lessons are the application's: they stay, back at rest for the next user.
         locator().get<journey::ProductEducationController>().invalidateUserScope();
+        locator().get<store::AgentReviewRegistry>().clear();
     };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
@@ -482,9 +484,7 @@ void injectDependency()
             new chat::EducationJourneyLessons(
                 *education, [] { locator().get<journey::JourneyScope>().controller()->load(); }),
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
-        auto reviews = locator().getShared<store::ServiceNetworkService>();
-        page.rating = std::shared_ptr<chat::AgentRatingPrompt>(
-            new StoreAgentRatingPrompt(*reviews), [reviews](chat::AgentRatingPrompt *r) { delete r; });
+        page.rating = std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.reducedMotion = services.reducedMotion;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,

@@ -2,34 +2,35 @@
 
 namespace osvara::app {
 
-StoreAgentRatingPrompt::StoreAgentRatingPrompt(store::ServiceNetworkService &service) : _service(service) {}
+StoreAgentRatingPrompt::StoreAgentRatingPrompt(std::shared_ptr<store::AgentReviewRegistry> registry)
+    : _registry(std::move(registry))
+{}
 
-store::AgentReviewController &StoreAgentRatingPrompt::reviews(const QString &packId)
+std::shared_ptr<store::AgentReviewController> StoreAgentRatingPrompt::reviews(const QString &packId)
 {
-    const QString id = packId.trimmed();
-    auto &slot = _reviews[id];
-    if (!slot)
-        slot = std::make_shared<store::AgentReviewController>(_service, id);
-    return *slot;
+    return _registry->controller(packId);
 }
 
 core::Future<bool> StoreAgentRatingPrompt::load(const QString &packId)
 {
-    store::AgentReviewController &controller = reviews(packId);
-    return controller.load().then(&controller, [&controller](const core::Done &) {
-        const auto &page = controller.state().page;
+    // The controller is held until its load ends, even when a logout empties the registry meanwhile.
+    auto controller = reviews(packId);
+    return controller->load().then(controller.get(), [controller](const core::Done &) {
+        const auto &page = controller->state().page;
         return page && page->shouldPrompt;
     });
 }
 
 core::Future<core::Done> StoreAgentRatingPrompt::markPromptShown(const QString &packId)
 {
-    return reviews(packId).markPromptShown();
+    auto controller = reviews(packId);
+    return controller->markPromptShown().then(controller.get(), [controller](const core::Done &) {});
 }
 
 core::Future<bool> StoreAgentRatingPrompt::save(const QString &packId, int rating)
 {
-    return reviews(packId).save(rating);
+    auto controller = reviews(packId);
+    return controller->save(rating).then(controller.get(), [controller](bool saved) { return saved; });
 }
 
 } // namespace osvara::app

@@ -1,7 +1,8 @@
 'use strict';
 // A stand-in OAuth 2.0 provider for Google (authorization code + PKCE, loopback redirect) and
 // Apple (code and id_token posted to the redirect address), so the desktop sign-in flow runs on
-// loopback in tests and in the development run. Consent is given at once; a test can script a
+// loopback; the scopes asked for (a Google Workspace authorisation's too) are granted as asked,
+// in tests and in the development run. Consent is given at once; a test can script a
 // refusal with POST /__control/oauth/deny.
 
 const crypto = require('crypto');
@@ -68,6 +69,7 @@ function register(router, state) {
       o.codes[code] = {
         clientId: q.client_id, redirectUri: q.redirect_uri, challenge: q.code_challenge,
         email: (q.login_hint || o.email || 'google.user@example.com').toLowerCase(), expiresAt: Date.now() + CODE_TTL_MS,
+        scope: String(q.scope || 'openid email profile'),
       };
       target.searchParams.set('code', code);
     }
@@ -93,7 +95,7 @@ function register(router, state) {
       name: `Google ${local}`, given_name: 'Google', family_name: local };
     ctx.json(200, {
       access_token: base64url(crypto.randomBytes(18)), token_type: 'Bearer', expires_in: 3599,
-      scope: 'openid email profile', id_token: makeIdToken(state, 'google', claims),
+      scope: entry.scope, id_token: makeIdToken(state, 'google', claims),
     });
   });
 

@@ -158,6 +158,16 @@ std::optional<SignInFailure> ThirdPartySignInService::initializeGoogle()
 
 core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
 {
+    return googleFlow({}, false);
+}
+
+core::Future<CredentialResult> ThirdPartySignInService::authorizeGoogleWorkspace(const QStringList &scopes)
+{
+    return googleFlow(scopes, true);
+}
+
+core::Future<CredentialResult> ThirdPartySignInService::googleFlow(const QStringList &extraScopes, bool workspace)
+{
     if (auto failed = initializeGoogle())
         return core::Future<CredentialResult>::ready(core::unexpected(*failed));
     auto *listener = new LoopbackRedirectListener(kGoogleCallbackPath, this);
@@ -175,7 +185,15 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
     query.addQueryItem(u"client_id"_s, clientId);
     query.addQueryItem(u"redirect_uri"_s, redirectUri);
     query.addQueryItem(u"response_type"_s, u"code"_s);
-    query.addQueryItem(u"scope"_s, u"openid email profile"_s);
+    QStringList scopes{u"openid"_s, u"email"_s, u"profile"_s};
+    for (const QString &scope : extraScopes)
+        if (const QString trimmed = scope.trimmed(); !trimmed.isEmpty() && !scopes.contains(trimmed))
+            scopes.append(trimmed);
+    query.addQueryItem(u"scope"_s, scopes.join(u' '));
+    if (workspace) {
+        query.addQueryItem(u"access_type"_s, u"offline"_s);
+        query.addQueryItem(u"include_granted_scopes"_s, u"true"_s);
+    }
     query.addQueryItem(u"code_challenge"_s, codeChallenge(verifier));
     query.addQueryItem(u"code_challenge_method"_s, u"S256"_s);
     query.addQueryItem(u"state"_s, state);
@@ -187,7 +205,7 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
     return runBrowserStep(this, *_browser, listener, authorize, state, _config.flowTimeoutMs,
                           googleFailure(u"uiUnavailable"_s, u"No browser could be opened"_s),
                           googleFailure(u"interrupted"_s, u"The browser sign-in was not finished in time"_s))
-        .then(nullptr, [self, tokenUrl, clientId, redirectUri, verifier](const RedirectResult &redirect) {
+        .then(nullptr, [self, tokenUrl, clientId, redirectUri, verifier, workspace](const RedirectResult &redirect) {
             using R = CredentialResult;
             if (!redirect)
                 return core::Future<R>::ready(core::unexpected(redirect.error()));
@@ -215,7 +233,8 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
             core::Promise<R> exchanged;
             request.setTransferTimeout(45000);
             QNetworkReply *reply = network->post(request, form.query(QUrl::FullyEncoded).toUtf8());
-            QObject::connect(reply, &QNetworkReply::finished, network, [reply, network, exchanged] {
+            const QString code = p.value(u"code"_s);
+            QObject::connect(reply, &QNetworkReply::finished, network, [reply, network, exchanged, workspace, code] {
                 reply->deleteLater();
                 network->deleteLater();
                 const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
@@ -238,7 +257,9 @@ core::Future<CredentialResult> ThirdPartySignInService::signInWithGoogle()
                 }
                 const QJsonObject claims = identityClaims(idToken);
                 SocialAuthCredential credential;
-                credential.provider = u"google"_s;
+                credential.provider = workspace ? u"google-workspace"_s : u"google"_s;
+                if (workspace && !code.isEmpty())
+                    credential.authorizationCode = code;
                 credential.idToken = idToken;
                 const QString access = body.value(u"access_token"_s).toString().trimmed();
                 if (!access.isEmpty())

@@ -9,6 +9,7 @@
 #include "core/service/socialAuth/system_browser.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
@@ -55,6 +56,10 @@ public:
     void setBrowser(std::shared_ptr<SystemBrowser> browser);
 
     core::Future<CredentialResult> signInWithGoogle();
+    // The same flow asking for the extra scopes too (a Google Workspace authorisation): the
+    // credential's provider is "google-workspace" and its authorizationCode the server code the
+    // browser returned, so that the backend can see which grant it finalises.
+    core::Future<CredentialResult> authorizeGoogleWorkspace(const QStringList &scopes);
     core::Future<CredentialResult> signInWithApple();
 
     // The code verifier's challenge (S256) of PKCE: base64url of its SHA-256, without padding.
@@ -65,6 +70,7 @@ public:
 private:
     ThirdPartySignInService();
     std::optional<SignInFailure> initializeGoogle();
+    core::Future<CredentialResult> googleFlow(const QStringList &extraScopes, bool workspace);
 
     core::QentLogger _log;
     SignInConfig _config;

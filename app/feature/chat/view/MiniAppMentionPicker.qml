@@ -91,25 +91,13 @@ Rectangle {
                 radius: 12
                 color: highlighted ? "#333740" : "transparent"
 
-                Item {
+                ServiceLogo {
                     id: logoBox
                     x: 8
-                    width: 32
-                    height: 32
+                    size: 32
+                    radius: 8
+                    address: row.logoUrl
                     anchors.verticalCenter: parent.verticalCenter
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 8
-                        color: "#2C313A"
-                    }
-                    Image {
-                        anchors.fill: parent
-                        source: row.logoUrl.toLowerCase().endsWith(".svg") ? "" : row.logoUrl
-                        sourceSize.width: 64
-                        sourceSize.height: 64
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                    }
                 }
                 Column {
                     anchors.left: logoBox.right

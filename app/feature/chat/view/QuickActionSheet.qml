@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
 
@@ -178,20 +179,11 @@ Column {
                     contentItem: Column {
                         spacing: 4
                         topPadding: 10
-                        Rectangle {
+                        ServiceLogo {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            width: 28
-                            height: 28
+                            size: 28
                             radius: 7
-                            color: "#2C313A"
-                            Image {
-                                anchors.fill: parent
-                                source: card.logoUrl.toLowerCase().endsWith(".svg") ? "" : card.logoUrl
-                                sourceSize.width: 56
-                                sourceSize.height: 56
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                            }
+                            address: card.logoUrl
                         }
                         Text {
                             width: card.width - 12

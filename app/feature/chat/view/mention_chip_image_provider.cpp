@@ -3,6 +3,7 @@
 #include "feature/chat/view/mention_chip_painter.h"
 #include "feature/chat/view/mention_text_document.h"
 #include "feature/chat/view/remote_image_cache.h"
+#include "shared/service_logo_rule.h"
 
 #include <QQmlEngine>
 #include <QUrlQuery>
@@ -26,8 +27,7 @@ QString decoded(const QString &value)
 
 bool drawsLogo(const QString &url)
 {
-    const QString lower = url.trimmed().toLower();
-    return !lower.isEmpty() && !lower.endsWith(u".svg"_s);
+    return shared::logoKindOf(url) != shared::LogoKind::none;
 }
 
 } // namespace
@@ -57,8 +57,9 @@ QImage MentionChipImageProvider::requestImage(const QString &id, QSize *size, co
     QImage loaded;
     if (drawsLogo(logo)) {
         auto &cache = RemoteImageCache::instance();
-        if (cache.request(logo) == RemoteImageCache::State::Ready)
-            loaded = cache.image(logo);
+        const QString address = shared::logoSourceOf(logo).toString();
+        if (cache.request(address) == RemoteImageCache::State::Ready)
+            loaded = cache.image(address);
     }
     const QImage image = MentionChipPainter::paint(decoded(query.queryItemValue(u"n"_s)), loaded, ratio);
     if (size)

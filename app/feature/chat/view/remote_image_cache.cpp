@@ -1,5 +1,7 @@
 #include "feature/chat/view/remote_image_cache.h"
 
+#include "shared/service_logo_rule.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -73,6 +75,11 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
         if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= maxBytes) {
             QImageReader reader(reply);
             reader.setAutoTransform(true);
+            // A vector logo is drawn by Qt SVG at a size sharp enough for every tile it fills.
+            if (shared::logoKindOf(url) == shared::LogoKind::vector) {
+                reader.setFormat("svg");
+                reader.setScaledSize(QSize(vectorPixels, vectorPixels));
+            }
             decoded = reader.read();
         }
         settle(url, decoded);

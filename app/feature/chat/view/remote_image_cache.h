@@ -19,6 +19,8 @@ public:
     enum class State { Loading, Ready, Failed };
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
     static constexpr int transferTimeoutMs = 30'000;
+    // The square a vector logo is drawn into.
+    static constexpr int vectorPixels = 96;
     static constexpr int keepAtMost = 300;
 
     static RemoteImageCache &instance();

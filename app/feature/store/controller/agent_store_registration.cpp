@@ -1,10 +1,14 @@
 #include "feature/store/controller/agent_store_registration.h"
 
+#include "core/async/qt_scheduler.h"
 #include "core/http/http_client.h"
 #include "core/locator/service_locator.h"
 #include "core/service/qentAuth/qent_auth.h"
+#include "core/service/socialAuth/third_party_sign_in_service.h"
 #include "core/socketio/client_socket_service.h"
+#include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/controller/service_detail_registry.h"
 
 namespace osvara::store {
 
@@ -14,6 +18,9 @@ void registerAgentStore(core::ServiceLocator &l)
     l.registerSingleton(repository);
     auto service = std::make_shared<ServiceNetworkService>(repository);
     l.registerSingleton(service);
+    // The signed-in user's ratings; logout empties it.
+    l.registerSingleton(std::shared_ptr<AgentReviewRegistry>(
+        new AgentReviewRegistry(*service), [service](AgentReviewRegistry *r) { delete r; }));
     l.registerLazySingleton<MiniAppCatalogController>([service] {
         auto socket = core::locator().getShared<session::ClientSocketService>();
         MiniAppCatalogController::Services services;
@@ -27,6 +34,30 @@ void registerAgentStore(core::ServiceLocator &l)
         return std::shared_ptr<MiniAppCatalogController>(
             new MiniAppCatalogController(services),
             [service, socket](MiniAppCatalogController *c) { delete c; });
+    });
+    // The agent detail controllers: one per pack while a view holds it.
+    l.registerLazySingleton<ServiceDetailRegistry>([service] {
+        auto socket = core::locator().getShared<session::ClientSocketService>();
+        auto catalog = core::locator().getShared<MiniAppCatalogController>();
+        auto scheduler = std::make_shared<core::QtScheduler>();
+        auto events = std::make_shared<SocketOperationEvents>(socket.get());
+        ServiceDetailController::Services services;
+        services.service = service.get();
+        services.scheduler = scheduler.get();
+        services.catalog = catalog.get();
+        services.events = events.get();
+        services.authorizeGoogleWorkspace = [](const QStringList &scopes) {
+            // A failed or cancelled sign-in gives no credential.
+            return session::ThirdPartySignInService::instance().authorizeGoogleWorkspace(scopes).then(
+                nullptr, [](const session::CredentialResult &result) -> std::optional<session::SocialAuthCredential> {
+                    if (!result)
+                        return std::nullopt;
+                    return result.value();
+                });
+        };
+        return std::shared_ptr<ServiceDetailRegistry>(
+            new ServiceDetailRegistry(services),
+            [service, socket, catalog, scheduler, events](ServiceDetailRegistry *r) { delete r; });
     });
 }
 

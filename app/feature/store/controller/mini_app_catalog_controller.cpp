@@ -4,6 +4,7 @@
 #include "core/socketio/client_socket_service.h"
 #include "core/storage/key_value_access.h"
 #include "feature/store/model/parsed_catalog.h"
+#include "feature/store/model/saas_pack_operation.h"
 #include "feature/store/model/store_keys.h"
 
 using namespace Qt::StringLiterals;
@@ -366,9 +367,7 @@ void MiniAppCatalogController::handleOperationUpdate(const QJsonValue &payload)
 {
     if (!payload.isObject())
         return;
-    JsonObject object = core::JsonText::fromQJsonValue(payload).toMap();
-    if (const JsonValue wrapped = object.value(u"operation"_s); wrapped.isMap())
-        object = wrapped.toMap();
+    const JsonObject object = SaasPackOperation::eventObject(core::JsonText::fromQJsonValue(payload).toMap());
     const QString state = normalized(json::text(object.value(u"state"_s)));
     const QString kind = normalized(json::text(object.value(u"kind"_s)));
     const QString packId = json::trimmed(object.value(u"packId"_s));

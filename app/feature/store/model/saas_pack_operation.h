@@ -8,6 +8,8 @@ namespace osvara::store {
 class SaasPackOperation {
 public:
     static SaasPackOperation fromJson(const JsonObject &json);
+    // The operation object of an event payload: its "operation" object, else the payload itself.
+    static JsonObject eventObject(const JsonObject &payload);
 
     const QString &operationId() const { return _operationId; }
     const QString &packId() const { return _packId; }
@@ -28,12 +30,21 @@ public:
     bool isRunning() const { return !isTerminal(); }
     // Queued up to health checking; activating and any unknown state cannot be cancelled.
     bool canCancel() const;
+    // A failed operation of one of the five kinds.
+    bool canRetry() const;
+    // Downloading with a known percentage.
+    bool hasDeterminateProgress() const;
+    // The friendly failure, the wait for the runtime, or the bytes downloaded; else none.
+    std::optional<QString> progressDetail() const;
 
     // A number truncated, any other value's text form read as a decimal integer, else 0.
     static qint64 asInt(const JsonValue &value);
 
 private:
     SaasPackOperation() = default;
+    QString _friendlyError() const;
+    std::optional<QString> _connectionError(const std::optional<QString> &fallback) const;
+
     QString _operationId;
     QString _packId;
     QString _kind;

@@ -205,4 +205,86 @@ bool ServicePack::hasFailedRuntime() const
     return normalized(_runtimeStatus) == u"failed"_s || normalized(_runtimeHealth) == u"unhealthy"_s;
 }
 
+bool ServicePack::hasRuntimeFailure() const
+{
+    return _installed && _enabled && hasFailedRuntime();
+}
+
+bool ServicePack::runtimeSetupPending() const
+{
+    const QString status = normalized(_runtimeStatus);
+    return status == u"pending"_s || status == u"reconciling"_s;
+}
+
+bool ServicePack::runtimeTemporarilyUnavailable() const
+{
+    const QString lifecycle = normalized(_runtimeLifecycle);
+    const QString status = normalized(_runtimeStatus);
+    return lifecycle == u"offline"_s || lifecycle == u"error"_s || status == u"unavailable"_s ||
+           status == u"incompatible"_s;
+}
+
+std::optional<QString> ServicePack::runtimeFailureMessage() const
+{
+    if (_runtimeError && !_runtimeError->trimmed().isEmpty())
+        return _runtimeError->trimmed();
+    if (hasRuntimeFailure())
+        return u"This service is enabled in Osvara but not ready in the runtime yet."_s;
+    return std::nullopt;
+}
+
+bool ServicePack::supportsProviderAuth() const
+{
+    return _auth && _auth->isGoogleWorkspace();
+}
+
+QList<ServicePackProvider> ServicePack::userFacingProviders() const
+{
+    if (!_auth)
+        return {};
+    const QStringList &ids = _auth->providerIds();
+    if (ids.isEmpty())
+        return {};
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    QList<ServicePackProvider> out;
+    for (const ServicePackProvider &provider : _providers)
+        if (wanted.contains(provider.id()))
+            out.append(provider);
+    return out;
+}
+
+bool ServicePack::isReadyForUse() const
+{
+    return _installed && _enabled && _acquired && _runtimeReady && hasActiveRuntime();
+}
+
+bool ServicePack::canBeEnabled() const
+{
+    return _acquired && !(_installed && _enabled);
+}
+
+bool ServicePack::isConnected() const
+{
+    for (const ServiceProviderConnection &connection : _connectionStatus)
+        if (connection.status().toLower() == u"connected"_s)
+            return true;
+    return false;
+}
+
+QString ServicePack::presentationDetails() const
+{
+    return _presentation.details().isEmpty() ? detailDescription() : _presentation.details();
+}
+
+QString ServicePack::detailDescription() const
+{
+    constexpr int limit = 168;
+    if (!_description.trimmed().isEmpty())
+        return capSentence(_description, limit);
+    const QString listed = capabilities().mid(0, 3).join(u", "_s);
+    if (!listed.trimmed().isEmpty())
+        return capSentence(u"Use this service for "_s + listed + u" inside Osvara."_s, limit);
+    return u"Use this service inside Osvara."_s;
+}
+
 } // namespace osvara::store

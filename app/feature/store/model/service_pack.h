@@ -64,6 +64,29 @@ public:
     QString listSubtitle() const;
     // The runtime status trimmed and lower-cased is "failed" or the health "unhealthy".
     bool hasFailedRuntime() const;
+    // hasFailedRuntime, for an installed and enabled pack only.
+    bool hasRuntimeFailure() const;
+    // The runtime status is "pending" or "reconciling".
+    bool runtimeSetupPending() const;
+    // The lifecycle is "offline" or "error", or the runtime status "unavailable" or "incompatible".
+    bool runtimeTemporarilyUnavailable() const;
+    // The runtime's error text; else a generic text when hasRuntimeFailure; else none.
+    std::optional<QString> runtimeFailureMessage() const;
+    // The pack signs in through a Google Workspace configuration.
+    bool supportsProviderAuth() const;
+    // The providers the sign-in configuration names, in the order of providers().
+    QList<ServicePackProvider> userFacingProviders() const;
+    bool hasUserFacingConnections() const { return !userFacingProviders().isEmpty(); }
+    // Installed, enabled, entitled, runtime-ready and hasActiveRuntime: the agent can be used now.
+    bool isReadyForUse() const;
+    // Entitled and not both installed and enabled: enabling it is what the user can do.
+    bool canBeEnabled() const;
+    // Some provider connection's status is "connected".
+    bool isConnected() const;
+    // The presentation's details, else detailDescription().
+    QString presentationDetails() const;
+    // The description, else a sentence over the first three capabilities, capped at 168 characters.
+    QString detailDescription() const;
     // The lower-cased texts a catalog search looks in, in order: name, creator, description,
     // storefront tagline, display category, then provider names, capabilities, the four discovery
     // lists and the example prompts, each list joined by single spaces. Read once with the pack.

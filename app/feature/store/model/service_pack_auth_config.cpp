@@ -14,4 +14,10 @@ ServicePackAuthConfig ServicePackAuthConfig::fromJson(const JsonObject &json)
     return c;
 }
 
+bool ServicePackAuthConfig::isGoogleWorkspace() const
+{
+    return _type.toLower() == u"google-workspace"_s && _connectionModel.toLower() == u"single-connection"_s &&
+           (!_consentClient || _consentClient->toLower() == u"google-sign-in"_s);
+}
+
 } // namespace osvara::store

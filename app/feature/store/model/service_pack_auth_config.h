@@ -14,6 +14,9 @@ public:
     const QStringList &providerIds() const { return _providerIds; }
     const std::optional<QString> &consentClient() const { return _consentClient; }
 
+    // A Google Workspace sign-in with one connection, consented through Google sign-in or unnamed.
+    bool isGoogleWorkspace() const;
+
 private:
     ServicePackAuthConfig() = default;
     QString _type;

@@ -14,6 +14,12 @@ public:
     const QString &logoUrl() const { return _logoUrl; }
     const QString &status() const { return _status; }
 
+    // The status, trimmed, lower-cased and without white space, is "comingsoon".
+    bool isComingSoon() const;
+    // "Coming soon"; else the readable capabilities but "auth", joined by ", ", or
+    // "No capabilities listed" when none is left.
+    QString displayCapabilitiesSummary() const;
+
 private:
     ServicePackProvider() = default;
     QString _id;

@@ -14,6 +14,7 @@
 #include "wait.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -202,6 +203,31 @@ TEST_F(MentionViewsTest, PickerListsEachAgentWithItsActionAndTheHighlight)
     catalog.set(catalog.state.packs.mid(0, 4));
     ASSERT_TRUE(
         osvara::test::waitFor([&] { return !shownTexts().contains(u"Scroll to see more Agents"_s); }));
+    noWarnings();
+}
+
+TEST_F(MentionViewsTest, PickerDrawsAnSvgLogo)
+{
+    QFile svg(dir.filePath(u"research.svg"_s));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+              "<rect width='10' height='10' fill='#33AA55'/></svg>");
+    svg.close();
+    const QString address = QUrl::fromLocalFile(svg.fileName()).toString() + u"?v=2"_s;
+    catalog.set({osvara::chat::test::agent(u"research"_s, u"Research Assistant"_s, u"ready"_s,
+                                           {{u"manifest"_s, QJsonObject{{u"logoUrl"_s, address}}}})});
+    ASSERT_NE(loadField(), nullptr);
+    type(u"@re"_s);
+    ASSERT_TRUE(isShown(u"Research Assistant"_s));
+    QQuickItem *logo = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        for (QQuickItem *item : all(u"serviceLogo"_s))
+            if (item->isVisible() && item->property("drawn").toBool())
+                logo = item;
+        return logo != nullptr;
+    }));
+    EXPECT_TRUE(logo->property("vector").toBool());
+    shoot(u"picker_svg_logo"_s);
     noWarnings();
 }
 

@@ -2,7 +2,7 @@
 // prompt was shown; a saved rating reloads the page with the viewer's own review; a refused save
 // keeps the page shown before and says why; a failed load says "Ratings could not be loaded.".
 #include "dev_server_suite.h"
-#include "feature/store/controller/agent_review_controller.h"
+#include "feature/store/controller/agent_review_registry.h"
 #include "fixed_bearer_interceptor.h"
 #include "wait.h"
 
@@ -59,8 +59,9 @@ TEST_F(AgentReviewDevServer, ThePromptIsDueUntilShownAndASavedRatingIsTheViewers
     EXPECT_FALSE(reviews.state().isLoading);
     EXPECT_TRUE(reviews.state().page->shouldPrompt);
     EXPECT_TRUE(reviews.state().page->canRate);
-    EXPECT_EQ(reviews.state().page->reviewCount, 1);
-    EXPECT_EQ(reviews.state().page->currentRating, 0);
+    EXPECT_EQ(reviews.state().page->reviews.size(), 20);
+    EXPECT_EQ(reviews.state().page->nextCursor, std::optional<QString>(u"20"_s));
+    EXPECT_FALSE(reviews.state().page->currentReview);
     EXPECT_EQ(changes, 2);
 
     (void)await(reviews.markPromptShown());
@@ -75,8 +76,11 @@ TEST_F(AgentReviewDevServer, ThePromptIsDueUntilShownAndASavedRatingIsTheViewers
     EXPECT_EQ(bodies(u"PUT"_s, u"/saas-store/packs/free-notes/review"_s),
               (QList<QJsonObject>{QJsonObject{{u"rating"_s, 4}, {u"text"_s, u""_s}}}));
     EXPECT_FALSE(reviews.state().isSubmitting);
-    EXPECT_EQ(reviews.state().page->currentRating, 4);
-    EXPECT_EQ(reviews.state().page->reviewCount, 2);
+    ASSERT_TRUE(reviews.state().page->currentReview);
+    EXPECT_EQ(reviews.state().page->currentReview->rating, 4);
+    ASSERT_EQ(reviews.state().page->reviews.size(), 20);
+    EXPECT_TRUE(reviews.state().page->reviews.first().isMine);
+    EXPECT_EQ(reviews.state().page->reviews.first().rating, 4);
     EXPECT_FALSE(reviews.state().errorMessage);
 }
 
@@ -107,6 +111,59 @@ TEST_F(AgentReviewDevServer, ARefusedSaveKeepsThePageAndAFailedLoadSaysSo)
     (void)await(unknown.load());
     EXPECT_FALSE(unknown.state().page);
     EXPECT_EQ(unknown.state().errorMessage, u"Ratings could not be loaded."_s);
+}
+
+TEST_F(AgentReviewDevServer, FortyFiveReviewsComeInThreePagesAndTheViewerDeletesAndReports)
+{
+    (void)await(reviews.load());
+    ASSERT_TRUE(reviews.state().page);
+    EXPECT_EQ(reviews.state().page->metrics.ratingCount(), 45);
+    EXPECT_EQ(reviews.state().page->distribution.size(), 5);
+    (void)await(reviews.loadMore());
+    EXPECT_EQ(reviews.state().page->reviews.size(), 40);
+    (void)await(reviews.loadMore());
+    EXPECT_EQ(reviews.state().page->reviews.size(), 45);
+    EXPECT_FALSE(reviews.state().page->nextCursor);
+    EXPECT_EQ(reviews.state().page->reviews.last().id, u"rev-45"_s);
+    (void)await(reviews.loadMore()); // nothing more to ask for
+    int pages = 0;
+    for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        pages += r.toObject().value(u"path"_s).toString() == u"/saas-store/packs/free-notes/reviews"_s ? 1 : 0;
+    EXPECT_EQ(pages, 3);
+
+    EXPECT_TRUE(await(reviews.report(u"rev-3"_s, u"spam"_s)));
+    EXPECT_FALSE(await(reviews.report(u"rev-3"_s, u"boring"_s)));
+    EXPECT_FALSE(await(reviews.deleteReview())); // nothing of the viewer's yet
+    EXPECT_EQ(reviews.state().errorMessage, u"Review could not be deleted."_s);
+    EXPECT_TRUE(await(reviews.save(2)));
+    ASSERT_TRUE(reviews.state().page->currentReview);
+    EXPECT_TRUE(await(reviews.deleteReview()));
+    EXPECT_FALSE(reviews.state().page->currentReview);
+    EXPECT_FALSE(reviews.state().errorMessage);
+    EXPECT_EQ(reviews.state().page->reviews.size(), 20); // back to the first page
+}
+
+TEST_F(AgentReviewDevServer, AStarFromThePromptIsTheViewersReviewOnTheAgentPage)
+{
+    AgentReviewRegistry registry(service);
+    const auto prompt = registry.controller(u"free-notes"_s);
+    (void)await(prompt->load());
+    EXPECT_TRUE(prompt->state().page->shouldPrompt);
+    (void)await(prompt->markPromptShown());
+    EXPECT_TRUE(await(prompt->save(5)));
+    const auto page = registry.controller(u"free-notes"_s);
+    EXPECT_EQ(page.get(), prompt.get());
+    ASSERT_TRUE(page->state().page->currentReview);
+    EXPECT_EQ(page->state().page->currentReview->rating, 5);
+
+    server->post(u"/__control/store"_s, {{u"viewerCanRate"_s, false}});
+    registry.clear(); // another user signs in
+    const auto next = registry.controller(u"free-notes"_s);
+    EXPECT_FALSE(next->state().page);
+    (void)await(next->load());
+    EXPECT_FALSE(next->state().page->canRate);
+    EXPECT_FALSE(next->state().page->shouldPrompt);
+    EXPECT_FALSE(next->state().page->eligibilityMessage.isEmpty());
 }
 
 } // namespace

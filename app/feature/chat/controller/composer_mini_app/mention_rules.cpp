@@ -71,13 +71,12 @@ QList<store::ServicePack> filterCatalog(const QList<store::ServicePack> &catalog
 
 bool canAdd(const store::ServicePack &pack, bool catalogFresh)
 {
-    return catalogFresh && pack.installed() && pack.enabled() && pack.acquired() && pack.runtimeReady() &&
-           pack.hasActiveRuntime();
+    return catalogFresh && pack.isReadyForUse();
 }
 
 bool canEnableInline(const store::ServicePack &pack, bool catalogFresh)
 {
-    return catalogFresh && pack.acquired() && !(pack.installed() && pack.enabled());
+    return catalogFresh && pack.canBeEnabled();
 }
 
 QString rowAction(const store::ServicePack &pack, bool catalogFresh)
