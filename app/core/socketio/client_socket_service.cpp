@@ -399,7 +399,8 @@ void ClientSocketService::attach(const QString &event, const HandlerKey &key)
 
 void ClientSocketService::watchOwner(const QObject *owner)
 {
-    if (!owner || _watchedOwners.contains(owner))
+    // The service owning its own handlers needs no watch: they go with it.
+    if (!owner || owner == this || _watchedOwners.contains(owner))
         return;
     _watchedOwners.insert(owner);
     QObject::connect(owner, &QObject::destroyed, this, [this, owner] {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
@@ -216,7 +217,7 @@ Page {
         width: Math.min(440, shell.width - 48)
         height: Math.min(560, shell.height - 48)
         padding: 20
-        Overlay.modal: Rectangle {
+        T.Overlay.modal: Rectangle {
             color: "#B3000000"
         }
         onClosed: {

@@ -41,7 +41,7 @@ TabBar {
                     }
                 }
                 Rectangle {
-                    objectName: "scheduled-runs-unread-badge"
+                    objectName: tab.index === 1 ? "scheduled-runs-unread-badge" : ""
                     visible: tab.index === 1 && tabs.badgeText.length > 0
                     implicitWidth: Math.max(18, badge.implicitWidth + 10)
                     implicitHeight: 18
@@ -49,7 +49,7 @@ TabBar {
                     color: "#E5484D"
                     Text {
                         id: badge
-                        objectName: "unreadBadgeText"
+                        objectName: tab.index === 1 ? "unreadBadgeText" : ""
                         anchors.centerIn: parent
                         text: tabs.badgeText
                         font.pixelSize: 11
