@@ -174,7 +174,9 @@ OsvaraStateHooks Application::rootHooks()
         hooks.syncPushRegistration = [coordinator] { (void)coordinator->syncRegistration(); };
         hooks.installNotifications = [coordinator] { coordinator->install(); };
         hooks.markAppReady = [coordinator] { coordinator->markAppReady(); };
-        hooks.setUpdateCheckFlag = [coordinator](bool checking) { coordinator->setUpdateFlowActive(checking); };
+        hooks.setUpdateCheckFlag = [coordinator](bool checking) {
+            coordinator->setUpdateFlowActive(checking);
+        };
     }
     hooks.updateAvailable = [this, updates]() {
         return updates->updateAvailable().then(

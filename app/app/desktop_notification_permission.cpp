@@ -53,7 +53,8 @@ DesktopNotificationPermission::Settings DesktopNotificationPermission::notificat
 {
     // Any other stored text names nothing: the question was not answered.
     const bool authorized = QSettings().value(answerKey()).toString() == u"authorized"_s;
-    return Settings::ready(authorized ? NotificationAuthorization::authorized : NotificationAuthorization::notDetermined);
+    return Settings::ready(authorized ? NotificationAuthorization::authorized
+                                      : NotificationAuthorization::notDetermined);
 }
 
 DesktopNotificationPermission::Settings DesktopNotificationPermission::requestPermission()
@@ -74,9 +75,10 @@ core::Future<core::Done> DesktopNotificationPermission::openSettings()
         if (QProcess::startDetached(program, words))
             return core::Future<core::Done>::ready(core::Done{});
     }
-    core::QentToast::showHint(u"Desktop notifications are set in your desktop\u2019s notification settings: allow "
-                              u"Osvara to show them there."_s,
-                              u"Settings"_s);
+    core::QentToast::showHint(
+        u"Desktop notifications are set in your desktop\u2019s notification settings: allow "
+        u"Osvara to show them there."_s,
+        u"Settings"_s);
     return core::Future<core::Done>::ready(core::Done{});
 }
 

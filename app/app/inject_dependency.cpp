@@ -2,8 +2,8 @@
 
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
-#include "app/scheduled_run_wiring.h"
 #include "app/profile_chat_credits.h"
+#include "app/scheduled_run_wiring.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
 #include "auth/auth_network_repository.h"
@@ -24,7 +24,6 @@
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/navigation/navigator_key.h"
-#include "core/toast/qent_toast.h"
 #include "core/navigation/route_observers.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/dbus_settings_portal.h"
@@ -41,6 +40,7 @@
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
 #include "core/storage/qent_storage.h"
+#include "core/toast/qent_toast.h"
 #include "core/update/app_update_driver.h"
 #include "core/update/app_update_service.h"
 #include "core/update/update_keys.h"
@@ -52,9 +52,6 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/page/education_journey_lessons.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
-#include "feature/scheduledTasks/controller/scheduled_run_notification_coordinator.h"
-#include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
-#include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/access/attachment_access_resolver.h"
 #include "feature/chat/model/chat_route_args.h"
@@ -76,6 +73,9 @@
 #include "feature/profile/controller/account_route_args.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "feature/profile/model/profile_network_service.h"
+#include "feature/scheduledTasks/controller/scheduled_run_notification_coordinator.h"
+#include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
+#include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
@@ -484,7 +484,8 @@ void injectDependency()
             new chat::EducationJourneyLessons(
                 *education, [] { locator().get<journey::JourneyScope>().controller()->load(); }),
             [education](chat::ChatJourneyLessons *lessons) { delete lessons; });
-        page.rating = std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
+        page.rating =
+            std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.reducedMotion = services.reducedMotion;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
@@ -517,8 +518,8 @@ void injectDependency()
                 static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
             };
             report.showSnackBar = [](const QString &text) { QentToast::showError(text); };
-            static_cast<void>(
-                scheduled::ScheduledRunReportSheet::show(locator().get<NavigatorKey>().navigator(), run, report));
+            static_cast<void>(scheduled::ScheduledRunReportSheet::show(
+                locator().get<NavigatorKey>().navigator(), run, report));
         };
         page.navigate = [](const QString &route, const QVariant &argument) {
             static_cast<void>(locator().get<QentNavigationService>().toWithParameters(route, argument));
@@ -604,7 +605,8 @@ void injectDependency()
             new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(*messages)),
             [messages](chat::ModelStrengthController *c) { delete c; });
     });
-    RouteGenerator::hooks().scheduledTaskDetails = [](const QVariant &arguments) -> std::optional<QVariantMap> {
+    RouteGenerator::hooks().scheduledTaskDetails =
+        [](const QVariant &arguments) -> std::optional<QVariantMap> {
         const auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(arguments);
         return args ? std::optional<QVariantMap>(args->toMap()) : std::nullopt;
     };

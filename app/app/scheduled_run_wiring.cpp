@@ -68,8 +68,12 @@ void registerScheduledRuns(core::ServiceLocator &l)
 void observeRoutesForScheduledRuns(core::RouteObservers &observers)
 {
     core::RouteObservers::Observer o;
-    o.didPush = [](const core::RouteSettings &r) { locator().get<ScheduledRunNotificationCoordinator>().didPush(r); };
-    o.didPop = [](const core::RouteSettings &r) { locator().get<ScheduledRunNotificationCoordinator>().didPop(r); };
+    o.didPush = [](const core::RouteSettings &r) {
+        locator().get<ScheduledRunNotificationCoordinator>().didPush(r);
+    };
+    o.didPop = [](const core::RouteSettings &r) {
+        locator().get<ScheduledRunNotificationCoordinator>().didPop(r);
+    };
     o.didReplace = [](const core::RouteSettings &r) {
         locator().get<ScheduledRunNotificationCoordinator>().didReplace(r);
     };

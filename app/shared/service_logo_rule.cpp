@@ -11,8 +11,9 @@ LogoKind logoKindOf(const QString &address)
         return LogoKind::none;
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool isAddress = url.isValid() && (((scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty()) ||
-                                             scheme == u"file"_s || scheme == u"qrc"_s);
+    const bool isAddress =
+        url.isValid() && (((scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty()) ||
+                          scheme == u"file"_s || scheme == u"qrc"_s);
     if (!isAddress || url.path().isEmpty())
         return LogoKind::none;
     return url.path().endsWith(u".svg"_s, Qt::CaseInsensitive) ? LogoKind::vector : LogoKind::raster;

@@ -22,7 +22,10 @@ class ServiceLogoRule : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE bool isVector(const QString &address) const { return logoKindOf(address) == LogoKind::vector; }
+    Q_INVOKABLE bool isVector(const QString &address) const
+    {
+        return logoKindOf(address) == LogoKind::vector;
+    }
     Q_INVOKABLE QUrl source(const QString &address) const { return logoSourceOf(address); }
 };
 

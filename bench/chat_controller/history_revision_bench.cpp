@@ -110,10 +110,20 @@ void changedListRevision(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(streamedRevision)->ArgName("conversations")->Arg(1)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(streamedRevision)
+    ->ArgName("conversations")
+    ->Arg(1)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
-BENCHMARK(changedListRevision)->ArgName("conversations")->Arg(1)->Arg(200)->Arg(2000)
-    ->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(changedListRevision)
+    ->ArgName("conversations")
+    ->Arg(1)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

@@ -23,15 +23,15 @@ private:
     quint32 _seed;
 };
 
-const QString kWords[] = {u"value"_s, u"the"_s,  u"index"_s, u"count"_s, u"of"_s,  u"list"_s,
+const QString kWords[] = {u"value"_s, u"the"_s,  u"index"_s, u"count"_s, u"of"_s,   u"list"_s,
                           u"and"_s,   u"node"_s, u"when"_s,  u"size"_s,  u"left"_s, u"right"_s};
 
 QString angles(Numbers &next, qsizetype size)
 {
     // Comparisons, generics and arrows in one paragraph of prose, now and then a tag-like run.
-    static const QString pieces[] = {u"a<b"_s,         u"if i<n then"_s, u"Vec<T"_s,     u"x <= y"_s,
-                                     u"<-"_s,          u"<div class"_s,  u"Map<K, V"_s,  u"n<10"_s,
-                                     u"<br"_s,         u"left<right"_s,  u"</ end"_s,    u"1 < 2"_s};
+    static const QString pieces[] = {u"a<b"_s, u"if i<n then"_s, u"Vec<T"_s,    u"x <= y"_s,
+                                     u"<-"_s,  u"<div class"_s,  u"Map<K, V"_s, u"n<10"_s,
+                                     u"<br"_s, u"left<right"_s,  u"</ end"_s,   u"1 < 2"_s};
     QString out;
     qsizetype line = 0;
     while (out.size() < size) {
@@ -142,7 +142,7 @@ QString tableRows(Numbers &next, qsizetype size)
 QString brackets(Numbers &next, qsizetype size)
 {
     // Links, images, references and stray brackets in long lines.
-    static const QString pieces[] = {u"[a](b)"_s, u"![img](x.png)"_s, u"[ref][1]"_s,   u"[open"_s,
+    static const QString pieces[] = {u"[a](b)"_s, u"![img](x.png)"_s, u"[ref][1]"_s,    u"[open"_s,
                                      u"]"_s,      u"![alt"_s,         u"[x](http://"_s, u"[[nested]]"_s,
                                      u"(p)"_s,    u"[^note]"_s};
     QString out;

@@ -166,8 +166,8 @@ TEST_F(MentionDevServerTest, AfterTheTurnTheAgentJustUsedIsOfferedARatingOnce)
 {
     ChatPageServices pageServices;
     pageServices.workspace = &workspace;
-    pageServices.rating =
-        std::make_shared<app::StoreAgentRatingPrompt>(std::make_shared<store::AgentReviewRegistry>(*storeService));
+    pageServices.rating = std::make_shared<app::StoreAgentRatingPrompt>(
+        std::make_shared<store::AgentReviewRegistry>(*storeService));
     page->page()->setServices(pageServices);
     page->page()->open(QVariant(), true);
     const QString reviews = u"/saas-store/packs/research-assistant/reviews"_s;

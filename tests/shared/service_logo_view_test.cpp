@@ -25,7 +25,8 @@ class LogoRule : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(LogoRule, PicksVectorRasterOrNothing)
 {
     EXPECT_EQ(logoKindOf(QString::fromUtf16(GetParam().address)), GetParam().kind);
-    EXPECT_EQ(logoSourceOf(QString::fromUtf16(GetParam().address)).isEmpty(), GetParam().kind == LogoKind::none);
+    EXPECT_EQ(logoSourceOf(QString::fromUtf16(GetParam().address)).isEmpty(),
+              GetParam().kind == LogoKind::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(

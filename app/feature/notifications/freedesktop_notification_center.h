@@ -1,9 +1,9 @@
 #pragma once
 // FreedesktopNotificationCenter: the desktop's notification service (org.freedesktop.Notifications
 // on the session bus) as the system notification list: Notify under an event key (a newer one
-// for the key replaces it; the body escaped where the service reads markup), CloseNotification when the key is seen or cleared, ActionInvoked as
-// the user's click. desktopNotificationCenter picks it when the bus has the service, else the
-// in-memory list. UI thread only.
+// for the key replaces it; the body escaped where the service reads markup), CloseNotification when the key
+// is seen or cleared, ActionInvoked as the user's click. desktopNotificationCenter picks it when the bus has
+// the service, else the in-memory list. UI thread only.
 #include "feature/notifications/system_notification_center.h"
 
 #include <QDBusConnection>

@@ -319,8 +319,9 @@ NotificationCoordinator::syncRegistration(bool waitForAppleToken,
         followUps(_deps.api ? PushRegistrationStatus::skipped : PushRegistrationStatus::failed);
         return result.future();
     }
-    const auto authorization =
-        settingsOverride ? settingsOverride : _deps.push ? _deps.push->authorization() : std::nullopt;
+    const auto authorization = settingsOverride ? settingsOverride
+                               : _deps.push     ? _deps.push->authorization()
+                                                : std::nullopt;
     whenReady(_deps.api->syncRegistration(authorization, waitForAppleToken), this,
               [followUps](const core::Expected<PushRegistrationStatus, QString> &status) {
                   if (!status) {
@@ -350,14 +351,16 @@ Future<PushRegistrationStatus> NotificationCoordinator::setDeliveryEnabled(bool 
         NotificationAccessState next = _access;
         next.deliveryEnabled = enabled;
         publishAccess(next);
-        Future<PushRegistrationStatus> status = Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
+        Future<PushRegistrationStatus> status =
+            Future<PushRegistrationStatus>::ready(PushRegistrationStatus::skipped);
         if (enabled)
             status = syncRegistration(true);
         else if (_deps.api)
             status = _deps.api->disableCurrentRegistration(false).then(
                 this, [](const core::Expected<Done, QString> &withdrawn) {
                     if (!withdrawn) {
-                        log().warning(u"The push registration could not be withdrawn: "_s + withdrawn.error());
+                        log().warning(u"The push registration could not be withdrawn: "_s +
+                                      withdrawn.error());
                         return PushRegistrationStatus::failed;
                     }
                     return PushRegistrationStatus::skipped;
@@ -577,7 +580,8 @@ bool NotificationCoordinator::isClaimed(const QString &key) const
 bool NotificationCoordinator::canPresentNotificationType(const QString &type) const
 {
     // Before a refresh has published for the signed-in user, the stored switch decides.
-    NotificationAccessState access = _access.userId == userId() ? _access : NotificationAccessState::signedOut();
+    NotificationAccessState access =
+        _access.userId == userId() ? _access : NotificationAccessState::signedOut();
     access.deliveryEnabled = access.deliveryEnabled && isDeliveryEnabled();
     return notifications::canPresentNotificationType(access, type);
 }
@@ -1157,7 +1161,7 @@ bool isRefused(NotificationAuthorization a)
 NotificationAccessSource momentSource(NotificationPermissionMoment moment)
 {
     return moment == NotificationPermissionMoment::postOnboarding ? NotificationAccessSource::onboarding
-                                                                   : NotificationAccessSource::schedule;
+                                                                  : NotificationAccessSource::schedule;
 }
 
 const QString enableFailedMessage = u"Could not enable notifications. Please try again."_s;
@@ -1171,11 +1175,13 @@ bool NotificationCoordinator::permissionOwner(const std::optional<QString> &user
 NotificationPermissionDependencies::Settings NotificationCoordinator::settings()
 {
     if (!_deps.permission)
-        return NotificationPermissionDependencies::Settings::ready(core::unexpected(u"No notification settings"_s));
+        return NotificationPermissionDependencies::Settings::ready(
+            core::unexpected(u"No notification settings"_s));
     return _deps.permission->notificationSettings();
 }
 
-Future<NotificationCoordinator::PolicyResult> NotificationCoordinator::ensurePermissionVisit(const QString &user)
+Future<NotificationCoordinator::PolicyResult>
+NotificationCoordinator::ensurePermissionVisit(const QString &user)
 {
     if (_visitUser == user && _visitFuture)
         return *_visitFuture;
@@ -1224,31 +1230,35 @@ Future<Done> NotificationCoordinator::refreshPermissionAccess()
         return done();
     }
     Promise<Done> finished;
-    auto latest = [this, seq, user, epoch] { return seq == _accessRefreshSequence && permissionOwner(user, epoch); };
-    auto publishWith = [this, user, latest, finished](NotificationAuthorization authorization,
-                                                      std::optional<OsvaraNotificationPreferences> preferences) {
+    auto latest = [this, seq, user, epoch] {
+        return seq == _accessRefreshSequence && permissionOwner(user, epoch);
+    };
+    auto publishWith = [this, user, latest,
+                        finished](NotificationAuthorization authorization,
+                                  std::optional<OsvaraNotificationPreferences> preferences) {
         if (!latest())
             return finished.resolve(Done{});
         const bool samePublished = _access.userId == user;
         const bool startDismissed = samePublished && _access.inlineDismissed;
-        _deps.permission->store().load(*user).onFinished(
-            this, [this, user, latest, finished, authorization, preferences, startDismissed](const PolicyResult &p) {
-                if (!latest())
-                    return finished.resolve(Done{});
-                NotificationAccessState next;
-                next.userId = user;
-                next.authorization = authorization;
-                next.deliveryEnabled = isDeliveryEnabled();
-                next.preferences = preferences ? preferences
-                                   : _access.userId == user ? _access.preferences
-                                                            : std::nullopt;
-                next.inlineDismissed = p ? p->inlineDismissedVisit == p->visit : startDismissed;
-                publishAccess(next);
-                if (next.deliveryEnabled && authorization == NotificationAuthorization::notDetermined)
-                    return finished.resolve(Done{});
-                suppressAutomaticOffers(*user).onFinished(nullptr,
-                                                          [finished](const Done &) { finished.resolve(Done{}); });
-            });
+        _deps.permission->store().load(*user).onFinished(this, [this, user, latest, finished, authorization,
+                                                                preferences,
+                                                                startDismissed](const PolicyResult &p) {
+            if (!latest())
+                return finished.resolve(Done{});
+            NotificationAccessState next;
+            next.userId = user;
+            next.authorization = authorization;
+            next.deliveryEnabled = isDeliveryEnabled();
+            next.preferences = preferences              ? preferences
+                               : _access.userId == user ? _access.preferences
+                                                        : std::nullopt;
+            next.inlineDismissed = p ? p->inlineDismissedVisit == p->visit : startDismissed;
+            publishAccess(next);
+            if (next.deliveryEnabled && authorization == NotificationAuthorization::notDetermined)
+                return finished.resolve(Done{});
+            suppressAutomaticOffers(*user).onFinished(nullptr,
+                                                      [finished](const Done &) { finished.resolve(Done{}); });
+        });
     };
     ensurePermissionVisit(*user).onFinished(this, [this, finished, publishWith](const PolicyResult &) {
         settings().onFinished(this, [this, finished, publishWith](const SettingsResult &read) {
@@ -1257,9 +1267,11 @@ Future<Done> NotificationCoordinator::refreshPermissionAccess()
             const NotificationAuthorization authorization = read.value();
             if (!_deps.api)
                 return publishWith(authorization, std::nullopt);
-            _deps.api->getPreferences().onFinished(this, [publishWith, authorization](const PreferencesResult &r) {
-                publishWith(authorization, r ? std::optional<OsvaraNotificationPreferences>(r.value()) : std::nullopt);
-            });
+            _deps.api->getPreferences().onFinished(
+                this, [publishWith, authorization](const PreferencesResult &r) {
+                    publishWith(authorization,
+                                r ? std::optional<OsvaraNotificationPreferences>(r.value()) : std::nullopt);
+                });
         });
     });
     return finished.future();
@@ -1287,8 +1299,9 @@ bool NotificationCoordinator::safePermissionSurface(const QPointer<NotificationV
                                                     const std::function<bool()> &canShow) const
 {
     return context && context->isShown() && _lifecycleState == NotificationLifecycle::resumed &&
-           !_updateFlowActive && _deps.permission && !_deps.permission->isAppLocked() && context->isRouteCurrent() &&
-           context->isRouteSettled() && context->bottomInset() == 0 && (!canShow || canShow());
+           !_updateFlowActive && _deps.permission && !_deps.permission->isAppLocked() &&
+           context->isRouteCurrent() && context->isRouteSettled() && context->bottomInset() == 0 &&
+           (!canShow || canShow());
 }
 
 void NotificationCoordinator::permissionEvent(const QString &name, NotificationAccessSource source,
@@ -1354,36 +1367,41 @@ Future<bool> NotificationCoordinator::considerPermission(NotificationViewContext
             if (!owner())
                 return offerEnded(run);
             if (read.value() != NotificationAuthorization::notDetermined || !isDeliveryEnabled()) {
-                suppressAutomaticOffers(*run->user).onFinished(this, [this, run](const Done &) { offerEnded(run); });
+                suppressAutomaticOffers(*run->user).onFinished(this, [this, run](const Done &) {
+                    offerEnded(run);
+                });
                 return;
             }
             auto afterCategory = [this, run, owner] {
                 if (!run->mounted() || !owner() || !safePermissionSurface(run->context, run->canShow))
                     return offerEnded(run);
-                _deps.permission->store().load(*run->user).onFinished(this, [this, run](const PolicyResult &p) {
-                    if (!p)
-                        return offerFailed(run);
-                    if (!p->isEligible(run->moment))
-                        return offerEnded(run);
-                    run->ordinal = p->onboardingShown ? 2 : 1;
-                    permissionEvent(u"notification_offer_eligible"_s, run->source,
-                                    *run->user + u':' + QString::number(p->visit) + u':' +
-                                        accessSourceName(run->source) + u":eligible"_s,
-                                    {{u"ordinal"_s, run->ordinal}});
-                    offerReserve(run);
-                });
+                _deps.permission->store()
+                    .load(*run->user)
+                    .onFinished(this, [this, run](const PolicyResult &p) {
+                        if (!p)
+                            return offerFailed(run);
+                        if (!p->isEligible(run->moment))
+                            return offerEnded(run);
+                        run->ordinal = p->onboardingShown ? 2 : 1;
+                        permissionEvent(u"notification_offer_eligible"_s, run->source,
+                                        *run->user + u':' + QString::number(p->visit) + u':' +
+                                            accessSourceName(run->source) + u":eligible"_s,
+                                        {{u"ordinal"_s, run->ordinal}});
+                        offerReserve(run);
+                    });
             };
             if (run->moment != NotificationPermissionMoment::scheduledTask)
                 return afterCategory();
             if (!_deps.api)
                 return offerFailed(run);
-            _deps.api->getPreferences().onFinished(this, [this, run, afterCategory](const PreferencesResult &r) {
-                if (!r)
-                    return offerFailed(run);
-                if (!r->schedulesAndActions)
-                    return offerEnded(run);
-                afterCategory();
-            });
+            _deps.api->getPreferences().onFinished(this,
+                                                   [this, run, afterCategory](const PreferencesResult &r) {
+                                                       if (!r)
+                                                           return offerFailed(run);
+                                                       if (!r->schedulesAndActions)
+                                                           return offerEnded(run);
+                                                       afterCategory();
+                                                   });
         });
     });
     return run->result.future();
@@ -1447,15 +1465,13 @@ void NotificationCoordinator::offerShow(const std::shared_ptr<OfferRun> &run)
             if (!run->mounted() || !safePermissionSurface(run->context, run->canShow))
                 return offerEnded(run);
             QPointer<NotificationCoordinator> guard(this);
-            requestPermissionUnlocked(run->user, run->epoch, run->source, run->ordinal,
-                                      [guard, run] {
-                                          return guard && guard->safePermissionSurface(run->context, run->canShow);
-                                      })
-                .onFinished(this, [this, run](const SettingsResult &result) {
-                    if (!result)
-                        return offerFailed(run);
-                    offerEnded(run);
-                });
+            requestPermissionUnlocked(run->user, run->epoch, run->source, run->ordinal, [guard, run] {
+                return guard && guard->safePermissionSurface(run->context, run->canShow);
+            }).onFinished(this, [this, run](const SettingsResult &result) {
+                if (!result)
+                    return offerFailed(run);
+                offerEnded(run);
+            });
         });
 }
 
@@ -1476,9 +1492,8 @@ void NotificationCoordinator::offerEnded(const std::shared_ptr<OfferRun> &run)
     run->result.resolve(run->shown);
 }
 
-Future<Done> NotificationCoordinator::restorePermissionReservation(const QString &user,
-                                                                   NotificationPermissionMoment moment,
-                                                                   const NotificationPermissionPolicy &previous)
+Future<Done> NotificationCoordinator::restorePermissionReservation(
+    const QString &user, NotificationPermissionMoment moment, const NotificationPermissionPolicy &previous)
 {
     return _deps.permission->store()
         .update(user,
@@ -1519,11 +1534,12 @@ NotificationCoordinator::requestPermissionUnlocked(const std::optional<QString> 
 {
     using Settings = NotificationPermissionDependencies::Settings;
     Promise<SettingsResult> answer;
-    settings().onFinished(this, [this, user, epoch, source, ordinal, canRequest, answer](const SettingsResult &read) {
+    settings().onFinished(this, [this, user, epoch, source, ordinal, canRequest,
+                                 answer](const SettingsResult &read) {
         if (!read)
             return answer.resolve(read);
-        if (!permissionOwner(user, epoch) || _lifecycleState != NotificationLifecycle::resumed || _updateFlowActive ||
-            _deps.permission->isAppLocked() || (canRequest && !canRequest()))
+        if (!permissionOwner(user, epoch) || _lifecycleState != NotificationLifecycle::resumed ||
+            _updateFlowActive || _deps.permission->isAppLocked() || (canRequest && !canRequest()))
             return answer.resolve(read);
         const Settings requested = read.value() == NotificationAuthorization::notDetermined
                                        ? _deps.permission->requestPermission()
@@ -1532,8 +1548,9 @@ NotificationCoordinator::requestPermissionUnlocked(const std::optional<QString> 
             if (!after || !permissionOwner(user, epoch))
                 return answer.resolve(after);
             const NotificationAuthorization authorization = after.value();
-            permissionEvent(u"notification_permission_result"_s, source, std::nullopt,
-                            {{u"authorization"_s, authorizationName(authorization)}, {u"ordinal"_s, ordinal}});
+            permissionEvent(
+                u"notification_permission_result"_s, source, std::nullopt,
+                {{u"authorization"_s, authorizationName(authorization)}, {u"ordinal"_s, ordinal}});
             const Future<Done> suppressed = authorization == NotificationAuthorization::notDetermined
                                                 ? done()
                                                 : suppressAutomaticOffers(*user);
@@ -1542,8 +1559,8 @@ NotificationCoordinator::requestPermissionUnlocked(const std::optional<QString> 
                     .onFinished(this, [this, user, epoch, after, answer](const PushRegistrationStatus &) {
                         if (!permissionOwner(user, epoch))
                             return answer.resolve(after);
-                        refreshPermissionAccess().onFinished(nullptr,
-                                                             [answer, after](const Done &) { answer.resolve(after); });
+                        refreshPermissionAccess().onFinished(
+                            nullptr, [answer, after](const Done &) { answer.resolve(after); });
                     });
             });
         });
@@ -1556,8 +1573,8 @@ NotificationPermissionDependencies::Settings NotificationCoordinator::requestPer
     if (!_deps.permission || _permissionFlowActive)
         return settings();
     _permissionFlowActive = true;
-    return requestPermissionUnlocked(_deps.permission->currentUserId(), _signInEpoch, NotificationAccessSource::profile,
-                                     0, {})
+    return requestPermissionUnlocked(_deps.permission->currentUserId(), _signInEpoch,
+                                     NotificationAccessSource::profile, 0, {})
         .then(this, [this](const SettingsResult &r) {
             _permissionFlowActive = false;
             return r;
@@ -1585,8 +1602,8 @@ Future<Done> NotificationCoordinator::enableNotifications(NotificationViewContex
     QPointer<NotificationCoordinator> self(this);
     const auto valid = [self, ctx, user, epoch, canShow] {
         return self && self->permissionOwner(user, epoch) && ctx && ctx->isShown() && ctx->isRouteCurrent() &&
-               self->_lifecycleState == NotificationLifecycle::resumed && !self->_deps.permission->isAppLocked() &&
-               !self->_updateFlowActive && (!canShow || canShow());
+               self->_lifecycleState == NotificationLifecycle::resumed &&
+               !self->_deps.permission->isAppLocked() && !self->_updateFlowActive && (!canShow || canShow());
     };
     Promise<Done> finished;
     const auto end = [this, finished] {
@@ -1613,8 +1630,9 @@ Future<Done> NotificationCoordinator::enableNotifications(NotificationViewContex
             return fail();
         if (!valid())
             return end();
-        const bool categoryOff = (source == NotificationAccessSource::slowResponse && !preferences->assistantResponses) ||
-                                 (source == NotificationAccessSource::schedule && !preferences->schedulesAndActions);
+        const bool categoryOff =
+            (source == NotificationAccessSource::slowResponse && !preferences->assistantResponses) ||
+            (source == NotificationAccessSource::schedule && !preferences->schedulesAndActions);
         if (categoryOff) {
             ctx->pushNamed(u"/notification-settings"_s).onFinished(this, [this](const Done &) {
                 (void)refreshPermissionAccess();
@@ -1637,7 +1655,8 @@ Future<Done> NotificationCoordinator::enableNotifications(NotificationViewContex
                         return fail();
                     if (!valid() || !isGranted(after.value()))
                         return end();
-                    setDeliveryEnabled(true).onFinished(this, [end](const PushRegistrationStatus &) { end(); });
+                    setDeliveryEnabled(true).onFinished(this,
+                                                        [end](const PushRegistrationStatus &) { end(); });
                 });
         });
     });
@@ -1661,10 +1680,12 @@ void NotificationCoordinator::dismissSlowResponseSuggestion()
     permissionEvent(u"notification_inline_dismissed"_s, NotificationAccessSource::slowResponse);
 }
 
-void NotificationCoordinator::recordNotificationActionShown(NotificationAccessSource source, const QString &surfaceId)
+void NotificationCoordinator::recordNotificationActionShown(NotificationAccessSource source,
+                                                            const QString &surfaceId)
 {
     const QString user = _deps.permission ? _deps.permission->currentUserId().value_or(QString()) : QString();
-    permissionEvent(u"notification_action_shown"_s, source, user + u':' + accessSourceName(source) + u':' + surfaceId);
+    permissionEvent(u"notification_action_shown"_s, source,
+                    user + u':' + accessSourceName(source) + u':' + surfaceId);
 }
 
 } // namespace osvara::notifications

@@ -145,7 +145,8 @@ public:
     core::Future<core::Done> openSystemSettings();
     // An inline enable action: the notification settings page when the category is off, the
     // system settings when the permission was refused, else the permission request.
-    core::Future<core::Done> enableNotifications(NotificationViewContext *context, NotificationAccessSource source,
+    core::Future<core::Done> enableNotifications(NotificationViewContext *context,
+                                                 NotificationAccessSource source,
                                                  std::function<bool()> canShow);
     // Hides the slow-response suggestion for the rest of the visit.
     void dismissSlowResponseSuggestion();
@@ -260,8 +261,8 @@ private:
     void resumePermissionVisit(const QString &user);
     core::Future<core::Done> suppressAutomaticOffers(const QString &user);
     bool permissionOwner(const std::optional<QString> &user, quint64 epoch) const;
-    core::Future<bool> considerPermission(NotificationViewContext *context, NotificationPermissionMoment moment,
-                                          std::function<bool()> canShow);
+    core::Future<bool> considerPermission(NotificationViewContext *context,
+                                          NotificationPermissionMoment moment, std::function<bool()> canShow);
     void offerReserve(const std::shared_ptr<OfferRun> &run);
     void offerShow(const std::shared_ptr<OfferRun> &run);
     void offerFailed(const std::shared_ptr<OfferRun> &run);
@@ -269,9 +270,10 @@ private:
     bool safePermissionSurface(const QPointer<NotificationViewContext> &context,
                                const std::function<bool()> &canShow) const;
     NotificationPermissionDependencies::Settings
-    requestPermissionUnlocked(const std::optional<QString> &user, quint64 epoch, NotificationAccessSource source,
-                              int ordinal, std::function<bool()> canRequest);
-    core::Future<core::Done> restorePermissionReservation(const QString &user, NotificationPermissionMoment moment,
+    requestPermissionUnlocked(const std::optional<QString> &user, quint64 epoch,
+                              NotificationAccessSource source, int ordinal, std::function<bool()> canRequest);
+    core::Future<core::Done> restorePermissionReservation(const QString &user,
+                                                          NotificationPermissionMoment moment,
                                                           const NotificationPermissionPolicy &previous);
     void permissionEvent(const QString &name, NotificationAccessSource source,
                          const std::optional<QString> &dedupe = std::nullopt, const QVariantMap &extra = {});

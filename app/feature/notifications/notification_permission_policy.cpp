@@ -63,10 +63,11 @@ QString NotificationPermissionPolicy::toJsonText() const
 {
     // QJsonObject sorts its keys, so the text is put together in field order here.
     const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
-    return u"{\"version\":"_s + QString::number(version) + u",\"onboardingShown\":"_s + flag(onboardingShown) +
-           u",\"scheduleShown\":"_s + flag(scheduleShown) + u",\"suppressed\":"_s + flag(suppressed) +
-           u",\"visit\":"_s + QString::number(visit) + u",\"blockedVisit\":"_s + QString::number(blockedVisit) +
-           u",\"inlineDismissedVisit\":"_s + QString::number(inlineDismissedVisit) + u",\"backgroundAt\":"_s +
+    return u"{\"version\":"_s + QString::number(version) + u",\"onboardingShown\":"_s +
+           flag(onboardingShown) + u",\"scheduleShown\":"_s + flag(scheduleShown) + u",\"suppressed\":"_s +
+           flag(suppressed) + u",\"visit\":"_s + QString::number(visit) + u",\"blockedVisit\":"_s +
+           QString::number(blockedVisit) + u",\"inlineDismissedVisit\":"_s +
+           QString::number(inlineDismissedVisit) + u",\"backgroundAt\":"_s +
            (backgroundAt ? QString::number(*backgroundAt) : u"null"_s) + u'}';
 }
 

@@ -9,8 +9,7 @@ namespace osvara::notifications {
 
 NotificationPermissionStore::NotificationPermissionStore(Read read, Write write)
     : _read(std::move(read)), _write(std::move(write))
-{
-}
+{}
 
 QString NotificationPermissionStore::key(const QString &userId)
 {
@@ -27,16 +26,18 @@ QString NotificationPermissionStore::promptShownKey()
     return u"notifications.contextual_prompt_shown"_s;
 }
 
-NotificationPermissionStore::Result NotificationPermissionStore::update(const QString &userId, Transform transform)
+NotificationPermissionStore::Result NotificationPermissionStore::update(const QString &userId,
+                                                                        Transform transform)
 {
     core::Promise<core::Expected<NotificationPermissionPolicy, QString>> result;
     core::Promise<core::Done> next;
     const core::Future<core::Done> previous = std::exchange(_chain, next.future());
     // Settled synchronously after the one before, so the order of calls is the order of work.
-    previous.onFinished(nullptr, [this, userId, transform = std::move(transform), result, next](const core::Done &) {
-        result.resolve(apply(userId, transform));
-        next.resolve(core::Done{});
-    });
+    previous.onFinished(nullptr,
+                        [this, userId, transform = std::move(transform), result, next](const core::Done &) {
+                            result.resolve(apply(userId, transform));
+                            next.resolve(core::Done{});
+                        });
     return result.future();
 }
 
@@ -71,7 +72,8 @@ NotificationPermissionStore::apply(const QString &userId, const Transform &trans
     return changed;
 }
 
-core::Expected<NotificationPermissionPolicy, QString> NotificationPermissionStore::readStored(const QString &userId)
+core::Expected<NotificationPermissionPolicy, QString>
+NotificationPermissionStore::readStored(const QString &userId)
 {
     if (!_read)
         return core::unexpected(u"No storage"_s);

@@ -21,7 +21,8 @@ public:
     // Reads a key (none when absent) or fails with a message.
     using Read = std::function<core::Expected<std::optional<QString>, QString>(const QString &key)>;
     // Writes a key or fails with a message.
-    using Write = std::function<core::Expected<core::Done, QString>(const QString &key, const QString &value)>;
+    using Write =
+        std::function<core::Expected<core::Done, QString>(const QString &key, const QString &value)>;
     using Transform = std::function<NotificationPermissionPolicy(const NotificationPermissionPolicy &)>;
 
     NotificationPermissionStore(Read read, Write write);
@@ -34,7 +35,8 @@ public:
     Result load(const QString &userId);
 
 private:
-    core::Expected<NotificationPermissionPolicy, QString> apply(const QString &userId, const Transform &transform);
+    core::Expected<NotificationPermissionPolicy, QString> apply(const QString &userId,
+                                                                const Transform &transform);
     core::Expected<NotificationPermissionPolicy, QString> readStored(const QString &userId);
 
     Read _read;

@@ -37,7 +37,8 @@ struct RepairContext {
     bool inCodeBlock = false;
     bool mathDisplay = false;
     bool mathInline = false;
-    bool tagCandidateInCode = false; // the first "<x" after the last ">" or line break exists and lies in code
+    bool tagCandidateInCode =
+        false; // the first "<x" after the last ">" or line break exists and lies in code
     bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;

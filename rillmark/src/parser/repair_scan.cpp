@@ -731,8 +731,7 @@ qsizetype tagCandidate(QStringView t)
     const qsizetype n = t.size();
     // Only the open last line is cut: a finished line's "<" (as in `a<b`) is prose, not a tag in progress.
     const qsizetype from = std::max(text::lastIndexOf(t, u'>'), text::lastIndexOf(t, u'\n')) + 1;
-    for (qsizetype i = text::indexOf(t, u'<', from); i >= 0 && i + 1 < n;
-         i = text::indexOf(t, u'<', i + 1)) {
+    for (qsizetype i = text::indexOf(t, u'<', from); i >= 0 && i + 1 < n; i = text::indexOf(t, u'<', i + 1)) {
         if (text::isAsciiLetter(t[i + 1].unicode()) || t[i + 1] == u'/')
             return i;
     }

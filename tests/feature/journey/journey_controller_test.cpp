@@ -138,7 +138,8 @@ TEST_F(JourneyControllerTest, ATimedOutRefreshKeepsTheGoalsAndSaysSo)
     auto c = h.make();
     auto done = c->load();
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::fail(core::HttpErrorKind::receiveTimeout);
+    h.fake.transport->routes[u"GET /journey"_s] =
+        journeytest::Reply::fail(core::HttpErrorKind::receiveTimeout);
     auto again = c->load();
     ASSERT_TRUE(waitFor([&] { return again.isFinished(); }));
     ASSERT_TRUE(c->state().snapshot);

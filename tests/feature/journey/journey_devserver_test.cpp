@@ -24,8 +24,9 @@ protected:
     {
         DevServerSuite::SetUp();
         test::connectWithSession(*client, *server);
-        email = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
-                u"@example.com"_s;
+        email =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
+            u"@example.com"_s;
         userId = test::signIn(*server, email).value(u"user"_s).toObject().value(u"id"_s).toString();
     }
 

@@ -636,7 +636,10 @@ TEST_F(Coordinator, BehindOtherWindowsTheDesktopShowsItAndAClickOpens)
 // A desktop notification service that refuses every notification.
 class RefusingNotificationCenter final : public SystemNotificationCenter {
 public:
-    void deliver(const QString &eventKey, const QString &, const QString &) override { deliveryFailed(eventKey); }
+    void deliver(const QString &eventKey, const QString &, const QString &) override
+    {
+        deliveryFailed(eventKey);
+    }
     bool removeDelivered(const QString &) override { return false; }
     QStringList deliveredKeys() const override { return {}; }
 };
@@ -659,7 +662,8 @@ TEST_F(Coordinator, WithNowhereToShowThemEventsWaitForTheWindowAndShowOnce)
         EXPECT_TRUE(banners.shown.isEmpty());
         EXPECT_EQ(coordinator->heldEventCount(), 2) << refusing;
         coordinator->setLifecycleState(NotificationLifecycle::resumed);
-        EXPECT_EQ(banners.titles(), (QStringList{u"Your answer is ready"_s, u"Approval required"_s})) << refusing;
+        EXPECT_EQ(banners.titles(), (QStringList{u"Your answer is ready"_s, u"Approval required"_s}))
+            << refusing;
         coordinator->setLifecycleState(NotificationLifecycle::paused);
         coordinator->setLifecycleState(NotificationLifecycle::resumed);
         EXPECT_EQ(banners.shown.size(), 2);

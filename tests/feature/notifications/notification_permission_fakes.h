@@ -69,7 +69,10 @@ public:
     }
     std::optional<QString> currentUserId() const override { return user; }
     bool isAppLocked() const override { return locked; }
-    void logEvent(const QString &name, const QVariantMap &parameters) override { events.append({name, parameters}); }
+    void logEvent(const QString &name, const QVariantMap &parameters) override
+    {
+        events.append({name, parameters});
+    }
 
     QStringList eventNames() const
     {

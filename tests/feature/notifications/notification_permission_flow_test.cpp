@@ -52,14 +52,18 @@ protected:
         return std::make_unique<NotificationCoordinator>(d);
     }
 
-    void settle() { test::waitFor([] { return false; }, 30); }
+    void settle()
+    {
+        test::waitFor([] { return false; }, 30);
+    }
 
     // The open sheet closes with the decision; its answer comes 150 ms later.
     void answerSheet(std::optional<bool> enable)
     {
         ASSERT_FALSE(page.openSheets.isEmpty());
-        page.openSheets.takeFirst().resolve(enable ? std::optional<NotificationPermissionDecision>(NotificationPermissionDecision{*enable})
-                                                   : std::nullopt);
+        page.openSheets.takeFirst().resolve(
+            enable ? std::optional<NotificationPermissionDecision>(NotificationPermissionDecision{*enable})
+                   : std::nullopt);
         settle();
         clock.advance(149);
         settle();
@@ -220,8 +224,9 @@ TEST_P(UnsafeSurface, MakesNoOfferAndLeavesNoReservation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsafeSurface,
-                         ::testing::Values(Unsafe::keyboard, Unsafe::transition, Unsafe::modal, Unsafe::appLock,
-                                           Unsafe::updateDialog, Unsafe::notShown, Unsafe::canShowFalse));
+                         ::testing::Values(Unsafe::keyboard, Unsafe::transition, Unsafe::modal,
+                                           Unsafe::appLock, Unsafe::updateDialog, Unsafe::notShown,
+                                           Unsafe::canShowFalse));
 
 TEST_F(PermissionFlow, TheSurfaceTurningUnsafeAfterTheReservationRestoresIt)
 {
@@ -269,7 +274,8 @@ TEST_F(PermissionFlow, TwoMomentsRacingReserveOnce)
 
 TEST_F(PermissionFlow, ACategoryOffOpensTheNotificationSettingsPageAndRefreshesOnItsPop)
 {
-    http.transport->always[u"GET "_s + keys::preferencesPath] = {200, QJsonObject{{u"schedulesAndActions"_s, false}}};
+    http.transport->always[u"GET "_s + keys::preferencesPath] = {
+        200, QJsonObject{{u"schedulesAndActions"_s, false}}};
     finish(coordinator->refreshPermissionAccess());
     EXPECT_EQ(coordinator->access().actionLabel(Source::schedule), u"Notification settings"_s);
     auto flow = coordinator->enableNotifications(&page, Source::schedule, {});
@@ -334,7 +340,8 @@ TEST_F(PermissionFlow, ARefreshBegunBeforeLogoutPublishesNothing)
 
 TEST_F(PermissionFlow, OnlyTheLatestRefreshPublishesAndPreferencesSurviveAFailedFetch)
 {
-    http.transport->always[u"GET "_s + keys::preferencesPath] = {200, QJsonObject{{u"assistantResponses"_s, false}}};
+    http.transport->always[u"GET "_s + keys::preferencesPath] = {
+        200, QJsonObject{{u"assistantResponses"_s, false}}};
     finish(coordinator->refreshPermissionAccess());
     ASSERT_TRUE(coordinator->access().preferences);
     EXPECT_FALSE(coordinator->access().preferences->assistantResponses);

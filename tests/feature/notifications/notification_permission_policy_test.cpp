@@ -48,41 +48,53 @@ TEST_P(PolicyReading, AcceptsOnlyTheCurrentForm)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolicyReading,
     ::testing::Values(
-        ReadCase{"full", "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":2,\"inlineDismissedVisit\":-1,"
-                         "\"backgroundAt\":5}",
+        ReadCase{"full",
+                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":2,\"inlineDismissedVisit\":-1,"
+                 "\"backgroundAt\":5}",
                  true},
-        ReadCase{"backgroundAbsent", "{\"version\":2," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":0}",
-                 true},
+        ReadCase{"backgroundAbsent",
+                 "{\"version\":2," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":0}", true},
         ReadCase{"backgroundNull",
-                 "{\"version\":2," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":0,\"backgroundAt\":null}",
+                 "{\"version\":2," BASE
+                 ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":0,\"backgroundAt\":null}",
                  true},
-        ReadCase{"version1", "{\"version\":1," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}", false},
-        ReadCase{"versionText", "{\"version\":\"2\"," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
+        ReadCase{"version1",
+                 "{\"version\":1," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
+                 false},
+        ReadCase{"versionText",
+                 "{\"version\":\"2\"," BASE ",\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
                  false},
         ReadCase{"blockedAboveVisit",
-                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":3,\"inlineDismissedVisit\":-1}", false},
-        ReadCase{"blockedBelowNone", "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":-2,\"inlineDismissedVisit\":-1}",
+                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":3,\"inlineDismissedVisit\":-1}",
+                 false},
+        ReadCase{"blockedBelowNone",
+                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":-2,\"inlineDismissedVisit\":-1}",
                  false},
         ReadCase{"dismissedMinusTwo",
-                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":1,\"inlineDismissedVisit\":-2}", false},
+                 "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":1,\"inlineDismissedVisit\":-2}",
+                 false},
         ReadCase{"dismissedAboveVisit",
                  "{\"version\":2," BASE ",\"visit\":2,\"blockedVisit\":1,\"inlineDismissedVisit\":3}", false},
         ReadCase{"backgroundNegative",
-                 "{\"version\":2," BASE ",\"visit\":0,\"blockedVisit\":0,\"inlineDismissedVisit\":-1,\"backgroundAt\":-5}",
+                 "{\"version\":2," BASE
+                 ",\"visit\":0,\"blockedVisit\":0,\"inlineDismissedVisit\":-1,\"backgroundAt\":-5}",
                  false},
         ReadCase{"backgroundFraction",
-                 "{\"version\":2," BASE ",\"visit\":0,\"blockedVisit\":0,\"inlineDismissedVisit\":-1,\"backgroundAt\":1.5}",
+                 "{\"version\":2," BASE
+                 ",\"visit\":0,\"blockedVisit\":0,\"inlineDismissedVisit\":-1,\"backgroundAt\":1.5}",
                  false},
-        ReadCase{"visitNegative", "{\"version\":2," BASE ",\"visit\":-1,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
+        ReadCase{"visitNegative",
+                 "{\"version\":2," BASE ",\"visit\":-1,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
                  false},
         ReadCase{"flagAsText",
                  "{\"version\":2,\"onboardingShown\":\"true\",\"scheduleShown\":false,\"suppressed\":false,"
                  "\"visit\":0,\"blockedVisit\":-1,\"inlineDismissedVisit\":-1}",
                  false},
-        ReadCase{"flagMissing",
-                 "{\"version\":2,\"scheduleShown\":false,\"suppressed\":false,\"visit\":0,\"blockedVisit\":-1,"
-                 "\"inlineDismissedVisit\":-1}",
-                 false},
+        ReadCase{
+            "flagMissing",
+            "{\"version\":2,\"scheduleShown\":false,\"suppressed\":false,\"visit\":0,\"blockedVisit\":-1,"
+            "\"inlineDismissedVisit\":-1}",
+            false},
         ReadCase{"empty", "{}", false}),
     [](const ::testing::TestParamInfo<ReadCase> &c) { return std::string(c.param.name); });
 #undef BASE
@@ -95,8 +107,9 @@ TEST(PolicyForm, WritesItsKeysInFieldOrderAndReadsItselfBack)
     p.blockedVisit = 3;
     p.inlineDismissedVisit = 4;
     p.backgroundAt = 1'800'000'000'000LL;
-    EXPECT_EQ(p.toJsonText(), u"{\"version\":2,\"onboardingShown\":true,\"scheduleShown\":false,\"suppressed\":false,"
-                              u"\"visit\":4,\"blockedVisit\":3,\"inlineDismissedVisit\":4,\"backgroundAt\":1800000000000}"_s);
+    EXPECT_EQ(p.toJsonText(),
+              u"{\"version\":2,\"onboardingShown\":true,\"scheduleShown\":false,\"suppressed\":false,"
+              u"\"visit\":4,\"blockedVisit\":3,\"inlineDismissedVisit\":4,\"backgroundAt\":1800000000000}"_s);
     const auto back = Policy::fromJson(QJsonDocument::fromJson(p.toJsonText().toUtf8()).object());
     ASSERT_TRUE(back.hasValue());
     EXPECT_EQ(*back, p);
@@ -122,7 +135,8 @@ TEST(PolicyMigration, OlderRecordsMapToTheirStart)
         {std::nullopt, true, Policy::closed()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Policy::migrate(c.journey, c.prompt), c.expected) << c.journey.value_or(u"<none>"_s).toStdString();
+        EXPECT_EQ(Policy::migrate(c.journey, c.prompt), c.expected)
+            << c.journey.value_or(u"<none>"_s).toStdString();
     EXPECT_EQ(Policy::plain().blockedVisit, 0);
     EXPECT_TRUE(Policy::firstOfferDeferred().onboardingShown);
     EXPECT_TRUE(Policy::closed().suppressed);
@@ -136,7 +150,8 @@ TEST(PolicyVisits, ThirtyMinutesInTheBackgroundBeginANewVisit)
         qint64 awayMs;
         qint64 visit;
     };
-    for (const Case c : {Case{29 * 60'000, 3}, Case{30 * 60'000 - 1, 3}, Case{30 * 60'000, 4}, Case{5 * 3'600'000, 4}}) {
+    for (const Case c :
+         {Case{29 * 60'000, 3}, Case{30 * 60'000 - 1, 3}, Case{30 * 60'000, 4}, Case{5 * 3'600'000, 4}}) {
         Policy p;
         p.visit = 3;
         const Policy resumed = p.pause(t).resume(t + c.awayMs);
@@ -165,10 +180,21 @@ TEST(PolicyReservation, OneOfferAVisitAndNoneAfterTheScheduledOne)
     const Case cases[] = {
         {"fresh", Policy::fresh(), true, true},
         {"plain: reserved in this visit", Policy::plain(), false, false},
-        {"first deferred", [] { Policy p = Policy::firstOfferDeferred(); p.visit = 1; return p; }(), false, true},
+        {"first deferred",
+         [] {
+             Policy p = Policy::firstOfferDeferred();
+             p.visit = 1;
+             return p;
+         }(),
+         false, true},
         {"onboarding offered this visit", Policy::fresh().reserve(Moment::postOnboarding), false, false},
         {"onboarding offered last visit", onboardedLastVisit, false, true},
-        {"scheduled offered", [] { Policy p = Policy::fresh().reserve(Moment::scheduledTask); p.visit = 5; return p; }(),
+        {"scheduled offered",
+         [] {
+             Policy p = Policy::fresh().reserve(Moment::scheduledTask);
+             p.visit = 5;
+             return p;
+         }(),
          false, false},
         {"suppressed", suppressedPolicy, false, false},
         {"closed", Policy::closed(), false, false},
@@ -243,7 +269,8 @@ TEST(PermissionStore, LoadsFromTheRecordTheOlderRecordsOrTheFallback)
         {"record of version 1", {{v2, u"{\"version\":1}"_s}}, Policy::firstOfferDeferred()},
         {"record an array", {{v2, u"[1,2]"_s}}, Policy::firstOfferDeferred()},
         {"record with background -5",
-         {{v2, u"{\"version\":2,\"onboardingShown\":false,\"scheduleShown\":false,\"suppressed\":false,\"visit\":0,"
+         {{v2, u"{\"version\":2,\"onboardingShown\":false,\"scheduleShown\":false,\"suppressed\":false,"
+               u"\"visit\":0,"
                u"\"blockedVisit\":-1,\"inlineDismissedVisit\":-1,\"backgroundAt\":-5}"_s}},
          Policy::firstOfferDeferred()},
     };

@@ -161,8 +161,8 @@ std::vector<SmallChunkCase> smallChunkCases()
     using rillmark::samples::HostileKind;
     std::vector<SmallChunkCase> out;
     // Kinds of short lines: a line that is read again per chunk stays short.
-    for (auto kind : {HostileKind::angles, HostileKind::backticks, HostileKind::emphasisRuns, HostileKind::nesting,
-                      HostileKind::fenceLines})
+    for (auto kind : {HostileKind::angles, HostileKind::backticks, HostileKind::emphasisRuns,
+                      HostileKind::nesting, HostileKind::fenceLines})
         for (qsizetype chunk : {20, 64})
             out.push_back({kind, chunk});
     return out;

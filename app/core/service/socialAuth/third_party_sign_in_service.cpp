@@ -166,7 +166,8 @@ core::Future<CredentialResult> ThirdPartySignInService::authorizeGoogleWorkspace
     return googleFlow(scopes, true);
 }
 
-core::Future<CredentialResult> ThirdPartySignInService::googleFlow(const QStringList &extraScopes, bool workspace)
+core::Future<CredentialResult> ThirdPartySignInService::googleFlow(const QStringList &extraScopes,
+                                                                   bool workspace)
 {
     if (auto failed = initializeGoogle())
         return core::Future<CredentialResult>::ready(core::unexpected(*failed));
@@ -205,7 +206,8 @@ core::Future<CredentialResult> ThirdPartySignInService::googleFlow(const QString
     return runBrowserStep(this, *_browser, listener, authorize, state, _config.flowTimeoutMs,
                           googleFailure(u"uiUnavailable"_s, u"No browser could be opened"_s),
                           googleFailure(u"interrupted"_s, u"The browser sign-in was not finished in time"_s))
-        .then(nullptr, [self, tokenUrl, clientId, redirectUri, verifier, workspace](const RedirectResult &redirect) {
+        .then(nullptr, [self, tokenUrl, clientId, redirectUri, verifier,
+                        workspace](const RedirectResult &redirect) {
             using R = CredentialResult;
             if (!redirect)
                 return core::Future<R>::ready(core::unexpected(redirect.error()));
@@ -234,45 +236,46 @@ core::Future<CredentialResult> ThirdPartySignInService::googleFlow(const QString
             request.setTransferTimeout(45000);
             QNetworkReply *reply = network->post(request, form.query(QUrl::FullyEncoded).toUtf8());
             const QString code = p.value(u"code"_s);
-            QObject::connect(reply, &QNetworkReply::finished, network, [reply, network, exchanged, workspace, code] {
-                reply->deleteLater();
-                network->deleteLater();
-                const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-                if (reply->error() != QNetworkReply::NoError && body.isEmpty()) {
-                    exchanged.resolve(
-                        core::unexpected(googleFailure(u"unknownError"_s, reply->errorString())));
-                    return;
-                }
-                if (body.contains(u"error"_s)) {
-                    exchanged.resolve(
-                        core::unexpected(googleFailure(u"unknownError"_s, body.value(u"error"_s).toString(),
-                                                       body.value(u"error_description"_s).toString())));
-                    return;
-                }
-                const QString idToken = body.value(u"id_token"_s).toString().trimmed();
-                if (idToken.isEmpty()) {
-                    exchanged.resolve(core::unexpected(
-                        SignInFailure::plainFailure(u"Google did not return an id token."_s)));
-                    return;
-                }
-                const QJsonObject claims = identityClaims(idToken);
-                SocialAuthCredential credential;
-                credential.provider = workspace ? u"google-workspace"_s : u"google"_s;
-                if (workspace && !code.isEmpty())
-                    credential.authorizationCode = code;
-                credential.idToken = idToken;
-                const QString access = body.value(u"access_token"_s).toString().trimmed();
-                if (!access.isEmpty())
-                    credential.accessToken = access;
-                if (claims.value(u"email"_s).isString())
-                    credential.email = claims.value(u"email"_s).toString();
-                const QString displayName = claims.value(u"name"_s).toString();
-                const SplitName split =
-                    splitName(displayName.isEmpty() ? std::nullopt : std::optional<QString>(displayName));
-                credential.firstName = split.first;
-                credential.lastName = split.last;
-                exchanged.resolve(credential);
-            });
+            QObject::connect(
+                reply, &QNetworkReply::finished, network, [reply, network, exchanged, workspace, code] {
+                    reply->deleteLater();
+                    network->deleteLater();
+                    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+                    if (reply->error() != QNetworkReply::NoError && body.isEmpty()) {
+                        exchanged.resolve(
+                            core::unexpected(googleFailure(u"unknownError"_s, reply->errorString())));
+                        return;
+                    }
+                    if (body.contains(u"error"_s)) {
+                        exchanged.resolve(core::unexpected(
+                            googleFailure(u"unknownError"_s, body.value(u"error"_s).toString(),
+                                          body.value(u"error_description"_s).toString())));
+                        return;
+                    }
+                    const QString idToken = body.value(u"id_token"_s).toString().trimmed();
+                    if (idToken.isEmpty()) {
+                        exchanged.resolve(core::unexpected(
+                            SignInFailure::plainFailure(u"Google did not return an id token."_s)));
+                        return;
+                    }
+                    const QJsonObject claims = identityClaims(idToken);
+                    SocialAuthCredential credential;
+                    credential.provider = workspace ? u"google-workspace"_s : u"google"_s;
+                    if (workspace && !code.isEmpty())
+                        credential.authorizationCode = code;
+                    credential.idToken = idToken;
+                    const QString access = body.value(u"access_token"_s).toString().trimmed();
+                    if (!access.isEmpty())
+                        credential.accessToken = access;
+                    if (claims.value(u"email"_s).isString())
+                        credential.email = claims.value(u"email"_s).toString();
+                    const QString displayName = claims.value(u"name"_s).toString();
+                    const SplitName split =
+                        splitName(displayName.isEmpty() ? std::nullopt : std::optional<QString>(displayName));
+                    credential.firstName = split.first;
+                    credential.lastName = split.last;
+                    exchanged.resolve(credential);
+                });
             return exchanged.future();
         });
 }

@@ -5,8 +5,8 @@
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/chat/model/chat_route_args.h"
 
-#include <QQmlEngine>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 

@@ -7,10 +7,9 @@
 #include "feature/journey/view/journey_goal_editor_controller.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
 #include <QUrlQuery>
 #include <cmath>
-
-#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 

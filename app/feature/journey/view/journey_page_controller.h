@@ -26,7 +26,6 @@ class WorkspaceSlots;
 
 namespace osvara::journey {
 
-
 class JourneyPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT

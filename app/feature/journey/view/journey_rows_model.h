@@ -3,8 +3,8 @@
 // inserted, removed and changed in place, never reset) so that delegates keep their state.
 #include <QAbstractListModel>
 #include <QHash>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 

@@ -39,11 +39,13 @@ NotificationActionsState NotificationActionsState::from(const NotificationAccess
     return s;
 }
 
-NotificationAccessController::NotificationAccessController(NotificationCoordinator *coordinator, QObject *parent)
+NotificationAccessController::NotificationAccessController(NotificationCoordinator *coordinator,
+                                                           QObject *parent)
     : QObject(parent), _coordinator(coordinator)
 {
     if (_coordinator)
-        connect(_coordinator, &NotificationCoordinator::accessChanged, this, &NotificationAccessController::update);
+        connect(_coordinator, &NotificationCoordinator::accessChanged, this,
+                &NotificationAccessController::update);
     update();
 }
 
@@ -68,17 +70,19 @@ void NotificationAccessController::refresh()
         (void)_coordinator->refreshPermissionAccess();
 }
 
-void NotificationAccessController::enable(NotificationViewHandle *handle, int source, const QString &surfaceId)
+void NotificationAccessController::enable(NotificationViewHandle *handle, int source,
+                                          const QString &surfaceId)
 {
     if (!_coordinator || !_busySurface.isEmpty() || !handle)
         return;
     _busySurface = surfaceKey(source, surfaceId);
     update();
     QPointer<NotificationAccessController> self(this);
-    _coordinator->enableNotifications(handle, sourceOf(source), {}).onFinished(this, [self](const core::Done &) {
-        self->_busySurface.clear();
-        self->update();
-    });
+    _coordinator->enableNotifications(handle, sourceOf(source), {})
+        .onFinished(this, [self](const core::Done &) {
+            self->_busySurface.clear();
+            self->update();
+        });
 }
 
 void NotificationAccessController::dismissSlowResponse()

@@ -18,7 +18,8 @@ NotificationViewHandle::~NotificationViewHandle()
 }
 
 core::Future<std::optional<NotificationPermissionDecision>>
-NotificationViewHandle::showPermissionSheet(NotificationPermissionMoment moment, std::function<void()> onShown)
+NotificationViewHandle::showPermissionSheet(NotificationPermissionMoment moment,
+                                            std::function<void()> onShown)
 {
     if (_sheet)
         _sheet->answer.resolve(std::nullopt);
@@ -32,7 +33,7 @@ NotificationViewHandle::showPermissionSheet(NotificationPermissionMoment moment,
 QString NotificationViewHandle::sheetTitle() const
 {
     return _sheetMoment == NotificationPermissionMoment::postOnboarding ? u"Know when Osvara is ready"_s
-                                                                       : u"Get updates on your tasks"_s;
+                                                                        : u"Get updates on your tasks"_s;
 }
 
 QString NotificationViewHandle::sheetBody() const
@@ -57,9 +58,9 @@ void NotificationViewHandle::sheetClosed(int decision)
     const auto answer = _sheet->answer;
     _sheet.reset();
     emit sheetChanged();
-    answer.resolve(decision == NoDecision
-                       ? std::nullopt
-                       : std::optional<NotificationPermissionDecision>(NotificationPermissionDecision{decision == Enable}));
+    answer.resolve(decision == NoDecision ? std::nullopt
+                                          : std::optional<NotificationPermissionDecision>(
+                                                NotificationPermissionDecision{decision == Enable}));
 }
 
 core::Future<core::Done> NotificationViewHandle::pushNamed(const QString &routeName)

@@ -120,7 +120,7 @@ void ScheduledRunNotificationCoordinator::onTerminalRun(const QJsonValue &value)
         return;
     }
     if (!_ports.notifications->canPresentNotificationType(needsInput ? u"action_required"_s
-                                                                      : u"scheduled_result"_s))
+                                                                     : u"scheduled_result"_s))
         return;
 
     const QJsonValue nameValue = payload.value(u"taskName"_s);
@@ -129,8 +129,9 @@ void ScheduledRunNotificationCoordinator::onTerminalRun(const QJsonValue &value)
                                  : core::json::textOrEmpty(core::JsonText::fromQJsonValue(nameValue));
     const QString state = trimmedOf(payload, u"state"_s);
     const QString outcome = state == u"succeeded"_s ? u"completed"_s
-                            : state == u"blocked"_s ? (needsInput ? u"is waiting for you"_s : u"needs setup"_s)
-                                                    : u"failed"_s;
+                            : state == u"blocked"_s
+                                ? (needsInput ? u"is waiting for you"_s : u"needs setup"_s)
+                                : u"failed"_s;
     if (_ports.showTaskResult)
         _ports.showTaskResult(taskName + u' ' + outcome + u" — View task."_s,
                               [this, payload, runId, taskName] { view(payload, runId, taskName); });
@@ -142,18 +143,21 @@ void ScheduledRunNotificationCoordinator::view(const QJsonObject &payload, const
 {
     if (!_ports.navigatorExists || !_ports.navigatorExists() || !_ports.pushNamed)
         return;
-    const QString taskId = core::json::textOrEmpty(core::JsonText::fromQJsonValue(payload.value(u"taskId"_s)));
+    const QString taskId =
+        core::json::textOrEmpty(core::JsonText::fromQJsonValue(payload.value(u"taskId"_s)));
     const QString conversation = trimmedOf(payload, u"originConversationId"_s);
     if (trimmedOf(payload, u"blockerKind"_s) == u"input_required"_s && !conversation.isEmpty()) {
-        _ports.pushNamed(core::routes::chatPage,
-                         QVariantMap{{u"conversationId"_s, conversation},
-                                     {u"replyContext"_s, QVariantMap{{u"taskId"_s, taskId},
-                                                                     {u"runId"_s, runId},
-                                                                     {u"taskName"_s, taskName},
-                                                                     {u"blockerKind"_s, u"input_required"_s}}}});
+        _ports.pushNamed(
+            core::routes::chatPage,
+            QVariantMap{{u"conversationId"_s, conversation},
+                        {u"replyContext"_s, QVariantMap{{u"taskId"_s, taskId},
+                                                        {u"runId"_s, runId},
+                                                        {u"taskName"_s, taskName},
+                                                        {u"blockerKind"_s, u"input_required"_s}}}});
         return;
     }
-    _ports.pushNamed(core::routes::scheduledTaskDetails, QVariantMap{{u"taskId"_s, taskId}, {u"runId"_s, runId}});
+    _ports.pushNamed(core::routes::scheduledTaskDetails,
+                     QVariantMap{{u"taskId"_s, taskId}, {u"runId"_s, runId}});
 }
 
 } // namespace osvara::scheduled

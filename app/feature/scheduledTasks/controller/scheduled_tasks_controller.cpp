@@ -99,10 +99,12 @@ QString ScheduledTasksController::responseError(const std::optional<core::Server
     return u"Please try again."_s;
 }
 
-Future<Loaded<ScheduledTasksLoadResult>> ScheduledTasksController::loadTasks(const std::optional<QString> &cursor) const
+Future<Loaded<ScheduledTasksLoadResult>>
+ScheduledTasksController::loadTasks(const std::optional<QString> &cursor) const
 {
     return readPage<ScheduledTasksLoadResult>(
-        _service->getScheduledTasks(cursor), u"Tasks could not be loaded. Check your connection and try again."_s,
+        _service->getScheduledTasks(cursor),
+        u"Tasks could not be loaded. Check your connection and try again."_s,
         [](const core::JsonObject &envelope) {
             ScheduledTasksLoadResult out;
             for (const core::JsonObject &row : rows(envelope))
@@ -115,7 +117,8 @@ Future<Loaded<ScheduledTasksLoadResult>> ScheduledTasksController::loadTasks(con
 Future<Loaded<ScheduledTaskRunsResult>>
 ScheduledTasksController::loadRunFeed(const std::optional<QString> &cursor) const
 {
-    return readPage<ScheduledTaskRunsResult>(_service->getTaskRunFeed(cursor), u"Results could not be loaded."_s,
+    return readPage<ScheduledTaskRunsResult>(_service->getTaskRunFeed(cursor),
+                                             u"Results could not be loaded."_s,
                                              [](const core::JsonObject &envelope) {
                                                  ScheduledTaskRunsResult out;
                                                  for (const core::JsonObject &row : rows(envelope))
@@ -126,8 +129,8 @@ ScheduledTasksController::loadRunFeed(const std::optional<QString> &cursor) cons
                                              });
 }
 
-Future<Loaded<ScheduledTaskRunsResult>> ScheduledTasksController::loadRuns(const QString &taskId,
-                                                                           const std::optional<QString> &cursor) const
+Future<Loaded<ScheduledTaskRunsResult>>
+ScheduledTasksController::loadRuns(const QString &taskId, const std::optional<QString> &cursor) const
 {
     return readPage<ScheduledTaskRunsResult>(_service->getScheduledTaskRuns(taskId, cursor),
                                              u"Run history could not be loaded."_s,
@@ -150,7 +153,8 @@ Future<Loaded<std::optional<ScheduledTask>>> ScheduledTasksController::loadTask(
                 return std::optional<ScheduledTask>();
             const core::JsonObject envelope = envelopeOf(*r.value());
             const core::JsonValue data = envelope.value(u"data"_s);
-            return std::optional<ScheduledTask>(ScheduledTask::fromJson(data.isMap() ? data.toMap() : envelope));
+            return std::optional<ScheduledTask>(
+                ScheduledTask::fromJson(data.isMap() ? data.toMap() : envelope));
         });
 }
 
@@ -231,17 +235,20 @@ Future<Loaded<bool>> ScheduledTasksController::markRunViewed(const QString &runI
 {
     const QString id = runId.trimmed();
     const ClearDeliveredEvent clear = _clearDeliveredEvent;
-    return _service->markTaskRunViewed(runId).then(nullptr, [id, clear](const chat::RestResult &r) -> Future<Loaded<bool>> {
-        if (!r.hasValue())
-            return Future<Loaded<bool>>::ready(core::unexpected(r.error()));
-        if (!succeeded(r))
-            return Future<Loaded<bool>>::ready(false);
-        if (!clear)
-            return Future<Loaded<bool>>::ready(true);
-        return clear(u"scheduled:"_s + id).then(nullptr, [clear, id](const core::Done &) {
-            return clear(u"action:"_s + id).then(nullptr, [](const core::Done &) { return Loaded<bool>(true); });
+    return _service->markTaskRunViewed(runId).then(
+        nullptr, [id, clear](const chat::RestResult &r) -> Future<Loaded<bool>> {
+            if (!r.hasValue())
+                return Future<Loaded<bool>>::ready(core::unexpected(r.error()));
+            if (!succeeded(r))
+                return Future<Loaded<bool>>::ready(false);
+            if (!clear)
+                return Future<Loaded<bool>>::ready(true);
+            return clear(u"scheduled:"_s + id).then(nullptr, [clear, id](const core::Done &) {
+                return clear(u"action:"_s + id).then(nullptr, [](const core::Done &) {
+                    return Loaded<bool>(true);
+                });
+            });
         });
-    });
 }
 
 } // namespace osvara::scheduled

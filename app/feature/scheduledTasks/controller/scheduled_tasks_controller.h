@@ -27,18 +27,21 @@ public:
                              ClearDeliveredEvent clearDeliveredEvent = {});
 
     core::Future<Loaded<ScheduledTasksLoadResult>> loadTasks(const std::optional<QString> &cursor = {}) const;
-    core::Future<Loaded<ScheduledTaskRunsResult>> loadRunFeed(const std::optional<QString> &cursor = {}) const;
+    core::Future<Loaded<ScheduledTaskRunsResult>>
+    loadRunFeed(const std::optional<QString> &cursor = {}) const;
     core::Future<Loaded<std::optional<ScheduledTask>>> loadTask(const QString &taskId) const;
     core::Future<Loaded<ScheduledTaskRunsResult>> loadRuns(const QString &taskId,
                                                            const std::optional<QString> &cursor = {}) const;
 
     core::Future<ScheduledTasksActionResult> createTask(const ScheduledTaskDraft &draft) const;
-    core::Future<ScheduledTasksActionResult> updateTask(const QString &taskId, const ScheduledTaskDraft &draft) const;
+    core::Future<ScheduledTasksActionResult> updateTask(const QString &taskId,
+                                                        const ScheduledTaskDraft &draft) const;
     core::Future<ScheduledTasksActionResult> deleteTask(const QString &taskId) const;
     core::Future<ScheduledTasksActionResult> runTask(const QString &taskId) const;
     core::Future<ScheduledTasksActionResult> pauseTask(const QString &taskId) const;
     core::Future<ScheduledTasksActionResult> resumeTask(const QString &taskId) const;
-    core::Future<ScheduledTasksActionResult> approveCheckpoint(const QString &taskId, const QString &runId) const;
+    core::Future<ScheduledTasksActionResult> approveCheckpoint(const QString &taskId,
+                                                               const QString &runId) const;
     core::Future<ScheduledTasksActionResult> cancelRun(const QString &taskId, const QString &runId) const;
     // The conversation id is the result's data "conversationId".
     core::Future<ScheduledTasksActionResult> ensureConversation(const QString &taskId) const;

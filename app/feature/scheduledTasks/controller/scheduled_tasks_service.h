@@ -17,15 +17,18 @@ public:
     virtual core::Future<chat::RestResult> getScheduledTasks(const std::optional<QString> &cursor) = 0;
     virtual core::Future<chat::RestResult> getScheduledTask(const QString &taskId) = 0;
     virtual core::Future<chat::RestResult> createScheduledTask(const core::JsonObject &body) = 0;
-    virtual core::Future<chat::RestResult> updateScheduledTask(const QString &taskId, const core::JsonObject &body) = 0;
+    virtual core::Future<chat::RestResult> updateScheduledTask(const QString &taskId,
+                                                               const core::JsonObject &body) = 0;
     virtual core::Future<chat::RestResult> deleteScheduledTask(const QString &taskId) = 0;
-    virtual core::Future<chat::RestResult> scheduledTaskAction(const QString &taskId, const QString &action) = 0;
+    virtual core::Future<chat::RestResult> scheduledTaskAction(const QString &taskId,
+                                                               const QString &action) = 0;
     virtual core::Future<chat::RestResult> ensureScheduledTaskConversation(const QString &taskId) = 0;
     virtual core::Future<chat::RestResult> getScheduledTaskRuns(const QString &taskId,
                                                                 const std::optional<QString> &cursor) = 0;
     virtual core::Future<chat::RestResult> approveScheduledTaskCheckpoint(const QString &taskId,
                                                                           const QString &runId) = 0;
-    virtual core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId, const QString &runId) = 0;
+    virtual core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId,
+                                                                  const QString &runId) = 0;
     virtual core::Future<chat::RestResult> getTaskRunFeed(const std::optional<QString> &cursor) = 0;
     virtual core::Future<chat::RestResult> markTaskRunViewed(const QString &runId) = 0;
 };
@@ -48,7 +51,8 @@ public:
     {
         return _service->createScheduledTask(body);
     }
-    core::Future<chat::RestResult> updateScheduledTask(const QString &taskId, const core::JsonObject &body) override
+    core::Future<chat::RestResult> updateScheduledTask(const QString &taskId,
+                                                       const core::JsonObject &body) override
     {
         return _service->updateScheduledTask(taskId, body);
     }
@@ -69,11 +73,13 @@ public:
     {
         return _service->getScheduledTaskRuns(taskId, cursor);
     }
-    core::Future<chat::RestResult> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId) override
+    core::Future<chat::RestResult> approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                  const QString &runId) override
     {
         return _service->approveScheduledTaskCheckpoint(taskId, runId);
     }
-    core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId, const QString &runId) override
+    core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId,
+                                                          const QString &runId) override
     {
         return _service->cancelScheduledTaskRun(taskId, runId);
     }

@@ -25,10 +25,9 @@ std::optional<ScheduledTaskCadence> ScheduledTaskCadence::of(const core::JsonObj
 
 QString ScheduledTaskCadence::stripLeading(const QString &instructions) const
 {
-    const QRegularExpression leading(u"^\\s*every\\s+"_s + QString::number(count) + u"\\s+"_s + unit +
-                                         u"s?\\s*[,;:\\-–—]?\\s*"_s,
-                                     QRegularExpression::CaseInsensitiveOption |
-                                         QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression leading(
+        u"^\\s*every\\s+"_s + QString::number(count) + u"\\s+"_s + unit + u"s?\\s*[,;:\\-–—]?\\s*"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString rest = instructions;
     const auto match = leading.match(rest);
     if (match.hasMatch())
@@ -41,10 +40,9 @@ QString ScheduledTaskCadence::stripLeading(const QString &instructions) const
 
 QString ScheduledTaskCadence::stripTrailing(const QString &name) const
 {
-    const QRegularExpression trailing(u"\\s+every\\s+"_s + QString::number(count) + u"\\s+"_s + unit +
-                                          u"s?\\s*$"_s,
-                                      QRegularExpression::CaseInsensitiveOption |
-                                          QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression trailing(
+        u"\\s+every\\s+"_s + QString::number(count) + u"\\s+"_s + unit + u"s?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString rest = name;
     const auto match = trailing.match(rest);
     if (match.hasMatch())

@@ -51,7 +51,8 @@ QString wireValue(ScheduledTaskResultDeliveryMode mode)
 
 QString textForm(ScheduledTaskState state)
 {
-    static const char *names[] = {"active", "paused", "completed", "needsAttention", "waitingForUser", "disabled"};
+    static const char *names[] = {"active",         "paused",         "completed",
+                                  "needsAttention", "waitingForUser", "disabled"};
     return u"ScheduledTaskState."_s + QString::fromLatin1(names[int(state)]);
 }
 

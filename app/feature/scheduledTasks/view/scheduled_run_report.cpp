@@ -105,24 +105,25 @@ void ScheduledRunReport::continueInChat()
         return;
     _busy = true;
     emit busyChanged();
-    _services.controller->ensureConversation(taskId).onFinished(this, [this, taskId](const ScheduledTasksActionResult &r) {
-        _busy = false;
-        emit busyChanged();
-        const QString conversation =
-            r.data ? core::json::textOrEmpty(r.data->value(u"conversationId"_s)).trimmed() : QString();
-        if (r.ok && !conversation.isEmpty()) {
-            const QString name = _run.taskName.trimmed().isEmpty() ? u"Scheduled task"_s : _run.taskName;
-            leave(core::routes::chatPage,
-                  QVariantMap{{u"conversationId"_s, conversation},
-                              {u"replyContext"_s, QVariantMap{{u"taskId"_s, taskId},
-                                                              {u"runId"_s, _run.runId},
-                                                              {u"taskName"_s, name},
-                                                              {u"blockerKind"_s, _run.blockerKind()}}}});
-            return;
-        }
-        if (_services.showSnackBar)
-            _services.showSnackBar(r.error.value_or(u"Could not open the conversation."_s));
-    });
+    _services.controller->ensureConversation(taskId).onFinished(
+        this, [this, taskId](const ScheduledTasksActionResult &r) {
+            _busy = false;
+            emit busyChanged();
+            const QString conversation =
+                r.data ? core::json::textOrEmpty(r.data->value(u"conversationId"_s)).trimmed() : QString();
+            if (r.ok && !conversation.isEmpty()) {
+                const QString name = _run.taskName.trimmed().isEmpty() ? u"Scheduled task"_s : _run.taskName;
+                leave(core::routes::chatPage,
+                      QVariantMap{{u"conversationId"_s, conversation},
+                                  {u"replyContext"_s, QVariantMap{{u"taskId"_s, taskId},
+                                                                  {u"runId"_s, _run.runId},
+                                                                  {u"taskName"_s, name},
+                                                                  {u"blockerKind"_s, _run.blockerKind()}}}});
+                return;
+            }
+            if (_services.showSnackBar)
+                _services.showSnackBar(r.error.value_or(u"Could not open the conversation."_s));
+        });
 }
 
 } // namespace osvara::scheduled

@@ -47,7 +47,8 @@ QString ScheduledTaskCardData::unreadBadge(qint64 count)
     return count >= 100 ? u"99+"_s : QString::number(count);
 }
 
-ScheduledTaskCardData ScheduledTaskCardData::from(const ScheduledTask &task, const ScheduledTasksFormatters &f)
+ScheduledTaskCardData ScheduledTaskCardData::from(const ScheduledTask &task,
+                                                  const ScheduledTasksFormatters &f)
 {
     ScheduledTaskCardData d;
     const bool attention = task.state == ScheduledTaskState::needsAttention;
@@ -57,16 +58,17 @@ ScheduledTaskCardData ScheduledTaskCardData::from(const ScheduledTask &task, con
     d.instructions = task.displayInstructions();
     d.scheduleText = f.describeSchedule(task);
     d.shortStatus = attention ? u"Fix needed"_s : task.active ? u"Running"_s : QString();
-    const bool finished = task.state == ScheduledTaskState::completed || task.state == ScheduledTaskState::disabled;
+    const bool finished =
+        task.state == ScheduledTaskState::completed || task.state == ScheduledTaskState::disabled;
     d.showSwitch = !finished;
     d.lastRunLabel = finished ? runStatusLabel(task.lastRunStatus) : QString();
     d.switchOn = task.isEnabled();
     d.switchLabel = d.switchOn ? u"Pause task"_s : u"Resume task"_s;
     d.switchAction = d.switchOn ? ScheduledTaskCardActions::pause : ScheduledTaskCardActions::resume;
-    const QString autonomy = task.executionPolicy == ScheduledTaskExecutionPolicy::checkpoint
-                                 ? u"Stops at your checkpoint"_s
-                             : task.executionPolicy == ScheduledTaskExecutionPolicy::observeOnly ? u"Reports only"_s
-                                                                                                 : u"Runs automatically"_s;
+    const QString autonomy =
+        task.executionPolicy == ScheduledTaskExecutionPolicy::checkpoint    ? u"Stops at your checkpoint"_s
+        : task.executionPolicy == ScheduledTaskExecutionPolicy::observeOnly ? u"Reports only"_s
+                                                                            : u"Runs automatically"_s;
     d.accessibleLabel = task.displayName() + u". "_s + f.describeStatus(task) + u". "_s + autonomy;
     const auto add = [&d](const QString &label, ScheduledTaskCardActions::Value action) {
         d.menuLabels.append(label);

@@ -43,8 +43,8 @@ public:
     QString title;
     QString instructions;
     QString scheduleText;
-    QString shortStatus;   // "Fix needed", "Running" or empty
-    QString tone;          // "error", "primary" or "muted"
+    QString shortStatus; // "Fix needed", "Running" or empty
+    QString tone;        // "error", "primary" or "muted"
     bool needsAttention = false;
     bool showSwitch = false; // otherwise the last-run label
     bool switchOn = false;

@@ -65,8 +65,8 @@ core::Future<core::Done> AgentReviewController::load()
             self->setState(self->_state.copyWith(
                 {.page = AgentReviewPage::fromPayload(*page), .isLoading = false, .clearError = true}));
         else
-            self->setState(
-                self->_state.copyWith({.isLoading = false, .errorMessage = u"Ratings could not be loaded."_s}));
+            self->setState(self->_state.copyWith(
+                {.isLoading = false, .errorMessage = u"Ratings could not be loaded."_s}));
     });
 }
 
@@ -89,8 +89,8 @@ core::Future<core::Done> AgentReviewController::loadMore()
         const AgentReviewPage next = AgentReviewPage::fromPayload(*payload);
         QList<AgentReview> reviews = self->_state.page ? self->_state.page->reviews : QList<AgentReview>();
         reviews.append(next.reviews);
-        self->setState(
-            self->_state.copyWith({.page = next.copyWith(reviews), .isLoadingMore = false, .clearError = true}));
+        self->setState(self->_state.copyWith(
+            {.page = next.copyWith(reviews), .isLoadingMore = false, .clearError = true}));
     });
 }
 
@@ -110,10 +110,11 @@ core::Future<bool> AgentReviewController::save(int rating, const std::optional<Q
                 return core::Future<bool>::ready(false);
             const bool answered = result.hasValue() && result.value().has_value();
             if (!answered || !result.value()->isSuccess()) {
-                self->setState(self->_state.copyWith(
-                    {.page = held,
-                     .isSubmitting = false,
-                     .errorMessage = answered ? result.value()->envelope().error() : u"Rating could not be saved."_s}));
+                self->setState(
+                    self->_state.copyWith({.page = held,
+                                           .isSubmitting = false,
+                                           .errorMessage = answered ? result.value()->envelope().error()
+                                                                    : u"Rating could not be saved."_s}));
                 return core::Future<bool>::ready(false);
             }
             return self->load().then(self.data(), [self](const core::Done &) {
@@ -128,20 +129,21 @@ core::Future<bool> AgentReviewController::deleteReview()
 {
     setState(_state.copyWith({.isSubmitting = true, .clearError = true}));
     QPointer<AgentReviewController> self(this);
-    return _service.deleteAgentReview(_packId).then(this, [self](const StoreResult &result) -> core::Future<bool> {
-        if (!self)
-            return core::Future<bool>::ready(false);
-        if (!succeeded(result)) {
-            self->setState(self->_state.copyWith(
-                {.isSubmitting = false, .errorMessage = u"Review could not be deleted."_s}));
-            return core::Future<bool>::ready(false);
-        }
-        return self->load().then(self.data(), [self](const core::Done &) {
-            if (self)
-                self->setState(self->_state.copyWith({.isSubmitting = false}));
-            return true;
+    return _service.deleteAgentReview(_packId).then(
+        this, [self](const StoreResult &result) -> core::Future<bool> {
+            if (!self)
+                return core::Future<bool>::ready(false);
+            if (!succeeded(result)) {
+                self->setState(self->_state.copyWith(
+                    {.isSubmitting = false, .errorMessage = u"Review could not be deleted."_s}));
+                return core::Future<bool>::ready(false);
+            }
+            return self->load().then(self.data(), [self](const core::Done &) {
+                if (self)
+                    self->setState(self->_state.copyWith({.isSubmitting = false}));
+                return true;
+            });
         });
-    });
 }
 
 core::Future<bool> AgentReviewController::report(const QString &reviewId, const QString &reason)

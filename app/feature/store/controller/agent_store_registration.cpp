@@ -49,7 +49,8 @@ void registerAgentStore(core::ServiceLocator &l)
         services.authorizeGoogleWorkspace = [](const QStringList &scopes) {
             // A failed or cancelled sign-in gives no credential.
             return session::ThirdPartySignInService::instance().authorizeGoogleWorkspace(scopes).then(
-                nullptr, [](const session::CredentialResult &result) -> std::optional<session::SocialAuthCredential> {
+                nullptr,
+                [](const session::CredentialResult &result) -> std::optional<session::SocialAuthCredential> {
                     if (!result)
                         return std::nullopt;
                     return result.value();

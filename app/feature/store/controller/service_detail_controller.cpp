@@ -144,15 +144,17 @@ Future<Done> ServiceDetailController::_loadPack(bool liveInventory, bool restore
             ServiceDetailController &c = *self;
             const bool shown = c._state.pack.has_value();
             if (!result.hasValue()) {
-                c.change({.isLoading = false,
-                          .errorMessage = shown ? noText : std::optional<QString>(u"Could not load Agent."_s)});
+                c.change(
+                    {.isLoading = false,
+                     .errorMessage = shown ? noText : std::optional<QString>(u"Could not load Agent."_s)});
                 return;
             }
             const std::optional<StoreResponse> &response = result.value();
             if (!response || !response->isSuccess()) {
                 std::optional<QString> message;
                 if (!shown) {
-                    const std::optional<int> status = response ? response->envelope().statusCode() : std::nullopt;
+                    const std::optional<int> status =
+                        response ? response->envelope().statusCode() : std::nullopt;
                     message = status == 404 || status == 410 ? u"This AI tool is no longer available."_s
                                                              : u"Could not load this AI tool."_s;
                 }
@@ -256,12 +258,14 @@ void ServiceDetailController::_scheduleOperationPoll(const SaasPackOperation &op
                 if (!self || self->_disposed)
                     return;
                 if (isSuccess(result)) {
-                    if (const auto next = operationFromMap(extractData(*result.value()).value(u"operation"_s))) {
+                    if (const auto next =
+                            operationFromMap(extractData(*result.value()).value(u"operation"_s))) {
                         self->_setOperation(*next);
                         return;
                     }
                 }
-                if (self->_state.operation && self->_state.operation->operationId() == operation.operationId())
+                if (self->_state.operation &&
+                    self->_state.operation->operationId() == operation.operationId())
                     self->_scheduleOperationPoll(operation);
             });
     });
@@ -280,8 +284,9 @@ void ServiceDetailController::onOperationEvent(const QJsonValue &payload)
     _setOperation(*operation);
 }
 
-Future<ServiceActionResult> ServiceDetailController::_runAction(const QString &busyKey,
-                                                                const std::function<Future<StoreResult>()> &request)
+Future<ServiceActionResult>
+ServiceDetailController::_runAction(const QString &busyKey,
+                                    const std::function<Future<StoreResult>()> &request)
 {
     change({.busyKey = std::optional<QString>(busyKey), .operation = noOperation});
     QPointer<ServiceDetailController> self(this);
@@ -291,12 +296,14 @@ Future<ServiceActionResult> ServiceDetailController::_runAction(const QString &b
         ServiceDetailController &c = *self;
         if (!result.hasValue()) {
             c.change({.busyKey = noText});
-            return Future<ServiceActionResult>::ready(ServiceActionResult::failure(exceptionMessage(result.error())));
+            return Future<ServiceActionResult>::ready(
+                ServiceActionResult::failure(exceptionMessage(result.error())));
         }
         const std::optional<StoreResponse> &response = result.value();
         if (!response || !response->isSuccess()) {
             c.change({.busyKey = noText});
-            return Future<ServiceActionResult>::ready(ServiceActionResult::failure(rejectionMessage(response)));
+            return Future<ServiceActionResult>::ready(
+                ServiceActionResult::failure(rejectionMessage(response)));
         }
         const JsonObject payload = extractData(*response);
         const std::optional<QString> message = optionalText(payload.value(u"message"_s));
@@ -413,8 +420,9 @@ Future<ServiceActionResult> ServiceDetailController::enableProvider(const QStrin
         return Future<ServiceActionResult>::ready(ServiceActionResult::failure(u"Service not loaded."_s));
     const QString id = _state.pack->id();
     ServiceNetworkService *service = _services.service;
-    return _runAction(u"provider:"_s + providerId,
-                      [service, id, providerId] { return service->providerAction(u"connect"_s, id, providerId); });
+    return _runAction(u"provider:"_s + providerId, [service, id, providerId] {
+        return service->providerAction(u"connect"_s, id, providerId);
+    });
 }
 
 Future<ServiceActionResult> ServiceDetailController::disableProvider(const QString &providerId)
@@ -439,8 +447,8 @@ QString ServiceDetailController::friendlyGoogleWorkspaceError(const QString &tex
     const QString expired = u"Google Workspace session expired. Please reconnect your Google account."_s;
     if (errorCode && errorCode->trimmed().toUpper() == u"GOOGLE_RECONNECT_REQUIRED"_s)
         return expired;
-    for (const QString &hint : {u"invalid_grant"_s, u"expired or revoked"_s, u"please reconnect your google account"_s,
-                                u"requires a fresh reconnect"_s})
+    for (const QString &hint : {u"invalid_grant"_s, u"expired or revoked"_s,
+                                u"please reconnect your google account"_s, u"requires a fresh reconnect"_s})
         if (lower.contains(hint))
             return expired;
     if (lower.contains(u"authorization was cancelled"_s) || lower.contains(u"authorization canceled"_s))
@@ -487,7 +495,8 @@ Future<ServiceActionResult> ServiceDetailController::completeProviderAuth(const 
                               return Future<ServiceActionResult>::ready(ServiceActionResult::disposed());
                           ServiceDetailController &c = *self;
                           if (!result.hasValue()) {
-                              c._logger.error(u" Google Workspace auth failed: "_s + result.error().toString());
+                              c._logger.error(u" Google Workspace auth failed: "_s +
+                                              result.error().toString());
                               c.change({.busyKey = noText});
                               return Future<ServiceActionResult>::ready(ServiceActionResult::failure(
                                   friendlyGoogleWorkspaceError(result.error().message, std::nullopt)));

@@ -11,7 +11,9 @@ namespace osvara::store {
 class ServiceDetailRegistry {
 public:
     // The services of every controller; they outlive the registry's controllers.
-    explicit ServiceDetailRegistry(ServiceDetailController::Services services) : _services(std::move(services)) {}
+    explicit ServiceDetailRegistry(ServiceDetailController::Services services)
+        : _services(std::move(services))
+    {}
 
     // The pack's live controller, or a new one (the id trimmed).
     std::shared_ptr<ServiceDetailController> controller(const QString &packId);

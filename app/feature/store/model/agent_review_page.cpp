@@ -15,7 +15,8 @@ AgentReviewPage AgentReviewPage::fromPayload(const JsonObject &page)
         const JsonObject counts = distribution.toMap();
         for (int stars = 1; stars <= 5; ++stars) {
             const qint64 count = json::wholeNumberText(counts.value(QString::number(stars))).value_or(0);
-            p.distribution.insert(stars, count < 0 || count > std::numeric_limits<int>::max() ? 0 : int(count));
+            p.distribution.insert(stars,
+                                  count < 0 || count > std::numeric_limits<int>::max() ? 0 : int(count));
         }
     }
     const JsonObject viewer = json::object(page.value(u"viewer"_s));
@@ -45,9 +46,10 @@ bool AgentReviewPage::operator==(const AgentReviewPage &other) const
         return a.installCount() == b.installCount() && a.ratingAverage() == b.ratingAverage() &&
                a.ratingCount() == b.ratingCount();
     };
-    return sameMetrics(metrics, other.metrics) && distribution == other.distribution && canRate == other.canRate &&
-           eligibilityMessage == other.eligibilityMessage && currentReview == other.currentReview &&
-           reviews == other.reviews && nextCursor == other.nextCursor && shouldPrompt == other.shouldPrompt &&
+    return sameMetrics(metrics, other.metrics) && distribution == other.distribution &&
+           canRate == other.canRate && eligibilityMessage == other.eligibilityMessage &&
+           currentReview == other.currentReview && reviews == other.reviews &&
+           nextCursor == other.nextCursor && shouldPrompt == other.shouldPrompt &&
            writesEnabled == other.writesEnabled;
 }
 

@@ -42,12 +42,18 @@ QString CatalogRatingSheetState::subtitle() const
 QString CatalogRatingSheetState::starWord() const
 {
     switch (_selected) {
-    case 1: return u"Not for me"_s;
-    case 2: return u"Needs work"_s;
-    case 3: return u"Good"_s;
-    case 4: return u"Very good"_s;
-    case 5: return u"Excellent"_s;
-    default: return u"Tap a star to rate"_s;
+    case 1:
+        return u"Not for me"_s;
+    case 2:
+        return u"Needs work"_s;
+    case 3:
+        return u"Good"_s;
+    case 4:
+        return u"Very good"_s;
+    case 5:
+        return u"Excellent"_s;
+    default:
+        return u"Tap a star to rate"_s;
     }
 }
 

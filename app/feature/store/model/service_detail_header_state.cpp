@@ -7,8 +7,9 @@ using namespace Qt::StringLiterals;
 namespace osvara::store {
 
 ServiceDetailHeaderState ServiceDetailHeaderState::resolve(const ServicePack &pack,
-                                                           const ServiceDetailPresentation &presentation, bool busy,
-                                                           bool hasPrimaryHandler, bool hasCancelHandler)
+                                                           const ServiceDetailPresentation &presentation,
+                                                           bool busy, bool hasPrimaryHandler,
+                                                           bool hasCancelHandler)
 {
     ServiceDetailHeaderState s;
     s.name = pack.name();
@@ -31,8 +32,10 @@ ServiceDetailHeaderState ServiceDetailHeaderState::resolve(const ServicePack &pa
     s.showsStatusButton =
         !s.isRunning && (!presentation.statusText.isEmpty() || presentation.detail.has_value());
     const bool warning = pack.runtimeTemporarilyUnavailable() && !presentation.isError;
-    s.tone = presentation.isError ? Tone::error : warning ? Tone::warning : presentation.isActive ? Tone::active
-                                                                                                 : Tone::info;
+    s.tone = presentation.isError    ? Tone::error
+             : warning               ? Tone::warning
+             : presentation.isActive ? Tone::active
+                                     : Tone::info;
     s.warningIcon = presentation.isError || warning;
     const QString title = presentation.statusText.trimmed();
     s.statusTitle = title.isEmpty() ? u"Agent status"_s : title;

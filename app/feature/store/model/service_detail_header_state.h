@@ -18,7 +18,7 @@ struct ServiceDetailHeaderState {
     bool actionBusy = false;
     // The ring while an operation runs.
     bool determinate = false;
-    double progress = 0;     // 0..1 when determinate
+    double progress = 0; // 0..1 when determinate
     bool showsStopMark = false;
     bool cancellable = false; // the ring is a button
     QString progressAccessibleName;
@@ -33,8 +33,9 @@ struct ServiceDetailHeaderState {
     QString statusMessage;
     QString statusAccessibleName;
 
-    static ServiceDetailHeaderState resolve(const ServicePack &pack, const ServiceDetailPresentation &presentation,
-                                            bool busy, bool hasPrimaryHandler, bool hasCancelHandler);
+    static ServiceDetailHeaderState resolve(const ServicePack &pack,
+                                            const ServiceDetailPresentation &presentation, bool busy,
+                                            bool hasPrimaryHandler, bool hasCancelHandler);
 };
 
 } // namespace osvara::store

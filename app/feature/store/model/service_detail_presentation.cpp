@@ -79,9 +79,10 @@ ServiceDetailPresentation ServiceDetailPresentation::_baseAction(const ServicePa
     using A = ServicePrimaryAction;
     const QString status = normalized(pack.runtimeStatus());
     if (!pack.acquired()) {
-        const QString label = pack.acquisitionPriceCents() != 0
-                                  ? u"Get for "_s + QString::number(pack.acquisitionPriceCredits()) + u" credits"_s
-                                  : u"Get for free"_s;
+        const QString label =
+            pack.acquisitionPriceCents() != 0
+                ? u"Get for "_s + QString::number(pack.acquisitionPriceCredits()) + u" credits"_s
+                : u"Get for free"_s;
         return constant(A::acquire, label, {}, false);
     }
     if (!pack.installed() && status == u"incompatible"_s) {
@@ -95,10 +96,11 @@ ServiceDetailPresentation ServiceDetailPresentation::_baseAction(const ServicePa
     if (!pack.enabled())
         return constant(A::turnOn, u"Enable"_s, {}, false);
     if (pack.runtimeTemporarilyUnavailable()) {
-        ServiceDetailPresentation p =
-            status == u"incompatible"_s
-                ? constant(A::unavailable, u"Update Osvara"_s, u"Osvara runtime update required"_s, pack.runtimeReady())
-                : constant(A::checkAgain, u"Check again"_s, u"Osvara is temporarily offline"_s, pack.runtimeReady());
+        ServiceDetailPresentation p = status == u"incompatible"_s
+                                          ? constant(A::unavailable, u"Update Osvara"_s,
+                                                     u"Osvara runtime update required"_s, pack.runtimeReady())
+                                          : constant(A::checkAgain, u"Check again"_s,
+                                                     u"Osvara is temporarily offline"_s, pack.runtimeReady());
         p.detail = pack.runtimeFailureMessage();
         return p;
     }
@@ -142,8 +144,8 @@ QString ServiceDetailPresentation::_runningStatus(const SaasPackOperation &opera
     return byKind(kind, u"Turning off…"_s, u"Syncing…"_s, u"Updating…"_s, u"Restoring…"_s, u"Installing…"_s);
 }
 
-ServiceDetailPresentation ServiceDetailPresentation::resolve(const std::optional<SaasPackOperation> &operation,
-                                                             const ServicePack &pack)
+ServiceDetailPresentation
+ServiceDetailPresentation::resolve(const std::optional<SaasPackOperation> &operation, const ServicePack &pack)
 {
     const ServiceDetailPresentation base = _baseAction(pack);
     if (!operation)
@@ -169,8 +171,9 @@ ServiceDetailPresentation ServiceDetailPresentation::resolve(const std::optional
                               u"Update failed"_s, u"Restore failed"_s, u"Could not enable Agent"_s);
         const QString friendly = op.progressDetail().value_or(QString());
         p.detail = op.progressDetail();
-        const QString version = pack.activeRuntimeVersion() ? pack.activeRuntimeVersion()->trimmed()
-                                                            : pack.installedVersion().value_or(QString()).trimmed();
+        const QString version = pack.activeRuntimeVersion()
+                                    ? pack.activeRuntimeVersion()->trimmed()
+                                    : pack.installedVersion().value_or(QString()).trimmed();
         if (base.isActive && keepsAgentUsable(op.kind()) && !version.isEmpty()) {
             QString text = u"Version "_s + version + u" is still enabled."_s;
             if (!friendly.trimmed().isEmpty())

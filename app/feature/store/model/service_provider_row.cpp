@@ -45,7 +45,8 @@ ServiceProviderRow ServiceProviderRow::resolve(const ServicePackProvider &provid
     r.connected = status == u"connected"_s;
     r.needsAttention = status == u"expired"_s || status == u"error"_s;
 
-    const QString lastError = connection && connection->lastError() ? connection->lastError()->trimmed() : QString();
+    const QString lastError =
+        connection && connection->lastError() ? connection->lastError()->trimmed() : QString();
     if (r.needsAttention && !lastError.isEmpty()) {
         r.subtitle = lastError;
     } else if (provider.isComingSoon()) {

@@ -34,7 +34,8 @@ struct ServiceProviderRow {
     };
 
     static ServiceProviderRow resolve(const ServicePackProvider &provider,
-                                      const std::optional<ServiceProviderConnection> &connection, const Context &context);
+                                      const std::optional<ServiceProviderConnection> &connection,
+                                      const Context &context);
     // The pack's user-facing providers, each with its first connection.
     static QList<ServiceProviderRow> rowsOf(const ServicePack &pack, const Context &context);
     // "Choose which apps Osvara can use for you." or "Enable this Agent before connecting your apps.".

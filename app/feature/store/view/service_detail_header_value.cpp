@@ -24,10 +24,18 @@ ServiceDetailHeaderValue ServiceDetailHeaderValue::from(const ServiceDetailHeade
     v.detailText = s.detailText;
     v.showsStatusButton = s.showsStatusButton;
     switch (s.tone) {
-    case ServiceDetailHeaderState::Tone::error: v.tone = u"error"_s; break;
-    case ServiceDetailHeaderState::Tone::warning: v.tone = u"warning"_s; break;
-    case ServiceDetailHeaderState::Tone::active: v.tone = u"active"_s; break;
-    case ServiceDetailHeaderState::Tone::info: v.tone = u"info"_s; break;
+    case ServiceDetailHeaderState::Tone::error:
+        v.tone = u"error"_s;
+        break;
+    case ServiceDetailHeaderState::Tone::warning:
+        v.tone = u"warning"_s;
+        break;
+    case ServiceDetailHeaderState::Tone::active:
+        v.tone = u"active"_s;
+        break;
+    case ServiceDetailHeaderState::Tone::info:
+        v.tone = u"info"_s;
+        break;
     }
     v.warningIcon = s.warningIcon;
     v.statusTitle = s.statusTitle;

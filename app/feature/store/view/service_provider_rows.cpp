@@ -10,21 +10,27 @@ namespace {
 QString actionName(ServiceProviderRow::Action action)
 {
     switch (action) {
-    case ServiceProviderRow::Action::soon: return u"soon"_s;
-    case ServiceProviderRow::Action::padlock: return u"padlock"_s;
-    case ServiceProviderRow::Action::manage: return u"manage"_s;
-    case ServiceProviderRow::Action::connect: return u"connect"_s;
-    case ServiceProviderRow::Action::none: break;
+    case ServiceProviderRow::Action::soon:
+        return u"soon"_s;
+    case ServiceProviderRow::Action::padlock:
+        return u"padlock"_s;
+    case ServiceProviderRow::Action::manage:
+        return u"manage"_s;
+    case ServiceProviderRow::Action::connect:
+        return u"connect"_s;
+    case ServiceProviderRow::Action::none:
+        break;
     }
     return u"none"_s;
 }
 
 bool same(const ServiceProviderRow &a, const ServiceProviderRow &b)
 {
-    return a.providerId == b.providerId && a.name == b.name && a.initial == b.initial && a.logoUrl == b.logoUrl &&
-           a.subtitle == b.subtitle && a.needsAttention == b.needsAttention && a.action == b.action &&
-           a.actionLabel == b.actionLabel && a.actionAccessibleName == b.actionAccessibleName &&
-           a.actionEnabled == b.actionEnabled && a.actionBusy == b.actionBusy;
+    return a.providerId == b.providerId && a.name == b.name && a.initial == b.initial &&
+           a.logoUrl == b.logoUrl && a.subtitle == b.subtitle && a.needsAttention == b.needsAttention &&
+           a.action == b.action && a.actionLabel == b.actionLabel &&
+           a.actionAccessibleName == b.actionAccessibleName && a.actionEnabled == b.actionEnabled &&
+           a.actionBusy == b.actionBusy;
 }
 
 } // namespace
@@ -40,18 +46,30 @@ QVariant ServiceProviderRows::data(const QModelIndex &index, int role) const
         return {};
     const ServiceProviderRow &r = _rows.at(index.row());
     switch (role) {
-    case ProviderIdRole: return r.providerId;
-    case NameRole: return r.name;
-    case InitialRole: return r.initial;
-    case LogoUrlRole: return r.logoUrl;
-    case SubtitleRole: return r.subtitle;
-    case NeedsAttentionRole: return r.needsAttention;
-    case ActionRole: return actionName(r.action);
-    case ActionLabelRole: return r.actionLabel;
-    case ActionAccessibleNameRole: return r.actionAccessibleName;
-    case ActionEnabledRole: return r.actionEnabled;
-    case ActionBusyRole: return r.actionBusy;
-    default: return {};
+    case ProviderIdRole:
+        return r.providerId;
+    case NameRole:
+        return r.name;
+    case InitialRole:
+        return r.initial;
+    case LogoUrlRole:
+        return r.logoUrl;
+    case SubtitleRole:
+        return r.subtitle;
+    case NeedsAttentionRole:
+        return r.needsAttention;
+    case ActionRole:
+        return actionName(r.action);
+    case ActionLabelRole:
+        return r.actionLabel;
+    case ActionAccessibleNameRole:
+        return r.actionAccessibleName;
+    case ActionEnabledRole:
+        return r.actionEnabled;
+    case ActionBusyRole:
+        return r.actionBusy;
+    default:
+        return {};
     }
 }
 
@@ -75,8 +93,9 @@ void ServiceProviderRows::setRows(const QList<ServiceProviderRow> &rows)
     const int before = count();
     // Remove the rows whose ids are gone, from the end.
     for (int i = int(_rows.size()) - 1; i >= 0; --i) {
-        const bool kept = std::any_of(rows.begin(), rows.end(),
-                                      [&](const ServiceProviderRow &r) { return r.providerId == _rows.at(i).providerId; });
+        const bool kept = std::any_of(rows.begin(), rows.end(), [&](const ServiceProviderRow &r) {
+            return r.providerId == _rows.at(i).providerId;
+        });
         if (!kept) {
             beginRemoveRows({}, i, i);
             _rows.removeAt(i);
@@ -84,8 +103,9 @@ void ServiceProviderRows::setRows(const QList<ServiceProviderRow> &rows)
         }
     }
     for (int i = 0; i < rows.size(); ++i) {
-        const auto at = std::find_if(_rows.begin() + i, _rows.end(),
-                                     [&](const ServiceProviderRow &r) { return r.providerId == rows.at(i).providerId; });
+        const auto at = std::find_if(_rows.begin() + i, _rows.end(), [&](const ServiceProviderRow &r) {
+            return r.providerId == rows.at(i).providerId;
+        });
         if (at == _rows.end()) {
             beginInsertRows({}, i, i);
             _rows.insert(i, rows.at(i));

@@ -40,7 +40,9 @@ protected:
         rest.resolveApproval = [](const QString &, const std::optional<QString> &, const QString &) {
             return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
         };
-        rest.stop = [](const QString &) { return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}})); };
+        rest.stop = [](const QString &) {
+            return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
+        };
         rest.deleteMessage = [](const QString &) {
             return core::Future<RestResult>::ready(reply({{u"statusCode"_s, 200}}));
         };
@@ -76,7 +78,8 @@ TEST_F(SendPublications, ARefusedSendPublishesItsFailureOnce)
     sendReply = reply({{u"statusCode"_s, 402}, {u"message"_s, u"No credits"_s}});
     harness.publishes = 0;
     EXPECT_FALSE(
-        osvara::test::await(coordinator->sendMessage({}, u"hello"_s, u"c1"_s, std::nullopt, {}, {}, u"u1"_s)).ok);
+        osvara::test::await(coordinator->sendMessage({}, u"hello"_s, u"c1"_s, std::nullopt, {}, {}, u"u1"_s))
+            .ok);
     EXPECT_EQ(publishedWhenSent, 1);
     EXPECT_EQ(harness.publishes, 2);
     EXPECT_FALSE(harness.state.isAgentProcessing());
@@ -108,18 +111,15 @@ TEST_P(ScriptPublications, EachStepPublishesAtMostOnce)
     EXPECT_GT(published, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptPublications,
-                         ::testing::Values("timeline_event_created_full_turn.json",
-                                           "timeline_event_created_approval.json",
-                                           "timeline_event_created_ask.json",
-                                           "timeline_event_created_compaction.json",
-                                           "timeline_event_created_stop.json",
-                                           "timeline_message_created_background.json",
-                                           "timeline_runtime_status_failure.json",
-                                           "timeline_activity_snapshot_live.json"),
-                         [](const auto &script) {
-                             std::string name = script.param;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptPublications,
+    ::testing::Values("timeline_event_created_full_turn.json", "timeline_event_created_approval.json",
+                      "timeline_event_created_ask.json", "timeline_event_created_compaction.json",
+                      "timeline_event_created_stop.json", "timeline_message_created_background.json",
+                      "timeline_runtime_status_failure.json", "timeline_activity_snapshot_live.json"),
+    [](const auto &script) {
+        std::string name = script.param;
+        return name.substr(0, name.find('.'));
+    });
 
 } // namespace

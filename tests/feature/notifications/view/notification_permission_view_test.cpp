@@ -154,8 +154,8 @@ TEST_F(PermissionViews, TheSheetForEachMomentAnswersItsDecision)
     };
     const Case cases[] = {
         {NotificationPermissionMoment::postOnboarding, "Know when Osvara is ready",
-         "Get notified when responses are ready or scheduled tasks need you.", "notificationSheetNotNow", false,
-         "notification_sheet_after_onboarding"},
+         "Get notified when responses are ready or scheduled tasks need you.", "notificationSheetNotNow",
+         false, "notification_sheet_after_onboarding"},
         {NotificationPermissionMoment::scheduledTask, "Get updates on your tasks",
          "Get notified when scheduled tasks finish or need your input.", "notificationSheetEnable", true,
          "notification_sheet_scheduled_task"},
@@ -171,7 +171,8 @@ TEST_F(PermissionViews, TheSheetForEachMomentAnswersItsDecision)
         EXPECT_LE(visual(u"notification-floating-card"_s)->width(), 440);
         EXPECT_EQ(textOf(u"notificationSheetTitle"_s), QString::fromUtf8(c.title));
         EXPECT_EQ(textOf(u"notificationSheetBody"_s), QString::fromUtf8(c.body));
-        EXPECT_EQ(visual(u"notificationSheetEnable"_s)->property("text").toString(), u"Enable notifications"_s);
+        EXPECT_EQ(visual(u"notificationSheetEnable"_s)->property("text").toString(),
+                  u"Enable notifications"_s);
         EXPECT_EQ(visual(u"notificationSheetNotNow"_s)->property("text").toString(), u"Not now"_s);
         EXPECT_EQ(visual(u"notificationSheetEnable"_s)->height(), 48);
         EXPECT_EQ(visual(u"notificationSheetNotNow"_s)->height(), 44);
@@ -194,7 +195,8 @@ TEST_F(PermissionViews, TheSlowAnswersCardAndItsOpeningState)
     EXPECT_EQ(textOf(u"notificationPromptPrimary"_s), u"Notify me"_s);
     EXPECT_EQ(textOf(u"notificationPromptNotNow"_s), u"Not now"_s);
     screenshot(screenshotPath(u"notification_response_prompt"_s));
-    ASSERT_TRUE(test::waitFor([&] { return platform->eventNames().contains(u"notification_action_shown"_s); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return platform->eventNames().contains(u"notification_action_shown"_s); }));
 
     platform->holdSettings = true;
     click(item(u"notificationPromptPrimary"_s));
@@ -226,7 +228,8 @@ TEST_F(PermissionViews, TheTasksActionWithAndWithoutItsClose)
         item(u"taskAction"_s)->setProperty("dismissible", dismissible);
         ASSERT_TRUE(test::waitFor([&] { return shown(u"taskAction"_s); }));
         QQuickItem *task = item(u"taskAction"_s);
-        EXPECT_EQ(findVisual(task, u"notificationActionButton"_s)->property("text").toString(), u"Enable alerts"_s);
+        EXPECT_EQ(findVisual(task, u"notificationActionButton"_s)->property("text").toString(),
+                  u"Enable alerts"_s);
         EXPECT_EQ(findVisual(task, u"notificationActionClose"_s)->isVisible(), dismissible);
         screenshot(screenshotPath(dismissible ? u"notification_enable_alerts_with_close"_s
                                               : u"notification_enable_alerts"_s));

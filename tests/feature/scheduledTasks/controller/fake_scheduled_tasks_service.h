@@ -55,7 +55,8 @@ public:
     {
         return answer(u"createScheduledTask"_qs, {}, body);
     }
-    core::Future<chat::RestResult> updateScheduledTask(const QString &taskId, const core::JsonObject &body) override
+    core::Future<chat::RestResult> updateScheduledTask(const QString &taskId,
+                                                       const core::JsonObject &body) override
     {
         return answer(u"updateScheduledTask"_qs, {taskId}, body);
     }
@@ -76,11 +77,13 @@ public:
     {
         return answer(u"getScheduledTaskRuns"_qs, {taskId, cursor.value_or(QString())});
     }
-    core::Future<chat::RestResult> approveScheduledTaskCheckpoint(const QString &taskId, const QString &runId) override
+    core::Future<chat::RestResult> approveScheduledTaskCheckpoint(const QString &taskId,
+                                                                  const QString &runId) override
     {
         return answer(u"approveScheduledTaskCheckpoint"_qs, {taskId, runId});
     }
-    core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId, const QString &runId) override
+    core::Future<chat::RestResult> cancelScheduledTaskRun(const QString &taskId,
+                                                          const QString &runId) override
     {
         return answer(u"cancelScheduledTaskRun"_qs, {taskId, runId});
     }

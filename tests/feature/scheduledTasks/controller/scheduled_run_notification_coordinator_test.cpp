@@ -37,7 +37,10 @@ public:
     {
         surfaces.append({eventKey, kind});
     }
-    bool isViewingConversation(const QString &conversationId) const override { return conversationId == viewing; }
+    bool isViewingConversation(const QString &conversationId) const override
+    {
+        return conversationId == viewing;
+    }
 };
 
 class ScheduledRunNotificationCoordinatorTest : public ::testing::Test {
@@ -130,14 +133,16 @@ TEST_F(ScheduledRunNotificationCoordinatorTest, AListenerMayRemoveItselfWhileCal
 
 TEST_F(ScheduledRunNotificationCoordinatorTest, ARepeatOrAPushClaimedKeyShowsNothing)
 {
-    const char *run = R"({"runId":"r1","taskName":"Digest","state":"succeeded","shouldSurface":true,"unread":true})";
+    const char *run =
+        R"({"runId":"r1","taskName":"Digest","state":"succeeded","shouldSurface":true,"unread":true})";
     send(run);
     send(run);
     EXPECT_EQ(banners, QStringList{u"Digest completed — View task."_s});
     EXPECT_EQ(gate.surfaces, (QList<std::pair<QString, QString>>{{u"scheduled:r1"_s, u"banner"_s}}));
 
     gate.claimed.insert(u"action:r2"_s); // a push notification announced it first
-    send(R"({"runId":"r2","state":"blocked","blockerKind":"input_required","shouldSurface":true,"unread":true})");
+    send(
+        R"({"runId":"r2","state":"blocked","blockerKind":"input_required","shouldSurface":true,"unread":true})");
     EXPECT_EQ(banners.size(), 1);
     EXPECT_TRUE(coordinator.hasSurfaced(u"r2"_s));
 }
@@ -160,7 +165,8 @@ struct OutcomeCase {
     const char *type;
 };
 
-class Outcome : public ScheduledRunNotificationCoordinatorTest, public ::testing::WithParamInterface<OutcomeCase> {};
+class Outcome : public ScheduledRunNotificationCoordinatorTest,
+                public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(Outcome, NamesTheTaskAndWhatHappened)
 {
@@ -172,29 +178,32 @@ TEST_P(Outcome, NamesTheTaskAndWhatHappened)
 INSTANTIATE_TEST_SUITE_P(
     Table, Outcome,
     ::testing::Values(
-        OutcomeCase{R"({"runId":"r","taskName":"Weekly digest","state":"succeeded","shouldSurface":true,"unread":true})",
-                    "Weekly digest completed — View task.", "scheduled_result"},
+        OutcomeCase{
+            R"({"runId":"r","taskName":"Weekly digest","state":"succeeded","shouldSurface":true,"unread":true})",
+            "Weekly digest completed — View task.", "scheduled_result"},
         OutcomeCase{R"({"runId":"r","taskName":"Trip","state":"blocked","blockerKind":"input_required",
                        "shouldSurface":true,"unread":true})",
                     "Trip is waiting for you — View task.", "action_required"},
         OutcomeCase{R"({"runId":"r","taskName":"Mail","state":"blocked","blockerKind":"connection_required",
                        "shouldSurface":true,"unread":true})",
                     "Mail needs setup — View task.", "scheduled_result"},
-        OutcomeCase{R"({"runId":"r","taskName":"Mail","state":"cancelled","shouldSurface":true,"unread":true})",
-                    "Mail failed — View task.", "scheduled_result"},
+        OutcomeCase{
+            R"({"runId":"r","taskName":"Mail","state":"cancelled","shouldSurface":true,"unread":true})",
+            "Mail failed — View task.", "scheduled_result"},
         OutcomeCase{R"({"runId":"r","state":"succeeded","shouldSurface":true,"unread":true})",
                     "Scheduled task completed — View task.", "scheduled_result"}),
     [](const auto &p) { return std::to_string(p.index); });
 
-class DetailsOnTop : public ScheduledRunNotificationCoordinatorTest, public ::testing::WithParamInterface<int> {};
+class DetailsOnTop : public ScheduledRunNotificationCoordinatorTest,
+                     public ::testing::WithParamInterface<int> {};
 
 TEST_P(DetailsOnTop, TheRunOfTheTaskOnScreenIsInline)
 {
     ScheduledTask task;
     task.id = u"t1"_s;
-    const QVariant forms[] = {QVariant::fromValue(ScheduledTaskDetailsRouteArgs{u"t1"_s, std::nullopt, u"r0"_s}),
-                              QVariant::fromValue(task), QVariant(u" t1 "_s),
-                              QVariant(QVariantMap{{u"taskId"_s, u"t1"_s}})};
+    const QVariant forms[] = {
+        QVariant::fromValue(ScheduledTaskDetailsRouteArgs{u"t1"_s, std::nullopt, u"r0"_s}),
+        QVariant::fromValue(task), QVariant(u" t1 "_s), QVariant(QVariantMap{{u"taskId"_s, u"t1"_s}})};
     coordinator.didPush({u"/scheduled-task-details"_s, forms[GetParam()]});
     send(R"({"runId":"r1","taskId":"t1","state":"succeeded","shouldSurface":true,"unread":true})");
     EXPECT_TRUE(banners.isEmpty());
@@ -235,7 +244,8 @@ TEST_F(ScheduledRunNotificationCoordinatorTest, ViewOpensTheChatForAnAnswerElseT
              "blockerKind":"input_required","shouldSurface":true,"unread":true})");
     send(R"({"runId":"r2","taskId":"t1","taskName":"Trip","state":"blocked",
              "blockerKind":"input_required","shouldSurface":true,"unread":true})");
-    send(R"({"runId":"r3","taskId":"t2","originConversationId":"c2","state":"succeeded","shouldSurface":true,"unread":true})");
+    send(
+        R"({"runId":"r3","taskId":"t2","originConversationId":"c2","state":"succeeded","shouldSurface":true,"unread":true})");
     ASSERT_EQ(views.size(), 3u);
     for (auto &v : views)
         v();
@@ -243,9 +253,10 @@ TEST_F(ScheduledRunNotificationCoordinatorTest, ViewOpensTheChatForAnAnswerElseT
     EXPECT_EQ(pushes[0].first, u"/ChatPage"_s);
     const QVariantMap chat = pushes[0].second.toMap();
     EXPECT_EQ(chat.value(u"conversationId"_s).toString(), u"c1"_s);
-    EXPECT_EQ(chat.value(u"replyContext"_s).toMap(),
-              (QVariantMap{{u"taskId"_s, u"t1"_s}, {u"runId"_s, u"r1"_s}, {u"taskName"_s, u"Trip"_s},
-                           {u"blockerKind"_s, u"input_required"_s}}));
+    EXPECT_EQ(chat.value(u"replyContext"_s).toMap(), (QVariantMap{{u"taskId"_s, u"t1"_s},
+                                                                  {u"runId"_s, u"r1"_s},
+                                                                  {u"taskName"_s, u"Trip"_s},
+                                                                  {u"blockerKind"_s, u"input_required"_s}}));
     EXPECT_EQ(pushes[1].first, u"/scheduled-task-details"_s);
     EXPECT_EQ(pushes[1].second.toMap(), (QVariantMap{{u"taskId"_s, u"t1"_s}, {u"runId"_s, u"r2"_s}}));
     EXPECT_EQ(pushes[2].second.toMap(), (QVariantMap{{u"taskId"_s, u"t2"_s}, {u"runId"_s, u"r3"_s}}));
@@ -254,7 +265,10 @@ TEST_F(ScheduledRunNotificationCoordinatorTest, ViewOpensTheChatForAnAnswerElseT
 TEST_F(ScheduledRunNotificationCoordinatorTest, After101RunsTheOldestIsForgotten)
 {
     for (int i = 0; i <= ScheduledRunNotificationCoordinator::maxSurfacedRuns; ++i)
-        send(QStringLiteral(R"({"runId":"r%1","shouldSurface":true,"unread":true})").arg(i).toUtf8().constData());
+        send(QStringLiteral(R"({"runId":"r%1","shouldSurface":true,"unread":true})")
+                 .arg(i)
+                 .toUtf8()
+                 .constData());
     EXPECT_EQ(banners.size(), 101);
     EXPECT_FALSE(coordinator.hasSurfaced(u"r0"_s));
     EXPECT_TRUE(coordinator.hasSurfaced(u"r1"_s));

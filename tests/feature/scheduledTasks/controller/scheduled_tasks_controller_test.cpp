@@ -57,7 +57,8 @@ TEST_F(ScheduledTasksControllerTest, TheRunFeedCountsUnreadRuns)
         std::optional<QString> cursor;
     };
     const Case cases[] = {
-        {R"({"statusCode":200,"data":[{"runId":"r1"}],"unreadCount":"12","nextCursor":"   "})", 12, std::nullopt},
+        {R"({"statusCode":200,"data":[{"runId":"r1"}],"unreadCount":"12","nextCursor":"   "})", 12,
+         std::nullopt},
         {R"({"statusCode":200,"data":[],"unreadCount":"many","nextCursor":"n"})", 0, u"n"_s},
         {R"({"statusCode":200,"data":[],"unreadCount":4294967296})", 4294967296, std::nullopt}};
     for (const Case &c : cases) {

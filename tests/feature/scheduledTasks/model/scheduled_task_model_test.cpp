@@ -1,10 +1,10 @@
 // The task and run records read from the task endpoints, the interval phrases stripped from a
 // task's texts, the create and update body with its key order, and the details route's arguments.
 #include "core/json/json_text.h"
+#include "feature/chat/model/scheduled_task_run.h"
 #include "feature/scheduledTasks/model/scheduled_task.h"
 #include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
 #include "feature/scheduledTasks/model/scheduled_task_draft.h"
-#include "feature/chat/model/scheduled_task_run.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScheduledTaskTest, TimeFormsGiveTheSameMoment)
 {
     const qint64 ms = 1767258000000; // 2026-01-01T09:00:00Z
-    for (const char *json : {R"({"nextRunAt":1767258000000})", R"({"nextRunAt":"1767258000000"})",
-                             R"({"nextRunAt":"2026-01-01T09:00:00Z"})", R"({"nextRunAt":"2026-01-01T10:00:00+01:00"})"}) {
+    for (const char *json :
+         {R"({"nextRunAt":1767258000000})", R"({"nextRunAt":"1767258000000"})",
+          R"({"nextRunAt":"2026-01-01T09:00:00Z"})", R"({"nextRunAt":"2026-01-01T10:00:00+01:00"})"}) {
         const auto t = ScheduledTask::fromJson(obj(json));
         ASSERT_TRUE(t.nextRunAt) << json;
         EXPECT_EQ(t.nextRunAt->millisecondsSinceEpoch(), ms) << json;
@@ -127,32 +128,32 @@ TEST_P(Cadence, StripsThePhraseOfTheSchedule)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Cadence,
-    ::testing::Values(
-        CadenceCase{R"({"kind":"every","everyMs":7200000})", "Check prices every 2 hours",
-                    "Every 2 hours: compare prices", "Check prices", "Compare prices"},
-        CadenceCase{R"({"kind":"every","everyMs":"7200000"})", " Check prices EVERY 2 HOUR ",
-                    "  every 2 hours — compare prices", "Check prices", "Compare prices"},
-        // 61 seconds has no whole minute: the unit is the second.
-        CadenceCase{R"({"kind":"every","everyMs":61000})", "Ping every 61 seconds", "Every 61 seconds, ping",
-                    "Ping", "Ping"},
-        CadenceCase{R"({"kind":"every","everyMs":61000})", "Ping every 1 minute", "Every 1 minute ping",
-                    "Ping every 1 minute", "Every 1 minute ping"},
-        // 90 minutes is 90 of the minute, not an hour and a half.
-        CadenceCase{R"({"kind":"every","everyMs":5400000})", "Walk every 90 minutes", "every 90 minutes; walk",
-                    "Walk", "Walk"},
-        CadenceCase{R"({"kind":"every","everyMs":5400000})", "Walk every 1 hour", "Every 1 hour walk",
-                    "Walk every 1 hour", "Every 1 hour walk"},
-        // The phrase alone keeps its text.
-        CadenceCase{R"({"kind":"every","everyMs":86400000})", "every 1 day", "Every 1 day", "every 1 day",
-                    "Every 1 day"},
-        CadenceCase{R"({"kind":"every","everyMs":0})", " Check every 2 hours ", " Every 2 hours: x ",
-                    "Check every 2 hours", "Every 2 hours: x"},
-        CadenceCase{R"({"kind":"every","everyMs":1500})", "Tick every 1500 ms", "x", "Tick every 1500 ms", "x"},
-        CadenceCase{R"({"kind":"cron","expression":"0 */2 * * *","everyMs":7200000})",
-                    "Check prices every 2 hours", "Every 2 hours: compare", "Check prices every 2 hours",
-                    "Every 2 hours: compare"},
-        CadenceCase{R"({"kind":"at","at":1767258000000})", "Once every 2 hours", "Every 2 hours: x",
-                    "Once every 2 hours", "Every 2 hours: x"}));
+    ::testing::Values(CadenceCase{R"({"kind":"every","everyMs":7200000})", "Check prices every 2 hours",
+                                  "Every 2 hours: compare prices", "Check prices", "Compare prices"},
+                      CadenceCase{R"({"kind":"every","everyMs":"7200000"})", " Check prices EVERY 2 HOUR ",
+                                  "  every 2 hours — compare prices", "Check prices", "Compare prices"},
+                      // 61 seconds has no whole minute: the unit is the second.
+                      CadenceCase{R"({"kind":"every","everyMs":61000})", "Ping every 61 seconds",
+                                  "Every 61 seconds, ping", "Ping", "Ping"},
+                      CadenceCase{R"({"kind":"every","everyMs":61000})", "Ping every 1 minute",
+                                  "Every 1 minute ping", "Ping every 1 minute", "Every 1 minute ping"},
+                      // 90 minutes is 90 of the minute, not an hour and a half.
+                      CadenceCase{R"({"kind":"every","everyMs":5400000})", "Walk every 90 minutes",
+                                  "every 90 minutes; walk", "Walk", "Walk"},
+                      CadenceCase{R"({"kind":"every","everyMs":5400000})", "Walk every 1 hour",
+                                  "Every 1 hour walk", "Walk every 1 hour", "Every 1 hour walk"},
+                      // The phrase alone keeps its text.
+                      CadenceCase{R"({"kind":"every","everyMs":86400000})", "every 1 day", "Every 1 day",
+                                  "every 1 day", "Every 1 day"},
+                      CadenceCase{R"({"kind":"every","everyMs":0})", " Check every 2 hours ",
+                                  " Every 2 hours: x ", "Check every 2 hours", "Every 2 hours: x"},
+                      CadenceCase{R"({"kind":"every","everyMs":1500})", "Tick every 1500 ms", "x",
+                                  "Tick every 1500 ms", "x"},
+                      CadenceCase{R"({"kind":"cron","expression":"0 */2 * * *","everyMs":7200000})",
+                                  "Check prices every 2 hours", "Every 2 hours: compare",
+                                  "Check prices every 2 hours", "Every 2 hours: compare"},
+                      CadenceCase{R"({"kind":"at","at":1767258000000})", "Once every 2 hours",
+                                  "Every 2 hours: x", "Once every 2 hours", "Every 2 hours: x"}));
 
 TEST(ScheduledTaskRunTest, ReadsARunAndFallsBackAsTheReportDoes)
 {
@@ -177,8 +178,8 @@ TEST(ScheduledTaskRunTest, ReadsARunAndFallsBackAsTheReportDoes)
 
 TEST(ScheduledTaskRunTest, AnEmptySummaryBesideAnErrorStaysEmpty)
 {
-    const ScheduledTaskRun run =
-        ScheduledTaskRun::fromJson(obj(R"({"state":"failed","result":{"summary":"  "},"error":"timed out"})"));
+    const ScheduledTaskRun run = ScheduledTaskRun::fromJson(
+        obj(R"({"state":"failed","result":{"summary":"  "},"error":"timed out"})"));
     EXPECT_EQ(run.summary(), QString());
     EXPECT_EQ(run.reportMarkdown(), QString());
     const ScheduledTaskRun withSummary = ScheduledTaskRun::fromJson(

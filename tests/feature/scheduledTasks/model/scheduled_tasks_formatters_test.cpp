@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScheduledTasksFormattersTest, IntervalSentences)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "Recurring task"},      {-5, "Recurring task"},      {1'500, "Every 1 seconds"},
-        {500, "Every 0 seconds"},   {60'000, "Every minute"},    {120'000, "Every 2 minutes"},
-        {3'600'000, "Every hour"},  {5'400'000, "Every hour"},   {129'600'000, "Every day"},
+        {0, "Recurring task"},         {-5, "Recurring task"},      {1'500, "Every 1 seconds"},
+        {500, "Every 0 seconds"},      {60'000, "Every minute"},    {120'000, "Every 2 minutes"},
+        {3'600'000, "Every hour"},     {5'400'000, "Every hour"},   {129'600'000, "Every day"},
         {172'800'000, "Every 2 days"}, {7'200'000, "Every 2 hours"}};
     for (const auto &[ms, sentence] : cases) {
         ScheduledTask t;
@@ -156,33 +156,35 @@ TEST_P(ZonedMoment, FollowsTheZoneAcrossClockChanges)
     // The system's locale must not leak into the words.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const ScheduledTasksFormatters f{QTimeZone(QByteArray(c.zone))};
-    EXPECT_EQ(f.formatDateTime(at(c.utcMoment)), QString::fromLatin1(c.written)) << c.zone << " " << c.utcMoment;
+    EXPECT_EQ(f.formatDateTime(at(c.utcMoment)), QString::fromLatin1(c.written))
+        << c.zone << " " << c.utcMoment;
     QLocale::setDefault(QLocale::c());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ZonedMoment,
-    ::testing::Values(
-        // Berlin: summer time from 2026-03-29 01:00 UTC to 2026-10-25 01:00 UTC.
-        ZoneCase{"Europe/Berlin", "2026-03-29T00:59:00Z", "Mar 29, 2026 at 1:59 AM"},
-        ZoneCase{"Europe/Berlin", "2026-03-29T01:00:00Z", "Mar 29, 2026 at 3:00 AM"},
-        ZoneCase{"Europe/Berlin", "2026-10-25T00:59:00Z", "Oct 25, 2026 at 2:59 AM"},
-        ZoneCase{"Europe/Berlin", "2026-10-25T01:00:00Z", "Oct 25, 2026 at 2:00 AM"},
-        ZoneCase{"Europe/Berlin", "2026-03-05T20:07:00Z", "Mar 5, 2026 at 9:07 PM"},
-        // New York: from 2026-03-08 07:00 UTC to 2026-11-01 06:00 UTC.
-        ZoneCase{"America/New_York", "2026-03-08T06:59:00Z", "Mar 8, 2026 at 1:59 AM"},
-        ZoneCase{"America/New_York", "2026-03-08T07:00:00Z", "Mar 8, 2026 at 3:00 AM"},
-        ZoneCase{"America/New_York", "2026-11-01T05:59:00Z", "Nov 1, 2026 at 1:59 AM"},
-        ZoneCase{"America/New_York", "2026-11-01T06:00:00Z", "Nov 1, 2026 at 1:00 AM"},
-        ZoneCase{"America/New_York", "2026-01-01T04:30:00Z", "Dec 31, 2025 at 11:30 PM"},
-        ZoneCase{"America/New_York", "2026-06-15T16:00:00Z", "Jun 15, 2026 at 12:00 PM"}));
+INSTANTIATE_TEST_SUITE_P(Table, ZonedMoment,
+                         ::testing::Values(
+                             // Berlin: summer time from 2026-03-29 01:00 UTC to 2026-10-25 01:00 UTC.
+                             ZoneCase{"Europe/Berlin", "2026-03-29T00:59:00Z", "Mar 29, 2026 at 1:59 AM"},
+                             ZoneCase{"Europe/Berlin", "2026-03-29T01:00:00Z", "Mar 29, 2026 at 3:00 AM"},
+                             ZoneCase{"Europe/Berlin", "2026-10-25T00:59:00Z", "Oct 25, 2026 at 2:59 AM"},
+                             ZoneCase{"Europe/Berlin", "2026-10-25T01:00:00Z", "Oct 25, 2026 at 2:00 AM"},
+                             ZoneCase{"Europe/Berlin", "2026-03-05T20:07:00Z", "Mar 5, 2026 at 9:07 PM"},
+                             // New York: from 2026-03-08 07:00 UTC to 2026-11-01 06:00 UTC.
+                             ZoneCase{"America/New_York", "2026-03-08T06:59:00Z", "Mar 8, 2026 at 1:59 AM"},
+                             ZoneCase{"America/New_York", "2026-03-08T07:00:00Z", "Mar 8, 2026 at 3:00 AM"},
+                             ZoneCase{"America/New_York", "2026-11-01T05:59:00Z", "Nov 1, 2026 at 1:59 AM"},
+                             ZoneCase{"America/New_York", "2026-11-01T06:00:00Z", "Nov 1, 2026 at 1:00 AM"},
+                             ZoneCase{"America/New_York", "2026-01-01T04:30:00Z", "Dec 31, 2025 at 11:30 PM"},
+                             ZoneCase{"America/New_York", "2026-06-15T16:00:00Z",
+                                      "Jun 15, 2026 at 12:00 PM"}));
 
 TEST(ScheduledTasksFormattersTest, SmallPieces)
 {
     EXPECT_EQ(ScheduledTasksFormatters::formatClock(0, 0), u"12:00 AM"_s);
     EXPECT_EQ(ScheduledTasksFormatters::formatClock(12, 5), u"12:05 PM"_s);
     EXPECT_EQ(ScheduledTasksFormatters::formatClock(23, 59), u"11:59 PM"_s);
-    EXPECT_EQ(ScheduledTasksFormatters::shortenTimezone(u"America/Argentina/Buenos_Aires"_s), u"Buenos Aires"_s);
+    EXPECT_EQ(ScheduledTasksFormatters::shortenTimezone(u"America/Argentina/Buenos_Aires"_s),
+              u"Buenos Aires"_s);
     EXPECT_EQ(ScheduledTasksFormatters::shortenTimezone(u"UTC"_s), u"UTC"_s);
     EXPECT_EQ(ScheduledTasksFormatters::dayName(u" wed "_s), u"Wednesday"_s);
     EXPECT_FALSE(ScheduledTasksFormatters::dayName(u"1,3"_s));

@@ -79,12 +79,13 @@ protected:
         s.navigate = [this](const QString &route, const QVariant &arg) { navigations.append({route, arg}); };
         s.showSnackBar = [this](const QString &text) { snacks.append(text); };
         s.formatters = ScheduledTasksFormatters(utc);
-        ScheduledRunReportSheet::show(root, run, std::move(s)).onFinished(nullptr, [this](const core::Done &) {
-            closed = true;
-        });
+        ScheduledRunReportSheet::show(root, run, std::move(s))
+            .onFinished(nullptr, [this](const core::Done &) { closed = true; });
         ASSERT_TRUE(test::waitFor([&] { return !shown(u"reportTitle"_s).isEmpty(); }));
-        ASSERT_TRUE(test::waitFor([&] { return shown(u"scheduledRunReportSheet"_s).isEmpty() ||
-                                               shown(u"reportTitle"_s).first()->width() > 0; }));
+        ASSERT_TRUE(test::waitFor([&] {
+            return shown(u"scheduledRunReportSheet"_s).isEmpty() ||
+                   shown(u"reportTitle"_s).first()->width() > 0;
+        }));
     }
 };
 
@@ -147,9 +148,10 @@ TEST_F(ScheduledTasksViewTest, ARunWaitingForAnAnswerContinuesInItsConversation)
     EXPECT_EQ(navigations[0].first, u"/ChatPage"_s);
     const QVariantMap chat = navigations[0].second.toMap();
     EXPECT_EQ(chat.value(u"conversationId"_s).toString(), u"c7"_s);
-    EXPECT_EQ(chat.value(u"replyContext"_s).toMap(),
-              (QVariantMap{{u"taskId"_s, u"t2"_s}, {u"runId"_s, u"r2"_s}, {u"taskName"_s, u"Trip"_s},
-                           {u"blockerKind"_s, u"input_required"_s}}));
+    EXPECT_EQ(chat.value(u"replyContext"_s).toMap(), (QVariantMap{{u"taskId"_s, u"t2"_s},
+                                                                  {u"runId"_s, u"r2"_s},
+                                                                  {u"taskName"_s, u"Trip"_s},
+                                                                  {u"blockerKind"_s, u"input_required"_s}}));
 }
 
 TEST_F(ScheduledTasksViewTest, ASetupBlockerOffersFixSetupAndTaskDetails)
@@ -185,7 +187,8 @@ TEST(ScheduledRunReportTest, LabelsAndFallbacks)
     };
     EXPECT_EQ(report(R"({"state":"missed"})")->statusText(), u"missed • Dec 1, 2026 at 8:00 AM"_s);
     EXPECT_EQ(report(R"({"state":"missed"})")->body(), u"This scheduled run completed."_s);
-    EXPECT_EQ(report(R"({"state":"starting_runtime"})")->statusText().section(u" • "_s, 0, 0), u"starting runtime"_s);
+    EXPECT_EQ(report(R"({"state":"starting_runtime"})")->statusText().section(u" • "_s, 0, 0),
+              u"starting runtime"_s);
     EXPECT_EQ(report(R"({"state":"failed"})")->body(), u"This run could not be completed."_s);
     EXPECT_TRUE(report(R"({"state":"failed"})")->statusIsError());
     EXPECT_FALSE(report(R"({"state":"cancelled"})")->statusIsError());
@@ -193,11 +196,14 @@ TEST(ScheduledRunReportTest, LabelsAndFallbacks)
     // An empty summary beside an error: neither shows, the state's sentence does.
     EXPECT_EQ(report(R"({"state":"failed","error":"boom","result":{"summary":""}})")->body(),
               u"This run could not be completed."_s);
-    const auto both = report(R"({"state":"blocked","taskId":"t","result":{"blockerKind":"configuration_required"}})");
+    const auto both =
+        report(R"({"state":"blocked","taskId":"t","result":{"blockerKind":"configuration_required"}})");
     EXPECT_TRUE(both->showFixSetup());
     EXPECT_TRUE(both->showTaskDetails());
-    EXPECT_FALSE(report(R"({"state":"blocked","result":{"blockerKind":"connection_required"}})")->showFixSetup());
-    EXPECT_FALSE(report(R"({"state":"blocked","taskId":"t","result":{"blockerKind":"other"}})")->showFixSetup());
+    EXPECT_FALSE(
+        report(R"({"state":"blocked","result":{"blockerKind":"connection_required"}})")->showFixSetup());
+    EXPECT_FALSE(
+        report(R"({"state":"blocked","taskId":"t","result":{"blockerKind":"other"}})")->showFixSetup());
 }
 
 TEST(ScheduledTaskCardDataTest, SwitchMenuAndLabels)
@@ -214,7 +220,9 @@ TEST(ScheduledTaskCardDataTest, SwitchMenuAndLabels)
     EXPECT_EQ(waiting.switchLabel, u"Pause task"_s);
     EXPECT_EQ(waiting.title, u"Untitled task"_s);
     const auto attention = ScheduledTaskCardData::from(
-        taskOf(R"({"id":"c","name":"C","state":"needs_attention","executionPolicy":"checkpoint","lastError":"Expired"})"), f);
+        taskOf(
+            R"({"id":"c","name":"C","state":"needs_attention","executionPolicy":"checkpoint","lastError":"Expired"})"),
+        f);
     EXPECT_EQ(attention.tone, u"error"_s);
     EXPECT_EQ(attention.shortStatus, u"Fix needed"_s);
     EXPECT_EQ(attention.menuLabels, (QStringList{u"Run now"_s, u"Pause"_s, u"Edit"_s, u"Delete"_s}));
@@ -224,16 +232,23 @@ TEST(ScheduledTaskCardDataTest, SwitchMenuAndLabels)
     EXPECT_EQ(running.shortStatus, u"Running"_s);
     EXPECT_EQ(running.menuLabels, (QStringList{u"Pause"_s, u"Edit"_s, u"Delete"_s}));
     const auto done = ScheduledTaskCardData::from(
-        taskOf(R"({"id":"e","name":"E","state":"completed","lastRunStatus":"BLOCKED","executionPolicy":"observe_only"})"), f);
+        taskOf(
+            R"({"id":"e","name":"E","state":"completed","lastRunStatus":"BLOCKED","executionPolicy":"observe_only"})"),
+        f);
     EXPECT_FALSE(done.showSwitch);
     EXPECT_EQ(done.lastRunLabel, u"Fix needed"_s);
     EXPECT_EQ(done.tone, u"muted"_s);
     const auto disabled = ScheduledTaskCardData::from(taskOf(R"({"id":"f","name":"F","enabled":false})"), f);
     EXPECT_EQ(disabled.lastRunLabel, u"Finished"_s);
     EXPECT_EQ(disabled.menuLabels, (QStringList{u"Edit"_s, u"Delete"_s}));
-    EXPECT_EQ(ScheduledTaskCardActions::textForm(ScheduledTaskCardActions::remove), u"ScheduledTaskCardAction.delete"_s);
-    for (const auto &[count, text] : std::vector<std::pair<qint64, QString>>{
-             {0, QString()}, {-3, QString()}, {7, u"7"_s}, {99, u"99"_s}, {100, u"99+"_s}, {5000000000, u"99+"_s}})
+    EXPECT_EQ(ScheduledTaskCardActions::textForm(ScheduledTaskCardActions::remove),
+              u"ScheduledTaskCardAction.delete"_s);
+    for (const auto &[count, text] : std::vector<std::pair<qint64, QString>>{{0, QString()},
+                                                                             {-3, QString()},
+                                                                             {7, u"7"_s},
+                                                                             {99, u"99"_s},
+                                                                             {100, u"99+"_s},
+                                                                             {5000000000, u"99+"_s}})
         EXPECT_EQ(ScheduledTaskCardData::unreadBadge(count), text) << count;
 }
 
@@ -243,13 +258,16 @@ TEST_F(ScheduledTasksViewTest, CardsInTheirStates)
     const QVariantMap props{
         {u"paused"_s, QVariant::fromValue(ScheduledTaskCardData::from(
                           taskOf(R"({"id":"a","name":"Book the trip every 2 hours","state":"paused",
-                                    "instructions":"Every 2 hours: find a train","schedule":{"kind":"every","everyMs":7200000}})"), f))},
+                                    "instructions":"Every 2 hours: find a train","schedule":{"kind":"every","everyMs":7200000}})"),
+                          f))},
         {u"fix"_s, QVariant::fromValue(ScheduledTaskCardData::from(
                        taskOf(R"({"id":"b","name":"Watch the inbox","state":"needs_attention",
-                                 "schedule":{"kind":"cron","expression":"*/15 * * * *"}})"), f))},
+                                 "schedule":{"kind":"cron","expression":"*/15 * * * *"}})"),
+                       f))},
         {u"running"_s, QVariant::fromValue(ScheduledTaskCardData::from(
                            taskOf(R"({"id":"c","name":"Weekly digest","active":true,
-                                     "schedule":{"kind":"cron","expression":"0 9 * * *","timezone":"Europe/Berlin"}})"), f))}};
+                                     "schedule":{"kind":"cron","expression":"0 9 * * *","timezone":"Europe/Berlin"}})"),
+                           f))}};
     QQuickItem *root = load(R"(import QtQuick
 import QtQuick.Layouts
 import Osvara.ScheduledTasks
@@ -275,18 +293,23 @@ Rectangle {
     QQuickItem *pausedCard = find(u"pausedCard"_s);
     ASSERT_NE(pausedCard, nullptr);
     EXPECT_EQ(findVisual(pausedCard, u"taskCardTitle"_s)->property("text").toString(), u"Book the trip"_s);
-    EXPECT_EQ(findVisual(pausedCard, u"taskCardInstructions"_s)->property("text").toString(), u"Find a train"_s);
+    EXPECT_EQ(findVisual(pausedCard, u"taskCardInstructions"_s)->property("text").toString(),
+              u"Find a train"_s);
     EXPECT_EQ(findVisual(pausedCard, u"taskCardSchedule"_s)->property("text").toString(), u"Every 2 hours"_s);
     QQuickItem *pausedSwitch = findVisual(pausedCard, u"taskCardSwitch"_s);
     EXPECT_TRUE(pausedSwitch->isVisible());
     EXPECT_FALSE(pausedSwitch->property("checked").toBool());
-    EXPECT_EQ(findVisual(find(u"fixCard"_s), u"taskCardShortStatus"_s)->property("text").toString(), u"Fix needed"_s);
-    EXPECT_EQ(findVisual(find(u"runningCard"_s), u"taskCardShortStatus"_s)->property("text").toString(), u"Running"_s);
+    EXPECT_EQ(findVisual(find(u"fixCard"_s), u"taskCardShortStatus"_s)->property("text").toString(),
+              u"Fix needed"_s);
+    EXPECT_EQ(findVisual(find(u"runningCard"_s), u"taskCardShortStatus"_s)->property("text").toString(),
+              u"Running"_s);
     QQuickItem *busy = find(u"busyCard"_s);
     EXPECT_TRUE(findVisual(busy, u"taskCardBusy"_s)->isVisible());
     EXPECT_FALSE(findVisual(busy, u"taskCardSwitch"_s)->isVisible());
     EXPECT_TRUE(findVisual(busy, u"taskCardMenu"_s)->isVisible());
-    EXPECT_EQ(findVisual(find(u"compactCard"_s), u"taskCardInstructions"_s)->property("maximumLineCount").toInt(), 1);
+    EXPECT_EQ(
+        findVisual(find(u"compactCard"_s), u"taskCardInstructions"_s)->property("maximumLineCount").toInt(),
+        1);
     save(u"cards"_s);
 
     click(pausedSwitch);

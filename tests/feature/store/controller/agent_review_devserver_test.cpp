@@ -128,7 +128,8 @@ TEST_F(AgentReviewDevServer, FortyFiveReviewsComeInThreePagesAndTheViewerDeletes
     (void)await(reviews.loadMore()); // nothing more to ask for
     int pages = 0;
     for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
-        pages += r.toObject().value(u"path"_s).toString() == u"/saas-store/packs/free-notes/reviews"_s ? 1 : 0;
+        pages +=
+            r.toObject().value(u"path"_s).toString() == u"/saas-store/packs/free-notes/reviews"_s ? 1 : 0;
     EXPECT_EQ(pages, 3);
 
     EXPECT_TRUE(await(reviews.report(u"rev-3"_s, u"spam"_s)));

@@ -1,8 +1,8 @@
 // One agent's detail controller on a fake transport, a fake scheduler and a fake event source:
 // polling intervals, event generations, the one reload after "ready", restoring the current
 // operation, the action runner, the provider authorisation and disposal.
-#include "feature/store/controller/service_detail_controller.h"
 #include "fake_scheduler.h"
+#include "feature/store/controller/service_detail_controller.h"
 #include "store_fake_transport.h"
 #include "wait.h"
 
@@ -88,7 +88,9 @@ protected:
 
 TEST_F(Detail, PollsEveryTwoSecondsTenWhileWaitingAndGoesOnAfterAFailure)
 {
-    route(pollRoute, R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"downloading"}}})");
+    route(
+        pollRoute,
+        R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"downloading"}}})");
     events.send(R"({"operationId":"o1","packId":"notes","state":"queued","generation":1})");
     EXPECT_EQ(shownState(), u"queued"_s);
     EXPECT_TRUE(state().didMutate);
@@ -99,8 +101,9 @@ TEST_F(Detail, PollsEveryTwoSecondsTenWhileWaitingAndGoesOnAfterAFailure)
     ASSERT_TRUE(waitFor([&] { return shownState() == u"downloading"_s; }));
     EXPECT_EQ(count(pollRoute), 1);
 
-    route(pollRoute,
-          R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"waiting_for_runtime"}}})");
+    route(
+        pollRoute,
+        R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"waiting_for_runtime"}}})");
     scheduler.advance(2000);
     ASSERT_TRUE(waitFor([&] { return shownState() == u"waiting_for_runtime"_s; }));
     scheduler.advance(9999);
@@ -113,7 +116,9 @@ TEST_F(Detail, PollsEveryTwoSecondsTenWhileWaitingAndGoesOnAfterAFailure)
     scheduler.advance(10000);
     ASSERT_TRUE(waitFor([&] { return count(pollRoute) == 4 && scheduler.pendingTimers() == 1; }));
 
-    route(pollRoute, R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"failed"}}})");
+    route(
+        pollRoute,
+        R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"failed"}}})");
     scheduler.advance(10000);
     ASSERT_TRUE(waitFor([&] { return shownState() == u"failed"_s; }));
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
@@ -122,7 +127,8 @@ TEST_F(Detail, PollsEveryTwoSecondsTenWhileWaitingAndGoesOnAfterAFailure)
 TEST_F(Detail, EventsOfEqualGenerationReplaceLowerOrOtherPacksAreDropped)
 {
     events.send(R"({"operationId":"o1","packId":"notes","state":"queued","generation":3})");
-    events.send(R"({"operation":{"operationId":"o1","packId":"notes","state":"downloading","generation":3}})");
+    events.send(
+        R"({"operation":{"operationId":"o1","packId":"notes","state":"downloading","generation":3}})");
     EXPECT_EQ(shownState(), u"downloading"_s);
     events.send(R"({"operationId":"o1","packId":"notes","state":"verifying","generation":2})");
     EXPECT_EQ(shownState(), u"downloading"_s);
@@ -131,7 +137,8 @@ TEST_F(Detail, EventsOfEqualGenerationReplaceLowerOrOtherPacksAreDropped)
     events.send(R"({"packId":"notes","state":"failed","generation":9})");
     events.send(R"({"operation":{"operationId":"o3","state":"failed","generation":9}})");
     EXPECT_EQ(shownState(), u"downloading"_s);
-    events.send(R"({"operationId":"o1","packId":"notes","state":"extracting","generation":"4","percentage":900})");
+    events.send(
+        R"({"operationId":"o1","packId":"notes","state":"extracting","generation":"4","percentage":900})");
     EXPECT_EQ(shownState(), u"extracting"_s);
     EXPECT_EQ(state().operation->percentage(), std::optional<double>(100.0));
 }
@@ -145,8 +152,10 @@ TEST_F(Detail, AReadyByPollAndByEventReloadsOnceThenClearsTheOperation)
     events.send(R"({"operationId":"o1","packId":"notes","state":"ready","generation":2})");
     ASSERT_EQ(fake.transport->held.size(), 2u); // the reload
     EXPECT_EQ(shownState(), u"activating"_s);   // shown until the pack has reloaded
-    fake.transport->release(0, Reply::json(
-        R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"ready"}}})"));
+    fake.transport->release(
+        0,
+        Reply::json(
+            R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"ready"}}})"));
     settle();
     EXPECT_EQ(fake.transport->held.size(), 1u);
     fake.transport->release(0);
@@ -162,20 +171,24 @@ TEST_F(Detail, AReadyByPollAndByEventReloadsOnceThenClearsTheOperation)
 TEST_F(Detail, AFailedCurrentOperationIsRestoredReadyOrCancelledNot)
 {
     for (const char *restored : {"ready", "cancelled"}) {
-        const QByteArray body = R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":")" +
-                                QByteArray(restored) + R"("}}})";
+        const QByteArray body =
+            R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":")" +
+            QByteArray(restored) + R"("}}})";
         route(currentRoute, body.constData());
         await(controller->loadPack());
         settle();
         EXPECT_FALSE(state().operation) << restored;
     }
-    route(currentRoute, R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"failed","kind":"sync"}}})");
+    route(
+        currentRoute,
+        R"({"statusCode":200,"data":{"operation":{"operationId":"o1","packId":"notes","state":"failed","kind":"sync"}}})");
     await(controller->loadPack());
     ASSERT_TRUE(waitFor([&] { return shownState() == u"failed"_s; }));
     EXPECT_EQ(count(currentRoute), 3);
 
-    route(u"POST /saas-store/packs/notes/sync"_s,
-          R"({"statusCode":200,"data":{"operation":{"operationId":"o2","packId":"notes","state":"queued"}}})");
+    route(
+        u"POST /saas-store/packs/notes/sync"_s,
+        R"({"statusCode":200,"data":{"operation":{"operationId":"o2","packId":"notes","state":"queued"}}})");
     const auto retry = controller->retryOperation();
     EXPECT_EQ(state().busyKey, std::optional<QString>(u"retry"_s));
     EXPECT_FALSE(state().operation);
@@ -263,7 +276,8 @@ TEST_F(Detail, ActionRepliesBecomeResults)
     EXPECT_EQ(count(packRoute), loads + 1);
     EXPECT_FALSE(state().isLoading);
 
-    route(u"POST /saas-store/packs/notes/providers/gmail/action"_s, R"({"statusCode":500,"message":"Boom"})", 500);
+    route(u"POST /saas-store/packs/notes/providers/gmail/action"_s, R"({"statusCode":500,"message":"Boom"})",
+          500);
     const auto provider = controller->enableProvider(u"gmail"_s);
     EXPECT_EQ(state().busyKey, std::optional<QString>(u"provider:gmail"_s));
     r = await(provider);
@@ -307,11 +321,12 @@ TEST_F(Detail, ProviderAuthorisationOutcomes)
     authorization.resolve(granted);
     ServiceActionResult r = await(controller->completeProviderAuth(request));
     EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.message,
-              std::optional<QString>(u"Google Workspace session expired. Please reconnect your Google account."_s));
+    EXPECT_EQ(r.message, std::optional<QString>(
+                             u"Google Workspace session expired. Please reconnect your Google account."_s));
     EXPECT_FALSE(state().didMutate);
     const core::HttpRequest &sent = fake.transport->requests.back();
-    const QJsonObject body = sent.json ? sent.json->toObject() : QJsonDocument::fromJson(sent.rawBody).object();
+    const QJsonObject body =
+        sent.json ? sent.json->toObject() : QJsonDocument::fromJson(sent.rawBody).object();
     EXPECT_EQ(body.value(u"authSessionId"_s).toString(), u"s1"_s);
     EXPECT_EQ(body.value(u"serverAuthCode"_s).toString(), u"code"_s);
 

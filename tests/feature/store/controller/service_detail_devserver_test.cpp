@@ -73,14 +73,17 @@ TEST_F(ServiceDetailDevServer, AnEnableIsFollowedToReadyWithOneReload)
     EXPECT_EQ(registry->controller(u" acquired-travel "_s).get(), detail.get());
     (void)await(detail->loadPack());
     ASSERT_TRUE(detail->state().pack);
-    EXPECT_EQ(ServiceDetailPresentation::resolve(std::nullopt, *detail->state().pack).actionLabel, u"Enable"_s);
+    EXPECT_EQ(ServiceDetailPresentation::resolve(std::nullopt, *detail->state().pack).actionLabel,
+              u"Enable"_s);
     const ServiceActionResult started = await(detail->toggleEnable());
     EXPECT_TRUE(started.success);
     EXPECT_TRUE(started.operationStarted);
-    ASSERT_TRUE(waitFor([&] { return !detail->state().operation && detail->state().pack->enabled(); }, 20000));
+    ASSERT_TRUE(
+        waitFor([&] { return !detail->state().operation && detail->state().pack->enabled(); }, 20000));
     EXPECT_TRUE(detail->state().didMutate);
     EXPECT_EQ(requests(u"GET"_s, u"/saas-store/packs/acquired-travel"_s), 2);
-    EXPECT_EQ(ServiceDetailPresentation::resolve(std::nullopt, *detail->state().pack).actionLabel, u"Disable"_s);
+    EXPECT_EQ(ServiceDetailPresentation::resolve(std::nullopt, *detail->state().pack).actionLabel,
+              u"Disable"_s);
 }
 
 TEST_F(ServiceDetailDevServer, ACancelledSetupShowsItsStatusAndAFailedDownloadItsCause)
@@ -98,11 +101,13 @@ TEST_F(ServiceDetailDevServer, ACancelledSetupShowsItsStatusAndAFailedDownloadIt
 
     server->post(u"/__control/store"_s, {{u"stepMs"_s, 50}, {u"operationScript"_s, u"fail"_s}});
     ASSERT_TRUE(await(detail->toggleEnable()).operationStarted);
-    ASSERT_TRUE(waitFor([&] { return detail->state().operation && detail->state().operation->state() == u"failed"_s; },
-                        20000));
+    ASSERT_TRUE(waitFor(
+        [&] { return detail->state().operation && detail->state().operation->state() == u"failed"_s; },
+        20000));
     const auto shown = ServiceDetailPresentation::resolve(detail->state().operation, *detail->state().pack);
     EXPECT_EQ(shown.actionLabel, u"Try again"_s);
-    EXPECT_EQ(shown.detail, std::optional<QString>(u"Agent delivery failed during layer pull: the connection was reset."_s));
+    EXPECT_EQ(shown.detail, std::optional<QString>(
+                                u"Agent delivery failed during layer pull: the connection was reset."_s));
     detail.reset();
     EXPECT_FALSE(registry->isLive(u"acquired-travel"_s));
 }
@@ -128,8 +133,9 @@ TEST_F(ServiceDetailDevServer, AWorkspaceProviderIsConnectedThroughTheStore)
     const ServiceActionResult again = await(detail->enableProvider(u"gdrive"_s));
     const ServiceActionResult expired = await(detail->completeProviderAuth(again));
     EXPECT_FALSE(expired.success);
-    EXPECT_EQ(expired.message,
-              std::optional<QString>(u"Google Workspace session expired. Please reconnect your Google account."_s));
+    EXPECT_EQ(
+        expired.message,
+        std::optional<QString>(u"Google Workspace session expired. Please reconnect your Google account."_s));
 
     server->post(u"/__control/store"_s, {{u"syncReply"_s, u"failedEntry"_s}});
     const ServiceActionResult synced = await(detail->syncPack());

@@ -67,7 +67,8 @@ TEST(AgentReviewPage, ViewerAndWritesFlags)
     EXPECT_EQ(none.metrics.ratingCount(), 0);
     EXPECT_FALSE(none.metrics.ratingAverage());
 
-    const AgentReviewPage full = page(R"({"writesEnabled":false,"metrics":{"ratingAverage":4.5,"ratingCount":45},
+    const AgentReviewPage full =
+        page(R"({"writesEnabled":false,"metrics":{"ratingAverage":4.5,"ratingCount":45},
         "viewer":{"canRate":true,"shouldPrompt":true,"eligibilityMessage":" Use it first ",
                   "currentReview":{"id":"mine","rating":5}}})");
     EXPECT_TRUE(full.canRate);

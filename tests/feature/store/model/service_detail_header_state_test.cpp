@@ -29,7 +29,8 @@ ServiceDetailHeaderState header(const char *packJson, const char *operationJson,
     std::optional<SaasPackOperation> op;
     if (operationJson)
         op = SaasPackOperation::fromJson(object(operationJson));
-    return ServiceDetailHeaderState::resolve(p, ServiceDetailPresentation::resolve(op, p), busy, primary, cancel);
+    return ServiceDetailHeaderState::resolve(p, ServiceDetailPresentation::resolve(op, p), busy, primary,
+                                             cancel);
 }
 
 constexpr const char *offline =
@@ -37,7 +38,8 @@ constexpr const char *offline =
 
 TEST(HeaderState, ButtonRingAndStatus)
 {
-    const auto priced = header(R"({"acquired":false,"acquisitionPriceCents":1,"acquisitionPriceCredits":120})", nullptr);
+    const auto priced =
+        header(R"({"acquired":false,"acquisitionPriceCents":1,"acquisitionPriceCredits":120})", nullptr);
     EXPECT_EQ(priced.actionLabel, u"Get for 120 credits"_s);
     EXPECT_TRUE(priced.actionEnabled);
     EXPECT_FALSE(priced.showsStatusButton);
@@ -47,7 +49,8 @@ TEST(HeaderState, ButtonRingAndStatus)
     EXPECT_TRUE(busy.actionBusy);
     EXPECT_FALSE(busy.actionEnabled);
     EXPECT_FALSE(header(R"({})", nullptr, false, false).actionEnabled);
-    EXPECT_FALSE(header(R"({"installed":true,"enabled":true,"runtimeStatus":"pending"})", nullptr).actionEnabled);
+    EXPECT_FALSE(
+        header(R"({"installed":true,"enabled":true,"runtimeStatus":"pending"})", nullptr).actionEnabled);
 
     const auto downloading = header(R"({})", R"({"state":"downloading","percentage":33.5})");
     EXPECT_TRUE(downloading.isRunning);
@@ -59,7 +62,8 @@ TEST(HeaderState, ButtonRingAndStatus)
     EXPECT_EQ(downloading.progressAccessibleName, u"Agent setup in progress. Cancel setup"_s);
     EXPECT_EQ(downloading.progressAccessibleValue, u"34 percent"_s);
     EXPECT_FALSE(downloading.showsStatusButton);
-    EXPECT_FALSE(header(R"({})", R"({"state":"downloading","percentage":3})", false, true, false).cancellable);
+    EXPECT_FALSE(
+        header(R"({})", R"({"state":"downloading","percentage":3})", false, true, false).cancellable);
 
     const auto finishing = header(R"({})", R"({"state":"activating"})");
     EXPECT_FALSE(finishing.determinate);
@@ -88,12 +92,14 @@ TEST(HeaderState, OfflineIsAmberAndErrorsRed)
     EXPECT_EQ(red.tone, Tone::error);
     EXPECT_EQ(red.actionLabel, u"Try again"_s);
     EXPECT_TRUE(red.warningIcon);
-    const auto green = header(R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"ready"})",
-                              R"({"kind":"sync","state":"ready"})");
+    const auto green =
+        header(R"({"installed":true,"enabled":true,"runtimeReady":true,"runtimeStatus":"ready"})",
+               R"({"kind":"sync","state":"ready"})");
     EXPECT_EQ(green.tone, Tone::active);
 }
 
-constexpr const char *workspace = R"({"manifest":{"auth":{"type":"google-workspace","connectionModel":"single-connection",
+constexpr const char *workspace =
+    R"({"manifest":{"auth":{"type":"google-workspace","connectionModel":"single-connection",
     "providerIds":["gmail","calendar","drive","x","notes"]},
     "providers":[{"id":"gmail","name":"Gmail","capabilities":["read_mail"],"logoUrl":"https://l/g.svg?v=2"},
                  {"id":"calendar","name":"Calendar","logoUrl":"https://l/c.SVG"},
@@ -146,11 +152,13 @@ TEST(ProviderRows, SubtitlesActionsAndBusyButtons)
     EXPECT_EQ(locked[0].action, Action::padlock);
     EXPECT_EQ(locked[0].actionAccessibleName, u"Enable the Agent before using this provider"_s);
     EXPECT_EQ(locked[3].action, Action::soon);
-    EXPECT_EQ(ServiceProviderRow::sectionSubtitle(false), u"Enable this Agent before connecting your apps."_s);
+    EXPECT_EQ(ServiceProviderRow::sectionSubtitle(false),
+              u"Enable this Agent before connecting your apps."_s);
 
     ServiceProviderRow::Context noAuth{true, false, {}, false, true, true};
     EXPECT_EQ(ServiceProviderRow::rowsOf(pack(workspace), noAuth)[0].action, Action::none);
-    EXPECT_TRUE(ServiceProviderRow::rowsOf(pack(R"({"manifest":{"providers":[{"id":"a"}]}})"), active).isEmpty());
+    EXPECT_TRUE(
+        ServiceProviderRow::rowsOf(pack(R"({"manifest":{"providers":[{"id":"a"}]}})"), active).isEmpty());
 }
 
 } // namespace

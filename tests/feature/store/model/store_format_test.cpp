@@ -40,7 +40,8 @@ TEST_P(CompactCounts, ShortenThousandsAndMillions)
 INSTANTIATE_TEST_SUITE_P(Cases, CompactCounts,
                          ::testing::Values(TextCase{"negative", -5, u"0"}, TextCase{"below", 999, u"999"},
                                            TextCase{"thousand", 1000, u"1K"}, TextCase{"half", 1500, u"1.5K"},
-                                           TextCase{"nineNine", 9949, u"9.9K"}, TextCase{"twelve", 12345, u"12K"},
+                                           TextCase{"nineNine", 9949, u"9.9K"},
+                                           TextCase{"twelve", 12345, u"12K"},
                                            TextCase{"almostMillion", 999999, u"1000K"},
                                            TextCase{"million", 1000000, u"1M"},
                                            TextCase{"twoAndAHalf", 2500000, u"2.5M"}),
@@ -90,20 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
                    u"There is not enough free space in your runtime to install this Agent."_s},
         DetailCase{"digest", R"({"state":"failed","error":{"code":"oci_manifest_digest_mismatch"}})",
                    u"The downloaded artifact did not pass integrity verification."_s},
-        DetailCase{"tokenLowerCaseDns",
-                   R"({"state":"failed","error":{"code":"oci_token_request_failed","causeCode":"EAI_AGAIN"}})",
-                   u"Agent delivery failed: DNS lookup failed."_s},
+        DetailCase{
+            "tokenLowerCaseDns",
+            R"({"state":"failed","error":{"code":"oci_token_request_failed","causeCode":"EAI_AGAIN"}})",
+            u"Agent delivery failed: DNS lookup failed."_s},
         DetailCase{"tokenStageOnly",
                    R"({"state":"failed","error":{"code":"OCI_TOKEN_REQUEST_FAILED_TIMEOUT","stage":"pull"}})",
                    u"Artifact authorization expired or could not be renewed."_s},
-        DetailCase{"unlistedStageCause",
-                   R"({"state":"failed","error":{"code":"X","message":"m","stage":"layer_pull","causeCode":" econnreset "}})",
-                   u"Agent delivery failed during layer pull: the connection was reset."_s},
-        DetailCase{"unlistedStageOnly", R"({"state":"failed","error":{"code":"X","message":"m","stage":"pull"}})",
-                   u"m"_s},
+        DetailCase{
+            "unlistedStageCause",
+            R"({"state":"failed","error":{"code":"X","message":"m","stage":"layer_pull","causeCode":" econnreset "}})",
+            u"Agent delivery failed during layer pull: the connection was reset."_s},
+        DetailCase{"unlistedStageOnly",
+                   R"({"state":"failed","error":{"code":"X","message":"m","stage":"pull"}})", u"m"_s},
         DetailCase{"unlistedOtherCause", R"({"state":"failed","error":{"causeCode":"EPIPE"}})",
                    u"Agent delivery failed: connection error EPIPE."_s},
-        DetailCase{"certificate", R"({"state":"failed","error":{"stage":"fetch","causeCode":"CERT_HAS_EXPIRED"}})",
+        DetailCase{"certificate",
+                   R"({"state":"failed","error":{"stage":"fetch","causeCode":"CERT_HAS_EXPIRED"}})",
                    u"Agent delivery failed during fetch: TLS certificate validation failed."_s},
         DetailCase{"nothing", R"({"state":"failed"})", u""_s},
         DetailCase{"restarted", R"({"state":"failed","error":{"code":"RUNTIME_RESTARTED_DURING_OPERATION"}})",
@@ -118,11 +122,11 @@ TEST(SaasPackOperation, RetriesOnlyFailuresOfKnownKindsAndKnowsDeterminateProgre
     }
     EXPECT_FALSE(SaasPackOperation::fromJson(object(R"({"state":"failed","kind":"install"})")).canRetry());
     EXPECT_FALSE(SaasPackOperation::fromJson(object(R"({"state":"cancelled","kind":"enable"})")).canRetry());
-    EXPECT_TRUE(
-        SaasPackOperation::fromJson(object(R"({"state":"downloading","percentage":3})")).hasDeterminateProgress());
+    EXPECT_TRUE(SaasPackOperation::fromJson(object(R"({"state":"downloading","percentage":3})"))
+                    .hasDeterminateProgress());
     EXPECT_FALSE(SaasPackOperation::fromJson(object(R"({"state":"downloading"})")).hasDeterminateProgress());
-    EXPECT_FALSE(
-        SaasPackOperation::fromJson(object(R"({"state":"verifying","percentage":3})")).hasDeterminateProgress());
+    EXPECT_FALSE(SaasPackOperation::fromJson(object(R"({"state":"verifying","percentage":3})"))
+                     .hasDeterminateProgress());
 }
 
 } // namespace

@@ -106,7 +106,8 @@ TEST_F(StoreViews, EnableAndABusyButtonThatCannotBePressed)
     EXPECT_TRUE(item(u"primaryBusy"_s)->isVisible());
     click(item(u"primaryButton"_s));
     EXPECT_EQ(root->property("primaryPresses").toInt(), 0);
-    root->setProperty("value", QVariant::fromValue(header(R"({"manifest":{"name":"Trip Planner"}})", nullptr)));
+    root->setProperty("value",
+                      QVariant::fromValue(header(R"({"manifest":{"name":"Trip Planner"}})", nullptr)));
     EXPECT_TRUE(item(u"primaryLabel"_s)->isVisible());
     shoot(u"enable"_s);
 }
@@ -132,8 +133,8 @@ TEST_F(StoreViews, ADownloadShowsADeterminateRingWithAStopMark)
 
 TEST_F(StoreViews, FinishingSetupCannotBeCancelled)
 {
-    QQuickItem *root =
-        loadHeader(header(R"({"manifest":{"name":"Trip Planner"}})", R"({"kind":"enable","state":"activating"})"));
+    QQuickItem *root = loadHeader(
+        header(R"({"manifest":{"name":"Trip Planner"}})", R"({"kind":"enable","state":"activating"})"));
     ASSERT_TRUE(root);
     EXPECT_EQ(text(u"runningStatus"_s), u"Finishing setup…"_s);
     EXPECT_FALSE(item(u"progressRing"_s)->property("determinate").toBool());
@@ -183,7 +184,8 @@ protected:
     ServiceProviderRows rows;
     QQuickItem *loadSection(bool active)
     {
-        const ServicePack p = pack(R"({"manifest":{"auth":{"type":"google-workspace","connectionModel":"single-connection",
+        const ServicePack p =
+            pack(R"({"manifest":{"auth":{"type":"google-workspace","connectionModel":"single-connection",
             "providerIds":["gmail","calendar","x"]},
             "providers":[{"id":"gmail","name":"Gmail","capabilities":["read_mail"]},
                          {"id":"calendar","name":"Calendar"},

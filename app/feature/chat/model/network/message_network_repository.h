@@ -78,7 +78,8 @@ public:
     core::Future<core::EnvelopeOutcome> getScheduledTasks(const std::optional<QString> &cursor);
     core::Future<core::EnvelopeOutcome> getScheduledTask(const QString &taskId);
     core::Future<core::EnvelopeOutcome> createScheduledTask(const core::JsonObject &body);
-    core::Future<core::EnvelopeOutcome> updateScheduledTask(const QString &taskId, const core::JsonObject &body);
+    core::Future<core::EnvelopeOutcome> updateScheduledTask(const QString &taskId,
+                                                            const core::JsonObject &body);
     core::Future<core::EnvelopeOutcome> deleteScheduledTask(const QString &taskId);
     core::Future<core::EnvelopeOutcome> scheduledTaskAction(const QString &taskId, const QString &action);
     core::Future<core::EnvelopeOutcome> ensureScheduledTaskConversation(const QString &taskId);

@@ -206,7 +206,8 @@ Future<RestResult> MessageNetworkService::createScheduledTask(const core::JsonOb
     return scheduledTaskRequest(_repository->createScheduledTask(body));
 }
 
-Future<RestResult> MessageNetworkService::updateScheduledTask(const QString &taskId, const core::JsonObject &body)
+Future<RestResult> MessageNetworkService::updateScheduledTask(const QString &taskId,
+                                                              const core::JsonObject &body)
 {
     return scheduledTaskRequest(_repository->updateScheduledTask(taskId, body));
 }

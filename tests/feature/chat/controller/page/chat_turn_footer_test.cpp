@@ -250,7 +250,8 @@ TEST_F(ChatTurnFooterTest, ReadReportHandsTheRunToTheReport)
     EXPECT_EQ(reports[0].reportMarkdown(), u"# Report"_s);
     results.openReport(u"s2"_s);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[1].scheduledFor, ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
+    EXPECT_EQ(reports[1].scheduledFor,
+              ChatDateTime::fromClock(clock)); // no "finishedAt": the moment of the tap
     results.openReport(u"unknown"_s);
     EXPECT_EQ(reports.size(), 2u);
 }
