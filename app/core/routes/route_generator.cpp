@@ -128,7 +128,7 @@ PageRoute RouteGenerator::view(const RouteSettings &carried, const QString &page
 
 QUrl RouteGenerator::readingSurfaceSource()
 {
-    return QUrl(u"qrc:/qt/qml/Osvara/Home/DesktopReadingSurface.qml"_s);
+    return QUrl(u"qrc:/qt/qml/Osvara/Shared/DesktopReadingSurface.qml"_s);
 }
 
 PageRoute RouteGenerator::generateRoute(const RouteSettings &settings)

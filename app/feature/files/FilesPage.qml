@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Osvara.Home
+import Osvara.Shared
 
 // "Manage files": nothing to manage yet.
 PageShell {

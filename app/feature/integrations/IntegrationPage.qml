@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Osvara.Home
+import Osvara.Shared
 import Osvara.Integrations
 
 // "External Chat": Telegram and WhatsApp with their switches. The switches are the open page's

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Osvara.Shared
-import Osvara.Home
 import Osvara.Journey
 
 // The Journey destination: the goals on the left and, on the right, the overall progress or the

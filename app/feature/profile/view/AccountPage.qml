@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
-import Osvara.Home
 import Osvara.Profile
 import Osvara.Profile.Controller
 

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Osvara.Home
+import Osvara.Shared
 import Osvara.Profile
 import Osvara.Profile.Controller
 

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
-import Osvara.Home
 
 // A titled page frame: the desktop section toolbar, or a compact 44-high title bar with a close
 // cross or a back chevron that closes the current page of the nearest navigator.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Osvara.Shared
-import Osvara.Home
 
 // The 54-high title bar of a desktop section: a leading button, the title and a trailing view,
 // lined up with the content frames below it, over a divider.
