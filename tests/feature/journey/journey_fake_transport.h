@@ -71,6 +71,8 @@ private:
     void answer(const core::HttpRequest &request, const core::RequestHandler &handler,
                 std::optional<Reply> given = std::nullopt) const
     {
+        if (!given && responder)
+            given = responder(request);
         const Reply reply =
             given ? *given : routes.value(routeOf(request), Reply::json(R"({"statusCode":200})"));
         if (reply.failure) {

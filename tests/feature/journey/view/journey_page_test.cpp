@@ -67,8 +67,7 @@ protected:
     QByteArray workReply = R"({"data":{"items":[],"nextOffset":null}})";
 };
 
-// The selected goal's history does not reach the page yet; see the open fault in the notes.
-TEST_F(JourneyPage, DISABLED_NoLinkedChatsShowsOnlyAfterTheFirstPageWasRead)
+TEST_F(JourneyPage, NoLinkedChatsShowsOnlyAfterTheFirstPageWasRead)
 {
     auto p = page();
     EXPECT_TRUE(p->state().showProgress);

@@ -111,8 +111,7 @@ TEST_F(JourneyViews, TheProgressShowsTheStreakCard)
     shot("progress");
 }
 
-// The selected goal's history does not reach the page yet; see the open fault in the notes.
-TEST_F(JourneyViews, DISABLED_AGoalShowsItsMonthAndLinkedWork)
+TEST_F(JourneyViews, AGoalShowsItsMonthAndLinkedWork)
 {
     ASSERT_NE(loadPage(), nullptr);
     page->selectGoal(u"g1"_s);
