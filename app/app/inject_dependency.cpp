@@ -78,9 +78,11 @@
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/controller/discover_controller.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/creator_skill_detail_route_args.h"
 #include "feature/store/model/service_detail_route_args.h"
+#include "feature/store/view/discover_page_controller.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -162,6 +164,28 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         };
         auto *page = new journey::JourneyPageController(std::move(ps), owner);
         clock->setParent(page);
+        return page;
+    };
+    s.makeDiscoverPage = [](QObject *owner) -> QObject * {
+        auto *catalog = &locator().get<store::MiniAppCatalogController>();
+        auto *serviceCatalog = new store::ServiceCatalogController(catalog);
+        store::DiscoverController::Services ds;
+        ds.catalog = catalog;
+        ds.serviceCatalog = serviceCatalog;
+        ds.get = [](const QString &path) { return locator().get<HttpClient>().get(path); };
+        ds.userId = [] {
+            const auto user = session::QentAuth::curentUser();
+            return user && user->id ? *user->id : QString();
+        };
+        ds.now = [] { return QDateTime::currentDateTime(); };
+        ds.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+        ds.write = [](const QString &key, const QString &value) {
+            QentStorage::instance().storeIfOpen(key, value);
+        };
+        auto *discover = new store::DiscoverController(std::move(ds));
+        auto *page = new store::DiscoverPageController(discover, owner);
+        serviceCatalog->setParent(page);
+        discover->setParent(page);
         return page;
     };
     s.makeGoalChoice = [chatGuard](const QString &conversationId, const QString &title,

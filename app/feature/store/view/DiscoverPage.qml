@@ -315,10 +315,9 @@ Page {
                     Repeater {
                         model: page.controller.sections
                         delegate: StoreListSection {
-                            required property string title
-                            required property bool landscape
-                            required property StoreCardList cards
+                            required property bool sectionLandscape
                             objectName: "discoverSection-" + title
+                            landscape: sectionLandscape
                             Layout.fillWidth: true
                             onOpened: key => page.controller.openCard(key)
                         }

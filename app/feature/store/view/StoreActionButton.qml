@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Shared
+import Osvara.Store
 
 // A card's filled action button, 34 high, with its price under it when the card shows one.
 Column {

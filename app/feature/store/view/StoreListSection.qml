@@ -21,6 +21,7 @@ ColumnLayout {
     spacing: 10
 
     RowLayout {
+        visible: section.title.length > 0 || section.showsSeeAll
         Layout.fillWidth: true
         Text {
             objectName: "storeSectionTitle"

@@ -88,7 +88,7 @@ QVariant StoreSectionList::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> StoreSectionList::roleNames() const
 {
     return {{TitleRole, "title"},
-            {LandscapeRole, "landscape"},
+            {LandscapeRole, "sectionLandscape"},
             {CardsRole, "cards"},
             {IndexRole, "sectionIndex"}};
 }
