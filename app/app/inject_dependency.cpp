@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "app/catalog_link_inbox.h"
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
@@ -78,6 +79,7 @@
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/controller/catalog_link_coordinator.h"
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "feature/store/model/creator_skill_detail_route_args.h"
@@ -165,6 +167,10 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         auto *page = new journey::JourneyPageController(std::move(ps), owner);
         clock->setParent(page);
         return page;
+    };
+    s.setCatalogLinksReady = [](bool ready) {
+        if (locator().isRegistered<store::CatalogLinkCoordinator>())
+            locator().get<store::CatalogLinkCoordinator>().setAppReady(ready);
     };
     s.makeDiscoverPage = [](QObject *owner) -> QObject * {
         auto *catalog = &locator().get<store::MiniAppCatalogController>();
@@ -579,6 +585,59 @@ void injectDependency()
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
     httpConfig();
     store::registerAgentStore(l);
+    // The one coordinator of catalog links: the host's inbox, the root navigator, key-value storage.
+    l.registerLazySingleton<store::CatalogLinkCoordinator>([] {
+        store::CatalogLinkCoordinator::Services cs;
+        CatalogLinkInbox *inbox = &CatalogLinkInbox::instance();
+        cs.subscribe = [inbox](std::function<void(const QString &)> onLink) -> std::function<void()> {
+            const auto connection = QObject::connect(inbox, &CatalogLinkInbox::linkArrived, inbox, onLink);
+            return [connection] { QObject::disconnect(connection); };
+        };
+        cs.launchLink = [inbox] {
+            const QString link = inbox->launchLink();
+            return Future<std::optional<QString>>::ready(link.isEmpty() ? std::nullopt
+                                                                        : std::optional<QString>(link));
+        };
+        // No platform service of this desktop answers the channel; its failure is ignored.
+        cs.installReferrer = []() -> Future<Expected<QVariantMap, QString>> {
+            if (!locator().isRegistered<PlatformChannels>())
+                return Future<Expected<QVariantMap, QString>>::ready(
+                    core::unexpected(QStringLiteral("The install referrer is not available")));
+            return locator()
+                .get<PlatformChannels>()
+                .invokeMethod(QStringLiteral("osvara/catalog_install_referrer"), QStringLiteral("get"))
+                .then(nullptr, [](const MethodResult &r) -> Expected<QVariantMap, QString> {
+                    if (r.kind != MethodResult::Kind::success || r.value.typeId() != QMetaType::QVariantMap)
+                        return core::unexpected(QStringLiteral("The install referrer is not available"));
+                    return r.value.toMap();
+                });
+        };
+        cs.hasNavigator = [] {
+            return locator().isRegistered<NavigatorKey>() &&
+                   locator().get<NavigatorKey>().navigator() != nullptr;
+        };
+        cs.push = [](const QString &route, const QVariant &argument) {
+            QentNavigationService navigation(locator().get<NavigatorKey>());
+            return navigation.toWithParameters(route, argument).has_value();
+        };
+        cs.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+        cs.write = [](const QString &key, const QString &value) {
+            QentStorage::instance().storeIfOpen(key, value);
+        };
+        cs.remove = [](const QString &key) {
+            // A closed store keeps the link; it is opened again at the next readiness.
+            try {
+                QentStorage::instance().deleteKey(key);
+            } catch (const QentStorageException &) {
+            }
+        };
+        cs.webHost = Env::webHost();
+        auto *clock = new core::QtScheduler;
+        cs.scheduler = clock;
+        auto coordinator = std::make_shared<store::CatalogLinkCoordinator>(std::move(cs));
+        clock->setParent(coordinator.get());
+        return coordinator;
+    });
     // The composer's agent mentions over the one catalog, and the model strength, for the whole run.
     l.registerLazySingleton<chat::ComposerMiniAppController>([] {
         auto catalog = locator().getShared<store::MiniAppCatalogController>();
