@@ -1,5 +1,6 @@
 // The Osvara program: one window that embeds the UI engine and runs App.
 #include "app/app_main.h"
+#include "app/catalog_link_inbox.h"
 #include "app/demo_mode.h"
 #include "app/root_view_boundary.h"
 #include "core/config/build_settings.h"
@@ -117,9 +118,10 @@ int main(int argc, char **argv)
                          if (delegate.applicationShouldHandleReopen(window.isVisible() && window.isExposed()))
                              window.bringToFront();
                      });
-    // Links from later launches; the catalog's link handling takes them from this signal.
+    // This launch's link and those of later launches go to the catalog's link handling.
+    osvara::app::CatalogLinkInbox::instance().setLaunchLink(launch.link);
     QObject::connect(&instance, &osvara::host::SingleInstance::linkReceived, &instance,
-                     [](const QString &link) { tellUser(u"A later launch passed a link: "_s + link); });
+                     [](const QString &link) { osvara::app::CatalogLinkInbox::instance().deliver(link); });
     delegate.applicationDidFinishLaunching(osvara::core::Env::updatePublicKey(),
                                            osvara::core::Env::updateFeedUrl(),
                                            QStringLiteral(OSVARA_BUILD_APP_VERSION));

@@ -38,6 +38,7 @@
 #include "feature/onboarding/controller/welcome/onboarding_screen_controller.h"
 #include "feature/onboarding/controller/welcome/social_auth_sign_in_port.h"
 #include "feature/profile/model/profile_network_service.h"
+#include "feature/store/controller/catalog_link_coordinator.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
 #include "shared/shared_fonts.h"
 #include "shared/update_dialog.h"
@@ -147,7 +148,15 @@ Future<Done> Application::start(const BootOptions &options)
                         session::OsvaraBiometricLockManager::instance().initialize(
                             &locator().get<NavigatorKey>());
                 };
-                hooks.dispose = [] { session::OsvaraBiometricLockManager::instance().dispose(); };
+                hooks.start = [] {
+                    if (locator().isRegistered<store::CatalogLinkCoordinator>())
+                        locator().get<store::CatalogLinkCoordinator>().start();
+                };
+                hooks.dispose = [] {
+                    session::OsvaraBiometricLockManager::instance().dispose();
+                    if (locator().isRegistered<store::CatalogLinkCoordinator>())
+                        locator().get<store::CatalogLinkCoordinator>().dispose();
+                };
                 _state = std::make_unique<OsvaraState>(std::move(hooks));
                 for (const auto &loader : QentEngine::instance().bootLoaders()) {
                     if (auto *app = dynamic_cast<AppBootLoaders *>(loader.get())) {

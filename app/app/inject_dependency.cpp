@@ -1,5 +1,6 @@
 #include "app/inject_dependency.h"
 
+#include "app/catalog_link_inbox.h"
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
@@ -78,8 +79,12 @@
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
+#include "feature/store/controller/catalog_link_coordinator.h"
+#include "feature/store/controller/discover_controller.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/model/creator_skill_detail_route_args.h"
 #include "feature/store/model/service_detail_route_args.h"
+#include "feature/store/view/discover_page_controller.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -161,6 +166,32 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         };
         auto *page = new journey::JourneyPageController(std::move(ps), owner);
         clock->setParent(page);
+        return page;
+    };
+    s.setCatalogLinksReady = [](bool ready) {
+        if (locator().isRegistered<store::CatalogLinkCoordinator>())
+            locator().get<store::CatalogLinkCoordinator>().setAppReady(ready);
+    };
+    s.makeDiscoverPage = [](QObject *owner) -> QObject * {
+        auto *catalog = &locator().get<store::MiniAppCatalogController>();
+        auto *serviceCatalog = new store::ServiceCatalogController(catalog);
+        store::DiscoverController::Services ds;
+        ds.catalog = catalog;
+        ds.serviceCatalog = serviceCatalog;
+        ds.get = [](const QString &path) { return locator().get<HttpClient>().get(path); };
+        ds.userId = [] {
+            const auto user = session::QentAuth::curentUser();
+            return user && user->id ? *user->id : QString();
+        };
+        ds.now = [] { return QDateTime::currentDateTime(); };
+        ds.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+        ds.write = [](const QString &key, const QString &value) {
+            QentStorage::instance().storeIfOpen(key, value);
+        };
+        auto *discover = new store::DiscoverController(std::move(ds));
+        auto *page = new store::DiscoverPageController(discover, owner);
+        serviceCatalog->setParent(page);
+        discover->setParent(page);
         return page;
     };
     s.makeGoalChoice = [chatGuard](const QString &conversationId, const QString &title,
@@ -554,6 +585,59 @@ void injectDependency()
     // The agent store's client and the application's one agent catalog; "/service-detail" opens a pack id.
     httpConfig();
     store::registerAgentStore(l);
+    // The one coordinator of catalog links: the host's inbox, the root navigator, key-value storage.
+    l.registerLazySingleton<store::CatalogLinkCoordinator>([] {
+        store::CatalogLinkCoordinator::Services cs;
+        CatalogLinkInbox *inbox = &CatalogLinkInbox::instance();
+        cs.subscribe = [inbox](std::function<void(const QString &)> onLink) -> std::function<void()> {
+            const auto connection = QObject::connect(inbox, &CatalogLinkInbox::linkArrived, inbox, onLink);
+            return [connection] { QObject::disconnect(connection); };
+        };
+        cs.launchLink = [inbox] {
+            const QString link = inbox->launchLink();
+            return Future<std::optional<QString>>::ready(link.isEmpty() ? std::nullopt
+                                                                        : std::optional<QString>(link));
+        };
+        // No platform service of this desktop answers the channel; its failure is ignored.
+        cs.installReferrer = []() -> Future<Expected<QVariantMap, QString>> {
+            if (!locator().isRegistered<PlatformChannels>())
+                return Future<Expected<QVariantMap, QString>>::ready(
+                    core::unexpected(QStringLiteral("The install referrer is not available")));
+            return locator()
+                .get<PlatformChannels>()
+                .invokeMethod(QStringLiteral("osvara/catalog_install_referrer"), QStringLiteral("get"))
+                .then(nullptr, [](const MethodResult &r) -> Expected<QVariantMap, QString> {
+                    if (r.kind != MethodResult::Kind::success || r.value.typeId() != QMetaType::QVariantMap)
+                        return core::unexpected(QStringLiteral("The install referrer is not available"));
+                    return r.value.toMap();
+                });
+        };
+        cs.hasNavigator = [] {
+            return locator().isRegistered<NavigatorKey>() &&
+                   locator().get<NavigatorKey>().navigator() != nullptr;
+        };
+        cs.push = [](const QString &route, const QVariant &argument) {
+            QentNavigationService navigation(locator().get<NavigatorKey>());
+            return navigation.toWithParameters(route, argument).has_value();
+        };
+        cs.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
+        cs.write = [](const QString &key, const QString &value) {
+            QentStorage::instance().storeIfOpen(key, value);
+        };
+        cs.remove = [](const QString &key) {
+            // A closed store keeps the link; it is opened again at the next readiness.
+            try {
+                QentStorage::instance().deleteKey(key);
+            } catch (const QentStorageException &) {
+            }
+        };
+        cs.webHost = Env::webHost();
+        auto *clock = new core::QtScheduler;
+        cs.scheduler = clock;
+        auto coordinator = std::make_shared<store::CatalogLinkCoordinator>(std::move(cs));
+        clock->setParent(coordinator.get());
+        return coordinator;
+    });
     // The composer's agent mentions over the one catalog, and the model strength, for the whole run.
     l.registerLazySingleton<chat::ComposerMiniAppController>([] {
         auto catalog = locator().getShared<store::MiniAppCatalogController>();
@@ -614,6 +698,7 @@ void injectDependency()
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;
     };
+    RouteGenerator::hooks().creatorSkillDetail = &store::CreatorSkillDetailRouteArgs::read;
     // Each signed-in shell page gets its controller over the user's chat.
     l.registerSingleton(std::make_shared<home::ShellScope>(&newShellController));
 

@@ -366,6 +366,9 @@ function register(router, state, io) {
     store.switches = defaultSwitches();
     ctx.json(200, { ok: true });
   });
+  // The Discover storefront carries this catalog.
+  require('./discover').register(router, state, { catalog: (ctx) => listed().map((p) => sent(p, ctx)),
+    categories: CATEGORIES });
   router.post('/__control/store/enable', (ctx) => {
     const packId = String((ctx.body || {}).packId || '');
     if (!pack(packId)) return ctx.json(404, { ok: false });

@@ -423,6 +423,21 @@ QObject *MainShellController::journeyPageController()
     return _journeyPage.data();
 }
 
+QObject *MainShellController::discoverPageController()
+{
+    if (!_discoverPage && _services.makeDiscoverPage && !_disposed) {
+        _discoverPage = _services.makeDiscoverPage(this);
+        QQmlEngine::setObjectOwnership(_discoverPage.data(), QQmlEngine::CppOwnership);
+    }
+    return _discoverPage.data();
+}
+
+void MainShellController::useAgent(const QString &packId, const QString &name, const QString &logoUrl,
+                                   const QStringList &providerLogoUrls)
+{
+    openAgent(chat::SelectedMiniApp::fromServicePack(packId, name, logoUrl, providerLogoUrls));
+}
+
 QObject *MainShellController::newGoalChoice(const QString &conversationId, const QString &title)
 {
     if (_disposed || !_services.makeGoalChoice)

@@ -7,6 +7,7 @@ import Osvara.Shared
 import Osvara.Chat
 import Osvara.Chat.Controller
 import Osvara.Home
+import Osvara.Store
 
 // The signed-in window: the workspace with its four destinations (Discover, Work, Scheduled,
 // Journey), each built when first selected and kept alive after. It only binds to its controller.
@@ -21,7 +22,10 @@ Page {
     function searchSection() {
         switch (shell.ui.index) {
         case 0:
-            (discover.rootItem as DestinationPlaceholder).focusSearch()
+            if (discover.rootItem instanceof DiscoverPage)
+                (discover.rootItem as DiscoverPage).focusSearch()
+            else
+                (discover.rootItem as DestinationPlaceholder).focusSearch()
             break
         case 1:
             if (work.item)
@@ -121,10 +125,10 @@ Page {
             objectName: "desktop-discover-navigator"
             controller: shell.controller
             focus: shell.ui.index === 0
-            rootItem: DestinationPlaceholder {
-                objectName: "discoverPage"
-                section: "Discover"
-                comingText: "The agent store will be shown here."
+            rootItem: (shell.discoverController ? discoverPage.createObject(shell) : discoverPlaceholder.createObject(shell)) as Item
+            onPageClosed: (routeName, result) => {
+                if (shell.discoverController)
+                    shell.discoverController.pageClosed(routeName)
             }
         }
         ComponentSlot {
@@ -172,6 +176,32 @@ Page {
                 controller: shell.controller
                 rootItem: shell.controller.journeyPageController() ? journeyPageLoader.createObject(shell) : journeyPlaceholder.createObject(shell)
             }
+        }
+    }
+
+    // The store, when the shell has one, else the Discover placeholder.
+    readonly property DiscoverPageController discoverController: shell.controller.discoverPageController() as DiscoverPageController
+    Component {
+        id: discoverPage
+        DiscoverPage {
+            controller: shell.discoverController
+        }
+    }
+    Component {
+        id: discoverPlaceholder
+        DestinationPlaceholder {
+            objectName: "discoverPage"
+            section: "Discover"
+            comingText: "The agent store will be shown here."
+        }
+    }
+    Connections {
+        target: shell.discoverController
+        function onPushRequested(routeName: string, argument: var) {
+            discover.pushRoute(routeName, argument)
+        }
+        function onUseAgentRequested(packId: string, name: string, logoUrl: string, providerLogoUrls: list<string>) {
+            shell.controller.useAgent(packId, name, logoUrl, providerLogoUrls)
         }
     }
 

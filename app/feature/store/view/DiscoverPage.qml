@@ -1,0 +1,329 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Osvara.Shared
+import Osvara.Store
+
+// The Discover destination: the toolbar, the search field and the category rail, then the
+// loading placeholder, the error, the filtered catalog or the storefront home. It binds to its
+// controller, which decides everything shown.
+Page {
+    id: page
+    objectName: "discoverPage"
+
+    required property DiscoverPageController controller
+    readonly property discoverUiState ui: controller.state
+    readonly property Item searchField: search
+
+    function focusSearch() {
+        search.forceActiveFocus()
+    }
+
+    background: Rectangle {
+        color: QentTheme.colors.background
+    }
+
+    header: DesktopSectionToolbar {
+        title: "Discover"
+    }
+
+    Timer {
+        // The storefront loads once the first frame is on screen.
+        interval: 0
+        running: true
+        onTriggered: page.controller.start()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "discoverScroll"
+        anchors.fill: parent
+        contentHeight: frame.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        DesktopContentFrame {
+            id: frame
+            width: scroller.width
+            maxWidth: 1120
+            topPadding: 20
+            bottomPadding: 44
+
+            ColumnLayout {
+                id: content
+                width: parent.width
+                spacing: 18
+
+                SearchField {
+                    id: search
+                    objectName: "discoverSearch"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 440
+                    placeholderText: "Search Discover"
+                    onTextEdited: page.controller.setSearchQuery(text)
+                }
+
+                ListView {
+                    objectName: "discoverCategoryRail"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 38
+                    orientation: ListView.Horizontal
+                    spacing: 14
+                    clip: true
+                    model: page.controller.categories
+                    delegate: Item {
+                        id: chip
+                        required property string categoryKey
+                        required property string label
+                        required property bool selected
+                        objectName: "discoverCategory-" + categoryKey
+                        width: chipText.implicitWidth
+                        height: 38
+                        Accessible.role: Accessible.Button
+                        Accessible.name: label
+                        Accessible.selected: selected
+                        Text {
+                            id: chipText
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: chip.label
+                            textFormat: Text.PlainText
+                            color: chip.selected ? QentTheme.colors.foreground : QentTheme.colors.grey1
+                            font.pixelSize: 14
+                            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+                            font.underline: chip.selected
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: page.controller.setCategory(chip.categoryKey)
+                        }
+                    }
+                }
+
+                RowLayout {
+                    objectName: "discoverWarning"
+                    visible: page.ui.showsWarning
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Text {
+                        text: "\u24D8"
+                        color: QentTheme.colors.grey1
+                        font.pixelSize: 15
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: page.ui.errorText
+                        textFormat: Text.PlainText
+                        color: QentTheme.colors.grey1
+                        font.pixelSize: 13
+                    }
+                    Button {
+                        objectName: "discoverWarningRetry"
+                        text: "Retry"
+                        flat: true
+                        onClicked: page.controller.retry()
+                    }
+                }
+
+                DiscoverLoading {
+                    objectName: "discoverLoading"
+                    visible: page.ui.loading
+                    Layout.fillWidth: true
+                }
+
+                ColumnLayout {
+                    objectName: "discoverError"
+                    visible: !page.ui.loading && page.ui.showsError
+                    Layout.fillWidth: true
+                    Layout.topMargin: 60
+                    spacing: 14
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: page.ui.errorText
+                        textFormat: Text.PlainText
+                        color: QentTheme.colors.foreground
+                        font.pixelSize: 15
+                    }
+                    Button {
+                        objectName: "discoverTryAgain"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Try again"
+                        onClicked: page.controller.retry()
+                    }
+                }
+
+                // The filtered catalog.
+                ColumnLayout {
+                    objectName: "discoverResults"
+                    visible: !page.ui.loading && !page.ui.showsError && page.ui.filtering
+                    Layout.fillWidth: true
+                    spacing: 18
+                    StoreCardGrid {
+                        objectName: "discoverResultsCollection"
+                        visible: page.ui.hasCatalogCollection
+                        Layout.fillWidth: true
+                        title: "Your collection"
+                        cards: page.controller.catalogCollection
+                        onOpened: key => page.controller.openCard(key)
+                        onActivated: key => page.controller.activateCard(key)
+                    }
+                    StoreCardGrid {
+                        objectName: "discoverCatalog"
+                        visible: page.controller.catalog.count > 0
+                        Layout.fillWidth: true
+                        title: "Explore"
+                        cards: page.controller.catalog
+                        onOpened: key => page.controller.openCard(key)
+                        onActivated: key => page.controller.activateCard(key)
+                    }
+                }
+
+                // The storefront home.
+                ColumnLayout {
+                    objectName: "discoverHome"
+                    visible: !page.ui.loading && !page.ui.showsError && !page.ui.filtering
+                    Layout.fillWidth: true
+                    spacing: 26
+
+                    Rectangle {
+                        objectName: "discoverGettingReady"
+                        visible: page.ui.homeEmpty
+                        Layout.fillWidth: true
+                        implicitHeight: 180
+                        radius: 18
+                        color: "#1A1B20"
+                        ColumnLayout {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Text {
+                                Layout.alignment: Qt.AlignHCenter
+                                text: "\u25A6"
+                                color: QentTheme.colors.grey1
+                                font.pixelSize: 28
+                            }
+                            Text {
+                                Layout.alignment: Qt.AlignHCenter
+                                text: "Discover is getting ready"
+                                color: QentTheme.colors.foreground
+                                font.pixelSize: 18
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                Layout.alignment: Qt.AlignHCenter
+                                text: "Skills and AI tools will appear here as they are published."
+                                color: QentTheme.colors.grey1
+                                font.pixelSize: 13
+                            }
+                        }
+                    }
+
+                    ColumnLayout {
+                        visible: page.ui.hasHero
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Text {
+                            text: "Featured"
+                            color: QentTheme.colors.foreground
+                            font.pixelSize: 20
+                            font.weight: Font.Bold
+                        }
+                        StoreHero {
+                            Layout.fillWidth: true
+                            card: page.ui.hero
+                            label: page.ui.heroLabel
+                            onOpened: page.controller.openCard(page.ui.hero.key)
+                        }
+                    }
+
+                    StoreCardGrid {
+                        objectName: "discoverCollection"
+                        visible: page.ui.hasCollection
+                        Layout.fillWidth: true
+                        title: "Your collection"
+                        seeAllText: "View all"
+                        cards: page.controller.collection
+                        onOpened: key => page.controller.openCard(key)
+                        onActivated: key => page.controller.activateCard(key)
+                    }
+
+                    StoreListSection {
+                        objectName: "discoverExplore"
+                        Layout.fillWidth: true
+                        title: "Explore"
+                        cards: page.controller.explore
+                        onOpened: key => page.controller.openCard(key)
+                    }
+                    StoreListSection {
+                        objectName: "discoverTrending"
+                        Layout.fillWidth: true
+                        title: "Trending"
+                        cards: page.controller.trending
+                        onOpened: key => page.controller.openCard(key)
+                    }
+
+                    ColumnLayout {
+                        objectName: "discoverTopCharts"
+                        visible: page.ui.hasTopCharts
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Text {
+                            text: "Top charts"
+                            color: QentTheme.colors.foreground
+                            font.pixelSize: 20
+                            font.weight: Font.Bold
+                        }
+                        Row {
+                            spacing: 8
+                            Repeater {
+                                model: [{paid: false, label: "Top Free", shown: page.ui.hasTopFree},
+                                        {paid: true, label: "Top Paid", shown: page.ui.hasTopPaid}]
+                                delegate: Rectangle {
+                                    id: chartChip
+                                    required property var modelData
+                                    readonly property bool selected: page.ui.topChartsPaid === modelData.paid
+                                    objectName: modelData.paid ? "discoverTopPaidChip" : "discoverTopFreeChip"
+                                    visible: modelData.shown
+                                    width: chartChipText.implicitWidth + 24
+                                    height: 30
+                                    radius: 15
+                                    color: selected ? QentTheme.colors.foreground : "#1A1B20"
+                                    Text {
+                                        id: chartChipText
+                                        anchors.centerIn: parent
+                                        text: chartChip.modelData.label
+                                        color: chartChip.selected ? QentTheme.colors.background : QentTheme.colors.foreground
+                                        font.pixelSize: 13
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        onClicked: page.controller.selectTopChart(chartChip.modelData.paid)
+                                    }
+                                }
+                            }
+                        }
+                        StoreListSection {
+                            Layout.fillWidth: true
+                            title: ""
+                            showsSeeAll: false
+                            cards: page.controller.topChart
+                            onOpened: key => page.controller.openCard(key)
+                        }
+                    }
+
+                    Repeater {
+                        model: page.controller.sections
+                        delegate: StoreListSection {
+                            required property bool sectionLandscape
+                            objectName: "discoverSection-" + title
+                            landscape: sectionLandscape
+                            Layout.fillWidth: true
+                            onOpened: key => page.controller.openCard(key)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

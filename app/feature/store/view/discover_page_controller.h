@@ -1,0 +1,128 @@
+#pragma once
+// DiscoverPageController: what the Discover page shows, decided in C++ over the Discover state,
+// the catalog view state and the agent catalog: the frame's state value (loading, error, warning,
+// filtering, hero, top charts) and the lists as models updated by key. It forwards the page's
+// actions to the Discover controller and asks the shell to open routes and to use an agent.
+#include "feature/store/controller/discover_controller.h"
+#include "feature/store/model/discover_home.h"
+#include "feature/store/view/store_card_list.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::store {
+
+struct DiscoverUiState {
+    Q_GADGET
+    QML_VALUE_TYPE(discoverUiState)
+    Q_PROPERTY(bool loading MEMBER loading FINAL)
+    Q_PROPERTY(QString errorText MEMBER errorText FINAL)
+    Q_PROPERTY(bool showsError MEMBER showsError FINAL)
+    Q_PROPERTY(bool showsWarning MEMBER showsWarning FINAL)
+    Q_PROPERTY(bool filtering MEMBER filtering FINAL)
+    Q_PROPERTY(bool homeEmpty MEMBER homeEmpty FINAL)
+    Q_PROPERTY(bool hasHero MEMBER hasHero FINAL)
+    Q_PROPERTY(osvara::store::StoreCard hero MEMBER hero FINAL)
+    Q_PROPERTY(QString heroLabel MEMBER heroLabel FINAL)
+    Q_PROPERTY(bool hasCollection MEMBER hasCollection FINAL)
+    Q_PROPERTY(bool hasTopCharts MEMBER hasTopCharts FINAL)
+    Q_PROPERTY(bool topChartsPaid MEMBER topChartsPaid FINAL)
+    Q_PROPERTY(bool hasTopFree MEMBER hasTopFree FINAL)
+    Q_PROPERTY(bool hasTopPaid MEMBER hasTopPaid FINAL)
+    Q_PROPERTY(bool hasCatalogCollection MEMBER hasCatalogCollection FINAL)
+    Q_PROPERTY(QString searchQuery MEMBER searchQuery FINAL)
+public:
+    bool loading = true;
+    QString errorText;
+    // The error view in place of the content: nothing at all to show.
+    bool showsError = false;
+    // The warning above content that is shown anyway.
+    bool showsWarning = false;
+    // A non-blank search or a category other than "all": the filtered catalog instead of the home.
+    bool filtering = false;
+    bool homeEmpty = true;
+    bool hasHero = false;
+    StoreCard hero;
+    // "FEATURED · AI TOOL" or "FEATURED · SKILL".
+    QString heroLabel;
+    bool hasCollection = false;
+    bool hasTopCharts = false;
+    bool topChartsPaid = false;
+    bool hasTopFree = false;
+    bool hasTopPaid = false;
+    bool hasCatalogCollection = false;
+    QString searchQuery;
+
+    bool operator==(const DiscoverUiState &) const = default;
+};
+
+class DiscoverPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the shell")
+    Q_PROPERTY(osvara::store::DiscoverUiState state READ state NOTIFY stateChanged FINAL)
+    Q_PROPERTY(osvara::store::DiscoverCategoryList *categories READ categories CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *collection READ collection CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *explore READ explore CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *trending READ trending CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *topChart READ topChart CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreSectionList *sections READ sections CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *catalogCollection READ catalogCollection CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreCardList *catalog READ catalog CONSTANT FINAL)
+public:
+    static constexpr int rowsPerSection = 6;
+
+    explicit DiscoverPageController(DiscoverController *discover, QObject *parent = nullptr);
+
+    const DiscoverUiState &state() const { return _state; }
+    DiscoverCategoryList *categories() { return &_categories; }
+    StoreCardList *collection() { return &_collection; }
+    StoreCardList *explore() { return &_explore; }
+    StoreCardList *trending() { return &_trending; }
+    StoreCardList *topChart() { return &_topChart; }
+    StoreSectionList *sections() { return &_sections; }
+    StoreCardList *catalogCollection() { return &_catalogCollection; }
+    StoreCardList *catalog() { return &_catalog; }
+    const DiscoverHome &home() const { return _home; }
+
+    // The page's first frame has been drawn.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void setSearchQuery(const QString &text);
+    Q_INVOKABLE void setCategory(const QString &key);
+    // Opens the item of that key (an agent's or a skill's detail page).
+    Q_INVOKABLE void openCard(const QString &key);
+    // A card's button: puts the agent into Work when its card says so, else opens it.
+    Q_INVOKABLE void activateCard(const QString &key);
+    Q_INVOKABLE void selectTopChart(bool paid);
+    // A page pushed onto the Discover stack has closed.
+    Q_INVOKABLE void pageClosed(const QString &routeName);
+
+signals:
+    void stateChanged();
+    void pushRequested(const QString &routeName, const QVariant &argument);
+    // "Use in Work": the shell opens the agent in the composer.
+    void useAgentRequested(const QString &packId, const QString &name, const QString &logoUrl,
+                           const QStringList &providerLogoUrls);
+
+private:
+    void rebuild();
+    std::optional<StoreItem> itemOf(const QString &key) const;
+    StoreCard cardOf(const StoreItem &item, StoreCard::Style style, int rank = 0) const;
+
+    QPointer<DiscoverController> _discover;
+    DiscoverHome _home;
+    DiscoverUiState _state;
+    bool _paidSelected = false;
+    DiscoverCategoryList _categories;
+    StoreCardList _collection;
+    StoreCardList _explore;
+    StoreCardList _trending;
+    StoreCardList _topChart;
+    StoreSectionList _sections;
+    StoreCardList _catalogCollection;
+    StoreCardList _catalog;
+};
+
+} // namespace osvara::store

@@ -1,0 +1,179 @@
+#include "feature/store/view/store_card_list.h"
+
+namespace osvara::store {
+
+int StoreCardList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_cards.size());
+}
+
+QVariant StoreCardList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= _cards.size())
+        return {};
+    const StoreCard &c = _cards.at(index.row());
+    if (role == CardRole)
+        return QVariant::fromValue(c);
+    if (role == KeyRole)
+        return c.key;
+    return {};
+}
+
+QHash<int, QByteArray> StoreCardList::roleNames() const
+{
+    return {{CardRole, "card"}, {KeyRole, "cardKey"}};
+}
+
+void StoreCardList::setCards(const QList<StoreCard> &next)
+{
+    const int before = int(_cards.size());
+    for (int i = 0; i < next.size(); ++i) {
+        const StoreCard &card = next.at(i);
+        int at = -1;
+        for (int j = i; j < _cards.size(); ++j) {
+            if (_cards.at(j).key == card.key) {
+                at = j;
+                break;
+            }
+        }
+        if (at < 0) {
+            beginInsertRows({}, i, i);
+            _cards.insert(i, card);
+            endInsertRows();
+            continue;
+        }
+        if (at != i) {
+            beginMoveRows({}, at, at, {}, i);
+            _cards.move(at, i);
+            endMoveRows();
+        }
+        if (!(_cards.at(i) == card)) {
+            _cards[i] = card;
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    if (_cards.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(_cards.size()) - 1);
+        _cards.resize(next.size());
+        endRemoveRows();
+    }
+    if (before != _cards.size())
+        emit countChanged();
+}
+
+int StoreSectionList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_sections.size());
+}
+
+QVariant StoreSectionList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= _sections.size())
+        return {};
+    const Shown &s = _sections.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return s.title;
+    case LandscapeRole:
+        return s.landscape;
+    case CardsRole:
+        return QVariant::fromValue(s.cards);
+    case IndexRole:
+        return index.row();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> StoreSectionList::roleNames() const
+{
+    return {{TitleRole, "title"},
+            {LandscapeRole, "sectionLandscape"},
+            {CardsRole, "cards"},
+            {IndexRole, "sectionIndex"}};
+}
+
+void StoreSectionList::setSections(const QList<Section> &next)
+{
+    const int before = int(_sections.size());
+    if (_sections.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(_sections.size()) - 1);
+        for (qsizetype i = next.size(); i < _sections.size(); ++i)
+            _sections[i].cards->deleteLater();
+        _sections.resize(next.size());
+        endRemoveRows();
+    }
+    for (int i = 0; i < next.size(); ++i) {
+        const Section &section = next.at(i);
+        if (i < _sections.size()) {
+            Shown &shown = _sections[i];
+            shown.cards->setCards(section.cards);
+            if (shown.title != section.title || shown.landscape != section.landscape) {
+                shown.title = section.title;
+                shown.landscape = section.landscape;
+                emit dataChanged(index(i), index(i));
+            }
+            continue;
+        }
+        beginInsertRows({}, i, i);
+        auto *cards = new StoreCardList(this);
+        cards->setCards(section.cards);
+        _sections.append({section.title, section.landscape, cards});
+        endInsertRows();
+    }
+    if (before != _sections.size())
+        emit countChanged();
+}
+
+int DiscoverCategoryList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_categories.size());
+}
+
+QVariant DiscoverCategoryList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= _categories.size())
+        return {};
+    const Category &c = _categories.at(index.row());
+    switch (role) {
+    case KeyRole:
+        return c.key;
+    case LabelRole:
+        return c.label;
+    case SelectedRole:
+        return c.selected;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DiscoverCategoryList::roleNames() const
+{
+    return {{KeyRole, "categoryKey"}, {LabelRole, "label"}, {SelectedRole, "selected"}};
+}
+
+void DiscoverCategoryList::setCategories(const QList<Category> &next)
+{
+    const int before = int(_categories.size());
+    // The rail is short: rows change in place, the tail grows or shrinks.
+    for (int i = 0; i < next.size() && i < _categories.size(); ++i) {
+        if (!(_categories.at(i) == next.at(i))) {
+            _categories[i] = next.at(i);
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    if (next.size() > _categories.size()) {
+        beginInsertRows({}, int(_categories.size()), int(next.size()) - 1);
+        for (qsizetype i = _categories.size(); i < next.size(); ++i)
+            _categories.append(next.at(i));
+        endInsertRows();
+    } else if (next.size() < _categories.size()) {
+        beginRemoveRows({}, int(next.size()), int(_categories.size()) - 1);
+        _categories.resize(next.size());
+        endRemoveRows();
+    }
+    if (before != _categories.size())
+        emit countChanged();
+}
+
+} // namespace osvara::store

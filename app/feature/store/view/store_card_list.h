@@ -1,0 +1,101 @@
+#pragma once
+// StoreCardList: a list of store cards as a list model, updated by the card's key so that
+// delegates keep their state and the view its position.
+#include "feature/store/view/store_card.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+namespace osvara::store {
+
+class StoreCardList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the Discover page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+public:
+    enum Role { CardRole = Qt::UserRole + 1, KeyRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(_cards.size()); }
+    const QList<StoreCard> &cards() const { return _cards; }
+
+    // Cards of a key already shown change in place or move; others are inserted or removed.
+    void setCards(const QList<StoreCard> &cards);
+
+signals:
+    void countChanged();
+
+private:
+    QList<StoreCard> _cards;
+};
+
+// One titled list of the storefront home (an editorial section).
+class StoreSectionList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the Discover page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, LandscapeRole, CardsRole, IndexRole };
+    struct Section {
+        QString title;
+        bool landscape = false;
+        QList<StoreCard> cards;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(_sections.size()); }
+
+    // Sections keep their position; each one's cards update by key.
+    void setSections(const QList<Section> &sections);
+
+signals:
+    void countChanged();
+
+private:
+    struct Shown {
+        QString title;
+        bool landscape = false;
+        StoreCardList *cards = nullptr;
+    };
+    QList<Shown> _sections;
+};
+
+// The category rail's keys and labels; the selected one is marked.
+class DiscoverCategoryList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the Discover page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, SelectedRole };
+    struct Category {
+        QString key;
+        QString label;
+        bool selected = false;
+        bool operator==(const Category &) const = default;
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(_categories.size()); }
+
+    void setCategories(const QList<Category> &categories);
+
+signals:
+    void countChanged();
+
+private:
+    QList<Category> _categories;
+};
+
+} // namespace osvara::store
