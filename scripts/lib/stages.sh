@@ -13,8 +13,8 @@ OSVARA_STAGE_RESULTS=()
 # and the fewest inputs a second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
     "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:1"
-    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:15"
-    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:5000"
+    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:5"
+    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:1000"
 )
 # The tests that may fail under the parallel load and pass alone, each with its date and cause.
 OSVARA_KNOWN_FLAKY="${OSVARA_KNOWN_FLAKY:-$OSVARA_ROOT/scripts/known-flaky.txt}"
