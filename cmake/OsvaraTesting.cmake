@@ -6,6 +6,21 @@ set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
 # Global, so that the benchmarks' short runs under bench/ find the stand-in backend too.
 set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture" CACHE INTERNAL "")
 
+# The suites labelled "asan", gathered once every directory has added its tests: the target
+# osvara_asan_suites builds them all (and what they need), and asan-suites.txt in the build folder
+# lists each with its executable, so that the sanitizer stage can tell a suite that was not built.
+function(osvara_write_asan_suites)
+    get_property(suites GLOBAL PROPERTY OSVARA_ASAN_SUITES)
+    add_custom_target(osvara_asan_suites)
+    set(lines "")
+    foreach(suite IN LISTS suites)
+        add_dependencies(osvara_asan_suites ${suite})
+        string(APPEND lines "${suite} $<TARGET_FILE:${suite}>\n")
+    endforeach()
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/asan-suites.txt" CONTENT "${lines}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL osvara_write_asan_suites)
+
 # osvara_add_test(<name> SOURCES ... LIBS ... [DEVSERVER] [ASAN] [TIMEOUT s] [LABELS label])
 # DEVSERVER: the tests need the shared stand-in backend; its port is in the file named by
 # OSVARA_DEVSERVER_PORT_FILE. Tests that restart or script a server start their own (DevServer).
@@ -29,6 +44,7 @@ function(osvara_add_test name)
     set(labels ${ARG_LABELS})
     if(ARG_ASAN)
         list(APPEND labels asan)
+        set_property(GLOBAL APPEND PROPERTY OSVARA_ASAN_SUITES ${name})
     endif()
     list(LENGTH labels label_count)
     if(label_count GREATER 1)

@@ -1,7 +1,9 @@
 // Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it; then the
 // text streams in random splits (short chunks, or with the byte's top bit long ones that leave a long
-// block tail) and the incremental path must give the full-rebuild path's tree after every chunk, and
-// trap otherwise.
+// block tail; a long text in proportionally longer ones) and the incremental path must give the full-rebuild
+// path's tree at a few sampled chunks and at the end, and trap otherwise. The full rebuild of a prefix costs
+// a parse of all of it, so it runs only at the samples: a long input then costs a few parses, not one per
+// chunk.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
@@ -10,8 +12,10 @@
 #include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,17 @@ void inlineAll(const rillmark::AstNode &node)
     }
 }
 
+// The tree the full-rebuild path shows after the text so far: it parses the whole text at every
+// chunk, so one append of the prefix gives the tree its chunk-by-chunk run gives.
+QString rebuiltTree(QStringView prefix)
+{
+    rillmark::FullRebuildStream full;
+    full.append(prefix);
+    return rillmark::dumpTree(full.document());
+}
+
+constexpr std::size_t sampledChunks = 8;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -52,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     uint32_t seed = data[0] * 2654435761u + 1;
-    const uint32_t longest = (data[0] & 0x80) ? 400 : 24;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     rillmark::Tokenizer tokenizer;
@@ -61,20 +75,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parser.feed(tokenizer.complete());
     inlineAll(parser.document());
 
-    rillmark::FullRebuildStream full;
+    // A long text streams in longer chunks, about 256 at most: each chunk costs a reparse of the
+    // open block, so a 64 KB input in two-byte chunks would test the time limit, not the parser.
+    const uint32_t longest = std::max<uint32_t>((data[0] & 0x80) ? 400 : 24, uint32_t(text.size() / 128));
+    std::vector<qsizetype> ends; // where each chunk ends
+    for (qsizetype at = 0; at < text.size();) {
+        seed = seed * 1103515245u + 12345u;
+        at = std::min(text.size(), at + 1 + qsizetype((seed >> 16) % longest));
+        ends.push_back(at);
+    }
+    // The first chunks (where most repairs start) and a seeded spread over the rest.
+    std::vector<bool> sampled(ends.size(), false);
+    for (std::size_t i = 0; i < ends.size() && i < 2; ++i)
+        sampled[i] = true;
+    for (std::size_t n = 0; n < sampledChunks && !ends.empty(); ++n) {
+        seed = seed * 1103515245u + 12345u;
+        sampled[(seed >> 8) % ends.size()] = true;
+    }
+
     rillmark::IncrementalStream incremental;
     qsizetype at = 0;
-    while (at < text.size()) {
-        seed = seed * 1103515245u + 12345u;
-        const qsizetype chunk = 1 + qsizetype((seed >> 16) % longest);
-        const QStringView piece = QStringView(text).mid(at, chunk);
-        full.append(piece);
-        incremental.append(piece);
-        at += piece.size();
-        if (rillmark::dumpTree(full.document()) != rillmark::dumpTree(incremental.document()))
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        incremental.append(QStringView(text).mid(at, ends[i] - at));
+        at = ends[i];
+        if (!sampled[i])
+            continue;
+        if (rebuiltTree(QStringView(text).left(at)) != rillmark::dumpTree(incremental.document()))
             __builtin_trap();
         inlineAll(incremental.document());
     }
+    rillmark::FullRebuildStream full;
+    full.append(text);
     full.finish();
     incremental.finish();
     if (rillmark::dumpTree(full.document()) != rillmark::dumpTree(incremental.document()))

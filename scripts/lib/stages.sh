@@ -6,19 +6,18 @@
 source "$OSVARA_ROOT/scripts/lib/package.sh"
 
 OSVARA_FAILED_STAGES=()
+# One line per stage in the order they came: "name|passed in 12s", "name|FAILED ...", "name|skipped ...".
+OSVARA_STAGE_RESULTS=()
 
-# The suites that also run under AddressSanitizer and UBSan (their executables carry the ctest
-# label "asan"), and the libFuzzer targets with their seed corpora.
-OSVARA_ASAN_TARGETS=(
-    osvara_core_tests osvara_storage_writer osvara_qent_auth_tests osvara_interceptor_tests
-    osvara_socketio_tests osvara_chat_model_tests osvara_chat_runtime_tests osvara_chat_controller_tests
-    rillmark_parser_tests
-)
+# The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
+# and the fewest inputs a second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus"
-    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus"
-    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:1"
+    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:5"
+    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:1000"
 )
+# The tests that may fail under the parallel load and pass alone, each with its date and cause.
+OSVARA_KNOWN_FLAKY="${OSVARA_KNOWN_FLAKY:-$OSVARA_ROOT/scripts/known-flaky.txt}"
 
 # osvara_stage NAME SECONDS COMMAND...: runs one stage under a hard time limit and records a failure.
 osvara_stage() {
@@ -35,24 +34,54 @@ osvara_stage() {
     if ((rc == 124 || rc == 137)); then
         echo "==> $name FAILED: did not finish within $((limit / 60)) min" >&2
         OSVARA_FAILED_STAGES+=("$name (time limit)")
+        OSVARA_STAGE_RESULTS+=("$name|FAILED: did not finish within $((limit / 60)) min")
     elif ((rc != 0)); then
         echo "==> $name FAILED (exit $rc) after ${took}s" >&2
         OSVARA_FAILED_STAGES+=("$name")
+        OSVARA_STAGE_RESULTS+=("$name|FAILED (exit $rc) after ${took}s")
     else
         echo "==> $name passed in ${took}s"
+        OSVARA_STAGE_RESULTS+=("$name|passed in ${took}s")
     fi
 }
 
+# osvara_stage_skipped NAME WHY: a stage left out on purpose (OSVARA_TEST_STAGES or arguments).
+osvara_stage_skipped() {
+    echo "==> $1 skipped: $2"
+    OSVARA_STAGE_RESULTS+=("$1|skipped: $2")
+}
+
+# osvara_stage_when_time_allows NAME SECONDS BUDGET: true when the stage's limit fits in what is
+# left of the budget (in seconds, counted on SECONDS). A stage that does not fit was not asked to
+# be left out, so it fails the run: a run that skipped a stage has not tested it.
+osvara_stage_when_time_allows() {
+    local left=$(($3 - SECONDS))
+    (($2 <= left)) && return 0
+    local why="its $(($2 / 60))-minute limit did not fit in the $((left / 60)) min left of the budget"
+    echo "==> $1 FAILED: skipped, $why" >&2
+    OSVARA_FAILED_STAGES+=("$1 (skipped for the time budget)")
+    OSVARA_STAGE_RESULTS+=("$1|FAILED: skipped, $why")
+    return 1
+}
+
 osvara_stage_summary() {
-    local report
+    local report line
     for report in "$OSVARA_ROOT"/build/test-report-*.txt; do
         [[ -s "$report" ]] && sed "s/^/scripts\/test: $(basename "$report" .txt | sed 's/test-report-//'): /" "$report" >&2
+    done
+    echo "scripts/test: stages:"
+    for line in "${OSVARA_STAGE_RESULTS[@]}"; do
+        echo "    ${line%%|*}: ${line#*|}"
     done
     if ((${#OSVARA_FAILED_STAGES[@]})); then
         echo "scripts/test: failed stages: ${OSVARA_FAILED_STAGES[*]}" >&2
         return 1
     fi
-    echo "scripts/test: every stage passed"
+    if [[ " ${OSVARA_STAGE_RESULTS[*]} " == *"|skipped: "* ]]; then
+        echo "scripts/test: every stage that ran passed; the skipped ones were left out on request"
+    else
+        echo "scripts/test: every stage passed"
+    fi
 }
 
 # The C++ format, the build, qmllint and every suite of the ci preset (the benchmarks run once, in
@@ -73,8 +102,9 @@ osvara_stage_package() {
 }
 
 # osvara_ctest_with_one_retry PRESET ARGS...: runs the suites; a test that failed runs once more
-# alone, so that a failure caused by the parallel load is told apart from a fault. Both kinds are
-# named again at the very end of the run (osvara_stage_summary), where a short log still shows them.
+# alone, so that a failure caused by the parallel load is told apart from a fault. One that passes
+# alone still fails the run unless it is on the known flaky list with its date and cause. Both kinds
+# are named again at the very end of the run (osvara_stage_summary), where a short log still shows them.
 osvara_ctest_with_one_retry() {
     local preset="$1"
     shift
@@ -88,11 +118,42 @@ osvara_ctest_with_one_retry() {
     echo "==> rerunning alone what failed:"
     sed 's/^/    /' <<<"$first"
     if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --rerun-failed; then
-        { echo "failed under the parallel load, passed alone:"; sed 's/^/    /' <<<"$first"; } >"$report"
+        local unlisted
+        unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$first")" || return 1
+        if [[ -n "$unlisted" ]]; then
+            { echo "failed under the parallel load, passed alone, not on $(basename "$OSVARA_KNOWN_FLAKY"):"
+              sed 's/^/    /' <<<"$unlisted"; } >"$report"
+            return 1
+        fi
+        { echo "failed under the parallel load, passed alone (known flaky):"; sed 's/^/    /' <<<"$first"; } >"$report"
         return 0
     fi
     { echo "failed, also alone:"; cut -d: -f2- "$failed" | sed 's/^/    /'; } >"$report"
     return 1
+}
+
+# osvara_unlisted_flaky LIST < names: prints the test names (one a line) that the known flaky list
+# does not hold. The list holds "<test name> <YYYY-MM-DD> <cause>" a line, "#" comments and blank
+# lines; a line without its date or cause is refused (the function fails naming it).
+osvara_unlisted_flaky() {
+    local list="$1" name date cause bad=0
+    local -A known=()
+    if [[ -f "$list" ]]; then
+        while read -r name date cause; do
+            [[ -z "$name" || "$name" == \#* ]] && continue
+            if ! [[ "$date" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || [[ -z "$cause" ]]; then
+                echo "$(basename "$list"): \"$name\" needs a date (YYYY-MM-DD) and its cause" >&2
+                bad=1
+                continue
+            fi
+            known["$name"]=1
+        done <"$list"
+    fi
+    ((bad)) && return 1
+    while read -r name; do
+        [[ -n "$name" && -z "${known[$name]:-}" ]] && echo "$name"
+    done
+    return 0
 }
 
 # The keychain suite against a private, real Secret Service.
@@ -102,19 +163,60 @@ osvara_stage_keychain() {
         ctest --preset "$preset" -L keychain --no-tests=error
 }
 
-# The sanitizer build, of the asan suites only, and those suites under it. Any report fails a test.
-# The ten-thousand-event replay, a load case that takes minutes in a sanitized debug build, runs in
-# the ci stage only.
+# osvara_check_suites_built LIST: every suite the list names ("<target> <executable>" a line, as
+# the build writes asan-suites.txt) has its executable; a missing one fails, named, instead of
+# dropping out of the run as a placeholder test without the label.
+osvara_check_suites_built() {
+    local list="$1" target binary missing=0 count=0
+    if [[ ! -s "$list" ]]; then
+        echo "no labelled suites listed in $list" >&2
+        return 1
+    fi
+    while read -r target binary; do
+        [[ -z "$target" ]] && continue
+        count=$((count + 1))
+        if [[ ! -x "$binary" ]]; then
+            echo "labelled suite $target was not built ($binary)" >&2
+            missing=1
+        fi
+    done <"$list"
+    ((missing)) && return 1
+    echo "--> $count labelled suites built"
+}
+
+# The sanitizer build (-O1, line tables only, through ccache) of the suites labelled asan, as the
+# build lists them, and those suites under it. Any report fails a test; a labelled suite that was
+# not built fails the stage. The ten-thousand-event replay, a load case that takes minutes in a
+# sanitized build, runs in the ci stage only.
 osvara_stage_asan() {
-    cmake --preset asan -DOSVARA_BUILD_BENCH=OFF >/dev/null && osvara_build asan "${OSVARA_ASAN_TARGETS[@]}" &&
+    osvara_build asan osvara_asan_suites &&
+        osvara_check_suites_built "$OSVARA_ROOT/build/asan/asan-suites.txt" &&
         ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0" \
             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             osvara_ctest_with_one_retry asan -j "$(nproc)" -L asan --no-tests=error \
             -E "^TimelineReplayTest.TenThousandEvents$"
 }
 
+# osvara_fuzz_throughput LOG SECONDS FLOOR: prints the inputs a second of a libFuzzer run from its
+# final stats, and fails when they are fewer than the floor.
+osvara_fuzz_throughput() {
+    local log="$1" seconds="$2" floor="$3" units
+    units="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)"
+    if [[ -z "$units" ]]; then
+        echo "    no final stats in $log" >&2
+        return 1
+    fi
+    local rate=$((units / (seconds > 0 ? seconds : 1)))
+    echo "    $units inputs in ${seconds}s: $rate a second (floor $floor)"
+    if ((rate < floor)); then
+        echo "    below the floor of $floor inputs a second" >&2
+        return 1
+    fi
+}
+
 # Each libFuzzer target for a bounded time from its seeds (copied, so the seed folders stay as
-# they are); a crash, leak, sanitizer report or time-out is kept under build/fuzz/findings.
+# they are), inputs up to its longest length; a crash, leak, sanitizer report, time-out or a
+# throughput below its floor fails, and a finding is kept under build/fuzz/findings.
 osvara_stage_fuzz() {
     local seconds="${OSVARA_FUZZ_SECONDS:-60}"
     local targets=() entry
@@ -123,19 +225,22 @@ osvara_stage_fuzz() {
     local findings="$OSVARA_ROOT/build/fuzz/findings" failed=0
     mkdir -p "$findings"
     for entry in "${OSVARA_FUZZERS[@]}"; do
-        local name="${entry%%:*}" rest="${entry#*:}"
-        local binary="$OSVARA_ROOT/build/fuzz/${rest%%:*}" seeds="$OSVARA_ROOT/${rest#*:}"
+        local name binary seeds maxlen floor
+        IFS=: read -r name binary seeds maxlen floor <<<"$entry"
+        binary="$OSVARA_ROOT/build/fuzz/$binary"
+        seeds="$OSVARA_ROOT/$seeds"
         local corpus
         corpus="$(mktemp -d)"
-        echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds"
+        echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds, inputs up to $maxlen bytes"
         if ! ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-            "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
+            "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
             echo "--> $name found a fault; input under $findings/$name-*, last lines of its log:" >&2
             tail -n 40 "$findings/$name.log" >&2
             failed=1
         else
-            grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$findings/$name.log" | sed 's/^/    /'
+            grep -E "stat::peak_rss_mb" "$findings/$name.log" | sed 's/^/    /'
+            osvara_fuzz_throughput "$findings/$name.log" "$seconds" "$floor" || failed=1
         fi
         rm -rf "$corpus"
     done

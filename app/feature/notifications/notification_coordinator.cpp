@@ -742,18 +742,21 @@ Future<Done> NotificationCoordinator::syncNotificationState()
     if (!userId() || !_deps.api)
         return done();
     Promise<Done> finished;
-    syncStatePage(_ledger.stateCursor(userId()), 0, finished);
+    syncStatePage(*userId(), _signInEpoch, _ledger.stateCursor(userId()), 0, finished);
     return finished.future();
 }
 
-void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int page, Promise<Done> finished)
+void NotificationCoordinator::syncStatePage(const QString &user, quint64 epoch, std::optional<QString> cursor,
+                                            int page, Promise<Done> finished)
 {
     if (page >= keys::maxStatePages)
         return finished.resolve(Done{});
     QPointer<NotificationCoordinator> self(this);
     _deps.api->notificationState(cursor).onFinished(
-        this, [self, page, finished](const core::Expected<NotificationStatePage, QString> &result) {
-            if (!result)
+        this,
+        [self, user, epoch, page, finished](const core::Expected<NotificationStatePage, QString> &result) {
+            // A page that lands after a logout or under another user belongs to nobody signed in.
+            if (!result || self->_signInEpoch != epoch || self->userId() != user)
                 return finished.resolve(Done{});
             const NotificationStatePage &state = result.value();
             for (const QVariantMap &item : state.items) {
@@ -761,7 +764,7 @@ void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int p
                 const bool seen = payloadString(item, u"type"_s) == u"assistant_seen"_s;
                 const QString messageId = payloadString(item, u"messageId"_s).trimmed();
                 if (seen && !messageId.isEmpty())
-                    self->_ledger.recordAssistantSeen(self->userId(), messageId);
+                    self->_ledger.recordAssistantSeen(user, messageId);
                 if (eventKey.isEmpty())
                     continue;
                 self->claimSemanticKey(eventKey);
@@ -773,10 +776,10 @@ void NotificationCoordinator::syncStatePage(std::optional<QString> cursor, int p
             }
             const QString next = state.nextCursor.value_or(QString()).trimmed();
             if (!next.isEmpty())
-                self->_ledger.setStateCursor(self->userId(), next);
+                self->_ledger.setStateCursor(user, next);
             if (state.items.size() < keys::statePageSize || next.isEmpty())
                 return finished.resolve(Done{});
-            self->syncStatePage(next, page + 1, finished);
+            self->syncStatePage(user, epoch, next, page + 1, finished);
         });
 }
 

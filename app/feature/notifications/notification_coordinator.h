@@ -239,7 +239,9 @@ private:
     void applySeen(const QString &messageId, const QString &key);
     core::Future<core::Done> retryAssistantSeenAcknowledgements();
     core::Future<core::Done> syncNotificationState();
-    void syncStatePage(std::optional<QString> cursor, int page, core::Promise<core::Done> done);
+    // One page of the state for the user of that sign-in; a reply for another is dropped.
+    void syncStatePage(const QString &user, quint64 epoch, std::optional<QString> cursor, int page,
+                       core::Promise<core::Done> done);
     void retrySignedOutTokenCleanup();
 
     core::Future<core::Done> open(const NotificationOpenRequest &request);

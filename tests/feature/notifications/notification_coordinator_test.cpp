@@ -804,6 +804,45 @@ TEST_F(Coordinator, StateSyncReadsAtMostFivePages)
     EXPECT_TRUE(coordinator->isAssistantMessageSeen(u"m7"_s));
 }
 
+// A state page asked for by one sign-in and answered under the next one keeps nothing: no cursor,
+// no seen record and no claim for either user.
+TEST_F(Coordinator, AStatePageThatLandsUnderAnotherSignInKeepsNothing)
+{
+    struct Case {
+        const char *name;
+        bool logout;
+        QString next;
+    };
+    for (const Case &c : {Case{"logout, same user back", true, u"user-7"_s},
+                          Case{"another user, no logout", false, u"user-8"_s}}) {
+        SCOPED_TRACE(c.name);
+        user = u"user-7"_s;
+        http.transport->requests.clear();
+        http.transport->held = {u"GET /users/notifications/state"_s};
+        http.transport->always[u"GET /users/notifications/state"_s] = {
+            200, QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"type"_s, u"assistant_seen"_s},
+                                                                 {u"messageId"_s, u"m9"_s},
+                                                                 {u"eventKey"_s, u"assistant:m9"_s}}}},
+                             {u"nextCursor"_s, u"stale"_s}}};
+        (void)coordinator->syncRegistration();
+        ASSERT_TRUE(test::waitFor([&] { return !http.transport->waiting.empty(); }))
+            << http.transport->routes().join(u'\n').toStdString();
+        if (c.logout)
+            (void)coordinator->disableRegistration();
+        user = c.next;
+        http.transport->held.clear();
+        http.transport->releaseHeld();
+        settle();
+        for (const QString &who : {u"user-7"_s, u"user-8"_s})
+            EXPECT_FALSE(
+                core::QentStorage::instance().read(u"notifications.state.cursor."_s + who).has_value())
+                << who.toStdString();
+        EXPECT_FALSE(coordinator->isAssistantMessageSeen(u"m9"_s));
+        EXPECT_FALSE(coordinator->isClaimed(u"assistant:m9"_s));
+        build(); // the next case starts from a fresh coordinator
+    }
+}
+
 TEST_F(Coordinator, StoredListsThatAreNotJsonReadAsEmpty)
 {
     for (const QString &key :

@@ -13,8 +13,10 @@
 #include <QJsonObject>
 #include <QMap>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace osvara::test {
@@ -30,11 +32,31 @@ public:
     std::map<QString, std::deque<Reply>> replies; // "PUT /path"
     std::map<QString, Reply> always;              // used when the queue is empty
 
+    std::set<QString> held;                     // routes whose replies wait for releaseHeld()
+    std::vector<std::function<void()>> waiting; // the held replies, in order
+
     void answer(const QString &route, Reply reply) { replies[route].push_back(std::move(reply)); }
+    void releaseHeld()
+    {
+        auto now = std::move(waiting);
+        waiting.clear();
+        for (auto &reply : now)
+            reply();
+    }
 
     void onRequest(core::HttpRequest request, core::RequestHandler handler) override
     {
         requests.push_back(request);
+        const QString heldRoute = QString::fromLatin1(request.method) + u' ' + request.path;
+        if (held.count(heldRoute)) {
+            waiting.push_back([this, request, handler] { reply(request, handler); });
+            return;
+        }
+        reply(std::move(request), std::move(handler));
+    }
+
+    void reply(core::HttpRequest request, core::RequestHandler handler)
+    {
         const QString route = QString::fromLatin1(request.method) + u' ' + request.path;
         Reply reply;
         auto queued = replies.find(route);

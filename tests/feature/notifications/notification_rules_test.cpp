@@ -76,7 +76,7 @@ TEST(PreferenceWriting, WritesAllFiveFields)
 struct StatePageCase {
     const char *name;
     const char *reply;
-    int items;
+    QStringList kept; // the event key of each item kept, in order ("" for an item without one)
     std::optional<QString> nextCursor;
 };
 
@@ -85,7 +85,10 @@ class StatePageReading : public ::testing::TestWithParam<StatePageCase> {};
 TEST_P(StatePageReading, KeepsObjectItemsAndTheCursorAsText)
 {
     const NotificationStatePage page = readStatePage(json(GetParam().reply));
-    EXPECT_EQ(page.items.size(), GetParam().items);
+    QStringList kept;
+    for (const QVariantMap &item : page.items)
+        kept << item.value(u"eventKey"_s).toString();
+    EXPECT_EQ(kept, GetParam().kept);
     EXPECT_EQ(page.nextCursor, GetParam().nextCursor);
 }
 
@@ -94,12 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatePageCase{
             "mixedItems",
-            R"({"data": {"items": [{"eventKey": "a"}, "b", 3, {"eventKey": "c"}], "nextCursor": "n1"}})", 2,
+            R"({"data": {"items": [{"eventKey": "a"}, "b", 3, {"eventKey": "c"}], "nextCursor": "n1"}})",
+            {u"a"_s, u"c"_s},
             u"n1"_s},
-        StatePageCase{"numericCursor", R"({"items": [], "nextCursor": 42})", 0, u"42"_s},
-        StatePageCase{"nullCursor", R"({"items": [{}], "nextCursor": null})", 1, std::nullopt},
-        StatePageCase{"itemsNotAList", R"({"items": {"a": 1}})", 0, std::nullopt},
-        StatePageCase{"notAnObject", R"([1, 2])", 0, std::nullopt}),
+        StatePageCase{"numericCursor", R"({"items": [], "nextCursor": 42})", {}, u"42"_s},
+        StatePageCase{"nullCursor",
+                      R"({"items": [{}, {"eventKey": "d"}], "nextCursor": null})",
+                      {u""_s, u"d"_s},
+                      std::nullopt},
+        StatePageCase{"itemsNotAList", R"({"items": {"a": 1}})", {}, std::nullopt},
+        StatePageCase{"notAnObject", R"([1, 2])", {}, std::nullopt}),
     [](const auto &p) { return std::string(p.param.name); });
 
 // ---- validation and semantic keys ----
