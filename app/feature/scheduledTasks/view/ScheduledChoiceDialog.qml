@@ -1,6 +1,6 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Osvara.Shared
 
@@ -15,7 +15,7 @@ AppDialog {
 
     signal chosen(int index)
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     width: Math.min(340, (parent ? parent.width : 340) - 48)

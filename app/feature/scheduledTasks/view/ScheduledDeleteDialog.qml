@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Osvara.Shared
 
 // "Delete task?": answers true only for "Delete"; any other way out is false.
@@ -12,7 +13,7 @@ AppDialog {
 
     signal answered(bool remove)
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     modal: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Osvara.Shared
 import Osvara.ScheduledTasks
 
@@ -11,7 +12,7 @@ AppDialog {
 
     property ScheduledTaskEditorController editor: null
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     padding: 24

@@ -71,183 +71,6 @@ PageShell {
         }
     }
 
-    // The "Scheduled" tab's body: the spinner, the error, the empty state or the cards.
-    component TasksBody: Item {
-        id: body
-        property bool compact: false
-        Loader {
-            anchors.fill: parent
-            sourceComponent: page.ui.tasksBody === "loading" ? spinner
-                           : page.ui.tasksBody === "error" ? tasksError
-                           : page.ui.tasksBody === "empty" ? tasksEmpty : tasksList
-        }
-        Component {
-            id: spinner
-            Item {
-                OsvaraLoadingIndicator {
-                    anchors.centerIn: parent
-                    size: 24
-                }
-            }
-        }
-        Component {
-            id: tasksError
-            ScheduledTasksErrorState {
-                message: page.ui.tasksError
-                onRetry: page.controller.reloadTasks()
-            }
-        }
-        Component {
-            id: tasksEmpty
-            ScheduledTasksEmptyState {
-                title: "No scheduled tasks"
-                message: "Tap + to create one."
-                actionLabel: page.ui.hasTasksCursor ? "Load more tasks" : ""
-                hasAction: page.ui.hasTasksCursor
-                onActionTriggered: page.controller.loadMoreTasks()
-            }
-        }
-        Component {
-            id: tasksList
-            ListView {
-                id: list
-                objectName: "scheduledTasksList"
-                clip: true
-                spacing: 12
-                bottomMargin: 24
-                boundsBehavior: Flickable.DragOverBounds
-                model: page.controller.tasks
-                onDragEnded: if (list.verticalOvershoot < -64) page.controller.reloadTasks()
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ScheduledTaskCard {
-                    id: card
-                    required property var model
-                    width: ListView.view.width
-                    info: card.model.info
-                    busy: card.model.busy
-                    compact: body.compact
-                    onTapped: page.controller.tapTask(card.model.rowId)
-                    onActionRequested: action => page.controller.taskAction(card.model.rowId, action)
-                }
-                footer: Item {
-                    width: ListView.view.width
-                    height: page.ui.hasTasksCursor ? 52 : 0
-                    visible: page.ui.hasTasksCursor
-                    Button {
-                        objectName: "loadMoreTasks"
-                        anchors.centerIn: parent
-                        flat: true
-                        visible: !page.ui.loadingMore
-                        enabled: !page.ui.loadingMore
-                        text: "Load more tasks \u2193"
-                        onClicked: page.controller.loadMoreTasks()
-                    }
-                    OsvaraLoadingIndicator {
-                        anchors.centerIn: parent
-                        visible: page.ui.loadingMore
-                        size: 16
-                    }
-                }
-            }
-        }
-    }
-
-    // The "Runs" tab's body.
-    component RunsBody: Item {
-        Loader {
-            anchors.fill: parent
-            sourceComponent: page.ui.runsBody === "error" ? runsError
-                           : page.ui.runsBody === "loading" ? runsSpinner
-                           : page.ui.runsBody === "empty" ? runsEmpty : runsList
-        }
-        Component {
-            id: runsSpinner
-            Item {
-                OsvaraLoadingIndicator {
-                    anchors.centerIn: parent
-                    size: 24
-                }
-            }
-        }
-        Component {
-            id: runsError
-            ScheduledTasksErrorState {
-                message: page.ui.runsError
-                onRetry: page.controller.reloadRuns()
-            }
-        }
-        Component {
-            id: runsEmpty
-            ScheduledTasksEmptyState {
-                title: "No runs yet"
-                message: "Completed task results will appear here."
-            }
-        }
-        Component {
-            id: runsList
-            ListView {
-                id: feed
-                objectName: "scheduledRunsList"
-                clip: true
-                bottomMargin: 24
-                boundsBehavior: Flickable.DragOverBounds
-                model: page.controller.runs
-                onDragEnded: if (feed.verticalOvershoot < -64) page.controller.reloadRuns()
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ColumnLayout {
-                    id: entry
-                    required property string runId
-                    required property string header
-                    required property string title
-                    required property string stateLabel
-                    required property string summary
-                    required property bool faint
-                    required property string time
-                    required property bool unread
-                    required property string tone
-                    required property string accessible
-                    width: ListView.view.width
-                    spacing: 0
-                    Text {
-                        objectName: "runDayHeader"
-                        visible: entry.header.length > 0
-                        Layout.topMargin: 6
-                        Layout.bottomMargin: 8
-                        text: entry.header
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        font.weight: Font.Bold
-                        color: QentTheme.colors.grey1
-                    }
-                    ScheduledRunFeedCard {
-                        Layout.fillWidth: true
-                        Layout.bottomMargin: 10
-                        title: entry.title
-                        stateLabel: entry.stateLabel
-                        summary: entry.summary
-                        faint: entry.faint
-                        time: entry.time
-                        unread: entry.unread
-                        tone: entry.tone
-                        semanticLabel: entry.accessible
-                        onClicked: page.controller.openRun(page, entry.runId)
-                    }
-                }
-                footer: Item {
-                    width: ListView.view.width
-                    height: page.ui.hasRunsCursor ? 48 : 0
-                    Button {
-                        anchors.centerIn: parent
-                        visible: page.ui.hasRunsCursor
-                        flat: true
-                        text: "Load more results"
-                        onClicked: page.controller.loadMoreRuns()
-                    }
-                }
-            }
-        }
-    }
-
     component Banner: Rectangle {
         objectName: "createdTaskBanner"
         implicitHeight: bannerColumn.implicitHeight + 24
@@ -327,8 +150,13 @@ PageShell {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: page.ui.tab
-                TasksBody {}
-                RunsBody {}
+                ScheduledTasksListBody {
+                    controller: page.controller
+                }
+                ScheduledRunsBody {
+                    controller: page.controller
+                    host: page
+                }
             }
         }
     }
@@ -370,10 +198,14 @@ PageShell {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     currentIndex: page.ui.tab
-                    TasksBody {
+                    ScheduledTasksListBody {
+                        controller: page.controller
                         compact: true
                     }
-                    RunsBody {}
+                    ScheduledRunsBody {
+                        controller: page.controller
+                        host: page
+                    }
                 }
             }
         }
