@@ -11,7 +11,7 @@
 //   POST /__control/tasks/refuse {"form": "text" | "two" | "blank" | "absent" | "500" | "drop",
 //        "times": 1}: the next task requests are refused in that form.
 //   POST /__control/tasks/reset: every user's tasks back to the seed.
-//   GET  /__control/tasks?email=...: that user's tasks and runs.
+//   GET  /__control/tasks?email=...: that user's tasks, runs and requests (method, path, body).
 
 const { userForToken } = require('./auth');
 
@@ -53,6 +53,18 @@ function seedTasks(now) {
       lastRunStatus: 'succeeded', lastRunAt: iso(now - 24 * HOUR), requiredServices: [], active: false,
     },
     {
+      id: 'task-gate', version: 2, name: 'Approve the invoices', instructions: 'Prepare the invoices and wait for my go.',
+      state: 'active', executionPolicy: 'checkpoint', resultDeliveryMode: 'smart',
+      schedule: { kind: 'cron', expression: '0 8 * * 1', timezone: 'Europe/Berlin' }, nextRunAt: iso(now + 30 * HOUR),
+      lastRunStatus: 'blocked', requiredServices: [], active: false,
+    },
+    {
+      id: 'task-history', version: 7, name: 'Morning weather', instructions: 'Tell me the weather at 7.',
+      state: 'active', executionPolicy: 'auto', resultDeliveryMode: 'every_run',
+      schedule: { kind: 'cron', expression: '0 7 * * *', timezone: 'Etc/UTC' }, nextRunAt: iso(now + 10 * HOUR),
+      lastRunStatus: 'succeeded', requiredServices: [], active: false,
+    },
+    {
       id: 'task-old', version: 1, name: 'Old reminder', instructions: 'Remind me to stretch.',
       enabled: false, executionPolicy: 'auto', schedule: { kind: 'every', everyMs: 30 * 60000 },
       requiredServices: [], active: false,
@@ -83,6 +95,22 @@ function seedRuns(now) {
       runId: 'run-seed-4', taskId: 'task-report', taskName: 'Month report', state: 'cancelled',
       scheduledFor: iso(now - 24 * HOUR), unread: false, result: {},
     },
+    {
+      runId: 'run-gate-1', taskId: 'task-gate', taskName: 'Approve the invoices', state: 'blocked',
+      scheduledFor: iso(now - 3 * HOUR), unread: false,
+      result: { summary: 'Three invoices are ready for your go.', blockerKind: 'checkpoint' },
+    },
+    {
+      runId: 'run-gate-2', taskId: 'task-gate', taskName: 'Approve the invoices', state: 'blocked',
+      scheduledFor: iso(now - 170 * HOUR), unread: false, checkpointContinuedAt: iso(now - 169 * HOUR),
+      result: { summary: 'Two invoices were sent after your go.', blockerKind: 'checkpoint' },
+    },
+    // Twenty-five mornings: more than one page of a task's runs.
+    ...Array.from({ length: 25 }, (_, i) => ({
+      runId: `run-weather-${i + 1}`, taskId: 'task-history', taskName: 'Morning weather', state: 'succeeded',
+      scheduledFor: iso(now - (i + 1) * 24 * HOUR), finishedAt: iso(now - (i + 1) * 24 * HOUR + 30000), unread: false,
+      result: { summary: `Day ${i + 1}: mild and dry.`, resultKind: i % 3 === 0 ? 'no_change' : 'report' },
+    })),
   ];
 }
 
@@ -139,8 +167,12 @@ function register(router, state, io) {
   const signedIn = (handler) => (ctx) => {
     const user = userForToken(state, ctx.bearer());
     if (!user) return ctx.reply(401, undefined, 'Unauthorized');
+    const d = dataOf(user);
+    // Every request is kept with its body, for the tests to read back.
+    if (!d.requests) d.requests = [];
+    d.requests.push({ method: ctx.req.method, path: ctx.req.url, body: ctx.body === undefined ? null : ctx.body });
     if (refused(ctx)) return undefined;
-    return handler(ctx, dataOf(user), user);
+    return handler(ctx, d, user);
   };
 
   const page = (items, cursor, size = 20) => {
