@@ -147,44 +147,96 @@ function register(router, state) {
     }));
   }));
 
+  // The sessions in the keys the client reads, with "current" in the forms it meets (true, and
+  // "yes" and 1 which do not mark the device in use), times with "T" and with a blank, a session
+  // with neither model nor OS, and one with a blank id that the client drops.
+  const defaultSessions = () => [
+    { sessionId: 'sess-current', model: 'Desktop', os: 'Linux', appName: 'Osvara', appVersion: '1.0.0',
+      ipAddress: '127.0.0.1', lastSeenAt: new Date().toISOString(), current: true,
+      deviceId: 'dev-1', userAgent: 'Osvara/1.0', createdAt: '2026-01-01T08:00:00.000Z' },
+    { sessionId: 'sess-mac', model: 'MacBook Pro', os: 'macOS 14.5', appName: 'Osvara', appVersion: '0.9.2',
+      ipAddress: '10.0.0.5', lastSeenAt: '2026-01-02 10:00:00', current: 'yes' },
+    { sessionId: 'sess-phone', model: 'iPhone 15', os: 'iOS 17.4', lastSeenAt: '2026-01-01T00:30:00+00:00', current: 1 },
+    { sessionId: 'sess-unknown', current: false },
+    { sessionId: '   ', model: 'Ghost', current: false },
+  ];
   const sessionsOf = (userId) => {
-    if (!p.sessions[userId]) {
-      p.sessions[userId] = [
-        { id: 'sess-current', deviceName: 'This computer', platform: 'linux', current: true, lastActiveAt: new Date().toISOString() },
-        { id: 'sess-phone', deviceName: 'Phone', platform: 'ios', current: false, lastActiveAt: '2026-01-02T10:00:00.000Z' },
-      ];
-    }
+    if (!p.sessions[userId]) p.sessions[userId] = defaultSessions();
     return p.sessions[userId];
   };
+  const isCurrent = (s) => s.current === true || String(s.current).toLowerCase() === 'true';
   router.get('/devices/sessions', signedIn((ctx, user) => ctx.reply(200, { sessions: sessionsOf(user.id) })));
   router.delete('/devices/sessions/:id', signedIn((ctx, user) => {
     const list = sessionsOf(user.id);
-    if (!list.some((s) => s.id === ctx.params.id)) return ctx.reply(404, undefined, 'Session not found');
-    p.sessions[user.id] = list.filter((s) => s.id !== ctx.params.id);
+    const session = list.find((s) => s.sessionId === ctx.params.id);
+    if (!session) return ctx.reply(404, undefined, 'Session not found');
+    p.sessions[user.id] = list.filter((s) => s !== session);
     persist(state);
+    // Revoking the device in use ends its access tokens.
+    if (isCurrent(session)) {
+      for (const [token, entry] of state.tokens) if (entry.userId === user.id) state.tokens.delete(token);
+    }
     return ctx.reply(200, { revoked: ctx.params.id });
   }));
+  // POST /__control/devices/sessions {"email", "sessions": [...]} sets a user's list as given;
+  // {"email", "currentAs": <any>} writes the device in use's "current" in that form.
+  router.post('/__control/devices/sessions', (ctx) => {
+    const b = ctx.body || {};
+    const user = Object.values(authState(state).users).find((u) => u.email === b.email);
+    if (!user) return ctx.json(404, { error: 'no user' });
+    if (Array.isArray(b.sessions)) p.sessions[user.id] = b.sessions;
+    if ('currentAs' in b) {
+      const list = sessionsOf(user.id);
+      const mine = list.find((s) => s.sessionId === 'sess-current');
+      if (mine) mine.current = b.currentAs;
+    }
+    persist(state);
+    return ctx.json(200, { ok: true, sessions: sessionsOf(user.id) });
+  });
 
+  // The runtime target as the client reads it: {target: "cloud" | "hosted", hosted: {runtimeId}}.
+  // A test can ask for the odd forms: "odd" answers " HOSTED " with the id 42, "invalid" a target
+  // "hybrid" (the change is made all the same).
+  const runtimeForms = {}; // user id -> "odd" | "invalid"
   const runtimeOf = (userId) => p.runtime[userId] || { target: 'cloud' };
-  router.get('/compute/target', signedIn((ctx, user) => ctx.reply(200, runtimeOf(user.id))));
+  const runtimeReply = (ctx, userId) => {
+    const r = runtimeOf(userId);
+    const form = runtimeForms[userId];
+    if (form === 'odd') return ctx.reply(200, { target: ' HOSTED ', hosted: { runtimeId: 42 } });
+    if (form === 'invalid') return ctx.reply(200, { target: 'hybrid' });
+    const body = { target: r.target };
+    if (r.target === 'hosted') body.hosted = { runtimeId: r.runtimeId, wsUrl: r.wsUrl };
+    return ctx.reply(200, body);
+  };
+  router.get('/compute/target', signedIn((ctx, user) => runtimeReply(ctx, user.id)));
   router.patch('/compute/target', signedIn((ctx, user) => {
     if ((ctx.body || {}).target !== 'cloud') return ctx.reply(400, undefined, 'Only the cloud target can be set');
-    p.runtime[user.id] = { target: 'cloud' };
+    // The registered runtime stays known; the account routes to the cloud.
+    p.runtime[user.id] = { ...runtimeOf(user.id), target: 'cloud' };
     persist(state);
-    return ctx.reply(200, p.runtime[user.id]);
+    return runtimeReply(ctx, user.id);
   }));
   router.post('/compute/hosted-runtime/register', signedIn((ctx, user) => {
     const b = ctx.body || {};
     if (typeof b.wsUrl !== 'string' || !/^wss?:\/\//.test(b.wsUrl.trim())) return ctx.reply(400, undefined, 'A ws:// or wss:// address is needed');
-    p.runtime[user.id] = { target: 'self_hosted', runtimeId: b.runtimeId || `rt-${user.id}`, wsUrl: b.wsUrl };
+    p.runtime[user.id] = { target: 'hosted', runtimeId: b.runtimeId || `rt-${user.id}`, wsUrl: b.wsUrl };
     persist(state);
-    return ctx.reply(200, p.runtime[user.id]);
+    return runtimeReply(ctx, user.id);
   }));
   router.delete('/compute/hosted-runtime', signedIn((ctx, user) => {
     p.runtime[user.id] = { target: 'cloud' };
     persist(state);
-    return ctx.reply(200, p.runtime[user.id]);
+    return runtimeReply(ctx, user.id);
   }));
+  // POST /__control/runtime/form {"email", "form": "odd" | "invalid" | null}.
+  router.post('/__control/runtime/form', (ctx) => {
+    const b = ctx.body || {};
+    const user = Object.values(authState(state).users).find((u) => u.email === b.email);
+    if (!user) return ctx.json(404, { error: 'no user' });
+    if (b.form) runtimeForms[user.id] = b.form;
+    else delete runtimeForms[user.id];
+    return ctx.json(200, { ok: true });
+  });
 
   // Test switch: the balance reply of a user, {"email", "reply": <the whole body>} or
   // {"email", "balance": {...}, "wrap": false} (the keys at the top level instead of under "data").

@@ -6,7 +6,8 @@ ProfileScope::ProfileScope(std::shared_ptr<chat::MessageNetworkService> messages
                            std::shared_ptr<ProfileNetworkService> profile, CachedUser cachedUser,
                            QObject *parent)
     : QObject(parent), _cachedUser(std::move(cachedUser)),
-      _profile(messages, std::move(profile), _cachedUser ? _cachedUser() : std::nullopt), _credits(messages)
+      _profile(messages, profile, _cachedUser ? _cachedUser() : std::nullopt), _credits(messages),
+      _runtime(profile)
 {
     _owner = identity(_profile.state().user);
 }
@@ -30,6 +31,12 @@ ProfileCreditsController *ProfileScope::creditsController()
     return &_credits;
 }
 
+ProfileRuntimeController *ProfileScope::runtimeController()
+{
+    syncSignedInUser();
+    return &_runtime;
+}
+
 void ProfileScope::syncSignedInUser()
 {
     const std::optional<core::CurrentUser> signedIn = _cachedUser ? _cachedUser() : std::nullopt;
@@ -47,6 +54,7 @@ void ProfileScope::rebuild(const std::optional<core::CurrentUser> &user)
     _owner = identity(user);
     _profile.resetTo(user);
     _credits.resetState();
+    _runtime.resetState();
 }
 
 } // namespace osvara::profile

@@ -1,10 +1,12 @@
 #pragma once
-// ProfileScope: the profile and credit controllers for the life of the process, each built once.
-// Their states belong to one signed-in user: handing a controller out first rebuilds both states
-// when the signed-in user is no longer the one they hold, and the end of the user scope (logout)
-// rebuilds both without a user, so the next user never sees the previous one's name or balance.
+// ProfileScope: the profile, credit and runtime controllers for the life of the process, each built
+// once. Their states belong to one signed-in user: handing a controller out first rebuilds every
+// state when the signed-in user is no longer the one they hold, and the end of the user scope
+// (logout) rebuilds them without a user, so the next user never sees the previous one's name,
+// balance or runtime.
 #include "feature/profile/controller/get_profile_controller.h"
 #include "feature/profile/controller/profile_credits_controller.h"
+#include "feature/profile/controller/profile_runtime_controller.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +33,7 @@ public:
 
     GetProfileController *profileController();
     ProfileCreditsController *creditsController();
+    ProfileRuntimeController *runtimeController();
 
     // Rebuilds both states from their initial values when the signed-in user changed.
     void syncSignedInUser();
@@ -45,6 +48,7 @@ private:
     CachedUser _cachedUser;
     GetProfileController _profile;
     ProfileCreditsController _credits;
+    ProfileRuntimeController _runtime;
     std::optional<QString> _owner;
 };
 

@@ -180,8 +180,8 @@ TEST_F(ProfileDevServer, TheProfileClientsCallsRoundTrip)
         ok(await(profile->registerHostedRuntime(u" rt-9 "_s, u" secret "_s, u"ws://127.0.0.1:7000"_s))));
     const ProfileResult target = await(profile->getRuntimeTarget());
     ASSERT_TRUE(ok(target));
-    EXPECT_EQ(target.value()->data()[u"target"_s].toString(), u"self_hosted"_s);
-    EXPECT_EQ(target.value()->data()[u"runtimeId"_s].toString(), u"rt-9"_s);
+    EXPECT_EQ(target.value()->data()[u"target"_s].toString(), u"hosted"_s);
+    EXPECT_EQ(target.value()->data()[u"hosted"_s][u"runtimeId"_s].toString(), u"rt-9"_s);
     EXPECT_TRUE(ok(await(profile->setRuntimeTarget())));
     EXPECT_TRUE(ok(await(profile->unregisterHostedRuntime())));
     EXPECT_TRUE(ok(await(profile->updateProductEducation(u"complete_lesson"_s, u" chat_basics "_s))));
