@@ -1,6 +1,6 @@
 #pragma once
 // A plain HTTP server on the loopback interface for tests: it records every request it sees (the
-// path of each) and answers a path with the body given for it, under an optional declared length
+// path and query of each) and answers a path with the body given for it, under an optional declared length
 // that may lie (a huge Content-Length with a short body); an unknown path gets 404.
 #include <QByteArray>
 #include <QHash>
@@ -62,7 +62,8 @@ private:
             _pending.remove(socket);
             const QString path = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
             _requests.append(path);
-            const auto found = _answers.constFind(path);
+            // Answered by path alone; the query is only recorded.
+            const auto found = _answers.constFind(path.section(u'?', 0, 0));
             QByteArray head;
             QByteArray body;
             if (found == _answers.constEnd()) {
