@@ -21,6 +21,7 @@
 #include "host/single_instance.h"
 #include "host/update_channel.h"
 #include "render/rillmark_document.h"
+#include "shared/app_network_access_factory.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         osvara::host::MainHostWindow window;
         window.setKeepsFrame(false);
         window.engine()->addImportPath(u"qrc:/qt/qml"_s);
+        osvara::shared::AppNetworkAccessFactory::install(*window.engine());
         window.resize(1280, 820);
         app.setTimesDeliveries(true);
         return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
@@ -86,6 +88,8 @@ int main(int argc, char **argv)
     application.readAhead();
     osvara::host::MainHostWindow window;
     window.engine()->addImportPath(u"qrc:/qt/qml"_s);
+    // Views load nothing from the network on their own: only the app's own requests pass.
+    osvara::shared::AppNetworkAccessFactory::install(*window.engine());
     // The root view compiles on the engine's loader thread while start-up runs; it is built once both
     // have ended.
     osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());

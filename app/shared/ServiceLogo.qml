@@ -14,7 +14,7 @@ Item {
     property real placeholderSize: size / 2
 
     readonly property bool vector: ServiceLogoRule.isVector(address)
-    readonly property bool drawn: picture.status === Image.Ready
+    readonly property bool drawn: picture.status === RoundedPicture.Ready
 
     implicitWidth: size
     implicitHeight: size
@@ -26,16 +26,19 @@ Item {
         radius: root.radius
         color: root.tileColor
     }
-    Image {
+    // Through the app's picture loader: a server's address never loads a local file or a plain
+    // http picture from elsewhere, and the bytes and decoded size stay bounded.
+    RoundedPicture {
         id: picture
         objectName: "serviceLogoImage"
         anchors.fill: parent
         source: ServiceLogoRule.source(root.address)
-        sourceSize.width: Math.ceil(root.size * 2)
-        sourceSize.height: Math.ceil(root.size * 2)
-        fillMode: root.vector ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-        asynchronous: true
-        smooth: true
+        decodeWidth: Math.ceil(root.size * 2)
+        contain: root.vector
+        topLeftRadius: root.radius
+        topRightRadius: root.radius
+        bottomLeftRadius: root.radius
+        bottomRightRadius: root.radius
         visible: root.drawn
     }
     Canvas {

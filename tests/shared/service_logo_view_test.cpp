@@ -1,3 +1,4 @@
+#include "local_http_server.h"
 #include "qml_test.h"
 #include "shared/service_logo_rule.h"
 #include "shared_test_main.h"
@@ -50,25 +51,34 @@ class ServiceLogoView : public test::QmlTest {};
 
 TEST_F(ServiceLogoView, DrawsAVectorLogoSharpAndFallsBackToTheCube)
 {
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.answer(u"/logo.SVG"_s,
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                  "<rect width='8' height='8' fill='#FF0000'/></svg>",
+                  "image/svg+xml");
+    const QString address = server.url(u"/logo.SVG"_s).toString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile svg(dir.filePath(u"logo.SVG"_s));
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-              "<rect width='8' height='8' fill='#FF0000'/></svg>");
-    svg.close();
-    const QString address = QUrl::fromLocalFile(svg.fileName()).toString();
+    QFile local(dir.filePath(u"local.svg"_s));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='8'/></svg>");
+    local.close();
+    const QString localAddress = QUrl::fromLocalFile(local.fileName()).toString();
     QQuickItem *root = load(R"(
 import QtQuick
 import Osvara.Shared
 Rectangle {
     width: 200; height: 100; color: "#111214"
     property string vectorAddress
+    property string localAddress
     ServiceLogo { objectName: "vector"; x: 10; y: 10; size: 64; address: parent.vectorAddress }
+    ServiceLogo { objectName: "local"; x: 100; y: 50; size: 32; address: parent.localAddress }
     ServiceLogo { objectName: "none"; x: 100; y: 10; size: 32; address: "not an address" }
 }
 )",
-                            {{u"vectorAddress"_s, address}}, {200, 100});
+                            {{u"vectorAddress"_s, address}, {u"localAddress"_s, localAddress}}, {200, 100});
     ASSERT_TRUE(root);
     QQuickItem *vector = find(u"vector"_s);
     ASSERT_TRUE(vector);
@@ -76,7 +86,14 @@ Rectangle {
     ASSERT_TRUE(test::waitFor([&] { return vector->property("drawn").toBool(); }));
     QQuickItem *image = findVisual(vector, u"serviceLogoImage"_s);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(128, 128)); // drawn at the shown size, not 8 px
+    EXPECT_EQ(image->property("pixelSize").toSize(), QSize(128, 128)); // drawn at the shown size, not 8 px
+    // A server naming a local file gets the cube, not the file.
+    QQuickItem *localLogo = find(u"local"_s);
+    QQuickItem *localImage = findVisual(localLogo, u"serviceLogoImage"_s);
+    ASSERT_TRUE(localImage);
+    ASSERT_TRUE(test::waitFor([&] { return localImage->property("status").toInt() == 3; }));
+    EXPECT_FALSE(localLogo->property("drawn").toBool());
+    EXPECT_EQ(server.requests(), QStringList{u"/logo.SVG"_s});
     QQuickItem *none = find(u"none"_s);
     EXPECT_FALSE(none->property("drawn").toBool());
     EXPECT_TRUE(findVisual(none, u"serviceLogoPlaceholder"_s)->isVisible());

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // A site icon, or a globe placeholder while there is none or it fails to load.
 Item {
@@ -12,7 +13,7 @@ Item {
         anchors.fill: parent
         radius: 6
         color: "#202731"
-        visible: icon.iconUrl.length === 0 || picture.status === Image.Error
+        visible: icon.iconUrl.length === 0 || picture.status === RoundedPicture.Error
         Text {
             anchors.centerIn: parent
             text: "\u{1F310}"
@@ -20,14 +21,11 @@ Item {
             font.pixelSize: icon.size * 0.65
         }
     }
-    Image {
+    RoundedPicture {
         id: picture
         anchors.fill: parent
         source: icon.iconUrl
-        visible: status === Image.Ready
-        fillMode: Image.PreserveAspectCrop
-        sourceSize.width: Math.round(2 * icon.size)
-        sourceSize.height: Math.round(2 * icon.size)
-        asynchronous: true
+        visible: status === RoundedPicture.Ready
+        decodeWidth: Math.round(2 * icon.size)
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // An image of an answer: alone in its paragraph up to 520 wide and 380 high, inline 180 by 160;
 // the unavailable tile when it cannot load; a tap opens the preview.
@@ -13,25 +14,28 @@ Item {
     readonly property real available: parent && parent.width > 0 ? parent.width : 520
     readonly property real displayWidth: standalone ? Math.max(0, Math.min(available, 520)) : 180
     readonly property real maxHeight: standalone ? 380 : 160
-    width: picture.status === Image.Error ? available : displayWidth
-    height: picture.status === Image.Error ? 160
-          : picture.status === Image.Ready ? Math.min(maxHeight, picture.paintedHeight) : Math.min(maxHeight, 120)
+    // The picture fits the box at its own proportions, drawn from the left.
+    readonly property real fitScale: picture.pixelSize.width > 0 && picture.pixelSize.height > 0
+                                     ? Math.min(displayWidth / picture.pixelSize.width, maxHeight / picture.pixelSize.height) : 0
+    width: picture.status === RoundedPicture.Error ? available : displayWidth
+    height: picture.status === RoundedPicture.Error ? 160
+          : picture.status === RoundedPicture.Ready ? Math.min(maxHeight, picture.height) : Math.min(maxHeight, 120)
     Accessible.role: Accessible.Button
     Accessible.name: alt.length > 0 ? "Open image: " + alt : "Open image"
 
-    Image {
+    RoundedPicture {
         id: picture
-        width: image.displayWidth
-        height: image.maxHeight
+        readonly property bool ready: status === RoundedPicture.Ready && image.fitScale > 0
+        y: ready ? 0 : (image.height - height) / 2
+        width: ready ? pixelSize.width * image.fitScale : image.displayWidth
+        height: ready ? pixelSize.height * image.fitScale : image.maxHeight
         source: image.url
-        fillMode: Image.PreserveAspectFit
-        horizontalAlignment: Image.AlignLeft
-        verticalAlignment: Image.AlignVCenter
-        asynchronous: true
-        visible: status !== Image.Error
+        decodeWidth: Math.ceil(image.displayWidth * Math.max(1, Screen.devicePixelRatio))
+        contain: true
+        visible: status !== RoundedPicture.Error
     }
     ImageUnavailableTile {
-        visible: picture.status === Image.Error
+        visible: picture.status === RoundedPicture.Error
         width: parent.width
     }
     TapHandler { onTapped: image.tapped(image.url) }

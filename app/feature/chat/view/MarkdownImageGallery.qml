@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Rillmark
+import Osvara.Shared
 
 // A run of answer images as a sideways strip of cards (image, title, caption), with "Next images"
 // when the cards do not fit.
@@ -53,17 +54,20 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: card.modelData.url ? "Open image: " + card.modelData.alt
                                                             : card.modelData.title + ": image unavailable"
-                        Image {
+                        RoundedPicture {
                             id: picture
                             anchors.fill: parent
                             source: card.modelData.url || ""
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            visible: status !== Image.Error && source != ""
+                            decodeWidth: Math.ceil(card.width * Math.max(1, Screen.devicePixelRatio))
+                            topLeftRadius: parent.radius
+                            topRightRadius: parent.radius
+                            bottomLeftRadius: parent.radius
+                            bottomRightRadius: parent.radius
+                            visible: status !== RoundedPicture.Error && !!card.modelData.url
                         }
                         ImageUnavailableTile {
                             anchors.fill: parent
-                            visible: !card.modelData.url || picture.status === Image.Error
+                            visible: !card.modelData.url || picture.status === RoundedPicture.Error
                         }
                         TapHandler {
                             enabled: !!card.modelData.url
@@ -73,6 +77,7 @@ Item {
                     Text {
                         objectName: "galleryTitle"
                         width: card.width
+                        textFormat: Text.PlainText
                         text: card.modelData.title
                         elide: Text.ElideRight
                         color: gallery.theme ? gallery.theme.color : "#C5C9D2"

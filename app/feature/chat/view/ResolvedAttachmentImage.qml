@@ -39,6 +39,8 @@ Item {
         objectName: "attachmentPicture"
         anchors.fill: parent
         source: access.url
+        // The access names a local file only when this session attached it.
+        localFileAllowed: true
         decodeWidth: root.decodeWidth
         contain: root.contain
         topLeftRadius: root.topLeftRadius

@@ -1,5 +1,7 @@
 #include "feature/chat/view/remote_image_cache.h"
 
+#include "core/http/url_policy.h"
+#include "shared/rounded_picture.h"
 #include "shared/service_logo_rule.h"
 
 #include <QCoreApplication>
@@ -49,8 +51,8 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
     if (const auto it = _entries.constFind(url); it != _entries.cend())
         return it->state;
     const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+    // Plain http only from this computer (the local stand-in), as for every remote picture.
+    if (!core::isHttpsOrLoopback(parsed)) {
         _entries.insert(url, {State::Failed, {}, ++_versions});
         _order << url;
         trim();
@@ -59,11 +61,18 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
     _entries.insert(url, {State::Loading, {}, ++_versions});
     _order << url;
     QNetworkRequest request(parsed);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = _network->get(request);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (core::isHttpsOrLoopback(target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxBytes)
             reply->abort();
@@ -73,14 +82,16 @@ RemoteImageCache::State RemoteImageCache::request(const QString &url)
         QImage decoded;
         // A body can arrive whole before a progress report aborts it: its size is checked here too.
         if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= maxBytes) {
-            QImageReader reader(reply);
-            reader.setAutoTransform(true);
-            // A vector logo is drawn by Qt SVG at a size sharp enough for every tile it fills.
+            // A vector logo is drawn by Qt SVG at a size sharp enough for every tile it fills; a
+            // raster one is decoded no larger than the bounded side.
             if (shared::logoKindOf(url) == shared::LogoKind::vector) {
+                QImageReader reader(reply);
                 reader.setFormat("svg");
                 reader.setScaledSize(QSize(vectorPixels, vectorPixels));
+                decoded = reader.read();
+            } else {
+                decoded = shared::RoundedPicture::decode(reply, 0);
             }
-            decoded = reader.read();
         }
         settle(url, decoded);
     });

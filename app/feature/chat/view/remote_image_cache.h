@@ -25,7 +25,8 @@ public:
 
     static RemoteImageCache &instance();
 
-    // Starts loading an http(s) address that is not known yet; any other address fails at once.
+    // Starts loading an https address (plain http only from this computer) that is not known yet;
+    // any other address fails at once.
     State request(const QString &url);
     // Failed for an address never requested.
     State state(const QString &url) const;

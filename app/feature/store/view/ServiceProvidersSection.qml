@@ -29,6 +29,7 @@ Column {
     Text {
         objectName: "connectionsSubtitle"
         width: parent.width
+        textFormat: Text.PlainText
         text: root.subtitle
         color: "#A8AEB8"
         font.pixelSize: 13
@@ -80,21 +81,20 @@ Column {
                         radius: 10
                         anchors.verticalCenter: parent.verticalCenter
                         color: "#2C313A"
-                        Image {
+                        RoundedPicture {
                             id: providerLogo
                             anchors.centerIn: parent
                             width: 27
                             height: 27
-                            source: row.logoUrl.length > 0 ? row.logoUrl : ""
-                            sourceSize.width: 54
-                            sourceSize.height: 54
-                            fillMode: Image.PreserveAspectFit
-                            asynchronous: true
-                            visible: status === Image.Ready
+                            source: ServiceLogoRule.source(row.logoUrl)
+                            decodeWidth: 54
+                            contain: true
+                            visible: status === RoundedPicture.Ready
                         }
                         Text {
                             anchors.centerIn: parent
                             visible: !providerLogo.visible
+                            textFormat: Text.PlainText
                             text: row.initial
                             color: "#F2F3F5"
                             font.pixelSize: 16
@@ -109,6 +109,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             text: row.name
                             color: "#F2F3F5"
                             font.pixelSize: 14
@@ -118,6 +119,7 @@ Column {
                         }
                         Text {
                             objectName: "providerSubtitle"
+                            textFormat: Text.PlainText
                             text: row.subtitle
                             color: row.needsAttention ? "#FF5A5F" : "#A8AEB8"
                             font.pixelSize: 12
@@ -181,6 +183,7 @@ Column {
                                 anchors.right: parent.right
                                 anchors.rightMargin: 14
                                 visible: !row.actionBusy
+                                textFormat: Text.PlainText
                                 text: row.actionLabel
                                 color: row.action === "connect" ? "#111214" : row.action === "manage" ? "#3DD68C" : "#A8AEB8"
                                 font.pixelSize: 12

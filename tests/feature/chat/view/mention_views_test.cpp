@@ -10,6 +10,7 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
+#include "local_http_server.h"
 #include "qml_test.h"
 #include "wait.h"
 
@@ -208,12 +209,14 @@ TEST_F(MentionViewsTest, PickerListsEachAgentWithItsActionAndTheHighlight)
 
 TEST_F(MentionViewsTest, PickerDrawsAnSvgLogo)
 {
-    QFile svg(dir.filePath(u"research.svg"_s));
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-              "<rect width='10' height='10' fill='#33AA55'/></svg>");
-    svg.close();
-    const QString address = QUrl::fromLocalFile(svg.fileName()).toString() + u"?v=2"_s;
+    // Logos come from the server's addresses, so the picture is served over loopback http.
+    osvara::test::LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.answer(u"/research.svg"_s,
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                  "<rect width='10' height='10' fill='#33AA55'/></svg>",
+                  "image/svg+xml");
+    const QString address = server.url(u"/research.svg"_s).toString() + u"?v=2"_s;
     catalog.set({osvara::chat::test::agent(u"research"_s, u"Research Assistant"_s, u"ready"_s,
                                            {{u"manifest"_s, QJsonObject{{u"logoUrl"_s, address}}}})});
     ASSERT_NE(loadField(), nullptr);

@@ -22,8 +22,9 @@ protected:
 TEST_F(ImageCache, OnlyWebAddressesAreFetchedAndEachOnce)
 {
     auto &cache = RemoteImageCache::instance();
-    for (const QString &url : {u"file:///etc/passwd"_s, u"data:image/png;base64,AAAA"_s, u"relative.png"_s,
-                               u"https:///nohost.png"_s})
+    for (const QString &url :
+         {u"file:///etc/passwd"_s, u"data:image/png;base64,AAAA"_s, u"relative.png"_s,
+          u"https:///nohost.png"_s, u"http://tracker.test/pixel.png"_s, u"http://192.168.0.9/pixel.png"_s})
         EXPECT_EQ(cache.request(url), RemoteImageCache::State::Failed) << url.toStdString();
     EXPECT_EQ(network.requests, 0);
 

@@ -1,11 +1,14 @@
 #pragma once
-// RoundedPicture: a picture inside a rounded outline with a radius of its own per corner, over a
-// backdrop colour (a diagonal gradient when a second colour is given) and under a scrim. The picture
-// comes from an http(s) address through the engine's network or from a local file, decoded off the
-// UI thread at most `decodeWidth` pixels wide, and fills the outline (cover) or fits inside it
-// (contain). The last picture stays on screen until a new address has decoded. Painted through
-// QPainter, so the corners are antialiased on every scene graph backend; without a source it is a
-// rounded box.
+// RoundedPicture: the app's one loader of pictures named from outside, drawn inside a rounded outline
+// with a radius of its own per corner, over a backdrop colour (a diagonal gradient when a second
+// colour is given) and under a scrim. It loads an https address, a plain http one only from this
+// computer (the local stand-in), the app's own resources, and a local file only when the view says
+// that file was vetted (`localFileAllowed`); anything else (data:, file: from a server, http across
+// the network, any redirect to such) ends in Error without a request. At most `maxBytes` are read,
+// and the picture is decoded off the UI thread at most `decodeWidth` pixels wide (never larger than
+// a bounded size), then fills the outline (cover) or fits inside it (contain). The last picture stays
+// on screen until a new address has decoded. Painted through QPainter, so the corners are
+// antialiased on every scene graph backend; without a source it is a rounded box.
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -18,13 +21,15 @@ class QIODevice;
 class QNetworkReply;
 class QPainterPath;
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 class RoundedPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged FINAL)
     Q_PROPERTY(int decodeWidth READ decodeWidth WRITE setDecodeWidth NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(
+        bool localFileAllowed READ localFileAllowed WRITE setLocalFileAllowed NOTIFY sourceChanged FINAL)
     Q_PROPERTY(bool contain READ contain WRITE setContain NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(qreal topLeftRadius READ topLeftRadius WRITE setTopLeftRadius NOTIFY appearanceChanged FINAL)
     Q_PROPERTY(
@@ -50,6 +55,8 @@ public:
     Q_ENUM(Status)
 
     static constexpr qint64 maxBytes = 40 * 1024 * 1024;
+    // No decoded picture exceeds this many pixels a side.
+    static constexpr int maxDecodedSide = 4096;
     static constexpr int transferTimeoutMs = 30'000;
 
     explicit RoundedPicture(QQuickItem *parent = nullptr);
@@ -59,6 +66,8 @@ public:
     void setSource(const QUrl &source);
     int decodeWidth() const { return _decodeWidth; }
     void setDecodeWidth(int width);
+    bool localFileAllowed() const { return _localFileAllowed; }
+    void setLocalFileAllowed(bool allowed);
     bool contain() const { return _contain; }
     void setContain(bool contain);
     qreal topLeftRadius() const { return _topLeft; }
@@ -90,6 +99,8 @@ public:
                                 qreal bottomLeft);
     // Where a picture of that pixel size lands in a box: covering it (centred, cropped) or inside it.
     static QRectF placement(QSize picture, QSizeF box, bool contain);
+    // Whether the loader fetches that address at all (the rule above).
+    static bool admits(const QUrl &url, bool localFileAllowed);
     // Reads a picture, scaled down to at most `width` pixels wide when given (0: full size); an SVG
     // drawing is rendered at that width.
     static QImage decode(QIODevice *device, int width);
@@ -117,6 +128,7 @@ private:
 
     QUrl _source;
     int _decodeWidth = 0;
+    bool _localFileAllowed = false;
     bool _contain = false;
     qreal _topLeft = 0;
     qreal _topRight = 0;
@@ -135,4 +147,4 @@ private:
     bool _restartQueued = false;
 };
 
-} // namespace osvara::chat
+} // namespace osvara::shared

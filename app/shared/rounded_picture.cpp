@@ -1,4 +1,7 @@
-#include "feature/chat/view/rounded_picture.h"
+#include "shared/rounded_picture.h"
+
+#include "core/http/url_policy.h"
+#include "shared/app_network_access_factory.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -20,7 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace osvara::chat {
+namespace osvara::shared {
 
 namespace {
 
@@ -73,6 +76,26 @@ void RoundedPicture::setDecodeWidth(int width)
     _decodeWidth = width;
     emit sourceChanged();
     restart();
+}
+
+void RoundedPicture::setLocalFileAllowed(bool allowed)
+{
+    if (allowed == _localFileAllowed)
+        return;
+    _localFileAllowed = allowed;
+    emit sourceChanged();
+    restart();
+}
+
+bool RoundedPicture::admits(const QUrl &url, bool localFileAllowed)
+{
+    if (!url.isValid())
+        return false;
+    if (url.isLocalFile())
+        return localFileAllowed;
+    if (url.scheme().compare(u"qrc"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    return core::isHttpsOrLoopback(url);
 }
 
 void RoundedPicture::setAppearance(auto &field, auto value)
@@ -212,43 +235,71 @@ void RoundedPicture::load()
         update();
         return;
     }
+    // Checked before the shared cache, so a vetted file drawn by one view never shows in another.
+    if (!admits(_source, _localFileAllowed)) {
+        settle({}, generation);
+        return;
+    }
     const QString key = cacheKey(_source, _decodeWidth);
     if (const QImage *cached = decodedPictures().object(key)) {
         settle(*cached, generation);
         return;
     }
     setStatus(Loading);
-    const QString scheme = _source.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https") {
-        QQmlEngine *engine = qmlEngine(this);
-        QNetworkAccessManager *network = engine ? engine->networkAccessManager() : nullptr;
-        QNetworkRequest request(_source);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(transferTimeoutMs);
-        _reply = (network ? network : fallbackNetwork())->get(request);
-        QNetworkReply *reply = _reply;
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > maxBytes)
-                reply->abort();
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, key, generation] {
-            reply->deleteLater();
-            if (_reply == reply)
-                _reply = nullptr;
-            if (generation != _generation)
-                return;
-            // A body can arrive whole before a progress report aborts it: its size is checked here too.
-            if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes) {
-                settle({}, generation);
-                return;
-            }
-            startDecode(reply->readAll(), {}, key, generation);
-        });
+    if (_source.isLocalFile() || _source.scheme().compare(u"qrc"_s, Qt::CaseInsensitive) == 0) {
+        const QString path = _source.isLocalFile() ? _source.toLocalFile() : u':' + _source.path();
+        startDecode({}, path, key, generation);
         return;
     }
-    const QString path = _source.isLocalFile() ? _source.toLocalFile() : _source.toString();
-    startDecode({}, path, key, generation);
+    QQmlEngine *engine = qmlEngine(this);
+    QNetworkAccessManager *network = engine ? engine->networkAccessManager() : nullptr;
+    QNetworkRequest request(_source);
+    // Each hop of a redirect is held to the same rule as the address itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs);
+    AppNetworkAccessFactory::markAppStarted(request);
+    _reply = (network ? network : fallbackNetwork())->get(request);
+    QNetworkReply *reply = _reply;
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (admits(target, false))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    // Ended once, after the signal that found it too big: aborting inside the network's own report
+    // makes it report the end a second time.
+    const auto stop = [reply] {
+        if (reply->property("stopping").toBool())
+            return;
+        reply->setProperty("stopping", true);
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    // A declared size over the cap ends the transfer before its body arrives.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stop] {
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared > maxBytes)
+            stop();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [stop](qint64 received, qint64) {
+        if (received > maxBytes)
+            stop();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, generation] {
+        reply->deleteLater();
+        if (_reply == reply)
+            _reply = nullptr;
+        if (generation != _generation)
+            return;
+        // A body can arrive whole before a progress report aborts it: its size is checked here too.
+        if (reply->error() != QNetworkReply::NoError || reply->property("stopping").toBool() ||
+            reply->bytesAvailable() > maxBytes) {
+            settle({}, generation);
+            return;
+        }
+        startDecode(reply->readAll(), {}, key, generation);
+    });
 }
 
 void RoundedPicture::startDecode(QByteArray bytes, const QString &path, const QString &key,
@@ -265,7 +316,7 @@ void RoundedPicture::startDecode(QByteArray bytes, const QString &path, const QS
                 image = decode(&buffer, width);
             } else {
                 QFile file(path);
-                if (file.open(QIODevice::ReadOnly))
+                if (file.open(QIODevice::ReadOnly) && file.size() <= maxBytes)
                     image = decode(&file, width);
             }
             // The application object outlives every view; the guard tells whether this one still stands.
@@ -304,11 +355,19 @@ QImage RoundedPicture::decode(QIODevice *device, int width)
     const QSize natural = reader.size();
     // A drawing renders sharp at any width, so it is drawn at the tile's; a photo only shrinks.
     const bool vector = reader.format().startsWith("svg");
-    if (width > 0 && natural.isValid() && !natural.isEmpty() && (vector || natural.width() > width)) {
-        width = std::min(width, 4096);
-        const int height = std::max(1, int(std::lround(qreal(natural.height()) * width / natural.width())));
-        reader.setScaledSize(QSize(width, height));
+    if (!natural.isValid() || natural.isEmpty())
+        return reader.read();
+    QSize target = natural;
+    if (width > 0 && (vector || natural.width() > width)) {
+        width = std::min(width, maxDecodedSide);
+        target =
+            QSize(width, std::max(1, int(std::lround(qreal(natural.height()) * width / natural.width()))));
     }
+    // Whatever the view asks, a huge picture is decoded no larger than the bounded side.
+    if (target.width() > maxDecodedSide || target.height() > maxDecodedSide)
+        target = target.scaled(maxDecodedSide, maxDecodedSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (target != natural)
+        reader.setScaledSize(target);
     return reader.read();
 }
 
@@ -391,4 +450,4 @@ void RoundedPicture::paint(QPainter *painter)
         painter->fillPath(shape, _scrimColor);
 }
 
-} // namespace osvara::chat
+} // namespace osvara::shared
