@@ -242,7 +242,6 @@ Page {
                         visible: page.ui.hasCollection
                         Layout.fillWidth: true
                         title: "Your collection"
-                        seeAllText: "View all"
                         cards: page.controller.collection
                         onOpened: key => page.controller.openCard(key)
                         onActivated: key => page.controller.activateCard(key)

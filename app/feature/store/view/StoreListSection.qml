@@ -11,7 +11,8 @@ ColumnLayout {
     required property string title
     required property StoreCardList cards
     property bool landscape: false
-    property bool showsSeeAll: true
+    // The browse pages come later; until then no section offers "See all".
+    property bool showsSeeAll: false
     signal opened(string key)
     signal activated(string key)
     signal seeAll

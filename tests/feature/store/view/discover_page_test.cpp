@@ -121,8 +121,8 @@ TEST_F(DiscoverView, TheHomeShowsFeaturedCollectionListsChartsAndSections)
     const QStringList shown = texts();
     for (const QString &text :
          {u"Discover"_s, u"Featured"_s, u"FEATURED · SKILL"_s, u"Inbox triage"_s, u"Your collection"_s,
-          u"View all"_s, u"Explore"_s, u"Trending"_s, u"Top charts"_s, u"Top Free"_s, u"Top Paid"_s,
-          u"Editors' picks"_s, u"See all"_s, u"4.0 ★ (12)"_s, u"Get · 30 credits"_s})
+          u"Explore"_s, u"Trending"_s, u"Top charts"_s, u"Top Free"_s, u"Top Paid"_s, u"Editors' picks"_s,
+          u"4.0 ★ (12)"_s, u"Get · 30 credits"_s})
         EXPECT_TRUE(shown.contains(text)) << text.toStdString();
     // Ranks of an unknown kind or a dangling id are dropped.
     EXPECT_EQ(page->trending()->count(), 2);
@@ -133,6 +133,8 @@ TEST_F(DiscoverView, TheHomeShowsFeaturedCollectionListsChartsAndSections)
         visualDescendants(named(u"discoverSection-Editors' picks"_s), u"storeEditorialCard"_s);
     EXPECT_EQ(editorial.size(), 3);
     EXPECT_FALSE(named(u"discoverLoading"_s)->isVisible());
+    // No section offers a browse page that is not there yet.
+    EXPECT_FALSE(shown.contains(u"See all"_s));
     shoot(u"home"_s);
 
     // Choosing the paid chart shows its list.
