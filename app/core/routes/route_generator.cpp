@@ -126,6 +126,11 @@ PageRoute RouteGenerator::view(const RouteSettings &carried, const QString &page
     return r;
 }
 
+QUrl RouteGenerator::serviceDetailPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Store/ServiceDetailPage.qml"_s);
+}
+
 QUrl RouteGenerator::readingSurfaceSource()
 {
     return QUrl(u"qrc:/qt/qml/Osvara/Shared/DesktopReadingSurface.qml"_s);
@@ -222,6 +227,12 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
             return errorRoute(name);
         if (!desktop)
             return shellRoute(settings, ShellIntent{ShellDestination::discover, {}, {}, packId});
+        if (QObject *controller = h.serviceDetailPage ? h.serviceDetailPage(*packId) : nullptr) {
+            PageRoute r = page(settings, u"ServiceDetailPage"_s, false);
+            r.source = serviceDetailPageSource();
+            r.properties = {{u"packId"_s, *packId}, {u"controller"_s, QVariant::fromValue(controller)}};
+            return r;
+        }
         return page(settings, u"ServiceDetailPage"_s, true, {{u"packId"_s, *packId}});
     }
     if (name == routes::scheduledTasks)
