@@ -80,6 +80,7 @@
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/agent_store_registration.h"
 #include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/model/creator_skill_detail_route_args.h"
 #include "feature/store/model/service_detail_route_args.h"
 
 #include <QClipboard>
@@ -616,6 +617,7 @@ void injectDependency()
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;
     };
+    RouteGenerator::hooks().creatorSkillDetail = &store::CreatorSkillDetailRouteArgs::read;
     // Each signed-in shell page gets its controller over the user's chat.
     l.registerSingleton(std::make_shared<home::ShellScope>(&newShellController));
 

@@ -10,6 +10,8 @@ Rectangle {
     property url pageSource
     property var pageProperties: ({})
     default property alias content: column.data
+    // The page loaded from pageSource, null for a child.
+    readonly property Item loadedPage: page.item
 
     color: QentTheme.colors.background
 

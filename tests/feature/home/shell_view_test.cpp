@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QQmlComponent>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -443,6 +444,58 @@ INSTANTIATE_TEST_SUITE_P(Ways, DiscoverWaysBack,
                              }
                              return "";
                          });
+
+// Each page pushed onto Discover's stack reports its close with its route's name and its result:
+// going back gives no result, a page that closes itself hands back what it closed with, and
+// returning to the root reports every page, the top one first.
+TEST_F(ShellView, TheDiscoverStackReportsEachClosedPageAndItsResult)
+{
+    ASSERT_NE(loadShell(0), nullptr);
+    QQuickItem *navigator = anywhere(u"desktop-discover-navigator"_s);
+    ASSERT_NE(navigator, nullptr);
+    QSignalSpy closed(navigator, SIGNAL(pageClosed(QString, QVariant)));
+    ASSERT_TRUE(closed.isValid());
+    const auto depth = [&] { return navigator->property("depth").toInt(); };
+
+    QMetaObject::invokeMethod(navigator, "pushRoute", Q_ARG(QString, core::routes::serviceDetail),
+                              Q_ARG(QVariant, QVariant(QVariantMap{})));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2; }));
+    bool went = false;
+    QMetaObject::invokeMethod(navigator, "back", Q_RETURN_ARG(bool, went));
+    EXPECT_TRUE(went);
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.at(0).at(0).toString(), core::routes::serviceDetail);
+    EXPECT_FALSE(closed.at(0).at(1).isValid());
+
+    QQmlComponent closing(&engine());
+    closing.setData("import QtQuick\nItem { signal closeRequested(var result) }",
+                    QUrl(u"qrc:/closing.qml"_s));
+    ASSERT_TRUE(closing.isReady()) << closing.errorString().toStdString();
+    QMetaObject::invokeMethod(navigator, "pushPage", Q_ARG(QVariant, QVariant::fromValue(&closing)),
+                              Q_ARG(QVariant, QVariant(QVariantMap{})));
+    ASSERT_TRUE(waitFor([&] { return depth() == 2; }));
+    QQuickItem *page = navigator->property("currentPage").value<QQuickItem *>();
+    ASSERT_NE(page, nullptr);
+    QMetaObject::invokeMethod(page, "closeRequested",
+                              Q_ARG(QVariant, QVariant(QVariantMap{{u"didMutate"_s, true}})));
+    ASSERT_TRUE(waitFor([&] { return depth() == 1; }));
+    ASSERT_EQ(closed.size(), 2);
+    EXPECT_EQ(closed.at(1).at(0).toString(), u""_s);
+    EXPECT_EQ(closed.at(1).at(1).toMap().value(u"didMutate"_s), QVariant(true));
+
+    QMetaObject::invokeMethod(navigator, "pushRoute", Q_ARG(QString, core::routes::serviceDetail),
+                              Q_ARG(QVariant, QVariant(QVariantMap{})));
+    QMetaObject::invokeMethod(navigator, "pushPage", Q_ARG(QVariant, QVariant::fromValue(&closing)),
+                              Q_ARG(QVariant, QVariant(QVariantMap{})));
+    ASSERT_TRUE(waitFor([&] { return depth() == 3; }));
+    QMetaObject::invokeMethod(navigator, "popToRoot", Q_RETURN_ARG(bool, went));
+    EXPECT_TRUE(went);
+    ASSERT_TRUE(waitFor([&] { return depth() == 1; }));
+    ASSERT_EQ(closed.size(), 4);
+    EXPECT_EQ(closed.at(2).at(0).toString(), u""_s);
+    EXPECT_EQ(closed.at(3).at(0).toString(), core::routes::serviceDetail);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
 
 TEST_F(ShellView, AnUpdateAnswerThatIsNotTrueShowsTheNoticeForFourSeconds)
 {

@@ -248,3 +248,52 @@ TEST_F(ConnectionsView, AnInactiveAgentShowsPadlocks)
 }
 
 } // namespace
+
+namespace {
+
+class PromptLogoView : public StoreViews {
+protected:
+    QQuickItem *loadLogo(const QString &title, const QString &logoUrl, bool framed)
+    {
+        return load(R"(
+import QtQuick
+import Osvara.Store
+Rectangle {
+    id: root
+    required property string logoTitle
+    required property string logoUrl
+    required property bool framed
+    color: "#111214"
+    PromptLogo {
+        objectName: "logo"
+        x: 12; y: 12
+        size: 72
+        title: root.logoTitle
+        logoUrl: root.logoUrl
+        framed: root.framed
+    }
+}
+)",
+                    {{u"logoTitle"_s, title}, {u"logoUrl"_s, logoUrl}, {u"framed"_s, framed}}, {96, 96});
+    }
+};
+
+// An address that is not http(s) never loads; the initials stand on the square, which framed is
+// 76% of the tile.
+TEST_F(PromptLogoView, InitialsStandInForAnAddressThatIsNotLoaded)
+{
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed);
+        for (const QString &address : {u"ftp://cdn.example/logo.png"_s, u"logos/a.png"_s, u""_s}) {
+            ASSERT_TRUE(loadLogo(u"  data  pipeline tools "_s, address, framed));
+            EXPECT_EQ(text(u"promptLogoInitials"_s), u"DP"_s);
+            EXPECT_TRUE(item(u"promptLogoInitials"_s)->isVisible());
+            EXPECT_TRUE(item(u"promptLogoImage"_s)->property("source").toUrl().isEmpty());
+            EXPECT_FALSE(item(u"promptLogoImage"_s)->isVisible());
+            EXPECT_DOUBLE_EQ(item(u"promptLogoInitials"_s)->parentItem()->width(), framed ? 72 * 0.76 : 72);
+        }
+        shoot(framed ? u"prompt_logo_framed"_s : u"prompt_logo"_s);
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+import QtQuick
+import Osvara.Store
+
+// A skill's logo: its http(s) image cropped into a rounded square, or (without one, and while it
+// fails) the title's initials on violet. Framed, the square sits at 76% inside a bordered tile.
+Item {
+    id: root
+    objectName: "promptLogo"
+
+    property string title
+    property string logoUrl
+    property real size: 48
+    property bool framed: false
+
+    readonly property real inner: framed ? size * 0.76 : size
+    readonly property string initials: PromptLogoText.initials(title)
+    readonly property bool drawn: picture.status === Image.Ready
+
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.framed
+        radius: root.size * 0.14
+        color: "#1C1D22"
+        border.width: 1
+        border.color: "#33FFFFFF"
+    }
+    Rectangle {
+        id: square
+        anchors.centerIn: parent
+        width: root.inner
+        height: root.inner
+        radius: root.inner * 0.18
+        color: "#7C5CFF"
+        clip: true
+        Text {
+            objectName: "promptLogoInitials"
+            anchors.centerIn: parent
+            visible: !root.drawn
+            text: root.initials
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: Math.max(1, root.size * 0.34)
+            font.weight: Font.ExtraBold
+            font.letterSpacing: -0.5
+        }
+        Image {
+            id: picture
+            objectName: "promptLogoImage"
+            anchors.fill: parent
+            source: PromptLogoText.source(root.logoUrl)
+            sourceSize.width: Math.ceil(root.inner * 2)
+            sourceSize.height: Math.ceil(root.inner * 2)
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: root.drawn
+        }
+    }
+}
