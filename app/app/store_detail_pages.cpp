@@ -2,6 +2,7 @@
 
 #include "core/async/qt_scheduler.h"
 #include "core/http/http_client.h"
+#include "core/json/json_text.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"
 #include "core/platform/motion_policy.h"
@@ -9,10 +10,15 @@
 #include "core/routes/route_generator.h"
 #include "core/routes/shell_intent_controller.h"
 #include "core/toast/qent_toast.h"
+#include "feature/chat/controller/chat_controller.h"
+#include "feature/chat/controller/chat_user_scope.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/store/controller/agent_review_registry.h"
 #include "feature/store/controller/service_detail_registry.h"
+#include "feature/store/view/creator_prompt_detail_controller.h"
 #include "feature/store/view/service_detail_page_controller.h"
+
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +54,43 @@ void openPromptInWork(const store::ServicePack &pack, const QString &prompt)
         core::ShellIntentController::bare(core::ShellDestination::work));
 }
 
+// A new conversation in Work with the skill's example as its first message.
+void sendSkillMessage(const QString &text, const QJsonObject &metadata)
+{
+    if (!locator().isRegistered<chat::ChatUserScope>())
+        return;
+    chat::ChatController *chat = locator().get<chat::ChatUserScope>().controller();
+    if (!chat)
+        return;
+    const core::JsonValue meta = core::JsonText::fromQJsonValue(metadata);
+    static_cast<void>(chat->sendMessage(text, std::nullopt, meta.toMap()));
+}
+
 } // namespace
 
 void registerStoreDetailPages()
 {
+    core::RouteGenerator::hooks().creatorPromptDetailPage = [](const QString &promptId,
+                                                               const QVariant &item) -> QObject * {
+        store::CreatorPromptDetailController::Services s;
+        s.client = locator().getShared<core::HttpClient>();
+        s.scheduler = &pageClock();
+        s.reducedMotion = motionReduced();
+        s.openWork = [] {
+            core::ShellIntentController::instance().dispatch(
+                core::ShellIntentController::bare(core::ShellDestination::work));
+        };
+        s.sendMessage = &sendSkillMessage;
+        s.lightHaptic = [] {
+            if (locator().isRegistered<core::QentHapticsFeedback>())
+                locator().get<core::QentHapticsFeedback>().light();
+        };
+        s.releasedByView = true;
+        std::optional<core::JsonObject> record;
+        if (item.typeId() == QMetaType::QVariantMap)
+            record = core::JsonText::fromQJsonValue(QJsonObject::fromVariantMap(item.toMap())).toMap();
+        return new store::CreatorPromptDetailController(std::move(s), promptId, std::move(record));
+    };
     core::RouteGenerator::hooks().serviceDetailPage = [](const QString &packId) -> QObject * {
         if (!locator().isRegistered<store::ServiceDetailRegistry>() ||
             !locator().isRegistered<store::AgentReviewRegistry>())

@@ -11,21 +11,20 @@ Page {
     objectName: "creatorPromptDetailPage"
 
     required property CreatorPromptDetailController controller
+    // The route's skill id; the controller is the skill's.
+    property string promptId
     readonly property creatorPromptDetailState ui: page.controller.state
-    signal closedWithResult(bool didMutate)
+
+    // The back button: the stack closes the page with whether it changed the item on the server.
+    signal closeRequested(var result)
 
     function goBack() {
-        const changed = page.controller.back()
-        page.closedWithResult(changed)
-        const view = page.StackView.view
-        if (view && view.depth > 1)
-            view.pop()
+        page.closeRequested({ didMutate: page.controller.back() })
     }
 
     Component.onCompleted: Qt.callLater(page.controller.reload)
     Component.onDestruction: page.controller.release()
 
-    palette.buttonText: "#C9CDD4"
     background: Rectangle {
         color: "#111214"
     }
@@ -94,31 +93,12 @@ Page {
                 Row {
                     width: parent.width
                     spacing: 16
-                    Rectangle {
+                    PromptLogo {
                         objectName: "skillLogo"
-                        width: 72
-                        height: 72
-                        radius: 18
-                        color: "#2C313A"
-                        border.width: 1
-                        border.color: "#3A3F4A"
-                        clip: true
-                        Text {
-                            anchors.centerIn: parent
-                            visible: !logo.ready
-                            text: page.ui.initials
-                            textFormat: Text.PlainText
-                            color: "#F2F3F5"
-                            font.pixelSize: 26
-                            font.weight: Font.Bold
-                        }
-                        StorePicture {
-                            id: logo
-                            anchors.fill: parent
-                            visible: logo.ready
-                            address: page.ui.logoUrl
-                            vector: page.ui.logoUrl.toLowerCase().split("?")[0].endsWith(".svg")
-                        }
+                        size: 72
+                        framed: true
+                        title: page.ui.title
+                        logoUrl: page.ui.logoUrl
                     }
                     Column {
                         width: parent.width - 88

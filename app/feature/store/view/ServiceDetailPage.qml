@@ -17,22 +17,18 @@ Page {
     readonly property serviceDetailPageState ui: page.controller.state
     property string pendingDisconnect
     property string pendingReport
-    // The page closed by its back button, with whether the agent changed.
-    signal closedWithResult(bool didMutate)
+
+    // The back button: the stack closes the page with whether it changed the item on the server.
+    signal closeRequested(var result)
 
     function goBack() {
-        const changed = page.controller.back()
-        page.closedWithResult(changed)
-        const view = page.StackView.view
-        if (view && view.depth > 1)
-            view.pop()
+        page.closeRequested({ didMutate: page.controller.back() })
     }
 
     // The loads start once the first frame is up.
     Component.onCompleted: Qt.callLater(page.controller.load)
     Component.onDestruction: page.controller.release()
 
-    palette.buttonText: "#C9CDD4"
     background: Rectangle {
         color: "#111214"
     }

@@ -22,7 +22,6 @@ Popup {
     padding: 20
     topPadding: 10
 
-    palette.buttonText: "#C9CDD4"
     background: Rectangle {
         color: "#1B1D22"
         radius: 26

@@ -2,6 +2,7 @@
 // content, the error views, the rating, report, delete and cancel questions, and the purchase
 // sheet. Any QML warning fails; each state leaves a picture for a person to look at.
 #include "fake_scheduler.h"
+#include "feature/store/view/creator_prompt_detail_controller.h"
 #include "feature/store/view/service_detail_page_controller.h"
 #include "qml_test.h"
 #include "store_fake_transport.h"
@@ -53,6 +54,7 @@ protected:
     ServiceNetworkService service{std::make_shared<ServiceNetworkRepository>(fake.client)};
     test::FakeScheduler scheduler;
     std::unique_ptr<ServiceDetailPageController> controller;
+    std::unique_ptr<CreatorPromptDetailController> skill;
     QStringList toasts;
 
     void SetUp() override
@@ -67,6 +69,7 @@ protected:
     {
         test::QmlTest::TearDown();
         controller.reset();
+        skill.reset();
     }
 
     QQuickItem *open(const QByteArray &packFields, std::optional<Reply> packAnswer = std::nullopt)
@@ -226,6 +229,38 @@ TEST_F(DetailPageView, ThePurchaseSheetConfirmsBeforeBuying)
     QCoreApplication::processEvents();
     EXPECT_EQ(fake.transport->count(u"POST /creator-market/ai-tools/notes/acquire"_s), 0);
     EXPECT_FALSE(controller->acquiring());
+}
+
+TEST_F(DetailPageView, TheSkillPageShowsOwnersAndWhoMayRate)
+{
+    fake.transport->routes.insert(u"GET /creator-public/link-items/skills/brief"_s,
+                                  Reply::json(R"({"title":"Brief","summary":"Short briefs.","priceCents":500,
+                                      "priceCredits":50,"ownerCount":12,"examples":["Brief me on today"],
+                                      "review":{"average":4,"ratingCount":4,"distribution":[3,0,1]}})"));
+    fake.transport->routes.insert(u"GET /creator-market/owned"_s, Reply::json("[]"));
+    CreatorPromptDetailController::Services s;
+    s.client = fake.client;
+    s.scheduler = &scheduler;
+    s.reducedMotion = true;
+    skill = std::make_unique<CreatorPromptDetailController>(std::move(s), u"brief"_s);
+    ASSERT_TRUE(load(R"(
+import QtQuick
+import Osvara.Store
+Item {
+    id: root
+    required property CreatorPromptDetailController controller
+    CreatorPromptDetailPage {
+        anchors.fill: parent
+        controller: root.controller
+    }
+}
+)",
+                     {{u"controller"_s, QVariant::fromValue(skill.get())}}, {1280, 900}));
+    ASSERT_TRUE(waitFor([&] { return shows(u"Get for 50 credits"_s); }));
+    for (const QString &text : {u"OWNERS"_s, u"12"_s, u"Own this skill to rate it."_s, u"4 ratings"_s,
+                                u"Brief"_s, u"Try an example"_s, u"Creator"_s})
+        EXPECT_TRUE(shows(text)) << text.toStdString();
+    shoot(u"skill_page"_s);
 }
 
 } // namespace
