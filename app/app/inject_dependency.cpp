@@ -7,6 +7,7 @@
 #include "app/scheduled_run_wiring.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
+#include "app/store_detail_pages.h"
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
 #include "auth/auth_scope.h"
@@ -638,6 +639,7 @@ void injectDependency()
         clock->setParent(coordinator.get());
         return coordinator;
     });
+    registerStoreDetailPages();
     // The composer's agent mentions over the one catalog, and the model strength, for the whole run.
     l.registerLazySingleton<chat::ComposerMiniAppController>([] {
         auto catalog = locator().getShared<store::MiniAppCatalogController>();

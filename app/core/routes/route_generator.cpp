@@ -126,6 +126,16 @@ PageRoute RouteGenerator::view(const RouteSettings &carried, const QString &page
     return r;
 }
 
+QUrl RouteGenerator::serviceDetailPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Store/ServiceDetailPage.qml"_s);
+}
+
+QUrl RouteGenerator::creatorPromptDetailPageSource()
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Store/CreatorPromptDetailPage.qml"_s);
+}
+
 QUrl RouteGenerator::readingSurfaceSource()
 {
     return QUrl(u"qrc:/qt/qml/Osvara/Shared/DesktopReadingSurface.qml"_s);
@@ -222,6 +232,12 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
             return errorRoute(name);
         if (!desktop)
             return shellRoute(settings, ShellIntent{ShellDestination::discover, {}, {}, packId});
+        if (QObject *controller = h.serviceDetailPage ? h.serviceDetailPage(*packId) : nullptr) {
+            PageRoute r = page(settings, u"ServiceDetailPage"_s, false);
+            r.source = serviceDetailPageSource();
+            r.properties = {{u"packId"_s, *packId}, {u"controller"_s, QVariant::fromValue(controller)}};
+            return r;
+        }
         return page(settings, u"ServiceDetailPage"_s, true, {{u"packId"_s, *packId}});
     }
     if (name == routes::scheduledTasks)
@@ -286,8 +302,15 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         // The id is used as given (not trimmed); it must be a non-empty text.
         if (promptId.typeId() != QMetaType::QString || promptId.toString().isEmpty())
             return errorRoute(name);
-        return page(settings, u"CreatorPromptDetailPage"_s, false,
-                    {{u"promptId"_s, promptId.toString()}, {u"item"_s, item}});
+        PageRoute r = page(settings, u"CreatorPromptDetailPage"_s, false,
+                           {{u"promptId"_s, promptId.toString()}, {u"item"_s, item}});
+        if (QObject *controller =
+                h.creatorPromptDetailPage ? h.creatorPromptDetailPage(promptId.toString(), item) : nullptr) {
+            r.source = creatorPromptDetailPageSource();
+            r.properties = {{u"promptId"_s, promptId.toString()},
+                            {u"controller"_s, QVariant::fromValue(controller)}};
+        }
+        return r;
     }
     return errorRoute(name);
 }

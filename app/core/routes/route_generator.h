@@ -69,6 +69,10 @@ struct RouteHooks {
     std::function<QObject *()> profileController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
+    // The controller of an agent's page (its view owns it); none leaves the route's placeholder.
+    std::function<QObject *(const QString &packId)> serviceDetailPage;
+    // The controller of a creator skill's page (its view owns it), with the record the opener had.
+    std::function<QObject *(const QString &promptId, const QVariant &item)> creatorPromptDetailPage;
 };
 
 class RouteGenerator {
@@ -92,6 +96,8 @@ public:
     static QUrl contactSupportPageSource();
     // The desktop reading surface that wraps a page whose route asks for it.
     static QUrl readingSurfaceSource();
+    static QUrl serviceDetailPageSource();
+    static QUrl creatorPromptDetailPageSource();
 
 private:
     static PageRoute table(const RouteSettings &settings, bool desktop);

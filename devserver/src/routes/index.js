@@ -21,6 +21,7 @@ const modules = [
   require('./onboarding'),
   require('./updates'),
   require('./store'),
+  require('./creator'),
   require('./notifications'),
   require('./journey'), // after chat: links its conversations to goals
   require('./echo'),

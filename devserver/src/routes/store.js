@@ -22,6 +22,10 @@
 // another's review, POST ".../rating-prompt/shown" records the prompt. {"viewerCanRate": false}
 // gives a viewer who may not rate. Logos the server draws itself: "/__store/logos/<name>.png",
 // ".svg" (also with "?v=2") and "broken.png", which fails.
+// POST "/creator-market/ai-tools/<id>/acquire" {"expectedPriceCents"} adds a creator's AI tool to
+// the library; a price that differs from the pack's, or {"acquireConflict": true} (which also raises
+// the price), answers 409 "Price changed". "Calendar" carries several examples, showcase images and
+// a video; "Writer" has an update.
 
 const STEPS = ['queued', 'resolving', 'downloading', 'downloading', 'verifying', 'activating', 'ready'];
 const FULL_STEPS = ['queued', 'resolving', 'starting_runtime', 'downloading', 'downloading', 'downloading',
@@ -63,6 +67,16 @@ function seedCatalog() {
     entry('disabled-budget', 'Budget', 'finance', { installed: true, enabled: false, installedVersion: '1.0.0' }),
     entry('ready-calendar', 'Calendar', 'work', READY, {
       logoUrl: '/__store/logos/calendar.svg',
+      presentation: { featuredPrompt: 'What is on my calendar today?',
+        details: 'Calendar reads and plans your schedule. It finds free time, drafts invitations and keeps '
+          + 'your week in order, so that meetings land where they fit and nothing is double booked.',
+        examplePrompts: ['Find a free hour for a call with Ada this week', 'Move my 3 pm meeting to tomorrow',
+          42, '   '],
+        showcase: [
+          { prompt: 'Plan my week', mediaUrl: 'https://cdn.osvara.test/showcase/week.png', mediaType: 'image' },
+          { prompt: 'Show the day as a video', mediaUrl: 'https://cdn.osvara.test/showcase/day.mp4', mediaType: 'video' },
+          { prompt: 'Not shown', mediaUrl: 'http://cdn.osvara.test/plain.png', mediaType: 'image' }],
+        storefront: { tagline: 'Calendar, ready when you are', accentHex: '#3366FF' } },
       providers: [{ id: 'gcal', name: 'Google Calendar', capabilities: ['read_calendar', 'write_calendar'],
         logoUrl: 'https://cdn.osvara.test/logos/gcal.png' }],
     }),
@@ -117,7 +131,8 @@ const STOREFRONT = {
 
 function defaultSwitches() {
   return { failing: false, slowMs: 0, textPrice: false, emptyBody: false, stepMs: 150, mentionAgents: false,
-    enableReply: 'operation', operationScript: 'normal', syncReply: 'ok', finalizeReply: 'ok', viewerCanRate: true };
+    enableReply: 'operation', operationScript: 'normal', syncReply: 'ok', finalizeReply: 'ok', viewerCanRate: true,
+    acquireConflict: false };
 }
 
 // The reviews of other users, newest first.
@@ -232,6 +247,20 @@ function register(router, state, io) {
       return ctx.reply(202, { operation: view(start(ctx.params.id, kind)) });
     });
   }
+  router.post('/creator-market/ai-tools/:id/acquire', (ctx) => {
+    const p = pack(ctx.params.id);
+    if (!p) return ctx.reply(404, undefined, 'AI tool not found');
+    const expected = (ctx.body || {}).expectedPriceCents;
+    if (store.switches.acquireConflict) {
+      store.switches.acquireConflict = false;
+      p.acquisitionPriceCents += 100;
+      p.acquisitionPriceCredits += 10;
+      return ctx.reply(409, undefined, 'Price changed');
+    }
+    if (!Number.isInteger(expected) || expected !== p.acquisitionPriceCents) return ctx.reply(409, undefined, 'Price changed');
+    p.acquired = true;
+    return ctx.reply(200, { acquired: true, packId: p.manifest.id });
+  });
   router.get('/saas-store/packs/:id/reviews', (ctx) => {
     if (!pack(ctx.params.id)) return ctx.reply(404, undefined, 'Agent not found');
     const r = reviewsOf(ctx.params.id);

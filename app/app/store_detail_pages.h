@@ -1,0 +1,9 @@
+#pragma once
+// The store's detail pages get their controllers from here: the route table asks for one per page
+// and the page's view owns it.
+namespace osvara::app {
+
+// Points the route table's page hooks at the locator's store services.
+void registerStoreDetailPages();
+
+} // namespace osvara::app
