@@ -423,6 +423,16 @@ QObject *MainShellController::journeyPageController()
     return _journeyPage.data();
 }
 
+QObject *MainShellController::profileSheetController()
+{
+    if (!_profileSheet && _services.makeProfileSheet && !_disposed) {
+        _profileSheet = _services.makeProfileSheet(this);
+        if (_profileSheet)
+            QQmlEngine::setObjectOwnership(_profileSheet.data(), QQmlEngine::CppOwnership);
+    }
+    return _profileSheet.data();
+}
+
 QObject *MainShellController::newGoalChoice(const QString &conversationId, const QString &title)
 {
     if (_disposed || !_services.makeGoalChoice)
