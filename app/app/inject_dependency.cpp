@@ -4,6 +4,7 @@
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
+#include "app/profile_sheet_wiring.h"
 #include "app/scheduled_run_wiring.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
@@ -236,6 +237,7 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         clock->setParent(sheet);
         return sheet;
     };
+    s.makeProfileSheet = &newProfileSheet;
     s.checkForUpdates = []() -> Future<bool> {
         if (!locator().isRegistered<PlatformChannels>())
             return Future<bool>::ready(false);
@@ -405,6 +407,7 @@ void injectDependency()
     RouteGenerator::hooks().profileController = []() -> QObject * {
         return locator().get<profile::ProfileScope>().profileController();
     };
+    registerProfilePages();
 
     // Link previews: the batched lookup and the store the Markdown view watches.
     httpConfig();

@@ -86,6 +86,11 @@ QUrl RouteGenerator::accountPageSource()
     return QUrl(u"qrc:/qt/qml/Osvara/Profile/AccountPage.qml"_s);
 }
 
+QUrl RouteGenerator::profilePageSource(const QString &page)
+{
+    return QUrl(u"qrc:/qt/qml/Osvara/Profile/"_s + page + u".qml"_s);
+}
+
 QUrl RouteGenerator::contactSupportPageSource()
 {
     return QUrl(u"qrc:/qt/qml/Osvara/Profile/ContactSupportPage.qml"_s);
@@ -265,12 +270,32 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
                     QUrl(u"qrc:/qt/qml/Osvara/Integrations/IntegrationPage.qml"_s), true);
     if (name == routes::files)
         return view(nameOnly, u"FilesPage"_s, QUrl(u"qrc:/qt/qml/Osvara/Files/FilesPage.qml"_s), false);
-    if (name == routes::runtime)
-        return page(nameOnly, u"AdvancedRuntimePage"_s, true);
-    if (name == routes::devicesSessions)
-        return page(nameOnly, u"DeviceSessionsPage"_s, true, {{u"embedded"_s, false}});
-    if (name == routes::notificationSettings)
-        return page(nameOnly, u"NotificationSettingsPage"_s, true, {{u"embedded"_s, false}});
+    if (name == routes::runtime) {
+        PageRoute r = page(nameOnly, u"AdvancedRuntimePage"_s, true);
+        if (h.runtimeController) {
+            r.source = profilePageSource(u"AdvancedRuntimePage"_s);
+            r.properties = {{u"controller"_s, QVariant::fromValue(h.runtimeController())}};
+        }
+        return r;
+    }
+    if (name == routes::devicesSessions) {
+        PageRoute r = page(nameOnly, u"DeviceSessionsPage"_s, true, {{u"embedded"_s, false}});
+        if (h.deviceSessionsController) {
+            r.source = profilePageSource(u"DeviceSessionsPage"_s);
+            r.properties = {{u"embedded"_s, false},
+                            {u"controller"_s, QVariant::fromValue(h.deviceSessionsController())}};
+        }
+        return r;
+    }
+    if (name == routes::notificationSettings) {
+        PageRoute r = page(nameOnly, u"NotificationSettingsPage"_s, true, {{u"embedded"_s, false}});
+        if (h.notificationSettingsController) {
+            r.source = profilePageSource(u"NotificationSettingsPage"_s);
+            r.properties = {{u"embedded"_s, false},
+                            {u"controller"_s, QVariant::fromValue(h.notificationSettingsController())}};
+        }
+        return r;
+    }
     if (name == routes::contactSupport) {
         PageRoute r = page(nameOnly, u"ContactSupportPage"_s, true);
         r.source = contactSupportPageSource();

@@ -67,6 +67,11 @@ struct RouteHooks {
     std::function<bool(const QVariant &)> isAccountRouteArgs;
     // The profile controller that the account page watches.
     std::function<QObject *()> profileController;
+    // The controllers of the runtime, devices and notification settings pages; absent: the
+    // route's placeholder.
+    std::function<QObject *()> runtimeController;
+    std::function<QObject *()> deviceSessionsController;
+    std::function<QObject *()> notificationSettingsController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
     // The controller of an agent's page (its view owns it); none leaves the route's placeholder.
@@ -94,6 +99,8 @@ public:
     static QUrl setupScreenSource();
     static QUrl accountPageSource();
     static QUrl contactSupportPageSource();
+    // A page of the profile module by its name.
+    static QUrl profilePageSource(const QString &page);
     // The desktop reading surface that wraps a page whose route asks for it.
     static QUrl readingSurfaceSource();
     static QUrl serviceDetailPageSource();

@@ -172,9 +172,13 @@ function register(router, state) {
     if (!session) return ctx.reply(404, undefined, 'Session not found');
     p.sessions[user.id] = list.filter((s) => s !== session);
     persist(state);
-    // Revoking the device in use ends its access tokens.
+    // Revoking the device in use ends its access and refresh tokens.
     if (isCurrent(session)) {
+      const a = authState(state);
       for (const [token, entry] of state.tokens) if (entry.userId === user.id) state.tokens.delete(token);
+      for (const [token, entry] of Object.entries(a.refreshTokens)) if (entry.userId === user.id) delete a.refreshTokens[token];
+      state.save('auth', { users: a.users, refreshTokens: a.refreshTokens, nextUserId: a.nextUserId,
+        tokens: Object.fromEntries(state.tokens) });
     }
     return ctx.reply(200, { revoked: ctx.params.id });
   }));

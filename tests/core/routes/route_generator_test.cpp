@@ -248,6 +248,37 @@ TEST_F(RouteTableTest, TheProfilePagesOpenTheirOwnViews)
     EXPECT_EQ(RouteGenerator::generateRoute({routes::account, u"other"_s}).page, u"RouteErrorScreen"_s);
 }
 
+TEST_F(RouteTableTest, TheRuntimeDevicesAndNotificationRoutesHandTheirControllers)
+{
+    QObject runtime, devices, notifications;
+    RouteHooks &h = RouteGenerator::hooks();
+    h.runtimeController = [&] { return &runtime; };
+    h.deviceSessionsController = [&] { return &devices; };
+    h.notificationSettingsController = [&] { return &notifications; };
+    const struct {
+        QString name;
+        QString page;
+        QObject *controller;
+        bool embeddable;
+    } cases[] = {{routes::runtime, u"AdvancedRuntimePage"_s, &runtime, false},
+                 {routes::devicesSessions, u"DeviceSessionsPage"_s, &devices, true},
+                 {routes::notificationSettings, u"NotificationSettingsPage"_s, &notifications, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const PageRoute r = RouteGenerator::generateRoute({c.name, u"ignored"_s});
+        EXPECT_EQ(r.page, c.page);
+        EXPECT_EQ(r.source, RouteGenerator::profilePageSource(c.page));
+        EXPECT_EQ(r.source, QUrl(u"qrc:/qt/qml/Osvara/Profile/"_s + c.page + u".qml"_s));
+        EXPECT_TRUE(r.inSurface);
+        EXPECT_EQ(r.properties.value(u"controller"_s).value<QObject *>(), c.controller);
+        EXPECT_EQ(r.properties.contains(u"embedded"_s), c.embeddable);
+        if (c.embeddable) {
+            EXPECT_EQ(r.properties.value(u"embedded"_s), QVariant(false));
+        }
+        EXPECT_FALSE(r.properties.contains(u"routeName"_s));
+    }
+}
+
 TEST_F(RouteTableTest, CreatorPromptIdIsNotTrimmed)
 {
     const PageRoute r = RouteGenerator::generateRoute({routes::creatorPromptDetail, u" id "_s});

@@ -438,6 +438,16 @@ void MainShellController::useAgent(const QString &packId, const QString &name, c
     openAgent(chat::SelectedMiniApp::fromServicePack(packId, name, logoUrl, providerLogoUrls));
 }
 
+QObject *MainShellController::profileSheetController()
+{
+    if (!_profileSheet && _services.makeProfileSheet && !_disposed) {
+        _profileSheet = _services.makeProfileSheet(this);
+        if (_profileSheet)
+            QQmlEngine::setObjectOwnership(_profileSheet.data(), QQmlEngine::CppOwnership);
+    }
+    return _profileSheet.data();
+}
+
 QObject *MainShellController::newGoalChoice(const QString &conversationId, const QString &title)
 {
     if (_disposed || !_services.makeGoalChoice)

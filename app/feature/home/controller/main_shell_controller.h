@@ -83,6 +83,8 @@ public:
         std::function<QObject *(const QString &conversationId, const QString &title, QObject *parent)>
             makeGoalChoice;
         std::function<void(bool ready)> setCatalogLinksReady;
+        // The settings dialog's controller, parented to the shell; absent: the dialog stays empty.
+        std::function<QObject *(QObject *parent)> makeProfileSheet;
         // Creates a conversation folder; true when it was created.
         std::function<core::Future<bool>(const QString &name)> createFolder;
         // The host's answer to "Check for Updates…"; a failure is not true.
@@ -121,6 +123,8 @@ public:
     // "Use in Work" on a store card: the agent goes into the Work composer.
     Q_INVOKABLE void useAgent(const QString &packId, const QString &name, const QString &logoUrl,
                               const QStringList &providerLogoUrls);
+    // The settings dialog's controller, built at the first call; null when there is none.
+    Q_INVOKABLE QObject *profileSheetController();
     // The sheet controller of the milestone shown now; null when none is shown or there is none.
     Q_INVOKABLE QObject *milestoneSheetController() const { return _milestoneSheet.data(); }
     // A goal choice for the chat, kept until the next one; null when off.
@@ -186,6 +190,7 @@ private:
     QPointer<QObject> _discoverPage;
     QPointer<QObject> _milestoneSheet;
     QPointer<QObject> _goalChoice;
+    QPointer<QObject> _profileSheet;
 };
 
 } // namespace osvara::home

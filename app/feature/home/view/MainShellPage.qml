@@ -222,17 +222,36 @@ Page {
         }
     }
 
-    // The profile sheet comes later; this names it.
-    AppDialog {
+    // The profile sheet over the window, at least 32 from every edge; it closes on a tap outside,
+    // and logout's stack clear removes it with this page. The sheet sizes itself.
+    Dialog {
         id: settings
         objectName: "profileSheet"
         anchors.centerIn: parent
         modal: true
-        title: "Settings"
-        standardButtons: Dialog.Close
+        padding: 0
+        margins: 32
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Item {}
+        T.Overlay.modal: Rectangle {
+            color: "#99000000"
+        }
         onVisibleChanged: shell.controller.setOnTop(shell.StackView.status === StackView.Active && !settings.visible)
-        Label {
-            text: "Your profile, credits and account settings will be shown here."
+        onAboutToShow: {
+            const sheet = shell.controller.profileSheetController()
+            if (sheet)
+                sheetContent.setSource("qrc:/qt/qml/Osvara/Profile/ProfileSheet.qml", {controller: sheet})
+        }
+        onClosed: sheetContent.source = ""
+        Loader {
+            id: sheetContent
+        }
+        Connections {
+            target: sheetContent.item
+            ignoreUnknownSignals: true
+            function onCloseRequested() {
+                settings.close()
+            }
         }
     }
 

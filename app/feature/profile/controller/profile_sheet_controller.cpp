@@ -18,6 +18,9 @@ ProfileSheetController::ProfileSheetController(Services services, QObject *paren
     if (_services.profile)
         connect(_services.profile, &GetProfileController::stateChanged, this,
                 &ProfileSheetController::accountArgsChanged);
+    if (_services.credits)
+        connect(_services.credits, &ProfileCreditsController::stateChanged, this,
+                &ProfileSheetController::balanceChanged);
 }
 
 AccountRouteArgs ProfileSheetController::accountArgs()

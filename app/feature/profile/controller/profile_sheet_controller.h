@@ -30,6 +30,7 @@ class ProfileSheetController : public QObject {
     Q_PROPERTY(osvara::profile::GetProfileController *profile READ profile CONSTANT FINAL)
     Q_PROPERTY(osvara::profile::ProfileCreditsController *credits READ credits CONSTANT FINAL)
     Q_PROPERTY(int paneFadeMs READ paneFadeMs CONSTANT FINAL)
+    Q_PROPERTY(double balance READ balance NOTIFY balanceChanged FINAL)
     Q_PROPERTY(osvara::profile::AccountRouteArgs accountArgs READ accountArgs NOTIFY accountArgsChanged FINAL)
     Q_PROPERTY(QObject *devices READ devices CONSTANT FINAL)
     Q_PROPERTY(QObject *notifications READ notifications CONSTANT FINAL)
@@ -62,6 +63,11 @@ public:
     GetProfileController *profile() const { return _services.profile; }
     ProfileCreditsController *credits() const { return _services.credits; }
     int paneFadeMs() const { return _services.reducedMotion ? 0 : 170; }
+    // The credit balance the left column shows.
+    double balance() const
+    {
+        return _services.credits ? double(_services.credits->state().balanceCredits) : 0.0;
+    }
     // The embedded account page's user and actions: the sheet's log-out and deletion.
     AccountRouteArgs accountArgs();
     QObject *devices() const { return _services.devices; }
@@ -101,6 +107,7 @@ signals:
     void stateChanged();
     void deleteConfirmationRequested();
     void accountArgsChanged();
+    void balanceChanged();
     // The dialog is to close (before the journey opens).
     void closeRequested();
 

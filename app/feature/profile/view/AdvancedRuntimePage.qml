@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -89,16 +90,9 @@ Item {
         T.Overlay.modal: Rectangle {
             color: "#B3000000"
         }
-        onAboutToShow: sheetContent.sourceComponent = sheetComponent
-        onClosed: sheetContent.sourceComponent = null
-        Loader {
-            id: sheetContent
-            width: parent.width
-        }
-    }
-    Component {
-        id: sheetComponent
+        onAboutToShow: hostedSheet.clear()
         HostedRuntimeSheet {
+            id: hostedSheet
             width: sheetDialog.width
             errorText: root.ui.hostedSheetError
             onCancelled: root.controller.cancelHostedSheet()

@@ -10,6 +10,13 @@ Rectangle {
 
     property string errorText: ""
 
+    // The fields emptied for a new connection.
+    function clear() {
+        urlField.text = ""
+        tokenField.text = ""
+        idField.text = ""
+    }
+
     signal cancelled()
     signal submitted(string wsUrl, string token, string runtimeId)
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
@@ -152,7 +153,7 @@ Rectangle {
             }
             CreditsCard {
                 width: parent.width
-                balance: root.controller.credits.state.balanceCredits
+                balance: root.controller.balance
             }
         }
         Text {
@@ -186,312 +187,340 @@ Rectangle {
         anchors.margins: 20
         clip: true
 
-        PaneSlot {
-            pane: ProfileSheetPane.Overview
-            Loader {
+        Item {
+            id: overviewSlot
+            readonly property bool current: root.ui.pane === ProfileSheetPane.Overview
+            anchors.fill: parent
+            opacity: current ? 1 : 0
+            visible: opacity > 0
+            Flickable {
+                objectName: "profileOverview"
                 anchors.fill: parent
-                active: parent.visible
-                sourceComponent: overviewPane
-            }
-        }
-        PaneSlot {
-            pane: ProfileSheetPane.Account
-            Loader {
-                anchors.fill: parent
-                active: parent.visible
-                sourceComponent: detailPane
-                onLoaded: item.pane = ProfileSheetPane.Account
-            }
-        }
-        PaneSlot {
-            pane: ProfileSheetPane.Notifications
-            Loader {
-                anchors.fill: parent
-                active: parent.visible
-                sourceComponent: detailPane
-                onLoaded: item.pane = ProfileSheetPane.Notifications
-            }
-        }
-        PaneSlot {
-            pane: ProfileSheetPane.Devices
-            Loader {
-                anchors.fill: parent
-                active: parent.visible
-                sourceComponent: detailPane
-                onLoaded: item.pane = ProfileSheetPane.Devices
-            }
-        }
-        PaneSlot {
-            pane: ProfileSheetPane.Support
-            Loader {
-                anchors.fill: parent
-                active: parent.visible
-                sourceComponent: detailPane
-                onLoaded: item.pane = ProfileSheetPane.Support
-            }
-        }
-    }
-
-    // One pane's place: shown while it is the current pane or still fading out.
-    component PaneSlot: Item {
-        id: slot
-        property int pane: ProfileSheetPane.Overview
-        readonly property bool current: root.ui.pane === pane
-        anchors.fill: parent
-        opacity: current ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
-            NumberAnimation {
-                duration: root.controller.paneFadeMs
-                easing.type: slot.current ? Easing.OutCubic : Easing.InCubic
-            }
-        }
-    }
-
-    Component {
-        id: overviewPane
-        Flickable {
-            objectName: "profileOverview"
-            contentHeight: overviewColumn.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            Column {
-                id: overviewColumn
-                width: parent.width
-                spacing: 10
-
-                Text {
-                    text: "Workspace"
-                    textFormat: Text.PlainText
-                    color: "#FF9CA3AF"
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                }
-                Rectangle {
+                contentHeight: overviewColumn.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Column {
+                    id: overviewColumn
                     width: parent.width
-                    height: workspaceRows.implicitHeight
-                    radius: 14
-                    color: "#FF1A1B20"
-                    Column {
-                        id: workspaceRows
+                    spacing: 10
+
+                    Text {
+                        text: "Workspace"
+                        textFormat: Text.PlainText
+                        color: "#FF9CA3AF"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Rectangle {
                         width: parent.width
-                        MenuRow {
-                            objectName: "profileMenuAccount"
-                            x: 16
-                            width: parent.width - 32
-                            icon: "icons/person.svg"
-                            title: "Account"
-                            onClicked: root.controller.showPane(ProfileSheetPane.Account)
-                        }
-                        Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
-                        MenuRow {
-                            objectName: "profileMenuNotifications"
-                            x: 16
-                            width: parent.width - 32
-                            icon: "icons/bell.svg"
-                            title: "Notifications"
-                            onClicked: root.controller.showPane(ProfileSheetPane.Notifications)
-                        }
-                        Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
-                        MenuRow {
-                            objectName: "profileMenuDevices"
-                            x: 16
-                            width: parent.width - 32
-                            icon: "icons/laptop.svg"
-                            title: "Devices & sessions"
-                            onClicked: root.controller.showPane(ProfileSheetPane.Devices)
+                        height: workspaceRows.implicitHeight
+                        radius: 14
+                        color: "#FF1A1B20"
+                        Column {
+                            id: workspaceRows
+                            width: parent.width
+                            MenuRow {
+                                objectName: "profileMenuAccount"
+                                x: 16
+                                width: parent.width - 32
+                                icon: "icons/person.svg"
+                                title: "Account"
+                                onClicked: root.controller.showPane(ProfileSheetPane.Account)
+                            }
+                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            MenuRow {
+                                objectName: "profileMenuNotifications"
+                                x: 16
+                                width: parent.width - 32
+                                icon: "icons/bell.svg"
+                                title: "Notifications"
+                                onClicked: root.controller.showPane(ProfileSheetPane.Notifications)
+                            }
+                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            MenuRow {
+                                objectName: "profileMenuDevices"
+                                x: 16
+                                width: parent.width - 32
+                                icon: "icons/laptop.svg"
+                                title: "Devices & sessions"
+                                onClicked: root.controller.showPane(ProfileSheetPane.Devices)
+                            }
                         }
                     }
-                }
-                Item { width: 1; height: 8 }
-                Text {
-                    text: "Privacy & support"
-                    textFormat: Text.PlainText
-                    color: "#FF9CA3AF"
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                }
-                Rectangle {
-                    width: parent.width
-                    height: privacyRows.implicitHeight
-                    radius: 14
-                    color: "#FF1A1B20"
-                    Column {
-                        id: privacyRows
+                    Item { width: 1; height: 8 }
+                    Text {
+                        text: "Privacy & support"
+                        textFormat: Text.PlainText
+                        color: "#FF9CA3AF"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Rectangle {
                         width: parent.width
-                        Item {
-                            objectName: "biometricRow"
-                            x: 16
-                            width: parent.width - 32
-                            height: 46
-                            Image {
-                                id: lockIcon
-                                anchors.left: parent.left
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 22
-                                height: 22
-                                sourceSize.width: 44
-                                sourceSize.height: 44
-                                source: "icons/lock.svg"
-                            }
-                            Text {
-                                anchors.left: lockIcon.right
-                                anchors.leftMargin: 12
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Biometric lock"
-                                textFormat: Text.PlainText
-                                color: "#FFF3F4F6"
-                                font.pixelSize: 17
-                            }
-                            OsvaraLoadingIndicator {
-                                objectName: "biometricSpinner"
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: root.ui.biometricLoading
-                                size: 16
-                            }
-                            Switch {
-                                objectName: "biometricSwitch"
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: !root.ui.biometricLoading
-                                enabled: root.ui.biometricSwitchActive
-                                checked: root.ui.biometricEnabled
-                                onToggled: {
-                                    const wanted = checked
-                                    // The state decides the position; the request may be refused.
-                                    checked = Qt.binding(() => root.ui.biometricEnabled)
-                                    root.controller.toggleBiometricLock(wanted)
+                        height: privacyRows.implicitHeight
+                        radius: 14
+                        color: "#FF1A1B20"
+                        Column {
+                            id: privacyRows
+                            width: parent.width
+                            Item {
+                                objectName: "biometricRow"
+                                x: 16
+                                width: parent.width - 32
+                                height: 46
+                                Image {
+                                    id: lockIcon
+                                    anchors.left: parent.left
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 22
+                                    height: 22
+                                    sourceSize.width: 44
+                                    sourceSize.height: 44
+                                    source: "icons/lock.svg"
+                                }
+                                Text {
+                                    anchors.left: lockIcon.right
+                                    anchors.leftMargin: 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Biometric lock"
+                                    textFormat: Text.PlainText
+                                    color: "#FFF3F4F6"
+                                    font.pixelSize: 17
+                                }
+                                OsvaraLoadingIndicator {
+                                    objectName: "biometricSpinner"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: root.ui.biometricLoading
+                                    size: 16
+                                }
+                                Switch {
+                                    objectName: "biometricSwitch"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: !root.ui.biometricLoading
+                                    enabled: root.ui.biometricSwitchActive
+                                    checked: root.ui.biometricEnabled
+                                    onToggled: {
+                                        const wanted = checked
+                                        // The state decides the position; the request may be refused.
+                                        checked = Qt.binding(() => root.ui.biometricEnabled)
+                                        root.controller.toggleBiometricLock(wanted)
+                                    }
                                 }
                             }
-                        }
-                        Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
-                        MenuRow {
-                            objectName: "profileMenuSupport"
-                            x: 16
-                            width: parent.width - 32
-                            icon: "icons/help-circle.svg"
-                            title: "Contact support"
-                            onClicked: root.controller.showPane(ProfileSheetPane.Support)
+                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            MenuRow {
+                                objectName: "profileMenuSupport"
+                                x: 16
+                                width: parent.width - 32
+                                icon: "icons/help-circle.svg"
+                                title: "Contact support"
+                                onClicked: root.controller.showPane(ProfileSheetPane.Support)
+                            }
                         }
                     }
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.controller.paneFadeMs
+                    easing.type: overviewSlot.current ? Easing.OutCubic : Easing.InCubic
+                }
+            }
+        }
+        Item {
+            id: accountSlot
+            readonly property bool current: root.ui.pane === ProfileSheetPane.Account
+            anchors.fill: parent
+            opacity: current ? 1 : 0
+            visible: opacity > 0
+            DetailPane {
+                anchors.fill: parent
+                title: root.controller.paneTitle(ProfileSheetPane.Account)
+                subtitle: root.controller.paneSubtitle(ProfileSheetPane.Account)
+                onBackRequested: root.controller.showPane(ProfileSheetPane.Overview)
+                AccountPage {
+                    anchors.fill: parent
+                    controller: root.controller.profile
+                    args: root.controller.accountArgs
+                    embedded: true
+                    loggingOut: root.ui.loggingOut
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.controller.paneFadeMs
+                    easing.type: accountSlot.current ? Easing.OutCubic : Easing.InCubic
+                }
+            }
+        }
+        Item {
+            id: notificationsSlot
+            readonly property bool current: root.ui.pane === ProfileSheetPane.Notifications
+            anchors.fill: parent
+            opacity: current ? 1 : 0
+            visible: opacity > 0
+            DetailPane {
+                anchors.fill: parent
+                title: root.controller.paneTitle(ProfileSheetPane.Notifications)
+                subtitle: root.controller.paneSubtitle(ProfileSheetPane.Notifications)
+                onBackRequested: root.controller.showPane(ProfileSheetPane.Overview)
+                Loader {
+                    id: notificationsLoader
+                    anchors.fill: parent
+                    // Built each time the pane shows, so the page loads afresh.
+                    function sync() {
+                        if (notificationsSlot.visible && root.controller.notifications !== null) {
+                            if (!item)
+                                setSource("NotificationSettingsPage.qml", {controller: root.controller.notifications, embedded: true})
+                        } else {
+                            source = ""
+                        }
+                    }
+                    Component.onCompleted: sync()
+                    Connections {
+                        target: notificationsSlot
+                        function onVisibleChanged() {
+                            notificationsLoader.sync()
+                        }
+                    }
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.controller.paneFadeMs
+                    easing.type: notificationsSlot.current ? Easing.OutCubic : Easing.InCubic
+                }
+            }
+        }
+        Item {
+            id: devicesSlot
+            readonly property bool current: root.ui.pane === ProfileSheetPane.Devices
+            anchors.fill: parent
+            opacity: current ? 1 : 0
+            visible: opacity > 0
+            DetailPane {
+                anchors.fill: parent
+                title: root.controller.paneTitle(ProfileSheetPane.Devices)
+                subtitle: root.controller.paneSubtitle(ProfileSheetPane.Devices)
+                onBackRequested: root.controller.showPane(ProfileSheetPane.Overview)
+                Loader {
+                    id: devicesLoader
+                    anchors.fill: parent
+                    // Built each time the pane shows, so the page loads afresh.
+                    function sync() {
+                        if (devicesSlot.visible && root.controller.devices !== null) {
+                            if (!item)
+                                setSource("DeviceSessionsPage.qml", {controller: root.controller.devices, embedded: true})
+                        } else {
+                            source = ""
+                        }
+                    }
+                    Component.onCompleted: sync()
+                    Connections {
+                        target: devicesSlot
+                        function onVisibleChanged() {
+                            devicesLoader.sync()
+                        }
+                    }
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.controller.paneFadeMs
+                    easing.type: devicesSlot.current ? Easing.OutCubic : Easing.InCubic
+                }
+            }
+        }
+        Item {
+            id: supportSlot
+            readonly property bool current: root.ui.pane === ProfileSheetPane.Support
+            anchors.fill: parent
+            opacity: current ? 1 : 0
+            visible: opacity > 0
+            DetailPane {
+                anchors.fill: parent
+                title: root.controller.paneTitle(ProfileSheetPane.Support)
+                subtitle: root.controller.paneSubtitle(ProfileSheetPane.Support)
+                onBackRequested: root.controller.showPane(ProfileSheetPane.Overview)
+                ContactSupportPage {
+                    anchors.fill: parent
+                    embedded: true
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.controller.paneFadeMs
+                    easing.type: supportSlot.current ? Easing.OutCubic : Easing.InCubic
                 }
             }
         }
     }
 
-    // A pane's frame: back button, heading and the page, for the pane it was built for.
+
+    // A pane's frame: the back button, the heading and the page below them.
     component DetailPane: Item {
-        property int pane: ProfileSheetPane.Overview
-    }
-    Component {
-        id: detailPane
-        DetailPane {
-            id: detail
-            AppBtn {
-                id: back
-                objectName: "desktopProfilePaneBack"
-                anchors.left: parent.left
-                anchors.top: parent.top
-                width: 32
-                height: 32
-                semanticLabel: "Back to settings"
-                onClicked: root.controller.showPane(ProfileSheetPane.Overview)
-                HoverHandler {
-                    id: backHover
-                }
-                AppToolTip {
-                    visible: backHover.hovered
-                    text: "Back to settings"
-                }
-                Image {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    sourceSize.width: 40
-                    sourceSize.height: 40
-                    source: "icons/chevron-left.svg"
-                }
+        id: frame
+        property string title: ""
+        property string subtitle: ""
+        default property alias content: body.data
+        signal backRequested()
+        AppBtn {
+            id: back
+            objectName: "desktopProfilePaneBack"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            width: 32
+            height: 32
+            semanticLabel: "Back to settings"
+            onClicked: frame.backRequested()
+            HoverHandler {
+                id: backHover
             }
-            Column {
-                id: heading
-                anchors.left: back.right
-                anchors.leftMargin: 10
-                anchors.right: parent.right
-                anchors.top: parent.top
-                spacing: 2
-                Text {
-                    objectName: "profilePaneTitle"
-                    text: root.controller.paneTitle(detail.pane)
-                    textFormat: Text.PlainText
-                    color: "#FFF3F4F6"
-                    font.pixelSize: 18
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    objectName: "profilePaneSubtitle"
-                    text: root.controller.paneSubtitle(detail.pane)
-                    textFormat: Text.PlainText
-                    color: "#FF9CA3AF"
-                    font.pixelSize: 13
-                }
+            AppToolTip {
+                visible: backHover.hovered
+                text: "Back to settings"
             }
-            Loader {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: heading.bottom
-                anchors.topMargin: 16
-                anchors.bottom: parent.bottom
-                sourceComponent: {
-                    switch (detail.pane) {
-                    case ProfileSheetPane.Account:
-                        return accountPane
-                    case ProfileSheetPane.Support:
-                        return supportPane
-                    case ProfileSheetPane.Devices:
-                        return devicesPane
-                    case ProfileSheetPane.Notifications:
-                        return notificationsPane
-                    }
-                    return null
-                }
+            Image {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                sourceSize.width: 40
+                sourceSize.height: 40
+                source: "icons/chevron-left.svg"
             }
         }
-    }
-    Component {
-        id: accountPane
-        AccountPage {
-            controller: root.controller.profile
-            args: root.controller.accountArgs
-            embedded: true
-            loggingOut: root.ui.loggingOut
-        }
-    }
-    Component {
-        id: supportPane
-        ContactSupportPage {
-            embedded: true
-        }
-    }
-    Component {
-        id: devicesPane
-        Loader {
-            active: root.controller.devices !== null
-            Component.onCompleted: {
-                if (root.controller.devices !== null)
-                    setSource("DeviceSessionsPage.qml", {controller: root.controller.devices, embedded: true})
+        Column {
+            id: heading
+            anchors.left: back.right
+            anchors.leftMargin: 10
+            anchors.right: parent.right
+            anchors.top: parent.top
+            spacing: 2
+            Text {
+                objectName: "profilePaneTitle"
+                text: frame.title
+                textFormat: Text.PlainText
+                color: "#FFF3F4F6"
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "profilePaneSubtitle"
+                text: frame.subtitle
+                textFormat: Text.PlainText
+                color: "#FF9CA3AF"
+                font.pixelSize: 13
             }
         }
-    }
-    Component {
-        id: notificationsPane
-        Loader {
-            active: root.controller.notifications !== null
-            Component.onCompleted: {
-                if (root.controller.notifications !== null)
-                    setSource("NotificationSettingsPage.qml",
-                              {controller: root.controller.notifications, embedded: true})
-            }
+        Item {
+            id: body
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: heading.bottom
+            anchors.topMargin: 16
+            anchors.bottom: parent.bottom
         }
     }
 

@@ -4,6 +4,7 @@
 // with its body read back, after which the same address signs up afresh.
 #include "dev_server_session.h"
 #include "dev_server_suite.h"
+#include "feature/profile/controller/device_sessions_controller.h"
 #include "feature/profile/controller/profile_scope.h"
 #include "session_env.h"
 #include "wait.h"
@@ -199,6 +200,77 @@ TEST_F(ProfileDevServer, TheProfileClientsCallsRoundTrip)
     EXPECT_TRUE(ok(await(profile->saveOnboardingDraft(answers))));
     EXPECT_TRUE(ok(await(profile->completeOnboarding(answers))));
     EXPECT_TRUE(ok(await(profile->retryOnboardingFinalization())));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProfileDevServer, RevokingAnotherDeviceThenThisOneEndsTheSession)
+{
+    signIn(u"lin@example.com"_s, u"Lin"_s);
+    int logOuts = 0;
+    DeviceSessionsController::Services s;
+    s.profile = profile;
+    s.logOut = [&] {
+        ++logOuts;
+        return core::Future<core::Expected<core::Done, QString>>::ready(core::Done{});
+    };
+    s.toasts.error = s.toasts.success = [](const QString &) {};
+    DeviceSessionsController devices(std::move(s));
+    devices.viewShown();
+    (void)await(devices.lastLoad());
+    QStringList ids;
+    for (const DeviceSession &d : devices.sessions()->rows())
+        ids << d.sessionId + (d.current ? u"*"_s : u""_s);
+    // The blank id is dropped; "yes" and 1 do not mark the device in use.
+    EXPECT_EQ(ids, (QStringList{u"sess-current*"_s, u"sess-mac"_s, u"sess-phone"_s, u"sess-unknown"_s}));
+    EXPECT_EQ(devices.sessions()->rows()[1].title(), u"MacBook Pro \u2022 macOS 14.5"_s);
+    EXPECT_TRUE(devices.sessions()->rows()[1].lastSeenAt.has_value());
+    EXPECT_TRUE(devices.sessions()->rows()[2].lastSeenAt.has_value());
+    EXPECT_EQ(devices.sessions()->rows()[3].subtitle(), u"Session: sess-unknown"_s);
+
+    devices.revokeConfirmed(u"sess-mac"_s, true);
+    (void)await(devices.lastRevoke());
+    EXPECT_EQ(devices.sessions()->count(), 3);
+    EXPECT_EQ(logOuts, 0);
+    EXPECT_TRUE(await(profile->getDeviceSessions()).hasValue());
+
+    devices.revokeConfirmed(u"sess-current"_s, true);
+    (void)await(devices.lastRevoke());
+    EXPECT_EQ(logOuts, 1);
+    // The revoked device's token no longer opens anything.
+    const ProfileResult after = await(profile->getDeviceSessions());
+    EXPECT_FALSE(after.hasValue() && after.value() && after.value()->isSuccess());
+}
+
+TEST_F(ProfileDevServer, TheRuntimeGoesSelfHostedAndBackToTheCloud)
+{
+    signIn(u"kay@example.com"_s, u"Kay"_s);
+    ProfileRuntimeController &runtime = *scope.runtimeController();
+    (void)await(runtime.load());
+    EXPECT_EQ(runtime.state().target, u"cloud"_s);
+    EXPECT_TRUE(runtime.state().isLoaded);
+    EXPECT_TRUE(await(runtime.connectHostedRuntime(u"rt-9"_s, u"secret"_s, u"wss://run.example/ws"_s)));
+    EXPECT_EQ(runtime.state().target, u"hosted"_s);
+    EXPECT_EQ(runtime.state().hostedRuntimeIdText(), u"rt-9"_s);
+    EXPECT_TRUE(await(runtime.useCloudRuntime()));
+    EXPECT_EQ(runtime.state().target, u"cloud"_s);
+    EXPECT_EQ(runtime.state().hostedRuntimeIdText(), u"rt-9"_s);
+
+    server->post(u"/__control/runtime/form"_s, {{u"email"_s, u"kay@example.com"_s}, {u"form"_s, u"odd"_s}});
+    EXPECT_TRUE(await(runtime.connectHostedRuntime({}, {}, u"ws://127.0.0.1:7000"_s)));
+    EXPECT_EQ(runtime.state().target, u"hosted"_s);
+    EXPECT_EQ(runtime.state().hostedRuntimeIdText(), u"42"_s);
+    server->post(u"/__control/runtime/form"_s,
+                 {{u"email"_s, u"kay@example.com"_s}, {u"form"_s, u"invalid"_s}});
+    EXPECT_FALSE(await(runtime.disconnectHostedRuntime()));
+    EXPECT_EQ(runtime.state().target, u"hosted"_s);
+
+    // The next user starts unread on the cloud.
+    logOut();
+    signIn(u"grace@example.com"_s, u"Grace"_s);
+    EXPECT_EQ(scope.runtimeController()->state(), ProfileRuntimeUiState{});
 }
 
 } // namespace

@@ -97,10 +97,19 @@ protected:
         return t;
     }
 
+    // The first shown item of that name, else the first drawn one.
     QQuickItem *named(const QString &objectName) const
     {
-        QQuickItem *drawn = all(objectName).value(0);
-        return drawn ? drawn : find<QQuickItem>(objectName);
+        const QList<QQuickItem *> drawn = all(objectName);
+        for (QQuickItem *item : drawn)
+            if (item->isVisible())
+                return item;
+        return drawn.isEmpty() ? find<QQuickItem>(objectName) : drawn.first();
+    }
+    bool isShown(const QString &objectName) const
+    {
+        QQuickItem *item = named(objectName);
+        return item && item->isVisible();
     }
     QString text(const QString &objectName) const
     {
@@ -191,18 +200,16 @@ TEST_F(ProfileSheetViewTest, EveryPaneOpensFromTheOverviewAndItsBackButtonReturn
         {"profileMenuSupport", "contactSupportPage", u"Contact support"_s, "profile_sheet_support"}};
     for (const auto &pane : panes) {
         press(QString::fromUtf8(pane.row));
-        ASSERT_TRUE(test::waitFor([&] { return named(QString::fromUtf8(pane.page)) != nullptr; }))
-            << pane.page;
-        ASSERT_TRUE(test::waitFor([&] { return named(u"profileOverview"_s) == nullptr; })) << pane.page;
+        ASSERT_TRUE(test::waitFor([&] { return isShown(QString::fromUtf8(pane.page)); })) << pane.page;
+        ASSERT_TRUE(test::waitFor([&] { return !isShown(u"profileOverview"_s); })) << pane.page;
         EXPECT_EQ(text(u"profilePaneTitle"_s), pane.title);
         if (QString::fromUtf8(pane.page) == u"deviceSessionsPage"_s) {
             ASSERT_TRUE(test::waitFor([&] { return !devices->state().loading; }));
         }
         EXPECT_TRUE(screenshot(screenshotPath(QString::fromUtf8(pane.shot))));
         press(u"desktopProfilePaneBack"_s);
-        ASSERT_TRUE(test::waitFor([&] { return named(u"profileOverview"_s) != nullptr; }));
-        ASSERT_TRUE(test::waitFor([&] { return named(QString::fromUtf8(pane.page)) == nullptr; }))
-            << pane.page;
+        ASSERT_TRUE(test::waitFor([&] { return isShown(u"profileOverview"_s); }));
+        ASSERT_TRUE(test::waitFor([&] { return !isShown(QString::fromUtf8(pane.page)); })) << pane.page;
     }
 }
 
@@ -210,7 +217,8 @@ TEST_F(ProfileSheetViewTest, DeleteAccountAsksFirst)
 {
     ASSERT_NE(loadSheet(), nullptr);
     sheet->showPane(ProfileSheetPane::Account);
-    ASSERT_TRUE(test::waitFor([&] { return named(u"deleteAccountButton"_s) != nullptr; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return isShown(u"deleteAccountButton"_s) && !isShown(u"profileOverview"_s); }));
     press(u"deleteAccountButton"_s);
     ASSERT_TRUE(test::waitFor([&] { return showsText(u"Delete account?"_s); }));
     EXPECT_TRUE(showsText(u"This permanently removes your account and cannot be undone."_s));
