@@ -67,6 +67,9 @@ struct RouteHooks {
     std::function<bool(const QVariant &)> isAccountRouteArgs;
     // The profile controller that the account page watches.
     std::function<QObject *()> profileController;
+    // The controller of a task's details page for its route's "taskId", "task" and "runId"
+    // (owned by the page); absent: the route's placeholder.
+    std::function<QObject *(const QVariantMap &details)> scheduledTaskDetailsController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
 };

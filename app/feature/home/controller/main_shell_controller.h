@@ -75,6 +75,8 @@ public:
         // The Journey destination's page controller and a milestone sheet's, parented to the
         // shell; absent: the destination's placeholder and the plain milestone dialog.
         std::function<QObject *(QObject *parent)> makeJourneyPage;
+        // The Scheduled destination's page controller, parented to the shell; absent: its placeholder.
+        std::function<QObject *(QObject *parent)> makeScheduledPage;
         std::function<QObject *(const journey::JourneyMilestone &milestone, QObject *parent)>
             makeMilestoneSheet;
         // Choosing a chat's goal; absent: nothing opens.
@@ -114,6 +116,8 @@ public:
     Q_INVOKABLE void setOnTop(bool onTop);
     // The Journey page's controller, built at the first call; null when there is none.
     Q_INVOKABLE QObject *journeyPageController();
+    // The Scheduled page's controller, built at the first call; null when there is none.
+    Q_INVOKABLE QObject *scheduledPageController();
     // The sheet controller of the milestone shown now; null when none is shown or there is none.
     Q_INVOKABLE QObject *milestoneSheetController() const { return _milestoneSheet.data(); }
     // A goal choice for the chat, kept until the next one; null when off.
@@ -176,6 +180,7 @@ private:
     std::optional<QDateTime> _pendingMilestoneSince;
     std::optional<core::Promise<core::Done>> _presenting;
     QPointer<QObject> _journeyPage;
+    QPointer<QObject> _scheduledPage;
     QPointer<QObject> _milestoneSheet;
     QPointer<QObject> _goalChoice;
 };

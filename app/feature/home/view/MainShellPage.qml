@@ -28,8 +28,12 @@ Page {
                 (work.item as DesktopWorkSurface).focusHistorySearch()
             break
         case 2:
-            if (scheduled.item)
-                ((scheduled.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
+            if (scheduled.item) {
+                const root = (scheduled.item as DesktopDestinationNavigator).rootItem
+                const page = root instanceof Loader ? (root as Loader).item : root
+                if (page)
+                    page.focusSearch()
+            }
             break
         case 3:
             if (journey.item) {
@@ -152,14 +156,12 @@ Page {
             active: shell.ui.scheduledBuilt
             focus: shell.ui.index === 2
             sourceComponent: DesktopDestinationNavigator {
+                id: scheduledNavigator
                 anchors.fill: parent
                 objectName: "desktop-scheduled-navigator"
                 controller: shell.controller
-                rootItem: DestinationPlaceholder {
-                    objectName: "scheduledPage"
-                    section: "Scheduled"
-                    comingText: "Your scheduled tasks will be listed here."
-                }
+                rootItem: shell.controller.scheduledPageController() ? scheduledPageLoader.createObject(shell, {navigator: scheduledNavigator})
+                                                                     : scheduledPlaceholder.createObject(shell)
             }
         }
         ComponentSlot {
@@ -172,6 +174,25 @@ Page {
                 controller: shell.controller
                 rootItem: shell.controller.journeyPageController() ? journeyPageLoader.createObject(shell) : journeyPlaceholder.createObject(shell)
             }
+        }
+    }
+
+    // The Scheduled destination's page, over the navigator that pushes its task details.
+    Component {
+        id: scheduledPageLoader
+        Loader {
+            required property var navigator
+            Component.onCompleted: setSource("qrc:/qt/qml/Osvara/ScheduledTasks/ScheduledTasksPage.qml",
+                                             {controller: shell.controller.scheduledPageController(),
+                                              navigator: navigator})
+        }
+    }
+    Component {
+        id: scheduledPlaceholder
+        DestinationPlaceholder {
+            objectName: "scheduledPage"
+            section: "Scheduled"
+            comingText: "Your scheduled tasks will be listed here."
         }
     }
 
