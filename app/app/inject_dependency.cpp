@@ -5,6 +5,7 @@
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
 #include "app/profile_sheet_wiring.h"
+#include "app/scheduled_pages.h"
 #include "app/scheduled_run_wiring.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
@@ -196,6 +197,7 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         discover->setParent(page);
         return page;
     };
+    s.makeScheduledPage = &newScheduledTasksPage;
     s.makeGoalChoice = [chatGuard](const QString &conversationId, const QString &title,
                                    QObject *owner) -> QObject * {
         auto reload = [chatGuard]() -> Future<bool> {
@@ -699,6 +701,7 @@ void injectDependency()
         const auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(arguments);
         return args ? std::optional<QVariantMap>(args->toMap()) : std::nullopt;
     };
+    RouteGenerator::hooks().scheduledTaskDetailsController = &newScheduledTaskDetails;
     RouteGenerator::hooks().serviceDetailPackId = [](const QVariant &arguments) -> std::optional<QString> {
         const auto args = store::ServiceDetailRouteArgs::fromObject(arguments);
         return args ? std::optional<QString>(args->packId()) : std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "core/routes/route_keys.h"
 
+#include <QObject>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::core {
@@ -260,10 +262,16 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
                 intent.scheduledRunId = runId;
             return shellRoute(settings, intent);
         }
-        return page(RouteSettings{name, taskId}, u"ScheduledTaskDetailsPage"_s, true,
-                    {{u"taskId"_s, taskId},
-                     {u"task"_s, details->value(u"task"_s)},
-                     {u"runId"_s, details->value(u"runId"_s)}});
+        PageRoute r = page(RouteSettings{name, taskId}, u"ScheduledTaskDetailsPage"_s, true,
+                           {{u"taskId"_s, taskId},
+                            {u"task"_s, details->value(u"task"_s)},
+                            {u"runId"_s, details->value(u"runId"_s)}});
+        if (h.scheduledTaskDetailsController) {
+            r.source = QUrl(u"qrc:/qt/qml/Osvara/ScheduledTasks/ScheduledTaskDetailsPage.qml"_s);
+            r.properties.insert(u"controller"_s,
+                                QVariant::fromValue(h.scheduledTaskDetailsController(*details)));
+        }
+        return r;
     }
     if (name == routes::integrations)
         return view(nameOnly, u"IntegrationPage"_s,

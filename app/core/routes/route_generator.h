@@ -72,6 +72,9 @@ struct RouteHooks {
     std::function<QObject *()> runtimeController;
     std::function<QObject *()> deviceSessionsController;
     std::function<QObject *()> notificationSettingsController;
+    // The controller of a task's details page for its route's "taskId", "task" and "runId"
+    // (owned by the page); absent: the route's placeholder.
+    std::function<QObject *(const QVariantMap &details)> scheduledTaskDetailsController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
     // The controller of an agent's page (its view owns it); none leaves the route's placeholder.

@@ -448,6 +448,15 @@ QObject *MainShellController::profileSheetController()
     return _profileSheet.data();
 }
 
+QObject *MainShellController::scheduledPageController()
+{
+    if (!_scheduledPage && _services.makeScheduledPage && !_disposed) {
+        _scheduledPage = _services.makeScheduledPage(this);
+        QQmlEngine::setObjectOwnership(_scheduledPage.data(), QQmlEngine::CppOwnership);
+    }
+    return _scheduledPage.data();
+}
+
 QObject *MainShellController::newGoalChoice(const QString &conversationId, const QString &title)
 {
     if (_disposed || !_services.makeGoalChoice)

@@ -77,6 +77,8 @@ public:
         std::function<QObject *(QObject *parent)> makeJourneyPage;
         // The Discover destination's page controller, parented to the shell; absent: its placeholder.
         std::function<QObject *(QObject *parent)> makeDiscoverPage;
+        // The Scheduled destination's page controller, parented to the shell; absent: its placeholder.
+        std::function<QObject *(QObject *parent)> makeScheduledPage;
         std::function<QObject *(const journey::JourneyMilestone &milestone, QObject *parent)>
             makeMilestoneSheet;
         // Choosing a chat's goal; absent: nothing opens.
@@ -125,6 +127,8 @@ public:
                               const QStringList &providerLogoUrls);
     // The settings dialog's controller, built at the first call; null when there is none.
     Q_INVOKABLE QObject *profileSheetController();
+    // The Scheduled page's controller, built at the first call; null when there is none.
+    Q_INVOKABLE QObject *scheduledPageController();
     // The sheet controller of the milestone shown now; null when none is shown or there is none.
     Q_INVOKABLE QObject *milestoneSheetController() const { return _milestoneSheet.data(); }
     // A goal choice for the chat, kept until the next one; null when off.
@@ -188,6 +192,7 @@ private:
     std::optional<core::Promise<core::Done>> _presenting;
     QPointer<QObject> _journeyPage;
     QPointer<QObject> _discoverPage;
+    QPointer<QObject> _scheduledPage;
     QPointer<QObject> _milestoneSheet;
     QPointer<QObject> _goalChoice;
     QPointer<QObject> _profileSheet;

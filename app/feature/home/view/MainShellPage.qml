@@ -32,8 +32,12 @@ Page {
                 (work.item as DesktopWorkSurface).focusHistorySearch()
             break
         case 2:
-            if (scheduled.item)
-                ((scheduled.item as DesktopDestinationNavigator).rootItem as DestinationPlaceholder).focusSearch()
+            if (scheduled.item) {
+                const root = (scheduled.item as DesktopDestinationNavigator).rootItem
+                const page = root instanceof Loader ? (root as Loader).item : root
+                if (page)
+                    page.focusSearch()
+            }
             break
         case 3:
             if (journey.item) {
@@ -156,14 +160,12 @@ Page {
             active: shell.ui.scheduledBuilt
             focus: shell.ui.index === 2
             sourceComponent: DesktopDestinationNavigator {
+                id: scheduledNavigator
                 anchors.fill: parent
                 objectName: "desktop-scheduled-navigator"
                 controller: shell.controller
-                rootItem: DestinationPlaceholder {
-                    objectName: "scheduledPage"
-                    section: "Scheduled"
-                    comingText: "Your scheduled tasks will be listed here."
-                }
+                rootItem: shell.controller.scheduledPageController() ? scheduledPageLoader.createObject(shell, {navigator: scheduledNavigator})
+                                                                     : scheduledPlaceholder.createObject(shell)
             }
         }
         ComponentSlot {
@@ -202,6 +204,25 @@ Page {
         }
         function onUseAgentRequested(packId: string, name: string, logoUrl: string, providerLogoUrls: list<string>) {
             shell.controller.useAgent(packId, name, logoUrl, providerLogoUrls)
+        }
+    }
+
+    // The Scheduled destination's page, over the navigator that pushes its task details.
+    Component {
+        id: scheduledPageLoader
+        Loader {
+            required property var navigator
+            Component.onCompleted: setSource("qrc:/qt/qml/Osvara/ScheduledTasks/ScheduledTasksPage.qml",
+                                             {controller: shell.controller.scheduledPageController(),
+                                              navigator: navigator})
+        }
+    }
+    Component {
+        id: scheduledPlaceholder
+        DestinationPlaceholder {
+            objectName: "scheduledPage"
+            section: "Scheduled"
+            comingText: "Your scheduled tasks will be listed here."
         }
     }
 

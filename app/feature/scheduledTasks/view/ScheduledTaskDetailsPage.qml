@@ -259,7 +259,8 @@ PageShell {
                     RowLayout {
                         Image {
                             source: "icons/warning.svg"
-                            sourceSize: Qt.size(18, 18)
+                            sourceSize.width: 18
+                            sourceSize.height: 18
                         }
                         Text {
                             objectName: "blockedTitle"
@@ -332,7 +333,8 @@ PageShell {
                 Image {
                     Layout.alignment: Qt.AlignHCenter
                     source: "icons/clock.svg"
-                    sourceSize: Qt.size(24, 24)
+                    sourceSize.width: 24
+                    sourceSize.height: 24
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter

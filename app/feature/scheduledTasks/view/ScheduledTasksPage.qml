@@ -262,7 +262,8 @@ PageShell {
                                 anchors.margins: 14
                                 Image {
                                     source: "icons/calendar.svg"
-                                    sourceSize: Qt.size(18, 18)
+                                    sourceSize.width: 18
+                                    sourceSize.height: 18
                                 }
                                 Text {
                                     Layout.fillWidth: true
