@@ -525,6 +525,7 @@ void injectDependency()
             std::make_shared<StoreAgentRatingPrompt>(locator().getShared<store::AgentReviewRegistry>());
         page.workspace = &locator().get<chat::WorkspaceSlots>();
         page.reducedMotion = services.reducedMotion;
+        page.motion = locator().isRegistered<MotionPolicy>() ? &locator().get<MotionPolicy>() : nullptr;
         page.surfaces.updateChatSurface = [coordinator](const QString &conversationId, const QString &route,
                                                         const QString &owner, bool visible) {
             // The chat page lives in the signed-in shell, the root navigator's "/home" page.

@@ -4,7 +4,8 @@
 // thinking, a tool or two, and an answer streamed as whole-text revisions that is promoted and stored.
 // Keywords in the message: "approval" waits for an approval, "fail" fails the run, "long" streams a
 // very long answer, "ask" posts a form for the user to answer ("ask-unsupported" one the client
-// cannot show, "ask-superseded" one already replaced). Turns in progress are persisted, so a
+// cannot show, "ask-superseded" one already replaced, "ask-camera" one whose one required field asks
+// for a photo), "files" answers with one file of each kind the preview tells apart. Turns in progress are persisted, so a
 // restarted server carries on where it stopped. An answer to a form (a user message whose metadata
 // carries "interactiveResponse") updates the form's row to its new status, then a short turn replies
 // to it with a final answer. Test switches under /__control/assistant/ script what another backend
@@ -44,6 +45,20 @@ const TABLE = [
 // The form behind "ask": every field type, required and optional, bounds and an attachment field.
 const ASK_CATALOG = 'osvara://interactive-input/v1';
 
+// "ask-camera": one required field answered with a photo.
+function cameraForm() {
+  return {
+    title: 'Your ticket',
+    body: 'A photo of your ticket so I can check the seat.',
+    submitLabel: 'Send photo',
+    allowDecline: true,
+    fields: [
+      { id: 'ticket', label: 'Take a photo', type: 'attachment', required: true, minFiles: 1, maxFiles: 1,
+        capture: 'camera' },
+    ],
+  };
+}
+
 function askForm() {
   return {
     title: 'Trip details',
@@ -79,7 +94,7 @@ function askRequest(requestId, variant) {
     requestId,
     catalogId: ASK_CATALOG,
     status: variant === 'superseded' ? 'superseded' : 'pending',
-    form: askForm(),
+    form: variant === 'camera' ? cameraForm() : askForm(),
     a2uiMessages: messages,
     fallbackText: 'Answer these questions in the app.',
   };
@@ -88,6 +103,7 @@ function askRequest(requestId, variant) {
 function askVariantOf(lower) {
   if (lower.includes('ask-unsupported')) return 'unsupported';
   if (lower.includes('ask-superseded')) return 'superseded';
+  if (lower.includes('ask-camera')) return 'camera';
   if (/\bask\b/.test(lower)) return 'supported';
   return null;
 }
@@ -181,7 +197,7 @@ function scriptFor(text, reply, end) {
     steps.push({ kind: 'stream', revision: r, text: full.slice(0, upto), state: 'open' });
   }
   steps.push({ kind: 'stream', revision: revisions + 1, text: full, state: 'promoted' });
-  steps.push({ kind: 'final', text: full });
+  steps.push({ kind: 'final', text: full, files: /\bfiles\b/.test(lower) });
   steps.push({ kind: 'event', type: 'turn.completed', payload: {} });
   steps.push({ kind: 'event', type: 'agent.completed', payload: {} });
   return steps;
@@ -395,7 +411,9 @@ class Assistant {
         phase: 'final_answer', rowKind: 'transcript.assistant', durability: 'transcript',
         agentStreamPartId: `part-${turn.id}`, agentStreamId: `stream-${turn.id}`, responseId: `resp-${turn.id}`,
         clientMessageId: `part-${turn.id}`, streamRevision: scriptFor(turn.text, turn.reply, turn.end).filter((s) => s.kind === 'stream').length,
-        trigger: 'agentResponse', content: { text: step.text } });
+        trigger: 'agentResponse', content: { text: step.text,
+          ...(step.files && this.state.fileKinds ? { attachments: this.state.fileKinds() } : {}) } });
+      if (step.files) this.state.save('uploads', this.state.uploads);
       this.chat.save();
       // the fields the notification banners read to tell a final answer of the transcript
       this.emit('timeline:message.created', { conversationId: c, payload: { ...wireRow(row), role: 'assistant',

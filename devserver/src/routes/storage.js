@@ -10,6 +10,10 @@
 //   stores an attachment (and its renditions) and answers its record.
 // - POST /__control/storage/state {attachmentId, processingStatus}: "pending" to "ready" or "failed".
 // - POST /__control/storage/message {conversationId, sender, text, attachments}: stores a message.
+// - POST /__control/storage/file-kinds {conversationId}: stores an answer carrying one file of each
+//   kind the preview tells apart (a .txt, a .json, comma-separated text named without a text
+//   extension but typed "text/plain", a .pdf and a .zip) and answers its records. An answer to a
+//   message that says "files" carries the same.
 
 const crypto = require('crypto');
 const fs = require('fs');
@@ -136,6 +140,46 @@ function register(router, state) {
     }
     state.save('uploads', state.uploads);
     ctx.json(200, record);
+  });
+
+  // One file of each kind the preview tells apart, stored once under fixed ids.
+  const FILE_KINDS = [
+    { attachmentId: 'kind-notes', fileName: 'notes.txt', mimeType: 'text/plain',
+      text: 'Packing list\n- tickets\n- charger\n- café card\n' },
+    { attachmentId: 'kind-fares', fileName: 'fares.json', mimeType: 'application/json',
+      text: '{"train":{"price":42,"stops":["Lyon","Dijon"]},"bus":{"price":19}}' },
+    { attachmentId: 'kind-export', fileName: 'fares.export', mimeType: 'text/plain',
+      text: 'option,price,notes\ntrain,42,fastest\nbus,19,cheapest\n' },
+    { attachmentId: 'kind-ticket', fileName: 'ticket.pdf', mimeType: 'application/pdf',
+      text: '%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n' },
+    { attachmentId: 'kind-bundle', fileName: 'bundle.zip', mimeType: 'application/zip',
+      base64: 'UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==' },
+  ];
+  state.fileKinds = () => FILE_KINDS.map((k) => {
+    const bytes = k.base64 ? Buffer.from(k.base64, 'base64') : Buffer.from(k.text, 'utf8');
+    const record = { attachmentId: k.attachmentId, kind: 'file', fileName: k.fileName, mimeType: k.mimeType,
+      size: bytes.length, processingStatus: 'ready' };
+    store(k.attachmentId, record, bytes, null);
+    return record;
+  });
+
+  router.post('/__control/storage/file-kinds', (ctx) => {
+    const b = ctx.body || {};
+    const chat = state.chat;
+    let conversationId = b.conversationId;
+    if (!conversationId) {
+      conversationId = chat.nextId('conv');
+      chat.data.conversations.push({ id: conversationId, title: b.title || 'Travel files', folderId: null,
+        status: 'idle', createdAt: chat.now(), updatedAt: chat.now() });
+    }
+    const records = state.fileKinds();
+    state.save('uploads', state.uploads);
+    const message = { id: chat.nextId('msg'), conversationId, sender: 'agent', type: 'text', status: 'delivered',
+      phase: 'final_answer', createdAt: chat.now(), updatedAt: chat.now(),
+      content: { text: 'Here are your travel files.', attachments: records } };
+    chat.data.messages.push(message);
+    chat.save();
+    ctx.json(200, { conversationId, messageId: message.id, attachments: records });
   });
 
   router.post('/__control/storage/message', (ctx) => {

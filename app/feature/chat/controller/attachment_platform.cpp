@@ -1,8 +1,14 @@
 #include "feature/chat/controller/attachment_platform.h"
 
+#include "core/toast/qent_toast.h"
+
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
@@ -27,13 +33,36 @@ core::Future<std::optional<QString>> DesktopAttachmentPlatform::chooseFolder()
     return _chooseFolder();
 }
 
+QString DesktopAttachmentPlatform::copiedMessage(qsizetype count)
+{
+    const QString what = count == 1 ? u"1 file"_s : QString::number(count) + u" files"_s;
+    return what + u" copied. Paste into a file manager, mail or chat app to share."_s;
+}
+
 core::Future<bool> DesktopAttachmentPlatform::share(const QStringList &files)
 {
-    QStringList links;
-    for (const QString &file : files)
-        links << QUrl::fromLocalFile(file).toString();
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        app->clipboard()->setText(links.join(QLatin1Char('\n')));
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (files.isEmpty() || !app || !app->clipboard())
+        return core::Future<bool>::ready(false);
+    QList<QUrl> urls;
+    QStringList paths;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        // A file deleted since it was prepared would paste as nothing.
+        if (!info.isFile())
+            return core::Future<bool>::ready(false);
+        urls << QUrl::fromLocalFile(info.absoluteFilePath());
+        paths << info.absoluteFilePath();
+    }
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    QByteArray copied = "copy";
+    for (const QUrl &url : urls)
+        copied += '\n' + url.toEncoded();
+    data->setData(u"x-special/gnome-copied-files"_s, copied);
+    data->setText(paths.join(u'\n'));
+    app->clipboard()->setMimeData(data);
+    core::QentToast::showSuccess(copiedMessage(files.size()));
     return core::Future<bool>::ready(true);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // AttachmentPlatform: the desktop services behind saving and sharing attachments. The view layer
-// installs the save and folder dialogs; sharing copies the files' links, as the desktop has no
-// share sheet.
+// installs the save and folder dialogs; sharing puts the files on the clipboard, as the desktop
+// has no share sheet.
 #include "core/async/future.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace osvara::chat {
@@ -21,10 +22,15 @@ public:
     virtual core::Future<bool> share(const QStringList &files) = 0;
 };
 
-// Copies the files' links to the clipboard; dialogs answer "dismissed" until the view layer
-// installs its own with setDialogs.
+// Shares by copying the files to the clipboard as a file list (a "text/uri-list", GNOME's
+// "x-special/gnome-copied-files" as a copy, and the paths as plain text), so they paste into a file
+// manager, a mail or a chat program, and says so in a toast; a file that is gone fails the share.
+// Dialogs answer "dismissed" until the view layer installs its own with setDialogs.
 class DesktopAttachmentPlatform final : public AttachmentPlatform {
 public:
+    // The toast after a share of that many files.
+    static QString copiedMessage(qsizetype count);
+
     using ChooseFile = std::function<core::Future<std::optional<QString>>(const QString &, const QString &)>;
     using ChooseFolder = std::function<core::Future<std::optional<QString>>()>;
 

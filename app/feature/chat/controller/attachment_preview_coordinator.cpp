@@ -292,9 +292,12 @@ core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context,
             }
             if (af::isTextLike(safe, mimeType.value_or(QString()))) {
                 QFile f(*file);
-                QString text;
-                if (f.open(QIODevice::ReadOnly))
-                    text = QString::fromUtf8(f.readAll());
+                if (f.size() > maxTextPreviewBytes || !f.open(QIODevice::ReadOnly)) {
+                    core::QentToast::showError(u"Preview unavailable. Try again."_s);
+                    return done.resolve(core::Done{});
+                }
+                // Bytes that are not UTF-8 become replacement characters.
+                QString text = QString::fromUtf8(f.readAll());
                 if (safe.endsWith(u".json"_s, Qt::CaseInsensitive)) {
                     QJsonParseError error;
                     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -311,10 +314,18 @@ core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context,
                         text = lines.join(u'\n').trimmed();
                     }
                 }
+                // The page's "Share file" names the prepared file itself, one of ours.
+                self->allowLocalFile(*file);
                 emit self->textPreviewReady(safe, text, *file);
+                if (self->_presenter)
+                    return self->_presenter->showText(safe, text, *file)
+                        .onFinished(self, [done](const core::Done &) { done.resolve(core::Done{}); });
             } else {
-                emit self->unsupportedPreview(safe, mimeType.value_or(af::mimeTypeForFileName(safe)),
-                                              locator);
+                const QString mime = mimeType.value_or(af::mimeTypeForFileName(safe));
+                emit self->unsupportedPreview(safe, mime, locator);
+                if (self->_presenter)
+                    return self->_presenter->showUnsupported(safe, mime, locator)
+                        .onFinished(self, [done](const core::Done &) { done.resolve(core::Done{}); });
             }
             done.resolve(core::Done{});
         });

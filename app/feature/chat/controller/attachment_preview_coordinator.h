@@ -21,6 +21,18 @@ namespace osvara::chat {
 
 class AttachmentAccessResolver;
 
+// Where the preview's page and dialog open; each answer completes when its view has closed.
+class AttachmentPreviewPresenter {
+public:
+    virtual ~AttachmentPreviewPresenter() = default;
+    // The text page: the title, the text (JSON re-indented) and the local path for sharing.
+    virtual core::Future<core::Done> showText(const QString &title, const QString &text,
+                                              const QString &path) = 0;
+    // The dialog of a file that cannot be previewed here.
+    virtual core::Future<core::Done> showUnsupported(const QString &fileName, const QString &mimeType,
+                                                     const QString &locator) = 0;
+};
+
 struct AttachmentBatchSaveResult {
     int total = 0;
     int saved = 0;
@@ -36,6 +48,8 @@ public:
     static constexpr int maxAttempts = 3;
     static constexpr int headerTimeoutMs = 30'000;
     static constexpr int chunkTimeoutMs = 60'000;
+    // The largest text file the page shows; a larger one is not previewed.
+    static constexpr qint64 maxTextPreviewBytes = 5 * 1024 * 1024;
 
     using ResolverProvider = std::function<AttachmentAccessResolver *()>;
 
@@ -65,6 +79,10 @@ public:
     core::Future<bool> shareMany(QObject *context, const QStringList &locators);
 
     DesktopAttachmentPlatform *desktopPlatform() const;
+    // The view that shows previews (none: a preview completes once its result is announced). Not
+    // owned; the presenter takes itself out before it goes.
+    void setPresenter(AttachmentPreviewPresenter *presenter) { _presenter = presenter; }
+    AttachmentPreviewPresenter *presenter() const { return _presenter; }
 
 signals:
     // A text file to show: its title, the text (JSON re-indented) and the local path for sharing.
@@ -90,6 +108,7 @@ private:
     qint64 _downloadLimit = maxDownloadBytes;
     QHash<QString, core::Future<std::optional<QString>>> _downloadsInFlight;
     QSet<QString> _allowedLocalFiles;
+    AttachmentPreviewPresenter *_presenter = nullptr;
 };
 
 } // namespace osvara::chat

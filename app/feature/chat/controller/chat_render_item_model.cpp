@@ -176,7 +176,8 @@ QHash<int, QByteArray> ChatRenderItemModel::roleNames() const
             {UserViewRole, "userView"},
             {InteractiveAskRole, "interactiveAsk"},
             {HasTextRole, "hasText"},
-            {UserTextRole, "userText"}};
+            {UserTextRole, "userText"},
+            {ActionKeyRole, "actionKey"}};
 }
 
 QString ChatRenderItemModel::conversationOf(const ChatMessage &row) const
@@ -250,6 +251,8 @@ QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int 
                isStandaloneScheduledResult(m);
     case MessageIdRole:
         return work ? QString() : m.id.trimmed();
+    case ActionKeyRole:
+        return work ? QString() : m.id.trimmed().isEmpty() ? messageRenderKey(m) : m.id.trimmed();
     case ConversationIdRole:
         return conversationOf(m);
     case SeenTrackedRole: {

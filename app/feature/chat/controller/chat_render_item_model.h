@@ -61,7 +61,8 @@ public:
         InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
         HasTextRole,        // whether `text` is not empty, for views that read the text in C++
         UserTextRole,       // user: the text; empty for the others, whose views read `text` in C++
-        LastRole = UserTextRole,
+        ActionKeyRole,      // what the row's actions name it by: its id, else its render key
+        LastRole = ActionKeyRole,
     };
     Q_ENUM(Role)
 

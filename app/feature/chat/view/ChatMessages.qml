@@ -134,6 +134,7 @@ Item {
             required property bool showAvatar
             required property bool inReadingColumn
             required property string messageId
+            required property string actionKey
             required property string conversationId
             required property bool seenTracked
             required property string title
@@ -186,7 +187,7 @@ Item {
                     failed: timelineRow.failed
                     attachments: timelineRow.attachments
                     showAvatar: timelineRow.showAvatar
-                    messageId: timelineRow.messageId
+                    messageId: timelineRow.actionKey
                     view: timelineRow.userView
                     reducedMotion: messages.reducedMotion
                 }
@@ -209,7 +210,7 @@ Item {
                     shimmer: timelineRow.shimmer
                     attachments: timelineRow.attachments
                     reducedMotion: messages.reducedMotion
-                    messageId: timelineRow.messageId
+                    messageId: timelineRow.actionKey
                     itemId: timelineRow.itemId
                     scheduledCard: timelineRow.scheduledCard
                     interactiveAsk: timelineRow.interactiveAsk

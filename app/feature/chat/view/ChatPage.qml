@@ -46,6 +46,12 @@ Page {
         onFolderRequested: folderDialog.open()
     }
 
+    // The previews of the page's attachments: a text file's page, or the dialog of a file that
+    // cannot be previewed here.
+    AttachmentPreviewHost { id: previews }
+    AttachmentTextPreviewPage { host: previews }
+    AttachmentUnsupportedDialog { host: previews }
+
     FileDialog {
         id: attachDialog
         objectName: "attachDialog"
@@ -91,6 +97,7 @@ Page {
         reducedMotion: page.behaviour.reducedMotion
         fileFilters: page.controller.composer.state.fileFilters
         mediaFilters: page.controller.composer.state.mediaFilters
+        imageFilters: page.controller.composer.state.imageFilters
     }
 
     background: Rectangle {
@@ -173,8 +180,24 @@ Page {
                     implicitWidth: Math.max(76, credits.implicitWidth + 28)
                     radius: 19
                     color: "transparent"
-                    border.width: 1
-                    border.color: Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.6)
+                    // The turning ring: one turn every 4.2 s for as long as the page lives.
+                    GlowingBorder {
+                        objectName: "creditGlow"
+                        anchors.fill: parent
+                        active: true
+                        borderRadius: 22
+                        strokeWidth: 1
+                        colors: [Qt.rgba(0.482, 0.420, 0.973, 0.32), Qt.rgba(0.620, 0.541, 0.976, 0.24),
+                                 Qt.rgba(0.482, 0.420, 0.973, 0), Qt.rgba(0.482, 0.420, 0.973, 0),
+                                 Qt.rgba(0.482, 0.420, 0.973, 0.32)]
+                        NumberAnimation on progress {
+                            running: !page.behaviour.reducedMotion
+                            from: 0
+                            to: 1
+                            loops: Animation.Infinite
+                            duration: 4200
+                        }
+                    }
                     OsvaraCreditAmount {
                         id: credits
                         anchors.centerIn: parent

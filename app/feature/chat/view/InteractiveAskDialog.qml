@@ -16,6 +16,7 @@ AppPopup {
     // The composer's picker filters: all allowed files, and photos.
     property var fileFilters: []
     property var mediaFilters: []
+    property var imageFilters: []
     readonly property AskCardController card: interactive.card
     objectName: "interactiveAskDialog"
     modal: true
@@ -68,6 +69,7 @@ AppPopup {
                     onCloseClicked: dialog.close()
                     onPhotosRequested: photoDialog.open()
                     onFilesRequested: fileDialog.open()
+                    onCameraRequested: cameraDialog.open()
                 }
             }
             Rectangle {
@@ -101,6 +103,14 @@ AppPopup {
         fileMode: FileDialog.OpenFiles
         nameFilters: dialog.mediaFilters
         onAccepted: if (dialog.card) dialog.card.attachFiles(photoDialog.selectedFiles)
+    }
+    FileDialog {
+        id: cameraDialog
+        objectName: "askCameraDialog"
+        title: "Take a photo"
+        fileMode: FileDialog.OpenFile
+        nameFilters: dialog.imageFilters
+        onAccepted: if (dialog.card) dialog.card.attachFiles([cameraDialog.selectedFile])
     }
     FileDialog {
         id: fileDialog

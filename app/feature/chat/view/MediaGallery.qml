@@ -120,20 +120,64 @@ AppPopup {
             }
             Component {
                 id: imagePage
-                ResolvedAttachmentImage {
+                // The picture zooms (pinch, wheel, double tap) from 1 to 4 times and pans while
+                // zoomed, within its own frame.
+                Item {
+                    id: viewer
+                    objectName: "lightboxViewer"
                     anchors.fill: parent
-                    source: galleryState.current.source
-                    contain: true
-                    radius: lightbox.radius
-                    loadingView: Item { anchors.fill: parent; BusyIndicator { anchors.centerIn: parent; running: true } }
-                    fallbackView: Item {
-                        anchors.fill: parent
-                        Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }
+                    ResolvedAttachmentImage {
+                        id: picture
+                        objectName: "lightboxPicture"
+                        width: viewer.width
+                        height: viewer.height
+                        scale: galleryState.zoom
+                        source: galleryState.current.source
+                        contain: true
+                        radius: lightbox.radius
+                        loadingView: Item { anchors.fill: parent; BusyIndicator { anchors.centerIn: parent; running: true } }
+                        fallbackView: Item {
+                            anchors.fill: parent
+                            Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }
+                        }
+                    }
+                    DragHandler {
+                        objectName: "lightboxPan"
+                        target: picture
+                        enabled: galleryState.zoomed
+                        xAxis.minimum: -(galleryState.zoom - 1) * viewer.width / 2
+                        xAxis.maximum: (galleryState.zoom - 1) * viewer.width / 2
+                        yAxis.minimum: -(galleryState.zoom - 1) * viewer.height / 2
+                        yAxis.maximum: (galleryState.zoom - 1) * viewer.height / 2
+                    }
+                    PinchHandler {
+                        property real startZoom: 1
+                        target: null
+                        onActiveChanged: if (active) startZoom = galleryState.zoom
+                        onActiveScaleChanged: galleryState.zoom = startZoom * activeScale
+                    }
+                    WheelHandler {
+                        target: null
+                        onWheel: event => galleryState.zoomBy(event.angleDelta.y > 0 ? 1.25 : 0.8)
+                    }
+                    TapHandler {
+                        onDoubleTapped: galleryState.toggleZoom()
+                    }
+                    Connections {
+                        target: galleryState
+                        // Back at the base zoom the picture is centred again.
+                        function onZoomChanged() {
+                            if (!galleryState.zoomed) {
+                                picture.x = 0
+                                picture.y = 0
+                            }
+                        }
                     }
                 }
             }
             DragHandler {
                 target: null
+                enabled: !galleryState.zoomed // a zoomed picture pans instead
                 yAxis.enabled: false
                 onActiveChanged: {
                     if (active)

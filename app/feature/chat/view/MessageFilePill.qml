@@ -30,7 +30,7 @@ Item {
         if (pill.savesOnTap)
             actions.save(pill.entry.source, pill.entry.fileName)
         else
-            actions.open(pill.entry.source, pill.entry.fileName, "")
+            actions.open(pill.entry.source, pill.entry.fileName, pill.entry.mimeType)
     }
 
     AttachmentActionRunner { id: actions }
@@ -116,7 +116,7 @@ Item {
     }
     AppMenu {
         id: menu
-        AppMenuItem { text: "Preview"; onTriggered: actions.open(pill.entry.source, pill.entry.fileName, "") }
+        AppMenuItem { text: "Preview"; onTriggered: actions.open(pill.entry.source, pill.entry.fileName, pill.entry.mimeType) }
         AppMenuItem { text: "Save file"; onTriggered: actions.save(pill.entry.source, pill.entry.fileName) }
         AppMenuItem { text: "Share"; onTriggered: actions.share([pill.entry.source]) }
     }

@@ -145,6 +145,22 @@ Item {
             border.width: 1
             border.color: field.ui.focused ? "transparent" : "#34363D"
 
+            // The focused card's soft accent shadow, growing with the typing emphasis.
+            Repeater {
+                model: field.ui.focused ? 3 : 0
+                Rectangle {
+                    required property int index
+                    readonly property real spread: 0.2 * field.typingStrength
+                                                   + (index + 1) * (2 + 2 * field.typingStrength) / 3
+                    objectName: "composerShadow"
+                    z: -1
+                    anchors.centerIn: parent
+                    width: card.width + 2 * spread
+                    height: card.height + 2 * spread
+                    radius: card.radius + spread
+                    color: Qt.rgba(0.482, 0.420, 0.973, 0.005 + 0.02 * field.typingStrength)
+                }
+            }
             GlowingBorder {
                 id: glow
                 objectName: "composerGlow"

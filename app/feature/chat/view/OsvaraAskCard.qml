@@ -18,6 +18,8 @@ Item {
     // The pickers of an attachment field; the dialog hands the picked files to the card.
     signal photosRequested()
     signal filesRequested()
+    // The desktop has no camera: a picture file stands in for the photo.
+    signal cameraRequested()
     objectName: "askCard"
     implicitHeight: column.implicitHeight + 28
     Accessible.role: Accessible.Grouping
@@ -228,7 +230,7 @@ Item {
     function pickAttachments() {
         root.card.beginPick()
         if (root.s.capture === "camera")
-            root.card.attachFiles([]) // the desktop takes no photos
+            root.cameraRequested()
         else if (root.s.capture === "gallery")
             root.photosRequested()
         else if (root.s.capture === "files")
@@ -255,7 +257,7 @@ Item {
         parent: root.Window.window ? root.Window.window.contentItem : root
         onChosen: kind => {
             if (kind === "camera")
-                root.card.attachFiles([])
+                root.cameraRequested()
             else if (kind === "gallery")
                 root.photosRequested()
             else

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QWheelEvent>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -413,6 +414,47 @@ TEST_F(AttachmentStripViewTest, TheLightboxPagesBetweenAVideoAndAPicture)
     QTest::keyClick(&window(), Qt::Key_Left);
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
     EXPECT_EQ(shown(u"videoPlayer"_s).size(), 1);
+}
+
+// A picture of the lightbox zooms in with a double tap or the wheel, no further than four times,
+// pans while zoomed instead of paging, and is back at its base zoom on another page.
+TEST_F(AttachmentStripViewTest, ALightboxPictureZoomsAndPans)
+{
+    const QList<Item> items{
+        {.attachmentId = u"v0"_s, .kind = u"video"_s, .fileName = u"v0.mp4"_s, .durationMs = 20'000}};
+    services.holdResolves = true;
+    ASSERT_NE(loadStrip({u"v0"_s, pictures[0]}, items), nullptr);
+    click(shown(u"videoPoster"_s).first());
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"galleryCounter"_s).isEmpty(); }));
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"2 / 2"_s; }));
+    QQuickItem *picture = laidOut(u"lightboxPicture"_s);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_DOUBLE_EQ(picture->scale(), 1.0);
+    const QPoint centre = picture->mapToScene({picture->width() / 2, picture->height() / 2}).toPoint();
+    QTest::mouseDClick(&window(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return picture->scale() > 1.0; }));
+    EXPECT_DOUBLE_EQ(picture->scale(), 2.5);
+    for (int i = 0; i < 12; ++i) {
+        QWheelEvent wheel(centre, window().mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window(), &wheel);
+    }
+    EXPECT_DOUBLE_EQ(picture->scale(), 4.0);
+    save(u"attachment_lightbox_zoomed.png"_s);
+    // A drag pans the zoomed picture and leaves the page where it is.
+    QTest::mousePress(&window(), Qt::LeftButton, {}, centre);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window(), centre + QPoint(step * 12, 0));
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, centre + QPoint(120, 0));
+    EXPECT_GT(picture->x(), 0);
+    EXPECT_EQ(textOf(u"galleryCounter"_s), u"2 / 2"_s);
+    QTest::keyClick(&window(), Qt::Key_Left);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"1 / 2"_s; }));
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"2 / 2"_s; }));
+    EXPECT_DOUBLE_EQ(laidOut(u"lightboxPicture"_s)->scale(), 1.0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 // A playing video keeps the lightbox's rounded corners: its frame and the controls' shade end at

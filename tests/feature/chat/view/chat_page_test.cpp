@@ -12,6 +12,7 @@
 #include "qml_test.h"
 #include "wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -116,6 +117,24 @@ TEST_F(ChatPageTest, ShowsTheSeededChatWithoutWarnings)
     EXPECT_EQ(find<QQuickItem>(u"statusLine"_s)->property("text").toString(), u"Offline, trying again"_s);
     EXPECT_NE(find<QQuickItem>(u"composer-speak-action"_s), nullptr); // nothing typed, nothing running
     screenshot(u"chat_page.png"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The credit chip wears the turning ring: always active, rounded by 22, one turn in 4.2 s; under
+// reduced motion it stands still.
+TEST_F(ChatPageTest, TheCreditChipWearsTheTurningRing)
+{
+    QQuickItem *root = loadPage(seeded());
+    ASSERT_NE(root, nullptr);
+    QQuickItem *ring = find<QQuickItem>(u"creditGlow"_s);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->property("active").toBool());
+    EXPECT_EQ(ring->property("borderRadius").toReal(), 22);
+    EXPECT_EQ(ring->property("strokeWidth").toReal(), 1);
+    const qreal first = ring->property("progress").toReal();
+    ASSERT_TRUE(test::waitFor([&] { return ring->property("progress").toReal() != first; }));
+    QDir().mkpath(u"chat_fixtures"_s);
+    EXPECT_TRUE(screenshot(u"chat_fixtures/chat_credit_chip_ring.png"_s));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -201,6 +201,48 @@ TEST_F(InteractiveViewTest, OptionalFormsDatesAndAttachmentRows)
     expectNoWarnings();
 }
 
+// The desktop has no camera: a required camera field opens a picture chooser, and the picked
+// picture uploads as a photo would, which answers the field.
+TEST_F(InteractiveViewTest, ARequiredCameraFieldIsAnsweredWithAPictureFile)
+{
+    using namespace osvara::chat::test;
+    osvara::core::JsonArray fields{
+        field(u"shot"_s, u"attachment"_s, true,
+              osvara::core::JsonObject{{u"maxFiles"_s, 1}, {u"capture"_s, u"camera"_s}})};
+    ASSERT_NE(loadPage({askRow(u"m1"_s, request(u"r1"_s, fields))}), nullptr);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"interactivePin"_s); }));
+    openAsk();
+    auto *chooser = find<QObject>(u"askCameraDialog"_s);
+    ASSERT_NE(chooser, nullptr);
+    chooser->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(&window())));
+    press(u"askAddAttachment"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chooser->property("visible").toBool(); }));
+    EXPECT_EQ(chooser->property("title").toString(), u"Take a photo"_s);
+    const QStringList filters = chooser->property("nameFilters").toStringList();
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters.first().contains(u"*.jpg"_s));
+    EXPECT_FALSE(filters.first().contains(u"*.mp4"_s)); // pictures only
+
+    QTemporaryDir dir;
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(u"#7B6BF8"_s));
+    const QString path = dir.filePath(u"shot.jpg"_s);
+    ASSERT_TRUE(photo.save(path, "JPG"));
+    chooser->setProperty("selectedFile", QUrl::fromLocalFile(path));
+    ASSERT_EQ(chooser->property("selectedFile").toUrl(), QUrl::fromLocalFile(path));
+    QMetaObject::invokeMethod(chooser, "accepted"); // as the chooser's own accept button reports it
+    QMetaObject::invokeMethod(chooser, "close");
+    auto &uploads = controller.composerUploads;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 1; }));
+    EXPECT_EQ(uploads.uploads.first().path, path);
+    uploads.succeed(0);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        const auto items = all(u"askUploadStatus"_s);
+        return !items.isEmpty() && items.first()->property("text").toString() == u"Ready"_s;
+    }));
+    expectNoWarnings();
+}
+
 TEST_F(InteractiveViewTest, ReceiptsShowTheirStatusAndTheAnswersShared)
 {
     using namespace osvara::chat::test;

@@ -144,6 +144,19 @@ TEST_F(MessageInputFieldTest, AnEmptyComposerOffersToSpeak)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// Focus gives the card its accent shadow and the turning ring; without focus it has neither.
+TEST_F(MessageInputFieldTest, TheFocusedComposerGlows)
+{
+    ASSERT_NE(loadField(), nullptr);
+    EXPECT_TRUE(all(u"composerShadow"_s).isEmpty());
+    EXPECT_FALSE(find<QQuickItem>(u"composerGlow"_s)->property("active").toBool());
+    find<QQuickItem>(u"messageInput"_s)->forceActiveFocus();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return all(u"composerShadow"_s).size() == 3; }));
+    EXPECT_TRUE(find<QQuickItem>(u"composerGlow"_s)->property("active").toBool());
+    shoot(u"focused"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(MessageInputFieldTest, TypingShowsSendAndTheAssistantsWorkShowsStop)
 {
     ASSERT_NE(loadField(), nullptr);

@@ -62,6 +62,11 @@ QString AttachmentEntryValue::detail() const
     return attachment_text::fileDetailLine(displayName(), _entry.item ? _entry.item->size : std::nullopt);
 }
 
+QString AttachmentEntryValue::mimeType() const
+{
+    return _entry.item && _entry.item->mimeType ? _entry.item->mimeType->trimmed() : QString();
+}
+
 QString AttachmentEntryValue::iconExtension() const
 {
     return attachment_text::fileIconExtension(displayName()).mid(1).toUpper();

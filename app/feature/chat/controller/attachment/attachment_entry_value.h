@@ -16,6 +16,8 @@ class AttachmentEntryValue {
     // "image", "video", "audio" or "file"
     Q_PROPERTY(QString kind READ kind FINAL)
     Q_PROPERTY(QString fileName READ fileName FINAL)
+    // The type the server gave, or "".
+    Q_PROPERTY(QString mimeType READ mimeType FINAL)
     Q_PROPERTY(QString title READ title FINAL)
     Q_PROPERTY(QString detail READ detail FINAL)
     Q_PROPERTY(QString iconExtension READ iconExtension FINAL)
@@ -39,6 +41,7 @@ public:
     QString source() const { return _entry.source; }
     QString kind() const;
     QString fileName() const;
+    QString mimeType() const;
     // The file row's title: an archive's caption or "Download all files", else the name.
     QString title() const;
     QString detail() const;

@@ -1,6 +1,7 @@
 #include "feature/chat/controller/attachment/media_gallery_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,17 @@ void MediaGalleryState::setIndex(int index)
     if (next == _index)
         return;
     _index = next;
+    setZoom(minZoom);
     emit changed();
+}
+
+void MediaGalleryState::setZoom(double zoom)
+{
+    const double next = std::isfinite(zoom) ? std::clamp(zoom, minZoom, maxZoom) : minZoom;
+    if (next == _zoom)
+        return;
+    _zoom = next;
+    emit zoomChanged();
 }
 
 void MediaGalleryState::setFullscreen(bool on)

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,7 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
 
     _state.fileFilters = rules::fileDialogFilters(_allowedExtensions);
     _state.mediaFilters = rules::mediaDialogFilters();
+    _state.imageFilters = rules::imageDialogFilters();
     QPointer<ChatComposerController> self(this);
     _services.uploader->constraints().onFinished(this, [self](const ChatUploadConstraintsDto &c) {
         if (self && !self->_disposed && !c.allowedExtensions.isEmpty()) {
@@ -541,6 +544,8 @@ void ChatComposerController::drop(const QList<QUrl> &items)
     _dragging = false;
     const int room = rules::maxAttachments - int(_pending.size());
     QStringList accepted;
+    QList<PickedFile> staged;
+    QStringList sources;
     for (const QUrl &url : items) {
         if (accepted.size() >= room) {
             showError(u"You can attach up to 4 files."_s);
@@ -567,20 +572,73 @@ void ChatComposerController::drop(const QList<QUrl> &items)
             continue;
         }
         const auto folder = newPrivateFolder(temporaryDirectory(), u"osvara-drop-"_s);
-        const QString copy = folder.value_or(QString()) + u'/' + name;
-        if (folder)
-            _copyFolders.insert(copy, *folder);
-        if (!folder || !QFile::copy(path, copy)) {
+        if (!folder) {
             showError(noAccess);
             continue;
         }
+        const QString copy = *folder + u'/' + name;
+        _copyFolders.insert(copy, *folder);
         accepted << copy;
+        staged << PickedFile{copy, name, info.size()};
+        sources << path;
     }
-    if (!accepted.isEmpty())
-        attachPaths(accepted);
-    else
+    if (staged.isEmpty()) {
         publish();
-    discardUnusedCopies();
+        discardUnusedCopies();
+        return;
+    }
+    // The chips show at once, in the drop's order, as staged; the copies (up to four files of
+    // 250 MB) run on a worker so the window keeps answering.
+    QList<PendingComposerAttachment> next = _pending;
+    for (const PickedFile &file : std::as_const(staged)) {
+        PendingComposerAttachment a;
+        a.file = file;
+        a.isUploading = true;
+        a.uploadProgress = 0;
+        a.uploadStage = AttachmentUploadStage::preparing;
+        next << a;
+    }
+    updatePending(next);
+    std::function<bool(const QString &, const QString &)> copier = _services.copyFile;
+    if (!copier)
+        copier = [](const QString &from, const QString &to) { return QFile::copy(from, to); };
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const PickedFile file = staged.at(i);
+        const QString from = sources.at(i);
+        auto *watcher = new QFutureWatcher<bool>(this);
+        connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, file] {
+            watcher->deleteLater();
+            dropCopied(file, watcher->future().result());
+        });
+        watcher->setFuture(QtConcurrent::run([copier, from, to = file.path] { return copier(from, to); }));
+    }
+}
+
+void ChatComposerController::dropCopied(const PickedFile &file, bool copied)
+{
+    if (_disposed) {
+        QDir(QFileInfo(file.path).absolutePath()).removeRecursively();
+        return;
+    }
+    const bool staged = std::any_of(_pending.begin(), _pending.end(),
+                                    [&](const auto &a) { return a.file.path == file.path; });
+    if (!staged) { // removed while it copied
+        discardUnusedCopies();
+        return;
+    }
+    if (!copied) {
+        QList<PendingComposerAttachment> next;
+        for (const PendingComposerAttachment &a : std::as_const(_pending))
+            if (a.file.path != file.path)
+                next << a;
+        updatePending(next);
+        showError(u"Couldn\u2019t access "_s + file.name + u". Try the file picker."_s);
+        discardUnusedCopies();
+        return;
+    }
+    if (_services.allowPreview)
+        _services.allowPreview(file.path);
+    uploadPickedAttachment(file, std::nullopt);
 }
 
 void ChatComposerController::discardUnusedCopies()

@@ -63,6 +63,9 @@ public:
         std::function<void(const QString &path)> allowPreview;
         // The system's temporary folder unless a test gives its own.
         std::function<QString()> temporaryDirectory;
+        // Copies a dropped file; runs on a worker thread, so it must reach nothing of the
+        // composer. QFile::copy unless a test gives its own.
+        std::function<bool(const QString &from, const QString &to)> copyFile;
         // The application's agent mentions; null: the field takes no agents.
         ComposerMiniAppController *mentions = nullptr;
         // The application's model strength, shown in the chat page's header; null: none.
@@ -168,6 +171,8 @@ private:
     void replaceText(const QString &text, int caret);
     void updatePending(const QList<PendingComposerAttachment> &next);
     void discardUnusedCopies();
+    // A dropped file's copy ended: its staged chip uploads, or leaves with the drop's error.
+    void dropCopied(const PickedFile &file, bool copied);
     void updateAttachment(
         const QString &path,
         const std::function<PendingComposerAttachment(const PendingComposerAttachment &)> &change);

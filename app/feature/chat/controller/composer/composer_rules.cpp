@@ -99,6 +99,14 @@ QStringList mediaDialogFilters()
     return {u"Photos and videos ("_s + patterns.join(u' ') + u')'};
 }
 
+QStringList imageDialogFilters()
+{
+    QStringList patterns;
+    for (const auto *e : {"png", "jpg", "jpeg", "jfif", "webp", "gif", "heic", "heif", "tif", "tiff", "bmp"})
+        patterns << u"*."_s + QLatin1StringView(e);
+    return {u"Photos ("_s + patterns.join(u' ') + u')'};
+}
+
 Action actionFor(const ActionInputs &in)
 {
     if (in.processing)

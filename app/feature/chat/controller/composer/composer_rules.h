@@ -31,6 +31,8 @@ QString attachmentStatus(const PendingComposerAttachment &attachment);
 // Name filters for a file dialog: every allowed extension, or only pictures and videos.
 QStringList fileDialogFilters(const QStringList &extensions);
 QStringList mediaDialogFilters();
+// Pictures only: what stands in for a camera on the desktop.
+QStringList imageDialogFilters();
 
 // The action button's face.
 enum class Action { speak, send, sendDisabled, stop, stopping };

@@ -32,6 +32,7 @@ struct ComposerState {
     Q_PROPERTY(bool privacyNoticeOpen MEMBER privacyNoticeOpen FINAL)
     Q_PROPERTY(QStringList fileFilters MEMBER fileFilters FINAL)
     Q_PROPERTY(QStringList mediaFilters MEMBER mediaFilters FINAL)
+    Q_PROPERTY(QStringList imageFilters MEMBER imageFilters FINAL)
     Q_PROPERTY(bool quickActionsOpen MEMBER quickActionsOpen FINAL)
     Q_PROPERTY(double quickActionsLeft MEMBER quickActionsLeft FINAL)
     Q_PROPERTY(double quickActionsBottom MEMBER quickActionsBottom FINAL)
@@ -63,6 +64,7 @@ public:
     bool privacyNoticeOpen = false;
     QStringList fileFilters;
     QStringList mediaFilters;
+    QStringList imageFilters; // a camera field's pictures
     // The quick-action popover: open, its left edge, its bottom edge above the window's bottom,
     // its width and greatest height.
     bool quickActionsOpen = false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -74,7 +75,18 @@ core::Future<core::Done> DictationController::start()
                                                    false));
             return done.resolve(core::Done{});
         }
-        const QString path = self->_services.temporaryDirectory() + QString::fromLatin1(keys::filePrefix) +
+        // A folder of the user's own (owner-only) under the temporary one: other accounts of the
+        // machine cannot read the recording, whatever the recorder's own permissions.
+        QTemporaryDir folder(self->_services.temporaryDirectory() + QString::fromLatin1(keys::filePrefix) +
+                             u"XXXXXX"_s);
+        if (!folder.isValid()) {
+            self->setState(DictationState::failure(QString::fromLatin1(keys::unavailable),
+                                                   u"The microphone could not be started."_s, false));
+            return done.resolve(core::Done{});
+        }
+        folder.setAutoRemove(false);
+        self->_audioFolder = folder.path();
+        const QString path = folder.path() + QString::fromLatin1(keys::filePrefix) +
                              self->_services.newUuid() + QString::fromLatin1(keys::fileSuffix);
         self->_audioPath = path;
         if (!self->_services.recorder->start(path)) {
@@ -151,6 +163,7 @@ core::Future<std::optional<QString>> DictationController::stopAndTranscribe()
                                                    u"We could not transcribe that recording."_s, false));
             return done.resolve(std::nullopt);
         }
+        QFile::setPermissions(self->_audioPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         self->transcribeCurrent().onFinished(nullptr,
                                              [done](const std::optional<QString> &t) { done.resolve(t); });
     });
@@ -242,9 +255,12 @@ void DictationController::discardAudio()
 void DictationController::deleteAudio()
 {
     const QString path = std::exchange(_audioPath, QString());
+    const QString folder = std::exchange(_audioFolder, QString());
     _clientRequestId.reset();
     if (!path.isEmpty())
         QFile::remove(path);
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 void DictationController::dispose()

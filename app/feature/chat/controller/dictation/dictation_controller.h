@@ -68,6 +68,7 @@ private:
     core::Scheduler::TimerId _clock = 0;
     qint64 _startedAtMs = 0;
     QString _audioPath;
+    QString _audioFolder; // the recording's private folder, gone with it
     std::optional<QString> _clientRequestId;
     quint64 _generation = 0;
     bool _disposed = false;

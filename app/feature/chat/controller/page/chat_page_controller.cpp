@@ -1,5 +1,6 @@
 #include "feature/chat/controller/page/chat_page_controller.h"
 
+#include "core/platform/motion_policy.h"
 #include "core/routes/route_keys.h"
 #include "core/toast/qent_toast.h"
 #include "core/utils/qent_date_time_service.h"
@@ -85,9 +86,21 @@ ChatPageController::~ChatPageController()
     _list.dispose();
 }
 
+bool ChatPageController::reducedMotion() const
+{
+    return _services.motion ? _services.motion->reducedMotion() : _services.reducedMotion;
+}
+
 void ChatPageController::setServices(ChatPageServices services)
 {
+    const bool wasReduced = reducedMotion();
     _services = std::move(services);
+    disconnect(_motionConnection);
+    if (_services.motion)
+        _motionConnection = connect(_services.motion, &core::MotionPolicy::reducedMotionChanged, this,
+                                    &ChatPageController::reducedMotionChanged);
+    if (reducedMotion() != wasReduced)
+        emit reducedMotionChanged();
     _clock.target = _services.scheduler;
     _lessons = _services.lessons ? _services.lessons : std::make_shared<DisabledJourneyLessons>();
     _rating = _services.rating ? _services.rating : std::make_shared<NeverAgentRatingPrompt>();

@@ -37,7 +37,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(QString greeting READ greeting NOTIFY profileChanged FINAL)
     Q_PROPERTY(bool cronConversation READ cronConversation NOTIFY conversationChanged FINAL)
     Q_PROPERTY(double summaryClock READ summaryClockValue NOTIFY summaryClockChanged FINAL)
-    Q_PROPERTY(bool reducedMotion READ reducedMotion CONSTANT FINAL)
+    Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged FINAL)
     Q_PROPERTY(QString ratingPackId READ ratingPackId NOTIFY ratingPromptChanged FINAL)
     Q_PROPERTY(osvara::chat::TypingIndicatorController *typing READ typing CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ApprovalBannerModel *approvalBanners READ approvalBanners CONSTANT FINAL)
@@ -69,7 +69,7 @@ public:
     // Reads the profile's name and balance; a change is announced.
     void readProfile();
     double summaryClockValue() const { return double(_summaryClock); }
-    bool reducedMotion() const { return _services.reducedMotion; }
+    bool reducedMotion() const;
     QString ratingPackId() const { return _ratingPackId; }
     bool isOpen() const { return _open; }
     QString currentConversationId() const { return _currentId; }
@@ -107,6 +107,7 @@ signals:
     void conversationChanged();
     void summaryClockChanged();
     void ratingPromptChanged();
+    void reducedMotionChanged();
 
 private:
     // Forwards to the scheduler of the services, or to the system clock.
@@ -175,6 +176,7 @@ private:
     core::Scheduler::TimerId _summaryTimer = 0;
     QString _ratingPackId;
     QMetaObject::Connection _profileConnection;
+    QMetaObject::Connection _motionConnection;
 };
 
 } // namespace osvara::chat

@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace osvara::core {
+class MotionPolicy;
+}
+
 namespace osvara::chat {
 
 class ScheduledReplyContextProvider;
@@ -28,6 +32,9 @@ struct ChatPageServices {
     WorkspaceSlots *workspace = nullptr; // outlives the page; null: no sidebar and no rating slot
     ScheduledReplyContextProvider *replyContext = nullptr; // outlives the page; null: none kept
     bool reducedMotion = false;                            // the platform asks for no animations
+    // The application's motion policy, followed as the desktop's setting changes; outlives the
+    // page. Null: reducedMotion above, fixed.
+    core::MotionPolicy *motion = nullptr;
     // Terminal scheduled-run events; absent: none arrive.
     std::shared_ptr<ScheduledRunNotifications> scheduledRuns;
     // Shows a scheduled run's report; absent: nothing opens.

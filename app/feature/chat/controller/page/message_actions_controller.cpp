@@ -1,6 +1,7 @@
 #include "feature/chat/controller/page/message_actions_controller.h"
 
 #include "feature/chat/controller/timeline/user_message_text.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +17,8 @@ void MessageActionsController::openFor(const QString &messageId, double bubbleWi
     if (id.isEmpty() || !_ports.messages || _deleting)
         return;
     for (const ChatMessage &m : _ports.messages()) {
-        if (m.id.trimmed() != id)
+        // A row without an id (still streaming, or only sent) goes by its render key.
+        if (m.id.trimmed() != id && messageRenderKey(m) != id)
             continue;
         _message = m;
         ++_generation;

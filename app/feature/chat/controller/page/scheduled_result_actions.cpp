@@ -3,6 +3,7 @@
 #include "core/json/json_read.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/model/scheduled_result_data.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QSet>
 
@@ -29,7 +30,7 @@ std::optional<ChatMessage> ScheduledResultActions::messageById(const QString &me
     if (id.isEmpty() || !_ports.messages)
         return std::nullopt;
     for (const ChatMessage &m : _ports.messages())
-        if (m.id.trimmed() == id)
+        if (m.id.trimmed() == id || messageRenderKey(m) == id) // a row without an id goes by its render key
             return m;
     return std::nullopt;
 }

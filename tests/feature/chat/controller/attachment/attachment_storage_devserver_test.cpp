@@ -174,4 +174,48 @@ TEST_F(AttachmentStorage, ClashingNamesSaveWithNumbers)
     EXPECT_EQ(names, (QStringList{u"notes (2).txt"_s, u"notes (3).txt"_s, u"notes.txt"_s}));
 }
 
+// The answer the backend gives with one file of each kind: each opens as the preview says, the
+// text-like ones (also comma-separated text typed "text/plain" without a text extension) on the
+// text page, the others in the dialog, with the record's type.
+TEST_F(AttachmentStorage, EachFileKindOfAnAnswerOpensItsPreview)
+{
+    struct Shown final : AttachmentPreviewPresenter {
+        QStringList views;
+        QStringList paths;
+        core::Future<core::Done> showText(const QString &title, const QString &text,
+                                          const QString &path) override
+        {
+            views << u"page:"_s + title + u':' + text.section(u'\n', 0, 0);
+            paths << path;
+            return core::Future<core::Done>::ready(core::Done{});
+        }
+        core::Future<core::Done> showUnsupported(const QString &name, const QString &mime,
+                                                 const QString &) override
+        {
+            views << u"dialog:"_s + name + u':' + mime;
+            return core::Future<core::Done>::ready(core::Done{});
+        }
+    } shown;
+    const QJsonArray records =
+        server->post(u"/__control/storage/file-kinds"_s, {})[u"attachments"_s].toArray();
+    ASSERT_EQ(records.size(), 5);
+    QTemporaryDir folder;
+    AttachmentPreviewCoordinator coordinator(std::make_shared<FolderPlatform>(folder.path()),
+                                             [this] { return &resolver; });
+    coordinator.setPresenter(&shown);
+    QObject view;
+    for (const QJsonValue &record : records) {
+        const ChatAttachmentPayloadDto item =
+            ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
+        await(coordinator.preview(&view, attachmentLocator(item), item.fileName, item.mimeType));
+    }
+    EXPECT_EQ(shown.views,
+              (QStringList{u"page:notes.txt:Packing list"_s, u"page:fares.json:{"_s,
+                           u"page:fares.export:option,price,notes"_s, u"dialog:ticket.pdf:application/pdf"_s,
+                           u"dialog:bundle.zip:application/zip"_s}));
+    // The page's "Share file" shares the downloaded file.
+    ASSERT_EQ(shown.paths.size(), 3);
+    EXPECT_TRUE(await(coordinator.shareMany(&view, {shown.paths.first()})));
+}
+
 } // namespace

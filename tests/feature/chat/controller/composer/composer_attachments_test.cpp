@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSet>
+#include <QWaitCondition>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +96,8 @@ TEST_F(ComposerAttachTest, ADroppedFileIsCopiedUnderASafeName)
     EXPECT_FALSE(state().dragging);
     ASSERT_EQ(composer->pending().size(), 1);
     const QString copy = composer->pending().at(0).file.path;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 1; }));
+    EXPECT_EQ(uploads.uploads.first().path, copy);
     EXPECT_EQ(QFileInfo(copy).fileName(), u"Report__final_.PDF"_s);
     EXPECT_TRUE(QFileInfo(copy).absolutePath().section(u'/', -1).startsWith(u"osvara-drop-"_s));
     EXPECT_NE(copy, original);
@@ -115,7 +121,86 @@ TEST_F(ComposerAttachTest, ADropChecksEachItemAndAttachesTheRestTogether)
     EXPECT_EQ(errors, (QStringList{u"Folders cannot be attached. Choose individual files."_s,
                                    u"Unsupported file type: archive.zip"_s, u"huge.mov is too large."_s,
                                    u"Couldn\u2019t access vanished.txt. Try the file picker."_s}));
-    EXPECT_EQ(uploads.uploads.size(), 2);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 2; }));
+}
+
+// A copier that holds each file until the test lets it go, as a slow disk would.
+class HeldCopier {
+public:
+    bool copy(const QString &from, const QString &to)
+    {
+        QMutexLocker lock(&_mutex);
+        ++_started;
+        _changed.wakeAll();
+        const QString name = QFileInfo(from).fileName();
+        while (!_all && !_released.contains(name))
+            _changed.wait(&_mutex);
+        return !_failing.contains(name) && QFile::copy(from, to);
+    }
+    void release(const QString &name, bool fail = false)
+    {
+        QMutexLocker lock(&_mutex);
+        _released << name;
+        if (fail)
+            _failing << name;
+        _changed.wakeAll();
+    }
+    // Lets every copy go, also those of a test that failed early.
+    void releaseAll()
+    {
+        QMutexLocker lock(&_mutex);
+        _all = true;
+        _changed.wakeAll();
+    }
+    int started()
+    {
+        QMutexLocker lock(&_mutex);
+        return _started;
+    }
+
+private:
+    QMutex _mutex;
+    QWaitCondition _changed;
+    QSet<QString> _released;
+    QSet<QString> _failing;
+    int _started = 0;
+    bool _all = false;
+};
+
+TEST_F(ComposerAttachTest, ADropCopiesOffTheWindowsThreadKeepsItsOrderAndReportsAFailedCopy)
+{
+    auto copier = std::make_shared<HeldCopier>();
+    const auto letGo = qScopeGuard([copier] { copier->releaseAll(); });
+    copyFile = [copier](const QString &from, const QString &to) { return copier->copy(from, to); };
+    build();
+    const QList<QUrl> items{QUrl::fromLocalFile(writeFile(u"first.txt"_s, "1")),
+                            QUrl::fromLocalFile(writeFile(u"second.txt"_s, "2")),
+                            QUrl::fromLocalFile(writeFile(u"third.txt"_s, "3"))};
+    composer->drop(items);
+    // The drop returned while every copy is held: its chips show at once, staged, in order.
+    EXPECT_EQ(pendingNames(*composer), (QStringList{u"first.txt"_s, u"second.txt"_s, u"third.txt"_s}));
+    for (const auto &a : composer->pending())
+        EXPECT_TRUE(a.isUploading);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return copier->started() == 3; }));
+    // The window's loop turns while they copy.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { turned = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return turned; }));
+    EXPECT_TRUE(uploads.uploads.isEmpty());
+
+    copier->release(u"third.txt"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 1; }));
+    EXPECT_TRUE(uploads.uploads.at(0).path.endsWith(u"/third.txt"_s));
+    copier->release(u"second.txt"_s, true);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->pending().size() == 2; }));
+    EXPECT_EQ(errors, QStringList{u"Couldn\u2019t access second.txt. Try the file picker."_s});
+    copier->release(u"first.txt"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 2; }));
+    EXPECT_EQ(pendingNames(*composer), (QStringList{u"first.txt"_s, u"third.txt"_s}));
+    QFile copy(composer->pending().at(0).file.path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("1"));
 }
 
 TEST_F(ComposerAttachTest, ADropFillsOnlyTheRoomThatIsLeft)
@@ -292,6 +377,7 @@ TEST_F(ComposerAttachTest, PastedAndDroppedCopiesLeaveWithTheirAttachmentAndAtDi
     const QString kept = composer->pending().at(1).file.path;
     const QString gone = composer->pending().at(2).file.path;
     const QString original = dir.filePath(u"gone.txt"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 3; }));
 
     composer->removeAttachment(gone);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(gone).absolutePath()));
@@ -308,6 +394,7 @@ TEST_F(ComposerAttachTest, PastedAndDroppedCopiesLeaveWithTheirAttachmentAndAtDi
         return QDir(folders).entryList({u"osvara-drop-*"_s, u"osvara-paste-*"_s}, QDir::Dirs).size();
     };
     EXPECT_EQ(copies(), 4);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return uploads.uploads.size() == 5; }));
 
     composer->dispose();
     EXPECT_FALSE(QFileInfo::exists(image));

@@ -41,6 +41,7 @@ protected:
         s.markPrivacyNoticeSeen = [this] { noticeSeen = true; };
         s.openMicrophoneSettings = [this] { ++settingsOpened; };
         s.temporaryDirectory = [this] { return dir.path(); };
+        s.copyFile = copyFile;
         composer.reset();
         composer = std::make_unique<ChatComposerController>(s);
     }
@@ -99,6 +100,8 @@ protected:
     };
 
     QTemporaryDir dir;
+    // The drop's copier (runs on a worker); empty: the composer's own.
+    std::function<bool(const QString &, const QString &)> copyFile;
     osvara::test::FakeScheduler clock;
     osvara::test::FakeComposerChat chat;
     osvara::test::FakeComposerUploader uploads;

@@ -79,6 +79,61 @@ protected:
     }
 };
 
+// How a recording ends, and whether its file and folder are gone after it.
+enum class Ending { sent, cancelled, failedStart, disposed };
+
+class DictationFiles : public DictationTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(DictationFiles, RecordIntoAnOwnerOnlyFolderThatGoesWithTheRecording)
+{
+    if (GetParam() == Ending::failedStart)
+        recorder.startError = u"No microphone is connected."_s;
+    composer->startDictation();
+    settle();
+    ASSERT_EQ(recorder.starts.size(), 1);
+    const QString file = recorder.starts.at(0);
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(dir.path()).absoluteFilePath()); // never the shared folder
+    EXPECT_TRUE(folder.fileName().startsWith(u"osvara-dictation-"_s));
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(u"osvara-dictation-"_s));
+    switch (GetParam()) {
+    case Ending::sent:
+        EXPECT_EQ(folder.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFileDevice::Permissions{});
+        composer->finishDictation();
+        settle();
+        ASSERT_EQ(transcriptions.size(), 1);
+        EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                  QFileDevice::Permissions{});
+        answer(0, 200, {{u"data"_s, QJsonObject{{u"text"_s, u"hello"_s}}}});
+        break;
+    case Ending::cancelled:
+        composer->cancelDictation();
+        settle();
+        break;
+    case Ending::failedStart:
+        EXPECT_EQ(state().dictationPhase, u"error"_s);
+        break;
+    case Ending::disposed:
+        composer->dispose();
+        break;
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+const char *endingName(Ending e)
+{
+    static const char *const names[] = {"sent", "cancelled", "failedStart", "disposed"};
+    return names[int(e)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, DictationFiles,
+                         ::testing::Values(Ending::sent, Ending::cancelled, Ending::failedStart,
+                                           Ending::disposed),
+                         [](const auto &p) { return std::string(endingName(p.param)); });
+
 TEST_F(DictationTest, ARefusedMicrophoneOffersTheSettings)
 {
     permission.granted = false;

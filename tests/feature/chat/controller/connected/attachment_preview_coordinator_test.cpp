@@ -257,6 +257,70 @@ TEST_F(AttachmentCoordinatorTest, JsonPreviewIsIndentedByTwoAndInvalidJsonShownR
     EXPECT_EQ(texts.at(1), u"{nope"_s);
 }
 
+// A presenter that keeps each preview open until the test closes it.
+struct HeldPresenter final : AttachmentPreviewPresenter {
+    QStringList shown;
+    std::optional<core::Promise<core::Done>> open;
+    core::Future<core::Done> showText(const QString &title, const QString &, const QString &) override
+    {
+        shown << u"text:"_s + title;
+        open = core::Promise<core::Done>();
+        return open->future();
+    }
+    core::Future<core::Done> showUnsupported(const QString &name, const QString &mime,
+                                             const QString &) override
+    {
+        shown << u"file:"_s + name + u' ' + mime;
+        open = core::Promise<core::Done>();
+        return open->future();
+    }
+};
+
+TEST_F(AttachmentCoordinatorTest, APreviewCompletesOnlyOnceItsViewHasClosed)
+{
+    HeldPresenter presenter;
+    coordinator.setPresenter(&presenter);
+    const QString text = makeFile(u"export.dat"_s, "a,b");
+    const QString pdf = makeFile(u"trip.pdf"_s, "%PDF");
+    coordinator.allowLocalFile(text);
+    coordinator.allowLocalFile(pdf);
+    auto first = coordinator.preview(&view, text, std::nullopt, u"text/plain"_s);
+    ASSERT_TRUE(test::waitFor([&] { return presenter.shown.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first.isFinished());
+    presenter.open->resolve(core::Done{});
+    ASSERT_TRUE(test::waitFor([&] { return first.isFinished(); }));
+    auto second = coordinator.preview(&view, pdf, std::nullopt, std::nullopt);
+    ASSERT_TRUE(test::waitFor([&] { return presenter.shown.size() == 2; }));
+    EXPECT_FALSE(second.isFinished());
+    presenter.open->resolve(core::Done{});
+    ASSERT_TRUE(test::waitFor([&] { return second.isFinished(); }));
+    EXPECT_EQ(presenter.shown, (QStringList{u"text:export.dat"_s, u"file:trip.pdf application/pdf"_s}));
+    coordinator.setPresenter(nullptr);
+}
+
+TEST_F(AttachmentCoordinatorTest, ATextFileOverThePreviewLimitIsNotShown)
+{
+    core::SnackbarQueue &toasts = core::SnackbarQueue::instance();
+    QObject overlay;
+    toasts.reset();
+    toasts.attachOverlay(&overlay);
+    HeldPresenter presenter;
+    coordinator.setPresenter(&presenter);
+    QFile big(_files.filePath(u"huge.log"_s));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(AttachmentPreviewCoordinator::maxTextPreviewBytes + 1));
+    big.close();
+    coordinator.allowLocalFile(big.fileName());
+    test::await(coordinator.preview(&view, big.fileName(), std::nullopt, std::nullopt));
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return toasts.current() != nullptr; }));
+    EXPECT_EQ(toasts.current()->view().messageText.text, u"Preview unavailable. Try again."_s);
+    coordinator.setPresenter(nullptr);
+    toasts.reset();
+    toasts.detachOverlay(&overlay);
+}
+
 TEST_F(AttachmentCoordinatorTest, ShareHandsOverThePreparedFiles)
 {
     const QString a = makeFile(u"a.txt"_s, "x");

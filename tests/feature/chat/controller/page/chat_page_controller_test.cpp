@@ -2,6 +2,7 @@
 // reports, the work summary's clock and the rating prompt after a turn; and the message list's
 // rules: the older-history spinner and retry, following the newest row, seen and marker reports.
 #include "../../runtime/row_builder.h"
+#include "core/platform/motion_policy.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "fake_scheduler.h"
@@ -549,4 +550,27 @@ TEST_F(ChatPageControllerTest, AnAnswerInViewFor300msIsSeenAndOneArrivingBelowIs
 }
 
 } // namespace
+} // namespace osvara::chat
+
+namespace osvara::chat {
+
+// The page follows the application's motion policy as the desktop's setting changes.
+TEST(ChatPageMotion, FollowsTheMotionPolicy)
+{
+    osvara::test::FakeChatController chat;
+    core::MotionPolicy policy;
+    ChatPageServices services;
+    services.motion = &policy;
+    chat.page()->setServices(services);
+    EXPECT_FALSE(chat.page()->reducedMotion());
+    QSignalSpy changes(chat.page(), &ChatPageController::reducedMotionChanged);
+    policy.setReducedMotion(true);
+    EXPECT_TRUE(chat.page()->reducedMotion());
+    EXPECT_EQ(changes.size(), 1);
+    policy.setReducedMotion(false);
+    EXPECT_FALSE(chat.page()->reducedMotion());
+    EXPECT_EQ(changes.size(), 2);
+    chat.page()->close();
+}
+
 } // namespace osvara::chat

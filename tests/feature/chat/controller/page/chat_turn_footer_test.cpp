@@ -273,6 +273,35 @@ TEST_F(ChatTurnFooterTest, ReplySetsTheContextOfABlockedRun)
               (ScheduledReplyContext{u"t1"_s, u"r1"_s, u"Weather"_s, u"input_required"_s}));
 }
 
+// Rows without an id (only sent, or still streaming) are named by their render key: the card's
+// Reply and the message actions still find them.
+TEST_F(ChatTurnFooterTest, RowsWithoutAnIdAnswerByTheirRenderKey)
+{
+    ChatMessage card = scheduled(QString(), uR"({"status":"blocked","blockerKind":"input_required",)"
+                                            uR"("taskId":"t1","runId":"r1","title":"Weather"})"_s);
+    card.clientMessageId = u"local-card"_s;
+    ChatMessage mine = Row(QString()).conversation(u"c1"_s).user().time(2).text(u"Sent just now"_s).m;
+    mine.clientMessageId = u"local-1"_s;
+    chat.publish(state({card, mine}));
+    page().open(QVariant(), true);
+    settle();
+    ChatRenderItemModel &items = *chat.items();
+    QStringList keys;
+    for (int i = 0; i < items.rowCount(); ++i)
+        keys << items.data(items.index(i), ChatRenderItemModel::ActionKeyRole).toString();
+    ASSERT_TRUE(keys.contains(u"local-card"_s)) << keys.join(u',').toStdString();
+    ASSERT_TRUE(keys.contains(u"local-1"_s)) << keys.join(u',').toStdString();
+    replyContext.clear();
+    page().scheduledResults()->reply(u"local-card"_s);
+    ASSERT_TRUE(replyContext.context());
+    EXPECT_EQ(replyContext.context()->scheduledRunId, u"r1"_s);
+    MessageActionsController &actions = *page().messageActions();
+    actions.openFor(u"local-1"_s, 500, 1000);
+    ASSERT_TRUE(actions.isOpen());
+    actions.copy();
+    EXPECT_EQ(copied, QStringList{u"Sent just now"_s});
+}
+
 TEST_F(ChatTurnFooterTest, RestoreNeedsExactlyOneUnansweredRun)
 {
     const auto blocked = [](const QString &run) -> QString {

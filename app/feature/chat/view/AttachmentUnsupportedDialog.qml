@@ -1,0 +1,137 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Osvara.Chat
+import Osvara.Shared
+
+// The dialog of a file that cannot be previewed here: its icon, name and type, and "Share" and
+// "Save", each of which closes the dialog first.
+AppPopup {
+    id: dialog
+    required property AttachmentPreviewHost host
+    readonly property bool dark: QentTheme.dark
+    readonly property color ink: dark ? "#FFF1F2F5" : "#FF1B1C1F"
+    readonly property color muted: dark ? "#FF9AA0AA" : "#FF5F6470"
+
+    objectName: "attachmentUnsupportedDialog"
+    visible: dialog.host.state.unsupportedOpen
+    modal: true
+    focus: true
+    parent: T.Overlay.overlay
+    width: parent ? Math.min(480, parent.width - 32) : 480
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: 20
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: if (dialog.host.state.unsupportedOpen) dialog.host.close()
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
+    background: Rectangle {
+        radius: 18
+        color: dialog.dark ? Qt.rgba(0.1, 0.1, 0.13, 1) : "white"
+        border.width: 1
+        border.color: dialog.dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.08)
+        OverlayTapBarrier {}
+    }
+    contentItem: ColumnLayout {
+        spacing: 14
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            FileIcon {
+                Layout.alignment: Qt.AlignTop
+                fileName: dialog.host.state.title
+                extension: dialog.host.state.iconExtension
+                badgeColor: dialog.host.state.iconColor
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Text {
+                    objectName: "unsupportedName"
+                    Layout.fillWidth: true
+                    text: dialog.host.state.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: dialog.ink
+                }
+                Text {
+                    objectName: "unsupportedType"
+                    Layout.fillWidth: true
+                    text: dialog.host.state.mimeType
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: dialog.muted
+                }
+            }
+            ToolButton {
+                id: closeButton
+                objectName: "unsupportedClose"
+                Layout.alignment: Qt.AlignTop
+                text: "\u2715"
+                Accessible.name: "Close"
+                onClicked: dialog.host.close()
+                AppToolTip { visible: closeButton.hovered; text: "Close" }
+            }
+        }
+        Text {
+            objectName: "unsupportedMessage"
+            Layout.fillWidth: true
+            text: "This file cannot be previewed here. You can save it to your computer or share it with another app."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            color: dialog.muted
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 10
+            SheetButton {
+                objectName: "unsupportedShare"
+                text: "Share"
+                onClicked: dialog.host.shareFile()
+            }
+            SheetButton {
+                objectName: "unsupportedSave"
+                text: "Save"
+                filled: true
+                onClicked: dialog.host.saveFile()
+            }
+        }
+    }
+
+    component SheetButton: AbstractButton {
+        id: button
+        property bool filled: false
+        readonly property color accentColor: QentTheme.dark ? QentTheme.colors.primaryAccent : QentTheme.colors.secondary
+        implicitHeight: 40
+        implicitWidth: Math.max(96, label.implicitWidth + 32)
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        background: Rectangle {
+            radius: 12
+            color: button.filled ? button.accentColor : "transparent"
+            border.width: button.filled ? 0 : 1
+            border.color: QentTheme.dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+        }
+        contentItem: Text {
+            id: label
+            text: button.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: button.filled ? "white" : (QentTheme.dark ? "#FFF1F2F5" : "#FF1B1C1F")
+        }
+    }
+}
