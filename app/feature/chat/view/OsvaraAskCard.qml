@@ -82,6 +82,7 @@ Item {
             Text {
                 objectName: "askCardTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: root.s.title
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -170,6 +171,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: root.s.questionText
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -180,6 +182,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: root.s.progressLine
                     font.pixelSize: 12
                     color: "#FF9AA0AA"

@@ -231,6 +231,7 @@ Page {
         }
         Label {
             visible: milestoneContent.status !== Loader.Ready
+            textFormat: Text.PlainText
             text: "A streak of " + milestone.threshold + " days."
         }
         Loader {
