@@ -135,7 +135,7 @@ SAMPLES = [
     ("Item {\n  Text {\n    text: a.replace(/\"x/, '')\n    textFormat: Text.RichText\n  }\n}", 0),
     ("Text {\n  text: 'static'\n  Text { text: inner }\n}", 1),
     ("ActivityShimmerText { text: model.title }", 0),
-    ("Text { text: root.spec.text; Text { textFormat: Text.PlainText; text: x } }", 1),
+    ("Text { text: root.view.text; Text { textFormat: Text.PlainText; text: x } }", 1),
 ]
 
 
