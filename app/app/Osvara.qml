@@ -158,6 +158,7 @@ QentThemeModeWrapper {
             wrapMode: Text.WordWrap
             color: "#FFFFFFFF"
             font.pixelSize: 14
+            textFormat: Text.PlainText
             text: root.appState.startupNotice
         }
     }

@@ -34,6 +34,7 @@ Page {
             objectName: "routeName"
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 24
+            textFormat: Text.PlainText
             text: page.routeName
             font.pixelSize: 12
             font.family: "monospace"

@@ -28,6 +28,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
             text: view.message
             font.pixelSize: 15
             color: "#FF6B6B73"

@@ -78,6 +78,7 @@ Item {
             objectName: "email-auth-error"
             width: parent.width
             visible: logic.errorText.length > 0
+            textFormat: Text.PlainText
             text: logic.errorText
             color: "#FF6B78"
             font.pixelSize: 13

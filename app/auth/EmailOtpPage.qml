@@ -41,6 +41,7 @@ Item {
         Text {
             width: parent.width
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
             text: "Enter the code sent to " + logic.maskedEmail
             color: "#9CA3AF"
             font.pixelSize: 15
@@ -65,6 +66,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 visible: root.controller.state.hasError
+                textFormat: Text.PlainText
                 text: root.controller.state.errorMessage
                 color: "#FF6B78"
                 font.pixelSize: 13
@@ -88,6 +90,7 @@ Item {
             enabled: !root.busy && logic.secondsLeft === 0
             onClicked: logic.resend()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: resendButton.text
                 color: resendButton.enabled ? "#E5E7EB" : "#6B7280"
                 font.pixelSize: 14
@@ -102,6 +105,7 @@ Item {
             enabled: !root.busy
             onClicked: logic.changeEmail()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: changeButton.text
                 color: changeButton.enabled ? "#E5E7EB" : "#6B7280"
                 font.pixelSize: 14

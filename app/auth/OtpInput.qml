@@ -60,6 +60,7 @@ Item {
                 }
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: input.code.charAt(box.index)
                     color: "#F3F4F6"
                     font.pixelSize: 22

@@ -24,6 +24,7 @@ AbstractButton {
         Text {
             anchors.centerIn: parent
             visible: !button.busy
+            textFormat: Text.PlainText
             text: button.text
             color: "#FFFFFF"
             font.pixelSize: 15

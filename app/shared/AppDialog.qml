@@ -36,6 +36,7 @@ Dialog {
     header: Text {
         objectName: "appDialogTitle"
         visible: dialog.title.length > 0
+        textFormat: Text.PlainText
         text: dialog.title
         leftPadding: 20
         rightPadding: 20

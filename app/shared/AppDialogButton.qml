@@ -17,6 +17,7 @@ Button {
     font.weight: Font.DemiBold
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.accepting ? "#FFFFFF" : button.tone.text

@@ -20,6 +20,7 @@ MenuItem {
 
     contentItem: Text {
         rightPadding: item.trailing
+        textFormat: Text.PlainText
         text: item.text
         font: item.font
         elide: Text.ElideRight
@@ -31,6 +32,7 @@ MenuItem {
         x: item.width - width - item.rightPadding
         y: (item.height - height) / 2
         visible: !item.subMenu && item.shortcutText.length > 0
+        textFormat: Text.PlainText
         text: item.shortcutText
         font.family: item.font.family
         font.pixelSize: 12

@@ -16,6 +16,7 @@ ToolTip {
     font.pixelSize: 12
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: tip.text
         font: tip.font
         color: tip.tone.text

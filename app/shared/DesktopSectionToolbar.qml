@@ -32,6 +32,7 @@ Rectangle {
             Text {
                 objectName: "desktop-section-title"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: toolbar.title
                 elide: Text.ElideRight
                 maximumLineCount: 1

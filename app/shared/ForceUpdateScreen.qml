@@ -41,6 +41,7 @@ Rectangle {
             width: column.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: root.actions.title
             color: "#FFFFFFFF"
             font.family: "Inter"
@@ -57,6 +58,7 @@ Rectangle {
             visible: root.actions.versionLine.length > 0
             width: column.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.actions.versionLine
             color: "#FF9A9DA6"
             font.family: "Inter"
@@ -72,6 +74,7 @@ Rectangle {
             width: column.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             text: root.actions.message
             color: "#FFA3A6AF"
             font.family: "Inter"

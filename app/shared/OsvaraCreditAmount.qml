@@ -25,6 +25,7 @@ Row {
     Text {
         objectName: "creditAmountText"
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.formatted
         font: root.font
         color: root.color

@@ -71,6 +71,7 @@ Item {
         anchors.topMargin: 10
         anchors.horizontalCenter: parent.horizontalCenter
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: root.label
         color: "#FF8E939C"
         font.family: "Inter"

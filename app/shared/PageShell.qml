@@ -69,6 +69,7 @@ Page {
                 Accessible.name: label
                 onClicked: shell.close()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: shell.useCloseIcon ? "\u2715" : "\u2039"
                     font.pixelSize: shell.useCloseIcon ? 22 : 24 + 8
                     horizontalAlignment: Text.AlignHCenter
@@ -82,6 +83,7 @@ Page {
                 y: 8
                 height: 44
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: shell.title
                 font.pixelSize: 18
                 color: QentTheme.colors.foreground

@@ -275,6 +275,7 @@ Item {
                 Text {
                     objectName: "product-education-tip-title"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: anchor.title
                     wrapMode: Text.Wrap
                     color: "#FFF1F2F4"
@@ -286,6 +287,7 @@ Item {
                 Text {
                     objectName: "product-education-tip-message"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: anchor.message
                     wrapMode: Text.Wrap
                     color: "#FFA9ADB5"

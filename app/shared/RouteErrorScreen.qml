@@ -16,6 +16,7 @@ Page {
     Text {
         objectName: "routeErrorText"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.routeName + " Route does not exist"
         color: QentTheme.theme.colorScheme.onSurface
         font.family: "Inter"

@@ -158,6 +158,7 @@ Item {
                                 visible: root.view.titleText.trailingText.length > 0
                                 anchors.right: parent.right
                                 anchors.verticalCenter: titleText.verticalCenter
+                                textFormat: Text.PlainText
                                 text: root.view.titleText.trailingText
                                 color: root.view.titleText.trailingColor
                                 font.family: "Inter"
@@ -194,6 +195,7 @@ Item {
                         rightPadding: 8
                         topPadding: 6
                         bottomPadding: 6
+                        textFormat: Text.PlainText
                         text: root.view.mainButtonText
                         color: "#FFF3F4F6"
                         font.family: "Inter"

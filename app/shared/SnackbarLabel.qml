@@ -6,6 +6,7 @@ Text {
     id: label
     required property snackbarText spec
 
+    textFormat: Text.PlainText
     text: spec.text
     color: spec.color
     font.family: "Inter"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Source checks run by scripts/test: the C++ format and qmllint over every QML module.
+# Source checks run by scripts/test: the C++ format, plain text in the views, and qmllint over every
+# QML module.
 
 # Every tracked or new C++ file must match .clang-format; prints the offending lines and fails.
 osvara_check_format() {
@@ -10,6 +11,12 @@ osvara_check_format() {
         echo "C++ files above do not match .clang-format; run clang-format -i on them." >&2
         return 1
     fi
+}
+
+# Every QML Text or Label bound to anything but a string literal must say its textFormat: the
+# default draws a server's or model's markup (and fetches the pictures it names).
+osvara_check_plain_text() {
+    python3 "$OSVARA_ROOT/scripts/lib/plain_text_lint.py" "$OSVARA_ROOT"
 }
 
 # Runs qmllint over every QML module of the build; a warning that scripts/qmllint-known.txt does not

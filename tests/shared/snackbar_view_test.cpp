@@ -67,6 +67,16 @@ TEST_F(SnackbarView, ErrorToastShowsTitleAndMessageAtTheTop)
     screenshot(test::screenshotPath(u"toast_error"_s));
 }
 
+TEST_F(SnackbarView, AMessageThatLooksLikeMarkupIsShownAsText)
+{
+    ASSERT_NE(loadOverlay(true), nullptr);
+    const QString message = u"Failed: <img src=\"https://tracker.test/beacon.png\"> <b>now</b>"_s;
+    QentToast::showError(message);
+    ASSERT_TRUE(test::waitFor([&] { return textOf(u"snackbarMessage"_s) == message; }));
+    for (const QString &name : {u"snackbarTitle"_s, u"snackbarMessage"_s})
+        EXPECT_EQ(find<QObject>(name)->property("textFormat").toInt(), 0) << name.toStdString(); // PlainText
+}
+
 TEST_F(SnackbarView, OnlyOneToastAtATime)
 {
     ASSERT_NE(loadOverlay(true), nullptr);

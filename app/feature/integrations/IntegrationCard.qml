@@ -36,6 +36,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: card.title
                 font.pixelSize: 17
                 font.weight: Font.Medium
@@ -43,6 +44,7 @@ Rectangle {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.description
                 font.pixelSize: 12
                 lineHeight: 1.3
@@ -58,6 +60,7 @@ Rectangle {
                 text: card.channelEnabled ? "Disable" : "Enable"
                 onClicked: card.toggled()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: toggle.text
                     font.pixelSize: 13
                     font.weight: Font.Medium

@@ -51,6 +51,7 @@ Rectangle {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: 2
+                textFormat: Text.PlainText
                 text: panel.language
                 color: panel.view.codeLabelColor
                 font.pixelSize: 11

@@ -32,6 +32,7 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: button.copied ? "\u2713" : "\u2398"
         color: button.copied ? button.doneColor : button.iconColor
         font.pixelSize: button.iconSize

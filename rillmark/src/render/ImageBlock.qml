@@ -56,6 +56,7 @@ Item {
                 objectName: "imageFallback"
                 y: 8
                 visible: picture.status === Image.Error
+                textFormat: Text.PlainText
                 text: block.blockData.alt || "Image unavailable"
                 color: block.view.mutedColor
                 font.pixelSize: block.view.fontPixelSize

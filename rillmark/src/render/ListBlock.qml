@@ -30,6 +30,7 @@ BlockColumn {
         objectName: "listMarker"
         width: 24
         horizontalAlignment: Text.AlignRight
+        textFormat: Text.PlainText
         text: entry.marker
         color: list.view.textColor
         font.family: list.view.fontFamily

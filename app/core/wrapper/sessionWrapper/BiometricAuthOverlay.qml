@@ -62,6 +62,7 @@ Rectangle {
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: unlockButton.text
                     color: "#111318"
                     font.pixelSize: 15

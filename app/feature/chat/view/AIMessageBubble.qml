@@ -86,6 +86,7 @@ Item {
                                 Text {
                                     objectName: "thinkingTitle"
                                     width: parent ? parent.width - 18 - 16 - 16 : 0
+                                    textFormat: Text.PlainText
                                     text: bubble.title
                                     maximumLineCount: 2
                                     wrapMode: Text.Wrap
@@ -219,6 +220,7 @@ Item {
                             Text {
                                 objectName: "summaryToggle"
                                 visible: bubble.collapsible
+                                textFormat: Text.PlainText
                                 text: bubble.expanded ? "Show less" : "Show more"
                                 font.pixelSize: 13
                                 font.weight: Font.Medium

@@ -11,6 +11,7 @@ Text {
         "stars": "✦", "hammer": "⚒", "checkCircle": "✓", "uploadCircle": "⇧", "paperPlane": "➤",
         "shieldCheck": "⛨", "circlingArrows": "⟳", "lightbulbFilled": "✺", "book": "❐"
     })
+    textFormat: Text.PlainText
     text: failed ? "⚠" : (glyphs[icon] !== undefined ? glyphs[icon] : "⌘")
     font.pixelSize: 13
     color: failed ? "#FFE0A030" : QentTheme.colors.grey1

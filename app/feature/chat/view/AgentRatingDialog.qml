@@ -54,6 +54,7 @@ AppPopup {
                     }
                     onClicked: dialog.chosen = index + 1
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: star.index < dialog.chosen ? "★" : "☆"
                         font.pixelSize: 24
                         horizontalAlignment: Text.AlignHCenter

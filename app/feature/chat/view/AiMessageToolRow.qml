@@ -22,6 +22,7 @@ RowLayout {
             id: label
             objectName: "toolRowText"
             width: parent.width
+            textFormat: Text.PlainText
             text: row.text
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -41,6 +42,7 @@ RowLayout {
         visible: row.durationLabel.length > 0
         Layout.preferredWidth: 34
         horizontalAlignment: Text.AlignRight
+        textFormat: Text.PlainText
         text: row.durationLabel
         font.pixelSize: 12
         color: QentTheme.colors.grey1

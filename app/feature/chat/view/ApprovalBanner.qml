@@ -35,6 +35,7 @@ Rectangle {
             border.color: "#66C9CDD6"
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: decision.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -54,6 +55,7 @@ Rectangle {
             objectName: "approvalSentence"
             Layout.fillWidth: true
             visible: !banner.expired
+            textFormat: Text.PlainText
             text: banner.sentence
             wrapMode: Text.Wrap
             maximumLineCount: 7
@@ -64,6 +66,7 @@ Rectangle {
         Text {
             objectName: "approvalCountdown"
             visible: !banner.expired
+            textFormat: Text.PlainText
             text: banner.countdown
             font.pixelSize: 12
             color: "#FF9AA0AA"

@@ -72,6 +72,7 @@ Rectangle {
             spacing: 4
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.item.fileName
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -80,6 +81,7 @@ Rectangle {
             }
             Text {
                 objectName: "askUploadStatus"
+                textFormat: Text.PlainText
                 text: row.item.status
                 font.pixelSize: 12
                 color: row.item.failed ? "#FFFF6B6B" : "#FF9AA0AA"

@@ -34,6 +34,7 @@ ColumnLayout {
         objectName: "askFieldHelp"
         Layout.fillWidth: true
         visible: root.s.helpText.length > 0
+        textFormat: Text.PlainText
         text: root.s.helpText
         wrapMode: Text.Wrap
         font.pixelSize: 13
@@ -109,6 +110,7 @@ ColumnLayout {
                     id: optionLabel
                     Layout.fillWidth: true
                     leftPadding: 14
+                    textFormat: Text.PlainText
                     text: option.modelData.label
                     wrapMode: Text.Wrap
                     font.pixelSize: 15
@@ -156,6 +158,7 @@ ColumnLayout {
                     border.color: chip.selected ? root.accent : Qt.rgba(1, 1, 1, 0.18)
                 }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: chip.modelData.label
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -199,6 +202,7 @@ ColumnLayout {
         objectName: "askFieldError"
         Layout.fillWidth: true
         visible: root.s.errorText.length > 0
+        textFormat: Text.PlainText
         text: root.s.errorText
         wrapMode: Text.Wrap
         font.pixelSize: 13

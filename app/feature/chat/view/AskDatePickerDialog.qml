@@ -60,6 +60,7 @@ AppPopup {
                 objectName: "askDateMonth"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: grid.title
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -78,6 +79,7 @@ AppPopup {
             // properties, which components bound to this file refuse).
             delegate: Text {
                 required property var model
+                textFormat: Text.PlainText
                 text: model.shortName
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12
@@ -103,6 +105,7 @@ AppPopup {
                 opacity: usable ? 1 : 0.3
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: cell.model.day
                     font.pixelSize: 14
                     color: "#FFEDEFF3"

@@ -19,6 +19,7 @@ AbstractButton {
         spacing: 10
         Text {
             Layout.leftMargin: 14
+            textFormat: Text.PlainText
             text: button.glyph
             font.pixelSize: 15
             color: "#FFEDEFF3"
@@ -26,6 +27,7 @@ AbstractButton {
         Text {
             id: label
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: button.text
             elide: Text.ElideRight
             font.pixelSize: 15

@@ -30,6 +30,7 @@ AbstractButton {
     contentItem: Item {
         Text {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: button.glyph
             opacity: button.busy ? 0 : 1
             font.pixelSize: 16

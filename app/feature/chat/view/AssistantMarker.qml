@@ -14,6 +14,7 @@ Rectangle {
     border.color: Qt.rgba(1, 1, 1, 0.12)
     Text {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: marker.information ? "i" : "✦"
         font.pixelSize: 13
         font.bold: marker.information

@@ -75,6 +75,7 @@ Item {
             id: more
             objectName: "overlayLabel"
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: tile.overlayLabel
             color: "white"
             font.pixelSize: 18

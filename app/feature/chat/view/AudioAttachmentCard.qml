@@ -56,6 +56,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 visible: !controller.busy
+                textFormat: Text.PlainText
                 text: controller.stateLabel.length > 0 ? (card.entry.processingFailed ? "!" : "\u231B")
                       : controller.failed ? "\u21BB" : controller.playing ? "\u275A\u275A" : "\u25B6"
                 color: controller.stateLabel.length > 0 ? tone.muted : "white"
@@ -78,6 +79,7 @@ Rectangle {
             visible: controller.message.length > 0
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
+            textFormat: Text.PlainText
             text: controller.message
             font.pixelSize: 12
             color: tone.muted
@@ -129,6 +131,7 @@ Rectangle {
         anchors.right: options.left
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, card.width * 0.3)
+        textFormat: Text.PlainText
         text: controller.timeText
         font.pixelSize: 12
         color: tone.muted
@@ -199,6 +202,7 @@ Rectangle {
                             Text {
                                 id: speedText
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: speedButton.modelData + "×"
                                 color: speedButton.current ? tone.accent : tone.muted
                                 font.pixelSize: 12

@@ -168,6 +168,7 @@ Page {
                 Text {
                     objectName: "statusLine"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: page.ui.statusLine.length > 0 ? page.ui.statusLine
                                                         : (page.ui.conversationId.length > 0 ? "Ready" : "Start a new conversation")
                     elide: Text.ElideRight

@@ -17,6 +17,7 @@ AbstractButton {
         border.color: QentTheme.colors.stroke
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: pill.text
         font.pixelSize: 13
         font.weight: Font.Medium

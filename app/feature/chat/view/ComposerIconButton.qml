@@ -37,6 +37,7 @@ AbstractButton {
             color: button.fill
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: button.glyph
                 font.pixelSize: button.diameter / 2
                 color: button.glyphColor

@@ -258,6 +258,7 @@ Item {
                     objectName: "conversationHistoryEmptyTitle"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 14
+                    textFormat: Text.PlainText
                     text: history.view === "noWork" ? "No work yet" : "No matching work"
                     font.family: AppTheme.text("body").family
                     font.pixelSize: 16
@@ -267,6 +268,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     Layout.topMargin: 5
+                    textFormat: Text.PlainText
                     text: history.view === "noWork" ? "Start something new and it will appear here."
                                                          : "Try a different search."
                     horizontalAlignment: Text.AlignHCenter

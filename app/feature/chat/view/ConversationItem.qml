@@ -120,6 +120,7 @@ Item {
                     objectName: "conversationIcon"
                     anchors.centerIn: parent
                     visible: !root.working
+                    textFormat: Text.PlainText
                     text: root.iconGlyph
                     font.family: root.iconFamily
                     font.pixelSize: 17
@@ -274,6 +275,7 @@ Item {
                         objectName: "conversationAge"
                         visible: root.preview.length === 0 && root.age.length > 0
                         anchors.verticalCenter: titleBox.verticalCenter
+                        textFormat: Text.PlainText
                         text: root.age.length > 0 ? root.age : " "
                         font.family: root.fontFamily
                         font.pixelSize: 11
@@ -311,6 +313,7 @@ Item {
                         id: ageBelow
                         objectName: "conversationAge"
                         visible: root.age.length > 0
+                        textFormat: Text.PlainText
                         text: root.age.length > 0 ? root.age : " "
                         font.family: root.fontFamily
                         font.pixelSize: 11

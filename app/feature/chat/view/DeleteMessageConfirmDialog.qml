@@ -96,6 +96,7 @@ AppPopup {
             border.color: button.destructive ? button.destructiveColor : Qt.rgba(1, 1, 1, 0.25)
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: button.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -25,6 +25,7 @@ RowLayout {
     Text {
         objectName: "dictationClock"
         Layout.preferredWidth: 42
+        textFormat: Text.PlainText
         text: row.ui.dictationElapsed
         font.pixelSize: 13
         color: QentTheme.colors.foreground

@@ -18,6 +18,7 @@ Column {
     Text {
         objectName: "greeting"
         anchors.horizontalCenter: parent.horizontalCenter
+        textFormat: Text.PlainText
         text: empty.greeting
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 22

@@ -43,6 +43,7 @@ Item {
             id: badge
             anchors.centerIn: parent
             width: Math.min(implicitWidth, icon.width - 8)
+            textFormat: Text.PlainText
             text: icon.extension
             color: "white"
             font.pixelSize: 10

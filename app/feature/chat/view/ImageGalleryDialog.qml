@@ -210,6 +210,7 @@ AppPopup {
                 anchors.right: actions.left
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: dialog.positionText
                 color: "white"
                 font.pixelSize: 13
@@ -353,6 +354,7 @@ AppPopup {
 
     component ButtonLabel: Text {
         required property Button button
+        textFormat: Text.PlainText
         text: button.text
         color: Qt.rgba(1, 1, 1, button.enabled ? 1 : 0.4)
         font.pixelSize: 13

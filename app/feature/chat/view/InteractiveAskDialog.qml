@@ -88,6 +88,7 @@ AppPopup {
                     x: 12
                     y: 12
                     width: parent.width - 24
+                    textFormat: Text.PlainText
                     text: dialog.fallbackText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14

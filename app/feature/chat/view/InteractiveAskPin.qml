@@ -81,6 +81,7 @@ Item {
                 Text {
                     objectName: "interactivePinTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: pin.state.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -91,6 +92,7 @@ Item {
                 Text {
                     objectName: "interactivePinStatus"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: pin.state.statusText
                     elide: Text.ElideRight
                     font.pixelSize: 12

@@ -40,6 +40,7 @@ Item {
             spacing: 4
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: root.ask.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -50,6 +51,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 visible: root.ask.body.length > 0
+                textFormat: Text.PlainText
                 text: root.ask.body
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -85,6 +87,7 @@ Item {
                 border.color: QentTheme.colors.grey1
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: root.ask.answered ? "✓" : "−"
                     font.pixelSize: 12
                     color: root.ask.answered ? "#FFFFFFFF" : QentTheme.colors.grey1
@@ -92,6 +95,7 @@ Item {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: root.ask.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -101,6 +105,7 @@ Item {
             }
             Text {
                 objectName: "interactiveReceiptStatus"
+                textFormat: Text.PlainText
                 text: root.ask.statusText
                 font.pixelSize: 13
                 color: QentTheme.colors.grey1
@@ -162,6 +167,7 @@ Item {
                         spacing: 2
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: root.ask.title
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -171,6 +177,7 @@ Item {
                         }
                         Text {
                             objectName: "interactiveAnswersTitle"
+                            textFormat: Text.PlainText
                             text: root.ask.answersTitle
                             font.pixelSize: 13
                             color: "#FF9AA0AA"
@@ -192,6 +199,7 @@ Item {
                         spacing: 3
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: parent.modelData.label
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
@@ -200,6 +208,7 @@ Item {
                         Text {
                             objectName: "interactiveAnswerValue"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: parent.modelData.value
                             wrapMode: Text.Wrap
                             font.pixelSize: 15

@@ -217,6 +217,7 @@ AppPopup {
                         id: counter
                         objectName: "galleryCounter"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: galleryState.counterText
                         color: "white"
                         font.pixelSize: 12

@@ -86,6 +86,7 @@ Item {
                         }
                         Text {
                             objectName: "messagePreviewTime"
+                            textFormat: Text.PlainText
                             text: overlay.actions.timeLabel
                             font.pixelSize: 12
                             color: "#FF9AA0AA"
@@ -180,6 +181,7 @@ Item {
                 id: glyphText
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: tile.glyph
                 font.pixelSize: 15
                 color: tile.tint
@@ -187,6 +189,7 @@ Item {
             Text {
                 x: 46
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: tile.label
                 font.pixelSize: 15
                 color: tile.tint

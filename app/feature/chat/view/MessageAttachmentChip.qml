@@ -99,6 +99,7 @@ Item {
             anchors.top: parent.bottom
             anchors.topMargin: 4
             width: 92
+            textFormat: Text.PlainText
             text: chip.name
             elide: Text.ElideRight
             font.pixelSize: 11
@@ -127,6 +128,7 @@ Item {
                 color: "#2F3039"
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: chip.name.indexOf(".") >= 0 ? chip.name.split(".").pop().toUpperCase().slice(0, 4) : "FILE"
                     font.pixelSize: 9
                     font.bold: true
@@ -138,6 +140,7 @@ Item {
                 spacing: 2
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: chip.name
                     elide: Text.ElideRight
                     font.pixelSize: 13
@@ -146,6 +149,7 @@ Item {
                 Text {
                     objectName: "attachmentStatus"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: chip.status
                     elide: Text.ElideRight
                     font.pixelSize: 11

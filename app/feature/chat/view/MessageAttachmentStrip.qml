@@ -214,6 +214,7 @@ Item {
                 Accessible.onPressAction: fileSheet.open()
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: arrangement.viewAllText + "  \u2304"
                     color: tone.accent
                     font.pixelSize: 13

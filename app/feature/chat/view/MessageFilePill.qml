@@ -72,6 +72,7 @@ Item {
         Text {
             objectName: "fileTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: pill.entry.title
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -83,6 +84,7 @@ Item {
             objectName: "fileDetail"
             visible: text.length > 0
             width: parent.width
+            textFormat: Text.PlainText
             text: pill.entry.detail
             font.pixelSize: 11
             color: tone.muted
@@ -104,6 +106,7 @@ Item {
         Text {
             anchors.centerIn: parent
             visible: !pill.busy
+            textFormat: Text.PlainText
             text: pill.savesOnTap ? "\u2193" : "\u203A"
             font.pixelSize: 15
             color: tone.muted

@@ -204,6 +204,7 @@ Item {
                     Text {
                         objectName: "composerReplyText"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: "Replying to " + field.ui.replyTaskName
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -246,6 +247,7 @@ Item {
                     Text {
                         objectName: "dictationErrorText"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: field.ui.dictationMessage
                         wrapMode: Text.Wrap
                         font.pixelSize: 13

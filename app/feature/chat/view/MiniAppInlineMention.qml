@@ -33,6 +33,7 @@ Item {
         anchors.leftMargin: 4
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: chip.name
         color: "#9DBBFF"
         font.pixelSize: 16

@@ -108,6 +108,7 @@ Rectangle {
                     spacing: 2
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: row.name
                         color: "#F2F3F5"
                         font.pixelSize: 14
@@ -117,6 +118,7 @@ Rectangle {
                     }
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: row.subtitle
                         color: "#9A9FA8"
                         font.pixelSize: 12
@@ -153,6 +155,7 @@ Rectangle {
                             id: actionLabel
                             anchors.centerIn: parent
                             visible: !row.waiting
+                            textFormat: Text.PlainText
                             text: button.text
                             color: row.action === "add" ? "#FFFFFF" : "#C9CCD2"
                             font.pixelSize: 12

@@ -32,6 +32,7 @@ Item {
         Text {
             objectName: "modelPickerLabel"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: picker.ui.selectedLabel
             color: "#E6E7EA"
             font.pixelSize: 14
@@ -112,6 +113,7 @@ Item {
                             Text {
                                 width: 14
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: option.modelData === picker.ui.selected ? "✓" : ""
                                 color: "#9DBBFF"
                                 font.pixelSize: 12
@@ -120,6 +122,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 Text {
                                     id: label
+                                    textFormat: Text.PlainText
                                     text: picker.strength ? picker.strength.labelOf(option.modelData) : ""
                                     color: "#F2F3F5"
                                     font.pixelSize: 13
@@ -128,6 +131,7 @@ Item {
                                 Text {
                                     width: 180
                                     elide: Text.ElideRight
+                                    textFormat: Text.PlainText
                                     text: picker.strength ? picker.strength.descriptionOf(option.modelData) : ""
                                     color: "#9A9FA8"
                                     font.pixelSize: 11

@@ -84,6 +84,7 @@ Item {
             Text {
                 objectName: "askCardTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: root.s.title
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -172,6 +173,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: root.s.questionText
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -182,6 +184,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
+                    textFormat: Text.PlainText
                     text: root.s.progressLine
                     font.pixelSize: 12
                     color: "#FF9AA0AA"

@@ -47,6 +47,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: actionRow.glyph
                     color: "#E6E7EA"
                     font.pixelSize: 15
@@ -61,6 +62,7 @@ Column {
                 spacing: 2
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: actionRow.text
                     color: "#F2F3F5"
                     font.pixelSize: 14
@@ -70,6 +72,7 @@ Column {
                 }
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: actionRow.subtitle
                     color: "#9A9FA8"
                     font.pixelSize: 12
@@ -82,6 +85,7 @@ Column {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: actionRow.trailing
                 color: "#9A9FA8"
                 font.pixelSize: 15
@@ -189,6 +193,7 @@ Column {
                             width: card.width - 12
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter
+                            textFormat: Text.PlainText
                             text: card.name
                             color: "#F2F3F5"
                             font.pixelSize: 12

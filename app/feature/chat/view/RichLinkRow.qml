@@ -31,6 +31,7 @@ Item {
         anchors.leftMargin: 8
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: row.title
         color: "#7CC4FF"
         font.pixelSize: Math.max(12, Math.min(15.5, row.fontSize - 0.5))

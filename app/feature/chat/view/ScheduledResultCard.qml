@@ -43,6 +43,7 @@ Rectangle {
                 border.color: card.statusColor
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: card.result.needsInput ? "?" : "✓"
                     font.pixelSize: 12
                     font.bold: true
@@ -52,6 +53,7 @@ Rectangle {
             Text {
                 objectName: "scheduledTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.result.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -64,6 +66,7 @@ Rectangle {
             objectName: "scheduledBody"
             Layout.fillWidth: true
             visible: card.result.body.length > 0
+            textFormat: Text.PlainText
             text: card.result.body
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -86,6 +86,7 @@ AppPopup {
                 spacing: 12
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: entry.modelData.icon
                     font.family: menu.iconFamily
                     font.pixelSize: 18
@@ -94,6 +95,7 @@ AppPopup {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, menu.labelLimit)
+                    textFormat: Text.PlainText
                     text: entry.modelData.label
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -73,6 +73,7 @@ AppPopup {
         Text {
             objectName: "sidebarDialogTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.title
             wrapMode: Text.Wrap
             font.pixelSize: 18
@@ -84,6 +85,7 @@ AppPopup {
             visible: dialog.confirmation
             Layout.fillWidth: true
             Layout.topMargin: 8
+            textFormat: Text.PlainText
             text: dialog.message
             wrapMode: Text.Wrap
             font.pixelSize: 13
@@ -149,6 +151,7 @@ AppPopup {
             opacity: button.pressed ? 0.8 : 1
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: button.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

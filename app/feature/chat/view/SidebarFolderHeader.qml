@@ -99,6 +99,7 @@ Item {
                 border.color: "#1A1D23"
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: header.badgeGlyph
                     font.family: header.iconFamily
                     font.pixelSize: 9
@@ -128,6 +129,7 @@ Item {
                 visible: !header.dense && header.countText.length > 0
                 // A space while there is no count: a text item without a text makes Qt walk the
                 // whole list on every move (see ConversationItem).
+                textFormat: Text.PlainText
                 text: !header.dense && header.countText.length > 0 ? header.countText : " "
                 font.family: header.dense ? "InterDesktop" : AppTheme.text("body").family
                 font.pixelSize: 11

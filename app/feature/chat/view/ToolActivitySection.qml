@@ -48,6 +48,7 @@ ColumnLayout {
                     id: titleText
                     objectName: "sectionTitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: section.title
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -74,6 +74,7 @@ Item {
             x: ring.width + 12
             width: Math.max(0, indicator.width - x)
             anchors.verticalCenter: ring.verticalCenter
+            textFormat: Text.PlainText
             text: indicator.typing.label
             elide: Text.ElideRight
             maximumLineCount: 1

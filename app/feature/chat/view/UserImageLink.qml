@@ -26,6 +26,7 @@ Item {
         Text {
             objectName: "userImageLabel"
             width: Math.min(implicitWidth, (link.standalone ? 260 : 200) - 21)
+            textFormat: Text.PlainText
             text: link.label
             elide: Text.ElideRight
             font.family: link.theme.family || Qt.application.font.family

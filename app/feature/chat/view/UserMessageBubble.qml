@@ -103,6 +103,7 @@ Item {
             height: toggle.implicitHeight
             Text {
                 id: toggle
+                textFormat: Text.PlainText
                 text: bubble.expanded ? "Hide" : "Show more"
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -123,6 +124,7 @@ Item {
             objectName: "userFailureNotes"
             visible: bubble.view.failureNotes.length > 0
             width: bodyColumn.textWidth
+            textFormat: Text.PlainText
             text: bubble.view.failureNotes
             wrapMode: Text.Wrap
             font.pixelSize: 13

@@ -116,6 +116,7 @@ Item {
                 width: parent.width - 3 * 44
                 height: 44
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: controller.timeText
                 color: "white"
                 font.pixelSize: 12
@@ -149,6 +150,7 @@ Item {
         }
         Text {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: button.glyph
             color: "white"
             font.pixelSize: 16

@@ -96,6 +96,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 objectName: "videoBadge"
+                textFormat: Text.PlainText
                 text: poster.tappable ? "\u25B6" : poster.entry.processingFailed ? "!" : "\u231B"
                 color: "white"
                 font.pixelSize: 22
@@ -114,6 +115,7 @@ Item {
                 id: duration
                 objectName: "videoDuration"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: poster.entry.durationText
                 color: "white"
                 font.pixelSize: 12
@@ -129,6 +131,7 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.48)
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: poster.overlayLabel
                 color: "white"
                 font.pixelSize: 18
@@ -148,6 +151,7 @@ Item {
                 id: stateText
                 objectName: "videoState"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: poster.entry.stateLabel
                 color: "white"
                 font.pixelSize: 12

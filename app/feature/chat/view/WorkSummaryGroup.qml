@@ -38,6 +38,7 @@ Item {
                 spacing: 6
                 Text {
                     objectName: "workHeaderText"
+                    textFormat: Text.PlainText
                     text: group.headerText
                     font.pixelSize: 13
                     font.weight: Font.Medium

@@ -43,6 +43,7 @@ Item {
                 id: label
                 objectName: "workRowText"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.oneLine ? row.line : ""
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -71,6 +71,7 @@ Rectangle {
             Text {
                 visible: nav.expanded
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: button.label
                 elide: Text.ElideRight
                 onTruncatedChanged: button.labelCut = !visible || truncated
@@ -283,6 +284,7 @@ Rectangle {
                         Text {
                             objectName: "desktop-account-letter"
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: nav.ui.avatarLetter
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -294,6 +296,7 @@ Rectangle {
                     objectName: "desktop-account-label"
                     visible: nav.expanded
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: nav.ui.accountLabel
                     elide: Text.ElideRight
                     maximumLineCount: 1

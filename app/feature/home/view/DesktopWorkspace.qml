@@ -60,6 +60,7 @@ FocusScope {
         delegate: MenuBarItem {
             id: menuItem
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: menuItem.text
                 font.pixelSize: 13
                 color: QentTheme.colors.foreground

@@ -37,6 +37,7 @@ Page {
         spacing: 10
         Text {
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: page.section
             font.pixelSize: 28
             font.weight: Font.DemiBold
@@ -45,6 +46,7 @@ Page {
         Text {
             objectName: page.objectName + "-coming"
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: page.comingText
             font.pixelSize: 14
             color: QentTheme.colors.grey1

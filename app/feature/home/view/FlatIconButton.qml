@@ -21,6 +21,7 @@ AbstractButton {
     Accessible.name: tip
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.glyph
         font.family: AppTheme.text("body").family
         font.pixelSize: button.glyphSize

@@ -301,6 +301,7 @@ Page {
         }
         Label {
             visible: milestoneContent.status !== Loader.Ready
+            textFormat: Text.PlainText
             text: "A streak of " + milestone.threshold + " days."
         }
         Loader {

@@ -5,6 +5,7 @@ Text {
     id: icon
     property string glyph: ""
     property real size: 16
+    textFormat: Text.PlainText
     text: icon.glyph
     font.pixelSize: icon.size
     horizontalAlignment: Text.AlignHCenter

@@ -9,6 +9,7 @@ Button {
     font.weight: Font.DemiBold
     padding: 12
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.prominent ? "#FFFFFF" : "#D7C7FF"

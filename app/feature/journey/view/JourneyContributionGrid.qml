@@ -38,12 +38,14 @@ Rectangle {
                 spacing: 2
                 Text {
                     objectName: "journey-streak-title"
+                    textFormat: Text.PlainText
                     text: card.summary.streakTitle
                     color: "#F5F1FF"
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.summary.streakSubtitle
                     color: "#B9B2CC"
                     font.pixelSize: 13
@@ -71,6 +73,7 @@ Rectangle {
                         Accessible.name: card.summary.weekLabels[index]
                         Text {
                             Layout.alignment: Qt.AlignHCenter
+                            textFormat: Text.PlainText
                             text: card.summary.weekInitials[day.index]
                             color: "#B9B2CC"
                             font.pixelSize: 11
@@ -91,6 +94,7 @@ Rectangle {
                                 color: "#30313A"
                                 Text {
                                     anchors.centerIn: parent
+                                    textFormat: Text.PlainText
                                     text: card.summary.weekMarks[day.index]
                                     color: "#8E889C"
                                     font.pixelSize: 11

@@ -38,6 +38,7 @@ Item {
         Text {
             Layout.fillWidth: true
             visible: sheet.controller.chatTitle.length > 0
+            textFormat: Text.PlainText
             text: sheet.controller.chatTitle
             color: "#B9B2CC"
             elide: Text.ElideRight

@@ -46,6 +46,7 @@ AppDialog {
         }
         Text {
             objectName: "journey-goal-editor-heading"
+            textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.heading : ""
             color: "#F5F1FF"
             font.pixelSize: 22
@@ -79,6 +80,7 @@ AppDialog {
         }
         Text {
             Layout.alignment: Qt.AlignRight
+            textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.counter : ""
             color: "#8E889C"
             font.pixelSize: 11
@@ -93,6 +95,7 @@ AppDialog {
         Text {
             objectName: "journey-goal-editor-error"
             visible: text.length > 0
+            textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.error : ""
             color: "#FF8A80"
         }

@@ -63,6 +63,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: sheet.controller.title
                     color: "#F5F1FF"
                     font.pixelSize: 25
@@ -89,6 +90,7 @@ Item {
                             Accessible.name: sheet.controller.dayLabels[index]
                             Text {
                                 Layout.alignment: Qt.AlignHCenter
+                                textFormat: Text.PlainText
                                 text: sheet.controller.dayInitials[dayColumn.index]
                                 color: "#B9B2CC"
                                 font.pixelSize: 11
@@ -128,6 +130,7 @@ Item {
             objectName: "journey-share-error"
             Layout.alignment: Qt.AlignHCenter
             visible: text.length > 0
+            textFormat: Text.PlainText
             text: sheet.controller.error
             color: "#FF8A80"
             font.pixelSize: 13
@@ -167,6 +170,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 visible: text.length > 0
+                textFormat: Text.PlainText
                 text: sheet.controller.shareNotice
                 color: "#B9B2CC"
             }

@@ -139,6 +139,7 @@ Item {
                                 }
                                 Text {
                                     Layout.fillWidth: true
+                                    textFormat: Text.PlainText
                                     text: goalCard.title
                                     color: QentTheme.colors.foreground
                                     wrapMode: Text.Wrap
@@ -155,6 +156,7 @@ Item {
                             }
                             Text {
                                 visible: goalCard.statusLabel.length > 0
+                                textFormat: Text.PlainText
                                 text: goalCard.statusLabel
                                 color: QentTheme.colors.grey1
                                 font.pixelSize: 12
@@ -167,6 +169,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 visible: goalCard.latest.length > 0
+                                textFormat: Text.PlainText
                                 text: goalCard.latest
                                 color: QentTheme.colors.grey1
                                 font.pixelSize: 12
@@ -224,6 +227,7 @@ Item {
                             Layout.fillWidth: true
                             Text {
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: page.ui.goalTitle
                                 color: QentTheme.colors.foreground
                                 font.pixelSize: 28
@@ -232,6 +236,7 @@ Item {
                             }
                             Text {
                                 visible: page.ui.goalStatusLabel.length > 0
+                                textFormat: Text.PlainText
                                 text: page.ui.goalStatusLabel
                                 color: QentTheme.colors.grey1
                             }
@@ -258,6 +263,7 @@ Item {
                                 Text {
                                     objectName: "journey-month-label"
                                     Layout.fillWidth: true
+                                    textFormat: Text.PlainText
                                     text: page.ui.monthLabel
                                     color: QentTheme.colors.foreground
                                     font.weight: Font.DemiBold
@@ -341,6 +347,7 @@ Item {
                                         color: row.background
                                         Text {
                                             anchors.centerIn: parent
+                                            textFormat: Text.PlainText
                                             text: row.glyph
                                             font.family: "lucide"
                                             color: row.foreground
@@ -348,12 +355,14 @@ Item {
                                     }
                                     Text {
                                         Layout.fillWidth: true
+                                        textFormat: Text.PlainText
                                         text: row.title
                                         color: QentTheme.colors.foreground
                                         elide: Text.ElideRight
                                     }
                                     Text {
                                         visible: row.dateLabel.length > 0
+                                        textFormat: Text.PlainText
                                         text: row.dateLabel
                                         color: QentTheme.colors.grey1
                                         HoverHandler { id: dateHover }
@@ -425,6 +434,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
         visible: text.length > 0
+        textFormat: Text.PlainText
         text: page.ui.snack
         color: "#FFFFFF"
     }
@@ -438,6 +448,7 @@ Item {
         modal: true
         title: "Mark this goal achieved?"
         Label {
+            textFormat: Text.PlainText
             text: confirm.goalTitle
         }
         footer: DialogButtonBox {

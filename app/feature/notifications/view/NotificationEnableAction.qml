@@ -58,6 +58,7 @@ Item {
             text: root.controller.state.scheduleLabel
             onClicked: root.controller.enable(root.handle, root.source, root.surfaceId)
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: action.text
                 color: action.enabled ? "#2563EB" : "#93B4F5"
                 font.pixelSize: 14

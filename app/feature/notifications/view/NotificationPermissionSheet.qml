@@ -70,6 +70,7 @@ Popup {
                 Text {
                     objectName: "notificationSheetTitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.handle.sheetTitle
                     font.pixelSize: 20
                     font.bold: true
@@ -81,6 +82,7 @@ Popup {
                 Text {
                     objectName: "notificationSheetBody"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.handle.sheetBody
                     font.pixelSize: 15
                     color: "#4B5563"

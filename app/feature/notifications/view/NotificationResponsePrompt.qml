@@ -79,6 +79,7 @@ Rectangle {
                 ToolTip.text: "Dismiss notification suggestion"
                 onClicked: root.dismissRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: notNow.text
                     color: "#374151"
                     font.pixelSize: 14
@@ -97,6 +98,7 @@ Rectangle {
                 Accessible.name: root.busy ? "Opening notification controls" : root.accessibleName
                 onClicked: root.enableRequested()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: primary.text
                     color: "#FFFFFF"
                     font.pixelSize: 14

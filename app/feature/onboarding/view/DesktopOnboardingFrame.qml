@@ -85,6 +85,7 @@ Item {
                 anchors.right: parent.right
                 height: 46
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: frame.counterText
                 color: "#B9ABFF"
                 font.family: "Inter"

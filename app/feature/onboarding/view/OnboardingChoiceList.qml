@@ -46,6 +46,7 @@ OnboardingConversationLayout {
             objectName: "choice-error"
             visible: list.errorMessage.length > 0
             width: parent ? parent.width : 0
+            textFormat: Text.PlainText
             text: list.errorMessage
             wrapMode: Text.WordWrap
             color: "#FFAAAA"

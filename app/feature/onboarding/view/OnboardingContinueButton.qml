@@ -40,6 +40,7 @@ Button {
             Text {
                 objectName: "continue-label"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: button.text
                 color: button.light ? "#111214" : "white"
                 font.family: "Inter"

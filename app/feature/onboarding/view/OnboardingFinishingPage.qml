@@ -138,6 +138,7 @@ Rectangle {
                     text: "Check again"
                     onClicked: page.controller.retry()
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: checkAgain.text
                         color: "#FFFFFF"
                         opacity: checkAgain.enabled ? 1 : 0.6
@@ -161,6 +162,7 @@ Rectangle {
                     text: "Contact support"
                     onClicked: page.controller.contactSupport()
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: support.text
                         color: "#F5F5F5"
                         font.pixelSize: 14

@@ -82,6 +82,7 @@ Column {
             x: 12
             width: input.width - 12
             topPadding: 9
+            textFormat: Text.PlainText
             text: input.errorMessage
             wrapMode: Text.WordWrap
             color: "#B5BAC3"

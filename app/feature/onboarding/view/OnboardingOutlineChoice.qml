@@ -49,6 +49,7 @@ AbstractButton {
         x: choice.leftPadding
         y: (choice.height - height) / 2
         width: choice.width - choice.leftPadding - choice.rightPadding - 8 - 20
+        textFormat: Text.PlainText
         text: choice.text
         wrapMode: Text.WordWrap
         color: "#F5F5F5"

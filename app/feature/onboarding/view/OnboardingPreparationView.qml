@@ -26,6 +26,7 @@ Item {
         Text {
             objectName: "preparation-title"
             width: column.width
+            textFormat: Text.PlainText
             text: view.title
             wrapMode: Text.WordWrap
             color: "#F5F5F5"
@@ -38,6 +39,7 @@ Item {
         Text {
             objectName: "preparation-description"
             width: column.width
+            textFormat: Text.PlainText
             text: view.description
             wrapMode: Text.WordWrap
             color: "#ABABAB"

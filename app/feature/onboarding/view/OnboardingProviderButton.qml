@@ -109,6 +109,7 @@ AbstractButton {
                 objectName: "providerButtonGlyph"
                 visible: !button.loading && button.iconGlyph.length > 0
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: button.iconGlyph
                 color: button.iconColor
                 font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"
@@ -123,6 +124,7 @@ AbstractButton {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             text: button.text
             color: button.foregroundColor
             font.family: "Inter"

@@ -171,6 +171,7 @@ Rectangle {
                     font.family: "Inter"
                     font.pixelSize: 13
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: unsure.text
                         font: unsure.font
                         color: "#8B8B93"

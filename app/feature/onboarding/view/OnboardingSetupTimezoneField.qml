@@ -155,6 +155,7 @@ Column {
             x: 12
             width: zone.width - 12
             topPadding: 9
+            textFormat: Text.PlainText
             text: zone.errorMessage
             wrapMode: Text.WordWrap
             color: "#B5BAC3"

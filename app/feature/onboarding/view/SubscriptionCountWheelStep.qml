@@ -53,6 +53,7 @@ OnboardingConversationLayout {
                     required property string modelData
                     required property int index
                     readonly property real distance: Math.min(1, Math.abs(Tumbler.displacement))
+                    textFormat: Text.PlainText
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -147,6 +148,7 @@ OnboardingConversationLayout {
                 // The selected number stands magnified 1.08 times.
                 x: stack.width / 2 + numberWidth.advanceWidth * 1.08 / 2 + 10
                 width: Math.max(0, stack.width - 6 - x)
+                textFormat: Text.PlainText
                 text: step.unitLabel
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -162,6 +164,7 @@ OnboardingConversationLayout {
             objectName: "subscription-count-note"
             width: parent.width
             height: 24
+            textFormat: Text.PlainText
             text: step.note
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -175,6 +178,7 @@ OnboardingConversationLayout {
             visible: step.errorMessage.length > 0
             width: parent.width
             topPadding: 12
+            textFormat: Text.PlainText
             text: step.errorMessage
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -28,6 +28,7 @@ OnboardingConversationLayout {
         Text {
             objectName: "monthly-ai-spend-amount"
             width: parent.width
+            textFormat: Text.PlainText
             text: step.amountText
             horizontalAlignment: Text.AlignHCenter
             color: "#F5F5F5"
@@ -41,6 +42,7 @@ OnboardingConversationLayout {
         Text {
             objectName: "monthly-ai-spend-yearly"
             width: parent.width
+            textFormat: Text.PlainText
             text: step.yearlyText
             horizontalAlignment: Text.AlignHCenter
             color: "#8B8B93"
@@ -111,6 +113,7 @@ OnboardingConversationLayout {
                     rightPadding: 8
                     topPadding: 5
                     bottomPadding: 5
+                    textFormat: Text.PlainText
                     text: step.valueLabel
                     color: "#111214"
                     font.family: "Inter"
@@ -150,6 +153,7 @@ OnboardingConversationLayout {
             visible: step.errorMessage.length > 0
             width: parent.width
             topPadding: 16
+            textFormat: Text.PlainText
             text: step.errorMessage
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -90,6 +90,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.width * 0.6)
                             horizontalAlignment: Text.AlignRight
+                            textFormat: Text.PlainText
                             text: root.user.displayName
                             color: "#FF9CA3AF"
                             font.pixelSize: 16
@@ -127,6 +128,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.width * 0.65)
                             horizontalAlignment: Text.AlignRight
+                            textFormat: Text.PlainText
                             text: root.user.emailText
                             color: "#FF9CA3AF"
                             font.pixelSize: 16

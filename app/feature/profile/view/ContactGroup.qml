@@ -10,6 +10,7 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         text: root.title
         color: "#FF9CA3AF"
         font.pixelSize: 13

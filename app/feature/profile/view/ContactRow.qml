@@ -39,6 +39,7 @@ AppBtn {
         spacing: 2
         Text {
             width: parent.width
+            textFormat: Text.PlainText
             text: root.title
             color: "#FFF3F4F6"
             font.pixelSize: 15
@@ -47,6 +48,7 @@ AppBtn {
         Text {
             objectName: "contactValue"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.value
             color: "#FF9CA3AF"
             font.pixelSize: 13

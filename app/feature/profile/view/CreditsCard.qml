@@ -34,6 +34,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: ProfileText.credits(root.balance)
         color: "#FFF3F4F6"
         font.pixelSize: 16

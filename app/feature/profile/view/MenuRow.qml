@@ -28,6 +28,7 @@ AppBtn {
         anchors.right: chevron.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.title
         color: "#FFF3F4F6"
         font.pixelSize: 17

@@ -21,6 +21,7 @@ Column {
         objectName: "profileHeaderName"
         width: root.width
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: root.user.displayName
         color: "#FFF3F4F6"
         font.pixelSize: 24
@@ -33,6 +34,7 @@ Column {
         width: root.width
         visible: root.user.email.length > 0
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
         text: root.user.email
         color: "#FF9CA3AF"
         font.pixelSize: 14

@@ -52,6 +52,7 @@ AppPopup {
                 Text {
                     objectName: "reportTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: sheet.report.title
                     wrapMode: Text.Wrap
                     font.pixelSize: 20
@@ -69,6 +70,7 @@ AppPopup {
                     }
                     Text {
                         objectName: "reportStatus"
+                        textFormat: Text.PlainText
                         text: sheet.report.statusText
                         font.pixelSize: 13
                         color: sheet.report.statusIsError ? sheet.errorColor : QentTheme.colors.grey1
@@ -101,6 +103,7 @@ AppPopup {
                         Text {
                             objectName: "reportNextActionText"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: sheet.report.nextAction
                             wrapMode: Text.Wrap
                             font.pixelSize: 13

@@ -47,6 +47,7 @@ AppBtn {
             Text {
                 objectName: "taskCardTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.info.title
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
@@ -63,6 +64,7 @@ AppBtn {
             Text {
                 objectName: "taskCardLastRun"
                 visible: !card.busy && !card.info.showSwitch
+                textFormat: Text.PlainText
                 text: card.info.lastRunLabel
                 font.pixelSize: 12
                 color: card.toneColor
@@ -82,6 +84,7 @@ AppBtn {
             objectName: "taskCardInstructions"
             Layout.fillWidth: true
             visible: text.length > 0
+            textFormat: Text.PlainText
             text: card.info.instructions
             maximumLineCount: card.compact ? 1 : 2
             wrapMode: Text.Wrap
@@ -114,6 +117,7 @@ AppBtn {
             Text {
                 objectName: "taskCardSchedule"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.info.scheduleText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -123,6 +127,7 @@ AppBtn {
             Text {
                 objectName: "taskCardShortStatus"
                 visible: text.length > 0
+                textFormat: Text.PlainText
                 text: card.info.shortStatus
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

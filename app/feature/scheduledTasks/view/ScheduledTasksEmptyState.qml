@@ -29,6 +29,7 @@ Item {
             objectName: "emptyTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.title
             wrapMode: Text.Wrap
             font.pixelSize: 18
@@ -39,6 +40,7 @@ Item {
             objectName: "emptyMessage"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.message
             wrapMode: Text.Wrap
             font.pixelSize: 14
@@ -55,6 +57,7 @@ Item {
             Text {
                 id: actionText
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: root.actionLabel
                 font.pixelSize: 14
                 color: QentTheme.colors.primaryAccent

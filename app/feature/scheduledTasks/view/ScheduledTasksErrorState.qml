@@ -34,6 +34,7 @@ Item {
             objectName: "errorMessage"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.message
             wrapMode: Text.Wrap
             font.pixelSize: 14

@@ -26,6 +26,7 @@ TabBar {
                 spacing: 6
                 Text {
                     id: label
+                    textFormat: Text.PlainText
                     text: tab.modelData
                     font.pixelSize: 14
                     font.weight: tab.checked ? Font.DemiBold : Font.Normal
@@ -51,6 +52,7 @@ TabBar {
                         id: badge
                         objectName: tab.index === 1 ? "unreadBadgeText" : ""
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: tabs.badgeText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold

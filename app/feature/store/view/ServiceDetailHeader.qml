@@ -49,6 +49,7 @@ Item {
         Text {
             objectName: "headerName"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.header.name
             color: "#F2F3F5"
             font.pixelSize: 22
@@ -60,6 +61,7 @@ Item {
         Text {
             objectName: "headerTagline"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.header.tagline
             visible: text.length > 0
             color: "#A8AEB8"
@@ -147,6 +149,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             objectName: "runningStatus"
+                            textFormat: Text.PlainText
                             text: root.header.statusText
                             color: "#F2F3F5"
                             font.pixelSize: 14
@@ -155,6 +158,7 @@ Item {
                         }
                         Text {
                             objectName: "runningDetail"
+                            textFormat: Text.PlainText
                             text: root.header.detailText
                             visible: text.length > 0
                             color: "#A8AEB8"
@@ -182,6 +186,7 @@ Item {
                         objectName: "primaryLabel"
                         anchors.centerIn: parent
                         visible: !root.header.actionBusy
+                        textFormat: Text.PlainText
                         text: root.header.actionLabel
                         color: root.header.actionEnabled ? "#111214" : "#80868F"
                         font.pixelSize: 14
