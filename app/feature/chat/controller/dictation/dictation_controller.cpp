@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -74,10 +75,10 @@ core::Future<core::Done> DictationController::start()
                                                    false));
             return done.resolve(core::Done{});
         }
-        const QString path = self->_services.temporaryDirectory() + QString::fromLatin1(keys::filePrefix) +
-                             self->_services.newUuid() + QString::fromLatin1(keys::fileSuffix);
-        self->_audioPath = path;
-        if (!self->_services.recorder->start(path)) {
+        const std::optional<QString> path = self->newRecordingFile();
+        if (path)
+            self->_audioPath = *path;
+        if (!path || !self->_services.recorder->start(*path)) {
             self->discardAudio();
             self->setState(DictationState::failure(QString::fromLatin1(keys::unavailable),
                                                    u"The microphone could not be started."_s, false));
@@ -247,6 +248,28 @@ void DictationController::deleteAudio()
         QFile::remove(path);
 }
 
+std::optional<QString> DictationController::newRecordingFile()
+{
+    if (_folder.isEmpty() || !QFileInfo(_folder).isDir()) {
+        QTemporaryDir dir(_services.temporaryDirectory() + QString::fromLatin1(keys::filePrefix) +
+                          u"XXXXXX"_s);
+        if (!dir.isValid())
+            return std::nullopt;
+        dir.setAutoRemove(false); // QTemporaryDir makes it owner-only
+        _folder = dir.path();
+    }
+    const QString path = _folder + QString::fromLatin1(keys::filePrefix) + _services.newUuid() +
+                         QString::fromLatin1(keys::fileSuffix);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::nullopt;
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.remove();
+        return std::nullopt;
+    }
+    return path;
+}
+
 void DictationController::dispose()
 {
     if (_disposed)
@@ -254,6 +277,8 @@ void DictationController::dispose()
     ++_generation;
     stopClock();
     discardAudio();
+    if (!_folder.isEmpty())
+        QDir(std::exchange(_folder, QString())).removeRecursively();
     _services.recorder->setLevelListener({});
     _disposed = true;
 }

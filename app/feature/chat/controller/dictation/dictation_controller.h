@@ -62,12 +62,16 @@ private:
     void deleteAudio();
     void tick();
     core::Future<std::optional<QString>> transcribeCurrent();
+    // A new recording's file, empty and owner-only, in the controller's own owner-only folder
+    // under the temporary folder: the recording is the user's voice. None when either cannot be made.
+    std::optional<QString> newRecordingFile();
 
     Services _services;
     DictationState _state;
     core::Scheduler::TimerId _clock = 0;
     qint64 _startedAtMs = 0;
     QString _audioPath;
+    QString _folder; // made at the first recording, removed at dispose
     std::optional<QString> _clientRequestId;
     quint64 _generation = 0;
     bool _disposed = false;
