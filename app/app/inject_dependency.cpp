@@ -376,6 +376,7 @@ void injectDependency()
         // The lessons are the application's: they stay, back at rest for the next user.
         locator().get<journey::ProductEducationController>().invalidateUserScope();
         locator().get<store::AgentReviewRegistry>().clear();
+        locator().get<chat::ModelStrengthController>().invalidateUserScope();
     };
     logout.disconnectSocket = [] { return locator().get<session::ClientSocketService>().disconnect(); };
     logout.clearAllTo = [](const QString &route) {
@@ -694,7 +695,12 @@ void injectDependency()
     l.registerLazySingleton<chat::ModelStrengthController>([] {
         auto messages = locator().getShared<chat::MessageNetworkService>();
         return std::shared_ptr<chat::ModelStrengthController>(
-            new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(*messages)),
+            new chat::ModelStrengthController(chat::ModelStrengthController::forApplication(
+                *messages,
+                [] {
+                    const auto user = session::QentAuth::currentUserJson();
+                    return user ? user->value(QStringLiteral("id")).toString() : QString();
+                })),
             [messages](chat::ModelStrengthController *c) { delete c; });
     });
     RouteGenerator::hooks().scheduledTaskDetails =

@@ -206,9 +206,11 @@ osvara_fuzz_throughput() {
         echo "    no final stats in $log" >&2
         return 1
     fi
-    local rate=$((units / (seconds > 0 ? seconds : 1)))
+    ((seconds > 0)) || seconds=1
+    local rate
+    rate="$(awk -v u="$units" -v s="$seconds" 'BEGIN { printf "%.1f", u / s }')"
     echo "    $units inputs in ${seconds}s: $rate a second (floor $floor)"
-    if ((rate < floor)); then
+    if ((units < floor * seconds)); then
         echo "    below the floor of $floor inputs a second" >&2
         return 1
     fi

@@ -222,8 +222,9 @@ TEST_F(MentionDevServerTest, AnEnableReadyAtOnceReplacesTheQueryAndARefusalKeeps
 TEST_F(MentionDevServerTest, AChangedStrengthSurvivesARestart)
 {
     QStringList refused;
-    auto build = [this, &refused] {
-        auto s = ModelStrengthController::forApplication(*service);
+    QString user = u"user-1"_s;
+    auto build = [this, &refused, &user] {
+        auto s = ModelStrengthController::forApplication(*service, [&user] { return user; });
         s.showError = [&refused](const QString &m) { refused << m; };
         return std::make_unique<ModelStrengthController>(s);
     };
@@ -248,6 +249,13 @@ TEST_F(MentionDevServerTest, AChangedStrengthSurvivesARestart)
     test::await(second->updateSelectionNow(u"basic"_s));
     EXPECT_EQ(second->state().selected, u"high"_s);
     EXPECT_EQ(refused, QStringList{u"Upgrade to choose"_s});
+
+    // Another account on this computer starts from its own stored strength, not the last one's.
+    second.reset();
+    user = u"user-2"_s;
+    auto other = build();
+    other->load();
+    EXPECT_EQ(other->state().selected, u"basic"_s);
 }
 
 } // namespace

@@ -113,10 +113,13 @@ unset OSVARA_KNOWN_FLAKY
 # --- fuzz throughput ---
 printf 'stat::number_of_executed_units: 90000\nstat::peak_rss_mb: 80\n' >"$work/fuzz.log"
 expect_status 0 "a fuzzer above its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
-expect_output "90000 inputs in 60s: 1500 a second (floor 1000)"
+expect_output "90000 inputs in 60s: 1500.0 a second (floor 1000)"
 printf 'stat::number_of_executed_units: 840\n' >"$work/fuzz.log"
 expect_status 1 "a fuzzer below its floor" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
-expect_output "14 a second"
+expect_output "14.0 a second"
+printf 'stat::number_of_executed_units: 45\n' >"$work/fuzz.log"
+expect_status 0 "a slow fuzzer just above its floor" osvara_fuzz_throughput "$work/fuzz.log" 30 1
+expect_output "1.5 a second"
 printf 'INFO: crashed early\n' >"$work/fuzz.log"
 expect_status 1 "a fuzzer log without final stats" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
 

@@ -13,6 +13,9 @@ struct KeyValueAccess {
 
     // The application's key-value storage, read and written only while it is open.
     static KeyValueAccess app();
+    // The same records under keys of one owner (the signed-in user): "<key>:<owner>". Without an
+    // owner nothing is read or kept, so no record lands where every account reads it.
+    KeyValueAccess ownedBy(const QString &owner) const;
 };
 
 } // namespace osvara::core

@@ -37,9 +37,12 @@ ChatController::ChatController(Services services, QObject *parent)
     _state = ChatState::initial(socketState == SocketConnectionState::connected,
                                 socketState == SocketConnectionState::reconnecting);
     _tracker = std::make_unique<NotificationResponseTracker>(_scheduler);
+    // The stored cursors and list are the user's own: another account on this computer never reads them.
+    const QString owner = _services.userId ? _services.userId().trimmed() : QString();
+    const core::KeyValueAccess userStorage = _services.storage.ownedBy(owner);
     _cursors = std::make_unique<ChatCursorAckManager>([this] { return _state.isConnected(); },
                                                       gatewayRequestThrough(_services.socket), _scheduler,
-                                                      _services.storage);
+                                                      userStorage);
     _conversationManager =
         std::make_unique<ChatConversationManager>([this] { return _state.conversations().toList(); },
                                                   [this](const QList<Conversation> &list) {
@@ -61,8 +64,8 @@ ChatController::ChatController(Services services, QObject *parent)
         ChatConnectionCoordinator::Parts{_port, *_store, _collections, _cursors->latestCursors()}));
     _conversationCoordinator = std::make_unique<ChatConversationCoordinator>(
         ChatConversationCoordinator::Rest::over(_services.messages), errorOccured,
-        ChatConversationCoordinator::Parts{_port, *_conversationManager, *_cursors, _collections,
-                                           _services.storage});
+        ChatConversationCoordinator::Parts{
+            _port, *_conversationManager, *_cursors, _collections, userStorage, {}, _services.userId});
 
     ChatConnectionLifecycleCoordinator::Services gateway;
     gateway.socket = _services.socket;
@@ -549,6 +552,7 @@ void ChatController::dispose()
     if (_disposed)
         return;
     _disposed = true;
+    _conversationCoordinator->dispose();
     _tracker->dispose();
     _cursors->dispose();
     _cursors->flushPendingAcks();

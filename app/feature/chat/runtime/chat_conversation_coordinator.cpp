@@ -102,8 +102,26 @@ void ChatConversationCoordinator::writeCache(const QJsonObject &conversations, c
                              QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
 }
 
+QString ChatConversationCoordinator::currentUser() const
+{
+    return _parts.userId ? _parts.userId().trimmed() : QString();
+}
+
+bool ChatConversationCoordinator::stillOwner(const QString &askedBy) const
+{
+    return !_disposed && currentUser() == askedBy;
+}
+
+void ChatConversationCoordinator::dispose()
+{
+    _disposed = true;
+    _queuedReload.reset();
+}
+
 core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool appendOlder)
 {
+    if (_disposed)
+        return core::Future<core::Done>::ready(core::Done{});
     if (_isLoadingConversations && _runningLoad)
         return *_runningLoad;
     if (_isLoadingConversations || (appendOlder && _hasReachedConversationsEnd))
@@ -124,8 +142,21 @@ core::Future<core::Done> ChatConversationCoordinator::loadConversations(bool app
                        : _rest.getConversationFolders();
     core::Promise<core::Done> done;
     QPointer<ChatConversationCoordinator> self(this);
+    const QString askedBy = currentUser();
     core::whenAll(std::vector<core::Future<RestResult>>{conversations, folders})
-        .onFinished(this, [self, appendOlder, raiseFlag, done](const std::vector<RestResult> &replies) {
+        .onFinished(this, [self, appendOlder, raiseFlag, done,
+                           askedBy](const std::vector<RestResult> &replies) {
+            if (!self->stillOwner(askedBy)) {
+                // Another sign-in (or none) reads the state and the store now: only the flag goes.
+                self->_isLoadingConversations = false;
+                self->_runningLoad.reset();
+                if (raiseFlag && !self->_disposed) {
+                    ChatState::Changes loaded;
+                    loaded.isLoadingConversations = false;
+                    self->_parts.state.publish(self->_parts.state.readState().copyWith(loaded));
+                }
+                return done.resolve(core::Done{});
+            }
             const RestResult &list = replies.at(0);
             const RestResult &folderReply = replies.at(1);
             const bool transport = !list || (!appendOlder && !folderReply);
@@ -179,6 +210,8 @@ core::Future<core::Done> ChatConversationCoordinator::reloadConversations()
     QPointer<ChatConversationCoordinator> self(this);
     _runningLoad->onFinished(this, [self, done](const core::Done &) {
         self->_queuedReload.reset();
+        if (self->_disposed)
+            return done.resolve(core::Done{});
         self->loadConversations(false).onFinished(self,
                                                   [done](const core::Done &) { done.resolve(core::Done{}); });
     });
@@ -209,7 +242,10 @@ core::Future<bool> ChatConversationCoordinator::edit(core::Future<RestResult> re
 {
     core::Promise<bool> done;
     QPointer<ChatConversationCoordinator> self(this);
-    request.onFinished(this, [self, apply, done](const RestResult &reply) {
+    const QString askedBy = currentUser();
+    request.onFinished(this, [self, apply, done, askedBy](const RestResult &reply) {
+        if (!self->stillOwner(askedBy))
+            return done.resolve(false);
         if (!reply || self->_errorOccured(reply.value()))
             return done.resolve(false); // the list stays as it was
         apply(reply.value()->json());

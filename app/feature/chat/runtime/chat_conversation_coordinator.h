@@ -41,10 +41,12 @@ public:
         ChatConversationManager &manager;
         ChatCursorAckManager &cursors;
         ChatSessionCollections &collections;
-        // Keeps the first page's copy for the next start.
+        // Keeps the first page's copy for the next start, under the signed-in user's keys.
         core::KeyValueAccess storage;
         // The clock in milliseconds since the epoch; the system clock when none is given.
         std::function<qint64()> nowMs = {};
+        // The signed-in user now; a reply that lands under another user is dropped. None: no check.
+        std::function<QString()> userId = {};
     };
     // How recent a first-page load must be to serve a connect's catch-up without another request.
     static constexpr int catchUpReuseMs = 500;
@@ -69,8 +71,15 @@ public:
     core::Future<bool> createConversationFolder(const QString &name);
     core::Future<bool> renameConversationFolder(const QString &folderId, const QString &name);
     core::Future<bool> deleteConversationFolder(const QString &folderId);
+    // Ends the coordinator with its user's sign-in: replies still on their way change nothing,
+    // neither the list nor the stored copy, and no further load starts.
+    void dispose();
+    bool isDisposed() const { return _disposed; }
 
 private:
+    QString currentUser() const;
+    // The reply belongs to the sign-in that asked for it.
+    bool stillOwner(const QString &askedBy) const;
     qint64 now() const;
     void seedFromCache();
     void writeCache(const QJsonObject &conversations, const QJsonObject &folders);
@@ -87,6 +96,7 @@ private:
     bool _caughtUp = false;                     // a catch-up has asked for the list before
     std::optional<QString> _conversationsCursor;
     bool _hasReachedConversationsEnd = false;
+    bool _disposed = false;
 };
 
 } // namespace osvara::chat

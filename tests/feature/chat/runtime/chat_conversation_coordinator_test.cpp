@@ -65,7 +65,8 @@ protected:
         coordinator = std::make_unique<ChatConversationCoordinator>(
             rest, [](const std::optional<core::ServerResponse> &r) { return !r || !r->isSuccess(); },
             ChatConversationCoordinator::Parts{port, manager, cursorAcks, collections,
-                                               core::KeyValueAccess::app(), [this] { return clockMs; }});
+                                               core::KeyValueAccess::app(), [this] { return clockMs; },
+                                               [this] { return user; }});
     }
 
     QStringList listed() const
@@ -100,6 +101,7 @@ protected:
     int folderRequests = 0;
     std::optional<core::Promise<RestResult>> holdList; // when set, the list reply waits for the test
     qint64 clockMs = 1'760'000'000'000;
+    QString user = u"user-1"_s;
     std::unique_ptr<ChatConversationCoordinator> coordinator;
 };
 
@@ -219,6 +221,46 @@ TEST_F(ConversationListTest, FolderWithoutObjectInReplyReloadsAndDeletingOneKeep
     EXPECT_FALSE(state.conversations().at(0).folderId.has_value());
     EXPECT_EQ(state.folders().size(), 1);
 }
+
+// A first page asked for by one sign-in and answered after it ended: neither the list nor the
+// stored copy takes it.
+struct LateListCase {
+    const char *name;
+    bool dispose;       // the user's chat ended (logout)
+    QString answeredAs; // who is signed in when the reply lands
+};
+
+class LateConversationList : public ConversationListTest,
+                             public ::testing::WithParamInterface<LateListCase> {};
+
+TEST_P(LateConversationList, KeepsNothing)
+{
+    holdList.emplace();
+    auto load = coordinator->loadConversations();
+    if (GetParam().dispose)
+        coordinator->dispose();
+    user = GetParam().answeredAs;
+    holdList->resolve(reply(
+        {{u"statusCode"_s, 200}, {u"data"_s, QJsonArray{conv(u"theirs"_s, u"2026-01-01T00:00:00Z"_s)}}}));
+    holdList.reset();
+    ASSERT_TRUE(test::waitFor([&] { return load.isFinished(); }));
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(state.folders().isEmpty());
+    if (!GetParam().dispose) {
+        EXPECT_FALSE(state.isLoadingConversations()); // a running chat is not left loading
+    }
+    EXPECT_FALSE(core::QentStorage::instance().read(keys::storageSidebarConversations).has_value());
+    if (GetParam().dispose) {
+        test::await(coordinator->loadConversations()); // an ended coordinator asks for nothing more
+        EXPECT_EQ(cursors.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateConversationList,
+                         ::testing::Values(LateListCase{"afterDispose", true, QString()},
+                                           LateListCase{"afterDisposeSameUser", true, u"user-1"_s},
+                                           LateListCase{"underAnotherUser", false, u"user-2"_s}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ConversationListTest, BlankInputsMakeNoRequest)
 {

@@ -47,10 +47,14 @@ TEST_P(TokenRefreshDuringAnOutage, OnlyARefusedTokenIsRefreshedAndOnlyOnce)
     chat.runFor(6000);
     EXPECT_FALSE(chat.state.isConnected());
     EXPECT_EQ(chat.refreshes, c.refreshes);
-    if (!c.closed) {
-        EXPECT_GE(gateway.upgrades, 4); // the first attempt and one every 2 seconds
-    }
-    // the token the gateway sees: the first until it was refused, then the one refresh, kept
+    // the first attempt and one every 2 seconds on the test's clock, at 0, 2, 4 and 6 s, and one
+    // at once with a refreshed token
+    EXPECT_EQ(gateway.upgrades, c.closed ? 0 : 4 + c.refreshes);
+    // the token the gateway sees at each connect: the first until it was refused, then the one
+    // refresh, kept; only a gateway that took the upgrade sees a connect
+    const bool connects = c.mode != FakeSocketGateway::Mode::httpStatus && !c.closed;
+    ASSERT_EQ(gateway.tokens.size(), connects ? gateway.upgrades : 0)
+        << gateway.tokens.join(u',').toStdString();
     for (qsizetype i = 0; i < gateway.tokens.size(); ++i)
         EXPECT_EQ(gateway.tokens.at(i), i == 0 || c.refreshes == 0 ? u"first"_s : u"fresh-1"_s) << i;
 }

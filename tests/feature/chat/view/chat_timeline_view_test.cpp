@@ -172,6 +172,12 @@ TEST_F(ChatTimelineViewTest, AConversationStillLoadingShowsOnlyItsIndicator)
               u"Loading conversation..."_s);
     EXPECT_TRUE(shown(u"emptyChat"_s).isEmpty());
     save(u"loading_conversation.png"_s);
+    // loaded and empty: the greeting takes the indicator's place
+    ui.loadingMessages = false;
+    controller.publish(ui);
+    settle();
+    EXPECT_TRUE(shown(u"loadingConversation"_s).isEmpty());
+    EXPECT_EQ(shown(u"emptyChat"_s).size(), 1);
 }
 
 TEST_F(ChatTimelineViewTest, AnEmptyConversationGreetsTheUserByFirstName)
@@ -180,6 +186,11 @@ TEST_F(ChatTimelineViewTest, AnEmptyConversationGreetsTheUserByFirstName)
     EXPECT_EQ(textOf(u"greeting"_s), u"What should we work on, Dana?"_s);
     EXPECT_TRUE(shown(u"newWorkButton"_s).isEmpty());
     save(u"empty_greeting.png"_s);
+    // a conversation with rows offers new work and greets no more
+    controller.publish(state(u"c1"_s, {user(u"u1"_s, 0, u"Fix the build"_s)}));
+    settle();
+    EXPECT_EQ(shown(u"newWorkButton"_s).size(), 1);
+    EXPECT_TRUE(shown(u"emptyChat"_s).isEmpty());
 }
 
 TEST_F(ChatTimelineViewTest, AFinishedTurnShowsItsClosedSummaryAndItsAnswer)
@@ -633,6 +644,11 @@ TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork
     EXPECT_TRUE(shown(u"messageInput"_s).isEmpty());
     EXPECT_TRUE(shown(u"newWorkButton"_s).isEmpty());
     save(u"cron_conversation.png"_s);
+    // the same answer in an ordinary conversation has both
+    controller.publish(state(u"c1"_s, rows));
+    settle();
+    EXPECT_EQ(shown(u"messageInput"_s).size(), 1);
+    EXPECT_EQ(shown(u"newWorkButton"_s).size(), 1);
 }
 
 TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
@@ -648,6 +664,7 @@ TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
     EXPECT_TRUE(shown(u"thinkingText"_s).isEmpty());
     click(shown(u"thinkingRow"_s).first());
     ASSERT_TRUE(osvara::test::waitFor([&] { return !shown(u"thinkingText"_s).isEmpty(); }));
+    EXPECT_EQ(textOf(u"thinkingText"_s), u"Comparing the two fares.\n\n- train: 40\n- bus: 25"_s);
     save(u"thinking_open.png"_s);
 }
 

@@ -73,28 +73,43 @@ TEST_F(FreedesktopCenter, RemovingAKeyClosesItsNotificationEvenBeforeItsIdArrive
     EXPECT_TRUE(center.deliveredKeys().isEmpty());
 }
 
+// Bodies that look like markup, and what a markup-reading service must be sent for each: the text
+// as the user is to read it, never a tag, a link or a picture the service would fetch.
+struct MarkupBody {
+    QString body;
+    QString escaped;
+};
+
+const QList<MarkupBody> markupBodies = {
+    {u"Fares & taxes"_s, u"Fares &amp; taxes"_s},
+    {u"<img src=\"http://127.0.0.1:9/beacon\">"_s,
+     u"&lt;img src=&quot;http://127.0.0.1:9/beacon&quot;&gt;"_s},
+    {u"<a href='https://x.test'>link</a>"_s, u"&lt;a href='https://x.test'&gt;link&lt;/a&gt;"_s},
+    {u"<b>bold</b> <i>it</i> <u>under</u>"_s,
+     u"&lt;b&gt;bold&lt;/b&gt; &lt;i&gt;it&lt;/i&gt; &lt;u&gt;under&lt;/u&gt;"_s},
+    {u"&lt;b&gt; already escaped"_s, u"&amp;lt;b&amp;gt; already escaped"_s},
+    {u"1 < 2 > 0"_s, u"1 &lt; 2 &gt; 0"_s},
+    {u"plain words"_s, u"plain words"_s},
+};
+
 TEST_F(FreedesktopCenter, TheBodyIsEscapedOnlyWhereTheServiceReadsMarkup)
 {
-    const QString body = u"Fares & taxes: <a href=\"https://x.test\">link</a> <img src=\"y\">"_s;
     for (const bool markup : {true, false}) {
+        SCOPED_TRACE(markup ? "markup service" : "plain service");
         test::FakeNotificationServer server;
         if (markup)
             server.capabilities << u"body-markup"_s;
         ASSERT_TRUE(server.start());
         FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
-        center.deliver(u"assistant:a1"_s, u"Tom & <b>Jerry</b>"_s, body);
-        center.deliver(u"assistant:a2"_s, u"Second"_s, u"1 < 2"_s);
-        ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == 2; }));
+        for (qsizetype i = 0; i < markupBodies.size(); ++i)
+            center.deliver(u"assistant:a"_s + QString::number(i), u"Tom & <b>Jerry</b>"_s,
+                           markupBodies[i].body);
+        ASSERT_TRUE(test::waitFor([&] { return server.notified.size() == markupBodies.size(); }));
         EXPECT_EQ(server.capabilityQuestions, 1);
-        EXPECT_EQ(server.notified[0].title, u"Tom & <b>Jerry</b>"_s);
-        if (markup) {
-            EXPECT_EQ(server.notified[0].body,
-                      u"Fares &amp; taxes: &lt;a href=&quot;https://x.test&quot;&gt;link&lt;/a&gt; "
-                      u"&lt;img src=&quot;y&quot;&gt;"_s);
-            EXPECT_EQ(server.notified[1].body, u"1 &lt; 2"_s);
-        } else {
-            EXPECT_EQ(server.notified[0].body, body);
-            EXPECT_EQ(server.notified[1].body, u"1 < 2"_s);
+        for (qsizetype i = 0; i < markupBodies.size(); ++i) {
+            EXPECT_EQ(server.notified[i].title, u"Tom & <b>Jerry</b>"_s); // a title is never markup
+            EXPECT_EQ(server.notified[i].body, markup ? markupBodies[i].escaped : markupBodies[i].body)
+                << markupBodies[i].body.toStdString();
         }
     }
 }

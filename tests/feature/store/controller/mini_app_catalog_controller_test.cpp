@@ -484,11 +484,12 @@ TEST_F(Catalog, DisposingDropsARunningRefresh)
 {
     serve({u"Late"_s});
     fake.transport->hold = true;
-    (void)controller->refresh();
+    auto refreshing = controller->refresh();
     waitHeld(1);
     controller->dispose();
     fake.transport->release();
-    QCoreApplication::processEvents();
+    // the reply has been delivered and handled, not just not yet arrived
+    ASSERT_TRUE(test::waitFor([&] { return refreshing.isFinished(); }));
     EXPECT_TRUE(names().isEmpty());
     EXPECT_TRUE(cache.isEmpty());
 }

@@ -29,6 +29,9 @@ QString elapsedText(std::chrono::milliseconds elapsed)
     return u"%1:%2"_s.arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+// The copies the composer keeps of what the user pasted or dropped are the user's alone.
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // A new private folder under the temporary folder whose name begins with the prefix.
 std::optional<QString> newPrivateFolder(const QString &root, const QString &prefix)
 {
@@ -511,7 +514,8 @@ void ChatComposerController::paste()
     if (!png.isEmpty()) {
         const auto folder = newPrivateFolder(temporaryDirectory(), u"osvara-paste-"_s);
         QFile out(folder.value_or(QString()) + u"/image.png"_s);
-        if (!folder || !out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.flush()) {
+        if (!folder || !out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnlyFile) ||
+            out.write(png) != png.size() || !out.flush()) {
             showError(u"Couldn\u2019t paste this item. Try the file picker."_s);
             return;
         }
@@ -601,7 +605,9 @@ void ChatComposerController::drop(const QList<QUrl> &items)
     updatePending(next);
     std::function<bool(const QString &, const QString &)> copier = _services.copyFile;
     if (!copier)
-        copier = [](const QString &from, const QString &to) { return QFile::copy(from, to); };
+        copier = [](const QString &from, const QString &to) {
+            return QFile::copy(from, to) && QFile::setPermissions(to, ownerOnlyFile);
+        };
     for (qsizetype i = 0; i < staged.size(); ++i) {
         const PickedFile file = staged.at(i);
         const QString from = sources.at(i);

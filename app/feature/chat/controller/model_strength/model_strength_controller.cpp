@@ -49,15 +49,21 @@ QString ModelStrengthUiState::selectedLabel() const
     return ModelStrengthController::labelOf(rows.contains(selected) ? selected : rows.first());
 }
 
-ModelStrengthController::Services ModelStrengthController::forApplication(MessageNetworkService &messages)
+ModelStrengthController::Services ModelStrengthController::forApplication(MessageNetworkService &messages,
+                                                                          std::function<QString()> userId)
 {
     Services s;
     s.fetchOptions = [&messages] { return messages.getModelStrengthOptions(); };
     s.update = [&messages](const QString &strength) { return messages.updateModelStrength(strength); };
     const core::KeyValueAccess storage = core::KeyValueAccess::app();
-    s.readStored = [read = storage.read] { return read(storageKey); };
-    s.store = [write = storage.write](const QString &strength) { write(storageKey, strength); };
+    s.readStored = [storage, userId] {
+        return storage.ownedBy(userId ? userId() : QString()).read(storageKey);
+    };
+    s.store = [storage, userId](const QString &strength) {
+        storage.ownedBy(userId ? userId() : QString()).write(storageKey, strength);
+    };
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
+    s.userId = std::move(userId);
     return s;
 }
 
@@ -109,6 +115,22 @@ void ModelStrengthController::setState(ModelStrengthUiState next)
     emit stateChanged();
 }
 
+QString ModelStrengthController::currentUser() const
+{
+    return _services.userId ? _services.userId().trimmed() : QString();
+}
+
+bool ModelStrengthController::stillOwner(quint64 generation, const QString &user) const
+{
+    return generation == _generation && currentUser() == user;
+}
+
+void ModelStrengthController::invalidateUserScope()
+{
+    ++_generation;
+    setState(ModelStrengthUiState{});
+}
+
 void ModelStrengthController::load()
 {
     (void)loadNow();
@@ -130,8 +152,10 @@ core::Future<core::Done> ModelStrengthController::loadNow()
         return core::Future<core::Done>::ready(core::Done{});
     }
     QPointer<ModelStrengthController> self(this);
-    return _services.fetchOptions().then(this, [self](const RestResult &result) {
-        if (!self)
+    const quint64 generation = _generation;
+    const QString user = currentUser();
+    return _services.fetchOptions().then(this, [self, generation, user](const RestResult &result) {
+        if (!self || !self->stillOwner(generation, user))
             return;
         ModelStrengthUiState after = self->_state;
         after.isLoading = false;
@@ -170,8 +194,10 @@ core::Future<core::Done> ModelStrengthController::updateSelectionNow(const QStri
     if (_services.store)
         _services.store(wanted);
     QPointer<ModelStrengthController> self(this);
-    return _services.update(wanted).then(this, [self, previous](const RestResult &result) {
-        if (!self)
+    const quint64 generation = _generation;
+    const QString user = currentUser();
+    return _services.update(wanted).then(this, [self, previous, generation, user](const RestResult &result) {
+        if (!self || !self->stillOwner(generation, user))
             return;
         QString selected;
         if (const auto failure = failureOf(result)) {

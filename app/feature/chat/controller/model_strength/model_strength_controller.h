@@ -47,13 +47,15 @@ public:
     struct Services {
         std::function<core::Future<RestResult>()> fetchOptions;
         std::function<core::Future<RestResult>(const QString &strength)> update;
-        // "chat_model_strength_v1" in key-value storage, through the memory cache.
+        // "chat_model_strength_v1" of the signed-in user in key-value storage.
         std::function<std::optional<QString>()> readStored;
         std::function<void(const QString &strength)> store;
         std::function<void(const QString &message)> showError;
+        // The signed-in user now; a reply that lands under another user is dropped. None: no check.
+        std::function<QString()> userId;
     };
-    // The controller over the chat's REST service and key-value storage.
-    static Services forApplication(MessageNetworkService &messages);
+    // The controller over the chat's REST service and key-value storage, keyed by the user.
+    static Services forApplication(MessageNetworkService &messages, std::function<QString()> userId);
 
     explicit ModelStrengthController(Services services, QObject *parent = nullptr);
 
@@ -64,6 +66,9 @@ public:
     core::Future<core::Done> loadNow();
     Q_INVOKABLE void updateSelection(const QString &strength);
     core::Future<core::Done> updateSelectionNow(const QString &strength);
+    // Logout: back to the default strength, unloaded, and the replies still on their way change
+    // neither the state nor the store.
+    void invalidateUserScope();
 
     // "basic", "medium" or "high": the trimmed, lower-cased value, "basic" for anything else.
     static QString normalizeStrength(const QString &value);
@@ -78,9 +83,13 @@ signals:
 
 private:
     void setState(ModelStrengthUiState next);
+    QString currentUser() const;
+    // A reply asked for under this sign-in and user may still change the state.
+    bool stillOwner(quint64 generation, const QString &user) const;
 
     Services _services;
     ModelStrengthUiState _state;
+    quint64 _generation = 0;
 };
 
 } // namespace osvara::chat

@@ -54,8 +54,7 @@ TEST(AttachmentImageSource, AFailedLoadResolvesOnceMoreThenFallsBack)
     services.answers = {u"https://storage.test/old"_s, u"https://storage.test/new"_s};
     AttachmentImageSource image;
     image.setSource(privateImage);
-    drain();
-    ASSERT_EQ(image.url(), QUrl(u"https://storage.test/old"_s));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.url() == QUrl(u"https://storage.test/old"_s); }));
     image.reportLoadError();
     EXPECT_EQ(image.phase(), u"loading"_s);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"drawing"_s; }));
@@ -64,8 +63,7 @@ TEST(AttachmentImageSource, AFailedLoadResolvesOnceMoreThenFallsBack)
     EXPECT_TRUE(services.resolves[1].force);
     EXPECT_EQ(services.invalidated, QStringList{privateImage});
     image.reportLoadError();
-    drain();
-    EXPECT_EQ(image.phase(), u"failed"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
     EXPECT_EQ(services.resolves.size(), 2);
 }
 
@@ -75,8 +73,7 @@ TEST(AttachmentImageSource, AnEmptyResolutionRetriesOnceThenFails)
     services.defaultAnswer.clear();
     AttachmentImageSource image;
     image.setSource(privateImage);
-    drain();
-    EXPECT_EQ(image.phase(), u"failed"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
     ASSERT_EQ(services.resolves.size(), 2);
     EXPECT_FALSE(services.resolves[0].force);
     EXPECT_TRUE(services.resolves[1].force);
@@ -90,13 +87,18 @@ TEST(AttachmentImageSource, ALateResolutionForAnOlderSourceIsDropped)
     image.setSource(privateImage);
     image.setSource(u"osvara-attachment://img2/other.png"_s);
     ASSERT_EQ(services.held.size(), 2);
+    QList<QUrl> shown; // every address the image took, in order
+    QObject::connect(&image, &AttachmentImageSource::changed, [&] {
+        if (shown.isEmpty() || shown.last() != image.url())
+            shown << image.url();
+    });
     services.held[0].resolve(u"https://storage.test/first"_s);
-    drain();
     EXPECT_EQ(image.phase(), u"loading"_s);
-    EXPECT_TRUE(image.url().isEmpty());
     services.held[1].resolve(u"https://storage.test/second"_s);
-    drain();
-    EXPECT_EQ(image.url(), QUrl(u"https://storage.test/second"_s));
+    // the replies are delivered in order: once the newer one shows, the older one was handled too
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.url() == QUrl(u"https://storage.test/second"_s); }));
+    EXPECT_FALSE(shown.contains(QUrl(u"https://storage.test/first"_s)));
+    EXPECT_EQ(shown.last(), QUrl(u"https://storage.test/second"_s));
 }
 
 TEST(AttachmentImageSource, LocalFilesDrawOnlyWhenAttachedInThisSession)
@@ -123,8 +125,7 @@ TEST(AttachmentImageSource, PrivateAccessThatIsNotAWebAddressIsRefused)
     services.defaultAnswer = u"file:///etc/shadow"_s;
     AttachmentImageSource image;
     image.setSource(privateImage);
-    drain();
-    EXPECT_EQ(image.phase(), u"failed"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
     EXPECT_TRUE(image.url().isEmpty());
 }
 

@@ -16,6 +16,21 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat::test {
 namespace {
 
+// The mode bits of a path, as chmod writes them.
+int modeOf(const QString &path)
+{
+    const QFileDevice::Permissions p = QFileInfo(path).permissions();
+    int mode = 0;
+    const std::pair<QFileDevice::Permission, int> bits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200}, {QFileDevice::ExeOwner, 0100},
+        {QFileDevice::ReadGroup, 040},  {QFileDevice::WriteGroup, 020},  {QFileDevice::ExeGroup, 010},
+        {QFileDevice::ReadOther, 04},   {QFileDevice::WriteOther, 02},   {QFileDevice::ExeOther, 01}};
+    for (const auto &[flag, bit] : bits)
+        if (p.testFlag(flag))
+            mode |= bit;
+    return mode;
+}
+
 using ComposerAttachTest = ComposerHarness;
 
 QStringList pendingNames(const ChatComposerController &c)
@@ -90,6 +105,8 @@ TEST_F(ComposerAttachTest, AFileAlreadyPendingOrGoneIsNamed)
 TEST_F(ComposerAttachTest, ADroppedFileIsCopiedUnderASafeName)
 {
     const QString original = writeFile(u"Report (final).PDF"_s, "pdf bytes");
+    ASSERT_TRUE(QFile::setPermissions(original, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
     composer->setDragging(true);
     EXPECT_TRUE(state().dragging);
     composer->drop({QUrl::fromLocalFile(original)});
@@ -101,6 +118,8 @@ TEST_F(ComposerAttachTest, ADroppedFileIsCopiedUnderASafeName)
     EXPECT_EQ(QFileInfo(copy).fileName(), u"Report__final_.PDF"_s);
     EXPECT_TRUE(QFileInfo(copy).absolutePath().section(u'/', -1).startsWith(u"osvara-drop-"_s));
     EXPECT_NE(copy, original);
+    EXPECT_EQ(modeOf(QFileInfo(copy).absolutePath()), 0700);
+    EXPECT_EQ(modeOf(copy), 0600) << "the original is " << std::oct << modeOf(original);
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("pdf bytes"));
@@ -233,6 +252,8 @@ TEST_F(ComposerAttachTest, PasteTakesFilesThenAnImageThenText)
     const QString saved = composer->pending().at(1).file.path;
     EXPECT_EQ(QFileInfo(saved).fileName(), u"image.png"_s);
     EXPECT_TRUE(QFileInfo(saved).absolutePath().section(u'/', -1).startsWith(u"osvara-paste-"_s));
+    EXPECT_EQ(modeOf(QFileInfo(saved).absolutePath()), 0700);
+    EXPECT_EQ(modeOf(saved), 0600);
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x89PNG"));

@@ -5,6 +5,7 @@
 #include "composer_harness.h"
 #include "feature/chat/controller/dictation/dictation_text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cmath>
 #include <limits>
@@ -186,6 +187,15 @@ TEST_F(DictationTest, ARecordingShowsItsClockAndLevelsAndStopsItselfAtThreeMinut
     const QString file = recorder.starts.at(0);
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(u"osvara-dictation-"_s));
     EXPECT_TRUE(file.endsWith(u".m4a"_s));
+    // the user's voice: an owner-only file in an owner-only folder of its own
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(folder.permissions() & (owner | QFileDevice::ExeOwner | others), owner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(file).permissions() & (owner | QFileDevice::ExeOwner | others), owner);
     recorder.level(-29);
     EXPECT_NEAR(state().dictationLevels.value(0), 0.287, 0.001);
     for (int i = 0; i < 40; ++i)

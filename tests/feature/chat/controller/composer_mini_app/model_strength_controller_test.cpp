@@ -26,6 +26,7 @@ protected:
     QStringList sent;
     QStringList errors;
     int fetches = 0;
+    QString user = u"user-1"_s;
     core::Promise<RestResult> options;
     core::Promise<RestResult> update;
     std::unique_ptr<ModelStrengthController> controller;
@@ -47,6 +48,7 @@ protected:
             stored = v;
         };
         s.showError = [this](const QString &m) { errors << m; };
+        s.userId = [this] { return user; };
         controller = std::make_unique<ModelStrengthController>(s);
     }
     void load(const QByteArray &json, int status = 200)
@@ -158,6 +160,37 @@ TEST_F(ModelStrength, ThrownChangeAndReplyWithoutStrength)
     test::await(done);
     EXPECT_EQ(controller->state().selected, u"basic"_s);
     EXPECT_FALSE(controller->state().isUpdating);
+}
+
+} // namespace
+
+namespace {
+
+// A reply that lands after logout, or under another user, leaves the state and the store alone.
+TEST_F(ModelStrength, AReplyAfterLogoutOrUnderAnotherUserChangesNothing)
+{
+    auto fetch = controller->loadNow();
+    controller->invalidateUserScope();
+    EXPECT_FALSE(controller->state().isLoading);
+    options.resolve(reply(200, R"({"data":{"options":{"high":{}},"selected":"high"}})"));
+    test::await(fetch);
+    EXPECT_EQ(controller->state().selected, u"basic"_s);
+    EXPECT_FALSE(controller->state().isLoaded);
+    EXPECT_TRUE(writes.isEmpty());
+
+    // a change sent by the first user answered once the second one is signed in
+    options = core::Promise<RestResult>();
+    auto load = controller->loadNow();
+    options.resolve(reply(200, R"({"data":{"options":{"basic":{},"medium":{}},"selected":"basic"}})"));
+    test::await(load);
+    ASSERT_TRUE(controller->state().isLoaded);
+    auto change = controller->updateSelectionNow(u"medium"_s);
+    EXPECT_EQ(writes, (QStringList{u"basic"_s, u"medium"_s}));
+    user = u"user-2"_s;
+    update.resolve(reply(200, R"({"data":{"modelStrength":"high"}})"));
+    test::await(change);
+    EXPECT_EQ(writes, (QStringList{u"basic"_s, u"medium"_s})); // nothing stored for the second user
+    EXPECT_EQ(controller->state().selected, u"medium"_s);
 }
 
 } // namespace

@@ -42,13 +42,6 @@ protected:
         return held;
     }
 
-    static int count(const ChatState &state, const std::function<bool(const ChatMessage &)> &test)
-    {
-        int n = 0;
-        for (const ChatMessage &m : state.getMessages())
-            n += test(m);
-        return n;
-    }
     static bool isTool(const ChatMessage &m)
     {
         return m.rowKind.value_or(QString()) == u"transcript.tool.completed"_s;
@@ -56,6 +49,18 @@ protected:
     static bool isAnswer(const ChatMessage &m)
     {
         return m.sender == MessageSender::agent && m.content.text.contains(u"| Option |"_s);
+    }
+    // The rows' ids in their order, each with what it is.
+    static QStringList sequence(const ChatState &state)
+    {
+        QStringList out;
+        for (const ChatMessage &m : state.getMessages())
+            out << (m.sender == MessageSender::user ? u"user "_s
+                    : isTool(m)                     ? u"tool "_s
+                    : isAnswer(m)                   ? u"answer "_s
+                                                    : u"other "_s) +
+                       m.id;
+        return out;
     }
     static bool isIdle(const ChatState &s)
     {
@@ -175,17 +180,12 @@ TEST_P(LateSendReplyAtEveryPoint, KeepsEverythingTheServerIdHoldsAndEndsIdle)
 
     const ChatState &s = controller.state();
     EXPECT_EQ(s.conversationId(), c);
-    EXPECT_EQ(count(s, [](const ChatMessage &m) { return m.sender == MessageSender::user; }), 1);
-    EXPECT_EQ(count(s,
-                    [&](const ChatMessage &m) {
-                        return m.sender == MessageSender::user &&
-                               m.id == held.value(u"message"_s).toObject().value(u"id"_s).toString();
-                    }),
-              1)
-        << "the optimistic row is replaced by the server's copy";
-    EXPECT_EQ(count(s, isTool), 1);
-    EXPECT_EQ(count(s, isAnswer), 1);
-    EXPECT_EQ(s.getMessages().size(), 3);
+    // the server's copy in place of the optimistic row, then the finished tool, then the answer
+    const QString userId = held.value(u"message"_s).toObject().value(u"id"_s).toString();
+    EXPECT_EQ(sequence(s),
+              (QStringList{u"user "_s + userId, u"tool tool-completed-tool-"_s + c + u"-call-1"_s,
+                           u"answer answer-1"_s}))
+        << sequence(s).join(u" | ").toStdString() << " in " << c.toStdString();
     EXPECT_TRUE(isIdle(s)) << "typing " << s.isTyping() << ", processing " << s.isAgentProcessing()
                            << ", busy " << s.processingConversationIds().size();
     EXPECT_FALSE(controller.lifecycle().inflightConversationId().has_value());
@@ -231,10 +231,14 @@ TEST_F(LateSendReplyTest, AReplyAfterTheWholeTurnShowsTheAnswerAndToolsAtOnce)
     // at once, not after the stalled-turn reload: the answer, both tool rows and the idle state
     const ChatState &s = controller.state();
     EXPECT_EQ(s.conversationId(), c);
-    EXPECT_EQ(count(s, isAnswer), 1);
-    EXPECT_EQ(count(s, isTool), 2);
-    EXPECT_EQ(count(s, [](const ChatMessage &m) { return m.sender == MessageSender::user; }), 1);
-    EXPECT_EQ(count(s, [](const ChatMessage &m) { return m.id.startsWith(u"temp-"_s); }), 0);
+    const QStringList rows = sequence(s);
+    ASSERT_EQ(rows.size(), 4) << rows.join(u" | ").toStdString();
+    EXPECT_TRUE(rows[0].startsWith(u"user "_s)) << rows[0].toStdString();
+    EXPECT_FALSE(rows[0].startsWith(u"user temp-"_s)) << "the server's copy, not the optimistic row";
+    const QString tool = u"tool tool-completed-tool-"_s + c + u"-call-turn-1-"_s;
+    EXPECT_EQ(rows.mid(1),
+              (QStringList{tool + u"web_search"_s, tool + u"read_file"_s, u"answer answer-turn-1"_s}))
+        << rows.join(u" | ").toStdString() << " in " << c.toStdString();
     EXPECT_TRUE(isIdle(s));
     EXPECT_FALSE(controller.lifecycle().hasStalledTurnTimer());
     EXPECT_EQ(historyRequests(c), 0);
