@@ -218,8 +218,17 @@ void RoundedPicture::dropReply()
 {
     if (_reply) {
         _reply->disconnect(this);
-        _reply->abort();
-        _reply->deleteLater();
+        // Aborted after the events it has already posted: a failure it reports later (an unknown
+        // scheme, a refused request) would otherwise be its second end.
+        QNetworkReply *reply = _reply;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+                    reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
     _reply = nullptr;
 }

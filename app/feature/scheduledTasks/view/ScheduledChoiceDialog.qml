@@ -44,6 +44,7 @@ AppDialog {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: choice.modelData
                         font.pixelSize: 14

@@ -34,6 +34,7 @@ AppDialog {
             Layout.preferredWidth: 140
             wrap: false
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 text: modelData
                 horizontalAlignment: Text.AlignHCenter
@@ -47,6 +48,7 @@ AppDialog {
             objectName: "hourWheel"
             model: 24
             delegate: Text {
+                textFormat: Text.PlainText
                 required property int index
                 text: index < 10 ? "0" + index : index
                 horizontalAlignment: Text.AlignHCenter
@@ -60,6 +62,7 @@ AppDialog {
             objectName: "minuteWheel"
             model: 60
             delegate: Text {
+                textFormat: Text.PlainText
                 required property int index
                 text: index < 10 ? "0" + index : index
                 horizontalAlignment: Text.AlignHCenter

@@ -19,6 +19,7 @@ AppBtn {
         anchors.rightMargin: 14
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             text: row.label
             font.pixelSize: 14
             color: QentTheme.colors.foreground

@@ -99,6 +99,7 @@ PageShell {
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Text {
+            textFormat: Text.PlainText
             text: parent.label
             color: QentTheme.colors.grey1
             font.pixelSize: 14
@@ -192,6 +193,7 @@ PageShell {
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "statusLabel"
                             Layout.fillWidth: true
                             text: page.ui.statusLabel
@@ -199,6 +201,7 @@ PageShell {
                             font.pixelSize: 14
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "statusValue"
                             visible: !page.ui.showSwitch
                             text: page.ui.statusValue
@@ -263,6 +266,7 @@ PageShell {
                             sourceSize.height: 18
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "blockedTitle"
                             text: page.ui.blockedTitle
                             font.weight: Font.DemiBold

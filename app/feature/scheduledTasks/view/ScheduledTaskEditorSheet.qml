@@ -32,6 +32,7 @@ Item {
                 implicitWidth: cancelButton.implicitWidth
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "editorTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

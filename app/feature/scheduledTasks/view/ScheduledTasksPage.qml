@@ -273,6 +273,7 @@ PageShell {
                                     color: QentTheme.colors.foreground
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "selectedTaskStatus"
                                     text: page.ui.selectedActive ? "Active" : "Paused"
                                     color: page.ui.selectedActive ? "#2F9E44" : QentTheme.colors.grey1

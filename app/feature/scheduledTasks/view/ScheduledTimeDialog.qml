@@ -31,6 +31,7 @@ AppDialog {
             objectName: "hourWheel"
             model: 12
             delegate: Text {
+                textFormat: Text.PlainText
                 required property int index
                 text: index + 1
                 horizontalAlignment: Text.AlignHCenter
@@ -44,6 +45,7 @@ AppDialog {
             objectName: "minuteWheel"
             model: 60
             delegate: Text {
+                textFormat: Text.PlainText
                 required property int index
                 text: index < 10 ? "0" + index : index
                 horizontalAlignment: Text.AlignHCenter
@@ -58,6 +60,7 @@ AppDialog {
             model: ["AM", "PM"]
             wrap: false
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 text: modelData
                 horizontalAlignment: Text.AlignHCenter

@@ -83,6 +83,7 @@ Item {
             Column {
                 width: 100
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ratingsAverage"
                     text: root.ratings.averageText
                     color: "#F2F3F5"
@@ -90,6 +91,7 @@ Item {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: root.ratings.averageCaption
                     color: "#8A909A"
                     font.pixelSize: 12
@@ -105,6 +107,7 @@ Item {
                         required property var modelData
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             width: 50
                             horizontalAlignment: Text.AlignRight
                             text: bar.modelData.starsText
@@ -128,6 +131,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "ratingsCount"
                     text: root.ratings.countLine
                     color: "#8A909A"
@@ -230,6 +234,7 @@ Item {
                             font.weight: Font.DemiBold
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: tile.modelData.starsLine
                             color: "#FFB020"
                             font.pixelSize: 12

@@ -43,6 +43,7 @@ Rectangle {
                     color: "#2E323A"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter

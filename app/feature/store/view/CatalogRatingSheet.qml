@@ -38,6 +38,7 @@ StoreBottomSheet {
                 width: parent.width
                 height: title.implicitHeight + subtitle.implicitHeight + 4
                 Text {
+                    textFormat: Text.PlainText
                     id: title
                     objectName: "ratingTitle"
                     text: sheet.controller ? sheet.controller.title : ""
@@ -46,6 +47,7 @@ StoreBottomSheet {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: subtitle
                     anchors.top: title.bottom
                     anchors.topMargin: 4
@@ -81,6 +83,7 @@ StoreBottomSheet {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "ratingStarWord"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: sheet.controller ? sheet.controller.starWord : ""
@@ -111,6 +114,7 @@ StoreBottomSheet {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: field.text.length + "/" + (sheet.controller ? sheet.controller.maxLength : 500)
                 color: "#8A909A"

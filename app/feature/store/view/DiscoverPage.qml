@@ -289,6 +289,7 @@ Page {
                                     radius: 15
                                     color: selected ? QentTheme.colors.foreground : "#1A1B20"
                                     Text {
+                                        textFormat: Text.PlainText
                                         id: chartChipText
                                         anchors.centerIn: parent
                                         text: chartChip.modelData.label

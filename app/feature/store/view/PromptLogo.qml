@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Store
 
 // A skill's logo: its http(s) image cropped into a rounded square, or (without one, and while it
@@ -14,7 +15,7 @@ Item {
 
     readonly property real inner: framed ? size * 0.76 : size
     readonly property string initials: PromptLogoText.initials(title)
-    readonly property bool drawn: picture.status === Image.Ready
+    readonly property bool drawn: picture.status === RoundedPicture.Ready
 
     implicitWidth: size
     implicitHeight: size
@@ -48,15 +49,12 @@ Item {
             font.weight: Font.ExtraBold
             font.letterSpacing: -0.5
         }
-        Image {
+        RoundedPicture {
             id: picture
             objectName: "promptLogoImage"
             anchors.fill: parent
             source: PromptLogoText.source(root.logoUrl)
-            sourceSize.width: Math.ceil(root.inner * 2)
-            sourceSize.height: Math.ceil(root.inner * 2)
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+            decodeWidth: Math.ceil(root.inner * 2)
             visible: root.drawn
         }
     }

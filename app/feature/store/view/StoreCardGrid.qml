@@ -30,6 +30,7 @@ ColumnLayout {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             visible: grid.seeAllText.length > 0
             text: grid.seeAllText
             color: "#9C8CFF"

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Store
 
 // A store item's logo: a skill's PromptLogo, or an agent's picture on its accent with its initial
@@ -26,22 +27,19 @@ Item {
         Text {
             objectName: "agentLogoInitial"
             anchors.centerIn: parent
-            visible: picture.status !== Image.Ready
+            visible: picture.status !== RoundedPicture.Ready
             text: root.card.initial
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: Math.max(1, root.size * 0.34)
             font.bold: true
         }
-        Image {
+        RoundedPicture {
             id: picture
             anchors.fill: parent
             source: !root.card.isSkill && root.card.logoUrl.length > 0 ? root.card.logoUrl : ""
-            sourceSize.width: Math.ceil(root.size * 2)
-            sourceSize.height: Math.ceil(root.size * 2)
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            visible: status === Image.Ready
+            decodeWidth: Math.ceil(root.size * 2)
+            visible: status === RoundedPicture.Ready
         }
     }
 }

@@ -1,18 +1,19 @@
 import QtQuick
+import Osvara.Shared
 
-// A remote picture of the store (covers, showcase images, avatars), cropped to its box; a vector
-// picture is drawn at the box's size. `ready` tells whether it has been drawn.
-Image {
+// A remote picture of the store (covers, showcase images, avatars) through the app's picture
+// loader, cropped to its box, or fitted inside it for a vector or a fitting picture. `ready` tells
+// whether it has been drawn.
+RoundedPicture {
     id: picture
 
     property string address
     property bool vector: false
-    readonly property bool ready: picture.status === Image.Ready
-    readonly property bool failed: picture.status === Image.Error
+    property int fillMode: Image.PreserveAspectCrop
+    readonly property bool ready: picture.status === RoundedPicture.Ready
+    readonly property bool failed: picture.status === RoundedPicture.Error
 
     source: picture.address
-    asynchronous: true
-    cache: true
-    fillMode: Image.PreserveAspectCrop
-    sourceSize: picture.vector ? Qt.size(Math.max(1, picture.width), Math.max(1, picture.height)) : undefined
+    decodeWidth: Math.ceil(Math.max(1, picture.width) * 2)
+    contain: picture.vector || picture.fillMode === Image.PreserveAspectFit
 }

@@ -95,6 +95,17 @@ const SeedCase kSeeds[] = {
          EXPECT_EQ(osvara::core::JsonText::serialize(again->toJson()),
                    osvara::core::JsonText::serialize(r->toJson()));
      }},
+    {"long_history_page.json",
+     [](const osvara::core::JsonValue &v) {
+         const auto r = MessagesResponse::fromJson(v.toMap());
+         ASSERT_TRUE(r.hasValue());
+         ASSERT_EQ(r->data.size(), 160);
+         EXPECT_EQ(r->data.at(0).id, u"m0"_s);
+         EXPECT_EQ(r->data.at(159).id, u"m159"_s);
+         const auto again = MessagesResponse::fromJson(written(r->toJson()));
+         ASSERT_TRUE(again.hasValue());
+         EXPECT_EQ(again->data, r->data);
+     }},
     {"interactive_request.json",
      [](const osvara::core::JsonValue &v) {
          const InteractiveRequestData r = InteractiveRequestData::fromJson(v.toMap());

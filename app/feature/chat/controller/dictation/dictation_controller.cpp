@@ -89,7 +89,12 @@ core::Future<core::Done> DictationController::start()
         const QString path = folder.path() + QString::fromLatin1(keys::filePrefix) +
                              self->_services.newUuid() + QString::fromLatin1(keys::fileSuffix);
         self->_audioPath = path;
-        if (!self->_services.recorder->start(path)) {
+        // The file exists owner-only before the recorder writes the user's voice into it.
+        QFile placeholder(path);
+        const bool made = placeholder.open(QIODevice::WriteOnly) &&
+                          placeholder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        placeholder.close();
+        if (!made || !self->_services.recorder->start(path)) {
             self->discardAudio();
             self->setState(DictationState::failure(QString::fromLatin1(keys::unavailable),
                                                    u"The microphone could not be started."_s, false));
