@@ -11,7 +11,7 @@ Rectangle {
     property var pageProperties: ({})
     default property alias content: column.data
     // The page loaded from pageSource, null for a child.
-    readonly property Item loadedPage: page.item
+    readonly property Item loadedPage: page.item as Item
 
     color: QentTheme.colors.background
 
