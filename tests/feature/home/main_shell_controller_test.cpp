@@ -5,6 +5,7 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -400,3 +401,17 @@ TEST(MainShell, CreatingAFolderTrimsTheNameAndSkipsABlankOne)
 }
 
 } // namespace
+
+// A view hands a route's argument on as a script value: the route reads it as the map it holds.
+TEST(MainShell, ADesktopRouteReadsAnArgumentAViewHandsOnAsAScriptValue)
+{
+    ShellHarness h;
+    auto shell = h.shell(0);
+    QJSEngine engine;
+    const QVariantMap map{{u"packId"_s, u"pack-7"_s}};
+    for (const QVariant &argument :
+         QVariantList{QVariant(map), QVariant::fromValue(engine.toScriptValue(map))}) {
+        const home::DesktopRoute r = shell->desktopRoute(core::routes::serviceDetail, argument);
+        EXPECT_EQ(r.properties.value(u"packId"_s).toString(), u"pack-7"_s) << argument.typeName();
+    }
+}

@@ -57,7 +57,11 @@ Item {
                 root.reportedSource = root.source
                 const w = pixelSize.width
                 const h = pixelSize.height
-                Qt.callLater(() => root.imageSize(w, h))
+                // A swiped-away page may be gone by the time the call runs.
+                Qt.callLater(() => {
+                    if (root)
+                        root.imageSize(w, h)
+                })
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "feature/chat/model/chat_route_args.h"
 
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -509,8 +510,12 @@ void MainShellController::createFolder(const QString &name)
 
 DesktopRoute MainShellController::desktopRoute(const QString &name, const QVariant &argument) const
 {
+    // An argument handed on by a view arrives as a script value; the route readers take plain values.
+    const QVariant plain = argument.metaType() == QMetaType::fromType<QJSValue>()
+                               ? argument.value<QJSValue>().toVariant()
+                               : argument;
     const core::PageRoute r =
-        core::RouteGenerator::generateDesktopContentRoute(core::RouteSettings{name, argument});
+        core::RouteGenerator::generateDesktopContentRoute(core::RouteSettings{name, plain});
     DesktopRoute out;
     out.source = r.source;
     out.properties = r.properties;
