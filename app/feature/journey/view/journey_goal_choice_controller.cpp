@@ -17,11 +17,11 @@ JourneyGoalChoiceController::JourneyGoalChoiceController(JourneyController *jour
 {
     auto loaded = _journey ? _journey->load() : core::Future<core::Done>::ready(core::Done{});
     loaded.onFinished(this, [this](const core::Done &) {
-        QList<JourneyRow> rows;
+        QList<shared::NamedRow> rows;
         if (_journey && _journey->state().snapshot)
             for (const JourneyGoal &g : _journey->state().snapshot->goals)
                 if (g.isActive())
-                    rows << JourneyRow{g.id, {{u"title"_s, g.title}}};
+                    rows << shared::NamedRow{g.id, {{u"title"_s, g.title}}};
         _goals.setRows(rows);
         _ready = true;
         emit changed();

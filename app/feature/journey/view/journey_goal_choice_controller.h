@@ -5,7 +5,7 @@
 // UI thread only.
 #include "core/async/future.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
-#include "feature/journey/view/journey_rows_model.h"
+#include "shared/named_rows_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,7 +23,7 @@ class JourneyGoalChoiceController : public QObject {
     Q_PROPERTY(QString chatTitle READ chatTitle CONSTANT FINAL)
     Q_PROPERTY(bool ready READ ready NOTIFY changed FINAL)
     Q_PROPERTY(bool noGoals READ noGoals NOTIFY changed FINAL)
-    Q_PROPERTY(osvara::journey::JourneyRowsModel *goals READ goals CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *goals READ goals CONSTANT FINAL)
 public:
     // Reloads the conversation list after a change; true when it worked.
     using ReloadConversations = std::function<core::Future<bool>()>;
@@ -34,7 +34,7 @@ public:
     QString chatTitle() const { return _title; }
     bool ready() const { return _ready; }
     bool noGoals() const { return _ready && _goals.rows().isEmpty(); }
-    JourneyRowsModel *goals() { return &_goals; }
+    shared::NamedRowsModel *goals() { return &_goals; }
 
     // A goal id, "remove" or "add"; the dialog closes with it.
     Q_INVOKABLE void choose(const QString &answer);
@@ -54,7 +54,7 @@ private:
     QString _title;
     ReloadConversations _reload;
     bool _ready = false;
-    JourneyRowsModel _goals;
+    shared::NamedRowsModel _goals;
 };
 
 } // namespace osvara::journey

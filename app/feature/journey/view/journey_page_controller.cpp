@@ -461,7 +461,7 @@ void JourneyPageController::rebuild()
     v.showWorkPlaceholder = _loading && !_itemsLoaded;
     v.showLoadMore = !_loading && _nextOffset.has_value();
 
-    QList<JourneyRow> cards;
+    QList<shared::NamedRow> cards;
     const QString needle = _query.trimmed().toLower();
     if (s) {
         for (const JourneyGoal &g : s->goals) {
@@ -475,29 +475,30 @@ void JourneyPageController::rebuild()
             QString latest;
             if (const auto w = JourneyWork::fromJson(activity.value(u"latest"_s).toObject()))
                 latest = w->title + u" \u00b7 "_s + w->day();
-            cards << JourneyRow{g.id,
-                                {{u"title"_s, g.title},
-                                 {u"status"_s, g.status},
-                                 {u"statusLabel"_s, statusLabel(g.status)},
-                                 {u"active"_s, g.isActive()},
-                                 {u"strip"_s, QVariant::fromValue(strip)},
-                                 {u"latest"_s, latest}}};
+            cards << shared::NamedRow{g.id,
+                                      {{u"title"_s, g.title},
+                                       {u"status"_s, g.status},
+                                       {u"statusLabel"_s, statusLabel(g.status)},
+                                       {u"active"_s, g.isActive()},
+                                       {u"strip"_s, QVariant::fromValue(strip)},
+                                       {u"latest"_s, latest}}};
         }
     }
     _goals.setRows(cards);
 
-    QList<JourneyRow> work;
+    QList<shared::NamedRow> work;
     const QDateTime at = now();
     for (const JourneyWork &w : _items) {
         const QDateTime date = w.dateTime();
         const auto icon = chat::WorkHistoryIconResolver::resolve(w.title);
-        work << JourneyRow{w.id,
-                           {{u"title"_s, w.title},
-                            {u"dateLabel"_s, date.isValid() ? calendar::workDateLabel(date, at) : QString()},
-                            {u"day"_s, w.day()},
-                            {u"glyph"_s, icon.glyph()},
-                            {u"foreground"_s, icon.foreground},
-                            {u"background"_s, icon.background}}};
+        work << shared::NamedRow{
+            w.id,
+            {{u"title"_s, w.title},
+             {u"dateLabel"_s, date.isValid() ? calendar::workDateLabel(date, at) : QString()},
+             {u"day"_s, w.day()},
+             {u"glyph"_s, icon.glyph()},
+             {u"foreground"_s, icon.foreground},
+             {u"background"_s, icon.background}}};
     }
     _work.setRows(work);
 

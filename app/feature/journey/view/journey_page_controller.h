@@ -8,7 +8,7 @@
 #include "feature/journey/journey_controller.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_page_state.h"
-#include "feature/journey/view/journey_rows_model.h"
+#include "shared/named_rows_model.h"
 
 #include <QDate>
 #include <QObject>
@@ -31,8 +31,8 @@ class JourneyPageController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell")
     Q_PROPERTY(osvara::journey::JourneyPageState state READ state NOTIFY stateChanged FINAL)
-    Q_PROPERTY(osvara::journey::JourneyRowsModel *goals READ goals CONSTANT FINAL)
-    Q_PROPERTY(osvara::journey::JourneyRowsModel *linkedWork READ linkedWork CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *goals READ goals CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *linkedWork READ linkedWork CONSTANT FINAL)
 public:
     static constexpr int snackMs = 4000;
     static constexpr int titleLimit = 160;
@@ -49,8 +49,8 @@ public:
     ~JourneyPageController() override;
 
     const JourneyPageState &state() const { return _view; }
-    JourneyRowsModel *goals() { return &_goals; }
-    JourneyRowsModel *linkedWork() { return &_work; }
+    shared::NamedRowsModel *goals() { return &_goals; }
+    shared::NamedRowsModel *linkedWork() { return &_work; }
     QDate month() const { return _month; }
 
     // The page's first frame: refresh.
@@ -108,8 +108,8 @@ private:
     QString _snack;
     quint64 _snackTimer = 0;
     JourneyPageState _view;
-    JourneyRowsModel _goals;
-    JourneyRowsModel _work;
+    shared::NamedRowsModel _goals;
+    shared::NamedRowsModel _work;
 };
 
 } // namespace osvara::journey

@@ -1,6 +1,7 @@
 #include "feature/profile/controller/profile_runtime_controller.h"
 
 #include "feature/profile/controller/profile_toasts.h"
+#include "feature/profile/model/profile_json_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,24 +9,6 @@ namespace osvara::profile {
 
 using core::Done;
 using core::Future;
-
-namespace {
-
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return {};
-}
-
-} // namespace
 
 ProfileRuntimeController::ProfileRuntimeController(std::shared_ptr<ProfileNetworkService> profile,
                                                    ProfileToasts toasts, QObject *parent)
@@ -58,7 +41,7 @@ QJsonObject ProfileRuntimeController::payloadOf(const ProfileResult &reply)
 
 std::optional<QString> ProfileRuntimeController::parseTarget(const QJsonValue &value)
 {
-    const QString target = textOf(value).trimmed().toLower();
+    const QString target = jsonText(value).trimmed().toLower();
     if (target == u"hosted"_s || target == u"cloud"_s)
         return target;
     return std::nullopt;
@@ -69,7 +52,7 @@ std::optional<QString> ProfileRuntimeController::hostedRuntimeIdOf(const QJsonOb
     const QJsonValue hosted = payload.value(u"hosted"_s);
     if (!hosted.isObject())
         return std::nullopt;
-    const QString id = textOf(hosted.toObject().value(u"runtimeId"_s)).trimmed();
+    const QString id = jsonText(hosted.toObject().value(u"runtimeId"_s)).trimmed();
     if (id.isEmpty())
         return std::nullopt;
     return id;

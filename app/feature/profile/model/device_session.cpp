@@ -1,5 +1,7 @@
 #include "feature/profile/model/device_session.h"
 
+#include "feature/profile/model/profile_json_text.h"
+
 #include <QJsonArray>
 #include <QStringList>
 
@@ -9,23 +11,9 @@ namespace osvara::profile {
 
 namespace {
 
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return {};
-}
-
 std::optional<QString> optionalText(const QJsonValue &value)
 {
-    const QString text = textOf(value).trimmed();
+    const QString text = jsonText(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -39,12 +27,12 @@ bool DeviceSession::readCurrent(const QJsonValue &value)
         return value.toBool();
     if (value.isUndefined() || value.isNull())
         return false;
-    return textOf(value).toLower() == u"true"_s;
+    return jsonText(value).toLower() == u"true"_s;
 }
 
 std::optional<QDateTime> DeviceSession::readTime(const QJsonValue &value)
 {
-    const QString text = textOf(value).trimmed();
+    const QString text = jsonText(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -62,7 +50,7 @@ std::optional<QDateTime> DeviceSession::readTime(const QJsonValue &value)
 DeviceSession DeviceSession::fromJson(const QJsonObject &json)
 {
     DeviceSession s;
-    s.sessionId = textOf(json.value(u"sessionId"_s)).trimmed();
+    s.sessionId = jsonText(json.value(u"sessionId"_s)).trimmed();
     s.ipAddress = optionalText(json.value(u"ipAddress"_s));
     s.appName = optionalText(json.value(u"appName"_s));
     s.appVersion = optionalText(json.value(u"appVersion"_s));

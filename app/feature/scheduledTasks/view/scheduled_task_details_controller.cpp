@@ -338,7 +338,7 @@ void ScheduledTaskDetailsController::rebuild()
 {
     ScheduledTaskDetailsState s;
     s.busy = _busy;
-    QList<ScheduledRow> rows;
+    QList<shared::NamedRow> rows;
     if (!_task) {
         s.phase = _loading || !_started ? u"loading"_s : u"error"_s;
         s.errorText = _error.value_or(u"This scheduled task could not be loaded."_s);

@@ -7,9 +7,9 @@
 #include "feature/scheduledTasks/controller/scheduled_tasks_controller.h"
 #include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
 #include "feature/scheduledTasks/model/scheduled_tasks_formatters.h"
-#include "feature/scheduledTasks/view/scheduled_rows_model.h"
 #include "feature/scheduledTasks/view/scheduled_task_details_state.h"
 #include "feature/scheduledTasks/view/scheduled_task_editor_controller.h"
+#include "shared/named_rows_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +25,7 @@ class ScheduledTaskDetailsController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made for the details route")
     Q_PROPERTY(osvara::scheduled::ScheduledTaskDetailsState state READ state NOTIFY stateChanged FINAL)
-    Q_PROPERTY(osvara::scheduled::ScheduledRowsModel *runs READ runs CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *runs READ runs CONSTANT FINAL)
 public:
     struct Services {
         std::shared_ptr<ScheduledTasksController> tasks;
@@ -44,7 +44,7 @@ public:
     ~ScheduledTaskDetailsController() override;
 
     const ScheduledTaskDetailsState &state() const { return _view; }
-    ScheduledRowsModel *runs() { return &_runRows; }
+    shared::NamedRowsModel *runs() { return &_runRows; }
     const std::optional<ScheduledTask> &task() const { return _task; }
     const std::optional<ScheduledTaskRunsResult> &runsResult() const { return _runs; }
 
@@ -89,7 +89,7 @@ private:
     std::optional<QString> _error;
     QPointer<ScheduledTaskEditorController> _editor;
     ScheduledTaskDetailsState _view;
-    ScheduledRowsModel _runRows;
+    shared::NamedRowsModel _runRows;
 };
 
 } // namespace osvara::scheduled

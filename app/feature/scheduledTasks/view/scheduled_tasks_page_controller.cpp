@@ -444,7 +444,7 @@ void ScheduledTasksPageController::rebuild()
         }
     }
 
-    QList<ScheduledRow> taskRows;
+    QList<shared::NamedRow> taskRows;
     for (const ScheduledTask &task : visible) {
         taskRows.append(
             {task.id,
@@ -453,7 +453,7 @@ void ScheduledTasksPageController::rebuild()
     }
     _taskRows.setRows(taskRows);
     const QStringList headers = page_rules::dayHeaders(runs, _services.formatters);
-    QList<ScheduledRow> runRows;
+    QList<shared::NamedRow> runRows;
     QSet<QString> runKeys;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const chat::ScheduledTaskRun &run = runs[i];

@@ -8,9 +8,9 @@
 #include "core/async/future.h"
 #include "feature/scheduledTasks/controller/scheduled_tasks_controller.h"
 #include "feature/scheduledTasks/model/scheduled_tasks_formatters.h"
-#include "feature/scheduledTasks/view/scheduled_rows_model.h"
 #include "feature/scheduledTasks/view/scheduled_task_editor_controller.h"
 #include "feature/scheduledTasks/view/scheduled_tasks_page_state.h"
+#include "shared/named_rows_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,8 +27,8 @@ class ScheduledTasksPageController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell")
     Q_PROPERTY(osvara::scheduled::ScheduledTasksPageState state READ state NOTIFY stateChanged FINAL)
-    Q_PROPERTY(osvara::scheduled::ScheduledRowsModel *tasks READ tasks CONSTANT FINAL)
-    Q_PROPERTY(osvara::scheduled::ScheduledRowsModel *runs READ runs CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *tasks READ tasks CONSTANT FINAL)
+    Q_PROPERTY(osvara::shared::NamedRowsModel *runs READ runs CONSTANT FINAL)
 public:
     static constexpr int wideWidth = 850;
 
@@ -53,8 +53,8 @@ public:
     ~ScheduledTasksPageController() override;
 
     const ScheduledTasksPageState &state() const { return _view; }
-    ScheduledRowsModel *tasks() { return &_taskRows; }
-    ScheduledRowsModel *runs() { return &_runRows; }
+    shared::NamedRowsModel *tasks() { return &_taskRows; }
+    shared::NamedRowsModel *runs() { return &_runRows; }
     const QList<ScheduledTask> &loadedTasks() const { return _tasks; }
     int generation() const { return _generation; }
     bool isMounted() const { return !_disposed; }
@@ -128,8 +128,8 @@ private:
     bool _detailsOpen = false;
     QPointer<ScheduledTaskEditorController> _editor;
     ScheduledTasksPageState _view;
-    ScheduledRowsModel _taskRows;
-    ScheduledRowsModel _runRows;
+    shared::NamedRowsModel _taskRows;
+    shared::NamedRowsModel _runRows;
 };
 
 } // namespace osvara::scheduled

@@ -1,5 +1,5 @@
 #pragma once
-// ScheduledRowsModel: a list of rows with an id and named values, updated by id (rows are moved,
+// NamedRowsModel: a list of rows with an id and named values, updated by id (rows are moved,
 // inserted, removed and changed in place, never reset) so that delegates keep their state.
 #include <QAbstractListModel>
 #include <QHash>
@@ -8,36 +8,36 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-namespace osvara::scheduled {
+namespace osvara::shared {
 
-struct ScheduledRow {
+struct NamedRow {
     QString id;
     QVariantHash values;
-    bool operator==(const ScheduledRow &) const = default;
+    bool operator==(const NamedRow &) const = default;
 };
 
-class ScheduledRowsModel : public QAbstractListModel {
+class NamedRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by its controller")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 public:
     // The role names every row carries, besides "rowId".
-    ScheduledRowsModel(QStringList roles, QObject *parent = nullptr);
+    NamedRowsModel(QStringList roles, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<ScheduledRow> &rows() const { return _rows; }
-    void setRows(const QList<ScheduledRow> &rows);
+    const QList<NamedRow> &rows() const { return _rows; }
+    void setRows(const QList<NamedRow> &rows);
 
 signals:
     void countChanged();
 
 private:
     QStringList _roles;
-    QList<ScheduledRow> _rows;
+    QList<NamedRow> _rows;
 };
 
-} // namespace osvara::scheduled
+} // namespace osvara::shared

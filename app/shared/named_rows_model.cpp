@@ -1,28 +1,28 @@
-#include "feature/journey/view/journey_rows_model.h"
+#include "shared/named_rows_model.h"
 
-namespace osvara::journey {
+namespace osvara::shared {
 
-JourneyRowsModel::JourneyRowsModel(QStringList roles, QObject *parent)
+NamedRowsModel::NamedRowsModel(QStringList roles, QObject *parent)
     : QAbstractListModel(parent), _roles(std::move(roles))
 {}
 
-int JourneyRowsModel::rowCount(const QModelIndex &parent) const
+int NamedRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }
 
-QVariant JourneyRowsModel::data(const QModelIndex &index, int role) const
+QVariant NamedRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const JourneyRow &row = _rows.at(index.row());
+    const NamedRow &row = _rows.at(index.row());
     if (role == Qt::UserRole)
         return row.id;
     const int i = role - Qt::UserRole - 1;
     return i >= 0 && i < _roles.size() ? row.values.value(_roles.at(i)) : QVariant();
 }
 
-QHash<int, QByteArray> JourneyRowsModel::roleNames() const
+QHash<int, QByteArray> NamedRowsModel::roleNames() const
 {
     QHash<int, QByteArray> names{{Qt::UserRole, "rowId"}};
     for (int i = 0; i < _roles.size(); ++i)
@@ -30,12 +30,12 @@ QHash<int, QByteArray> JourneyRowsModel::roleNames() const
     return names;
 }
 
-void JourneyRowsModel::setRows(const QList<JourneyRow> &rows)
+void NamedRowsModel::setRows(const QList<NamedRow> &rows)
 {
     const int before = static_cast<int>(_rows.size());
     // Rows whose id is gone leave first, from the end.
     QSet<QString> wanted;
-    for (const JourneyRow &r : rows)
+    for (const NamedRow &r : rows)
         wanted.insert(r.id);
     for (int i = static_cast<int>(_rows.size()) - 1; i >= 0; --i) {
         if (!wanted.contains(_rows.at(i).id)) {
@@ -46,7 +46,7 @@ void JourneyRowsModel::setRows(const QList<JourneyRow> &rows)
     }
     // Then each place takes its row: in place, moved from further down, or inserted.
     for (int i = 0; i < rows.size(); ++i) {
-        const JourneyRow &target = rows.at(i);
+        const NamedRow &target = rows.at(i);
         if (i < _rows.size() && _rows.at(i).id == target.id) {
             if (!(_rows.at(i) == target)) {
                 _rows[i] = target;
@@ -78,4 +78,4 @@ void JourneyRowsModel::setRows(const QList<JourneyRow> &rows)
         emit countChanged();
 }
 
-} // namespace osvara::journey
+} // namespace osvara::shared
