@@ -211,6 +211,7 @@ TEST_F(ConversationListTest, FolderWithoutObjectInReplyReloadsAndDeletingOneKeep
     EXPECT_TRUE(test::await(coordinator->createConversationFolder(u" New "_s)));
     ASSERT_TRUE(test::waitFor([&] { return folderRequests == 1; }));
     EXPECT_FALSE(test::await(coordinator->createConversationFolder(u"  "_s)));
+    ASSERT_TRUE(test::waitFor([&] { return state.conversations().size() == 1; }));
     QList<Conversation> list(state.conversations().begin(), state.conversations().end());
     list[0].folderId = u"f1"_s;
     ChatState::Changes c;
