@@ -534,13 +534,16 @@ TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocks
     auto *streamed =
         qobject_cast<MessageMarkdownController *>(note->property("controller").value<QObject *>());
     ASSERT_NE(streamed, nullptr);
-    // The block views the summary made, by slot.
+    // The block views the summary made, by slot (made over the next frames, so waited for).
     QList<QPointer<QQuickItem>> madeBefore;
-    for (QQuickItem *slot : slotsIn(stream))
-        madeBefore << QPointer<QQuickItem>(slot->property("blockView").value<QQuickItem *>());
-    const auto madeCount = std::count_if(madeBefore.begin(), madeBefore.end(),
-                                         [](const QPointer<QQuickItem> &v) { return !v.isNull(); });
-    ASSERT_GT(madeCount, 0);
+    ASSERT_TRUE(osvara::test::waitFor([&] {
+        settle();
+        madeBefore.clear();
+        for (QQuickItem *slot : slotsIn(stream))
+            madeBefore << QPointer<QQuickItem>(slot->property("blockView").value<QQuickItem *>());
+        return std::any_of(madeBefore.begin(), madeBefore.end(),
+                           [](const QPointer<QQuickItem> &v) { return !v.isNull(); });
+    }));
 
     // Every frame from here shows made blocks wherever the list shows the answer.
     QQuickItem *list = all(u"rowList"_s).value(0);
