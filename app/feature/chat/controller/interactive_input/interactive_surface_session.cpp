@@ -213,10 +213,12 @@ void InteractiveSurfaceSession::upsertUpload(const InteractiveUploadItem &item)
     syncAttachmentValue(item.fieldId);
 }
 
-void InteractiveSurfaceSession::removeUpload(const InteractiveUploadItem &item)
+void InteractiveSurfaceSession::removeUpload(const InteractiveUploadItem &removed)
 {
     if (_disposed)
         return;
+    // A copy: the caller may hand in one of the rows that the new list below replaces.
+    const InteractiveUploadItem item = removed;
     if (auto token = _uploadTokens.take(uploadKey(item.fieldId, item.localPath)))
         token->cancel(QString::fromLatin1(removedReason));
     QList<InteractiveUploadItem> next = _uploads;
