@@ -42,3 +42,41 @@ osvara_check_qml() {
     fi
     rm -f "$log"
 }
+
+# clang-tidy (.clang-tidy at the root) over the C++ sources changed against the merge base with
+# main (OSVARA_TIDY_BASE names another branch; on main itself, the last commit's change), or over
+# every source of the build when no base can be found; the build's compile_commands.json gives
+# each source its flags. Changed headers are checked through the sources that include them. Any
+# finding fails.
+osvara_check_tidy() {
+    local preset="$1" db="$OSVARA_ROOT/build/$1" base="" head files headers filter=""
+    if [[ ! -f "$db/compile_commands.json" ]]; then
+        echo "clang-tidy: no compile_commands.json in build/$preset" >&2
+        return 1
+    fi
+    if head="$(cd "$OSVARA_ROOT" && git rev-parse HEAD 2>/dev/null)"; then
+        base="$(cd "$OSVARA_ROOT" && git merge-base HEAD "${OSVARA_TIDY_BASE:-main}" 2>/dev/null ||
+            git merge-base HEAD "origin/${OSVARA_TIDY_BASE:-main}" 2>/dev/null)" || base=""
+        if [[ "$base" == "$head" ]]; then
+            base="$(cd "$OSVARA_ROOT" && git rev-parse -q --verify HEAD^ 2>/dev/null)" || base=""
+        fi
+    fi
+    files="$(python3 "$OSVARA_ROOT/scripts/lib/tidy_files.py" "$OSVARA_ROOT" "$db/compile_commands.json" $base)" ||
+        return 1
+    if [[ -z "$files" ]]; then
+        echo "clang-tidy: no changed C++ source since ${base:0:12}"
+        return 0
+    fi
+    headers="$(python3 "$OSVARA_ROOT/scripts/lib/tidy_files.py" "$OSVARA_ROOT" "$db/compile_commands.json" $base --headers)"
+    if [[ -n "$headers" ]]; then
+        filter="$(python3 -c 'import re, sys
+print("(^|/)(" + "|".join(re.escape(h) for h in sys.stdin.read().split()) + ")$")' <<<"$headers")"
+    fi
+    echo "clang-tidy: $(wc -l <<<"$files") sources${base:+ changed since ${base:0:12}}"
+    if ! (cd "$OSVARA_ROOT" && xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet \
+        ${filter:+"--header-filter=$filter"} <<<"$files"); then
+        echo "clang-tidy reported the findings above: mend them, or silence a wrong one at its line" \
+            "with the reason (// NOLINT(check): why)." >&2
+        return 1
+    fi
+}

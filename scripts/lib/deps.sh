@@ -2,7 +2,7 @@
 # Installs what the project needs on Debian 12, when it is missing. Sourced by scripts/run and scripts/test.
 
 OSVARA_APT_PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config clang clang-format python3 libclang-rt-14-dev
+    build-essential cmake ninja-build ccache pkg-config clang clang-format clang-tidy python3 libclang-rt-14-dev
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-websockets-dev qt6-multimedia-dev
     qt6-svg-dev qt6-tools-dev-tools libqt6sql6-sqlite libqt6opengl6-dev qtkeychain-qt6-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

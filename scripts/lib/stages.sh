@@ -84,12 +84,13 @@ osvara_stage_summary() {
     fi
 }
 
-# The C++ format, the build, qmllint and every suite of the ci preset (the benchmarks run once, in
+# The C++ format, the build, qmllint, clang-tidy over the changed sources and every suite of the ci preset (the benchmarks run once, in
 # their short mode, as tests labelled "bench"); the keychain suite runs in its own stage.
 osvara_stage_ci() {
     local preset="$1"
     shift
-    osvara_check_format && osvara_check_plain_text && osvara_build "$preset" && osvara_check_qml "$preset" || return 1
+    osvara_check_format && osvara_check_plain_text && osvara_build "$preset" && osvara_check_qml "$preset" &&
+        osvara_check_tidy "$preset" || return 1
     osvara_ctest_with_one_retry "$preset" -j "$(nproc)" -LE keychain "$@"
 }
 

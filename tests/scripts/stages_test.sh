@@ -2,7 +2,8 @@
 # The stage logic of scripts/test over fakes: a labelled suite that was not built fails the
 # sanitizer stage, a stage skipped for the time budget fails the run while one left out on request
 # does not, the summary lists every stage, a test that passes only alone fails unless it is on the
-# known flaky list, and the fuzz stage's throughput check prints its rate and holds its floor.
+# known flaky list, the fuzz stage's throughput check prints its rate and holds its floor, and
+# clang-tidy checks the changed sources and fails on a finding.
 # With a build folder as argument, also checks that the build lists the labelled suites.
 set -uo pipefail
 REAL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -122,6 +123,39 @@ expect_status 0 "a slow fuzzer just above its floor" osvara_fuzz_throughput "$wo
 expect_output "1.5 a second"
 printf 'INFO: crashed early\n' >"$work/fuzz.log"
 expect_status 1 "a fuzzer log without final stats" osvara_fuzz_throughput "$work/fuzz.log" 60 1000
+
+# --- clang-tidy checks the sources changed since the merge base, and a finding fails ---
+if command -v clang-tidy >/dev/null && command -v clang++ >/dev/null; then
+    # shellcheck source=/dev/null
+    source "$root/scripts/lib/checks.sh"
+    tidy="$work/tidy"
+    mkdir -p "$tidy/build/ci" "$tidy/src"
+    ln -s "$REAL_ROOT/scripts" "$tidy/scripts"
+    cp "$REAL_ROOT/.clang-tidy" "$tidy/.clang-tidy"
+    printf 'scripts\nbuild\n' >"$tidy/.gitignore"
+    printf 'int kept(int value) { return value + 1; }\n' >"$tidy/src/kept.cpp"
+    printf '[{"directory": "%s", "file": "src/kept.cpp", "command": "clang++ -std=c++20 -c src/kept.cpp"},\n {"directory": "%s", "file": "src/moved.cpp", "command": "clang++ -std=c++20 -c src/moved.cpp"}]\n' \
+        "$tidy" "$tidy" >"$tidy/build/ci/compile_commands.json"
+    commit() { git -c user.name=t -c user.email=t@t commit -qm "$1"; }
+    (cd "$tidy" && git init -q -b main && git add .gitignore .clang-tidy src/kept.cpp && commit base &&
+        printf '// kept\n' >>src/kept.cpp && git add src/kept.cpp && commit kept && git checkout -q -b work)
+    # A branch still at main: main's last change, which is sound.
+    OSVARA_ROOT="$tidy" expect_status 0 "clang-tidy over a sound change" osvara_check_tidy ci
+    expect_output "clang-tidy: 1 sources changed since"
+    # No standard headers, so the check takes a moment: a move of its own under the standard's name.
+    printf 'namespace std {\ntemplate <class T> T &&move(T &value) noexcept { return static_cast<T &&>(value); }\n}\nstruct Text {\n    Text();\n    Text(Text &&);\n    int size() const;\n};\nint moved(Text text) {\n    Text taken = std::move(text);\n    return text.size() + taken.size();\n}\n' >"$tidy/src/moved.cpp"
+    OSVARA_ROOT="$tidy" expect_status 1 "clang-tidy over a new file with a use after move" osvara_check_tidy ci
+    expect_output "bugprone-use-after-move"
+    (cd "$tidy" && git add src/moved.cpp && commit change)
+    OSVARA_ROOT="$tidy" expect_status 1 "clang-tidy over a committed use after move" osvara_check_tidy ci
+    expect_output "bugprone-use-after-move"
+    expect_output "clang-tidy: 1 sources changed since"
+    rm -rf "$tidy/.git"
+    OSVARA_ROOT="$tidy" expect_status 1 "clang-tidy without a base" osvara_check_tidy ci
+    expect_output "clang-tidy: 2 sources"
+else
+    echo "clang-tidy checks skipped: no clang-tidy or clang++ on this machine"
+fi
 
 # --- the build lists the labelled suites, the two that used to drop out among them ---
 if (($# > 0)); then

@@ -1,12 +1,16 @@
 // One row placed into an ordered transcript lands where sorting the whole list puts it, and every
 // other row where the whole sort leaves it: random changes over mixed epochs, equal times, rows
-// without times, insertion orders and keys met twice.
+// without times, insertion orders and keys met twice. The whole sort itself is held to an order
+// checked from the rows' own fields.
 #include "feature/chat/runtime/chat_message_processor.h"
 #include "row_builder.h"
 #include "session_harness.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::chat;
@@ -61,6 +65,104 @@ struct RandomRows {
     int next = 0;
 };
 
+// The order the rows' own fields ask for, written apart from the processor: one row per key (a
+// part id, else the id), the key's last variant at its first place; an epoch's times dealt out
+// again in the order of its sequence numbers; then, for equal dealt times, the sequence inside one
+// epoch, the row's own time, the insertion order when both have one, and the first place.
+struct OrderedRow {
+    qint64 time = 0;
+    qint64 dealt = 0;
+    qsizetype place = 0;
+    QString epoch;
+    qint64 sequence = 0;
+    std::optional<qint64> insertion;
+};
+
+QString keyOf(const ChatMessage &row)
+{
+    const QString part = row.agentStreamPartId.value_or(QString()).trimmed();
+    return part.isEmpty() ? row.id.trimmed() : part;
+}
+
+qint64 timeOf(const ChatMessage &row)
+{
+    if (row.streamStartedAt)
+        return row.streamStartedAt->microsecondsSinceEpoch;
+    return row.createdAt ? row.createdAt->microsecondsSinceEpoch : 0;
+}
+
+int compareOrdered(const OrderedRow &a, const OrderedRow &b)
+{
+    const auto cmp = [](qint64 x, qint64 y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    if (const int c = cmp(a.dealt, b.dealt))
+        return c;
+    if (!a.epoch.isEmpty() && a.epoch == b.epoch)
+        if (const int c = cmp(a.sequence, b.sequence))
+            return c;
+    if (const int c = cmp(a.time, b.time))
+        return c;
+    if (a.insertion && b.insertion)
+        if (const int c = cmp(*a.insertion, *b.insertion))
+            return c;
+    return cmp(a.place, b.place);
+}
+
+// Empty when `sorted` holds each key of `input` once, as its last variant, and no row follows one
+// it should precede: a merge sort leaves no neighbours reversed even where the rules of a run of
+// equal times go round in a circle, and a sorted list has none.
+std::string orderFault(const QList<ChatMessage> &input, const QList<ChatMessage> &sorted)
+{
+    QHash<QString, qsizetype> firstPlace;
+    QHash<QString, qsizetype> lastRow;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QString key = keyOf(input.at(i));
+        if (!firstPlace.contains(key))
+            firstPlace.insert(key, i);
+        lastRow.insert(key, i);
+    }
+    if (sorted.size() != firstPlace.size())
+        return std::to_string(sorted.size()) + " rows for " + std::to_string(firstPlace.size()) + " keys";
+    std::vector<OrderedRow> rows(size_t(sorted.size()));
+    QSet<QString> seen;
+    QHash<QString, std::vector<size_t>> epochs;
+    for (qsizetype k = 0; k < sorted.size(); ++k) {
+        const ChatMessage &row = sorted.at(k);
+        const QString key = keyOf(row);
+        if (!firstPlace.contains(key) || seen.contains(key))
+            return "key " + key.toStdString() + " is not one of the input's or comes twice";
+        seen.insert(key);
+        if (!(row == input.at(lastRow.value(key))))
+            return "key " + key.toStdString() + " is not its last variant";
+        OrderedRow &ordered = rows[size_t(k)];
+        ordered.time = ordered.dealt = timeOf(row);
+        ordered.place = firstPlace.value(key);
+        ordered.insertion = row.streamInsertionOrder;
+        if (const QString epoch = row.agentRuntimeEpoch.value_or(QString()).trimmed();
+            !epoch.isEmpty() && row.agentEventSeq) {
+            ordered.epoch = epoch;
+            ordered.sequence = *row.agentEventSeq;
+            epochs[epoch].push_back(size_t(k));
+        }
+    }
+    for (std::vector<size_t> &members : epochs) {
+        std::vector<qint64> times;
+        for (size_t m : members)
+            times.push_back(rows[m].time);
+        std::sort(times.begin(), times.end());
+        std::sort(members.begin(), members.end(), [&](size_t a, size_t b) {
+            return std::tuple(rows[a].sequence, rows[a].time, rows[a].place) <
+                   std::tuple(rows[b].sequence, rows[b].time, rows[b].place);
+        });
+        for (size_t i = 0; i < members.size(); ++i)
+            rows[members[i]].dealt = times[i];
+    }
+    for (size_t k = 1; k < rows.size(); ++k)
+        if (compareOrdered(rows[k], rows[k - 1]) < 0)
+            return sorted.at(qsizetype(k)).id.toStdString() + " should precede " +
+                   sorted.at(qsizetype(k - 1)).id.toStdString();
+    return {};
+}
+
 std::string describe(const QList<ChatMessage> &rows)
 {
     QStringList out;
@@ -82,6 +184,7 @@ TEST(TranscriptOrderRandomTest, APlacedRowOrdersAsTheWholeSort)
         for (int i = 0; i < 30; ++i)
             seedRows.append(gen.row(gen.newId()));
         QList<ChatMessage> ordered = processor.sortUniqueMessages(seedRows);
+        ASSERT_EQ(orderFault(seedRows, ordered), "") << "seed " << seed << ": " << describe(ordered);
         for (int step = 0; step < 80; ++step) {
             const bool append = ordered.isEmpty() || gen.chance(45);
             const qsizetype index = append ? ordered.size() : gen.pick(0, int(ordered.size() - 1));
@@ -96,6 +199,8 @@ TEST(TranscriptOrderRandomTest, APlacedRowOrdersAsTheWholeSort)
             else
                 changed[index] = row;
             const QList<ChatMessage> expected = processor.sortUniqueMessages(changed);
+            ASSERT_EQ(orderFault(changed, expected), "")
+                << "seed " << seed << ", step " << step << ": " << describe(expected);
             ++changes[wild];
             if (processor.isPlainOrder(ordered)) {
                 ASSERT_EQ(idsOf(processor.sortUniqueMessages(ordered)), idsOf(ordered))
@@ -129,6 +234,38 @@ TEST(TranscriptOrderRandomTest, APlacedRowOrdersAsTheWholeSort)
     // Most changes take the short way: the test covers it, not just the whole sort.
     EXPECT_GT(placed[0], changes[0] / 2) << placed[0] << " of " << changes[0];
     EXPECT_GT(placed[1], 0) << changes[1];
+}
+
+// The check above catches each kind of wrong list, so a passing run means the sort met it.
+TEST(TranscriptOrderRandomTest, TheOrderCheckFindsAWrongList)
+{
+    const ChatMessage early = Row(u"a"_s).time(1).m;
+    const ChatMessage late = Row(u"b"_s).time(2).m;
+    const ChatMessage lateAgain = Row(u"b"_s).time(2).text(u"again"_s).m;
+    const ChatMessage seq1 = Row(u"s1"_s).epoch(u"e"_s, 1).time(5).m;
+    const ChatMessage seq2 = Row(u"s2"_s).epoch(u"e"_s, 2).time(3).m;
+    const ChatMessage first = Row(u"i1"_s).insertion(1).time(1).m;
+    const ChatMessage second = Row(u"i2"_s).insertion(2).time(1).m;
+    struct Case {
+        const char *name;
+        QList<ChatMessage> input;
+        QList<ChatMessage> sorted;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"in time order", {late, early}, {early, late}, true},
+        {"against time", {early, late}, {late, early}, false},
+        {"a key twice", {early, late, lateAgain}, {early, late, lateAgain}, false},
+        {"an older variant", {early, late, lateAgain}, {early, late}, false},
+        {"the last variant", {early, late, lateAgain}, {early, lateAgain}, true},
+        {"a row lost", {early, late}, {early}, false},
+        {"an epoch by sequence over its times", {seq2, seq1}, {seq1, seq2}, true},
+        {"an epoch by time", {seq2, seq1}, {seq2, seq1}, false},
+        {"equal times by insertion order", {second, first}, {first, second}, true},
+        {"equal times against insertion order", {second, first}, {second, first}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(orderFault(c.input, c.sorted).empty(), c.sound) << c.name;
 }
 
 TEST(TranscriptOrderRandomTest, PlainOrderIsToldApart)

@@ -68,6 +68,14 @@ public:
     double volume() const override { return vol; }
     QString errorText() const override { return error; }
 
+    // Settles a held seek and counts it in deliveredSeeks once its answer has reached the card: a
+    // continuation queued after the card's runs after it.
+    void settleSeek(qsizetype index, bool ok)
+    {
+        heldSeeks[index].resolve(ok);
+        heldSeeks[index].future().onFinished(this, [this](const bool &) { ++deliveredSeeks; });
+    }
+
     void raiseError(const QString &text)
     {
         error = text;
@@ -80,6 +88,7 @@ public:
     QList<double> rates;
     QList<core::Promise<bool>> heldSeeks;
     int plays = 0;
+    int deliveredSeeks = 0;
     int pauses = 0;
     bool loadOk = true;
     bool playOk = true;
