@@ -1,8 +1,10 @@
 // Merging history pages into a long conversation, and streamed revisions into its activity.
 #include "feature/chat/runtime/chat_session_state_store.h"
+#include "feature/chat/runtime/older_page_merge.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace osvara::chat;
@@ -53,6 +55,56 @@ void BM_MergeOlderPage(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MergeOlderPage)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMillisecond);
+
+bool noHiddenRows(const ChatMessage &)
+{
+    return false;
+}
+
+// An older 30-row page as the history loader once took it in: the held rows copied out of the
+// shared list, merged with the page and sorted, then made shared rows again.
+void BM_OlderPageWholeMerge(benchmark::State &state)
+{
+    const SharedRows held = processor.sortUniqueMessages(conversation(int(state.range(0)), 100'000));
+    const QList<ChatMessage> page = conversation(30, 100'000 - 30);
+    for (auto _ : state) {
+        const SharedRows rows = processor.mergeOlderHistoryMessages(held.toList(), page);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OlderPageWholeMerge)->Arg(1'000)->Arg(10'000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// An older 30-row page put in front of the shared rows, while scrolling: the rows the merge read
+// are the ones the previous page made (untimed: a first page reads the held rows once).
+void BM_OlderPageInFront(benchmark::State &state)
+{
+    const SharedRows conversationRows =
+        processor.sortUniqueMessages(conversation(int(state.range(0)), 100'000));
+    const QList<ChatMessage> previous = conversation(30, 100'000 - 30);
+    const QList<ChatMessage> page = conversation(30, 100'000 - 60);
+    // Made and dropped untimed: dropping the held rows' index is the conversation's cost.
+    std::unique_ptr<OlderPageMerge> merge;
+    std::optional<SharedRows> held;
+    for (auto _ : state) {
+        state.PauseTiming();
+        merge.reset();
+        merge = std::make_unique<OlderPageMerge>(processor, &noHiddenRows);
+        held = merge->prepend(conversationRows, previous);
+        state.ResumeTiming();
+        const std::optional<SharedRows> rows = merge->prepend(*held, page);
+        if (!rows)
+            state.SkipWithError("the page did not go in front");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OlderPageInFront)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Complexity()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // The latest 30-row page (half of it already held) merged row by row.
 void BM_MergeLatestPage(benchmark::State &state)

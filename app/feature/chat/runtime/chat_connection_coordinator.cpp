@@ -102,7 +102,8 @@ ChatConnectionCoordinator::ChatConnectionCoordinator(core::QentLogger logger, Fe
                                                      FetchApprovals fetchApprovals, ErrorCheck errorOccured,
                                                      Parts parts, QObject *parent)
     : QObject(parent), _logger(std::move(logger)), _fetchHistory(std::move(fetchHistory)),
-      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)), _parts(parts)
+      _fetchApprovals(std::move(fetchApprovals)), _errorOccured(std::move(errorOccured)), _parts(parts),
+      _olderPages(parts.store.processor(), &ChatConnectionCoordinator::isHiddenTimelineMessage)
 {}
 
 void ChatConnectionCoordinator::setLoadingMessages(bool loading)
@@ -359,16 +360,26 @@ void ChatConnectionCoordinator::applyMessagesResponse(const QString &c, bool old
         _parts.latestCursors.insert(c, extractLatestCursor(payload));
     const QList<ChatMessage> page =
         withoutHidden(_parts.store.processor().sortUniqueMessages(response->data));
-    const QList<ChatMessage> cached = withoutHidden(sets.messagesByConversation.value(c));
-    QList<ChatMessage> merged;
+    const SharedRows held = sets.messagesByConversation.value(c);
+    // An older page that only goes in front costs the page: the held rows stay shared.
+    std::optional<SharedRows> prepended;
     if (older)
-        merged = _parts.store.processor().mergeOlderHistoryMessages(cached, page);
-    else if (mergeWithExisting || !cached.isEmpty())
-        merged = _parts.store.processor().mergeLatestMessages(cached, page);
-    else
-        merged = page;
-    // One shared list for the store and the state, so the two hold the same rows.
-    const SharedRows rows = merged;
+        prepended = _olderPages.prepend(held, page);
+    SharedRows rows;
+    if (prepended) {
+        rows = *prepended;
+    } else {
+        const QList<ChatMessage> cached = withoutHidden(held);
+        QList<ChatMessage> merged;
+        if (older)
+            merged = _parts.store.processor().mergeOlderHistoryMessages(cached, page);
+        else if (mergeWithExisting || !cached.isEmpty())
+            merged = _parts.store.processor().mergeLatestMessages(cached, page);
+        else
+            merged = page;
+        // One shared list for the store and the state, so the two hold the same rows.
+        rows = merged;
+    }
     sets.messagesByConversation.insert(c, rows);
     sets.historyLoadedConversations.insert(c);
     const ChatState state = _parts.state.readState();

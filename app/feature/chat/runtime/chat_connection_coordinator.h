@@ -14,6 +14,7 @@
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/chat_state_port.h"
 #include "feature/chat/runtime/older_history_load_result.h"
+#include "feature/chat/runtime/older_page_merge.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -79,6 +80,7 @@ private:
     FetchApprovals _fetchApprovals;
     ErrorCheck _errorOccured;
     Parts _parts;
+    OlderPageMerge _olderPages;
 };
 
 } // namespace osvara::chat
