@@ -137,29 +137,48 @@ Future<Done> NotificationSettingsController::load()
     return done.future();
 }
 
-void NotificationSettingsController::setPushEnabled(bool enabled)
+bool &NotificationSettingsController::saving(NotificationSettingsUiState &state, Switch which)
 {
-    if (_state.savingPush || !_port)
-        return;
-    NotificationSettingsUiState busy = _state;
-    busy.savingPush = true;
+    return which == Switch::push ? state.savingPush : state.savingPromotions;
+}
+
+NotificationSettingsController::Change
+NotificationSettingsController::beginChange(Switch which, NotificationSettingsUiState shown,
+                                            std::function<void()> restore, const QString &failure)
+{
+    NotificationSettingsUiState busy = std::move(shown);
+    saving(busy, which) = true;
     setState(busy);
     const int view = _view;
     Promise<Done> done;
     _change = done.future();
-    auto finish = [this, view, done] {
+    auto finish = [this, view, done, which] {
         if (onScreen(view)) {
             NotificationSettingsUiState next = _state;
-            next.savingPush = false;
+            saving(next, which) = false;
             setState(next);
         }
         done.resolve(Done{});
     };
-    auto failed = [this, finish] {
-        _toasts.error(u"Could not update notification access."_s);
-        (void)load();
+    auto failed = [this, view, restore, failure, finish] {
+        if (onScreen(view) && restore)
+            restore();
+        _toasts.error(failure);
         finish();
     };
+    return {finish, failed};
+}
+
+void NotificationSettingsController::setPushEnabled(bool enabled)
+{
+    if (_state.savingPush || !_port)
+        return;
+    const int view = _view;
+    // A failed change reads everything again: which steps had gone through is not known.
+    const Change change = beginChange(
+        Switch::push, _state, [this] { (void)load(); }, u"Could not update notification access."_s);
+    const auto finish = change.finish;
+    const auto failed = change.failed;
     if (!enabled) {
         _port->setDeliveryEnabled(false).onFinished(this, [this, view, finish, failed](const auto &result) {
             if (!result.hasValue()) {
@@ -246,30 +265,19 @@ void NotificationSettingsController::setPromotionsEnabled(bool enabled)
     if (_state.savingPush || _state.savingPromotions || !_port)
         return;
     const PushPreferences remembered = _state.preferences;
-    NotificationSettingsUiState busy = _state;
-    busy.savingPromotions = true;
-    busy.preferences.promotions = enabled;
-    setState(busy);
     const int view = _view;
-    Promise<Done> done;
-    _change = done.future();
-    auto finish = [this, view, done] {
-        if (onScreen(view)) {
-            NotificationSettingsUiState next = _state;
-            next.savingPromotions = false;
-            setState(next);
-        }
-        done.resolve(Done{});
-    };
-    auto failed = [this, view, remembered, finish] {
-        if (onScreen(view)) {
+    NotificationSettingsUiState shown = _state;
+    shown.preferences.promotions = enabled;
+    const Change change = beginChange(
+        Switch::promotions, shown,
+        [this, remembered] {
             NotificationSettingsUiState next = _state;
             next.preferences = remembered;
             setState(next);
-        }
-        _toasts.error(u"Could not update offers and promotions."_s);
-        finish();
-    };
+        },
+        u"Could not update offers and promotions."_s);
+    const auto finish = change.finish;
+    const auto failed = change.failed;
     _port->getPreferences().onFinished(this, [this, view, enabled, finish, failed](const auto &prefs) {
         if (!prefs.hasValue()) {
             failed();

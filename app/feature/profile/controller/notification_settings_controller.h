@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 namespace osvara::profile {
@@ -80,6 +81,19 @@ signals:
     void stateChanged();
 
 private:
+    enum class Switch { push, promotions };
+    // A switch's change in flight: finish clears the switch's busy flag (still on screen) and
+    // ends lastChange; failed puts the state back, toasts the failure, then finishes.
+    struct Change {
+        std::function<void()> finish;
+        std::function<void()> failed;
+    };
+    // Shows the state with the switch's busy flag set and gives its change; restore runs on
+    // failure while the view is still on screen.
+    Change beginChange(Switch which, NotificationSettingsUiState shown, std::function<void()> restore,
+                       const QString &failure);
+    static bool &saving(NotificationSettingsUiState &state, Switch which);
+
     void setState(NotificationSettingsUiState next);
     bool onScreen(int view) const { return _shown && view == _view; }
     core::Future<core::Done> turnPushOn(int view);
