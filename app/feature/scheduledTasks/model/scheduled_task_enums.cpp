@@ -1,89 +1,101 @@
 #include "feature/scheduledTasks/model/scheduled_task_enums.h"
 
-using namespace Qt::StringLiterals;
+#include <array>
+#include <string_view>
 
 namespace osvara::scheduled {
+namespace {
+
+// One enumerator: its value, its wire value and its name in the text form.
+template <typename Enum> struct Spelling {
+    Enum value;
+    std::string_view wire;
+    std::string_view name;
+};
+
+// Each table lists its enumerators in declaration order; the first row is the fallback.
+constexpr std::array<Spelling<ScheduledTaskState>, 6> states{{
+    {ScheduledTaskState::active, "active", "active"},
+    {ScheduledTaskState::paused, "paused", "paused"},
+    {ScheduledTaskState::completed, "completed", "completed"},
+    {ScheduledTaskState::needsAttention, "needs_attention", "needsAttention"},
+    {ScheduledTaskState::waitingForUser, "waiting_for_user", "waitingForUser"},
+    {ScheduledTaskState::disabled, "disabled", "disabled"},
+}};
+constexpr std::array<Spelling<ScheduledTaskExecutionPolicy>, 3> policies{{
+    {ScheduledTaskExecutionPolicy::autoRun, "auto", "auto"},
+    {ScheduledTaskExecutionPolicy::checkpoint, "checkpoint", "checkpoint"},
+    {ScheduledTaskExecutionPolicy::observeOnly, "observe_only", "observeOnly"},
+}};
+constexpr std::array<Spelling<ScheduledTaskResultDeliveryMode>, 3> deliveryModes{{
+    {ScheduledTaskResultDeliveryMode::smart, "smart", "smart"},
+    {ScheduledTaskResultDeliveryMode::everyRun, "every_run", "everyRun"},
+    {ScheduledTaskResultDeliveryMode::problemsOnly, "problems_only", "problemsOnly"},
+}};
+
+template <typename Enum, std::size_t N>
+const Spelling<Enum> &spellingOf(const std::array<Spelling<Enum>, N> &table, Enum value)
+{
+    for (const Spelling<Enum> &row : table)
+        if (row.value == value)
+            return row;
+    return table.front();
+}
+
+template <typename Enum, std::size_t N>
+Enum fromWire(const std::array<Spelling<Enum>, N> &table, const QString &wire)
+{
+    for (const Spelling<Enum> &row : table)
+        if (wire == QLatin1StringView(row.wire.data(), qsizetype(row.wire.size())))
+            return row.value;
+    return table.front().value;
+}
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
 
 QString wireValue(ScheduledTaskState state)
 {
-    switch (state) {
-    case ScheduledTaskState::active:
-        return u"active"_s;
-    case ScheduledTaskState::paused:
-        return u"paused"_s;
-    case ScheduledTaskState::completed:
-        return u"completed"_s;
-    case ScheduledTaskState::needsAttention:
-        return u"needs_attention"_s;
-    case ScheduledTaskState::waitingForUser:
-        return u"waiting_for_user"_s;
-    case ScheduledTaskState::disabled:
-        return u"disabled"_s;
-    }
-    return u"active"_s;
+    return latin1(spellingOf(states, state).wire);
 }
 
 QString wireValue(ScheduledTaskExecutionPolicy policy)
 {
-    switch (policy) {
-    case ScheduledTaskExecutionPolicy::autoRun:
-        return u"auto"_s;
-    case ScheduledTaskExecutionPolicy::checkpoint:
-        return u"checkpoint"_s;
-    case ScheduledTaskExecutionPolicy::observeOnly:
-        return u"observe_only"_s;
-    }
-    return u"auto"_s;
+    return latin1(spellingOf(policies, policy).wire);
 }
 
 QString wireValue(ScheduledTaskResultDeliveryMode mode)
 {
-    switch (mode) {
-    case ScheduledTaskResultDeliveryMode::smart:
-        return u"smart"_s;
-    case ScheduledTaskResultDeliveryMode::everyRun:
-        return u"every_run"_s;
-    case ScheduledTaskResultDeliveryMode::problemsOnly:
-        return u"problems_only"_s;
-    }
-    return u"smart"_s;
+    return latin1(spellingOf(deliveryModes, mode).wire);
 }
 
 QString textForm(ScheduledTaskState state)
 {
-    static const char *names[] = {"active",         "paused",         "completed",
-                                  "needsAttention", "waitingForUser", "disabled"};
-    return u"ScheduledTaskState."_s + QString::fromLatin1(names[int(state)]);
+    return QStringLiteral("ScheduledTaskState.") + latin1(spellingOf(states, state).name);
 }
 
 QString textForm(ScheduledTaskExecutionPolicy policy)
 {
-    static const char *names[] = {"auto", "checkpoint", "observeOnly"};
-    return u"ScheduledTaskExecutionPolicy."_s + QString::fromLatin1(names[int(policy)]);
+    return QStringLiteral("ScheduledTaskExecutionPolicy.") + latin1(spellingOf(policies, policy).name);
 }
 
 QString textForm(ScheduledTaskResultDeliveryMode mode)
 {
-    static const char *names[] = {"smart", "everyRun", "problemsOnly"};
-    return u"ScheduledTaskResultDeliveryMode."_s + QString::fromLatin1(names[int(mode)]);
+    return QStringLiteral("ScheduledTaskResultDeliveryMode.") + latin1(spellingOf(deliveryModes, mode).name);
 }
 
 ScheduledTaskExecutionPolicy executionPolicyFromWire(const QString &wire)
 {
-    if (wire == u"checkpoint"_s)
-        return ScheduledTaskExecutionPolicy::checkpoint;
-    if (wire == u"observe_only"_s)
-        return ScheduledTaskExecutionPolicy::observeOnly;
-    return ScheduledTaskExecutionPolicy::autoRun;
+    return fromWire(policies, wire);
 }
 
 ScheduledTaskResultDeliveryMode resultDeliveryModeFromWire(const QString &wire)
 {
-    if (wire == u"every_run"_s)
-        return ScheduledTaskResultDeliveryMode::everyRun;
-    if (wire == u"problems_only"_s)
-        return ScheduledTaskResultDeliveryMode::problemsOnly;
-    return ScheduledTaskResultDeliveryMode::smart;
+    return fromWire(deliveryModes, wire);
 }
 
 } // namespace osvara::scheduled

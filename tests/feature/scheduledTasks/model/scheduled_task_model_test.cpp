@@ -50,6 +50,59 @@ TEST(ScheduledTaskTest, ReadsEveryFieldAndKeepsTheSchedule)
     EXPECT_EQ(textForm(t.state), u"ScheduledTaskState.waitingForUser"_s);
 }
 
+// Every enumerator's wire value and text form; the policies and modes read their wire value back.
+TEST(ScheduledTaskTest, EnumerationsSpellEveryValue)
+{
+    const struct {
+        ScheduledTaskState state;
+        const char *wire;
+        const char *text;
+    } states[] = {
+        {ScheduledTaskState::active, "active", "ScheduledTaskState.active"},
+        {ScheduledTaskState::paused, "paused", "ScheduledTaskState.paused"},
+        {ScheduledTaskState::completed, "completed", "ScheduledTaskState.completed"},
+        {ScheduledTaskState::needsAttention, "needs_attention", "ScheduledTaskState.needsAttention"},
+        {ScheduledTaskState::waitingForUser, "waiting_for_user", "ScheduledTaskState.waitingForUser"},
+        {ScheduledTaskState::disabled, "disabled", "ScheduledTaskState.disabled"},
+    };
+    for (const auto &c : states) {
+        EXPECT_EQ(wireValue(c.state), QString::fromLatin1(c.wire));
+        EXPECT_EQ(textForm(c.state), QString::fromLatin1(c.text));
+    }
+    const struct {
+        ScheduledTaskExecutionPolicy policy;
+        const char *wire;
+        const char *text;
+    } policies[] = {
+        {ScheduledTaskExecutionPolicy::autoRun, "auto", "ScheduledTaskExecutionPolicy.auto"},
+        {ScheduledTaskExecutionPolicy::checkpoint, "checkpoint", "ScheduledTaskExecutionPolicy.checkpoint"},
+        {ScheduledTaskExecutionPolicy::observeOnly, "observe_only",
+         "ScheduledTaskExecutionPolicy.observeOnly"},
+    };
+    for (const auto &c : policies) {
+        EXPECT_EQ(wireValue(c.policy), QString::fromLatin1(c.wire));
+        EXPECT_EQ(textForm(c.policy), QString::fromLatin1(c.text));
+        EXPECT_EQ(executionPolicyFromWire(QString::fromLatin1(c.wire)), c.policy);
+    }
+    const struct {
+        ScheduledTaskResultDeliveryMode mode;
+        const char *wire;
+        const char *text;
+    } modes[] = {
+        {ScheduledTaskResultDeliveryMode::smart, "smart", "ScheduledTaskResultDeliveryMode.smart"},
+        {ScheduledTaskResultDeliveryMode::everyRun, "every_run", "ScheduledTaskResultDeliveryMode.everyRun"},
+        {ScheduledTaskResultDeliveryMode::problemsOnly, "problems_only",
+         "ScheduledTaskResultDeliveryMode.problemsOnly"},
+    };
+    for (const auto &c : modes) {
+        EXPECT_EQ(wireValue(c.mode), QString::fromLatin1(c.wire));
+        EXPECT_EQ(textForm(c.mode), QString::fromLatin1(c.text));
+        EXPECT_EQ(resultDeliveryModeFromWire(QString::fromLatin1(c.wire)), c.mode);
+    }
+    EXPECT_EQ(executionPolicyFromWire(u"observeOnly"_s), ScheduledTaskExecutionPolicy::autoRun);
+    EXPECT_EQ(resultDeliveryModeFromWire(u"everyRun"_s), ScheduledTaskResultDeliveryMode::smart);
+}
+
 TEST(ScheduledTaskTest, WrongTypesGiveTheDefaults)
 {
     const ScheduledTask t = ScheduledTask::fromJson(
