@@ -38,6 +38,18 @@ void tellUser(const QString &line)
     std::fprintf(stderr, "osvara: %s\n", qUtf8Printable(line));
 }
 
+// Views load nothing from the network on their own. A development build answers the app's https
+// pictures from the folder OSVARA_FIXTURE_PICTURES names, so a store on the local stand-in shows covers.
+void installNetwork(QQmlEngine &engine)
+{
+    const QString pictures =
+        osvara::core::Env::isDevelopmentBuild() ? qEnvironmentVariable("OSVARA_FIXTURE_PICTURES") : QString();
+    if (pictures.isEmpty())
+        osvara::shared::AppNetworkAccessFactory::install(engine);
+    else
+        osvara::shared::AppNetworkAccessFactory::installWithFixturePictures(engine, pictures);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -53,7 +65,7 @@ int main(int argc, char **argv)
         osvara::host::MainHostWindow window;
         window.setKeepsFrame(false);
         window.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        osvara::shared::AppNetworkAccessFactory::install(*window.engine());
+        installNetwork(*window.engine());
         window.resize(1280, 820);
         app.setTimesDeliveries(true);
         return osvara::app::runDemo(*demo, window, [&app] { return app.deliveryNsecs(); });
@@ -88,8 +100,7 @@ int main(int argc, char **argv)
     application.readAhead();
     osvara::host::MainHostWindow window;
     window.engine()->addImportPath(u"qrc:/qt/qml"_s);
-    // Views load nothing from the network on their own: only the app's own requests pass.
-    osvara::shared::AppNetworkAccessFactory::install(*window.engine());
+    installNetwork(*window.engine());
     // The root view compiles on the engine's loader thread while start-up runs; it is built once both
     // have ended.
     osvara::core::Future<osvara::core::Done> compiled = application.preloadRootView(*window.engine());

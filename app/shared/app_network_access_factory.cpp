@@ -62,24 +62,39 @@ void noteRefusal(const QUrl &url)
 
 class RefusingNetworkAccessManager : public QNetworkAccessManager {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    RefusingNetworkAccessManager(const FixturePictures *pictures, QObject *parent)
+        : QNetworkAccessManager(parent), _pictures(pictures)
+    {}
 
 protected:
     QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
                                  QIODevice *outgoingData) override
     {
-        if (AppNetworkAccessFactory::isAppStarted(request))
+        if (AppNetworkAccessFactory::isAppStarted(request)) {
+            if (const auto file = _pictures && operation == GetOperation ? _pictures->fileFor(request.url())
+                                                                         : std::nullopt) {
+                QNetworkRequest local(request);
+                local.setUrl(*file);
+                return QNetworkAccessManager::createRequest(operation, local, outgoingData);
+            }
             return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        }
         noteRefusal(request.url());
         return new RefusedReply(operation, request, this);
     }
+
+private:
+    const FixturePictures *_pictures;
 };
 
 } // namespace
 
+AppNetworkAccessFactory::AppNetworkAccessFactory(const QString &fixturePictures) : _pictures(fixturePictures)
+{}
+
 QNetworkAccessManager *AppNetworkAccessFactory::create(QObject *parent)
 {
-    return new RefusingNetworkAccessManager(parent);
+    return new RefusingNetworkAccessManager(_pictures.isEmpty() ? nullptr : &_pictures, parent);
 }
 
 void AppNetworkAccessFactory::markAppStarted(QNetworkRequest &request)
@@ -96,6 +111,13 @@ void AppNetworkAccessFactory::install(QQmlEngine &engine)
 {
     static AppNetworkAccessFactory factory;
     engine.setNetworkAccessManagerFactory(&factory);
+}
+
+void AppNetworkAccessFactory::installWithFixturePictures(QQmlEngine &engine, const QString &folder)
+{
+    // Kept for as long as the process runs, as the engine may ask it for managers until its end.
+    auto *factory = new AppNetworkAccessFactory(folder);
+    engine.setNetworkAccessManagerFactory(factory);
 }
 
 } // namespace osvara::shared

@@ -202,6 +202,9 @@ Page {
         function onPushRequested(routeName: string, argument: var) {
             discover.pushRoute(routeName, argument)
         }
+        function onPagePushRequested(source: url, properties: var) {
+            discover.pushPage(source, properties)
+        }
         function onUseAgentRequested(packId: string, name: string, logoUrl: string, providerLogoUrls: list<string>) {
             shell.controller.useAgent(packId, name, logoUrl, providerLogoUrls)
         }

@@ -160,14 +160,13 @@ Page {
                     visible: !page.ui.loading && !page.ui.showsError && page.ui.filtering
                     Layout.fillWidth: true
                     spacing: 18
-                    StoreCardGrid {
+                    StoreCollectionSection {
                         objectName: "discoverResultsCollection"
-                        visible: page.ui.hasCatalogCollection
                         Layout.fillWidth: true
-                        title: "Your collection"
-                        cards: page.controller.catalogCollection
+                        pages: page.controller.catalogCollectionPages
                         onOpened: key => page.controller.openCard(key)
                         onActivated: key => page.controller.activateCard(key)
+                        onViewAll: page.controller.viewAllCollection()
                     }
                     StoreCardGrid {
                         objectName: "discoverCatalog"
@@ -219,6 +218,38 @@ Page {
                         }
                     }
 
+                    Row {
+                        objectName: "discoverQuickLinks"
+                        visible: !page.ui.homeEmpty
+                        spacing: 8
+                        Repeater {
+                            model: ["Trending", "Top charts", "Categories", "All items"]
+                            delegate: Rectangle {
+                                id: quickLink
+                                required property string modelData
+                                objectName: "discoverQuickLink-" + modelData
+                                width: quickLinkText.implicitWidth + 28
+                                height: 34
+                                radius: 17
+                                color: "#1A1B20"
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData
+                                Text {
+                                    id: quickLinkText
+                                    anchors.centerIn: parent
+                                    text: quickLink.modelData
+                                    color: QentTheme.colors.foreground
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: page.controller.openQuickLink(quickLink.modelData)
+                                }
+                            }
+                        }
+                    }
+
                     ColumnLayout {
                         visible: page.ui.hasHero
                         Layout.fillWidth: true
@@ -237,14 +268,13 @@ Page {
                         }
                     }
 
-                    StoreCardGrid {
+                    StoreCollectionSection {
                         objectName: "discoverCollection"
-                        visible: page.ui.hasCollection
                         Layout.fillWidth: true
-                        title: "Your collection"
-                        cards: page.controller.collection
+                        pages: page.controller.collectionPages
                         onOpened: key => page.controller.openCard(key)
                         onActivated: key => page.controller.activateCard(key)
+                        onViewAll: page.controller.viewAllCollection()
                     }
 
                     StoreListSection {
@@ -253,6 +283,7 @@ Page {
                         title: "Explore"
                         cards: page.controller.explore
                         onOpened: key => page.controller.openCard(key)
+                        onSeeAll: page.controller.seeAll("explore")
                     }
                     StoreListSection {
                         objectName: "discoverTrending"
@@ -260,6 +291,7 @@ Page {
                         title: "Trending"
                         cards: page.controller.trending
                         onOpened: key => page.controller.openCard(key)
+                        onSeeAll: page.controller.seeAll("trending")
                     }
 
                     ColumnLayout {
@@ -267,11 +299,25 @@ Page {
                         visible: page.ui.hasTopCharts
                         Layout.fillWidth: true
                         spacing: 10
-                        Text {
-                            text: "Top charts"
-                            color: QentTheme.colors.foreground
-                            font.pixelSize: 20
-                            font.weight: Font.Bold
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Text {
+                                Layout.fillWidth: true
+                                text: "Top charts"
+                                color: QentTheme.colors.foreground
+                                font.pixelSize: 20
+                                font.weight: Font.Bold
+                            }
+                            Text {
+                                objectName: "discoverTopChartsSeeAll"
+                                text: "See all"
+                                color: "#9C8CFF"
+                                font.pixelSize: 13
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: page.controller.seeAll("topCharts")
+                                }
+                            }
                         }
                         Row {
                             spacing: 8
@@ -316,10 +362,12 @@ Page {
                         model: page.controller.sections
                         delegate: StoreListSection {
                             required property bool sectionLandscape
+                            required property int sectionIndex
                             objectName: "discoverSection-" + title
                             landscape: sectionLandscape
                             Layout.fillWidth: true
                             onOpened: key => page.controller.openCard(key)
+                            onSeeAll: page.controller.seeAllSection(sectionIndex)
                         }
                     }
                 }

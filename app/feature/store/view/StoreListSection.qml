@@ -11,8 +11,7 @@ ColumnLayout {
     required property string title
     required property StoreCardList cards
     property bool landscape: false
-    // The browse pages come later; until then no section offers "See all".
-    property bool showsSeeAll: false
+    property bool showsSeeAll: true
     signal opened(string key)
     signal activated(string key)
     signal seeAll

@@ -12,6 +12,19 @@ QList<StoreItem> firstOf(const QList<StoreItem> &items, int count)
     return items.mid(0, count);
 }
 
+bool isDetailRoute(const QString &routeName)
+{
+    return routeName == core::routes::serviceDetail || routeName == core::routes::creatorPromptDetail;
+}
+
+QList<StoreSectionList::Section> pagesOf(const QList<StoreCard> &cards)
+{
+    QList<StoreSectionList::Section> pages;
+    for (const QList<StoreCard> &page : pagesOfThree(cards))
+        pages.append({QString(), false, page});
+    return pages;
+}
+
 } // namespace
 
 DiscoverPageController::DiscoverPageController(DiscoverController *discover, QObject *parent)
@@ -19,6 +32,10 @@ DiscoverPageController::DiscoverPageController(DiscoverController *discover, QOb
 {
     if (_discover) {
         connect(_discover, &DiscoverController::stateChanged, this, &DiscoverPageController::rebuild);
+        connect(_discover, &DiscoverController::pushRequested, this, [this](const QString &routeName) {
+            if (isDetailRoute(routeName))
+                ++_detailDepth;
+        });
         connect(_discover, &DiscoverController::pushRequested, this, &DiscoverPageController::pushRequested);
         if (auto *catalog = _discover->services().serviceCatalog)
             connect(catalog, &ServiceCatalogController::stateChanged, this, &DiscoverPageController::rebuild);
@@ -61,8 +78,10 @@ void DiscoverPageController::rebuild()
     QList<StoreCard> otherSkills;
     for (const core::JsonObject &skill : visibleSkills) {
         const StoreItem item = StoreItem::skill(skill);
-        (page.ownedSkillIds.contains(item.id()) ? ownedCards : otherSkills)
-            .append(cardOf(item, StoreCard::Style::prompt));
+        if (page.ownedSkillIds.contains(item.id()))
+            ownedCards.append(StoreCard::ownedSkill(item));
+        else
+            otherSkills.append(cardOf(item, StoreCard::Style::prompt));
     }
     QList<StoreCard> collectionCards;
     QList<StoreCard> toolCards;
@@ -78,6 +97,7 @@ void DiscoverPageController::rebuild()
         !next.loading && !next.errorText.isEmpty() && catalog.packs.isEmpty() && otherSkills.isEmpty();
     next.hasCatalogCollection = !collectionCards.isEmpty() || !ownedCards.isEmpty();
     _catalogCollection.setCards(collectionCards + ownedCards);
+    _catalogCollectionPages.setSections(pagesOf(collectionCards + ownedCards));
     // After every second agent the next skill; the skills left over follow the last agent.
     QList<StoreCard> entries;
     qsizetype skillAt = 0;
@@ -106,9 +126,10 @@ void DiscoverPageController::rebuild()
     for (const ServicePack &pack : _home.collectionAgents)
         collection.append(cardOf(StoreItem::tool(pack), StoreCard::Style::collection));
     for (const core::JsonObject &skill : _home.ownedSkills)
-        collection.append(cardOf(StoreItem::skill(skill), StoreCard::Style::prompt));
+        collection.append(StoreCard::ownedSkill(StoreItem::skill(skill)));
     next.hasCollection = !collection.isEmpty();
     _collection.setCards(collection);
+    _collectionPages.setSections(pagesOf(collection));
 
     const auto cards = [this](const QList<StoreItem> &items, bool ranked) {
         QList<StoreCard> out;
@@ -192,10 +213,7 @@ void DiscoverPageController::activateCard(const QString &key)
         const ServicePack &pack = *item->pack();
         const bool installing = _discover->agentCatalogState().isEnablePending(pack.id());
         if (isInCollection(pack) && usesAgentInChat(pack, installing)) {
-            QStringList providerLogos;
-            for (const auto &provider : pack.providers())
-                providerLogos.append(provider.logoUrl());
-            emit useAgentRequested(pack.id(), pack.name(), pack.logoUrl(), providerLogos);
+            useAgent(pack);
             return;
         }
     }
@@ -208,11 +226,125 @@ void DiscoverPageController::selectTopChart(bool paid)
     rebuild();
 }
 
+void DiscoverPageController::useAgent(const ServicePack &pack)
+{
+    QStringList providerLogos;
+    for (const auto &provider : pack.providers())
+        providerLogos.append(provider.logoUrl());
+    emit useAgentRequested(pack.id(), pack.name(), pack.logoUrl(), providerLogos);
+}
+
 void DiscoverPageController::pageClosed(const QString &routeName)
 {
-    if (_discover &&
-        (routeName == core::routes::serviceDetail || routeName == core::routes::creatorPromptDetail))
-        _discover->detailClosed();
+    if (!_discover || !isDetailRoute(routeName))
+        return;
+    const int depth = _detailDepth;
+    _detailDepth = std::max(0, depth - 1);
+    const core::Future<core::Done> reloaded = _discover->detailClosed();
+    if (!_awaited.isEmpty() && _awaited.last().depth == depth) {
+        const core::Promise<bool> closed = _awaited.takeLast().closed;
+        reloaded.onFinished(this, [closed](const core::Done &) { closed.resolve(true); });
+    }
+}
+
+core::Future<bool> DiscoverPageController::openItem(const StoreItem &item)
+{
+    if (!_discover)
+        return core::Future<bool>::ready(false);
+    const int before = _detailDepth;
+    if (item.isSkill())
+        _discover->openPrompt(item.id());
+    else
+        _discover->openDetail(item.id());
+    if (_detailDepth == before)
+        return core::Future<bool>::ready(false);
+    AwaitedOpen awaited{_detailDepth, {}};
+    _awaited.append(awaited);
+    return awaited.closed.future();
+}
+
+StorefrontBrowseController *DiscoverPageController::openBrowse(const QString &title,
+                                                               const QList<StoreItem> &items, bool ranked,
+                                                               bool showCategories)
+{
+    StorefrontBrowseController::Config config;
+    config.title = title;
+    config.items = items;
+    config.ranked = ranked;
+    config.showCategories = showCategories;
+    const QPointer<DiscoverPageController> self(this);
+    config.refresh = [self](const QStringList &keys) {
+        return self ? self->_home.itemsOf(keys) : QList<StoreItem>();
+    };
+    config.open = [self](const StoreItem &item) {
+        return self ? self->openItem(item) : core::Future<bool>::ready(false);
+    };
+    auto *browse = new StorefrontBrowseController(std::move(config), this);
+    emit pagePushRequested(browsePageSource, {{u"controller"_s, QVariant::fromValue(browse)}});
+    return browse;
+}
+
+YourCollectionController *DiscoverPageController::openCollection()
+{
+    YourCollectionController::Config config;
+    config.agents = _home.collectionAgents;
+    config.skills = _home.ownedSkills;
+    config.catalog = _discover ? _discover->services().serviceCatalog : nullptr;
+    const QPointer<DiscoverPageController> self(this);
+    config.use = [self](const ServicePack &pack) {
+        if (self)
+            self->useAgent(pack);
+    };
+    config.openAgent = [self](const QString &id) {
+        if (self && self->_discover)
+            self->_discover->openDetail(id);
+    };
+    config.openSkill = [self](const QString &id) {
+        if (self && self->_discover)
+            self->_discover->openPrompt(id);
+    };
+    auto *collection = new YourCollectionController(std::move(config), this);
+    emit pagePushRequested(collectionPageSource, {{u"controller"_s, QVariant::fromValue(collection)}});
+    return collection;
+}
+
+void DiscoverPageController::seeAll(const QString &list)
+{
+    if (list == u"explore"_s)
+        openBrowse(u"Explore"_s, _home.all);
+    else if (list == u"trending"_s)
+        openBrowse(u"Trending"_s, _home.trending);
+    else if (list == u"topCharts"_s && _state.topChartsPaid)
+        openBrowse(u"Top Paid"_s, _home.topPaid, true);
+    else if (list == u"topCharts"_s)
+        openBrowse(u"Top Free"_s, _home.topFree, true);
+}
+
+void DiscoverPageController::seeAllSection(int index)
+{
+    if (index < 0 || index >= _home.sections.size())
+        return;
+    const DiscoverHomeSection &section = _home.sections.at(index);
+    openBrowse(section.title, section.items);
+}
+
+void DiscoverPageController::openQuickLink(const QString &name)
+{
+    if (name == u"Trending"_s)
+        openBrowse(u"Trending"_s, _home.trending);
+    else if (name == u"Top charts"_s && !_home.topFree.isEmpty())
+        openBrowse(u"Top Free"_s, _home.topFree, true);
+    else if (name == u"Top charts"_s)
+        openBrowse(u"Top Paid"_s, _home.topPaid, true);
+    else if (name == u"Categories"_s)
+        openBrowse(u"Browse by category"_s, _home.all, false, true);
+    else if (name == u"All items"_s)
+        openBrowse(u"All Skills and AI tools"_s, _home.all);
+}
+
+void DiscoverPageController::viewAllCollection()
+{
+    openCollection();
 }
 
 } // namespace osvara::store

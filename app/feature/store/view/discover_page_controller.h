@@ -6,9 +6,13 @@
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/model/discover_home.h"
 #include "feature/store/view/store_card_list.h"
+#include "feature/store/view/storefront_browse_controller.h"
+#include "feature/store/view/your_collection_controller.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::store {
@@ -64,6 +68,9 @@ class DiscoverPageController : public QObject {
     Q_PROPERTY(osvara::store::DiscoverUiState state READ state NOTIFY stateChanged FINAL)
     Q_PROPERTY(osvara::store::DiscoverCategoryList *categories READ categories CONSTANT FINAL)
     Q_PROPERTY(osvara::store::StoreCardList *collection READ collection CONSTANT FINAL)
+    Q_PROPERTY(osvara::store::StoreSectionList *collectionPages READ collectionPages CONSTANT FINAL)
+    Q_PROPERTY(
+        osvara::store::StoreSectionList *catalogCollectionPages READ catalogCollectionPages CONSTANT FINAL)
     Q_PROPERTY(osvara::store::StoreCardList *explore READ explore CONSTANT FINAL)
     Q_PROPERTY(osvara::store::StoreCardList *trending READ trending CONSTANT FINAL)
     Q_PROPERTY(osvara::store::StoreCardList *topChart READ topChart CONSTANT FINAL)
@@ -78,6 +85,9 @@ public:
     const DiscoverUiState &state() const { return _state; }
     DiscoverCategoryList *categories() { return &_categories; }
     StoreCardList *collection() { return &_collection; }
+    // The collection in pages of three (the home's, and the filtered catalog's).
+    StoreSectionList *collectionPages() { return &_collectionPages; }
+    StoreSectionList *catalogCollectionPages() { return &_catalogCollectionPages; }
     StoreCardList *explore() { return &_explore; }
     StoreCardList *trending() { return &_trending; }
     StoreCardList *topChart() { return &_topChart; }
@@ -99,9 +109,33 @@ public:
     // A page pushed onto the Discover stack has closed.
     Q_INVOKABLE void pageClosed(const QString &routeName);
 
+    // "See all" of "explore", "trending" or "topCharts": the browse page of that list.
+    Q_INVOKABLE void seeAll(const QString &list);
+    // "See all" of the storefront's section at that position, its items looked up again now.
+    Q_INVOKABLE void seeAllSection(int index);
+    // The home's quick links: "Trending", "Top charts", "Categories" and "All items".
+    Q_INVOKABLE void openQuickLink(const QString &name);
+    // "View all": the collection page with every collection agent and every owned skill.
+    Q_INVOKABLE void viewAllCollection();
+
+    // Pushes a browse page; it is owned by its page, which releases it.
+    StorefrontBrowseController *openBrowse(const QString &title, const QList<StoreItem> &items,
+                                           bool ranked = false, bool showCategories = false);
+    YourCollectionController *openCollection();
+    // Opens an item's page; true once that page has closed and the storefront has reloaded, false
+    // when nothing opened.
+    core::Future<bool> openItem(const StoreItem &item);
+
+    static inline const QUrl browsePageSource{
+        QStringLiteral("qrc:/qt/qml/Osvara/Store/StorefrontBrowsePage.qml")};
+    static inline const QUrl collectionPageSource{
+        QStringLiteral("qrc:/qt/qml/Osvara/Store/YourCollectionPage.qml")};
+
 signals:
     void stateChanged();
     void pushRequested(const QString &routeName, const QVariant &argument);
+    // A page of Discover's own for its stack (a browse or collection page) with its properties.
+    void pagePushRequested(const QUrl &source, const QVariantMap &properties);
     // "Use in Work": the shell opens the agent in the composer.
     void useAgentRequested(const QString &packId, const QString &name, const QString &logoUrl,
                            const QStringList &providerLogoUrls);
@@ -110,6 +144,12 @@ private:
     void rebuild();
     std::optional<StoreItem> itemOf(const QString &key) const;
     StoreCard cardOf(const StoreItem &item, StoreCard::Style style, int rank = 0) const;
+    void useAgent(const ServicePack &pack);
+
+    struct AwaitedOpen {
+        int depth = 0;
+        core::Promise<bool> closed;
+    };
 
     QPointer<DiscoverController> _discover;
     DiscoverHome _home;
@@ -117,6 +157,11 @@ private:
     bool _paidSelected = false;
     DiscoverCategoryList _categories;
     StoreCardList _collection;
+    StoreSectionList _collectionPages;
+    StoreSectionList _catalogCollectionPages;
+    // Detail pages open above Discover, and the opens that wait for theirs to close.
+    int _detailDepth = 0;
+    QList<AwaitedOpen> _awaited;
     StoreCardList _explore;
     StoreCardList _trending;
     StoreCardList _topChart;

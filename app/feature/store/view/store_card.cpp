@@ -82,4 +82,14 @@ StoreCard StoreCard::of(const StoreItem &item, Style style, bool installing, int
     return c;
 }
 
+StoreCard StoreCard::ownedSkill(const StoreItem &item)
+{
+    StoreCard c = of(item, Style::prompt, false);
+    c.owned = true;
+    c.priceLine = u"Open"_s;
+    c.actionLabel = u"Open"_s;
+    c.showsPrice = false;
+    return c;
+}
+
 } // namespace osvara::store

@@ -46,6 +46,8 @@ public:
     };
 
     static StoreCard of(const StoreItem &item, Style style, bool installing, int rank = 0);
+    // A collection's skill: owned whatever its record says ("Open", no price).
+    static StoreCard ownedSkill(const StoreItem &item);
 
     QString key;
     QString id;

@@ -93,6 +93,11 @@ QHash<int, QByteArray> StoreSectionList::roleNames() const
             {IndexRole, "sectionIndex"}};
 }
 
+StoreCardList *StoreSectionList::cardsAt(int index) const
+{
+    return index >= 0 && index < _sections.size() ? _sections.at(index).cards : nullptr;
+}
+
 void StoreSectionList::setSections(const QList<Section> &next)
 {
     const int before = int(_sections.size());

@@ -52,6 +52,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(_sections.size()); }
+    // The cards of the section at that position; none outside the list.
+    Q_INVOKABLE osvara::store::StoreCardList *cardsAt(int index) const;
 
     // Sections keep their position; each one's cards update by key.
     void setSections(const QList<Section> &sections);

@@ -1,9 +1,14 @@
 // The Discover page over the real Discover controller on a fake transport: the storefront home,
-// the filtered catalog with its labels, loading, the error and the warning, the empty home, and
-// the catalog's columns at 759 and 760. Any QML warning fails; each state leaves a picture.
+// the filtered catalog with its labels, loading, the error and the warning, the empty home, the
+// catalog's columns at 759 and 760, the browse pages, the collection's pager and its page. Any QML
+// warning fails; each state leaves a picture.
+#include "core/routes/route_keys.h"
 #include "feature/store/controller/discover_controller.h"
+#include "feature/store/model/storefront_browse.h"
 #include "feature/store/view/discover_page_controller.h"
 #include "qml_test.h"
+#include "shared/app_network_access_factory.h"
+#include "shared/rounded_picture.h"
 #include "store_fake_transport.h"
 #include "wait.h"
 
@@ -29,7 +34,7 @@ constexpr const char *storefront = R"({"catalog":[
       {"manifest":{"id":"busy","name":"Drive Sync"},"installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0"}],
     "toolCategories":[{"key":"communication","label":"Communication"},{"key":"productivity","label":"Productivity"}],
     "storefront":{"heroSkillId":"s1","sections":[{"id":"picks","title":"Editors' picks","layout":"landscape","packIds":["cal"],"skillIds":["s2","s3"]}]},
-    "skills":[{"id":"s1","title":"Inbox triage","summary":"Sort mail in seconds","creatorName":"Ana","creatorHandle":"mailwizard","category":"email","priceCredits":0},
+    "skills":[{"id":"s1","title":"Inbox triage","summary":"Sort mail in seconds","coverUrl":"https://cdn.osvara.test/covers/s1.jpg","creatorName":"Ana","creatorHandle":"mailwizard","category":"email","priceCredits":0},
               {"id":"s2","title":"data pipeline tools","summary":"ETL helpers","creatorName":"Ben","priceCredits":30,"ratingAverage":4,"ratingCount":12},
               {"id":"s3","title":"Poems","owned":true}],
     "trending":[{"kind":"skill","id":"s2"},{"kind":"agent","id":"cal"},{"kind":"ai_tool","id":"cal"}],
@@ -38,6 +43,8 @@ constexpr const char *storefront = R"({"catalog":[
 
 class DiscoverView : public test::QmlTest {
 protected:
+    // https covers come from the fixture pictures, never from the network.
+    shared::AppNetworkAccessFactory pictures{QStringLiteral(OSVARA_FIXTURE_PICTURES)};
     storetest::StoreFakeClient fake;
     ServiceNetworkService service{std::make_shared<ServiceNetworkRepository>(fake.client)};
     std::unique_ptr<MiniAppCatalogController> catalog;
@@ -48,6 +55,7 @@ protected:
     void SetUp() override
     {
         QmlTest::SetUp();
+        engine().setNetworkAccessManagerFactory(&pictures);
         MiniAppCatalogController::Services c;
         c.service = &service;
         c.userId = [] { return u"user-1"_s; };
@@ -133,8 +141,15 @@ TEST_F(DiscoverView, TheHomeShowsFeaturedCollectionListsChartsAndSections)
         visualDescendants(named(u"discoverSection-Editors' picks"_s), u"storeEditorialCard"_s);
     EXPECT_EQ(editorial.size(), 3);
     EXPECT_FALSE(named(u"discoverLoading"_s)->isVisible());
-    // No section offers a browse page that is not there yet.
-    EXPECT_FALSE(shown.contains(u"See all"_s));
+    // The hero's https cover is drawn from the fixture pictures.
+    auto *cover = qobject_cast<shared::RoundedPicture *>(findVisual(named(u"storeHero"_s), u"storeCover"_s));
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(waitFor([&] { return cover->status() == shared::RoundedPicture::Ready; }));
+    // Every list section and the top charts offer their browse page; the collection its page.
+    EXPECT_EQ(shown.count(u"See all"_s), 4);
+    EXPECT_TRUE(shown.contains(u"View all"_s));
+    for (const QString &link : {u"Trending"_s, u"Top charts"_s, u"Categories"_s, u"All items"_s})
+        EXPECT_TRUE(named(u"discoverQuickLink-"_s + link)->isVisible()) << link.toStdString();
     shoot(u"home"_s);
 
     // Choosing the paid chart shows its list.
@@ -282,6 +297,264 @@ TEST_F(DiscoverView, TheCatalogHasOneColumnBelow760AndTwoFrom760)
         EXPECT_DOUBLE_EQ(cards.first()->width(), (width - (columns * 12 - 12)) / columns);
         shoot(columns == 1 ? u"one_column"_s : u"two_columns"_s);
     }
+}
+
+QStringList keysOf(StoreCardList *list)
+{
+    QStringList out;
+    for (const StoreCard &c : list->cards())
+        out << c.key;
+    return out;
+}
+
+QList<int> ranksOf(StoreCardList *list)
+{
+    QList<int> out;
+    for (const StoreCard &c : list->cards())
+        out << c.rank;
+    return out;
+}
+
+struct BrowseCase {
+    std::function<void(DiscoverPageController &)> open;
+    QString title;
+    QStringList keys;
+    bool ranked;
+    bool categories;
+};
+
+// The catalog lists its agents by name.
+const QStringList allKeys{u"ai_tool:cal"_s, u"ai_tool:busy"_s, u"ai_tool:mail"_s, u"ai_tool:soon"_s,
+                          u"skill:s1"_s,    u"skill:s2"_s,     u"skill:s3"_s};
+
+TEST_F(DiscoverView, EverySeeAllAndQuickLinkOpensItsBrowsePage)
+{
+    showStorefront();
+    const std::vector<BrowseCase> cases{
+        {[](auto &p) { p.seeAll(u"explore"_s); }, u"Explore"_s, allKeys, false, false},
+        {[](auto &p) { p.seeAll(u"trending"_s); },
+         u"Trending"_s,
+         {u"skill:s2"_s, u"ai_tool:cal"_s},
+         false,
+         false},
+        {[](auto &p) { p.seeAll(u"topCharts"_s); }, u"Top Free"_s, {u"skill:s1"_s}, true, false},
+        {[](auto &p) {
+             p.selectTopChart(true);
+             p.seeAll(u"topCharts"_s);
+         },
+         u"Top Paid"_s,
+         {u"ai_tool:cal"_s},
+         true,
+         false},
+        {[](auto &p) { p.seeAllSection(0); },
+         u"Editors' picks"_s,
+         {u"ai_tool:cal"_s, u"skill:s2"_s, u"skill:s3"_s},
+         false,
+         false},
+        {[](auto &p) { p.openQuickLink(u"Trending"_s); },
+         u"Trending"_s,
+         {u"skill:s2"_s, u"ai_tool:cal"_s},
+         false,
+         false},
+        {[](auto &p) { p.openQuickLink(u"Top charts"_s); }, u"Top Free"_s, {u"skill:s1"_s}, true, false},
+        {[](auto &p) { p.openQuickLink(u"Categories"_s); }, u"Browse by category"_s, allKeys, false, true},
+        {[](auto &p) { p.openQuickLink(u"All items"_s); }, u"All Skills and AI tools"_s, allKeys, false,
+         false},
+    };
+    for (const BrowseCase &c : cases) {
+        QSignalSpy pushed(page.get(), &DiscoverPageController::pagePushRequested);
+        c.open(*page);
+        ASSERT_EQ(pushed.size(), 1) << c.title.toStdString();
+        EXPECT_EQ(pushed.at(0).at(0).toUrl(), DiscoverPageController::browsePageSource);
+        auto *browse =
+            pushed.at(0).at(1).toMap().value(u"controller"_s).value<StorefrontBrowseController *>();
+        ASSERT_TRUE(browse);
+        EXPECT_EQ(browse->state().title, c.title);
+        EXPECT_EQ(browse->state().searchHint, u"Search "_s + c.title);
+        EXPECT_EQ(keysOf(browse->rows()), c.keys) << c.title.toStdString();
+        EXPECT_EQ(browse->rows()->cards().first().rank, c.ranked ? 1 : 0) << c.title.toStdString();
+        EXPECT_EQ(browse->state().showsCategories, c.categories);
+        EXPECT_EQ(browse->categories()->count() > 0, c.categories);
+        browse->release();
+    }
+}
+
+TEST_F(DiscoverView, TheBrowsePageFiltersByKindCategoryAndTextAndRanksOnlyUnfiltered)
+{
+    showStorefront();
+    StorefrontBrowseController *browse = page->openBrowse(u"Top Free"_s, page->home().all, true, true);
+    ASSERT_TRUE(load("import QtQuick\nimport Osvara.Store\nStorefrontBrowsePage {}",
+                     {{u"controller"_s, QVariant::fromValue(browse)}}, {1180, 900}));
+    window().grabWindow();
+    QStringList shown = texts();
+    for (const QString &text : {u"Top Free"_s, u"All"_s, u"Skills"_s, u"AI tools"_s, u"Communication"_s,
+                                u"Email"_s, u"General"_s, u"Productivity"_s, u"1"_s, u"2"_s, u"3"_s})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+    EXPECT_EQ(named(u"browseSearch"_s)->property("placeholderText").toString(), u"Search Top Free"_s);
+    EXPECT_EQ(ranksOf(browse->rows()), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    shoot(u"browse_top_free"_s);
+
+    // Choosing "AI tools" hides the numbers; "All" brings them back.
+    QQuickItem *tools = named(u"browseKind-AI tools"_s);
+    ASSERT_TRUE(tools);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      tools->mapToScene({tools->width() / 2, tools->height() / 2}).toPoint());
+    ASSERT_TRUE(waitFor([&] { return browse->filter().kind == u"AI tools"_s; }));
+    EXPECT_EQ(keysOf(browse->rows()),
+              (QStringList{u"ai_tool:cal"_s, u"ai_tool:busy"_s, u"ai_tool:mail"_s, u"ai_tool:soon"_s}));
+    EXPECT_EQ(ranksOf(browse->rows()), (QList<int>{0, 0, 0, 0}));
+    browse->setKind(u"All"_s);
+    EXPECT_EQ(ranksOf(browse->rows()).first(), 1);
+
+    // A query of spaces keeps every item and hides the ranks.
+    QQuickItem *search = named(u"browseSearch"_s);
+    search->forceActiveFocus();
+    QTest::keyClick(&window(), Qt::Key_Space);
+    QTest::keyClick(&window(), Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return browse->state().query == u"  "_s; }));
+    EXPECT_EQ(browse->rows()->count(), 7);
+    EXPECT_EQ(ranksOf(browse->rows()).first(), 0);
+
+    // A chip filters by category; the chips stay those of the whole list.
+    browse->setQuery({});
+    QQuickItem *email = named(u"browseCategory-email"_s);
+    ASSERT_TRUE(email);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      email->mapToScene({email->width() / 2, email->height() / 2}).toPoint());
+    ASSERT_TRUE(waitFor([&] { return browse->filter().category == u"email"_s; }));
+    EXPECT_EQ(keysOf(browse->rows()), QStringList{u"skill:s1"_s});
+    EXPECT_EQ(ranksOf(browse->rows()), QList<int>{1});
+    EXPECT_EQ(browse->categories()->count(), 5);
+    window().grabWindow();
+    shoot(u"browse_category"_s);
+}
+
+TEST_F(DiscoverView, OpeningFromABrowsePageRefreshesItsItemsOnceThePageClosedAndTheStorefrontReloaded)
+{
+    showStorefront();
+    StorefrontBrowseController *browse = page->openBrowse(u"Trending"_s, page->home().trending);
+    browse->setQuery(u"a"_s);
+    QSignalSpy pushed(page.get(), &DiscoverPageController::pushRequested);
+    bool done = false;
+    browse->openItem(u"ai_tool:cal"_s).onFinished(nullptr, [&](const core::Done &) { done = true; });
+    ASSERT_EQ(pushed.size(), 1);
+    EXPECT_EQ(pushed.at(0).at(0).toString(), core::routes::serviceDetail);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(browse->rows()->cards().at(1).actionLabel, u"Get"_s);
+
+    // Meanwhile the calendar was acquired and the skill was withdrawn.
+    QString next = QString::fromUtf8(storefront);
+    next.replace(u"\"acquisitionPriceCents\":1200,\"acquired\":false"_s,
+                 u"\"acquisitionPriceCents\":1200,\"acquired\":true"_s);
+    next.replace(u"{\"id\":\"s2\""_s, u"{\"id\":\"s2-gone\""_s);
+    fake.transport->routes.insert(discoverRoute, Reply::json(next.toUtf8()));
+    page->pageClosed(core::routes::serviceDetail);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    // The filter stays; the owned calendar reads "Open"; the dropped key is gone.
+    EXPECT_EQ(browse->state().query, u"a"_s);
+    EXPECT_EQ(keysOf(browse->rows()), QStringList{u"ai_tool:cal"_s});
+    EXPECT_EQ(browse->rows()->cards().first().actionLabel, u"Open"_s);
+
+    // An item that opens nothing leaves the page as it was.
+    bool second = false;
+    browse->openItem(u"ai_tool:none"_s).onFinished(nullptr, [&](const core::Done &) { second = true; });
+    EXPECT_TRUE(second);
+    EXPECT_EQ(keysOf(browse->rows()), QStringList{u"ai_tool:cal"_s});
+}
+
+constexpr const char *bigCollection = R"({"catalog":[
+      {"manifest":{"id":"a1","name":"Atlas"},"installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0"},
+      {"manifest":{"id":"a2","name":"Beacon"},"installed":true,"enabled":false,"installedVersion":"1.0"},
+      {"manifest":{"id":"a3","name":"Compass"},"installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0"},
+      {"manifest":{"id":"a4","name":"Dial"},"acquisitionPriceCents":100,"acquired":true},
+      {"manifest":{"id":"x","name":"Elsewhere"}}],
+    "skills":[{"id":"s1","title":"Poems","owned":true},{"id":"s2","title":"Recipes","owned":true},{"id":"s3","title":"Other"}]})";
+
+TEST_F(DiscoverView, TheCollectionShowsThreeRowsInPlaceAndMoreInAPagerOfThrees)
+{
+    // Mail Desk, Drive Sync and the owned skill: one page in place.
+    showStorefront();
+    EXPECT_EQ(page->collectionPages()->count(), 1);
+    QQuickItem *home = named(u"discoverCollection"_s);
+    ASSERT_TRUE(home && home->isVisible());
+    const auto inHome = [&](const QString &name) { return findVisual(home, name); };
+    EXPECT_FALSE(inHome(u"storeCollectionPager"_s)->isVisible());
+    QQuickItem *inPlace = inHome(u"storeCollectionInPlace"_s);
+    ASSERT_TRUE(inPlace && inPlace->isVisible());
+    const auto rows = visualDescendants(inPlace, u"storeCompactRow"_s);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows.first()->height(), 94);
+
+    // Four agents and two skills: agent, agent, agent | agent, skill, skill.
+    fake.transport->routes.insert(discoverRoute, Reply::json(bigCollection));
+    discover->retry();
+    ASSERT_TRUE(waitFor([&] { return page->collectionPages()->count() == 2; }));
+    EXPECT_EQ(keysOf(page->collectionPages()->cardsAt(0)),
+              (QStringList{u"ai_tool:a1"_s, u"ai_tool:a2"_s, u"ai_tool:a3"_s}));
+    EXPECT_EQ(keysOf(page->collectionPages()->cardsAt(1)),
+              (QStringList{u"ai_tool:a4"_s, u"skill:s1"_s, u"skill:s2"_s}));
+    window().grabWindow();
+    QQuickItem *pager = inHome(u"storeCollectionPager"_s);
+    ASSERT_TRUE(pager->isVisible());
+    EXPECT_FALSE(inHome(u"storeCollectionInPlace"_s)->isVisible());
+    EXPECT_DOUBLE_EQ(pager->height(), 284);
+    const auto pages = visualDescendants(pager, u"storeCollectionPage"_s);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_DOUBLE_EQ(pages.first()->width(), pager->width() * 0.92);
+    shoot(u"collection_pager"_s);
+}
+
+TEST_F(DiscoverView, TheCollectionPageListsAgentsThenSkillsAndClosesBeforeUsingAnAgent)
+{
+    fake.transport->routes.insert(discoverRoute, Reply::json(bigCollection));
+    ASSERT_TRUE(loadPage());
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    QSignalSpy pushed(page.get(), &DiscoverPageController::pagePushRequested);
+    window().grabWindow();
+    QQuickItem *viewAll = findVisual(named(u"discoverCollection"_s), u"storeViewAll"_s);
+    ASSERT_TRUE(viewAll && viewAll->isVisible());
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      viewAll->mapToScene({viewAll->width() / 2, viewAll->height() / 2}).toPoint());
+    ASSERT_TRUE(waitFor([&] { return pushed.size() == 1; }));
+    EXPECT_EQ(pushed.at(0).at(0).toUrl(), DiscoverPageController::collectionPageSource);
+    auto *collection = pushed.at(0).at(1).toMap().value(u"controller"_s).value<YourCollectionController *>();
+    ASSERT_TRUE(collection);
+    ASSERT_TRUE(load("import QtQuick\nimport Osvara.Store\nYourCollectionPage {}",
+                     {{u"controller"_s, QVariant::fromValue(collection)}}, {1000, 800}));
+    window().grabWindow();
+    EXPECT_EQ(keysOf(collection->entries()), (QStringList{u"ai_tool:a1"_s, u"ai_tool:a2"_s, u"ai_tool:a3"_s,
+                                                          u"ai_tool:a4"_s, u"skill:s1"_s, u"skill:s2"_s}));
+    QStringList labels;
+    for (const StoreCard &c : collection->entries()->cards())
+        labels << c.actionLabel;
+    EXPECT_EQ(labels,
+              (QStringList{u"Use in Work"_s, u"Open"_s, u"Use in Work"_s, u"Open"_s, u"Open"_s, u"Open"_s}));
+    EXPECT_TRUE(texts().contains(u"Your collection"_s));
+    shoot(u"collection_page"_s);
+
+    // The rows follow the catalog: Atlas turned off reads "Open".
+    QString next = QString::fromUtf8(bigCollection);
+    next.replace(u"\"name\":\"Atlas\"},\"installed\":true,\"enabled\":true"_s,
+                 u"\"name\":\"Atlas\"},\"installed\":true,\"enabled\":false"_s);
+    catalog->applyDiscoverCatalog(storetest::object(next.toUtf8().constData()), false);
+    ASSERT_TRUE(waitFor([&] { return collection->entries()->cards().first().actionLabel == u"Open"_s; }));
+
+    // "Use in Work" closes the page first, then the shell switches to Work.
+    QStringList order;
+    QObject::connect(collection, &YourCollectionController::closeRequested, [&] { order << u"close"_s; });
+    QObject::connect(page.get(), &DiscoverPageController::useAgentRequested,
+                     [&](const QString &id) { order << u"use:"_s + id; });
+    QQuickItem *root = named(u"yourCollectionPage"_s);
+    QSignalSpy closed(root, SIGNAL(closeRequested(QVariant)));
+    collection->activate(u"ai_tool:a3"_s);
+    EXPECT_EQ(order, (QStringList{u"close"_s, u"use:a3"_s}));
+    EXPECT_EQ(closed.size(), 1);
+    // Any other entry opens its page.
+    QSignalSpy routes(page.get(), &DiscoverPageController::pushRequested);
+    collection->activate(u"skill:s2"_s);
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_EQ(routes.at(0).at(0).toString(), core::routes::creatorPromptDetail);
 }
 
 } // namespace
