@@ -53,6 +53,8 @@ RouteView OsvaraState::route(const QString &name) const
     RouteView view;
     view.source = r.source;
     view.properties = r.properties;
+    if (r.controller)
+        view.properties.insert(QStringLiteral("controller"), QVariant::fromValue(r.controller()));
     view.signIn = r.collaborators == RouteCollaborators::signIn;
     view.shell = r.collaborators == RouteCollaborators::shell;
     view.welcome = r.collaborators == RouteCollaborators::welcome;

@@ -70,50 +70,55 @@ void sendSkillMessage(const QString &text, const QJsonObject &metadata)
 
 void registerStoreDetailPages()
 {
-    core::RouteGenerator::hooks().creatorPromptDetailPage = [](const QString &promptId,
-                                                               const QVariant &item) -> QObject * {
-        store::CreatorPromptDetailController::Services s;
-        s.client = locator().getShared<core::HttpClient>();
-        s.scheduler = &pageClock();
-        s.reducedMotion = motionReduced();
-        s.openWork = [] {
-            core::ShellIntentController::instance().dispatch(
-                core::ShellIntentController::bare(core::ShellDestination::work));
+    core::RouteGenerator::hooks().creatorPromptDetailPage =
+        [](const QString &promptId, const QVariant &item) -> std::function<QObject *()> {
+        return [promptId, item]() -> QObject * {
+            store::CreatorPromptDetailController::Services s;
+            s.client = locator().getShared<core::HttpClient>();
+            s.scheduler = &pageClock();
+            s.reducedMotion = motionReduced();
+            s.openWork = [] {
+                core::ShellIntentController::instance().dispatch(
+                    core::ShellIntentController::bare(core::ShellDestination::work));
+            };
+            s.sendMessage = &sendSkillMessage;
+            s.lightHaptic = [] {
+                if (locator().isRegistered<core::QentHapticsFeedback>())
+                    locator().get<core::QentHapticsFeedback>().light();
+            };
+            s.releasedByView = true;
+            std::optional<core::JsonObject> record;
+            if (item.typeId() == QMetaType::QVariantMap)
+                record = core::JsonText::fromQJsonValue(QJsonObject::fromVariantMap(item.toMap())).toMap();
+            return new store::CreatorPromptDetailController(std::move(s), promptId, std::move(record));
         };
-        s.sendMessage = &sendSkillMessage;
-        s.lightHaptic = [] {
-            if (locator().isRegistered<core::QentHapticsFeedback>())
-                locator().get<core::QentHapticsFeedback>().light();
-        };
-        s.releasedByView = true;
-        std::optional<core::JsonObject> record;
-        if (item.typeId() == QMetaType::QVariantMap)
-            record = core::JsonText::fromQJsonValue(QJsonObject::fromVariantMap(item.toMap())).toMap();
-        return new store::CreatorPromptDetailController(std::move(s), promptId, std::move(record));
     };
-    core::RouteGenerator::hooks().serviceDetailPage = [](const QString &packId) -> QObject * {
+    core::RouteGenerator::hooks().serviceDetailPage =
+        [](const QString &packId) -> std::function<QObject *()> {
         if (!locator().isRegistered<store::ServiceDetailRegistry>() ||
             !locator().isRegistered<store::AgentReviewRegistry>())
             return nullptr;
-        store::ServiceDetailPageController::Services s;
-        s.detail = locator().get<store::ServiceDetailRegistry>().controller(packId);
-        s.reviews = locator().get<store::AgentReviewRegistry>().controller(packId);
-        s.client = locator().getShared<core::HttpClient>();
-        s.scheduler = &pageClock();
-        s.reducedMotion = motionReduced();
-        s.showSuccess = [](const QString &text) { core::QentToast::showSuccess(text); };
-        s.showError = [](const QString &text) { core::QentToast::showError(text); };
-        s.openPromptInWork = &openPromptInWork;
-        s.lightHaptic = [] {
-            if (locator().isRegistered<core::QentHapticsFeedback>())
-                locator().get<core::QentHapticsFeedback>().light();
+        return [packId]() -> QObject * {
+            store::ServiceDetailPageController::Services s;
+            s.detail = locator().get<store::ServiceDetailRegistry>().controller(packId);
+            s.reviews = locator().get<store::AgentReviewRegistry>().controller(packId);
+            s.client = locator().getShared<core::HttpClient>();
+            s.scheduler = &pageClock();
+            s.reducedMotion = motionReduced();
+            s.showSuccess = [](const QString &text) { core::QentToast::showSuccess(text); };
+            s.showError = [](const QString &text) { core::QentToast::showError(text); };
+            s.openPromptInWork = &openPromptInWork;
+            s.lightHaptic = [] {
+                if (locator().isRegistered<core::QentHapticsFeedback>())
+                    locator().get<core::QentHapticsFeedback>().light();
+            };
+            s.logInfo = [](const QString &line) {
+                static const core::QentLogger logger = core::QentLogger::load(u"ServiceDetailPage"_s);
+                logger.info(line);
+            };
+            s.releasedByView = true;
+            return new store::ServiceDetailPageController(std::move(s));
         };
-        s.logInfo = [](const QString &line) {
-            static const core::QentLogger logger = core::QentLogger::load(u"ServiceDetailPage"_s);
-            logger.info(line);
-        };
-        s.releasedByView = true;
-        return new store::ServiceDetailPageController(std::move(s));
     };
 }
 

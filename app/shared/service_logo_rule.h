@@ -27,6 +27,13 @@ public:
         return logoKindOf(address) == LogoKind::vector;
     }
     Q_INVOKABLE QUrl source(const QString &address) const { return logoSourceOf(address); }
+
+    // The tile's geometry for a logo of the given size: the outer tile's corner radius, the inner
+    // tile's (which the logo is clipped to as well), the logo's own side and the fallback cube's.
+    Q_INVOKABLE static qreal outerRadius(qreal size) { return size * 0.14; }
+    Q_INVOKABLE static qreal innerRadius(qreal size) { return size * 0.18; }
+    Q_INVOKABLE static qreal imageSize(qreal size) { return size * 0.76; }
+    Q_INVOKABLE static qreal iconSize(qreal size) { return size * 0.48; }
 };
 
 } // namespace osvara::shared

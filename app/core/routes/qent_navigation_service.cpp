@@ -36,9 +36,14 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
         source = RouteGenerator::placeholderSource();
     if (source == RouteGenerator::placeholderSource()) {
         properties = {{u"routeName"_s, route.settings.name}};
-    } else if (route.inSurface) {
-        properties = {{u"pageSource"_s, source}, {u"pageProperties"_s, properties}};
-        source = RouteGenerator::readingSurfaceSource();
+    } else {
+        // The page's controller is made only now that the page is pushed.
+        if (route.controller)
+            properties.insert(u"controller"_s, QVariant::fromValue(route.controller()));
+        if (route.inSurface) {
+            properties = {{u"pageSource"_s, source}, {u"pageProperties"_s, properties}};
+            source = RouteGenerator::readingSurfaceSource();
+        }
     }
     if (RouteObservers *observers = _key.observers())
         observers->announce(route.settings);

@@ -239,10 +239,11 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
             return errorRoute(name);
         if (!desktop)
             return shellRoute(settings, ShellIntent{ShellDestination::discover, {}, {}, packId});
-        if (QObject *controller = h.serviceDetailPage ? h.serviceDetailPage(*packId) : nullptr) {
+        if (auto controller = h.serviceDetailPage ? h.serviceDetailPage(*packId) : nullptr) {
             PageRoute r = page(settings, u"ServiceDetailPage"_s, false);
             r.source = serviceDetailPageSource();
-            r.properties = {{u"packId"_s, *packId}, {u"controller"_s, QVariant::fromValue(controller)}};
+            r.properties = {{u"packId"_s, *packId}};
+            r.controller = std::move(controller);
             return r;
         }
         return page(settings, u"ServiceDetailPage"_s, true, {{u"packId"_s, *packId}});
@@ -335,13 +336,19 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         // The id is used as given (not trimmed); it must be a non-empty text.
         if (promptId.typeId() != QMetaType::QString || promptId.toString().isEmpty())
             return errorRoute(name);
+        // On the root navigator with a shell on screen the skill opens inside Discover.
+        if (!desktop && h.shellOnScreen && h.shellOnScreen()) {
+            ShellIntent intent{ShellDestination::discover, {}, {}, {}};
+            intent.creatorSkill = arg;
+            return shellRoute(settings, intent);
+        }
         PageRoute r = page(settings, u"CreatorPromptDetailPage"_s, false,
                            {{u"promptId"_s, promptId.toString()}, {u"item"_s, item}});
-        if (QObject *controller =
+        if (auto controller =
                 h.creatorPromptDetailPage ? h.creatorPromptDetailPage(promptId.toString(), item) : nullptr) {
             r.source = creatorPromptDetailPageSource();
-            r.properties = {{u"promptId"_s, promptId.toString()},
-                            {u"controller"_s, QVariant::fromValue(controller)}};
+            r.properties = {{u"promptId"_s, promptId.toString()}};
+            r.controller = std::move(controller);
         }
         return r;
     }

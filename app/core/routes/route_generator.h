@@ -24,9 +24,12 @@ struct ShellIntent {
     std::optional<QString> scheduledTaskId;
     std::optional<QString> servicePackId;
     std::optional<QString> scheduledRunId{}; // the run to open on the task's page
+    // The creator skill to open inside Discover: the route's argument (its id, and its record).
+    std::optional<QVariant> creatorSkill{};
     bool isBareDiscover() const
     {
-        return destination == ShellDestination::discover && !chatArgs && !scheduledTaskId && !servicePackId;
+        return destination == ShellDestination::discover && !chatArgs && !scheduledTaskId && !servicePackId &&
+               !creatorSkill;
     }
 };
 
@@ -44,6 +47,9 @@ struct PageRoute {
     QString page;           // the page class shown, e.g. "SplashScreenPage" or "RouteErrorScreen"
     QUrl source;            // the view to push
     QVariantMap properties; // its initial properties
+    // Makes the page's "controller" (owned by the page) when the route is pushed; never for a
+    // route only asked for.
+    std::function<QObject *()> controller;
     bool inSurface = false; // wrapped in the desktop reading surface
     bool opaque = true;
     bool replaceRoot = false;
@@ -77,10 +83,13 @@ struct RouteHooks {
     std::function<QObject *(const QVariantMap &details)> scheduledTaskDetailsController;
     // A CreatorSkillDetailRouteArgs argument: its prompt id and item.
     std::function<std::optional<std::pair<QVariant, QVariant>>(const QVariant &)> creatorSkillDetail;
-    // The controller of an agent's page (its view owns it); none leaves the route's placeholder.
-    std::function<QObject *(const QString &packId)> serviceDetailPage;
-    // The controller of a creator skill's page (its view owns it), with the record the opener had.
-    std::function<QObject *(const QString &promptId, const QVariant &item)> creatorPromptDetailPage;
+    // What makes the controller of an agent's page (its view owns it); none leaves the route's
+    // placeholder.
+    std::function<std::function<QObject *()>(const QString &packId)> serviceDetailPage;
+    // What makes the controller of a creator skill's page (its view owns it), with the record the
+    // opener had.
+    std::function<std::function<QObject *()>(const QString &promptId, const QVariant &item)>
+        creatorPromptDetailPage;
 };
 
 class RouteGenerator {

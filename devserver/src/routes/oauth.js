@@ -72,6 +72,9 @@ function register(router, state) {
         scope: String(q.scope || 'openid email profile'),
       };
       target.searchParams.set('code', code);
+      // Kept past the exchange: the store's finalize reads which scopes its server code was granted.
+      if (!o.grants) o.grants = {};
+      o.grants[code] = o.codes[code].scope;
     }
     if (q.state) target.searchParams.set('state', q.state);
     redirect(ctx, target.toString());

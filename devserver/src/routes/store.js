@@ -13,7 +13,8 @@
 // state with download percentages and sizes, first waiting for the runtime, or failing while
 // downloading with a code, a stage and a cause. {"syncReply": "failedEntry"} answers a sync with a
 // list holding a failed entry; {"finalizeReply": "ok" | "notOk" | "reconnect"} answers
-// "/saas-store/google-workspace/finalize". Connecting a provider of "workspace-mail" asks for a
+// "/saas-store/google-workspace/finalize"; GET "/__control/store/finalized" gives the last finalize's
+// server code and the scopes the OAuth stand-in granted it. Connecting a provider of "workspace-mail" asks for a
 // Google Workspace authorisation with scopes.
 // Reviews: "/saas-store/packs/<id>/reviews" gives pages of at most "limit" (20) of 45 reviews, the
 // viewer's own first, with "nextCursor" while more follow, the viewer's own review and whether the
@@ -319,6 +320,11 @@ function register(router, state, io) {
     const session = store.authSessions.get(String(b.authSessionId || ''));
     if (!session) return ctx.reply(404, undefined, 'Unknown authorization session');
     if (!b.serverAuthCode && !b.accessToken) return ctx.reply(400, undefined, 'A server code is needed');
+    // What a test reads back: the code and the scopes the OAuth stand-in granted it (null for a
+    // code it never issued).
+    const grants = (state.oauth && state.oauth.grants) || {};
+    store.lastFinalize = { serverAuthCode: String(b.serverAuthCode || ''),
+      grantedScope: Object.prototype.hasOwnProperty.call(grants, b.serverAuthCode) ? grants[b.serverAuthCode] : null };
     const reply = store.switches.finalizeReply;
     if (reply === 'reconnect') return ctx.reply(200, { ok: false, errorCode: 'GOOGLE_RECONNECT_REQUIRED', message: '' });
     if (reply === 'notOk') return ctx.reply(200, { ok: false, message: 'Exception: The Google account has no Workspace access.' });
@@ -385,7 +391,9 @@ function register(router, state, io) {
     Object.assign(store.switches, ctx.body || {});
     ctx.json(200, { ok: true, switches: store.switches });
   });
+  router.get('/__control/store/finalized', (ctx) => ctx.json(200, store.lastFinalize || {}));
   router.post('/__control/store/reset', (ctx) => {
+    store.lastFinalize = null;
     for (const op of store.operations.values()) clearTimeout(op.timer);
     store.packs = seedCatalog();
     store.extra = mentionAgents();

@@ -286,6 +286,77 @@ TEST_F(RouteTableTest, CreatorPromptIdIsNotTrimmed)
     EXPECT_EQ(r.properties.value(u"promptId"_s).toString(), u" id "_s);
 }
 
+// A skill opened on the root navigator while a shell is on screen goes into Discover with its
+// whole argument; inside a destination, and with no shell, it is the page itself.
+TEST_F(RouteTableTest, ASkillOnTheRootNavigatorWithAShellOnScreenOpensInsideDiscover)
+{
+    const QVariantMap skill{{u"id"_s, u"s-1"_s}};
+    shellShown = true;
+    const PageRoute bridged = RouteGenerator::generateRoute({routes::creatorPromptDetail, u"s-1"_s});
+    EXPECT_FALSE(bridged.opaque);
+    ASSERT_TRUE(bridged.shellIntent.has_value());
+    EXPECT_EQ(bridged.shellIntent->destination, ShellDestination::discover);
+    EXPECT_EQ(bridged.shellIntent->creatorSkill, std::optional<QVariant>(QVariant(u"s-1"_s)));
+    EXPECT_FALSE(bridged.shellIntent->isBareDiscover());
+
+    const PageRoute inside =
+        RouteGenerator::generateDesktopContentRoute({routes::creatorPromptDetail, u"s-1"_s});
+    EXPECT_EQ(inside.page, u"CreatorPromptDetailPage"_s);
+    EXPECT_FALSE(inside.shellIntent.has_value());
+
+    // A refused argument is the error page, shell or not.
+    EXPECT_EQ(RouteGenerator::generateRoute({routes::creatorPromptDetail, u""_s}).page,
+              u"RouteErrorScreen"_s);
+
+    shellShown = false;
+    signedIn = true;
+    const PageRoute alone = RouteGenerator::generateRoute({routes::creatorPromptDetail, u"s-1"_s});
+    EXPECT_EQ(alone.page, u"CreatorPromptDetailPage"_s);
+    EXPECT_FALSE(pending.has_value());
+}
+
+// Asking for a store page's route makes nothing; its controller is made by the route's factory,
+// once per call, when the page is pushed.
+TEST_F(RouteTableTest, AStorePageRouteCarriesAFactoryAndMakesNoControllerWhenAskedFor)
+{
+    QObject owner;
+    QStringList made;
+    RouteGenerator::hooks().serviceDetailPage = [&](const QString &packId) -> std::function<QObject *()> {
+        return [&, packId] {
+            made.append(u"pack:"_s + packId);
+            return new QObject(&owner);
+        };
+    };
+    RouteGenerator::hooks().creatorPromptDetailPage = [&](const QString &promptId,
+                                                          const QVariant &) -> std::function<QObject *()> {
+        return [&, promptId] {
+            made.append(u"skill:"_s + promptId);
+            return new QObject(&owner);
+        };
+    };
+    const PageRoute pack = RouteGenerator::generateDesktopContentRoute(
+        {routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
+    const PageRoute skill =
+        RouteGenerator::generateDesktopContentRoute({routes::creatorPromptDetail, u"s"_s});
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_FALSE(pack.properties.contains(u"controller"_s));
+    EXPECT_FALSE(skill.properties.contains(u"controller"_s));
+    EXPECT_EQ(pack.source, RouteGenerator::serviceDetailPageSource());
+    EXPECT_EQ(skill.source, RouteGenerator::creatorPromptDetailPageSource());
+    ASSERT_TRUE(pack.controller);
+    ASSERT_TRUE(skill.controller);
+    EXPECT_NE(pack.controller(), nullptr);
+    EXPECT_NE(skill.controller(), nullptr);
+    EXPECT_EQ(made, (QStringList{u"pack:p"_s, u"skill:s"_s}));
+
+    // A hook that has no factory leaves the placeholder, with nothing to make.
+    RouteGenerator::hooks().serviceDetailPage = [](const QString &) { return std::function<QObject *()>(); };
+    const PageRoute placeholder = RouteGenerator::generateDesktopContentRoute(
+        {routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
+    EXPECT_FALSE(placeholder.controller);
+    EXPECT_EQ(placeholder.source, RouteGenerator::placeholderSource());
+}
+
 TEST(QentNavigationServiceTest, WithoutANavigatorNothingHappens)
 {
     NavigatorKey key;

@@ -167,6 +167,25 @@ TEST(MainShell, AChatIntentBeforeWorkIsBuiltBuildsWorkWithoutTheLoader)
     EXPECT_EQ(h.chatCalls, QStringList{u"open:c-5"_s});
 }
 
+TEST(MainShell, ASkillIntentPushesItsPageOnDiscoverWithTheWholeArgument)
+{
+    ShellHarness h;
+    auto shell = h.shell(2);
+    shell->firstFrameShown();
+    QSignalSpy pushes(shell.get(), &home::MainShellController::pushRequested);
+    const QVariantMap argument{{u"id"_s, u"skill-4"_s}, {u"item"_s, QVariantMap{{u"title"_s, u"Notes"_s}}}};
+    ShellIntent intent{ShellDestination::discover, {}, {}, {}};
+    intent.creatorSkill = QVariant(argument);
+    h.intents.dispatch(intent);
+    EXPECT_EQ(shell->state().index, 0);
+    EXPECT_EQ(pushes.count(), 0);
+    turn();
+    ASSERT_EQ(pushes.count(), 1);
+    EXPECT_EQ(pushes.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(pushes.at(0).at(1).toString(), core::routes::creatorPromptDetail);
+    EXPECT_EQ(pushes.at(0).at(2).toMap(), argument);
+}
+
 TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
 {
     ShellHarness h;
@@ -414,4 +433,30 @@ TEST(MainShell, ADesktopRouteReadsAnArgumentAViewHandsOnAsAScriptValue)
         const home::DesktopRoute r = shell->desktopRoute(core::routes::serviceDetail, argument);
         EXPECT_EQ(r.properties.value(u"packId"_s).toString(), u"pack-7"_s) << argument.typeName();
     }
+}
+
+// The navigator pushes the route it asks for at once: each ask makes the page's controller, one
+// for each page, which the page owns.
+TEST(MainShell, ADesktopRouteMakesItsPagesControllerWhenTheNavigatorAsks)
+{
+    ShellHarness h;
+    auto shell = h.shell(0);
+    const core::RouteHooks saved = core::RouteGenerator::hooks();
+    QObject owner;
+    int made = 0;
+    core::RouteGenerator::hooks().serviceDetailPage = [&](const QString &) -> std::function<QObject *()> {
+        return [&] {
+            ++made;
+            return new QObject(&owner);
+        };
+    };
+    const QVariantMap map{{u"packId"_s, u"pack-7"_s}};
+    const home::DesktopRoute first = shell->desktopRoute(core::routes::serviceDetail, map);
+    const home::DesktopRoute second = shell->desktopRoute(core::routes::serviceDetail, map);
+    core::RouteGenerator::hooks() = saved;
+    EXPECT_EQ(made, 2);
+    QObject *a = first.properties.value(u"controller"_s).value<QObject *>();
+    QObject *b = second.properties.value(u"controller"_s).value<QObject *>();
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(a, b);
 }

@@ -21,7 +21,10 @@ Item {
         id: logo
         size: 15
         radius: 0
+        innerRadius: 0
+        imageSize: 15
         tileColor: "transparent"
+        borderColor: "transparent"
         placeholderSize: 15
         address: chip.logoUrl
         anchors.verticalCenter: parent.verticalCenter

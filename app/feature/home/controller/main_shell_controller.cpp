@@ -259,19 +259,22 @@ void MainShellController::applyShellIntent(const ShellIntent &intent)
         else
             openBuiltChat(false);
     }
-    if (intent.servicePackId || intent.scheduledTaskId) {
+    if (intent.servicePackId || intent.scheduledTaskId || intent.creatorSkill) {
         const auto packId = intent.servicePackId;
+        const auto skill = intent.creatorSkill;
         const auto taskId = intent.scheduledTaskId;
         const QString runId = intent.scheduledRunId.value_or(QString());
         // After the next frame, once the destination's navigator exists.
         QMetaObject::invokeMethod(
             this,
-            [this, packId, taskId, runId] {
+            [this, packId, skill, taskId, runId] {
                 if (_disposed)
                     return;
                 if (packId)
                     emit pushRequested(kDiscover, core::routes::serviceDetail,
                                        QVariantMap{{u"packId"_s, *packId}});
+                if (skill)
+                    emit pushRequested(kDiscover, core::routes::creatorPromptDetail, *skill);
                 if (taskId)
                     emit pushRequested(kScheduled, core::routes::scheduledTaskDetails,
                                        QVariantMap{{u"taskId"_s, *taskId}, {u"runId"_s, runId}});
@@ -519,6 +522,9 @@ DesktopRoute MainShellController::desktopRoute(const QString &name, const QVaria
     DesktopRoute out;
     out.source = r.source;
     out.properties = r.properties;
+    // The navigator pushes what it asks for at once: the page's controller is made now.
+    if (r.controller)
+        out.properties.insert(u"controller"_s, QVariant::fromValue(r.controller()));
     out.inSurface = r.inSurface;
     return out;
 }

@@ -70,9 +70,16 @@ Column {
             width: pager.width
             height: pager.height
             Accessible.name: root.carousel.accessibleLabel(page.index)
+            // The page follows the scroll: lower, smaller and fainter away from the pager's position.
+            readonly property real distance: root.carousel.pageDistance(page.index, pager.contentX - pager.originX,
+                                                                        pager.width)
 
             Rectangle {
+                objectName: "examplePage"
                 anchors.fill: parent
+                scale: root.carousel.pageScale(page.distance)
+                opacity: root.carousel.pageOpacity(page.distance)
+                transform: Translate { y: root.carousel.pageShift(page.distance) }
                 radius: 16
                 color: "#1E2126"
                 border.width: 1

@@ -7,6 +7,7 @@
 #include "feature/store/model/store_json.h"
 
 #include <QCborArray>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -401,18 +402,13 @@ void CreatorPromptDetailController::rate()
 
 void CreatorPromptDetailController::ratingAnswered(bool saved)
 {
-    QPointer<RatingSheetController> sheet = _ratingSheet;
-    _ratingSheet.clear();
+    const QPointer<RatingSheetController> sheet = std::exchange(_ratingSheet, nullptr);
     emit ratingSheetChanged();
-    if (!sheet)
-        return;
-    const int rating = sheet->selected();
-    const QString text = sheet->text();
-    sheet->deleteLater();
-    if (!saved || _closed || rating < 1)
+    const auto answer = sheet ? sheet->takeAnswer(saved) : std::nullopt;
+    if (!answer || _closed)
         return;
     QPointer<CreatorPromptDetailController> self(this);
-    send("PUT", reviewsPrefix, {_id}, QJsonObject{{u"rating"_s, rating}, {u"text"_s, text}})
+    send("PUT", reviewsPrefix, {_id}, QJsonObject{{u"rating"_s, answer->rating}, {u"text"_s, answer->text}})
         .onFinished(nullptr, [self](const Reply &reply) {
             if (!self || self->_closed)
                 return;

@@ -1,5 +1,8 @@
 #include "feature/store/view/prompt_carousel_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace osvara::store {
@@ -54,6 +57,14 @@ QString PromptCarouselController::promptAt(int virtualIndex) const
         return QString();
     const int n = count();
     return _prompts.at(((virtualIndex % n) + n) % n);
+}
+
+qreal PromptCarouselController::pageDistance(int virtualIndex, qreal contentOffset, qreal pageWidth) const
+{
+    if (_reducedMotion)
+        return 0.0;
+    const qreal position = pageWidth > 0 ? contentOffset / pageWidth : qreal(_virtualIndex);
+    return std::clamp(std::abs(position - qreal(virtualIndex)), 0.0, 1.0);
 }
 
 QString PromptCarouselController::accessibleLabel(int virtualIndex) const

@@ -49,6 +49,15 @@ public:
     // "Example 2 of 3: <prompt>".
     Q_INVOKABLE QString accessibleLabel(int virtualIndex) const;
     Q_INVOKABLE QString actionKey(int virtualIndex) const;
+    // How far a page is from the pager's position (pages from its first, the view's offset over the
+    // page width; none while the pager has no width yet: the current page), clamped to 0…1; 0 for
+    // every page under reduced motion, so nothing is transformed.
+    Q_INVOKABLE qreal pageDistance(int virtualIndex, qreal contentOffset, qreal pageWidth) const;
+    // A page at that distance moves down by 4 × d, shrinks to 1 − 0.055 × d about its centre and
+    // fades to 1 − 0.2 × d.
+    Q_INVOKABLE static qreal pageShift(qreal distance) { return 4.0 * distance; }
+    Q_INVOKABLE static qreal pageScale(qreal distance) { return 1.0 - 0.055 * distance; }
+    Q_INVOKABLE static qreal pageOpacity(qreal distance) { return 1.0 - 0.2 * distance; }
     // The user's drag begins: no page comes by itself until its scroll ends.
     Q_INVOKABLE void dragStarted();
     // The user's scroll came to rest on a page.

@@ -29,4 +29,12 @@ QString RatingSheetController::starTip(int stars)
     return QString::number(stars) + (stars == 1 ? u" star"_s : u" stars"_s);
 }
 
+std::optional<RatingSheetAnswer> RatingSheetController::takeAnswer(bool saved)
+{
+    deleteLater();
+    if (!saved || !_state.canSave())
+        return std::nullopt;
+    return RatingSheetAnswer{_state.selected(), _state.text()};
+}
+
 } // namespace osvara::store

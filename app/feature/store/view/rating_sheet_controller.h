@@ -5,8 +5,15 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace osvara::store {
+
+// What a saved sheet hands its page: the stars chosen and the text written.
+struct RatingSheetAnswer {
+    int rating = 0;
+    QString text;
+};
 
 class RatingSheetController : public QObject {
     Q_OBJECT
@@ -35,6 +42,9 @@ public:
     Q_INVOKABLE void setText(const QString &text);
     // "1 star", "2 stars".
     Q_INVOKABLE static QString starTip(int stars);
+    // Ends this opening of the sheet (it is deleted once the event loop turns) and gives its answer:
+    // none when the sheet was not saved or has no star.
+    std::optional<RatingSheetAnswer> takeAnswer(bool saved);
 
 signals:
     void changed();

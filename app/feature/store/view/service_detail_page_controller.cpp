@@ -7,6 +7,7 @@
 #include "feature/store/model/service_provider_row.h"
 
 #include <QJsonObject>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -286,18 +287,13 @@ void ServiceDetailPageController::rate()
 
 void ServiceDetailPageController::ratingAnswered(bool saved)
 {
-    QPointer<RatingSheetController> sheet = _ratingSheet;
-    _ratingSheet.clear();
+    const QPointer<RatingSheetController> sheet = std::exchange(_ratingSheet, nullptr);
     emit ratingSheetChanged();
-    if (!sheet)
-        return;
-    const int rating = sheet->selected();
-    const QString text = sheet->text();
-    sheet->deleteLater();
-    if (!saved || _closed || rating < 1)
+    const auto answer = sheet ? sheet->takeAnswer(saved) : std::nullopt;
+    if (!answer || _closed)
         return;
     QPointer<ServiceDetailPageController> self(this);
-    _services.reviews->save(rating, text).onFinished(this, [self](bool ok) {
+    _services.reviews->save(answer->rating, answer->text).onFinished(this, [self](bool ok) {
         if (!self || self->_closed)
             return;
         if (ok)

@@ -1,7 +1,9 @@
 // One agent's detail against the stand-in backend on the real clock (waits on conditions): an
 // enable followed to ready with one reload, a cancelled setup, a failing download's friendly
-// text, and a Google Workspace connection finalised by the store.
+// text, and a Google Workspace connection finalised by the store, once with the browser leg run
+// against the OAuth stand-in.
 #include "core/async/qt_scheduler.h"
+#include "core/service/socialAuth/third_party_sign_in_service.h"
 #include "dev_server_suite.h"
 #include "feature/store/controller/service_detail_registry.h"
 #include "feature/store/model/service_detail_presentation.h"
@@ -10,6 +12,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -19,6 +24,32 @@ using osvara::test::await;
 using osvara::test::waitFor;
 
 namespace {
+
+// A browser that opens the authorisation page and follows its redirect to the loopback listener,
+// as a user's browser does once consent is given.
+class RedirectFollowingBrowser : public session::SystemBrowser {
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *page = network.get(request);
+        QObject::connect(page, &QNetworkReply::finished, &network, [this, page] {
+            page->deleteLater();
+            const QUrl target = page->header(QNetworkRequest::LocationHeader).toUrl();
+            if (!target.isValid())
+                return;
+            redirects.append(target);
+            QNetworkReply *landing = network.get(QNetworkRequest(target));
+            QObject::connect(landing, &QNetworkReply::finished, landing, &QObject::deleteLater);
+        });
+        return true;
+    }
+    QNetworkAccessManager network;
+    QList<QUrl> opened;
+    QList<QUrl> redirects;
+};
 
 class ServiceDetailDevServer : public test::DevServerSuite<> {
 protected:
@@ -141,6 +172,63 @@ TEST_F(ServiceDetailDevServer, AWorkspaceProviderIsConnectedThroughTheStore)
     const ServiceActionResult synced = await(detail->syncPack());
     EXPECT_FALSE(synced.success);
     EXPECT_EQ(synced.message, std::optional<QString>(u"Google Drive access expired."_s));
+}
+
+// The real sign-in service runs the browser leg: the stand-in grants the asked scopes to the code
+// the loopback listener receives, the code is exchanged with its verifier and finalised as the
+// server code.
+TEST_F(ServiceDetailDevServer, TheWorkspaceBrowserLegGrantsTheAskedScopesThroughTheStandIn)
+{
+    auto browser = std::make_shared<RedirectFollowingBrowser>();
+    session::ThirdPartySignInService &signIn = session::ThirdPartySignInService::instance();
+    session::SignInConfig config = session::SignInConfig::forHost(server->url().toString(), true);
+    config.googleClientId = u"osvara-desktop-test"_s;
+    config.flowTimeoutMs = 60000;
+    signIn.setConfig(config);
+    signIn.setBrowser(browser);
+    registry.reset();
+    ServiceDetailController::Services s;
+    s.service = &service;
+    s.scheduler = &scheduler;
+    s.authorizeGoogleWorkspace = [&signIn](const QStringList &scopes) {
+        return signIn.authorizeGoogleWorkspace(scopes).then(
+            nullptr, [](const session::CredentialResult &r) -> std::optional<session::SocialAuthCredential> {
+                return r ? std::optional<session::SocialAuthCredential>(r.value()) : std::nullopt;
+            });
+    };
+    registry = std::make_unique<ServiceDetailRegistry>(s);
+
+    const auto detail = registry->controller(u"workspace-mail"_s);
+    (void)await(detail->loadPack());
+    const ServiceActionResult asked = await(detail->enableProvider(u"gdrive"_s));
+    ASSERT_TRUE(asked.requiresAuth);
+    const ServiceActionResult done = await(detail->completeProviderAuth(asked), 30000);
+    signIn.setBrowser(std::make_shared<session::DesktopBrowser>());
+    signIn.setConfig(session::SignInConfig::fromBuild());
+
+    EXPECT_TRUE(done.success);
+    EXPECT_EQ(done.message, std::optional<QString>(u"Google Workspace updated successfully."_s));
+    ASSERT_EQ(browser->opened.size(), 1);
+    const QUrlQuery query(browser->opened.first());
+    const QStringList scopes = query.queryItemValue(u"scope"_s, QUrl::FullyDecoded).split(u' ');
+    for (const QString &scope : asked.requestedScopes)
+        EXPECT_TRUE(scopes.contains(scope)) << scope.toStdString();
+    EXPECT_EQ(query.queryItemValue(u"code_challenge_method"_s), u"S256"_s);
+    EXPECT_EQ(query.queryItemValue(u"access_type"_s), u"offline"_s);
+    ASSERT_EQ(browser->redirects.size(), 1);
+    EXPECT_EQ(browser->redirects.first().host(), u"127.0.0.1"_s);
+    const QString code = QUrlQuery(browser->redirects.first()).queryItemValue(u"code"_s);
+    EXPECT_FALSE(code.isEmpty());
+
+    const QJsonObject finalized = server->get(u"/__control/store/finalized"_s);
+    EXPECT_EQ(finalized.value(u"serverAuthCode"_s).toString(), code);
+    const QStringList granted = finalized.value(u"grantedScope"_s).toString().split(u' ');
+    for (const QString &scope : asked.requestedScopes)
+        EXPECT_TRUE(granted.contains(scope)) << scope.toStdString();
+    bool driveConnected = false;
+    for (const ServiceProviderConnection &c : detail->state().pack->connectionStatus())
+        driveConnected = driveConnected || (c.providerId() == u"gdrive"_s && c.status() == u"connected"_s);
+    EXPECT_TRUE(driveConnected);
 }
 
 } // namespace

@@ -113,4 +113,35 @@ TEST_F(Carousel, DisposedItStartsNoTimer)
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+// A page's look follows its distance from the pager's position, clamped to one page; under
+// reduced motion no page is transformed.
+TEST_F(Carousel, PagesFollowTheScrollByTheirDistance)
+{
+    carousel.setPrompts(two); // at 2000
+    struct Case {
+        const char *name;
+        int page;
+        qreal offset;
+        qreal width;
+        qreal distance;
+    };
+    const Case cases[] = {
+        {"the page shown", 2000, 2000 * 300.0, 300, 0.0},
+        {"half way to the next", 2001, 2000.5 * 300.0, 300, 0.5},
+        {"half way, from the left", 2000, 2000.5 * 300.0, 300, 0.5},
+        {"far pages clamp", 1990, 2000 * 300.0, 300, 1.0},
+        {"no width yet: the current page", 2000, 0, 0, 0.0},
+        {"no width yet: a neighbour", 2001, 0, 0, 1.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(carousel.pageDistance(c.page, c.offset, c.width), c.distance) << c.name;
+    EXPECT_DOUBLE_EQ(PromptCarouselController::pageShift(0.5), 2.0);
+    EXPECT_DOUBLE_EQ(PromptCarouselController::pageScale(1.0), 0.945);
+    EXPECT_DOUBLE_EQ(PromptCarouselController::pageOpacity(1.0), 0.8);
+    EXPECT_DOUBLE_EQ(PromptCarouselController::pageScale(0.0), 1.0);
+
+    carousel.setReducedMotion(true);
+    EXPECT_DOUBLE_EQ(carousel.pageDistance(2001, 2000 * 300.0, 300), 0.0);
+}
+
 } // namespace

@@ -2,12 +2,14 @@
 // the acquisition with and without the purchase sheet, the primary action's table, the toasts and
 // their absence once the page is closed, and trying a prompt in Work.
 #include "fake_scheduler.h"
+#include "feature/store/view/rating_sheet_controller.h"
 #include "feature/store/view/service_detail_page_controller.h"
 #include "store_fake_transport.h"
 #include "wait.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -329,6 +331,42 @@ TEST_F(DetailPage, ErrorsAndRetry)
         EXPECT_TRUE(page->state().showError) << c.name;
         EXPECT_EQ(page->state().errorText, c.text) << c.name;
         EXPECT_EQ(page->state().errorRetry, c.retry) << c.name;
+    }
+}
+
+// A sheet gives its answer once it was saved with a star; every answer ends that opening.
+TEST(RatingSheet, TakeAnswerRefusesUnsavedOrStarlessAnswers)
+{
+    struct Case {
+        const char *name;
+        int initial;
+        int select;
+        bool saved;
+        std::optional<int> rating;
+    };
+    const Case cases[] = {
+        {"saved with a star", 0, 3, true, 3},
+        {"saved, starting rating kept", 4, 0, true, 4},
+        {"dismissed without a star", 0, 0, false, std::nullopt},
+        {"dismissed with stars", 2, 5, false, std::nullopt},
+        {"saved after no star at all", 0, 0, true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        auto *sheet = new RatingSheetController(c.initial, u"Old"_s, u"agent"_s);
+        if (c.select > 0)
+            sheet->select(c.select);
+        sheet->setText(u"Helpful"_s);
+        QPointer<RatingSheetController> alive(sheet);
+        const auto answer = sheet->takeAnswer(c.saved);
+        ASSERT_EQ(answer.has_value(), c.rating.has_value()) << c.name;
+        if (answer) {
+            EXPECT_EQ(answer->rating, *c.rating) << c.name;
+            EXPECT_EQ(answer->text, u"Helpful"_s) << c.name;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return alive.isNull();
+        })) << c.name;
     }
 }
 
