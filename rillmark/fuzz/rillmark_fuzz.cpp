@@ -1,9 +1,10 @@
-// Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it; then the
-// text streams in random splits (short chunks, or with the byte's top bit long ones that leave a long
-// block tail; a long text in proportionally longer ones) and the incremental path must give the full-rebuild
-// path's tree at a few sampled chunks and at the end, and trap otherwise. The full rebuild of a prefix costs
-// a parse of all of it, so it runs only at the samples: a long input then costs a few parses, not one per
-// chunk.
+// Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it (a long
+// text meets them inside the full rebuild); then the text streams in random splits (short chunks, or
+// with the byte's top bit long ones that leave a long block tail) and the incremental path must give
+// the full-rebuild path's tree at a few sampled chunks and at the end, and trap otherwise. Each chunk
+// costs a reparse of the open block and each sample a parse of the whole prefix, so a text streams
+// its head in short chunks (where most repairs start) and the rest in a bounded number of long ones,
+// and a long text takes fewer samples: a 64 KB input then costs about a dozen parses, not hundreds.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
@@ -59,6 +60,12 @@ QString rebuiltTree(QStringView prefix)
 }
 
 constexpr std::size_t sampledChunks = 8;
+// Past this many characters a text counts as long and takes fewer samples.
+constexpr qsizetype longText = 4096;
+// A text's head streams in short chunks; the rest in about this many chunks.
+constexpr qsizetype shortHead = 1024;
+constexpr uint32_t tailChunks = 12;
+constexpr std::size_t sampledLongChunks = 1;
 
 } // namespace
 
@@ -69,18 +76,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t seed = data[0] * 2654435761u + 1;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    rillmark::Tokenizer tokenizer;
-    rillmark::Parser parser;
-    parser.feed(tokenizer.feed(rillmark::repairMarkdown(text)));
-    parser.feed(tokenizer.complete());
-    inlineAll(parser.document());
+    // The stages one by one; a long text meets them in the full rebuild at the end instead.
+    const bool isLong = text.size() > longText;
+    if (!isLong) {
+        rillmark::Tokenizer tokenizer;
+        rillmark::Parser parser;
+        parser.feed(tokenizer.feed(rillmark::repairMarkdown(text)));
+        parser.feed(tokenizer.complete());
+        inlineAll(parser.document());
+    }
 
-    // A long text streams in longer chunks, about 256 at most: each chunk costs a reparse of the
-    // open block, so a 64 KB input in two-byte chunks would test the time limit, not the parser.
-    const uint32_t longest = std::max<uint32_t>((data[0] & 0x80) ? 400 : 24, uint32_t(text.size() / 128));
+    const uint32_t shortest = (data[0] & 0x80) ? 400 : 24;
+    // Past the head, chunks of about its length / tailChunks: the tail takes tailChunks reparses.
+    const uint32_t tailLongest = std::max<uint32_t>(
+        shortest, uint32_t(2 * std::max<qsizetype>(0, text.size() - shortHead) / tailChunks));
     std::vector<qsizetype> ends; // where each chunk ends
     for (qsizetype at = 0; at < text.size();) {
         seed = seed * 1103515245u + 12345u;
+        const uint32_t longest = at >= shortHead ? tailLongest : shortest;
         at = std::min(text.size(), at + 1 + qsizetype((seed >> 16) % longest));
         ends.push_back(at);
     }
@@ -88,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<bool> sampled(ends.size(), false);
     for (std::size_t i = 0; i < ends.size() && i < 2; ++i)
         sampled[i] = true;
-    for (std::size_t n = 0; n < sampledChunks && !ends.empty(); ++n) {
+    const std::size_t spread = isLong ? sampledLongChunks : sampledChunks;
+    for (std::size_t n = 0; n < spread && !ends.empty(); ++n) {
         seed = seed * 1103515245u + 12345u;
         sampled[(seed >> 8) % ends.size()] = true;
     }
@@ -110,5 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     incremental.finish();
     if (rillmark::dumpTree(full.document()) != rillmark::dumpTree(incremental.document()))
         __builtin_trap();
+    if (isLong)
+        inlineAll(full.document());
     return 0;
 }

@@ -73,7 +73,8 @@ osvara_check_tidy() {
 print("(^|/)(" + "|".join(re.escape(h) for h in sys.stdin.read().split()) + ")$")' <<<"$headers")"
     fi
     echo "clang-tidy: $(wc -l <<<"$files") sources${base:+ changed since ${base:0:12}}"
-    if ! (cd "$OSVARA_ROOT" && xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet \
+    # The build's -Werror would make clang's own warnings errors, which no check filter hides.
+    if ! (cd "$OSVARA_ROOT" && xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet --extra-arg=-Wno-error \
         ${filter:+"--header-filter=$filter"} <<<"$files"); then
         echo "clang-tidy reported the findings above: mend them, or silence a wrong one at its line" \
             "with the reason (// NOLINT(check): why)." >&2

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Fails on a QML Text or Label whose text is bound to anything but a string literal and that does
 not say its textFormat: the default, AutoText, draws a server's or model's "<img src=...>" as markup
-and fetches the picture. Usage: plain_text_lint.py ROOT [FILES...] (default: every QML file under
-app/ and rillmark/ that git knows); plain_text_lint.py --self-test checks the rule on samples."""
+and fetches the picture. Tool tips draw their text the same way: an attached ToolTip (ToolTip.text,
+ToolTip.show) shows the style's own AutoText item, so it takes literals only; a ToolTip item with a
+bound text needs a content item that sets its textFormat; the house's AppToolTip may take a bound
+text while its own content item sets Text.PlainText. Usage: plain_text_lint.py ROOT [FILES...]
+(default: every QML file under app/ and rillmark/ that git knows); plain_text_lint.py --self-test
+checks the rules on samples."""
 import re
 import subprocess
 import sys
@@ -110,7 +114,75 @@ def own_statements(body):
     return [s for s in out if s]
 
 
-def findings(path, src):
+TOOLTIP_ITEM = re.compile(r"(?<![\w.])(ToolTip|AppToolTip)\s*\{")
+ATTACHED_TEXT = re.compile(r"(?<![\w])ToolTip\.text\s*:\s*")
+ROOT_TOOLTIP = re.compile(r"^ToolTip\s*\{", re.M)
+ATTACHED_SHOW = re.compile(r"(?<![\w])ToolTip\.show\(")
+PLAIN_CONTENT = re.compile(r"^contentItem\s*:.*textFormat\s*:\s*Text\.PlainText", re.S)
+APP_TOOLTIP = "app/shared/AppToolTip.qml"
+
+
+def value_from(src, start, stops):
+    """The expression from start up to a stop character or closing bracket at its own level."""
+    depth, i = 0, start
+    while i < len(src):
+        c = src[i]
+        if c in "\"'`":
+            i = skip_string(src, i)
+            continue
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif c in stops and depth == 0:
+            break
+        i += 1
+    return src[start:i].strip()
+
+
+def line_of(src, index):
+    return src.count("\n", 0, index) + 1
+
+
+def sets_plain_content(src):
+    """Whether the file's first ToolTip item draws its text through a content item set to plain text."""
+    match = ROOT_TOOLTIP.search(src)
+    if not match:
+        return False
+    brace = match.end() - 1
+    statements = own_statements(src[brace + 1:block_end(src, brace) - 1])
+    return any(PLAIN_CONTENT.match(st) for st in statements)
+
+
+def tooltip_findings(path, src, app_tooltip_plain):
+    for match in ATTACHED_TEXT.finditer(src):
+        value = value_from(src, match.end(), ";\n")
+        if not LITERAL.match(value):
+            yield f"{path}:{line_of(src, match.start())}: ToolTip.text bound to '{value[:60]}': use AppToolTip"
+    for match in ATTACHED_SHOW.finditer(src):
+        value = value_from(src, match.end(), ",")
+        if not LITERAL.match(value):
+            yield f"{path}:{line_of(src, match.start())}: ToolTip.show of '{value[:60]}': use AppToolTip"
+    for match in TOOLTIP_ITEM.finditer(src):
+        brace = match.end() - 1
+        statements = own_statements(src[brace + 1:block_end(src, brace) - 1])
+        text = next((st for st in statements if re.match(r"text\s*:", st)), None)
+        if text is None or LITERAL.match(text.split(":", 1)[1].strip()):
+            continue
+        if match.group(1) == "AppToolTip" and app_tooltip_plain:
+            continue
+        if any(PLAIN_CONTENT.match(st) for st in statements):
+            continue
+        value = text.split(":", 1)[1].strip()
+        what = "whose content item is not plain text" if match.group(1) == "AppToolTip" else \
+            "without a plain-text content item"
+        yield f"{path}:{line_of(src, match.start())}: {match.group(1)} bound to '{value[:60]}' {what}"
+
+
+def findings(path, src, app_tooltip_plain=True):
+    yield from tooltip_findings(path, src, app_tooltip_plain)
     for match in OPENING.finditer(src):
         brace = match.end() - 1
         end = block_end(src, brace)
@@ -139,12 +211,44 @@ SAMPLES = [
 ]
 
 
+TOOLTIP_SAMPLES = [
+    # (QML, whether AppToolTip's own content item is plain text, how many findings)
+    ("Button { ToolTip.visible: hovered; ToolTip.text: \"Close\" }", True, 0),
+    ("Text { textFormat: Text.PlainText; text: row.date; ToolTip.text: row.day }", True, 1),
+    ("Button {\n    ToolTip.text: controller ? controller.tip(1) : \"\"\n}", True, 1),
+    ("MouseArea { onEntered: parent.ToolTip.show(\"Next images\") }", True, 0),
+    ("MouseArea { onEntered: link.ToolTip.show(link.url, 2000) }", True, 1),
+    ("Item { AppToolTip { visible: hovered; text: model.name } }", True, 0),
+    ("Item { AppToolTip { visible: hovered; text: model.name } }", False, 1),
+    ("Item { AppToolTip { text: \"Close\" } }", False, 0),
+    ("Item { ToolTip { text: model.name } }", True, 1),
+    ("Item { ToolTip { text: tip.label\n contentItem: Text { textFormat: Text.PlainText; text: tip.text }\n} }",
+     True, 0),
+]
+
+APP_TOOLTIP_SAMPLES = [
+    # (AppToolTip.qml, whether its content item is plain text)
+    ("ToolTip {\n  id: tip\n  contentItem: Text {\n    textFormat: Text.PlainText\n    text: tip.text\n  }\n}", True),
+    ("ToolTip {\n  id: tip\n  contentItem: Text {\n    text: tip.text\n  }\n}", False),
+    ("ToolTip {\n  id: tip\n}", False),
+]
+
+
 def self_test():
     failed = 0
     for qml, expected in SAMPLES:
         got = len(list(findings("sample.qml", qml)))
         if got != expected:
             print(f"expected {expected} findings, got {got}: {qml!r}", file=sys.stderr)
+            failed += 1
+    for qml, plain, expected in TOOLTIP_SAMPLES:
+        got = len(list(findings("sample.qml", qml, plain)))
+        if got != expected:
+            print(f"expected {expected} findings, got {got}: {qml!r}", file=sys.stderr)
+            failed += 1
+    for qml, plain in APP_TOOLTIP_SAMPLES:
+        if sets_plain_content(qml) != plain:
+            print(f"expected plain content {plain}: {qml!r}", file=sys.stderr)
             failed += 1
     return 1 if failed else 0
 
@@ -158,14 +262,17 @@ def main():
         listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "--", "app/*.qml",
                                  "rillmark/*.qml"], cwd=root, capture_output=True, text=True, check=True)
         files = [f for f in listed.stdout.split("\n") if f and (root / f).is_file()]
+    app_tooltip = root / APP_TOOLTIP
+    app_tooltip_plain = app_tooltip.is_file() and sets_plain_content(app_tooltip.read_text(encoding="utf-8"))
     problems = []
     for name in files:
-        problems.extend(findings(name, (root / name).read_text(encoding="utf-8")))
+        problems.extend(findings(name, (root / name).read_text(encoding="utf-8"), app_tooltip_plain))
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
-        print(f"{len(problems)} Text/Label items above draw a bound string without a textFormat: set "
-              "textFormat: Text.PlainText (or escape the string before any markup).", file=sys.stderr)
+        print(f"{len(problems)} items above draw a bound string without a textFormat: set "
+              "textFormat: Text.PlainText (or escape the string before any markup); a tool tip with a "
+              "bound text is an AppToolTip.", file=sys.stderr)
         return 1
     return 0
 

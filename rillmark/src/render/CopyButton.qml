@@ -43,9 +43,24 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.copyNow()
-        // The tool tip is looked up on the first hover only: a streamed answer adds code blocks and
-        // tables without paying for the toolkit's tool tip.
-        onContainsMouseChanged: containsMouse ? button.ToolTip.show(button.tip) : button.ToolTip.hide()
     }
-    onTipChanged: if (mouse.containsMouse) ToolTip.show(tip)
+    // The tool tip is made on the first hover only: a streamed answer adds code blocks and tables
+    // without paying for the toolkit's tool tip. Its text is drawn as plain text.
+    Loader {
+        active: mouse.containsMouse
+        sourceComponent: ToolTip {
+            id: copyTip
+            parent: button
+            delay: 0
+            visible: true
+            text: button.tip
+            contentItem: Text {
+                textFormat: Text.PlainText
+                text: copyTip.text
+                font: copyTip.font
+                color: copyTip.palette.toolTipText
+                wrapMode: Text.Wrap
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // An image in the user's own message, never fetched: an image link that opens only a safe address.
 Item {
@@ -43,7 +44,15 @@ Item {
         acceptedButtons: link.safe ? Qt.LeftButton : Qt.NoButton
         cursorShape: link.safe ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: link.controller.openLink(link.url)
-        // Made on the first hover only, as the copy buttons' tips.
-        onContainsMouseChanged: containsMouse ? link.ToolTip.show(link.url) : link.ToolTip.hide()
+    }
+    // Made on the first hover only, as the copy buttons' tips; the address is drawn as plain text.
+    Loader {
+        active: mouse.containsMouse
+        sourceComponent: AppToolTip {
+            parent: link
+            delay: 0
+            visible: true
+            text: link.url
+        }
     }
 }

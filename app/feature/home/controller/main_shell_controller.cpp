@@ -51,9 +51,9 @@ bool MainShellUiState::isBuilt(int destination) const
 
 QString MainShellController::accountLabelOf(const QString &fullName, const QString &email)
 {
-    if (const QString name = fullName.trimmed(); !name.isEmpty())
+    if (QString name = fullName.trimmed(); !name.isEmpty())
         return name;
-    if (const QString mail = email.trimmed(); !mail.isEmpty())
+    if (QString mail = email.trimmed(); !mail.isEmpty())
         return mail;
     return u"Account"_s;
 }
@@ -399,7 +399,7 @@ void MainShellController::tryShowMilestone()
         emit milestoneRequested(milestone->id, milestone->threshold,
                                 milestone->earnedDay.isValid() ? milestone->earnedDay.toString(Qt::ISODate)
                                                                : QString());
-        const journey::JourneyMilestone shown = *milestone;
+        const journey::JourneyMilestone &shown = *milestone;
         closed.future()
             .then(this,
                   [this, shown](const core::Done &) {

@@ -366,8 +366,10 @@ Item {
                                         text: row.dateLabel
                                         color: QentTheme.colors.grey1
                                         HoverHandler { id: dateHover }
-                                        ToolTip.visible: dateHover.hovered
-                                        ToolTip.text: row.day
+                                        AppToolTip {
+                                            visible: dateHover.hovered
+                                            text: row.day
+                                        }
                                     }
                                     ToolButton {
                                         text: "\u22EF"

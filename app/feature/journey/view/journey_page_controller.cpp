@@ -34,7 +34,7 @@ QHash<QString, int> readCounts(const QJsonValue &value)
 QSet<QString> readDays(const QJsonValue &value)
 {
     QSet<QString> out;
-    for (const QJsonValue &d : value.toArray())
+    for (const QJsonValue d : value.toArray())
         if (d.isString())
             out.insert(d.toString());
     return out;
@@ -43,7 +43,7 @@ QSet<QString> readDays(const QJsonValue &value)
 QList<JourneyWork> readItems(const QJsonValue &value)
 {
     QList<JourneyWork> out;
-    for (const QJsonValue &v : value.toArray())
+    for (const QJsonValue v : value.toArray())
         if (auto w = JourneyWork::fromJson(v.toObject()))
             out << *w;
     return out;

@@ -68,7 +68,7 @@ QList<DeviceSession> DeviceSession::listFrom(const QJsonValue &body)
     QList<DeviceSession> out;
     if (!sessions.isArray())
         return out;
-    for (const QJsonValue &entry : sessions.toArray()) {
+    for (const QJsonValue entry : sessions.toArray()) {
         if (!entry.isObject())
             continue;
         DeviceSession s = fromJson(entry.toObject());
@@ -80,8 +80,8 @@ QList<DeviceSession> DeviceSession::listFrom(const QJsonValue &body)
 
 QString DeviceSession::title() const
 {
-    const QString m = model.value_or(QString()).trimmed();
-    const QString o = os.value_or(QString()).trimmed();
+    QString m = model.value_or(QString()).trimmed();
+    QString o = os.value_or(QString()).trimmed();
     if (!m.isEmpty() && !o.isEmpty())
         return m + u" \u2022 "_s + o;
     if (!m.isEmpty())

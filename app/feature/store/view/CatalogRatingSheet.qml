@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 import Osvara.Store
 
 // The rating sheet: five stars with the meaning of the choice, an optional text of at most 500
@@ -76,8 +77,10 @@ StoreBottomSheet {
                         flat: true
                         font.pixelSize: 30
                         text: sheet.controller && star.index + 1 <= sheet.controller.selected ? "★" : "☆"
-                        ToolTip.visible: hovered
-                        ToolTip.text: sheet.controller ? sheet.controller.starTip(star.index + 1) : ""
+                        AppToolTip {
+                            visible: star.hovered
+                            text: sheet.controller ? sheet.controller.starTip(star.index + 1) : ""
+                        }
                         onClicked: sheet.controller.select(star.index + 1)
                     }
                 }
