@@ -9,6 +9,7 @@
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +214,60 @@ void modelCompletion(benchmark::State &state)
     }
 }
 
+// Three turns of ten rows from before the conversation, as an older history page brings them;
+// `back` pages back.
+QList<ChatMessage> olderPage(int back)
+{
+    QList<ChatMessage> page = conversation(30);
+    const QString prefix = u"older-"_s + QString::number(back) + u'-';
+    for (ChatMessage &row : page) {
+        row.id = prefix + row.id;
+        row.createdAt = ChatDateTime{row.createdAt->microsecondsSinceEpoch - back * 100'000'000'000LL, true};
+        if (row.toolCallId)
+            row.toolCallId = prefix + *row.toolCallId;
+    }
+    return page;
+}
+
+SharedRows withPageInFront(SharedRows rows, const QList<ChatMessage> &page)
+{
+    for (qsizetype i = page.size() - 1; i >= 0; --i)
+        rows.insert(0, page.at(i));
+    return rows;
+}
+
+// An older page goes in front of the transcript the list shows (the store shares the rows) while
+// the list is scrolled towards older rows, the turn running: the render items and the list model
+// follow. The page before it went in untimed: the first page after opening counts the shown rows'
+// ids once.
+void modelOlderPage(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const SharedRows rows = conversation(n);
+    const SharedRows previous = withPageInFront(rows, olderPage(1));
+    const SharedRows next = withPageInFront(previous, olderPage(2));
+    // Made and dropped untimed: a model's end is the conversation's cost.
+    std::unique_ptr<ChatRenderItemModel> model;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model = std::make_unique<ChatRenderItemModel>();
+        model->update(rows, {streamedAnswer(n, 1)}, true, u"conv"_s);
+        model->update(previous, {streamedAnswer(n, 1)}, true, u"conv"_s);
+        state.ResumeTiming();
+        const TimelineChange change = model->update(next, {streamedAnswer(n, 1)}, true, u"conv"_s);
+        if (!change.insertedBeforeAnchor)
+            state.SkipWithError("the page did not go above the rows");
+        benchmark::DoNotOptimize(change);
+    }
+    state.SetComplexityN(n);
+}
+
+BENCHMARK(modelOlderPage)
+    ->Arg(1000)
+    ->Arg(10'000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40);
 BENCHMARK(modelCompletion)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(trackerRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelRevision)->Arg(1000)->Arg(10'000)->Unit(benchmark::kMillisecond);

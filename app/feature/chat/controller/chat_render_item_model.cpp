@@ -325,6 +325,58 @@ QString ChatRenderItemModel::tailSignature(const TimelineItemsTracker &items)
         .join(u'|');
 }
 
+bool ChatRenderItemModel::takeFrontItems()
+{
+    const qsizetype front = _tracker.frontItemCount();
+    const qsizetype keptOld = _tracker.keptAfterFront();
+    if (front == 0 || keptOld > _rows.size())
+        return false;
+    // The kept items' keys are counted, and the old tail's read: an id numbers the occurrences of
+    // its key from the top, so a key the new items share would renumber rows below them.
+    if (_prefixCounted > keptOld) {
+        _prefixKeyCounts.clear();
+        _prefixCounted = 0;
+    }
+    for (qsizetype i = _prefixCounted; i < keptOld; ++i)
+        ++_prefixKeyCounts[_rows.at(i).item.key()];
+    _prefixCounted = keptOld;
+    QSet<QString> tailKeys;
+    for (qsizetype i = keptOld; i < _rows.size(); ++i)
+        tailKeys.insert(_rows.at(i).item.key());
+    QHash<QString, int> frontCounts;
+    QList<Row> added;
+    added.reserve(front);
+    for (qsizetype i = 0; i < front; ++i) {
+        const ChatRenderItem &item = _tracker.itemAt(i);
+        if (_prefixKeyCounts.contains(item.key()) || tailKeys.contains(item.key()))
+            return false;
+        const int n = frontCounts[item.key()]++;
+        added.append(Row{n == 0 ? item.key() : item.key() % u'#' % QString::number(n), item,
+                         showAvatarAt(_tracker, i)});
+    }
+    beginInsertRows({}, 0, int(front - 1));
+    for (qsizetype i = front - 1; i >= 0; --i)
+        _rows.prepend(std::move(added[i]));
+    endInsertRows();
+    for (auto it = frontCounts.cbegin(); it != frontCounts.cend(); ++it)
+        _prefixKeyCounts[it.key()] += it.value();
+    _prefixCounted = front + keptOld;
+    // The rows below lead their run by what comes before them: up to the first user message or
+    // assistant text, which closes every walk back.
+    for (qsizetype i = front; i < _prefixCounted; ++i) {
+        Row &row = _rows[i];
+        const bool avatar = showAvatarAt(_tracker, i);
+        if (row.showAvatar != avatar) {
+            row.showAvatar = avatar;
+            emit dataChanged(index(int(i)), index(int(i)), {ShowAvatarRole});
+        }
+        if (!row.item.isWorkGroup() &&
+            (row.item.message().sender == MessageSender::user || isAgentTextItem(row.item)))
+            break;
+    }
+    return true;
+}
+
 TimelineChange ChatRenderItemModel::update(const SharedRows &messages,
                                            const QList<ChatMessage> &activityMessages, bool turnActive,
                                            const QString &conversationId)
@@ -345,6 +397,9 @@ TimelineChange ChatRenderItemModel::update(const SharedRows &messages,
     if (conversationChanged)
         kept = 0;
     kept = std::min(kept, _rows.size());
+    const bool inFront = !conversationChanged && takeFrontItems();
+    if (inFront)
+        kept = _prefixCounted;
     // Ids follow renderItemIds over all items: the occurrences among kept items are counted once.
     // Items kept from the last update that were counted then stay counted; a turn that ended joins.
     if (kept < _prefixCounted) {
@@ -390,6 +445,8 @@ TimelineChange ChatRenderItemModel::update(const SharedRows &messages,
     if (conversationChanged)
         return change;
 
+    if (inFront && !oldFirstId.isEmpty())
+        change.insertedBeforeAnchor = true;
     if (kept == 0 && !oldFirstId.isEmpty() && _rows.size() > oldItems) {
         for (qsizetype i = 1; i < _rows.size() && i <= _rows.size() - oldItems; ++i)
             if (_rows.at(i).id == oldFirstId) {

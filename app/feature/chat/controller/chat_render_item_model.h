@@ -109,6 +109,9 @@ private:
     QList<int> changedRoles(const Row &before, const Row &after) const;
     QString conversationOf(const ChatMessage &row) const;
     void dropWorkEntries(const QString &id);
+    // Puts the items the tracker added in front of the kept ones above the rows there, when no
+    // other row's id would change; false (nothing changed) otherwise.
+    bool takeFrontItems();
 
     TimelineItemsTracker _tracker;
     QList<Row> _rows;

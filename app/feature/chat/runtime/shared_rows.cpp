@@ -296,6 +296,53 @@ void SharedRows::removeAt(qsizetype i)
         _root = _root->children.front();
 }
 
+const SharedRows::Node *SharedRows::nodeCovering(qsizetype start, qsizetype size) const
+{
+    const Node *node = _root.get();
+    qsizetype offset = start; // within node
+    while (node) {
+        if (offset == 0 && node->size == size)
+            return node;
+        if (node->leaf || offset + size > node->size)
+            return nullptr;
+        const Node *next = nullptr;
+        for (const NodePtr &child : node->children) {
+            if (offset < child->size) {
+                next = child.get();
+                break;
+            }
+            offset -= child->size;
+        }
+        node = next;
+    }
+    return nullptr;
+}
+
+bool SharedRows::holdsAt(const Node &node, qsizetype start) const
+{
+    if (nodeCovering(start, node.size) == &node)
+        return true;
+    if (node.leaf) {
+        for (size_t i = 0; i < node.rows.size(); ++i)
+            if (rowPtrAt(start + qsizetype(i)) != node.rows[i])
+                return false;
+        return true;
+    }
+    for (const NodePtr &child : node.children) {
+        if (!holdsAt(*child, start))
+            return false;
+        start += child->size;
+    }
+    return true;
+}
+
+bool SharedRows::endsWith(const SharedRows &tail) const
+{
+    if (tail.size() > size())
+        return false;
+    return !tail._root || holdsAt(*tail._root, size() - tail.size());
+}
+
 bool SharedRows::operator==(const SharedRows &other) const
 {
     if (_root == other._root)

@@ -175,6 +175,10 @@ public:
 
     // Whether both lists are one value: copies of each other that neither changed since.
     bool isSharedWith(const SharedRows &other) const { return _root == other._root; }
+    // Whether the list ends with the rows of `tail`, the same addresses: a list that `tail`'s rows
+    // went into at the front. Nodes both lists share compare at once, so after rows went in front
+    // of a list this reads the changed nodes only.
+    bool endsWith(const SharedRows &tail) const;
     // Whether the two lists hold one shared row at these places (the same address).
     static bool sameRow(const SharedRows &a, qsizetype i, const SharedRows &b, qsizetype j)
     {
@@ -194,6 +198,9 @@ private:
     void insertPtr(qsizetype i, RowPtr row);
     void replacePtr(qsizetype i, RowPtr row);
     static NodePtr build(std::vector<RowPtr> rows);
+    // The node of this list that holds exactly the rows [start, start + size), or null.
+    const Node *nodeCovering(qsizetype start, qsizetype size) const;
+    bool holdsAt(const Node &node, qsizetype start) const;
 
     NodePtr _root;
 };

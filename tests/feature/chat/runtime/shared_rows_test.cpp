@@ -154,3 +154,38 @@ TEST(SharedRows, ListsCompareByTheirRows)
     EXPECT_TRUE(joined == a);
     EXPECT_EQ(&joined.at(33), &a.at(33));
 }
+
+// A list tells whether another's rows, the same ones, end it: after rows went in front, over lists
+// of one leaf to three levels.
+TEST(SharedRows, EndsWithTheRowsOfAListThatRowsWentInFrontOf)
+{
+    for (const int size : {0, 5, 40, 1'500, 5'000}) {
+        const SharedRows held(rowsNumbered(0, size));
+        SharedRows front = held;
+        for (int i = 0; i < 45; ++i)
+            front.insert(0, rowNumbered(-1 - i));
+        SharedRows changedLast = front;
+        if (size > 0)
+            changedLast.replace(changedLast.size() - 1, rowNumbered(size - 1));
+        SharedRows changedFirstHeld = front;
+        if (size > 0)
+            changedFirstHeld.replace(45, rowNumbered(0));
+        const struct {
+            const char *name;
+            SharedRows list;
+            SharedRows tail;
+            bool ends;
+        } cases[] = {
+            {"rows in front", front, held, true},
+            {"itself", held, held, true},
+            {"none", held, SharedRows(), true},
+            {"joined anew, the rows shared", SharedRows(rowsNumbered(-3, 3)) + held, held, true},
+            {"equal rows of another list", front, SharedRows(rowsNumbered(0, size)), size == 0},
+            {"its last row replaced", changedLast, held, size == 0},
+            {"the held list's first row replaced", changedFirstHeld, held, size == 0},
+            {"a longer tail", held, front, false},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(c.list.endsWith(c.tail), c.ends) << c.name << ", " << size << " rows";
+    }
+}

@@ -95,13 +95,15 @@ void ConversationHistoryController::rebuild()
     inputs.expandedFolderIds = _expansion.ids();
     inputs.now = _services.now();
     // A streamed revision changes none of what the lists show: the rows stay as they are until an
-    // age they show would read otherwise. Lists shared with the last state compare at once.
-    if (_built && inputs.conversations == _built->conversations && inputs.folders == _built->folders &&
-        inputs.openConversationId == _built->openConversationId && inputs.workingIds == _built->workingIds &&
-        inputs.loadingConversations == _built->loadingConversations &&
-        inputs.expandedFolderIds == _built->expandedFolderIds &&
-        inputs.now.toMSecsSinceEpoch() < std::min(_sidebar.nextAgeChange(), _pane.nextAgeChange()))
-        return;
+    // age they show would read otherwise. The inputs compare whole but for the clock (lists
+    // shared with the last state compare at once), so every input the lists read is compared.
+    if (_built &&
+        inputs.now.toMSecsSinceEpoch() < std::min(_sidebar.nextAgeChange(), _pane.nextAgeChange())) {
+        HistoryInputs unclocked = inputs; // shared copies
+        unclocked.now = _built->now;
+        if (unclocked == *_built)
+            return;
+    }
     _cache.retain(inputs.conversations);
     // Each presentation takes every conversation's texts as its state arrives (a page at a time),
     // so the first letter of a search does not resolve those in closed folders all at once.

@@ -54,6 +54,8 @@ struct HistoryInputs {
     bool loadingConversations = false;
     QStringList expandedFolderIds;
     QDateTime now;
+
+    bool operator==(const HistoryInputs &) const = default;
 };
 
 // The base is named in full: QML's type registrar finds a base class only by its qualified name,

@@ -98,28 +98,100 @@ void TimelineItemsTracker::rebuildTranscript(bool turnActive)
     }
 }
 
-void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
+void TimelineItemsTracker::notePrefixRows(const QList<const ChatMessage *> &rows)
 {
-    const qsizetype end = _tailStart + count;
-    for (qsizetype i = _tailStart; i < end; ++i) {
-        const ChatMessage &row = *_sortedTranscript.at(i);
-        _prefixHasAsk = _prefixHasAsk || isInteractiveAskRow(row);
-        const QString epoch = TimelineSortKey::epochOf(row);
+    for (const ChatMessage *row : rows) {
+        _prefixHasAsk = _prefixHasAsk || isInteractiveAskRow(*row);
+        const QString epoch = TimelineSortKey::epochOf(*row);
         if (epoch.isEmpty())
             continue;
-        const qint64 sequence = *row.agentEventSeq;
+        const qint64 sequence = *row->agentEventSeq;
         auto seq = _prefixEpochMaxSequence.find(epoch);
         if (seq == _prefixEpochMaxSequence.end())
             _prefixEpochMaxSequence.insert(epoch, sequence);
         else
             *seq = std::max(*seq, sequence);
         auto time = _prefixEpochMaxTime.find(epoch);
-        const qint64 t = TimelineSortKey::timeOf(row);
+        const qint64 t = TimelineSortKey::timeOf(*row);
         if (time == _prefixEpochMaxTime.end())
             _prefixEpochMaxTime.insert(epoch, t);
         else
             *time = std::max(*time, t);
     }
+}
+
+bool TimelineItemsTracker::prependTranscript(const SharedRows &messages, bool turnActive)
+{
+    const qsizetype added = messages.size() - _messages.size();
+    if (_whole || added <= 0 || _sortedTranscript.isEmpty() || !messages.endsWith(_messages))
+        return false;
+    // The new rows close before the first turn opens, so the turns after them walk as before.
+    const ChatMessage *first = _sortedTranscript.first();
+    if (!timeline_detail::opensTurn(*first))
+        return false;
+    QList<const ChatMessage *> shown;
+    QList<qsizetype> places;
+    {
+        auto row = messages.begin();
+        for (qsizetype i = 0; i < added; ++i, ++row) {
+            if (!isHiddenRuntimeMessage(*row)) {
+                shown.append(&*row);
+                places.append(i);
+            }
+        }
+    }
+    // An epoch the transcript holds would move its rows' keys.
+    for (const ChatMessage *row : std::as_const(shown)) {
+        const QString epoch = TimelineSortKey::epochOf(*row);
+        if (epoch.isEmpty())
+            continue;
+        if (_prefixEpochMaxSequence.contains(epoch))
+            return false;
+        for (qsizetype i = _tailStart; i < _sortedTranscript.size(); ++i)
+            if (TimelineSortKey::epochOf(*_sortedTranscript.at(i)) == epoch)
+                return false;
+    }
+    QList<const ChatMessage *> withFirst = shown;
+    withFirst.append(first);
+    const QList<TimelineSortKey> keys = TimelineSortKey::keysOf(withFirst);
+    // Strictly before the first row: an equal key would sort by transcript place.
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (!(keys.at(i) < keys.last()))
+            return false;
+    QList<qsizetype> order(shown.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    QList<const ChatMessage *> sorted;
+    QList<qsizetype> sortedPlaces;
+    sorted.reserve(shown.size() + _sortedTranscript.size());
+    sortedPlaces.reserve(shown.size() + _sortedPlaces.size());
+    for (qsizetype i : std::as_const(order)) {
+        sorted.append(shown.at(i));
+        sortedPlaces.append(places.at(i));
+    }
+    notePrefixRows(sorted);
+    // The kept rows stay where they are in the lists: only their places move by the new rows.
+    for (const qsizetype place : std::as_const(_sortedPlaces))
+        sortedPlaces.append(place + added);
+    sorted.append(_sortedTranscript);
+    _sortedTranscript = std::move(sorted);
+    _sortedPlaces = std::move(sortedPlaces);
+    _messages = messages;
+    QList<ChatRenderItem> front;
+    timeline_detail::appendRenderItems(_messages, _sortedPlaces, 0, shown.size(), turnActive, false, front);
+    _frontItems = front.size();
+    _keptAfterFront = front.isEmpty() ? 0 : _prefixItems.size();
+    for (qsizetype i = front.size() - 1; i >= 0; --i)
+        _prefixItems.prepend(std::move(front[i]));
+    _tailStart += shown.size();
+    return true;
+}
+
+void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
+{
+    const qsizetype end = _tailStart + count;
+    notePrefixRows(_sortedTranscript.mid(_tailStart, count));
     // A segment that begins where a turn opens walks as it would within the whole list; its items
     // share the transcript's rows.
     timeline_detail::appendRenderItems(_messages, _sortedPlaces, _tailStart, end, turnActive, false,
@@ -286,8 +358,12 @@ qsizetype TimelineItemsTracker::update(const SharedRows &messages, const QList<C
     // The prefix's asks read the turn flag.
     const bool askFlip = turnActive != _turnActive && _prefixHasAsk;
     bool prefixKept = !askFlip;
+    _frontItems = 0;
+    _keptAfterFront = 0;
+    bool front = false;
     if (!sameTranscript) {
-        prefixKept = prefixKept && _updated && advanceTranscript(messages, turnActive);
+        front = prefixKept && _updated && prependTranscript(messages, turnActive);
+        prefixKept = prefixKept && _updated && (front || advanceTranscript(messages, turnActive));
         if (!prefixKept) {
             _messages = messages;
             rebuildTranscript(turnActive);
@@ -300,9 +376,13 @@ qsizetype TimelineItemsTracker::update(const SharedRows &messages, const QList<C
     _turnActive = turnActive;
     _whole = !buildTail(activityMessages, turnActive);
     if (_whole) {
+        _frontItems = 0;
+        _keptAfterFront = 0;
         rebuildWhole(activityMessages, turnActive);
         return 0;
     }
+    if (front && _frontItems > 0)
+        return 0; // the leading items are new: frontItemCount tells what follows them
     return prefixShown && prefixKept ? prefixItems : 0;
 }
 

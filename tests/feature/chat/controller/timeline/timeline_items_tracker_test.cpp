@@ -251,6 +251,107 @@ TEST(TimelineItemsTracker, TheTurnsEndAndTheNextMessageKeepEveryItemBeforeTheirT
     EXPECT_EQ(tracker.items(), fullItems(c.messages, c.activity, true));
 }
 
+// An older page of whole turns, at times before the conversation's.
+QList<ChatMessage> olderTurns(int turns, const QString &epoch = QString())
+{
+    QList<ChatMessage> page;
+    for (int turn = 0; turn < turns; ++turn) {
+        const qint64 t = -1000 + turn * 10;
+        page.append(Row(u"old-u"_s + QString::number(turn)).user().time(t).text(u"q"_s).m);
+        Row tool(u"old-t"_s + QString::number(turn));
+        tool.time(t + 1).kind(u"activity.tool.completed"_s).toolCall(u"old-c"_s + QString::number(turn));
+        if (!epoch.isEmpty())
+            tool.epoch(epoch, turn);
+        page.append(tool.text(u"Read a"_s).m);
+        page.append(Row(u"old-a"_s + QString::number(turn))
+                        .time(t + 2)
+                        .type(MessageType::text)
+                        .phase(u"final_answer"_s)
+                        .text(u"a"_s)
+                        .m);
+    }
+    return page;
+}
+
+SharedRows inFront(const QList<ChatMessage> &page, SharedRows rows)
+{
+    for (qsizetype i = page.size() - 1; i >= 0; --i)
+        rows.insert(0, page.at(i));
+    return rows;
+}
+
+TEST(TimelineItemsTracker, AnOlderPageGoesInFrontOfTheKeptItems)
+{
+    LongConversation c;
+    const SharedRows held = c.messages;
+    const struct {
+        const char *name;
+        QList<ChatMessage> page;
+        bool sharedRows; // the held rows shared after the page, or equal rows of a new list
+        bool inFront;
+    } cases[] = {
+        {"whole turns before the first", olderTurns(4), true, true},
+        {"a new list of equal rows", olderTurns(4), false, false},
+        {"an epoch the conversation holds", olderTurns(4, u"e0"_s), true, false},
+        {"an epoch of its own", olderTurns(4, u"old-epoch"_s), true, true},
+        {"a row after the first turn opens",
+         {Row(u"late"_s).time(5).type(MessageType::text).text(u"x"_s).m},
+         true,
+         false},
+    };
+    for (const auto &k : cases) {
+        TimelineItemsTracker tracker;
+        tracker.update(held, c.activity, true);
+        const QList<ChatRenderItem> before = tracker.items();
+        const qsizetype prefix = tracker.prefixItemCount();
+        const SharedRows next = k.sharedRows ? inFront(k.page, held) : SharedRows(k.page + held.toList());
+        tracker.update(next, c.activity, true);
+        EXPECT_EQ(tracker.items(), fullItems(next.toList(), c.activity, true)) << k.name;
+        EXPECT_EQ(tracker.frontItemCount() > 0, k.inFront) << k.name;
+        if (!k.inFront)
+            continue;
+        const qsizetype front = tracker.frontItemCount();
+        EXPECT_EQ(tracker.keptAfterFront(), prefix) << k.name;
+        EXPECT_EQ(tracker.items().mid(front, prefix), before.mid(0, prefix)) << k.name;
+        EXPECT_EQ(tracker.prefixItemCount(), front + prefix) << k.name;
+        // A revision after it keeps every item before the last turn again.
+        c.activity = {LongConversation::streamed(u"Option B"_s)};
+        EXPECT_EQ(tracker.update(next, c.activity, true), front + prefix) << k.name;
+        EXPECT_EQ(tracker.items(), fullItems(next.toList(), c.activity, true)) << k.name;
+        c.activity = {LongConversation::streamed(u"Op"_s)};
+    }
+}
+
+TEST(ChatRenderItemModel, AnOlderPageIsInsertedAboveTheRowsWithoutTouchingThem)
+{
+    LongConversation c;
+    const SharedRows held = c.messages;
+    ChatRenderItemModel model;
+    model.update(held, c.activity, true, u"conv"_s);
+    const QList<ChatRenderItemModel::Row> before = model.rows();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const SharedRows next = inFront(olderTurns(4), held);
+    const TimelineChange change = model.update(next, c.activity, true, u"conv"_s);
+    EXPECT_TRUE(change.insertedBeforeAnchor);
+    EXPECT_TRUE(change.newFinalAnswers.isEmpty());
+    const qsizetype front = model.rowCount() - before.size();
+    ASSERT_GT(front, 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), int(front - 1));
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(changed.count(), 0); // the first row already led its run
+    EXPECT_EQ(model.rows().mid(front), before);
+    // The rows equal what a model fed the whole list at once holds.
+    ChatRenderItemModel whole;
+    whole.update(next, c.activity, true, u"conv"_s);
+    EXPECT_EQ(model.rows(), whole.rows());
+}
+
 TEST(ChatRenderItemModel, IdsFollowTheItemsAndARevisionChangesOneRow)
 {
     LongConversation c;
