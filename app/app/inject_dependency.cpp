@@ -1,12 +1,14 @@
 #include "app/inject_dependency.h"
 
 #include "app/catalog_link_inbox.h"
+#include "app/coordinator_chat_offers.h"
 #include "app/journey_shell_adapter.h"
 #include "app/notification_wiring.h"
 #include "app/profile_chat_credits.h"
 #include "app/profile_sheet_wiring.h"
 #include "app/scheduled_pages.h"
 #include "app/scheduled_run_wiring.h"
+#include "app/shell_notification_view.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"
 #include "app/store_detail_pages.h"
@@ -544,6 +546,9 @@ void injectDependency()
                                                                  const QString &id) {
             coordinator->markAssistantMarkerVisible(conversationId, id);
         };
+        // The permission offers after onboarding and under a slow answer.
+        page.notificationOffers =
+            std::make_shared<CoordinatorChatOffers>(coordinator, shellNotificationRoot());
         // Runs that end reload the conversation list; a result opens its run's report (which marks
         // the run viewed); a mention opens the agent's page.
         page.replyContext = reply.get();

@@ -1,12 +1,15 @@
 #include "app/scheduled_pages.h"
 
+#include "app/shell_notification_view.h"
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
 #include "core/routes/qent_navigation_service.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/toast/qent_toast.h"
 #include "feature/chat/model/network/message_network_service.h"
+#include "feature/journey/product_education_controller.h"
 #include "feature/notifications/notification_coordinator.h"
+#include "feature/notifications/view/notification_access_controller.h"
 #include "feature/scheduledTasks/controller/scheduled_run_notification_coordinator.h"
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/scheduledTasks/view/scheduled_task_details_controller.h"
@@ -60,6 +63,43 @@ runReport(std::shared_ptr<scheduled::ScheduledTasksController> tasks)
     };
 }
 
+// The tasks page's notification offer after a create and its "Enable alerts", over the
+// coordinator and the view the page registers.
+struct PageNotificationOffers {
+    std::unique_ptr<notifications::NotificationAccessController> access;
+    std::unique_ptr<ShellNotificationView> view;
+};
+
+void offerNotifications(scheduled::ScheduledTasksPageController::Services &s)
+{
+    if (!locator().isRegistered<notifications::NotificationCoordinator>())
+        return;
+    auto coordinator = locator().getShared<notifications::NotificationCoordinator>();
+    auto offers = std::make_shared<PageNotificationOffers>();
+    offers->access = std::make_unique<notifications::NotificationAccessController>(coordinator.get());
+    s.notificationAccess = offers->access.get();
+    s.notificationView = [offers](QObject *view) {
+        auto *handle = qobject_cast<notifications::NotificationViewHandle *>(view);
+        if (offers->view && offers->view->handle() == handle)
+            return;
+        offers->view =
+            handle ? std::make_unique<ShellNotificationView>(handle, shellNotificationRoot()) : nullptr;
+    };
+    if (locator().isRegistered<journey::ProductEducationController>()) {
+        auto education = locator().getShared<journey::ProductEducationController>();
+        s.educationQuiet = [education] {
+            const core::ProductEducationState e = education->state();
+            return e.activeLesson == core::EducationLesson::none && !e.discoveryTipActive &&
+                   !e.discoveryTipSuspended;
+        };
+    }
+    s.offerPermission = [coordinator, offers](std::function<bool()> canShow) {
+        if (!offers->view)
+            return core::Future<bool>::ready(false);
+        return coordinator->considerScheduledTaskPermission(offers->view.get(), std::move(canShow));
+    };
+}
+
 } // namespace
 
 QObject *newScheduledTasksPage(QObject *parent)
@@ -76,6 +116,7 @@ QObject *newScheduledTasksPage(QObject *parent)
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
     s.openRun = runReport(s.tasks);
     s.editor = editorServices();
+    offerNotifications(s);
     return new scheduled::ScheduledTasksPageController(std::move(s), parent);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for what the chat page runs on besides the chat: the profile and balance, the journey
-// and lessons, the agent rating prompt and the notification reports. Each records what it was asked.
+// and lessons, the agent rating prompt, the notification reports and offers. Each records what it
+// was asked.
 #include "feature/chat/controller/page/chat_page_services.h"
 
 #include <QMap>
@@ -8,6 +9,35 @@
 #include <functional>
 
 namespace osvara::test {
+
+// The notification offers: calls recorded ("refresh", "view", "offer", "dismiss"), the offer after
+// onboarding held until the test answers it, its can-offer test kept.
+class FakeNotificationOffers final : public chat::ChatNotificationOffers {
+public:
+    void refreshAccess() override { calls << QStringLiteral("refresh"); }
+    void setView(QObject *v) override
+    {
+        view = v;
+        calls << QStringLiteral("view");
+    }
+    core::Future<bool> considerPostOnboarding(std::function<bool()> test) override
+    {
+        calls << QStringLiteral("offer");
+        canOffer = std::move(test);
+        offer = core::Promise<bool>();
+        return offer.future();
+    }
+    void dismissSlowResponse() override { calls << QStringLiteral("dismiss"); }
+    QUrl slotSource() const override { return source; }
+    QObject *access() override { return accessObject; }
+
+    QStringList calls;
+    QObject *view = nullptr;
+    std::function<bool()> canOffer;
+    core::Promise<bool> offer;
+    QUrl source;
+    QObject *accessObject = nullptr;
+};
 
 class FakeProfileCredits final : public chat::ChatProfileCredits {
     Q_OBJECT
@@ -53,10 +83,11 @@ public:
     {
         calls << QStringLiteral("contextual:") + lesson + QLatin1Char(':') + source;
     }
-    bool guidanceActive() const override { return false; }
+    bool guidanceActive() const override { return guidance; }
     void loadJourney() override { calls << QStringLiteral("journey"); }
 
     bool offered = false;
+    bool guidance = false; // a lesson or discovery tip is on screen
     QStringList calls;
 };
 

@@ -37,6 +37,7 @@ ChatController::ChatController(Services services, QObject *parent)
     _state = ChatState::initial(socketState == SocketConnectionState::connected,
                                 socketState == SocketConnectionState::reconnecting);
     _tracker = std::make_unique<NotificationResponseTracker>(_scheduler);
+    page()->setResponseTracker(_tracker.get());
     // The stored cursors and list are the user's own: another account on this computer never reads them.
     const QString owner = _services.userId ? _services.userId().trimmed() : QString();
     const core::KeyValueAccess userStorage = _services.storage.ownedBy(owner);

@@ -236,6 +236,26 @@ Page {
                 reducedMotion: page.behaviour.reducedMotion
             }
 
+            // The notifications' slot: the offer after onboarding and the card under a slow answer,
+            // when the application has them.
+            Loader {
+                id: notificationSlot
+                objectName: "notificationSlot"
+                Layout.fillWidth: true
+                Layout.maximumWidth: 940
+                Layout.alignment: Qt.AlignHCenter
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: notificationSlot.implicitHeight > 0 ? 8 : 0
+                active: page.behaviour.notificationSlotSource.toString().length > 0
+                Component.onCompleted: {
+                    if (notificationSlot.active)
+                        notificationSlot.setSource(page.behaviour.notificationSlotSource,
+                                                   { host: page.behaviour, controller: page.behaviour.notificationAccess,
+                                                     shown: Qt.binding(() => page.isCurrentDestination && page.visible) })
+                }
+            }
+
             // Approvals that wait for the user.
             Repeater {
                 model: page.behaviour.approvalBanners

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Osvara.Shared
 import Osvara.ScheduledTasks
+import Osvara.Notifications
 
 // The Scheduled destination: search, the "Scheduled" and "Runs" tabs, and from 850 wide a list
 // pane beside the selected task's plan. Everything it shows comes from its controller.
@@ -46,13 +47,27 @@ PageShell {
 
     onWidthChanged: page.controller.setWidth(page.width)
     Component.onCompleted: {
+        page.controller.setNotificationView(notificationHandle)
         page.controller.setWidth(page.width)
         page.controller.start()
     }
-    Component.onDestruction: page.controller.dispose()
+    Component.onDestruction: {
+        page.controller.setNotificationView(null)
+        page.controller.dispose()
+    }
     // The page is its destination's root: its route is current while nothing lies above it.
     readonly property bool routeCurrent: page.navigator ? page.navigator.depth <= 1 : true
     onRouteCurrentChanged: page.controller.setRouteCurrent(page.routeCurrent)
+
+    // The page's handle for the notification offer after a create, and its sheet.
+    NotificationViewHandle {
+        id: notificationHandle
+        shown: page.visible
+        routeCurrent: page.routeCurrent
+    }
+    NotificationPermissionSheet {
+        handle: notificationHandle
+    }
 
     Connections {
         target: page.controller
@@ -109,6 +124,18 @@ PageShell {
                         text: "\u2715"
                         color: QentTheme.colors.grey1
                     }
+                }
+            }
+            // "Enable alerts" while the task's updates cannot reach the user.
+            Loader {
+                objectName: "createdTaskNotificationSlot"
+                active: page.controller.notificationAccess !== null
+                sourceComponent: NotificationEnableAction {
+                    objectName: "createdTaskNotificationAction"
+                    controller: page.controller.notificationAccess
+                    handle: notificationHandle
+                    surfaceId: page.ui.confirmationTaskId
+                    source: NotificationAccessController.Schedule
                 }
             }
         }

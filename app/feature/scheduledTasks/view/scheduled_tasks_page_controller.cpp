@@ -379,6 +379,12 @@ void ScheduledTasksPageController::offerNotifications(const ScheduledTask &creat
     });
 }
 
+void ScheduledTasksPageController::setNotificationView(QObject *view)
+{
+    if (_services.notificationView)
+        _services.notificationView(view);
+}
+
 void ScheduledTasksPageController::openRun(QQuickItem *context, const QString &runId)
 {
     if (_disposed || !_services.openRun)

@@ -6,6 +6,7 @@
 // something else (the action generation moved) or its route is no longer the current one. UI
 // thread only.
 #include "core/async/future.h"
+#include "feature/notifications/view/notification_access_controller.h"
 #include "feature/scheduledTasks/controller/scheduled_tasks_controller.h"
 #include "feature/scheduledTasks/model/scheduled_tasks_formatters.h"
 #include "feature/scheduledTasks/view/scheduled_task_editor_controller.h"
@@ -29,6 +30,8 @@ class ScheduledTasksPageController : public QObject {
     Q_PROPERTY(osvara::scheduled::ScheduledTasksPageState state READ state NOTIFY stateChanged FINAL)
     Q_PROPERTY(osvara::shared::NamedRowsModel *tasks READ tasks CONSTANT FINAL)
     Q_PROPERTY(osvara::shared::NamedRowsModel *runs READ runs CONSTANT FINAL)
+    Q_PROPERTY(osvara::notifications::NotificationAccessController *notificationAccess READ notificationAccess
+                   CONSTANT FINAL)
 public:
     static constexpr int wideWidth = 850;
 
@@ -40,6 +43,10 @@ public:
         std::function<void(const QString &message)> showError;
         // The notification offer after a create; true when it was shown.
         std::function<core::Future<bool>(std::function<bool()> canShow)> offerPermission;
+        // The access state and flows of the banner's enable action; null: the banner has none.
+        notifications::NotificationAccessController *notificationAccess = nullptr;
+        // The handle the page shows the offer on (null: the page's went).
+        std::function<void(QObject *view)> notificationView;
         // True while no lesson and no tip of the product education shows.
         std::function<bool()> educationQuiet;
         // Shows a run's report over the item; completes when it closes.
@@ -55,6 +62,10 @@ public:
     const ScheduledTasksPageState &state() const { return _view; }
     shared::NamedRowsModel *tasks() { return &_taskRows; }
     shared::NamedRowsModel *runs() { return &_runRows; }
+    notifications::NotificationAccessController *notificationAccess() const
+    {
+        return _services.notificationAccess;
+    }
     const QList<ScheduledTask> &loadedTasks() const { return _tasks; }
     int generation() const { return _generation; }
     bool isMounted() const { return !_disposed; }
@@ -81,6 +92,8 @@ public:
     // An empty id creates a task.
     Q_INVOKABLE void openEditor(const QString &taskId);
     Q_INVOKABLE void openRun(QQuickItem *context, const QString &runId);
+    // The page's handle for the notification offer after a create; null when it goes.
+    Q_INVOKABLE void setNotificationView(QObject *view);
 
     core::Future<core::Done> loadAll();
 

@@ -7,12 +7,15 @@
 #include "core/socketio/client_socket_service.h"
 #include "core/storage/qent_storage.h"
 #include "dev_server.h"
+#include "feature/notifications/memory_system_notification_center.h"
 #include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/notifications/notification_socket.h"
 #include "feature/notifications/push_messaging_service.h"
+#include "feature/notifications/view/notification_view_handle.h"
 #include "fixed_bearer_interceptor.h"
 #include "notification_fakes.h"
+#include "notification_permission_fakes.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -61,12 +64,15 @@ protected:
                           intent.chatArgs.value_or(QVariantMap()).value(u"conversationId"_s).toString();
         };
         d.showBanner = banners.presenter();
+        addDependencies(d);
         coordinator = std::make_unique<NotificationCoordinator>(d);
         const auto connected = test::await(socket.connect(u"device-1"_s, token, server.url().toString()));
         ASSERT_TRUE(connected.hasValue());
         coordinator->install();
         coordinator->didPush({u"/home"_s, {}});
     }
+
+    virtual void addDependencies(NotificationCoordinator::Dependencies &) {}
 
     // Sends a message; answers the conversation's id.
     QString send(const QString &text, const QString &conversationId = {})
@@ -200,6 +206,50 @@ TEST_F(NotificationsLive, AnEmittedSeenEventClosesTheBanner)
     ASSERT_TRUE(test::waitFor([&] { return banners.openCount() == 0; }));
     EXPECT_TRUE(coordinator->isAssistantMessageSeen(messageId));
     (void)conversation;
+}
+
+// With the permission flows: the offer after onboarding on the page's handle, its answer, and
+// the desktop's notification server once the window is behind.
+class NotificationsLiveWithPermission : public NotificationsLive {
+protected:
+    void addDependencies(NotificationCoordinator::Dependencies &d) override
+    {
+        platform->user = userId;
+        d.permission = platform;
+        d.systemCenter = center;
+    }
+    std::shared_ptr<test::FakePermissionPlatform> platform = std::make_shared<test::FakePermissionPlatform>();
+    std::shared_ptr<MemorySystemNotificationCenter> center =
+        std::make_shared<MemorySystemNotificationCenter>();
+    NotificationViewHandle handle;
+};
+
+TEST_F(NotificationsLiveWithPermission, FinishingOnboardingOffersTheSheetAndEnablingSendsAnswersToTheDesktop)
+{
+    coordinator->setLifecycleState(NotificationLifecycle::resumed);
+    coordinator->markFreshOnboardingComplete();
+    auto offered = coordinator->considerPostOnboardingPermission(&handle, [] { return true; });
+    ASSERT_TRUE(test::waitFor([&] { return handle.sheetOpen(); }, 5000));
+    EXPECT_EQ(handle.sheetTitle(), u"Know when Osvara is ready"_s);
+    handle.sheetShown();
+    handle.sheetClosed(NotificationViewHandle::Enable);
+    ASSERT_TRUE(test::waitFor([&] { return offered.isFinished(); }, 5000));
+    EXPECT_TRUE(offered.result());
+    EXPECT_EQ(platform->requests, 1);
+    ASSERT_TRUE(test::waitFor(
+        [&] { return coordinator->access().authorization == NotificationAuthorization::authorized; }, 5000));
+    // Offered once: the next page of this visit is not asked again.
+    auto again = coordinator->considerPostOnboardingPermission(&handle, [] { return true; });
+    ASSERT_TRUE(test::waitFor([&] { return again.isFinished(); }, 5000));
+    EXPECT_FALSE(again.result());
+
+    // The window goes behind; an answer elsewhere reaches the desktop's notification server.
+    coordinator->setLifecycleState(NotificationLifecycle::paused);
+    const QString elsewhere = send(u"What are the train fares?"_s);
+    ASSERT_FALSE(elsewhere.isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return !center->delivered().isEmpty(); }, 15000));
+    EXPECT_EQ(center->delivered().first().title, u"Your answer is ready"_s);
+    EXPECT_TRUE(banners.shown.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The permission sheet for both moments, the response prompt under a slow answer (and while its
 // flow runs), the task list's enable action with and without its close button, the refused
-// permission's label, and nothing at all when nothing needs doing; pictures under screenshots/.
+// permission's label, nothing at all when nothing needs doing, and the chat footer's slot item
+// showing the card only while its page offers it; pictures under screenshots/.
+#include "fake_chat_controller.h"
+#include "fake_chat_page_services.h"
+#include "feature/chat/runtime/notification_response_tracker.h"
 #include "feature/notifications/notification_api_service.h"
 #include "feature/notifications/notification_coordinator.h"
 #include "feature/notifications/view/notification_access_controller.h"
@@ -16,6 +20,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_Chat_ControllerPlugin)
 Q_IMPORT_QML_PLUGIN(Osvara_NotificationsPlugin)
 
 using namespace osvara;
@@ -255,6 +260,68 @@ TEST_F(PermissionViews, NothingShowsWhenNothingNeedsDoing)
     EXPECT_FALSE(shown(u"taskAction"_s));
     EXPECT_EQ(item(u"slowAction"_s)->implicitHeight(), 0);
     screenshot(screenshotPath(u"notification_nothing_needed"_s));
+}
+
+const QByteArray chatSlotQml = R"(
+import QtQuick
+import Osvara.Chat.Controller
+import Osvara.Notifications
+Rectangle {
+    id: page
+    required property ChatPageController host
+    required property NotificationAccessController controller
+    color: "#F3F4F6"
+    ChatResponseOffer {
+        objectName: "slot"
+        x: 24; y: 24
+        width: 440
+        host: page.host
+        controller: page.controller
+    }
+}
+)";
+
+TEST_F(PermissionViews, TheChatSlotShowsTheCardWhileItsPageOffersItAndPassesNotNowOn)
+{
+    platform->authorization = Auth::notDetermined;
+    http.transport->always[u"GET /users/notification-preferences"_s] = {200, QJsonObject()};
+    test::FakeChatController chat;
+    chat::NotificationResponseTracker tracker{clock};
+    auto offers = std::make_shared<test::FakeNotificationOffers>();
+    chat::ChatPageServices services;
+    services.scheduler = &clock;
+    services.notificationOffers = offers;
+    chat.page()->setServices(services);
+    chat.page()->setResponseTracker(&tracker);
+    chat::ChatUiState ui;
+    ui.active = true;
+    ui.conversationId = u"c1"_s;
+    ui.turnActive = true;
+    chat.publish(ui);
+    chat.page()->open(QVariant(), true);
+    ASSERT_NE(load(chatSlotQml,
+                   {{u"host"_s, QVariant::fromValue<QObject *>(chat.page())},
+                    {u"controller"_s, QVariant::fromValue(controller.get())}},
+                   QSize(520, 260)),
+              nullptr);
+    // The slot gave its page the handle the offer after onboarding is shown on.
+    ASSERT_TRUE(test::waitFor([&] { return offers->view != nullptr; }));
+    EXPECT_NE(qobject_cast<NotificationViewHandle *>(offers->view), nullptr);
+    ASSERT_TRUE(test::waitFor([this] { return coordinator->access().authorization.has_value(); }));
+    EXPECT_FALSE(shown(u"slot"_s)); // no answer has been slow yet
+
+    tracker.accepted(u"c1"_s, u"temp-7"_s);
+    clock.advance(chat::NotificationResponseTracker::windowMs);
+    ASSERT_TRUE(test::waitFor([&] { return shown(u"slot"_s); }));
+    EXPECT_NE(findVisual(item(u"slot"_s), u"notify-temp-7"_s), nullptr);
+    EXPECT_EQ(textOf(u"notificationPromptTitle"_s), u"Notify me when ready"_s);
+    EXPECT_EQ(textOf(u"notificationPromptPrimary"_s), u"Notify me"_s);
+    screenshot(screenshotPath(u"notification_chat_slot_card"_s));
+
+    click(visual(u"notificationPromptNotNow"_s));
+    EXPECT_TRUE(offers->calls.contains(u"dismiss"_s));
+    chat.page()->close();
+    ASSERT_TRUE(test::waitFor([&] { return !shown(u"slot"_s); }));
 }
 
 } // namespace

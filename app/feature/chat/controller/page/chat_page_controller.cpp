@@ -6,6 +6,7 @@
 #include "core/utils/qent_date_time_service.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/chat_render_item_model.h"
+#include "feature/chat/controller/interactive_input/interactive_input_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/timeline/timeline_rows.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
@@ -105,6 +106,11 @@ void ChatPageController::setServices(ChatPageServices services)
     _lessons = _services.lessons ? _services.lessons : std::make_shared<DisabledJourneyLessons>();
     _rating = _services.rating ? _services.rating : std::make_shared<NeverAgentRatingPrompt>();
     _list.setReports(_services.surfaces);
+    disconnect(_sideBarConnection);
+    if (_services.workspace)
+        _sideBarConnection = connect(_services.workspace, &WorkspaceSlots::sideBarOpenChanged, this,
+                                     &ChatPageController::syncSlowResponse);
+    emit notificationOffersChanged();
     _scheduled.setReplyContext(_services.replyContext);
     disconnect(_profileConnection);
     if (_services.profile) {
@@ -113,6 +119,68 @@ void ChatPageController::setServices(ChatPageServices services)
                                      &ChatPageController::profileUpdated);
     }
     readProfile();
+}
+
+void ChatPageController::setResponseTracker(NotificationResponseTracker *tracker)
+{
+    if (_tracker)
+        disconnect(_tracker, nullptr, this, nullptr);
+    _tracker = tracker;
+    if (_tracker)
+        connect(_tracker, &NotificationResponseTracker::changed, this, &ChatPageController::syncSlowResponse);
+    syncSlowResponse();
+}
+
+QUrl ChatPageController::notificationSlotSource() const
+{
+    return _services.notificationOffers ? _services.notificationOffers->slotSource() : QUrl();
+}
+
+QObject *ChatPageController::notificationAccess() const
+{
+    return _services.notificationOffers ? _services.notificationOffers->access() : nullptr;
+}
+
+bool ChatPageController::canOfferNotifications() const
+{
+    if (!_open || !_active)
+        return false;
+    if (_services.workspace && _services.workspace->sideBarOpen())
+        return false;
+    if (_lessons->guidanceActive())
+        return false;
+    const ChatUiState &state = _chat.uiState();
+    if (!state.approvals.isEmpty() || state.hasActionableFailure)
+        return false;
+    const InteractiveInputController *interactive = _chat.interactive();
+    return !(interactive && interactive->pin().visible);
+}
+
+void ChatPageController::setNotificationView(QObject *view)
+{
+    if (_services.notificationOffers)
+        _services.notificationOffers->setView(view);
+}
+
+void ChatPageController::dismissSlowResponse()
+{
+    if (_services.notificationOffers)
+        _services.notificationOffers->dismissSlowResponse();
+}
+
+void ChatPageController::syncSlowResponse()
+{
+    if (!_pinConnection && _chat.interactive())
+        _pinConnection = connect(_chat.interactive(), &InteractiveInputController::pinChanged, this,
+                                 &ChatPageController::syncSlowResponse);
+    std::optional<NotificationResponseWork> next;
+    const ChatUiState &state = _chat.uiState();
+    if (_tracker && _services.notificationOffers && state.turnActive && canOfferNotifications())
+        next = _tracker->eligible(state.conversationId.trimmed());
+    if (next == _slowResponse)
+        return;
+    _slowResponse = next;
+    emit slowResponseChanged();
 }
 
 void ChatPageController::readProfile()
@@ -175,6 +243,9 @@ void ChatPageController::open(const QVariant &routeArgs, bool visible)
                 _chat.loadConversationList();
         });
     }
+    if (_services.notificationOffers)
+        _services.notificationOffers->refreshAccess();
+    syncSlowResponse();
     // The start-up sequence begins once the work that opened the page has returned.
     _clock.start(0, [this, generation] { runStartup(generation); });
 }
@@ -208,6 +279,7 @@ void ChatPageController::setActive(bool active)
     _active = active;
     if (active)
         publishSurface();
+    syncSlowResponse();
 }
 
 bool ChatPageController::keyPressed(int key, bool autoRepeat)
@@ -248,6 +320,7 @@ void ChatPageController::close()
     _typing.hide();
     _approvalBanners.clear();
     _actions.close();
+    syncSlowResponse();
 }
 
 void ChatPageController::syncFooter(const ChatUiState &state)
@@ -284,10 +357,29 @@ void ChatPageController::runStartup(int generation)
         _clock.start(0, [this, generation] {
             if (!canGoOn(generation))
                 return;
-            _lessons->load(!_chat.uiState().conversations.isEmpty())
-                .onFinished(this, [this, generation](const core::Done &) { startupLessons(generation); });
+            startupOffer(generation);
         });
     });
+}
+
+void ChatPageController::startupOffer(int generation)
+{
+    const auto lessons = [this, generation] {
+        if (!canGoOn(generation))
+            return;
+        _lessons->load(!_chat.uiState().conversations.isEmpty())
+            .onFinished(this, [this, generation](const core::Done &) { startupLessons(generation); });
+    };
+    if (!_services.notificationOffers) {
+        lessons();
+        return;
+    }
+    QPointer<ChatPageController> self(this);
+    auto canOffer = [self, generation] {
+        return self && self->canGoOn(generation) && !self->_userTouched && self->canOfferNotifications();
+    };
+    _services.notificationOffers->considerPostOnboarding(std::move(canOffer))
+        .onFinished(this, [lessons](const bool &) { lessons(); });
 }
 
 void ChatPageController::startupLessons(int generation)
@@ -408,6 +500,7 @@ void ChatPageController::uiStateChanged(const ChatUiState &previous, const ChatU
         return;
     syncSummaryClock();
     syncFooter(next);
+    syncSlowResponse();
     if (!_active)
         return;
     if (!_pendingId || next.conversationId == *_pendingId) {

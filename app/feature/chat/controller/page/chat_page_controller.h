@@ -3,8 +3,9 @@
 // page's start-up order (the sidebar closes, the profile and the balance load, the conversation
 // list loads before the history, the lessons load and a first-use lesson waits 450 ms), keeps the
 // balance fresh (every 6th 10 s tick, every tick while a turn failed for lack of credits), reports
-// the page as a chat surface, ticks the running work summary's clock, and after a turn asks for a
-// rating of the agent just used. Every step that waits gives up once the page has closed or been
+// the page as a chat surface, offers notifications after a fresh onboarding and under a slow
+// answer, ticks the running work summary's clock, and after a turn asks for a rating of the agent
+// just used. Every step that waits gives up once the page has closed or been
 // deactivated. It owns the message list's rules. UI thread only.
 #include "core/async/qt_scheduler.h"
 #include "core/async/scheduler.h"
@@ -15,8 +16,11 @@
 #include "feature/chat/controller/page/message_actions_controller.h"
 #include "feature/chat/controller/page/scheduled_result_actions.h"
 #include "feature/chat/controller/page/typing_indicator_controller.h"
+#include "feature/chat/runtime/notification_response_tracker.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -43,6 +47,12 @@ class ChatPageController : public QObject {
     Q_PROPERTY(osvara::chat::ApprovalBannerModel *approvalBanners READ approvalBanners CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::ScheduledResultActions *scheduledResults READ scheduledResults CONSTANT FINAL)
     Q_PROPERTY(osvara::chat::MessageActionsController *messageActions READ messageActions CONSTANT FINAL)
+    // The footer's notification slot: what it loads (empty: nothing), the access it binds to, and
+    // the slow-response card's showing and key.
+    Q_PROPERTY(QUrl notificationSlotSource READ notificationSlotSource NOTIFY notificationOffersChanged FINAL)
+    Q_PROPERTY(QObject *notificationAccess READ notificationAccess NOTIFY notificationOffersChanged FINAL)
+    Q_PROPERTY(bool slowResponseOffered READ slowResponseOffered NOTIFY slowResponseChanged FINAL)
+    Q_PROPERTY(QString slowResponseKey READ slowResponseKey NOTIFY slowResponseChanged FINAL)
 public:
     static constexpr int creditTickMs = 10'000;
     static constexpr int lessonDelayMs = 450;
@@ -53,6 +63,8 @@ public:
 
     // Set before a page opens.
     void setServices(ChatPageServices services);
+    // The chat's tracker of sent messages still waiting for their answer; outlives the page.
+    void setResponseTracker(NotificationResponseTracker *tracker);
 
     ChatMessageList *list() { return &_list; }
     // The footer's working indicator and approval banners, the timeline's scheduled results and
@@ -73,6 +85,13 @@ public:
     QString ratingPackId() const { return _ratingPackId; }
     bool isOpen() const { return _open; }
     QString currentConversationId() const { return _currentId; }
+    QUrl notificationSlotSource() const;
+    QObject *notificationAccess() const;
+    bool slowResponseOffered() const { return _slowResponse.has_value(); }
+    QString slowResponseKey() const { return _slowResponse ? _slowResponse->clientMessageId : QString(); }
+    // Nothing on screen competes with a notification offer: the page is open and active, the
+    // sidebar closed, no lesson or tip, no approval, failure or interactive request.
+    bool canOfferNotifications() const;
 
     // The page appeared with the shell's route arguments (a ChatRouteArgs or its map form, or
     // none) and its visible-destination flag.
@@ -85,6 +104,10 @@ public:
     Q_INVOKABLE void close();
     // A pointer press anywhere on the page.
     Q_INVOKABLE void userTouched() { _userTouched = true; }
+    // The footer's notification slot gives the handle its offers are shown on (null: gone).
+    Q_INVOKABLE void setNotificationView(QObject *view);
+    // "Not now" on the slow-response card: hidden for the rest of the visit.
+    Q_INVOKABLE void dismissSlowResponse();
     // A key press that reached the page from a focused control: while a lesson runs or a
     // discovery tip is active, Escape (not a repeat) closes it and the Back key is refused and
     // closes it the same way. Gives whether the key was consumed.
@@ -108,6 +131,8 @@ signals:
     void summaryClockChanged();
     void ratingPromptChanged();
     void reducedMotionChanged();
+    void notificationOffersChanged();
+    void slowResponseChanged();
 
 private:
     // Forwards to the scheduler of the services, or to the system clock.
@@ -127,6 +152,7 @@ private:
 
     bool canGoOn(int generation) const { return _open && _active && generation == _generation; }
     void runStartup(int generation);
+    void startupOffer(int generation);
     void startupLessons(int generation);
     void startupHistory(int generation);
     void creditTick();
@@ -138,6 +164,7 @@ private:
     void considerRating(const QString &packId);
     void takeRoute(const QVariant &routeArgs);
     void syncFooter(const ChatUiState &state);
+    void syncSlowResponse();
 
     ChatControllerBase &_chat;
     ChatRenderItemModel &_items;
@@ -177,6 +204,10 @@ private:
     QString _ratingPackId;
     QMetaObject::Connection _profileConnection;
     QMetaObject::Connection _motionConnection;
+    QMetaObject::Connection _sideBarConnection;
+    QMetaObject::Connection _pinConnection;
+    QPointer<NotificationResponseTracker> _tracker;
+    std::optional<NotificationResponseWork> _slowResponse;
 };
 
 } // namespace osvara::chat

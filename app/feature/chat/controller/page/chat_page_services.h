@@ -1,9 +1,11 @@
 #pragma once
 // ChatPageServices: what the chat page runs on besides the chat controller. Absent parts are the
-// quiet forms: the system clock, no profile, lessons off, no rating prompt, no reports.
+// quiet forms: the system clock, no profile, lessons off, no rating prompt, no reports, no
+// notification offers.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/page/agent_rating_prompt.h"
 #include "feature/chat/controller/page/chat_journey_lessons.h"
+#include "feature/chat/controller/page/chat_notification_offers.h"
 #include "feature/chat/controller/page/chat_profile_credits.h"
 #include "feature/chat/controller/page/chat_surface_reports.h"
 #include "feature/chat/controller/page/scheduled_run_notifications.h"
@@ -37,6 +39,8 @@ struct ChatPageServices {
     core::MotionPolicy *motion = nullptr;
     // Terminal scheduled-run events; absent: none arrive.
     std::shared_ptr<ScheduledRunNotifications> scheduledRuns;
+    // The notification permission offers and the slow-response card; absent: none are made.
+    std::shared_ptr<ChatNotificationOffers> notificationOffers;
     // Shows a scheduled run's report; absent: nothing opens.
     std::function<void(const ScheduledTaskRun &run)> openRunReport;
     // Pushes a named route with its argument (an agent's "/service-detail"); absent: nothing opens.
