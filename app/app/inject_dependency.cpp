@@ -67,6 +67,7 @@
 #include "feature/chat/model/upload/chat_upload_service.h"
 #include "feature/chat/view/link_metadata_source.h"
 #include "feature/home/controller/shell_scope.h"
+#include "feature/journey/journey_keys.h"
 #include "feature/journey/journey_scope.h"
 #include "feature/journey/product_education_controller.h"
 #include "feature/journey/view/journey_goal_choice_controller.h"
@@ -162,6 +163,8 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         ps.workspace = &locator().get<chat::WorkspaceSlots>();
         auto *clock = new core::QtScheduler;
         ps.scheduler = clock;
+        if (locator().isRegistered<core::MotionPolicy>())
+            ps.motion = &locator().get<core::MotionPolicy>();
         ps.openInWork = [](const QString &conversationId) {
             ShellIntent intent{ShellDestination::work,
                                QVariantMap{{QStringLiteral("conversationId"), conversationId}},
@@ -207,8 +210,12 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
                 return Future<bool>::ready(false);
             return chatGuard->reloadConversations().then(nullptr, [](const Done &) { return true; });
         };
-        return new journey::JourneyGoalChoiceController(locator().get<journey::JourneyScope>().controller(),
-                                                        conversationId, title, reload, owner);
+        auto *choice = new journey::JourneyGoalChoiceController(
+            locator().get<journey::JourneyScope>().controller(), conversationId, title, reload, owner);
+        // The shell's snack bar host says so; the dialog has already closed.
+        QObject::connect(choice, &journey::JourneyGoalChoiceController::failed, choice,
+                         [] { QentToast::showError(journey::keys::journeyError.toString()); });
+        return choice;
     };
     s.makeMilestoneSheet = [](const journey::JourneyMilestone &milestone, QObject *owner) -> QObject * {
         journey::JourneyMilestoneSheetController::Services ms;

@@ -18,5 +18,6 @@ inline constexpr QStringView cachePrefix = u"journey_summary_v1";
 
 inline constexpr QStringView refreshFailed = u"Couldn\u2019t refresh your journey. Try again.";
 inline constexpr QStringView sessionEnded = u"Session ended";
+inline constexpr QStringView journeyError = u"Couldn\u2019t update your journey. Please try again.";
 
 } // namespace osvara::journey::keys

@@ -62,6 +62,17 @@ function register(router, state) {
     return ctx.reply(200, { deleted: true, reason: (ctx.body || {}).reason || null }, 'Account deleted');
   }));
 
+  // Stored progress for the course's named cases: a server that lacks what the device completed
+  // (nothing recorded), and one "in_progress" with a lesson done, to meet a device that skipped.
+  const SCENARIOS = {
+    lacking_local_completions: {
+      version: 1, status: 'not_started', completedLessonIds: [], dismissedLessonIds: [], acknowledgedTipIds: [],
+    },
+    in_progress_one_lesson: {
+      version: 1, status: 'in_progress', completedLessonIds: ['at_mini_apps'], dismissedLessonIds: [],
+      acknowledgedTipIds: [], lastLessonId: 'at_mini_apps',
+    },
+  };
   const progressOf = (userId) => p.education[userId] || {
     version: 1, status: 'not_started', completedLessonIds: [], dismissedLessonIds: [], acknowledgedTipIds: [],
   };
@@ -83,13 +94,18 @@ function register(router, state) {
   // "wrap": false}: "stored" becomes the user's progress on the server; "progress" (any value, or
   // "stored" for the stored one) and "enabled" are what the replies carry, each left out when
   // absent; "wrap" false answers without "data". {"email", "clear": true} drops the form.
+  // "scenario" names a stored progress of the course's cases (see SCENARIOS); it sets "stored".
   router.post('/__control/education/seed', (ctx) => {
     const b = ctx.body || {};
     const a = authState(state);
     const user = Object.values(a.users).find((u) => u.email === b.email);
     if (!user) return ctx.json(404, { ok: false, error: 'No such user' });
-    if (b.stored !== undefined) {
-      p.education[user.id] = b.stored;
+    if (b.scenario !== undefined && !(b.scenario in SCENARIOS)) {
+      return ctx.json(400, { ok: false, error: 'No such scenario' });
+    }
+    const stored = b.scenario !== undefined ? JSON.parse(JSON.stringify(SCENARIOS[b.scenario])) : b.stored;
+    if (stored !== undefined) {
+      p.education[user.id] = stored;
       persist(state);
     }
     if (b.clear) delete educationForms[user.id];

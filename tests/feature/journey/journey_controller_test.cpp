@@ -1,7 +1,7 @@
 // The journey controller over a fake transport: what it sends, what it shares between callers,
 // what it keeps when a refresh fails, and what it drops once cleared.
 #include "feature/journey/journey_controller.h"
-#include "journey_fake_transport.h"
+#include "route_fake_transport.h"
 #include "wait.h"
 
 #include <QJsonArray>
@@ -19,7 +19,7 @@ constexpr const char *kSummary =
     R"({"statusCode":200,"data":{"enabled":true,"goals":[{"id":"g1","title":"Run","status":"active"}],"today":"2026-03-11","streak":{"current":3}}})";
 
 struct Harness {
-    journeytest::JourneyFakeClient fake;
+    test::RouteFakeClient fake;
     QHash<QString, QString> storage;
     QStringList removed;
     std::optional<QString> signedIn = u"u1"_s;
@@ -77,7 +77,7 @@ TEST_F(JourneyControllerTest, WithNobodySignedInNothingIsSent)
 
 TEST_F(JourneyControllerTest, TwoLoadsShareOneRequestAndALaterLoadSendsAnother)
 {
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     h.fake.transport->hold = true;
     auto c = h.make();
     auto first = c->load();
@@ -96,7 +96,7 @@ TEST_F(JourneyControllerTest, TwoLoadsShareOneRequestAndALaterLoadSendsAnother)
 
 TEST_F(JourneyControllerTest, ADataMemberThatIsNoObjectLeavesTheOuterObjectAsTheSummary)
 {
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(
         R"({"data":[1,2],"enabled":true,"goals":[{"id":"g9","title":"Outer","status":"active"}]})");
     auto c = h.make();
     auto done = c->load();
@@ -123,7 +123,7 @@ TEST_F(JourneyControllerTest, TheCacheIsReadAtOnceAndWrittenAfterARefresh)
         EXPECT_FALSE(c->state().snapshot);
         EXPECT_FALSE(c->state().error);
     }
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     auto c = h.make();
     auto done = c->load();
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
@@ -134,19 +134,18 @@ TEST_F(JourneyControllerTest, TheCacheIsReadAtOnceAndWrittenAfterARefresh)
 
 TEST_F(JourneyControllerTest, ATimedOutRefreshKeepsTheGoalsAndSaysSo)
 {
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     auto c = h.make();
     auto done = c->load();
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
-    h.fake.transport->routes[u"GET /journey"_s] =
-        journeytest::Reply::fail(core::HttpErrorKind::receiveTimeout);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::fail(core::HttpErrorKind::receiveTimeout);
     auto again = c->load();
     ASSERT_TRUE(waitFor([&] { return again.isFinished(); }));
     ASSERT_TRUE(c->state().snapshot);
     EXPECT_EQ(c->state().snapshot->goals.value(0).id, u"g1"_s);
     EXPECT_EQ(c->state().error, u"Couldn\u2019t refresh your journey. Try again."_s);
     // An unreadable summary counts the same.
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(R"({"goals":[{"id":"g"}]})");
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(R"({"goals":[{"id":"g"}]})");
     h.fake.transport->hold = true;
     auto third = c->load();
     ASSERT_TRUE(waitFor([&] { return h.fake.transport->held.size() == 1; }));
@@ -159,7 +158,7 @@ TEST_F(JourneyControllerTest, ATimedOutRefreshKeepsTheGoalsAndSaysSo)
 
 TEST_F(JourneyControllerTest, ClearDuringARefreshDropsItsReplyAndTheCachedCopy)
 {
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     h.fake.transport->hold = true;
     auto c = h.make();
     auto done = c->load();
@@ -184,14 +183,14 @@ TEST_F(JourneyControllerTest, ChangeWhenClearedFailsUnsentAndOtherwiseWaitsForTh
     EXPECT_EQ(refused.result().error().message, u"Session ended"_s);
     EXPECT_TRUE(h.requests().empty());
 
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     h.fake.transport->hold = true;
     auto c = h.make();
     c->rememberGoalWork(u"g1"_s, {JourneyWork{u"c1"_s, u"Chat"_s, u"2026-03-10T10:00:00Z"_s}});
     c->load();
     auto changed = c->change("PATCH", u"/goals/g1"_s, QJsonObject{{u"status"_s, u"archived"_s}});
     ASSERT_TRUE(waitFor([&] { return h.fake.transport->held.size() == 2; }));
-    EXPECT_EQ(journeytest::JourneyFakeTransport::routeOf(h.fake.transport->held.at(1).request),
+    EXPECT_EQ(test::RouteFakeTransport::routeOf(h.fake.transport->held.at(1).request),
               u"PATCH /journey/goals/g1"_s);
     h.fake.transport->release(1);
     // The change waits for the load that was running, then loads afresh.
@@ -208,7 +207,7 @@ TEST_F(JourneyControllerTest, ChangeWhenClearedFailsUnsentAndOtherwiseWaitsForTh
 
 TEST_F(JourneyControllerTest, ClaimsAreSharedAndAcknowledgedWithTheirToken)
 {
-    h.fake.transport->routes[u"POST /journey/milestones/claim"_s] = journeytest::Reply::json(
+    h.fake.transport->routes[u"POST /journey/milestones/claim"_s] = test::RouteReply::json(
         R"({"data":{"milestone":{"id":"m-7","threshold":7,"earnedDay":"2026-03-01","token":"tok"}}})");
     h.fake.transport->hold = true;
     auto c = h.make();
@@ -223,8 +222,7 @@ TEST_F(JourneyControllerTest, ClaimsAreSharedAndAcknowledgedWithTheirToken)
     h.fake.transport->hold = false;
     auto acked = c->acknowledgeMilestone(*a.result());
     ASSERT_TRUE(waitFor([&] { return acked.isFinished(); }));
-    EXPECT_EQ(journeytest::JourneyFakeTransport::routeOf(h.requests().back()),
-              u"POST /journey/milestones/m-7/ack"_s);
+    EXPECT_EQ(test::RouteFakeTransport::routeOf(h.requests().back()), u"POST /journey/milestones/m-7/ack"_s);
     EXPECT_EQ(h.requests().back().json->toObject().value(u"token"_s), u"tok"_s);
 
     // A refused id sends nothing; a reply without a milestone object is none.
@@ -233,7 +231,7 @@ TEST_F(JourneyControllerTest, ClaimsAreSharedAndAcknowledgedWithTheirToken)
     ASSERT_TRUE(waitFor([&] { return refused.isFinished(); }));
     EXPECT_EQ(h.requests().size(), before);
     h.fake.transport->routes[u"POST /journey/milestones/claim"_s] =
-        journeytest::Reply::json(R"({"data":{"milestone":"m"}})");
+        test::RouteReply::json(R"({"data":{"milestone":"m"}})");
     auto none = c->claimMilestone();
     ASSERT_TRUE(waitFor([&] { return none.isFinished(); }));
     EXPECT_FALSE(none.result());
@@ -244,12 +242,12 @@ TEST_F(JourneyControllerTest, UnlinkingSendsANullGoalAndEventsWaitForAnEnabledJo
     auto c = h.make();
     c->event(u"card_opened"_s);
     EXPECT_TRUE(h.requests().empty()) << "no summary known yet";
-    h.fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
+    h.fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
     auto changed = c->change("PATCH", JourneyRepository::path({u"conversations"_s, u"c 1"_s}),
                              QJsonObject{{u"goalId"_s, QJsonValue::Null}});
     ASSERT_TRUE(waitFor([&] { return changed.isFinished(); }));
     const auto &patch = h.requests().at(0);
-    EXPECT_EQ(journeytest::JourneyFakeTransport::routeOf(patch), u"PATCH /journey/conversations/c%201"_s);
+    EXPECT_EQ(test::RouteFakeTransport::routeOf(patch), u"PATCH /journey/conversations/c%201"_s);
     ASSERT_TRUE(patch.json->toObject().contains(u"goalId"_s));
     EXPECT_TRUE(patch.json->toObject().value(u"goalId"_s).isNull());
     c->event(u"work_resumed"_s, u"c1"_s);

@@ -34,10 +34,11 @@ protected:
         DevServerSuite::SetUp();
         test::connectWithSession(*client, *server);
         // A user of its own for each test: the stand-in keeps progress by user.
-        test::signIn(
-            *server,
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower() +
-                u"@example.com"_s);
+        test::signIn(*server,
+                     QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                             .toLower()
+                             .replace(u'/', u'-') +
+                         u"@example.com"_s);
     }
 
     // The PATCH bodies the server received, in order ("action" or "action:lessonId").
@@ -369,5 +370,108 @@ TEST_F(ProductEducationDevServer, SeededReplyFormsReadAsTheCourseSays)
     EXPECT_EQ(unreadable.state().phase, EducationPhase::loading);
     EXPECT_FALSE(await(unreadable.startFirstUseLessonIfEligible()));
 }
+
+TEST_F(ProductEducationDevServer, ScheduleEndsItsLessonAndARestartOffersNeitherItNorTheFolderTip)
+{
+    (void)await(education.load(false));
+    ASSERT_TRUE(await(education.startFirstUseLessonIfEligible()));
+    education.miniAppSelected();
+    education.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    ASSERT_TRUE(
+        test::waitFor([&] { return education.state().activeLesson == EducationLesson::scheduledTasks; }));
+    education.scheduledTasksOpened();
+    EXPECT_EQ(education.state().activeLesson, EducationLesson::none);
+    education.maybeStartDiscoveryTip();
+    ASSERT_TRUE(education.state().discoveryTipActive);
+    (void)await(education.acknowledgeDiscoveryTip(u"completed"_s));
+    const QStringList sent{u"start"_s, u"complete_lesson:at_mini_apps"_s,
+                           u"complete_lesson:scheduled_tasks"_s, u"acknowledge_tip"_s};
+    ASSERT_TRUE(stepsAre(sent)) << steps().join(u", "_s).toStdString();
+
+    // The next start of the app, with conversations and folders now.
+    ProductEducationController again{profile, appStore()};
+    (void)await(again.load(true));
+    (void)await(again.reconciled());
+    again.maybeStartContextualLesson(EducationLesson::scheduledTasks, u"quick_actions"_s);
+    again.maybeStartDiscoveryTip();
+    EXPECT_EQ(again.state().activeLesson, EducationLesson::none);
+    EXPECT_FALSE(again.state().discoveryTipActive);
+    EXPECT_EQ(steps(), sent) << "nothing is sent again";
+}
+
+// The named seeds: a device record meets the server's, the merge keeps both, and the
+// reconciliation sends the server exactly what it lacks.
+struct MergeCase {
+    const char *name;
+    const char *scenario;
+    const char *local; // the record stored on this device
+    QString status;    // merged
+    QStringList completed;
+    QString serverStatus; // what the server holds after the steps
+    QStringList steps;
+};
+
+class ProductEducationSeeds : public ProductEducationDevServer,
+                              public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(ProductEducationSeeds, TheServerIsSentWhatItLacks)
+{
+    const MergeCase &k = GetParam();
+    const QString email = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                              .toLower()
+                              .replace(u'/', u'-') +
+                          u"@example.com"_s;
+    const QJsonObject seeded =
+        server->post(u"/__control/education/seed"_s,
+                     {{u"email"_s, email}, {u"scenario"_s, QString::fromLatin1(k.scenario)}});
+    const QString userId = seeded.value(u"userId"_s).toString();
+    ASSERT_FALSE(userId.isEmpty());
+    QHash<QString, QString> records{{ProductEducationStore::keyFor(userId), QString::fromLatin1(k.local)}};
+    ProductEducationStore::Storage storage;
+    storage.read = [&records](const QString &key) -> std::optional<QString> {
+        return records.contains(key) ? std::optional<QString>(records.value(key)) : std::nullopt;
+    };
+    storage.write = [&records](const QString &key, const QString &value) { records.insert(key, value); };
+    storage.userId = [userId] { return std::optional<QString>(userId); };
+    ProductEducationController device{profile, ProductEducationStore(storage)};
+    (void)await(device.load(true));
+    (void)await(device.reconciled());
+
+    EXPECT_EQ(device.progress().status, k.status);
+    EXPECT_EQ(device.progress().completedLessonIds, k.completed);
+    ASSERT_TRUE(stepsAre(k.steps)) << steps().join(u", "_s).toStdString();
+    const QJsonObject onServer = serverProgress();
+    EXPECT_EQ(onServer.value(u"status"_s).toString(), k.serverStatus);
+    QStringList serverCompleted;
+    for (const QJsonValue &v : onServer.value(u"completedLessonIds"_s).toArray())
+        serverCompleted << v.toString();
+    EXPECT_EQ(QSet<QString>(serverCompleted.begin(), serverCompleted.end()),
+              QSet<QString>(k.completed.begin(), k.completed.end()));
+    const auto stored = ProductEducationProgress::fromJson(
+        QJsonDocument::fromJson(records.value(ProductEducationStore::keyFor(userId)).toUtf8()).object());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, k.status) << "the merged record is stored on the device";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, ProductEducationSeeds,
+    ::testing::Values(
+        MergeCase{
+            "ServerLackingLocalCompletions",
+            "lacking_local_completions",
+            R"({"version":1,"status":"in_progress","completedLessonIds":["chat_basics"],"dismissedLessonIds":[],"acknowledgedTipIds":[]})",
+            u"in_progress"_s,
+            {u"chat_basics"_s},
+            u"not_started"_s,
+            {u"complete_lesson:chat_basics"_s}},
+        MergeCase{
+            "SkippedAgainstInProgress",
+            "in_progress_one_lesson",
+            R"({"version":1,"status":"skipped","completedLessonIds":["chat_basics"],"dismissedLessonIds":[],"acknowledgedTipIds":[]})",
+            u"skipped"_s,
+            {u"at_mini_apps"_s, u"chat_basics"_s},
+            u"skipped"_s,
+            {u"complete_lesson:chat_basics"_s, u"skip"_s}}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

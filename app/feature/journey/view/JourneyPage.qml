@@ -13,7 +13,7 @@ Item {
 
     required property JourneyPageController controller
     readonly property journeyPageState ui: controller.state
-    property bool reduceMotion: false
+    readonly property bool reduceMotion: page.ui.reduceMotion
 
     function focusSearch() {
         search.forceActiveFocus()
@@ -26,6 +26,10 @@ Item {
         function onEditGoalRequested(goalId: string) {
             editor.editor = page.controller.newGoalEditor(goalId)
             editor.open()
+        }
+        function onAttachWorkRequested(goalId: string, title: string) {
+            attach.work = page.controller.newAttachWork(goalId)
+            attach.open()
         }
         function onConfirmAchievedRequested(goalId: string, title: string) {
             confirm.goalId = goalId
@@ -430,15 +434,11 @@ Item {
         }
     }
 
-    Text {
-        objectName: "journey-snack"
+    JourneySnackBar {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
-        visible: text.length > 0
-        textFormat: Text.PlainText
         text: page.ui.snack
-        color: "#FFFFFF"
     }
 
     AppDialog {
@@ -467,6 +467,12 @@ Item {
         }
         onAccepted: page.controller.confirmAchieved(confirm.goalId, true)
         onRejected: page.controller.confirmAchieved(confirm.goalId, false)
+    }
+
+    JourneyAttachWork {
+        id: attach
+        anchors.centerIn: parent
+        onClosed: page.controller.dialogClosed()
     }
 
     JourneyGoalEditor {

@@ -1,9 +1,11 @@
 #include "feature/journey/view/journey_page_controller.h"
 
 #include "core/async/scheduler.h"
+#include "core/platform/motion_policy.h"
 #include "feature/chat/controller/history/work_history_icon_resolver.h"
 #include "feature/chat/controller/workspace_slots.h"
 #include "feature/journey/journey_calendar.h"
+#include "feature/journey/journey_keys.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
 
 #include <QJsonArray>
@@ -18,7 +20,7 @@ namespace osvara::journey {
 namespace {
 
 const QString kActivityFailed = u"Couldn\u2019t load your activity. Try again."_s;
-const QString kJourneyError = u"Couldn\u2019t update your journey. Please try again."_s;
+const QString kJourneyError = keys::journeyError.toString();
 
 QHash<QString, int> readCounts(const QJsonValue &value)
 {
@@ -87,6 +89,9 @@ JourneyPageController::JourneyPageController(Services services, QObject *parent)
                 &JourneyPageController::followSelection);
         connect(_services.workspace, &chat::WorkspaceSlots::goalChoiceEnded, this, [this] { fetch(); });
     }
+    if (_services.motion)
+        connect(_services.motion, &core::MotionPolicy::reducedMotionChanged, this,
+                &JourneyPageController::rebuild);
     const QDate t = today();
     _month = QDate(t.year(), t.month(), 1);
     restoreGoalCache();
@@ -397,6 +402,17 @@ JourneyGoalEditorController *JourneyPageController::newGoalEditor(const QString 
     return editor;
 }
 
+JourneyAttachWorkController *JourneyPageController::newAttachWork(const QString &goalId)
+{
+    const auto s = snapshot();
+    const auto goal = s ? s->goal(goalId) : std::nullopt;
+    if (_attach)
+        _attach->deleteLater();
+    _attach = new JourneyAttachWorkController(_journey, goalId, goal ? goal->title : QString(), this);
+    QQmlEngine::setObjectOwnership(_attach.data(), QQmlEngine::CppOwnership);
+    return _attach.data();
+}
+
 void JourneyPageController::showError()
 {
     _snack = kJourneyError;
@@ -421,6 +437,7 @@ void JourneyPageController::rebuild()
     v.busy = _busy;
     v.query = _query;
     v.snack = _snack;
+    v.reduceMotion = _services.motion && _services.motion->reducedMotion();
     if (!s) {
         v.retryText = _error                                ? *_error
                       : _journey && _journey->state().error ? *_journey->state().error

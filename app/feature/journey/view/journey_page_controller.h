@@ -6,6 +6,7 @@
 // Dialogs are asked for by signal; each one's end refreshes the page. Time comes from the
 // injected scheduler. UI thread only.
 #include "feature/journey/journey_controller.h"
+#include "feature/journey/view/journey_attach_work_controller.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_page_state.h"
 #include "shared/named_rows_model.h"
@@ -18,8 +19,9 @@
 #include <optional>
 
 namespace osvara::core {
+class MotionPolicy;
 class Scheduler;
-}
+} // namespace osvara::core
 namespace osvara::chat {
 class WorkspaceSlots;
 }
@@ -41,6 +43,8 @@ public:
         JourneyController *journey = nullptr;
         chat::WorkspaceSlots *workspace = nullptr;
         core::Scheduler *scheduler = nullptr;
+        // The app's motion policy; none: animations on.
+        const core::MotionPolicy *motion = nullptr;
         // Shows the chat in Work.
         std::function<void(const QString &conversationId)> openInWork;
     };
@@ -70,6 +74,8 @@ public:
     Q_INVOKABLE void dialogClosed();
     // A goal editor for the goal (empty: a new goal); owned by the caller's QML (parented here).
     Q_INVOKABLE osvara::journey::JourneyGoalEditorController *newGoalEditor(const QString &goalId);
+    // The "Link work" dialog's controller for the goal; the previous one goes.
+    Q_INVOKABLE osvara::journey::JourneyAttachWorkController *newAttachWork(const QString &goalId);
 
     void showError();
 
@@ -110,6 +116,7 @@ private:
     JourneyPageState _view;
     shared::NamedRowsModel _goals;
     shared::NamedRowsModel _work;
+    QPointer<JourneyAttachWorkController> _attach;
 };
 
 } // namespace osvara::journey

@@ -40,6 +40,7 @@ struct JourneyPageState {
     Q_PROPERTY(bool showLoadMore MEMBER showLoadMore FINAL)
     Q_PROPERTY(QString query MEMBER query FINAL)
     Q_PROPERTY(QString snack MEMBER snack FINAL)
+    Q_PROPERTY(bool reduceMotion MEMBER reduceMotion FINAL)
 public:
     bool hasSummary = false;
     bool loading = false;
@@ -69,6 +70,7 @@ public:
     bool showLoadMore = false;
     QString query;
     QString snack;
+    bool reduceMotion = false;
     bool operator==(const JourneyPageState &) const = default;
 };
 

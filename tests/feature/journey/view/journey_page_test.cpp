@@ -3,10 +3,10 @@
 // sends nothing, the goal editor refuses a 161st character, and the shell's goal selection.
 #include "fake_scheduler.h"
 #include "feature/chat/controller/workspace_slots.h"
-#include "feature/journey/journey_fake_transport.h"
 #include "feature/journey/view/journey_goal_choice_controller.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_page_controller.h"
+#include "route_fake_transport.h"
 #include "wait.h"
 
 #include <QJsonDocument>
@@ -29,14 +29,14 @@ class JourneyPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
-        fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<journeytest::Reply> {
+        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
+        fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<test::RouteReply> {
             if (r.path != u"/journey/history"_s)
                 return std::nullopt;
             if (r.query.hasQueryItem(u"month"_s))
-                return journeytest::Reply::json(
+                return test::RouteReply::json(
                     R"({"data":{"days":["2026-03-02"],"counts":{"2026-03-02":2}}})");
-            return journeytest::Reply::json(workReply.constData());
+            return test::RouteReply::json(workReply.constData());
         };
         JourneyController::Services s;
         s.repository = std::make_shared<JourneyRepository>(fake.client);
@@ -60,7 +60,7 @@ protected:
         return fake.transport->count(method + u' ' + path);
     }
 
-    journeytest::JourneyFakeClient fake;
+    test::RouteFakeClient fake;
     std::unique_ptr<JourneyController> journey;
     chat::WorkspaceSlots workspaceSlots;
     test::FakeScheduler clock{QDateTime(QDate(2026, 3, 11), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()};
@@ -125,14 +125,14 @@ TEST_F(JourneyPage, TheNewestFetchWins)
     fake.transport->release(2);
     fake.transport->release(
         2,
-        journeytest::Reply::json(
+        test::RouteReply::json(
             R"({"data":{"items":[{"id":"c2","title":"Training plan","date":"2026-03-11T11:58:30Z"}],"nextOffset":null}})"));
     fake.transport->hold = false;
     ASSERT_TRUE(waitFor([&] { return p->linkedWork()->rows().size() == 1; }));
     fake.transport->release(0);
     fake.transport->release(
         0,
-        journeytest::Reply::json(
+        test::RouteReply::json(
             R"({"data":{"items":[{"id":"c1","title":"Old","date":"2026-03-01T10:00:00Z"}],"nextOffset":3}})"));
     ASSERT_TRUE(waitFor([&] { return !p->state().loading; }));
     ASSERT_EQ(p->linkedWork()->rows().size(), 1);
@@ -198,7 +198,7 @@ TEST_F(JourneyPage, TheGoalEditorRefusesThe161stCharacterAndSendsTheTitleTrimmed
         }
     }
 
-    fake.transport->routes[u"PATCH /journey/goals/g1"_s] = journeytest::Reply::json("{}", 500);
+    fake.transport->routes[u"PATCH /journey/goals/g1"_s] = test::RouteReply::json("{}", 500);
     std::unique_ptr<JourneyGoalEditorController> rename(p->newGoalEditor(u"g1"_s));
     EXPECT_EQ(rename->heading(), u"Rename your goal"_s);
     EXPECT_EQ(rename->text(), u"Launch my clothing brand"_s);

@@ -1,16 +1,19 @@
 // The journey's views over seeded controllers: the progress card, a goal's month and linked work,
 // the loading placeholder, the goal editor, and the milestone sheet; each saves a screenshot.
+#include "core/platform/motion_policy.h"
 #include "fake_scheduler.h"
 #include "feature/chat/controller/workspace_slots.h"
-#include "feature/journey/journey_fake_transport.h"
+#include "feature/journey/view/journey_attach_work_controller.h"
 #include "feature/journey/view/journey_goal_editor_controller.h"
 #include "feature/journey/view/journey_milestone_sheet_controller.h"
 #include "feature/journey/view/journey_page_controller.h"
 #include "qml_test.h"
+#include "route_fake_transport.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace osvara;
@@ -31,14 +34,17 @@ protected:
     void SetUp() override
     {
         QmlTest::SetUp();
-        fake.transport->routes[u"GET /journey"_s] = journeytest::Reply::json(kSummary);
-        fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<journeytest::Reply> {
+        fake.transport->routes[u"GET /journey"_s] = test::RouteReply::json(kSummary);
+        fake.transport->routes[u"GET /journey/goals/g1/sources"_s] = test::RouteReply::json(
+            R"({"data":{"chats":[{"id":"c1","title":"Pricing research"},{"id":"c2","title":"Logo ideas","assigned":true}],
+                "folders":[{"id":"f1","title":"Brand"}],"nextOffset":null}})");
+        fake.transport->responder = [this](const core::HttpRequest &r) -> std::optional<test::RouteReply> {
             if (r.path != u"/journey/history"_s)
                 return std::nullopt;
             if (r.query.hasQueryItem(u"month"_s))
-                return journeytest::Reply::json(
+                return test::RouteReply::json(
                     R"({"data":{"days":["2026-03-02","2026-03-09"],"counts":{"2026-03-02":2,"2026-03-09":5}}})");
-            return journeytest::Reply::json(
+            return test::RouteReply::json(
                 R"({"data":{"items":[{"id":"c1","title":"Pricing research","date":"2026-03-11T10:00:00Z"},{"id":"c2","title":"Logo ideas","date":"2026-03-01T10:00:00Z"}],"nextOffset":null}})");
         };
         JourneyController::Services s;
@@ -51,6 +57,8 @@ protected:
         ps.journey = journey.get();
         ps.workspace = &workspaceSlots;
         ps.scheduler = &clock;
+        motion.setReducedMotion(true);
+        ps.motion = &motion;
         page = std::make_unique<JourneyPageController>(std::move(ps));
     }
     void TearDown() override
@@ -62,7 +70,7 @@ protected:
 
     QQuickItem *loadPage()
     {
-        return load("import QtQuick\nimport Osvara.Journey\nJourneyPage { reduceMotion: true }",
+        return load("import QtQuick\nimport Osvara.Journey\nJourneyPage {}",
                     {{u"controller"_s, QVariant::fromValue(page.get())}}, {1280, 800});
     }
 
@@ -90,9 +98,10 @@ protected:
         screenshot(dir + u"/journey-"_s + QString::fromLatin1(name) + u".png"_s);
     }
 
-    journeytest::JourneyFakeClient fake;
+    test::RouteFakeClient fake;
     std::unique_ptr<JourneyController> journey;
     chat::WorkspaceSlots workspaceSlots;
+    core::MotionPolicy motion;
     test::FakeScheduler clock{QDateTime(QDate(2026, 3, 11), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()};
     std::unique_ptr<JourneyPageController> page;
     std::unique_ptr<JourneyMilestoneSheetController> sheet;
@@ -142,6 +151,75 @@ TEST_F(JourneyViews, TheLinkedWorkPlaceholderShowsWhileTheFirstPageLoads)
     while (!fake.transport->held.empty())
         fake.transport->release(0);
     ASSERT_TRUE(waitFor([&] { return !placeholder->isVisible(); }));
+}
+
+TEST_F(JourneyViews, LinkWorkListsChatsAndFoldersAndLinksATappedChat)
+{
+    ASSERT_NE(loadPage(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page->state().loading; }));
+    page->goalAction(u"g1"_s, u"link"_s);
+    QObject *dialog = find<QObject>(u"journey-attach-work"_s);
+    ASSERT_NE(dialog, nullptr);
+    // Taps land once the dialog has finished opening.
+    ASSERT_TRUE(waitFor([&] { return dialog->property("opened").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return shows(u"CHATS"_s) && shows(u"Pricing research"_s); }));
+    EXPECT_TRUE(shows(u"Link work"_s));
+    EXPECT_TRUE(shows(u"Linked to another goal"_s));
+    EXPECT_TRUE(shows(u"Link chats from a folder"_s));
+    const QString note =
+        u"Links current chats only. New chats in the folder won\u2019t link automatically."_s;
+    EXPECT_FALSE(shows(note));
+    EXPECT_FALSE(shows(u"Brand"_s)) << "folders wait for their row to open";
+    QQuickItem *toggle = findVisual(window().contentItem(), u"journey-attach-folders-toggle"_s);
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(waitFor([&] { return toggle->isVisible() && toggle->height() > 0; }));
+    // Rendering the frame lays the dialog out, so the rows are where a tap finds them.
+    shot("link-work-closed-folders");
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    auto *work = qvariant_cast<JourneyAttachWorkController *>(dialog->property("work"));
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(waitFor([&] { return work->state().foldersExpanded; }));
+    ASSERT_TRUE(waitFor([&] { return shows(note) && shows(u"Brand"_s); }));
+    shot("link-work");
+
+    QQuickItem *chat = findVisual(window().contentItem(), u"journey-attach-chat-c1"_s);
+    ASSERT_NE(chat, nullptr);
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      chat->mapToScene(QPointF(chat->width() / 2, chat->height() / 2)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return fake.transport->count(u"PATCH /journey/conversations/c1"_s) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return !shows(u"CHATS"_s); })) << "linking closes the dialog";
+}
+
+TEST_F(JourneyViews, TheSnackBarShowsTheJourneyErrorForFourSeconds)
+{
+    ASSERT_NE(loadPage(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page->state().loading; }));
+    page->showError();
+    const QString text = u"Couldn\u2019t update your journey. Please try again."_s;
+    ASSERT_TRUE(waitFor([&] { return shows(text); }));
+    QQuickItem *bar = findVisual(window().contentItem(), u"journey-snack"_s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->width(), 0);
+    shot("snack");
+    clock.advance(JourneyPageController::snackMs - 1);
+    EXPECT_TRUE(shows(text));
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return !bar->isVisible(); }));
+}
+
+TEST_F(JourneyViews, ThePageFollowsTheAppsMotionPolicy)
+{
+    QQuickItem *root = loadPage();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->property("reduceMotion").toBool());
+    motion.setReducedMotion(false);
+    ASSERT_TRUE(waitFor([&] { return !root->property("reduceMotion").toBool(); }));
+    QQuickItem *shimmer = findVisual(window().contentItem(), u"linked-work-loading"_s);
+    ASSERT_NE(shimmer, nullptr);
+    EXPECT_FALSE(shimmer->property("reduceMotion").toBool());
+    motion.setReducedMotion(true);
+    ASSERT_TRUE(waitFor([&] { return shimmer->property("reduceMotion").toBool(); }));
 }
 
 TEST_F(JourneyViews, TheGoalEditorAsksToMakeRoom)

@@ -1,7 +1,8 @@
 #pragma once
 // A transport at the HTTP client's seam: records every request and answers from a queue of
-// canned replies (status and body), without a network.
+// canned replies (status and body), without a network, the way the route-table transport does.
 #include "core/http/http_client.h"
+#include "route_fake_transport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,25 +36,7 @@ public:
             replies.empty() ? CannedReply::json(200, {{QStringLiteral("statusCode"), 200}}) : replies.front();
         if (!replies.empty())
             replies.pop_front();
-        core::HttpResponse response;
-        response.statusCode = reply.status;
-        response.body = reply.body;
-        response.headers = reply.headers;
-        response.request = request;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-        if (doc.isObject())
-            response.data = doc.object();
-        else if (doc.isArray())
-            response.data = doc.array();
-        else if (!reply.body.isEmpty())
-            response.data = QString::fromUtf8(reply.body);
-        if (reply.status >= 200 && reply.status < 300) {
-            handler.resolve(std::move(response));
-            return;
-        }
-        handler.reject(core::HttpError{core::HttpErrorKind::badResponse,
-                                       QStringLiteral("status %1").arg(reply.status), std::move(response),
-                                       request});
+        RouteReply{reply.status, reply.body, std::nullopt, reply.headers}.answer(request, handler);
     }
 
     // The body of the last request, given as JSON or as JSON text.
