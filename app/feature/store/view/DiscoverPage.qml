@@ -174,6 +174,7 @@ Page {
                         Layout.fillWidth: true
                         title: "Explore"
                         cards: page.controller.catalog
+                        flickable: scroller
                         onOpened: key => page.controller.openCard(key)
                         onActivated: key => page.controller.activateCard(key)
                     }
@@ -238,6 +239,7 @@ Page {
                                     id: quickLinkText
                                     anchors.centerIn: parent
                                     text: quickLink.modelData
+                                    textFormat: Text.PlainText
                                     color: QentTheme.colors.foreground
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold

@@ -1,5 +1,7 @@
 #include "feature/store/view/store_card_list.h"
 
+#include <QSet>
+
 namespace osvara::store {
 
 int StoreCardList::rowCount(const QModelIndex &parent) const
@@ -27,6 +29,23 @@ QHash<int, QByteArray> StoreCardList::roleNames() const
 void StoreCardList::setCards(const QList<StoreCard> &next)
 {
     const int before = int(_cards.size());
+    // A change of many rows (a search over a large catalog) is one reset: a view then builds only
+    // the delegates it shows, rather than following thousands of single inserts and moves.
+    QSet<QString> shown;
+    shown.reserve(_cards.size());
+    for (const StoreCard &card : std::as_const(_cards))
+        shown.insert(card.key);
+    qsizetype kept = 0;
+    for (const StoreCard &card : next)
+        kept += shown.contains(card.key) ? 1 : 0;
+    if ((next.size() - kept) + (_cards.size() - kept) > resetAbove) {
+        beginResetModel();
+        _cards = next;
+        endResetModel();
+        if (before != _cards.size())
+            emit countChanged();
+        return;
+    }
     for (int i = 0; i < next.size(); ++i) {
         const StoreCard &card = next.at(i);
         int at = -1;

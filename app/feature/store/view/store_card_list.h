@@ -23,7 +23,11 @@ public:
     int count() const { return int(_cards.size()); }
     const QList<StoreCard> &cards() const { return _cards; }
 
-    // Cards of a key already shown change in place or move; others are inserted or removed.
+    // Rows inserted plus rows removed above which a change is one reset.
+    static constexpr qsizetype resetAbove = 64;
+
+    // Cards of a key already shown change in place or move; others are inserted or removed. A
+    // change of more than resetAbove rows replaces the list in one reset.
     void setCards(const QList<StoreCard> &cards);
 
 signals:

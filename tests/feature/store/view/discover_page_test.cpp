@@ -557,4 +557,58 @@ TEST_F(DiscoverView, TheCollectionPageListsAgentsThenSkillsAndClosesBeforeUsingA
     EXPECT_EQ(routes.at(0).at(0).toString(), core::routes::creatorPromptDetail);
 }
 
+QList<StoreCard> cardsOfKeys(int from, int to)
+{
+    QList<StoreCard> out;
+    for (int i = from; i < to; ++i) {
+        StoreCard c;
+        c.key = u"k"_s + QString::number(i);
+        c.title = c.key;
+        out << c;
+    }
+    return out;
+}
+
+TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
+{
+    StoreCardList list;
+    list.setCards(cardsOfKeys(0, 10));
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
+    QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
+    struct Case {
+        QList<StoreCard> next;
+        bool reset;
+    };
+    QList<StoreCard> swapped = cardsOfKeys(0, 10);
+    swapped.swapItemsAt(0, 9);
+    const std::vector<Case> cases{
+        {swapped, false},
+        {cardsOfKeys(0, 10 + StoreCardList::resetAbove), false},
+        {cardsOfKeys(0, 11 + StoreCardList::resetAbove), false},
+        {cardsOfKeys(0, 3), true},
+        {cardsOfKeys(500, 600), true},
+    };
+    for (const Case &c : cases) {
+        resets.clear();
+        moves.clear();
+        inserts.clear();
+        removes.clear();
+        list.setCards(c.next);
+        QStringList keys;
+        for (const StoreCard &card : list.cards())
+            keys << card.key;
+        QStringList expected;
+        for (const StoreCard &card : c.next)
+            expected << card.key;
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(resets.size(), c.reset ? 1 : 0) << c.next.size();
+        if (c.reset)
+            EXPECT_TRUE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
+        else
+            EXPECT_FALSE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
+    }
+}
+
 } // namespace

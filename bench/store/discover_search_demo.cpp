@@ -1,0 +1,195 @@
+// A measured demo of Discover: 2,000 agents and 2,000 skills on the Discover page, searched letter by
+// letter and erased again, one step per frame. For every step it times the UI thread from the change
+// to the end of the frame that shows it and prints the median and the slowest frame, and the UI
+// thread's own CPU time per step, which other work on a shared machine does not inflate. Run under
+// Xvfb (xcb) or offscreen. Exits with 2 while any frame is over 16 ms.
+#include "core/json/json_text.h"
+#include "feature/store/controller/discover_controller.h"
+#include "feature/store/view/discover_page_controller.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+Q_IMPORT_QML_PLUGIN(Osvara_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Osvara_StorePlugin)
+
+using namespace osvara;
+using namespace osvara::store;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct FrameFigures {
+    double median = 0, worst = 0;
+    qsizetype over = 0;
+};
+
+FrameFigures figuresOf(QList<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    FrameFigures f;
+    if (ns.isEmpty())
+        return f;
+    f.median = ns.at(ns.size() / 2) / 1e6;
+    f.worst = ns.last() / 1e6;
+    f.over = std::count_if(ns.begin(), ns.end(), [](qint64 v) { return v > 16'000'000; });
+    return f;
+}
+
+// A storefront of that many agents and skills, with words the search meets in every field.
+QByteArray storefront(int agents, int skills)
+{
+    static const char *topics[] = {"Mail",  "Calendar", "Notes",   "Travel",
+                                   "Sales", "Design",   "Finance", "Music"};
+    QByteArray out = R"({"catalog":[)";
+    for (int i = 0; i < agents; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray topic = topics[i % 8];
+        out += QByteArray(i ? "," : "") + R"({"manifest":{"id":"agent-)" + n + R"(","name":")" + topic +
+               " desk " + n + R"(","description":"Keeps the )" + topic + R"( work of team )" + n +
+               R"( in order.","category":"work_)" + QByteArray::number(i % 12) +
+               R"(","logoUrl":"https://cdn.osvara.test/logos/a)" + n +
+               R"(.png","providers":[{"id":"gmail","name":"Gmail","capabilities":["read_mail"]}],)"
+               R"("presentation":{"storefront":{"tagline":"Your )" +
+               topic + R"( sorted","accentHex":"#3366FF"}}},"creatorName":"Creator )" + n + R"(",)" +
+               (i % 3 == 0 ? R"("installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0")"
+                           : R"("acquisitionPriceCredits":40,"acquisitionPriceCents":400,"acquired":false)") +
+               "}";
+    }
+    out += R"(],"skills":[)";
+    for (int i = 0; i < skills; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray topic = topics[(i + 3) % 8];
+        out += QByteArray(i ? "," : "") + R"({"id":"skill-)" + n + R"(","title":")" + topic + " helper " + n +
+               R"(","summary":"Drafts )" + topic + R"( replies","creatorName":"Author )" + n +
+               R"(","category":"cat_)" + QByteArray::number(i % 9) + R"(","priceCredits":)" +
+               QByteArray::number(i % 4 * 10) + (i % 7 == 0 ? R"(,"owned":true)" : "") + "}";
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+
+    MiniAppCatalogController::Services c;
+    c.userId = [] { return u"demo"_s; };
+    c.readCache = [](const QString &) -> std::optional<QString> { return std::nullopt; };
+    c.writeCache = [](const QString &, const QString &) {};
+    MiniAppCatalogController catalog(c);
+    ServiceCatalogController serviceCatalog(&catalog);
+    DiscoverController::Services s;
+    s.catalog = &catalog;
+    s.serviceCatalog = &serviceCatalog;
+    // The storefront is given below; a load never answers.
+    s.get = [](const QString &) { return core::Promise<core::HttpResult>().future(); };
+    s.userId = [] { return QString(); };
+    DiscoverController discover(s);
+    const auto payload = core::JsonText::parse(storefront(2000, 2000));
+    if (!payload || !payload.value().isMap()) {
+        std::fprintf(stderr, "the demo storefront does not read\n");
+        return 1;
+    }
+    if (const auto error = discover.applyStorefront(payload.value().toMap(), false)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*error));
+        return 1;
+    }
+    DiscoverPageController page(&discover);
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Osvara.Store\n"
+                      "Window { id: w; width: 1280; height: 900; visible: true; color: \"#101114\"\n"
+                      "required property DiscoverPageController controller\n"
+                      "DiscoverPage { anchors.fill: parent; controller: w.controller }\n}",
+                      QUrl(u"qrc:/discover_search_demo.qml"_s));
+    QObject *root = component.createWithInitialProperties({{u"controller"_s, QVariant::fromValue(&page)}});
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+
+    // Type a search letter by letter and erase it, three times.
+    QList<std::function<void()>> steps;
+    const QString query = u"mail desk 1"_s;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int n = 1; n <= query.size(); ++n)
+            steps << [&page, query, n] { page.setSearchQuery(query.left(n)); };
+        for (int n = query.size() - 1; n >= 0; --n)
+            steps << [&page, query, n] { page.setSearchQuery(query.left(n)); };
+    }
+
+    QList<qint64> frames;
+    QList<qint64> cpu;
+    qint64 cpuStart = 0;
+    QElapsedTimer clock;
+    qsizetype next = 0;
+    bool pending = false;
+    bool scheduled = false;
+    // The first frames show the home; the steps start once it is up.
+    int warmFrames = 3;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (warmFrames > 0) {
+            --warmFrames;
+            window->update();
+            return;
+        }
+        if (pending) {
+            frames << clock.nsecsElapsed();
+            cpu << threadCpuNanoseconds() - cpuStart;
+            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+                std::fprintf(stderr, "step %lld %.2f ms, ui cpu %.2f ms\n", static_cast<long long>(next - 1),
+                             frames.last() / 1e6, cpu.last() / 1e6);
+            pending = false;
+            scheduled = false;
+        }
+        if (scheduled)
+            return;
+        if (next >= steps.size()) {
+            QTimer::singleShot(0, &app, &QGuiApplication::quit);
+            return;
+        }
+        scheduled = true;
+        // The next step runs at the start of the following event loop turn, like a key press.
+        QTimer::singleShot(0, window, [&] {
+            clock.start();
+            cpuStart = threadCpuNanoseconds();
+            pending = true;
+            steps.at(next++)();
+            window->update();
+        });
+    });
+    window->update();
+    app.exec();
+
+    const FrameFigures wall = figuresOf(frames);
+    const FrameFigures ui = figuresOf(cpu);
+    std::printf("discover search frames: %lld steps, median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n",
+                static_cast<long long>(frames.size()), wall.median, wall.worst,
+                static_cast<long long>(wall.over));
+    std::printf("ui thread cpu: median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", ui.median, ui.worst,
+                static_cast<long long>(ui.over));
+    delete root;
+    return wall.over == 0 ? 0 : 2;
+}
