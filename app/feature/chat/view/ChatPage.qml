@@ -247,7 +247,7 @@ Page {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.bottomMargin: notificationSlot.implicitHeight > 0 ? 8 : 0
-                active: page.behaviour.notificationSlotSource.toString().length > 0
+                active: page.behaviour.notificationAccess !== null
                 Component.onCompleted: {
                     if (notificationSlot.active)
                         notificationSlot.setSource(page.behaviour.notificationSlotSource,

@@ -24,14 +24,13 @@ Item {
     implicitHeight: root.offered ? action.implicitHeight : 0
     visible: root.offered
 
-    NotificationViewHandle {
-        id: viewHandle
+    readonly property NotificationViewHandle viewHandle: NotificationViewHandle {
         shown: root.shown
     }
 
     function register() {
         if (root.host !== null)
-            root.host.setNotificationView(viewHandle)
+            root.host.setNotificationView(root.viewHandle)
     }
     onHostChanged: root.register()
     Component.onCompleted: root.register()
@@ -41,7 +40,7 @@ Item {
     }
 
     NotificationPermissionSheet {
-        handle: viewHandle
+        handle: root.viewHandle
     }
 
     NotificationEnableAction {
@@ -50,7 +49,7 @@ Item {
         width: root.width
         visible: root.pageOffers && needed
         controller: root.controller
-        handle: viewHandle
+        handle: root.viewHandle
         surfaceId: root.workKey
         source: NotificationAccessController.SlowResponse
         dismissible: true

@@ -47,7 +47,7 @@ PageShell {
 
     onWidthChanged: page.controller.setWidth(page.width)
     Component.onCompleted: {
-        page.controller.setNotificationView(notificationHandle)
+        page.controller.setNotificationView(page.notificationHandle)
         page.controller.setWidth(page.width)
         page.controller.start()
     }
@@ -60,13 +60,12 @@ PageShell {
     onRouteCurrentChanged: page.controller.setRouteCurrent(page.routeCurrent)
 
     // The page's handle for the notification offer after a create, and its sheet.
-    NotificationViewHandle {
-        id: notificationHandle
+    readonly property NotificationViewHandle notificationHandle: NotificationViewHandle {
         shown: page.visible
         routeCurrent: page.routeCurrent
     }
     NotificationPermissionSheet {
-        handle: notificationHandle
+        handle: page.notificationHandle
     }
 
     Connections {
@@ -133,7 +132,7 @@ PageShell {
                 sourceComponent: NotificationEnableAction {
                     objectName: "createdTaskNotificationAction"
                     controller: page.controller.notificationAccess
-                    handle: notificationHandle
+                    handle: page.notificationHandle
                     surfaceId: page.ui.confirmationTaskId
                     source: NotificationAccessController.Schedule
                 }
