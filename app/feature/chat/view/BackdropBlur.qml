@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A frosted copy of the part of `backdrop` this item covers: taken into a texture several times
