@@ -10,6 +10,8 @@ Item {
     property Component body
     property Component footer
     readonly property real footerHeight: footerLoader.item ? Math.min((footerLoader.item as Item).height, height) : 0
+    // The body as built, for views that draw what lies behind the footer.
+    readonly property Item bodyItem: bodyLoader.item as Item
 
     Loader {
         id: bodyLoader

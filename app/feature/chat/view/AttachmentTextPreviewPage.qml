@@ -48,6 +48,21 @@ T.Popup {
                 Accessible.name: "Close"
                 onClicked: page.host.close()
                 AppToolTip { visible: back.hovered; text: "Close" }
+                // The page's own tone, not the toolkit's light button.
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: 10
+                    color: back.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                }
+                contentItem: Text {
+                    text: back.text
+                    textFormat: Text.PlainText
+                    font: back.font
+                    color: page.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
             Text {
                 objectName: "textPreviewTitle"
@@ -78,6 +93,21 @@ T.Popup {
                 Accessible.name: "Share file"
                 onClicked: page.host.shareText()
                 AppToolTip { visible: share.hovered; text: "Share file" }
+                // The page's own tone, not the toolkit's light button.
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: 10
+                    color: share.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                }
+                contentItem: Text {
+                    text: share.text
+                    textFormat: Text.PlainText
+                    font: share.font
+                    color: page.ink
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
         Rectangle {

@@ -81,6 +81,21 @@ AppPopup {
                 Accessible.name: "Close"
                 onClicked: dialog.host.close()
                 AppToolTip { visible: closeButton.hovered; text: "Close" }
+                // The dialog's own tone, not the toolkit's light button.
+                background: Rectangle {
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    radius: 8
+                    color: closeButton.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                }
+                contentItem: Text {
+                    text: closeButton.text
+                    textFormat: Text.PlainText
+                    font: closeButton.font
+                    color: dialog.muted
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
         Text {

@@ -279,6 +279,17 @@ Item {
         }
     }
 
+    // The list's end fades out under the footer that floats over it.
+    BottomContentFade {
+        objectName: "timelineFade"
+        visible: messages.bottomInset > 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        coveredHeight: messages.bottomInset
+        fadeExtent: 32
+    }
+
     // The jump to the newest row.
     AbstractButton {
         objectName: "jumpToLatest"

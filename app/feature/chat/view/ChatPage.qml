@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -9,7 +8,7 @@ import Osvara.Chat.Controller
 
 // The chat page of the signed-in workspace: the open conversation with its header (history
 // toggle, credits, "New work"), its timeline, its approvals and the composer. It only binds to its
-// controller.
+// controller. Its components are left unbound: the footer layout builds them in its own file.
 Page {
     id: page
     objectName: "chatPage"
@@ -216,94 +215,116 @@ Page {
                 }
             }
 
-            ChatMessages {
-                id: timeline
+            // The timeline with the footer floating over its end: the list keeps its last rows
+            // clear of the footer's height and fades out beneath it.
+            FloatingFooterLayout {
+                id: conversationBody
+                objectName: "conversationBody"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                controller: page.controller
-                reducedMotion: page.behaviour.reducedMotion
-            }
-
-            // While the assistant works: the working indicator.
-            TypingIndicator {
-                Layout.fillWidth: true
-                Layout.maximumWidth: 940
-                Layout.alignment: Qt.AlignHCenter
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: page.behaviour.typing.shown ? 10 : 0
-                typing: page.behaviour.typing
-                reducedMotion: page.behaviour.reducedMotion
-            }
-
-            // The notifications' slot: the offer after onboarding and the card under a slow answer,
-            // when the application has them.
-            Loader {
-                id: notificationSlot
-                objectName: "notificationSlot"
-                Layout.fillWidth: true
-                Layout.maximumWidth: 940
-                Layout.alignment: Qt.AlignHCenter
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: notificationSlot.implicitHeight > 0 ? 8 : 0
-                active: page.behaviour.notificationAccess !== null
-                Component.onCompleted: {
-                    if (notificationSlot.active)
-                        notificationSlot.setSource(page.behaviour.notificationSlotSource,
-                                                   { host: page.behaviour, controller: page.behaviour.notificationAccess,
-                                                     shown: Qt.binding(() => page.isCurrentDestination && page.visible) })
+                body: Component {
+                    ChatMessages {
+                        property real footerHeight: 0
+                        controller: page.controller
+                        reducedMotion: page.behaviour.reducedMotion
+                        bottomInset: footerHeight
+                    }
                 }
-            }
+                footer: Component {
+                    ColumnLayout {
+                        id: footer
+                        objectName: "chatFooter"
+                        height: implicitHeight
+                        spacing: 0
 
-            // Approvals that wait for the user.
-            Repeater {
-                model: page.behaviour.approvalBanners
-                delegate: ApprovalBanner {
-                    id: banner
-                    required approvalId
-                    required sentence
-                    required countdown
-                    required expired
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: 940
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.leftMargin: 24
-                    Layout.rightMargin: 24
-                    Layout.bottomMargin: 8
-                    onAllow: page.behaviour.approvalBanners.allow(banner.approvalId)
-                    onAlwaysAllow: page.behaviour.approvalBanners.alwaysAllow(banner.approvalId)
-                    onDecline: page.behaviour.approvalBanners.decline(banner.approvalId)
+                        // While the assistant works: the working indicator.
+                        TypingIndicator {
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 940
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            Layout.bottomMargin: page.behaviour.typing.shown ? 10 : 0
+                            typing: page.behaviour.typing
+                            reducedMotion: page.behaviour.reducedMotion
+                        }
+
+                        // The notifications' slot: the offer after onboarding and the card under a slow answer,
+                        // when the application has them.
+                        Loader {
+                            id: notificationSlot
+                            objectName: "notificationSlot"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 940
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            Layout.bottomMargin: notificationSlot.implicitHeight > 0 ? 8 : 0
+                            active: page.behaviour.notificationAccess !== null
+                            Component.onCompleted: {
+                                if (notificationSlot.active)
+                                    notificationSlot.setSource(page.behaviour.notificationSlotSource,
+                                                               { host: page.behaviour, controller: page.behaviour.notificationAccess,
+                                                                 shown: Qt.binding(() => page.isCurrentDestination && page.visible) })
+                            }
+                        }
+
+                        // Approvals that wait for the user.
+                        Repeater {
+                            model: page.behaviour.approvalBanners
+                            delegate: ApprovalBanner {
+                                id: banner
+                                required approvalId
+                                required sentence
+                                required countdown
+                                required expired
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: 940
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.leftMargin: 24
+                                Layout.rightMargin: 24
+                                Layout.bottomMargin: 8
+                                onAllow: page.behaviour.approvalBanners.allow(banner.approvalId)
+                                onAlwaysAllow: page.behaviour.approvalBanners.alwaysAllow(banner.approvalId)
+                                onDecline: page.behaviour.approvalBanners.decline(banner.approvalId)
+                            }
+                        }
+
+                        // The active interactive request, 8 px above the composer.
+                        InteractiveAskPin {
+                            visible: !page.cron && page.controller.interactive.pin.visible
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 940
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.leftMargin: 14
+                            Layout.rightMargin: 14
+                            Layout.bottomMargin: 8
+                            interactive: page.controller.interactive
+                            reducedMotion: page.behaviour.reducedMotion
+                            onOpenRequested: askDialog.open()
+                        }
+
+                        // The composer; a scheduled task's conversation has none, and its footer
+                        // keeps the same space free at the bottom instead.
+                        MessageInputField {
+                            visible: !page.cron
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            Layout.bottomMargin: 20
+                            composer: page.controller.composer
+                            reducedMotion: page.behaviour.reducedMotion
+                            backdrop: conversationBody.bodyItem
+                            backdropOrigin: Qt.point(x, conversationBody.height - conversationBody.footerHeight + y)
+                            onAttachRequested: attachDialog.open()
+                            onMediaRequested: mediaDialog.open()
+                        }
+                        Item {
+                            visible: page.cron
+                            Layout.preferredHeight: 20
+                        }
+                    }
                 }
-            }
-
-            // The active interactive request, 8 px above the composer.
-            InteractiveAskPin {
-                id: askPin
-                visible: !page.cron && page.controller.interactive.pin.visible
-                Layout.fillWidth: true
-                Layout.maximumWidth: 940
-                Layout.alignment: Qt.AlignHCenter
-                Layout.leftMargin: 14
-                Layout.rightMargin: 14
-                Layout.bottomMargin: 8
-                interactive: page.controller.interactive
-                reducedMotion: page.behaviour.reducedMotion
-                onOpenRequested: askDialog.open()
-            }
-
-            // The composer; a scheduled task's conversation has none.
-            MessageInputField {
-                id: composerField
-                visible: !page.cron
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: 20
-                composer: page.controller.composer
-                reducedMotion: page.behaviour.reducedMotion
-                onAttachRequested: attachDialog.open()
-                onMediaRequested: mediaDialog.open()
             }
         }
     }

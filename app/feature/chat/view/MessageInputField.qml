@@ -17,6 +17,10 @@ Item {
     required property ChatComposerController composer
     // The platform asks for no animations.
     property bool reducedMotion: false
+    // What the card floats over, drawn frosted behind it, and where the field's top-left corner
+    // lies over it.
+    property Item backdrop: null
+    property point backdropOrigin: Qt.point(0, 0)
     readonly property composerState ui: composer.state
     readonly property bool pickerOpen: composer.mentions !== null && composer.mentions.state.isPickerOpen
     readonly property var tone: QentTheme.colors
@@ -141,9 +145,20 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: cardColumn.implicitHeight + 19
             radius: 18
-            color: "#1C1D22"
+            color: field.backdrop ? Qt.rgba(0.110, 0.114, 0.133, 0.8) : "#1C1D22"
             border.width: 1
             border.color: field.ui.focused ? "transparent" : "#34363D"
+
+            // The frosted surface under the card, kept inside its rounded corners.
+            BackdropBlur {
+                readonly property real inset: Math.ceil(card.radius * (1 - Math.SQRT1_2))
+                visible: field.backdrop !== null
+                anchors.fill: parent
+                anchors.margins: inset
+                backdrop: field.backdrop
+                origin: Qt.point(field.backdropOrigin.x + column.x + card.x + inset,
+                                 field.backdropOrigin.y + column.y + card.y + inset)
+            }
 
             // The focused card's soft accent shadow, growing with the typing emphasis.
             Repeater {

@@ -19,6 +19,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <cmath>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -312,6 +313,156 @@ TEST_F(ChatPageTest, ApprovalsReachTheController)
         QMetaObject::invokeMethod(b, "clicked");
     EXPECT_EQ(controller.actions, (QStringList{u"resolve:ap-1|allow-once"_s, u"resolve:ap-1|allow-always"_s,
                                                u"resolve:ap-1|deny"_s}));
+}
+
+// A conversation long enough to scroll, with `approvals` waiting approvals.
+ChatState longConversation(int approvals)
+{
+    ChatState::Changes s;
+    s.conversationId = u"conv-1"_s;
+    s.isConnected = true;
+    QList<ChatMessage> rows;
+    for (int i = 0; i < 12; ++i) {
+        rows << message(u"u"_s + QString::number(i), MessageSender::user, u"Question "_s + QString::number(i),
+                        2 * i + 1);
+        rows << message(u"a"_s + QString::number(i), MessageSender::agent,
+                        u"An answer in two paragraphs.\n\nThe second one says a little more."_s, 2 * i + 2);
+    }
+    s.messages = rows;
+    QList<PendingApproval> waiting;
+    for (int i = 1; i <= approvals; ++i)
+        waiting << PendingApproval{
+            u"ap-"_s + QString::number(i), u"Run the fare calculator"_s, u"conv-1"_s, {}, {}, false};
+    s.pendingApprovals = waiting;
+    return ChatState::initial(false, false).copyWith(s);
+}
+
+qreal distanceFromEnd(const QQuickItem *list)
+{
+    const auto real = [list](const char *name) { return list->property(name).toReal(); };
+    return real("originY") + real("contentHeight") + real("bottomMargin") - real("contentY") - real("height");
+}
+
+// The footer floats over the list's end: the list runs under it to the page's bottom, keeps its
+// last row clear of it, fades out beneath it, keeps the jump button above it, and stays at its end
+// while the footer grows.
+TEST_F(ChatPageTest, TheFooterFloatsOverTheListsEnd)
+{
+    ASSERT_NE(loadPage(longConversation(1)), nullptr);
+    QQuickItem *body = find<QQuickItem>(u"conversationBody"_s);
+    QQuickItem *footer = find<QQuickItem>(u"chatFooter"_s);
+    QQuickItem *list = find<QQuickItem>(u"rowList"_s);
+    QQuickItem *fade = find<QQuickItem>(u"timelineFade"_s);
+    ASSERT_TRUE(body && footer && list && fade);
+    ASSERT_TRUE(test::waitFor([&] { return list->property("count").toInt() == 24; }));
+    const auto bottomOf = [body](QQuickItem *item) {
+        return item->mapToItem(body, QPointF(0, item->height())).y();
+    };
+
+    EXPECT_EQ(list->height(), body->height());
+    EXPECT_EQ(bottomOf(footer), body->height());
+    EXPECT_GT(footer->height(), 100); // an approval and the composer
+    EXPECT_EQ(list->property("bottomMargin").toReal(), footer->height() + 44);
+    EXPECT_TRUE(fade->isVisible());
+    EXPECT_EQ(fade->height(), footer->height() + 32);
+    EXPECT_EQ(bottomOf(fade), body->height());
+    ASSERT_TRUE(test::waitFor([&] { return std::abs(distanceFromEnd(list)) < 1; }));
+    // The newest row ends above the footer.
+    QQuickItem *last = nullptr;
+    for (QQuickItem *item : everyItem(list))
+        if (item->objectName().startsWith(u"item-"_s) && item->property("index").toInt() == 23)
+            last = item;
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(bottomOf(last), body->height() - footer->height());
+    QDir().mkpath(u"chat_fixtures"_s);
+    EXPECT_TRUE(screenshot(u"chat_fixtures/chat_floating_footer.png"_s));
+
+    // A second approval grows the footer: the list's end follows it and the view stays at the end.
+    const qreal before = footer->height();
+    controller.publish(ChatUiState::of(longConversation(2), false, {}));
+    ASSERT_TRUE(test::waitFor([&] { return footer->height() > before + 40; }));
+    EXPECT_EQ(list->property("bottomMargin").toReal(), footer->height() + 44);
+    EXPECT_EQ(fade->height(), footer->height() + 32);
+    ASSERT_TRUE(test::waitFor([&] { return std::abs(distanceFromEnd(list)) < 1; }));
+
+    // Scrolled away, the jump button stands 10 px above the footer.
+    list->setProperty("contentY", list->property("contentY").toReal() - 600);
+    controller.page()->list()->scrolled(list->property("contentY").toReal() -
+                                            list->property("originY").toReal(),
+                                        distanceFromEnd(list), true, true);
+    QQuickItem *jump = find<QQuickItem>(u"jumpToLatest"_s);
+    ASSERT_NE(jump, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return jump->isVisible(); }));
+    EXPECT_EQ(bottomOf(jump), body->height() - footer->height() - 10);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The composer's card lies on a frosted copy of the list behind it: the copy is taken from the
+// list at the very place the card covers, inside its rounded corners.
+TEST_F(ChatPageTest, TheComposerLiesOnAFrostedCopyOfTheListBehindIt)
+{
+    ASSERT_NE(loadPage(longConversation(0)), nullptr);
+    QQuickItem *blur = find<QQuickItem>(u"backdropBlur"_s);
+    QQuickItem *card = find<QQuickItem>(u"composerCard"_s);
+    QQuickItem *list = find<QQuickItem>(u"rowList"_s);
+    ASSERT_TRUE(blur && card && list);
+    ASSERT_TRUE(test::waitFor([&] { return list->property("count").toInt() == 24; }));
+    auto *backdrop = blur->property("backdrop").value<QQuickItem *>();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(list->parentItem(), backdrop); // the timeline, fade included
+    EXPECT_TRUE(blur->isVisible());
+    ASSERT_TRUE(test::waitFor([&] {
+        return blur->property("origin").toPointF() == blur->mapToItem(backdrop, QPointF(0, 0));
+    })) << blur->property("origin").toPointF().y()
+        << " " << blur->mapToItem(backdrop, QPointF(0, 0)).y();
+    // Inside the 18 px corners: the corner of the copy lies on the card's rounded edge or within.
+    const qreal inset = blur->mapToItem(card, QPointF(0, 0)).x();
+    EXPECT_GE(inset, 18 * (1 - M_SQRT1_2));
+    EXPECT_LT(inset, 8);
+    EXPECT_EQ(blur->width(), card->width() - 2 * inset);
+    // The same place once the footer has grown.
+    controller.publish(ChatUiState::of(longConversation(1), false, {}));
+    ASSERT_TRUE(test::waitFor([&] {
+        return blur->property("origin").toPointF() == blur->mapToItem(backdrop, QPointF(0, 0)) &&
+               findVisual(window().contentItem(), u"approval-ap-1"_s) != nullptr;
+    }));
+    find<QQuickItem>(u"messageInput"_s)->forceActiveFocus();
+    QDir().mkpath(u"chat_fixtures"_s);
+    EXPECT_TRUE(screenshot(u"chat_fixtures/chat_composer_frosted.png"_s));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The header ends with the credit chip when no conversation is open, and with "New work" beside the
+// chip when one is: nothing empty follows the chip in either.
+TEST_F(ChatPageTest, TheHeaderEndsWithItsLastShownButton)
+{
+    struct Case {
+        const char *name;
+        bool withRows;
+    };
+    const Case cases[] = {{"no conversation", false}, {"a conversation", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatState state = c.withRows ? longConversation(0) : ChatState::initial(false, false);
+        ASSERT_NE(loadPage(state), nullptr);
+        QQuickItem *header = find<QQuickItem>(u"chatHeader"_s);
+        QQuickItem *chip = find<QQuickItem>(u"creditChip"_s);
+        QQuickItem *newWork = find<QQuickItem>(u"newWorkButton"_s);
+        ASSERT_TRUE(header && chip && newWork);
+        const auto rightOf = [header](QQuickItem *item) {
+            return item->mapToItem(header, QPointF(item->width(), 0)).x();
+        };
+        EXPECT_EQ(newWork->isVisible(), c.withRows);
+        if (c.withRows) {
+            EXPECT_EQ(rightOf(newWork), header->width());
+            EXPECT_EQ(rightOf(chip), newWork->mapToItem(header, QPointF(0, 0)).x() - 10);
+        } else {
+            EXPECT_EQ(rightOf(chip), header->width());
+            QDir().mkpath(u"chat_fixtures"_s);
+            EXPECT_TRUE(screenshot(u"chat_fixtures/chat_header_without_conversation.png"_s));
+        }
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
 }
 
 // The file dialog is the toolkit's own QML one here (no platform dialog): its modules must be there.
