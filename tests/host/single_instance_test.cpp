@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -267,6 +268,42 @@ TEST_F(SingleInstanceTest, AnUnwritableLockIsAFailureWithItsReason)
     ::chmod(QFile::encodeName(folder()).constData(), 0700);
     EXPECT_EQ(claim.outcome, Outcome::failed);
     EXPECT_TRUE(claim.message.contains(u"cannot write its lock file"_s)) << claim.message.toStdString();
+}
+
+// A folder (not empty) at the socket's path: the lock is taken but nothing can listen there.
+void blockSocketPath(const QString &folder)
+{
+    ASSERT_TRUE(QDir(folder).mkpath(u"osvara.sock/held"_s));
+}
+
+TEST_F(SingleInstanceTest, AFailedListenIsAFailureWithItsReasonAndGivesTheLockBack)
+{
+    blockSocketPath(folder());
+    {
+        SingleInstance instance(folder());
+        const SingleInstance::Claim claim = instance.claim();
+        EXPECT_EQ(claim.outcome, Outcome::failed);
+        EXPECT_TRUE(claim.message.startsWith(u"Osvara cannot listen on "_s + folder() + u"/osvara.sock: "_s))
+            << claim.message.toStdString();
+        // The lock is free again while the instance still lives: a later launch is not told to forward.
+        QLockFile lock(folder() + u"/osvara.lock"_s);
+        EXPECT_TRUE(lock.tryLock(0));
+    }
+    EXPECT_TRUE(QFileInfo(folder() + u"/osvara.sock/held"_s).isDir());
+}
+
+// A launch whose listen fails says why on standard error and ends non-zero, as the program does.
+TEST_F(SingleInstanceTest, ALaunchWhoseListenFailsReportsItAndExitsNonZero)
+{
+    blockSocketPath(folder());
+    Launch launch(folder());
+    ASSERT_TRUE(launch.started());
+    launch.go();
+    EXPECT_EQ(launch.outcome(), "failed");
+    EXPECT_EQ(launch.exitCode(), 1);
+    const QString errors = QString::fromUtf8(launch.errors());
+    EXPECT_TRUE(errors.startsWith(u"Osvara cannot listen on "_s + folder() + u"/osvara.sock: "_s))
+        << errors.toStdString();
 }
 
 TEST(SingleInstanceFolderless, ClaimFailsWithoutAFolder)

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +61,11 @@ TEST_P(HostileText, DrawsTheTagAsTextAndFetchesNothing)
     osvara::chat::ChatInlineImageProvider::install(&engine());
     QQuickItem *root = load(qml, {{u"hostile"_s, hostile}}, {600, 500});
     ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return !textsWithTag(root).isEmpty(); }))
+    // From the window's content: a popup's items live in its overlay, not under the view.
+    QQuickItem *shown = root->window() ? root->window()->contentItem() : root;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return !textsWithTag(shown).isEmpty(); }))
         << "the case shows no text with the string";
-    for (QQuickItem *text : textsWithTag(root)) {
+    for (QQuickItem *text : textsWithTag(shown)) {
         EXPECT_EQ(text->property("textFormat").toInt(), 0) // Text.PlainText
             << text->objectName().toStdString() << ": " << text->property("text").toString().toStdString();
     }
@@ -84,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"galleryTitles", "MarkdownImageGallery { width: 500; complete: true;"
                                      " items: [{ url: '', alt: hostile, title: hostile, caption: '' }] }"},
         HostileCase{"codeBlockLanguage", "MessageMarkdownContent { width: 500;"
-                                         " text: '```' + hostile + '\\nlet x = 1\\n```\\n' }"}),
+                                         " text: '```' + hostile + '\\nlet x = 1\\n```\\n' }"},
+        HostileCase{
+            "toolTip",
+            "Item { width: 200; height: 40; AppToolTip { delay: 0; visible: true; text: hostile } }"}),
     [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace
