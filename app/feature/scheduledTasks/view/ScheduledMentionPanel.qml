@@ -56,11 +56,13 @@ T.Popup {
         function onHeightChanged() { panel.placeBeside() }
     }
 
+    // How far below its place it still stands while it comes in.
+    property real rise: 0
     enter: Transition {
         enabled: !panel.reducedMotion
         ParallelAnimation {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180; easing.type: Easing.OutCubic }
-            NumberAnimation { target: rise; property: "y"; from: 8; to: 0; duration: 180; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "rise"; from: 8; to: 0; duration: 180; easing.type: Easing.OutCubic }
         }
     }
 
@@ -69,11 +71,12 @@ T.Popup {
         color: QentTheme.colors.surfaceBackground
         border.width: 1
         border.color: QentTheme.colors.stroke
-        transform: Translate { id: rise }
+        transform: Translate { y: panel.rise }
     }
 
-    contentItem: Item {
-        transform: Translate { y: rise.y }
+    Item {
+        anchors.fill: parent
+        transform: Translate { y: panel.rise }
         Text {
             id: header
             objectName: "mentionPanelTitle"
@@ -131,8 +134,10 @@ T.Popup {
                 width: 3
                 contentItem: Rectangle {
                     implicitWidth: 3
+                    implicitHeight: 24
                     radius: 1.5
-                    color: QentTheme.colors.grey1
+                    color: QentTheme.colors.foreground
+                    opacity: 0.45
                 }
             }
             // A new query starts the list at its top.
@@ -177,66 +182,65 @@ T.Popup {
                             color: QentTheme.colors.stroke
                         }
                     }
-                    contentItem: Item {
-                        ServiceLogo {
-                            id: logo
-                            x: 14
-                            size: 30
-                            address: row.logoUrl
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        Column {
-                            anchors.left: logo.right
-                            anchors.leftMargin: 10
-                            anchors.right: trailing.left
-                            anchors.rightMargin: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            Text {
-                                width: parent.width
-                                textFormat: Text.PlainText
-                                text: row.name
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 14
-                                font.weight: Font.DemiBold
-                                color: QentTheme.colors.foreground
-                            }
-                            Text {
-                                width: parent.width
-                                textFormat: Text.PlainText
-                                text: row.subtitle
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 12
-                                color: QentTheme.colors.grey1
-                            }
-                        }
-                        Item {
-                            id: trailing
-                            anchors.right: parent.right
-                            anchors.rightMargin: 14
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(actionWord.implicitWidth, 18)
-                            height: 18
-                            Text {
-                                id: actionWord
-                                objectName: "mentionRowAction-" + row.packId
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: !row.busy
-                                text: row.word
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: row.action === "add" ? QentTheme.colors.primaryAccent : QentTheme.colors.grey1
-                            }
-                            OsvaraLoadingIndicator {
-                                objectName: "mentionRowSpinner-" + row.packId
-                                anchors.centerIn: parent
-                                visible: row.busy
-                                size: 16
-                            }
-                        }
+                    contentItem: Item {}
+                }
+                ServiceLogo {
+                    id: logo
+                    x: 14
+                    size: 30
+                    address: row.logoUrl
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Column {
+                    anchors.left: logo.right
+                    anchors.leftMargin: 10
+                    anchors.right: trailing.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: row.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: QentTheme.colors.foreground
+                    }
+                    Text {
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: row.subtitle
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12
+                        color: QentTheme.colors.grey1
+                    }
+                }
+                Item {
+                    id: trailing
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(actionWord.implicitWidth, 18)
+                    height: 18
+                    Text {
+                        id: actionWord
+                        objectName: "mentionRowAction-" + row.packId
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !row.busy
+                        text: row.word
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: row.action === "add" ? QentTheme.colors.primaryAccent : QentTheme.colors.grey1
+                    }
+                    OsvaraLoadingIndicator {
+                        objectName: "mentionRowSpinner-" + row.packId
+                        anchors.centerIn: parent
+                        visible: row.busy
+                        size: 16
                     }
                 }
             }

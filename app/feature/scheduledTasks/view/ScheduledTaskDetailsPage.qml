@@ -67,7 +67,7 @@ PageShell {
     }
 
     // Found once the page stands in its stack.
-    property Item stackNavigator: null
+    property var stackNavigator: null
 
     Component.onCompleted: {
         page.stackNavigator = page.destinationNavigator()
