@@ -1,6 +1,7 @@
 #include "app/scheduled_pages.h"
 
 #include "app/shell_notification_view.h"
+#include "app/store_composer_agent_catalog.h"
 #include "core/locator/service_locator.h"
 #include "core/navigation/navigator_key.h"
 #include "core/routes/qent_navigation_service.h"
@@ -14,6 +15,8 @@
 #include "feature/scheduledTasks/view/scheduled_run_report_sheet.h"
 #include "feature/scheduledTasks/view/scheduled_task_details_controller.h"
 #include "feature/scheduledTasks/view/scheduled_tasks_page_controller.h"
+#include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/model/network/service_network_service.h"
 
 #include <QQmlEngine>
 
@@ -47,6 +50,18 @@ scheduled::ScheduledTaskEditorController::Services editorServices()
     if (const auto user = session::QentAuth::curentUser())
         s.userTimezone = user->timezone;
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
+    s.showHint = [](const QString &title, const QString &message) {
+        core::QentToast::showHint(message, title);
+    };
+    // The "@" picker over the store's one catalog; each editor makes its own mention controller.
+    if (locator().isRegistered<store::MiniAppCatalogController>() &&
+        locator().isRegistered<store::ServiceNetworkService>()) {
+        auto catalog = locator().getShared<store::MiniAppCatalogController>();
+        auto service = locator().getShared<store::ServiceNetworkService>();
+        s.agents = std::shared_ptr<chat::ComposerAgentCatalog>(
+            new StoreComposerAgentCatalog(*catalog, *service),
+            [catalog, service](chat::ComposerAgentCatalog *seam) { delete seam; });
+    }
     return s;
 }
 

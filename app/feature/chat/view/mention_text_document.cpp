@@ -1,6 +1,5 @@
 #include "feature/chat/view/mention_text_document.h"
 
-#include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/view/inline_object_painter.h"
 #include "feature/chat/view/mention_chip_image_provider.h"
 #include "feature/chat/view/mention_chip_painter.h"
@@ -34,7 +33,12 @@ void MentionTextDocument::setDocument(QQuickTextDocument *document)
     emit documentChanged();
 }
 
-void MentionTextDocument::setComposer(ChatComposerController *composer)
+const MentionChipSource *MentionTextDocument::source() const
+{
+    return qobject_cast<MentionChipSource *>(_composer.data());
+}
+
+void MentionTextDocument::setComposer(QObject *composer)
 {
     if (_composer == composer)
         return;
@@ -82,8 +86,9 @@ void MentionTextDocument::setRawText(const QString &raw)
     const QTextCharFormat plain = cursor.charFormat();
     QString run;
     const double ratio = InlineObjectPainter::deviceRatio();
+    const MentionChipSource *chips = source();
     for (const QChar c : raw) {
-        const QString name = _composer ? _composer->mentionName(c.unicode()) : QString();
+        const QString name = chips ? chips->mentionName(c.unicode()) : QString();
         if (name.isEmpty()) {
             run += c;
             continue;
@@ -94,7 +99,7 @@ void MentionTextDocument::setRawText(const QString &raw)
         }
         QTextImageFormat chip;
         const QSizeF size = MentionChipPainter::size(name);
-        chip.setName(MentionChipImageProvider::source(name, _composer->mentionLogo(c.unicode()), ratio));
+        chip.setName(MentionChipImageProvider::source(name, chips->mentionLogo(c.unicode()), ratio));
         chip.setWidth(size.width());
         chip.setHeight(size.height());
         chip.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -115,7 +120,8 @@ QString MentionTextDocument::plainSelection(int start, int end) const
     const int from = std::clamp(std::min(start, end), 0, int(raw.size()));
     const int to = std::clamp(std::max(start, end), 0, int(raw.size()));
     const QString slice = raw.mid(from, to - from);
-    return _composer ? _composer->plainTextOf(slice) : slice;
+    const MentionChipSource *chips = source();
+    return chips ? chips->plainTextOf(slice) : slice;
 }
 
 bool MentionTextDocument::copySelection(int start, int end) const
@@ -124,7 +130,8 @@ bool MentionTextDocument::copySelection(int start, int end) const
     const int from = std::clamp(std::min(start, end), 0, int(raw.size()));
     const int to = std::clamp(std::max(start, end), 0, int(raw.size()));
     const QString slice = raw.mid(from, to - from);
-    const QString plain = _composer ? _composer->plainTextOf(slice) : slice;
+    const MentionChipSource *chips = source();
+    const QString plain = chips ? chips->plainTextOf(slice) : slice;
     if (plain == slice)
         return false;
     QGuiApplication::clipboard()->setText(plain);

@@ -4,7 +4,8 @@
 // offsets agree), drawn by MentionChipPainter and served by an image provider. It reads the field's
 // text back with the tokens, writes a text from the composer into the document, and copies a
 // selection as it is sent ("@" and the agent id). The input method composes in the field as usual.
-#include "feature/chat/controller/composer/chat_composer_controller.h"
+// Its composer is any controller that is a MentionChipSource (the chat's composer, the task editor).
+#include "feature/chat/controller/composer_mini_app/mention_chip_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,8 +18,7 @@ class MentionTextDocument : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
-    Q_PROPERTY(osvara::chat::ChatComposerController *composer READ composer WRITE setComposer NOTIFY
-                   composerChanged FINAL)
+    Q_PROPERTY(QObject *composer READ composer WRITE setComposer NOTIFY composerChanged FINAL)
 public:
     static constexpr auto providerId = "osvaramention";
 
@@ -26,8 +26,8 @@ public:
 
     QQuickTextDocument *document() const { return _document; }
     void setDocument(QQuickTextDocument *document);
-    ChatComposerController *composer() const { return _composer; }
-    void setComposer(ChatComposerController *composer);
+    QObject *composer() const { return _composer; }
+    void setComposer(QObject *composer);
 
     // The field's text with every chip as its token character.
     Q_INVOKABLE QString rawText() const;
@@ -47,7 +47,9 @@ signals:
 
 private:
     QPointer<QQuickTextDocument> _document;
-    QPointer<ChatComposerController> _composer;
+    const MentionChipSource *source() const;
+
+    QPointer<QObject> _composer;
     bool _replacing = false;
 };
 

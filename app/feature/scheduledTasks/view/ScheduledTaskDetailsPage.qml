@@ -55,7 +55,25 @@ PageShell {
         }
     }
 
-    Component.onCompleted: if (page.controller) page.controller.start()
+    // The destination's stack this page stands in; its pages open above this one.
+    function destinationNavigator() {
+        let p = page.parent
+        while (p) {
+            if (typeof p.pushRoute === "function")
+                return p
+            p = p.parent
+        }
+        return null
+    }
+
+    // Found once the page stands in its stack.
+    property var stackNavigator: null
+
+    Component.onCompleted: {
+        page.stackNavigator = page.destinationNavigator()
+        if (page.controller)
+            page.controller.start()
+    }
     Component.onDestruction: if (page.controller) page.controller.dispose()
 
     Connections {
@@ -70,6 +88,10 @@ PageShell {
         }
         function onCloseRequested() {
             page.close()
+        }
+        function onPushRequested(route: string, argument: var) {
+            if (page.stackNavigator)
+                page.stackNavigator.pushRoute(route, argument)
         }
     }
 
@@ -451,6 +473,20 @@ PageShell {
 
     ScheduledTaskEditorDialog {
         id: editorDialog
+        onAgentPageRequested: (route, argument) => {
+            if (page.stackNavigator)
+                page.stackNavigator.pushRoute(route, argument)
+            else if (editorDialog.editor)
+                editorDialog.editor.agentPageClosed()
+        }
+    }
+    Connections {
+        target: page.stackNavigator
+        ignoreUnknownSignals: true
+        function onPageClosed(routeName: string, result: var) {
+            if (editorDialog.editor)
+                editorDialog.editor.agentPageClosed()
+        }
     }
     ScheduledDeleteDialog {
         id: deleteDialog

@@ -11,6 +11,10 @@ AppDialog {
     objectName: "taskEditorDialog"
 
     property ScheduledTaskEditorController editor: null
+    property bool reducedMotion: false
+
+    // An agent's page to open above the editor; the editor waits, hidden, until it closes.
+    signal agentPageRequested(string route, var argument)
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -21,6 +25,9 @@ AppDialog {
     height: Math.max(460, Math.min(740, (parent ? parent.height : 820) - 80))
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: {
+        // Hidden while an agent's page stands above it; it comes back when that page closes.
+        if (dialog.editor && dialog.editor.state.agentPageOpen && !dialog.editor.state.closed)
+            return
         if (dialog.editor)
             dialog.editor.cancel()
         dialog.editor = null
@@ -29,8 +36,15 @@ AppDialog {
     Connections {
         target: dialog.editor
         function onStateChanged() {
-            if (dialog.editor && dialog.editor.state.closed)
+            if (!dialog.editor)
+                return
+            if (dialog.editor.state.closed || dialog.editor.state.agentPageOpen)
                 dialog.close()
+            else if (!dialog.opened)
+                dialog.open()
+        }
+        function onAgentPageRequested(route: string, argument: var) {
+            dialog.agentPageRequested(route, argument)
         }
     }
 
@@ -39,6 +53,7 @@ AppDialog {
         active: dialog.editor !== null
         sourceComponent: ScheduledTaskEditorSheet {
             editor: dialog.editor
+            reducedMotion: dialog.reducedMotion
         }
     }
 }

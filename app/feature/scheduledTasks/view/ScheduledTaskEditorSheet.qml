@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Osvara.Shared
+import Osvara.Chat
 import Osvara.ScheduledTasks
 
 // The task editor's form: title, schedule rows, prompt, advanced options and the save button.
@@ -13,6 +14,19 @@ Item {
 
     required property ScheduledTaskEditorController editor
     readonly property scheduledTaskEditorState ui: editor.state
+    property bool reducedMotion: false
+
+    Connections {
+        target: sheet.editor
+        function onTextReplaced(text: string, caret: int) {
+            promptDocument.setRawText(text)
+            prompt.cursorPosition = caret
+            prompt.report()
+        }
+        function onFocusRequested() {
+            Qt.callLater(prompt.forceActiveFocus)
+        }
+    }
 
     component SectionLabel: Text {
         font.pixelSize: 12
@@ -168,6 +182,7 @@ Item {
                     Layout.topMargin: 8
                     text: "Prompt"
                 }
+                // The prompt: each added agent stands in it as a chip.
                 TextArea {
                     id: prompt
                     objectName: "editorPrompt"
@@ -177,8 +192,21 @@ Item {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     placeholderText: "What should Osvara do? Type @ to add a Agent."
-                    text: sheet.editor.instructions
-                    onTextChanged: sheet.editor.setInstructions(text)
+                    MentionTextDocument {
+                        id: promptDocument
+                        document: prompt.textDocument
+                        composer: sheet.editor
+                    }
+                    function report() {
+                        if (!promptDocument.replacing())
+                            sheet.editor.editPrompt(promptDocument.rawText(), prompt.cursorPosition)
+                    }
+                    onTextChanged: report()
+                    onCursorPositionChanged: report()
+                    Keys.onPressed: event => {
+                        event.accepted = sheet.editor.handlePromptKey(event.key)
+                    }
+                    Component.onCompleted: promptDocument.setRawText(sheet.editor.promptText)
                 }
 
                 Button {
@@ -225,6 +253,11 @@ Item {
         }
     }
 
+    ScheduledMentionPanel {
+        editor: sheet.editor
+        field: prompt
+        reducedMotion: sheet.reducedMotion
+    }
     ScheduledChoiceDialog {
         id: repeatDialog
         labels: ["Once", "Daily", "Weekdays", "Weekly", "Custom interval"]

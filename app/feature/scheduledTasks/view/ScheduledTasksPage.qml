@@ -350,6 +350,20 @@ PageShell {
 
     ScheduledTaskEditorDialog {
         id: editorDialog
+        onAgentPageRequested: (route, argument) => {
+            if (page.navigator)
+                page.navigator.pushRoute(route, argument)
+            else if (editorDialog.editor)
+                editorDialog.editor.agentPageClosed()
+        }
+    }
+    Connections {
+        target: page.navigator
+        ignoreUnknownSignals: true
+        function onPageClosed(routeName: string, result: var) {
+            if (editorDialog.editor)
+                editorDialog.editor.agentPageClosed()
+        }
     }
     ScheduledDeleteDialog {
         id: deleteDialog

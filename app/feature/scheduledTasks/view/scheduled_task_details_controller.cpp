@@ -258,9 +258,10 @@ void ScheduledTaskDetailsController::discuss()
 
 void ScheduledTaskDetailsController::fixSetup()
 {
-    if (!_task || _task->requiredServices.isEmpty() || !_services.navigate)
+    if (!_task || _task->requiredServices.isEmpty() || _disposed)
         return;
-    _services.navigate(u"/service-detail"_s, QVariantMap{{u"packId"_s, _task->requiredServices.first()}});
+    // The agent's page opens in the Scheduled stack, above these details.
+    emit pushRequested(u"/service-detail"_s, QVariantMap{{u"packId"_s, _task->requiredServices.first()}});
 }
 
 void ScheduledTaskDetailsController::approve(const QString &runId)

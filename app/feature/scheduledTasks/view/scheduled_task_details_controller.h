@@ -67,6 +67,8 @@ signals:
     void editorRequested(osvara::scheduled::ScheduledTaskEditorController *editor);
     // The page leaves its stack (after a delete).
     void closeRequested();
+    // A page to push on the page's own stack (an agent's "/service-detail").
+    void pushRequested(const QString &route, const QVariantMap &argument);
 
 private:
     void loadTask();

@@ -1,8 +1,11 @@
 #include "feature/scheduledTasks/view/scheduled_task_editor_controller.h"
 
 #include "core/async/scheduler.h"
+#include "feature/chat/controller/composer_mini_app/mention_rules.h"
+#include "feature/store/model/service_detail_route_args.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +46,23 @@ ScheduledTaskEditorController::ScheduledTaskEditorController(const std::optional
     : QObject(parent), _services(std::move(services)), _finished(std::move(finished)), _task(task)
 {
     _form = ScheduledTaskEditorForm::initial(task, now(), _services.userTimezone);
+    // Stored instructions hold their agents as "@" and the id; they load as that text.
+    _prompt.setText(_form.instructions);
+    if (_services.agents) {
+        _mentions = new chat::ComposerMiniAppController(*_services.agents, this);
+        connect(_mentions, &chat::ComposerMiniAppController::stateChanged, this,
+                &ScheduledTaskEditorController::rebuild);
+        (void)_mentions->preloadCatalog();
+    }
     rebuild();
+}
+
+ScheduledTaskEditorController::~ScheduledTaskEditorController()
+{
+    if (_mentions) {
+        disconnect(_mentions, nullptr, this, nullptr);
+        _mentions->dispose();
+    }
 }
 
 qint64 ScheduledTaskEditorController::now() const
@@ -80,6 +99,8 @@ void ScheduledTaskEditorController::rebuild()
     s.deliveryMode = int(_form.deliveryMode);
     s.deliveryLabel = deliveryLabelOf(_form.deliveryMode);
     s.closed = _closed;
+    s.agentPageOpen = _agentPageOpen;
+    mentionView(s);
     if (s == _state)
         return;
     _state = s;
@@ -92,12 +113,189 @@ void ScheduledTaskEditorController::setName(const QString &name)
     rebuild();
 }
 
+void ScheduledTaskEditorController::mentionView(ScheduledTaskEditorState &s) const
+{
+    if (!_mentions)
+        return;
+    const chat::ComposerMiniAppState &m = _mentions->state();
+    s.pickerOpen = m.isPickerOpen && !_panelHidden && !_agentPageOpen && !_closed;
+    s.pickerQuery = m.mentionQuery;
+    s.pickerTitle = m.mentionQuery.isEmpty() ? u"Add a Agent"_s : u"Agents for “"_s + m.mentionQuery + u"”"_s;
+    const int count = int(m.matches.size());
+    s.pickerBody = count > 0 ? u"rows"_s : m.isLoading ? u"loading"_s : u"empty"_s;
+    s.pickerRows = std::min(count, 3);
+    s.pickerScrolls = count > 3;
+    s.pickerHeaderHeight = panelHeaderHeight;
+    s.pickerRowHeight = panelRowHeight;
+    s.pickerBodyHeight = count > 0 ? s.pickerRows * int(panelRowHeight) : int(panelBoxHeight);
+    s.pickerHeight = s.pickerHeaderHeight + s.pickerBodyHeight;
+}
+
 void ScheduledTaskEditorController::setInstructions(const QString &text)
 {
-    if (text == _form.instructions)
+    if (_closed || text == _prompt.text())
         return;
-    _form.instructions = text;
-    emit instructionsChanged();
+    // The field follows a text set from here.
+    emit textReplaced(text, int(text.size()));
+    editPrompt(text, int(text.size()));
+}
+
+void ScheduledTaskEditorController::editPrompt(const QString &raw, int caret)
+{
+    if (_closed)
+        return;
+    const bool changed = raw != _prompt.text();
+    _prompt.setText(raw);
+    _form.instructions = _prompt.plainText();
+    promptChanged(std::clamp(caret, 0, int(raw.size())));
+    if (changed)
+        emit instructionsChanged();
+}
+
+void ScheduledTaskEditorController::promptChanged(int caret)
+{
+    const QList<chat::SelectedMiniApp> inText = _prompt.inlineMiniAppsInText();
+    QStringList ids;
+    for (const chat::SelectedMiniApp &app : inText)
+        ids << app.packId;
+    _promptAgents = ids;
+    // A change in the prompt shows a panel that an enable hid, when the picker is still open.
+    _panelHidden = false;
+    if (_mentions) {
+        _mentions->updateComposer(_prompt.text(), caret);
+        QStringList selected;
+        for (const chat::SelectedMiniApp &app : _mentions->state().selectedMiniApps)
+            selected << app.packId;
+        // Deleting a token takes its agent out of the selection.
+        if (selected.join(QChar(0x1F)) != ids.join(QChar(0x1F)))
+            _mentions->setSelected(inText);
+    }
+    rebuild();
+}
+
+bool ScheduledTaskEditorController::handlePromptKey(int key)
+{
+    if (key != Qt::Key_Escape || !_state.pickerOpen)
+        return false;
+    closePicker();
+    return true;
+}
+
+void ScheduledTaskEditorController::replaceMention(int start, int end, const store::ServicePack &pack)
+{
+    const QString token = _prompt.tokenFor(chat::mention_rules::selectedMiniAppOf(pack));
+    if (token.isEmpty())
+        return;
+    const auto replaced = chat::mention_rules::replaceMentionRange(_prompt.text(), start, end, token);
+    if (!replaced)
+        return;
+    emit textReplaced(replaced->text, replaced->caret);
+    editPrompt(replaced->text, replaced->caret);
+}
+
+void ScheduledTaskEditorController::selectAgent(const QString &packId)
+{
+    const auto pack = _mentions ? _mentions->packById(packId) : std::nullopt;
+    if (_closed || !pack)
+        return;
+    const int start = _mentions->state().mentionStart;
+    const int end = _mentions->state().mentionEnd;
+    const bool addable = _mentions->canAdd(*pack);
+    _mentions->selectPack(*pack);
+    if (addable)
+        replaceMention(start, end, *pack);
+    emit focusRequested();
+}
+
+void ScheduledTaskEditorController::enableAgent(const QString &packId)
+{
+    const auto pack = _mentions ? _mentions->packById(packId) : std::nullopt;
+    if (_closed || !pack || _mentions->state().busyPackId || _mentions->isEnablePending(*pack))
+        return;
+    // The "@" word as it stands now; the token goes there when the agent is ready.
+    const int start = _mentions->state().mentionStart;
+    const int end = _mentions->state().mentionEnd;
+    const store::ServicePack chosen = *pack;
+    _panelHidden = true;
+    rebuild();
+    QPointer<ScheduledTaskEditorController> self(this);
+    _mentions->enableAndSelect(chosen).onFinished(
+        this, [self, chosen, start, end](const chat::MiniAppEnableResult &result) {
+            if (!self || self->_closed)
+                return;
+            self->_panelHidden = false;
+            self->rebuild();
+            switch (result) {
+            case chat::MiniAppEnableResult::failed:
+                if (self->_services.showError)
+                    self->_services.showError(u"Could not enable "_s + chosen.name() +
+                                              u". Open setup to continue."_s);
+                return;
+            case chat::MiniAppEnableResult::pending:
+                if (self->_services.showHint)
+                    self->_services.showHint(u"Enabling Agent"_s,
+                                             chosen.name() +
+                                                 u" is being enabled. You can add it when it is ready."_s);
+                emit self->focusRequested();
+                return;
+            case chat::MiniAppEnableResult::selected:
+                self->replaceMention(start, end, self->_mentions->packById(chosen.id()).value_or(chosen));
+                emit self->focusRequested();
+                return;
+            }
+        });
+}
+
+void ScheduledTaskEditorController::viewAgent(const QString &packId)
+{
+    const auto args = store::ServiceDetailRouteArgs::forPack(packId);
+    if (_closed || !args)
+        return;
+    closePicker();
+    _agentPageOpen = true;
+    rebuild();
+    emit agentPageRequested(u"/service-detail"_s, QVariantMap{{u"packId"_s, args->packId()}});
+}
+
+void ScheduledTaskEditorController::agentPageClosed()
+{
+    if (!_agentPageOpen)
+        return;
+    _agentPageOpen = false;
+    rebuild();
+    if (!_closed)
+        emit focusRequested();
+}
+
+void ScheduledTaskEditorController::closePicker()
+{
+    if (_mentions && _mentions->state().isPickerOpen)
+        _mentions->closePicker();
+}
+
+QVariantMap ScheduledTaskEditorController::panelPlacement(qreal fieldLeft, qreal fieldTop, qreal fieldWidth,
+                                                          qreal windowWidth, qreal panelHeight) const
+{
+    const qreal width = fieldWidth > 0 ? fieldWidth : std::max<qreal>(0, windowWidth - 40);
+    return {
+        {u"x"_s, fieldLeft}, {u"y"_s, fieldTop - qreal(int(panelGap)) - panelHeight}, {u"width"_s, width}};
+}
+
+QString ScheduledTaskEditorController::mentionName(int codePoint) const
+{
+    const auto app = _prompt.miniAppFor(char32_t(codePoint));
+    return app ? app->name : QString();
+}
+
+QString ScheduledTaskEditorController::mentionLogo(int codePoint) const
+{
+    const auto app = _prompt.miniAppFor(char32_t(codePoint));
+    return app ? app->logoUrl : QString();
+}
+
+QString ScheduledTaskEditorController::plainTextOf(const QString &raw) const
+{
+    return _prompt.plainTextOf(raw);
 }
 
 void ScheduledTaskEditorController::setInterval(const QString &text)

@@ -28,6 +28,17 @@ struct ScheduledTaskEditorState {
     Q_PROPERTY(int deliveryMode MEMBER deliveryMode)
     Q_PROPERTY(QString deliveryLabel MEMBER deliveryLabel)
     Q_PROPERTY(bool closed MEMBER closed)
+    Q_PROPERTY(bool pickerOpen MEMBER pickerOpen)
+    Q_PROPERTY(QString pickerTitle MEMBER pickerTitle)
+    Q_PROPERTY(QString pickerQuery MEMBER pickerQuery)
+    Q_PROPERTY(QString pickerBody MEMBER pickerBody)
+    Q_PROPERTY(int pickerRows MEMBER pickerRows)
+    Q_PROPERTY(bool pickerScrolls MEMBER pickerScrolls)
+    Q_PROPERTY(int pickerHeight MEMBER pickerHeight)
+    Q_PROPERTY(int pickerHeaderHeight MEMBER pickerHeaderHeight)
+    Q_PROPERTY(int pickerBodyHeight MEMBER pickerBodyHeight)
+    Q_PROPERTY(int pickerRowHeight MEMBER pickerRowHeight)
+    Q_PROPERTY(bool agentPageOpen MEMBER agentPageOpen)
 public:
     QString title;
     QString saveLabel;
@@ -48,6 +59,21 @@ public:
     int deliveryMode = 0;
     QString deliveryLabel;
     bool closed = false;
+    // The "@" panel: open while the picker is, its header, the typed query, its body ("loading",
+    // "rows" or "empty"), the rows' height in rows (up to three), whether the list scrolls, and its
+    // whole height.
+    bool pickerOpen = false;
+    QString pickerTitle;
+    QString pickerQuery;
+    QString pickerBody;
+    int pickerRows = 0;
+    bool pickerScrolls = false;
+    int pickerHeight = 0;
+    int pickerHeaderHeight = 0;
+    int pickerBodyHeight = 0; // the rows' box, the spinner's or the empty text's
+    int pickerRowHeight = 0;
+    // An agent's page opened from the picker stands above the editor.
+    bool agentPageOpen = false;
 
     bool operator==(const ScheduledTaskEditorState &) const = default;
 };

@@ -1,6 +1,8 @@
 // The Scheduled destination's page, details and editor controllers against the stand-in backend:
 // a Weekdays task that names an agent, a run that ends, pause and resume, a checkpoint approval,
-// the task's conversation, an edit that keeps a schedule the form cannot say, and a refused save.
+// the task's conversation, an edit that keeps a schedule the form cannot say, and a refused save;
+// an agent picked with "@" from the store's catalog reaches the created task.
+#include "app/store_composer_agent_catalog.h"
 #include "core/http/http_client.h"
 #include "core/logging/qent_logger.h"
 #include "dev_server.h"
@@ -9,6 +11,9 @@
 #include "feature/scheduledTasks/view/scheduled_task_card_data.h"
 #include "feature/scheduledTasks/view/scheduled_task_details_controller.h"
 #include "feature/scheduledTasks/view/scheduled_tasks_page_controller.h"
+#include "feature/store/controller/mini_app_catalog_controller.h"
+#include "feature/store/model/network/service_network_repository.h"
+#include "feature/store/model/network/service_network_service.h"
 #include "fixed_bearer_interceptor.h"
 #include "wait.h"
 
@@ -137,6 +142,58 @@ TEST_F(ScheduledTasksDevServerTest, CreatesAWeekdaysTaskThatNamesAnAgent)
                                                                     {u"timezone"_s, u"Europe/Berlin"_s}}));
     EXPECT_EQ(sent[0].value(u"requiredServices"_s).toArray(), QJsonArray{u"pack-a"_s});
     EXPECT_EQ(sent[0].value(u"instructions"_s).toString(), u"Ask @pack-a for the numbers"_s);
+}
+
+TEST_F(ScheduledTasksDevServerTest, AnAgentPickedWithAtIsTheCreatedTasksService)
+{
+    server.post(u"/__control/store"_s, {{u"mentionAgents"_s, true}});
+    store::ServiceNetworkService storeService(std::make_shared<store::ServiceNetworkRepository>(client));
+    store::MiniAppCatalogController::Services cs;
+    cs.service = &storeService;
+    cs.userId = [] { return u"user-1"_s; };
+    store::MiniAppCatalogController catalog(cs);
+    auto agents = std::make_shared<app::StoreComposerAgentCatalog>(catalog, storeService);
+
+    ScheduledTasksPageController::Services s;
+    s.tasks = tasks;
+    s.showSuccess = [this](const QString &m) { successes << m; };
+    s.showError = [this](const QString &m) { errors << m; };
+    s.editor = editorServices();
+    s.editor.agents = agents;
+    ScheduledTasksPageController page(std::move(s));
+    page.setWidth(600);
+    page.start();
+    ASSERT_TRUE(test::waitFor([&] { return page.state().tasksBody == u"list"_s; }, 10000));
+    ScheduledTaskEditorController *editor = nullptr;
+    QObject::connect(&page, &ScheduledTasksPageController::editorRequested,
+                     [&](ScheduledTaskEditorController *e) { editor = e; });
+    page.openEditor(QString());
+    ASSERT_NE(editor, nullptr);
+    editor->setName(u"Reading list"_s);
+    editor->editPrompt(u"Ask @resea"_s, 10);
+    const auto addable = [&] {
+        for (const chat::MiniAppRow &row : editor->mentionRows()->rows())
+            if (row.packId == u"research-assistant"_s)
+                return row.action == u"add"_s && !row.busy;
+        return false;
+    };
+    ASSERT_TRUE(test::waitFor([&] { return editor->state().pickerOpen && addable(); }, 10000));
+    EXPECT_EQ(editor->state().pickerTitle, u"Agents for “resea”"_s);
+    editor->selectAgent(u"research-assistant"_s);
+    EXPECT_FALSE(editor->state().pickerOpen);
+    const QString prompt = editor->promptText() + u"for new papers"_s;
+    editor->editPrompt(prompt, int(prompt.size()));
+    editor->pickRepeat(int(RepeatChoice::weekdays));
+    editor->confirmTime(7, 30, false);
+    editor->save();
+    ASSERT_TRUE(test::waitFor([&] { return !page.state().confirmationTaskId.isEmpty(); }, 10000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const auto sent = bodies(u"POST"_s, u"/tasks"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value(u"instructions"_s).toString(), u"Ask @research-assistant for new papers"_s);
+    EXPECT_EQ(sent[0].value(u"requiredServices"_s).toArray(), QJsonArray{u"research-assistant"_s});
+    EXPECT_EQ(sent[0].value(u"schedule"_s).toObject().value(u"expression"_s).toString(), u"30 7 * * 1-5"_s);
+    page.dispose();
 }
 
 TEST_F(ScheduledTasksDevServerTest, ARunEndsAndTheFeedAndBadgeChange)

@@ -132,10 +132,17 @@ TEST_F(ScheduledTaskDetailsControllerTest, FixOpensTheFirstAgentAndTheSwitchResu
     settle();
     EXPECT_EQ(page->state().agents, u"gmail, drive"_s);
     EXPECT_EQ(page->state().fixLabel, u"Fix gmail"_s);
+    QList<std::pair<QString, QVariantMap>> pushes;
+    QObject::connect(page.get(), &ScheduledTaskDetailsController::pushRequested,
+                     [&](const QString &route, const QVariantMap &argument) {
+                         pushes.append({route, argument});
+                     });
     page->fixSetup();
-    ASSERT_EQ(navigations.size(), 1);
-    EXPECT_EQ(navigations[0].first, u"/service-detail"_s);
-    EXPECT_EQ(navigations[0].second.toMap().value(u"packId"_s).toString(), u"gmail"_s);
+    // The agent's page goes on the details' own stack, not through the app's navigation.
+    EXPECT_TRUE(navigations.isEmpty());
+    ASSERT_EQ(pushes.size(), 1);
+    EXPECT_EQ(pushes[0].first, u"/service-detail"_s);
+    EXPECT_EQ(pushes[0].second.value(u"packId"_s).toString(), u"gmail"_s);
 
     reply(R"({"statusCode":200,"data":{"id":"t","state":"active"}})");
     page->toggleActive();

@@ -2,6 +2,7 @@
 // which texts and buttons show in each layout and state, and pictures of each fixture. Any QML
 // warning fails a test.
 #include "../controller/fake_scheduled_tasks_service.h"
+#include "composer_mini_app/agent_fixtures.h"
 #include "core/json/json_text.h"
 #include "fake_scheduler.h"
 #include "feature/scheduledTasks/view/scheduled_task_details_controller.h"
@@ -33,6 +34,7 @@ protected:
     test::FakeScheduler clock{1'767'225'600'000};
     std::unique_ptr<ScheduledTasksPageController> page;
     std::unique_ptr<ScheduledTaskDetailsController> details;
+    std::shared_ptr<chat::test::FakeAgentCatalog> agents = std::make_shared<chat::test::FakeAgentCatalog>();
 
     void reply(const char *json) { fake->replies.push_back(FakeScheduledTasksService::envelope(json)); }
 
@@ -74,6 +76,7 @@ protected:
         ScheduledTaskEditorController::Services e;
         e.clock = &clock;
         e.zone = zone;
+        e.agents = agents;
         return e;
     }
 
@@ -225,6 +228,92 @@ TEST_F(ScheduledPagesViewTest, EditingAKeptScheduleShowsItsSentence)
     save(u"editor_kept_schedule"_s);
     QTest::keyClick(&window(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitFor([&] { return shown(u"taskEditorSheet"_s).isEmpty(); }));
+}
+
+// The "@" panel over the real prompt field: typed keys reach the editor, the panel stands 8 above
+// the field, three rows high with a scrollbar for four agents, "No Agents found" for none, and a
+// row's "Add" puts the agent's chip into the prompt.
+class ScheduledMentionViewTest : public ScheduledPagesViewTest {
+protected:
+    ScheduledTaskEditorController *editor = nullptr;
+    QQuickItem *prompt = nullptr;
+
+    void openEditor()
+    {
+        using chat::test::agent;
+        agents->set({agent(u"research"_s, u"Research Assistant"_s), agent(u"calendar"_s, u"Calendar"_s),
+                     agent(u"budget"_s, u"Budget"_s, u"disabled"_s),
+                     agent(u"notes"_s, u"Notes"_s, u"notEntitled"_s)});
+        openPage({700, 800}, tasks, runs);
+        QObject::connect(page.get(), &ScheduledTasksPageController::editorRequested,
+                         [this](ScheduledTaskEditorController *e) { editor = e; });
+        page->openEditor(QString());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(test::waitFor([&] { return !shown(u"editorPrompt"_s).isEmpty(); }));
+        prompt = shown(u"editorPrompt"_s).first();
+        QMetaObject::invokeMethod(prompt, "forceActiveFocus");
+        ASSERT_TRUE(test::waitFor([&] { return prompt->hasActiveFocus(); }));
+    }
+    void typeText(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&window(), *c);
+    }
+    QQuickItem *panelPart(const QString &name)
+    {
+        const auto items = shown(name);
+        return items.isEmpty() ? nullptr : items.first();
+    }
+};
+
+TEST_F(ScheduledMentionViewTest, FourAgentsShowThreeRowsAndAScrollbarAboveTheField)
+{
+    openEditor();
+    typeText("Plan @");
+    ASSERT_TRUE(test::waitFor([&] { return panelPart(u"mentionPanelList"_s) != nullptr; }));
+    EXPECT_EQ(editor->instructions(), u"Plan @"_s);
+    EXPECT_EQ(panelPart(u"mentionPanelTitle"_s)->property("text").toString(), u"Add a Agent"_s);
+    QQuickItem *list = panelPart(u"mentionPanelList"_s);
+    EXPECT_EQ(list->height(), 3 * 55);
+    EXPECT_EQ(list->property("count").toInt(), 4);
+    QQuickItem *bar = panelPart(u"mentionPanelScrollBar"_s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->property("policy").toInt(), 2); // always on
+    // Its bottom-left corner stands 8 above the field's top-left corner, once it has risen in.
+    const QPointF field = prompt->mapToScene(QPointF(0, 0));
+    ASSERT_TRUE(test::waitFor([&] {
+        const QPointF bottom = list->mapToScene(QPointF(0, list->height()));
+        return qAbs(bottom.y() - (field.y() - 8)) < 0.5;
+    }));
+    EXPECT_NEAR(panelPart(u"mentionPanelTitle"_s)->mapToScene(QPointF(0, 0)).x(), field.x() + 14, 0.5);
+    save(u"editor_mention_panel"_s);
+
+    QQuickItem *row = panelPart(u"mentionRow-calendar"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(panelPart(u"mentionRowAction-calendar"_s)->property("text").toString(), u"Add"_s);
+    click(row);
+    ASSERT_TRUE(test::waitFor([&] { return editor->promptAgents() == QStringList{u"calendar"_s}; }));
+    EXPECT_EQ(editor->instructions(), u"Plan @calendar "_s);
+    ASSERT_TRUE(test::waitFor([&] { return panelPart(u"mentionPanelList"_s) == nullptr; }));
+    // The field holds the chip in the token's place, and the caret after the blank.
+    EXPECT_EQ(prompt->property("length").toInt(), int(QStringLiteral("Plan ").size()) + 2);
+    EXPECT_EQ(prompt->property("cursorPosition").toInt(), prompt->property("length").toInt());
+    save(u"editor_mention_added"_s);
+}
+
+TEST_F(ScheduledMentionViewTest, NoMatchSaysSoAndEscapeClosesOnlyThePanel)
+{
+    openEditor();
+    typeText("@zzz");
+    ASSERT_TRUE(test::waitFor([&] { return panelPart(u"mentionPanelEmpty"_s) != nullptr; }));
+    EXPECT_EQ(panelPart(u"mentionPanelEmpty"_s)->property("text").toString(), u"No Agents found"_s);
+    EXPECT_EQ(panelPart(u"mentionPanelTitle"_s)->property("text").toString(), u"Agents for “zzz”"_s);
+    save(u"editor_mention_none"_s);
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return panelPart(u"mentionPanelEmpty"_s) == nullptr; }));
+    // The editor stays open with the typed text.
+    EXPECT_FALSE(shown(u"taskEditorSheet"_s).isEmpty());
+    EXPECT_EQ(editor->instructions(), u"@zzz"_s);
 }
 
 } // namespace

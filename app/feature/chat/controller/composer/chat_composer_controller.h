@@ -11,6 +11,7 @@
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/composer/composer_state.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
+#include "feature/chat/controller/composer_mini_app/mention_chip_source.h"
 #include "feature/chat/controller/composer_mini_app/mini_app_text_editing_controller.h"
 #include "feature/chat/controller/dictation/dictation_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
@@ -30,8 +31,9 @@ namespace osvara::chat {
 class ScheduledReplyContextProvider;
 class WorkspaceSlots;
 
-class ChatComposerController : public QObject {
+class ChatComposerController : public QObject, public MentionChipSource {
     Q_OBJECT
+    Q_INTERFACES(osvara::chat::MentionChipSource)
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the chat controller")
     Q_PROPERTY(osvara::chat::ComposerState state READ state NOTIFY stateChanged FINAL)
@@ -137,10 +139,10 @@ public:
     // The lesson tip's dismiss button: the lesson closes.
     Q_INVOKABLE void closeLesson();
     // The agent a token character stands for (its name and logo; empty for no token).
-    Q_INVOKABLE QString mentionName(int codePoint) const;
-    Q_INVOKABLE QString mentionLogo(int codePoint) const;
+    Q_INVOKABLE QString mentionName(int codePoint) const override;
+    Q_INVOKABLE QString mentionLogo(int codePoint) const override;
     // A slice of the field's text as it is sent: every token as "@" and the agent id.
-    Q_INVOKABLE QString plainTextOf(const QString &raw) const;
+    Q_INVOKABLE QString plainTextOf(const QString &raw) const override;
     // The waveform's bars: exactly `count` of the levels, padded with zeros in front.
     Q_INVOKABLE QList<double> visibleLevels(const QList<double> &levels, int count) const;
 
