@@ -228,6 +228,7 @@ T.Popup {
                     Text {
                         id: actionWord
                         objectName: "mentionRowAction-" + row.packId
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !row.busy
