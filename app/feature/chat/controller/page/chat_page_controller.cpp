@@ -83,6 +83,8 @@ ChatPageController::ChatPageController(ChatControllerBase &chat, ChatRenderItemM
 
 ChatPageController::~ChatPageController()
 {
+    // The chat controller that owns this page is going too: its parts may already be gone.
+    _destroying = true;
     close();
     _list.dispose();
 }
@@ -170,6 +172,8 @@ void ChatPageController::dismissSlowResponse()
 
 void ChatPageController::syncSlowResponse()
 {
+    if (_destroying)
+        return;
     if (!_pinConnection && _chat.interactive())
         _pinConnection = connect(_chat.interactive(), &InteractiveInputController::pinChanged, this,
                                  &ChatPageController::syncSlowResponse);

@@ -207,6 +207,7 @@ private:
     QMetaObject::Connection _sideBarConnection;
     QMetaObject::Connection _pinConnection;
     QPointer<NotificationResponseTracker> _tracker;
+    bool _destroying = false;
     std::optional<NotificationResponseWork> _slowResponse;
 };
 
