@@ -50,6 +50,8 @@ scheduled::ScheduledTaskEditorController::Services editorServices()
     if (const auto user = session::QentAuth::curentUser())
         s.userTimezone = user->timezone;
     s.showError = [](const QString &message) { core::QentToast::showError(message); };
+    if (locator().isRegistered<core::MotionPolicy>())
+        s.motion = &locator().get<core::MotionPolicy>();
     s.showHint = [](const QString &title, const QString &message) {
         core::QentToast::showHint(message, title);
     };

@@ -53,7 +53,7 @@ AppDialog {
         active: dialog.editor !== null
         sourceComponent: ScheduledTaskEditorSheet {
             editor: dialog.editor
-            reducedMotion: dialog.reducedMotion
+            reducedMotion: dialog.reducedMotion || dialog.editor.reducedMotion
         }
     }
 }

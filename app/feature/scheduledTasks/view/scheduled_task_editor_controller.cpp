@@ -46,6 +46,9 @@ ScheduledTaskEditorController::ScheduledTaskEditorController(const std::optional
     : QObject(parent), _services(std::move(services)), _finished(std::move(finished)), _task(task)
 {
     _form = ScheduledTaskEditorForm::initial(task, now(), _services.userTimezone);
+    if (_services.motion)
+        connect(_services.motion, &core::MotionPolicy::reducedMotionChanged, this,
+                &ScheduledTaskEditorController::reducedMotionChanged);
     // Stored instructions hold their agents as "@" and the id; they load as that text.
     _prompt.setText(_form.instructions);
     if (_services.agents) {

@@ -4,6 +4,7 @@
 // draft, or nothing on cancel, to whoever opened it, once. It calls no backend. The prompt's "@"
 // agents run on its own mention controller over the agent store: the picker, the tokens that stand
 // for the added agents, and the agents' ids that the save lists. UI thread only.
+#include "core/platform/motion_policy.h"
 #include "feature/chat/controller/composer_mini_app/composer_agent_catalog.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/composer_mini_app/mention_chip_source.h"
@@ -38,6 +39,7 @@ class ScheduledTaskEditorController : public QObject, public chat::MentionChipSo
     Q_PROPERTY(QString promptText READ promptText NOTIFY instructionsChanged FINAL)
     // The "@" picker's rows, in order; null without an agent store.
     Q_PROPERTY(osvara::chat::MiniAppRowModel *mentionRows READ mentionRows CONSTANT FINAL)
+    Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged FINAL)
 public:
     using Finished = std::function<void(const std::optional<ScheduledTaskDraft> &)>;
     struct Services {
@@ -49,6 +51,8 @@ public:
         std::function<void(const QString &title, const QString &message)> showHint;
         // The agent store the "@" picker lists; without one the prompt has no picker.
         std::shared_ptr<chat::ComposerAgentCatalog> agents;
+        // The desktop's motion setting; without one the editor animates.
+        const core::MotionPolicy *motion = nullptr;
     };
 
     // The "@" panel's measures: a row, the box of its spinner or "No Agents found", its header and
@@ -64,6 +68,7 @@ public:
     const ScheduledTaskEditorForm &form() const { return _form; }
     QString instructions() const { return _form.instructions; }
     QString promptText() const { return _prompt.text(); }
+    bool reducedMotion() const { return _services.motion && _services.motion->reducedMotion(); }
     chat::MiniAppRowModel *mentionRows() { return _mentions ? _mentions->matchRows() : nullptr; }
     chat::ComposerMiniAppController *mentions() const { return _mentions; }
     // The ids of the agents added as tokens, first appearance first; the prompt field sets them.
@@ -114,6 +119,7 @@ public:
 
 signals:
     void stateChanged();
+    void reducedMotionChanged();
     void instructionsChanged();
     // The prompt's text was replaced here (an agent added); the caret goes after the insert.
     void textReplaced(const QString &text, int caret);

@@ -1,9 +1,11 @@
 // The editor controller on a fake clock: the wheels' start, a confirmed time, a moment before now
 // clamped to now, the error toast, and one answer only.
 #include "core/json/json_text.h"
+#include "core/platform/motion_policy.h"
 #include "fake_scheduler.h"
 #include "feature/scheduledTasks/view/scheduled_task_editor_controller.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,9 +22,10 @@ protected:
     QList<std::optional<ScheduledTaskDraft>> answers;
 
     std::unique_ptr<ScheduledTaskEditorController>
-    make(const std::optional<ScheduledTask> &task = std::nullopt)
+    make(const std::optional<ScheduledTask> &task = std::nullopt, const core::MotionPolicy *motion = nullptr)
     {
         ScheduledTaskEditorController::Services s;
+        s.motion = motion;
         s.clock = &clock;
         s.zone = QTimeZone(QByteArrayLiteral("UTC"));
         s.showError = [this](const QString &m) { errors << m; };
@@ -49,6 +52,19 @@ TEST_F(ScheduledTaskEditorControllerTest, NewTaskRowsAndTimeWheels)
     editor->pickRepeat(int(RepeatChoice::weekly));
     EXPECT_TRUE(editor->state().showDay);
     EXPECT_EQ(editor->state().dayText, u"Monday"_s);
+}
+
+TEST_F(ScheduledTaskEditorControllerTest, ItsMotionFollowsTheDesktopsSettingWhileOpen)
+{
+    EXPECT_FALSE(make()->reducedMotion());
+    core::MotionPolicy motion;
+    motion.setReducedMotion(true);
+    auto editor = make(std::nullopt, &motion);
+    EXPECT_TRUE(editor->reducedMotion());
+    QSignalSpy changes(editor.get(), &ScheduledTaskEditorController::reducedMotionChanged);
+    motion.setReducedMotion(false);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_FALSE(editor->reducedMotion());
 }
 
 TEST_F(ScheduledTaskEditorControllerTest, TheDateWheelsOfferNothingBeforeNow)
