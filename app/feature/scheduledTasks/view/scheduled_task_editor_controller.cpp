@@ -218,7 +218,7 @@ void ScheduledTaskEditorController::enableAgent(const QString &packId)
     // The "@" word as it stands now; the token goes there when the agent is ready.
     const int start = _mentions->state().mentionStart;
     const int end = _mentions->state().mentionEnd;
-    const store::ServicePack chosen = *pack;
+    const store::ServicePack &chosen = *pack;
     _panelHidden = true;
     rebuild();
     QPointer<ScheduledTaskEditorController> self(this);
