@@ -64,7 +64,7 @@ QString corpus(const QString &name)
 ::testing::AssertionResult sameTreesWhileStreaming(const QString &text, QRandomGenerator &random,
                                                    int maxChunk)
 {
-    return sameTreesInChunks(text, [&] { return qsizetype(1 + random.bounded(maxChunk)); });
+    return sameTreesInChunks(text, [&] { return 1 + qsizetype(random.bounded(maxChunk)); });
 }
 
 class CorpusPrefixes : public ::testing::TestWithParam<const char *> {};
