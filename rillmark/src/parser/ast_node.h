@@ -98,6 +98,12 @@ public:
     const QString &text() const { return _text; }
     void appendLine(const QString &line);
     void truncateText(qsizetype length) { _text.truncate(length); }
+    // Its last line loses `chop` units at its end and gains `add`, in place.
+    void growText(qsizetype chop, QStringView add)
+    {
+        _text.chop(chop);
+        _text.append(add);
+    }
     std::shared_ptr<ParagraphNode> openCopy() const { return std::make_shared<ParagraphNode>(id(), _text); }
     QString debugText() const override;
 

@@ -19,10 +19,15 @@ void IncrementalStream::append(QStringView chunk)
     // checkpoint: the repair is the last one with the chunk put in, not read again.
     if (_extendable && index == _repairedFrom && _checkpoints[index].textPos == _repairedPos) {
         const qsizetype start = _repairedPos;
-        if (std::optional<QString> repaired = detail::extendRepair(_repaired, _escaped, chunk)) {
+        const qsizetype repairedBefore = _repaired.size();
+        if (const std::optional<qsizetype> kept = detail::growRepair(_repaired, _escaped, chunk)) {
             const unsigned units = tailUnits(start);
             _escaped += chunk;
-            _repaired = std::move(*repaired);
+            // Everything before the open line repairs as before, so it parses as before too.
+            if (_openLine.valid && _openLine.repairedStart <= *kept) {
+                resumeOpenLine(*kept, repairedBefore - *kept);
+                return;
+            }
             const QStringView tail = QStringView(_text).sliced(start);
             _totalReparsed += tail.size();
             reparseFrom(index, tail, _repaired, before - start, units);
@@ -85,6 +90,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     int freshTries = 4;
     bool waiting = false;    // a code span that nothing read yet closes: no later line can settle
     qsizetype lineStart = 0; // start of the current line in the repaired text
+    bool linesMatch = true;  // every line of the repaired text so far is a line of the tail
     for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
          nl = text::indexOf(repaired, u'\n', lineStart)) {
         _tokens.clear();
@@ -92,6 +98,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
         _parser->feed(_tokens);
         lineStart = nl + 1;
         const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
+        linesMatch = linesMatch && tailNl >= 0;
         tailLine = tailNl + 1;
         if (lineStart > same || tailNl < 0)
             continue;
@@ -123,10 +130,52 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
+    // Only a repair that a chunk can grow in place lets the next chunk resume at the open line.
+    _openLine.valid = _extendable && linesMatch;
+    if (_openLine.valid) {
+        _openLine.parser = _parser->mark();
+        _openLine.fence = tokenizer.fenceState();
+        _openLine.repairedStart = lineStart;
+        _openLine.textStart = startPos + tailLine;
+    }
+    parseOpenLine(tokenizer, repaired, lineStart);
+}
+
+void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart)
+{
     _tokens.clear();
-    tokenizer.complete(QStringView(repaired).mid(lineStart), _tokens);
+    const QStringView line = QStringView(repaired).sliced(lineStart);
+    tokenizer.complete(line, _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
+    // A text line that begins with a letter and holds no "|" stays a text line whatever units without a
+    // line break or "|" it gains: no marker, rule, fence, heading or row can start it.
+    _openLine.growable = false;
+    if (_openLine.valid && !_tokens.isEmpty()) {
+        if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
+            _openLine.growable =
+                !last->text.isEmpty() && last->text[0].isLetter() && !text::contains(line, u'|');
+            _openLine.textLineStart = repaired.size() - last->text.size();
+        }
+    }
+    // The paragraph shares the token's text: dropping the token lets the paragraph grow in place.
+    _tokens.clear();
+}
+
+void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
+{
+    const QStringView added = QStringView(_repaired).sliced(kept);
+    if (_openLine.growable && kept >= _openLine.textLineStart && !text::contains(added, u'|') &&
+        _parser->growLastTextLine(chopped, added)) {
+        _lastReparsed = added.size();
+        _totalReparsed += _lastReparsed;
+        return;
+    }
+    _parser->restore(_openLine.parser);
+    Tokenizer tokenizer(_openLine.fence);
+    parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
+    _lastReparsed = _text.size() - _openLine.textStart;
+    _totalReparsed += _lastReparsed;
 }
 
 void IncrementalStream::thinCheckpoints()
@@ -163,6 +212,7 @@ void IncrementalStream::finish()
     _totalReparsed += _lastReparsed;
     _checkpoints.resize(1);
     _extendable = false;
+    _openLine.valid = false;
     _unitsFrom = -1;
 }
 

@@ -43,6 +43,25 @@ private:
         bool unescaped = true;
     };
 
+    // The parse of the last repaired tail up to its open last line: while a chunk only grows that line,
+    // the line alone is tokenized and parsed again from there.
+    struct OpenLine {
+        bool valid = false;
+        ParserMark parser;
+        Tokenizer::FenceState fence;
+        qsizetype repairedStart = 0; // where the line starts in `_repaired`
+        qsizetype textStart = 0;     // and in the text
+        // The line's last token is a text line that any inert text without "|" only lengthens; it
+        // starts at `textLineStart` in `_repaired`.
+        bool growable = false;
+        qsizetype textLineStart = 0;
+    };
+
+    // Tokenizes and parses the open line, from `lineStart` in `repaired`.
+    void parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart);
+    // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
+    // replaced): the open line alone is parsed again, or its text line grown in the tree.
+    void resumeOpenLine(qsizetype kept, qsizetype chopped);
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
     // `units`: a superset of the units (detail::PresentUnit) the tail holds.
@@ -62,6 +81,7 @@ private:
     size_t _repairedFrom = 0;
     qsizetype _repairedPos = -1;
     bool _extendable = false;
+    OpenLine _openLine;
     // The units (detail::PresentUnit) the tail from `_unitsFrom` held up to `_unitsTo` (absolute).
     qsizetype _unitsFrom = -1;
     qsizetype _unitsTo = 0;

@@ -224,6 +224,7 @@ void Parser::keepUnchangedOriginals()
 
 void Parser::restore(const ParserMark &m)
 {
+    _lastText = nullptr;
     _openLeaf = nullptr;
     _openList = nullptr;
     _openItem = nullptr;
@@ -355,18 +356,21 @@ void Parser::flushPendingRowAsParagraph()
 
 void Parser::handleTextLine(const QString &text)
 {
+    _lastTextLength = text.size();
     if (_openItem) {
         appendToItemParagraph(*_openItem, text);
         return;
     }
     if (_openLeaf && _openLeaf->kind() == NodeKind::Paragraph) {
-        static_cast<ParagraphNode *>(_openLeaf)->appendLine(text);
+        _lastText = static_cast<ParagraphNode *>(_openLeaf);
+        _lastText->appendLine(text);
         return;
     }
     closeTableIfOpen();
     closeLeafIfOpen();
     auto paragraph = std::make_shared<ParagraphNode>(takeId(), text);
     _openLeaf = paragraph.get();
+    _lastText = paragraph.get();
     appendBlock(std::move(paragraph));
 }
 
@@ -375,11 +379,24 @@ void Parser::appendToItemParagraph(ListItemNode &item, const QString &text)
     if (!item.children().empty()) {
         AstNode &last = *item.children().back();
         if (last.kind() == NodeKind::Paragraph && !last.closed()) {
-            static_cast<ParagraphNode &>(last).appendLine(text);
+            _lastText = &static_cast<ParagraphNode &>(last);
+            _lastText->appendLine(text);
             return;
         }
     }
-    item.appendChild(std::make_shared<ParagraphNode>(takeId(), text));
+    auto paragraph = std::make_shared<ParagraphNode>(takeId(), text);
+    _lastText = paragraph.get();
+    item.appendChild(std::move(paragraph));
+}
+
+bool Parser::growLastTextLine(qsizetype chop, QStringView add)
+{
+    // A reader of the document sees every node as it was: only a tree no one else holds may change.
+    if (!_lastText || chop > _lastTextLength || _document.use_count() != 1)
+        return false;
+    _lastText->growText(chop, add);
+    _lastTextLength += add.size() - chop;
+    return true;
 }
 
 void Parser::startTable(QStringList headers, const TableSeparatorToken &separator)
@@ -403,6 +420,7 @@ void Parser::handle(const BlockToken &token)
         }
         flushPendingRowAsParagraph();
     }
+    _lastText = nullptr;
     std::visit(
         [this](const auto &t) {
             using T = std::decay_t<decltype(t)>;
@@ -484,6 +502,7 @@ void Parser::complete()
         _openLeaf = nullptr;
     }
     _document->close();
+    _lastText = nullptr;
 }
 
 } // namespace rillmark

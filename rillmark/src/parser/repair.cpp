@@ -575,8 +575,8 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 namespace {
 
 // Characters that start or end nothing the repair looks for inside a line: anything but its markers,
-// brackets, a link address's closing ")", tag and quote signs, dollars, backslashes, tabs, control
-// characters and line breaks.
+// brackets, a link address's parentheses (an open one changes where the address ends), tag and quote
+// signs, dollars, backslashes, tabs, control characters and line breaks.
 constexpr bool isInert(char16_t c)
 {
     switch (c) {
@@ -585,6 +585,7 @@ constexpr bool isInert(char16_t c)
     case u'<':
     case u'[':
     case u']':
+    case u'(':
     case u')':
     case u'*':
     case u'_':
@@ -598,7 +599,7 @@ constexpr bool isInert(char16_t c)
 }
 
 // Inert characters that can also end the text: not white, and none that the line-start rules, the
-// setext guard or a link's address read ("-", "=", "+", "!", "(", ")").
+// setext guard or an image's start read ("-", "=", "+", "!").
 constexpr bool isInertEnd(char16_t c)
 {
     if (!isInert(c) || text::isWhite(c))
@@ -608,11 +609,33 @@ constexpr bool isInertEnd(char16_t c)
     case u'=':
     case u'+':
     case u'!':
-    case u'(':
         return false;
     default:
         return true;
     }
+}
+
+// Whether the text whose unit at `i` is `at(i)` may end at `end` for extendRepair: in an inert end, or
+// in "-", "=" or "+" after a letter on its line (read back a few units): a line holding a letter before
+// it is neither a marker nor a rule nor a setext underline, whatever follows.
+template <typename At> bool inertEndAt(const At &at, qsizetype end)
+{
+    if (end <= 0)
+        return false;
+    const char16_t last = at(end - 1);
+    if (isInertEnd(last))
+        return true;
+    if (last != u'-' && last != u'=' && last != u'+')
+        return false;
+    constexpr qsizetype kLookBack = 64;
+    for (qsizetype i = end - 2; i >= 0 && i >= end - 1 - kLookBack; --i) {
+        const char16_t c = at(i);
+        if (c == u'\n')
+            return false;
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            return true;
+    }
+    return false;
 }
 
 // The escaped text without the single trailing space the repair chops.
@@ -626,7 +649,7 @@ qsizetype stemLength(QStringView escaped)
 // text before it holds for any inert text after it.
 bool endsInert(QStringView escaped, qsizetype stem)
 {
-    return stem > 0 && isInertEnd(escaped[stem - 1].unicode());
+    return inertEndAt([escaped](qsizetype i) { return escaped[i].unicode(); }, stem);
 }
 
 } // namespace
@@ -645,7 +668,7 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
     return repaired;
 }
 
-std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk)
+std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk)
 {
     for (QChar c : chunk) {
         if (!isInert(c.unicode()))
@@ -660,15 +683,26 @@ std::optional<QString> extendRepair(const QString &repaired, const QString &esca
     const bool chopped =
         grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
     const qsizetype grownStem = grownSize - (chopped ? 1 : 0);
-    if (grownStem <= 0 || !isInertEnd(grownAt(grownStem - 1)))
+    if (!inertEndAt(grownAt, grownStem))
         return std::nullopt;
-    QString out;
-    out.reserve(grownStem + repaired.size() - stem);
-    out += QStringView(escaped).first(std::min(escaped.size(), grownStem));
+    // The closers after the stem are few units: they move, the stem before them stays where it is.
+    const QString closers = QStringView(repaired).sliced(stem).toString();
+    const qsizetype kept = std::min(stem, grownStem);
+    repaired.truncate(kept);
+    if (const qsizetype fromEscaped = std::min(escaped.size(), grownStem); fromEscaped > kept)
+        repaired += QStringView(escaped).sliced(kept, fromEscaped - kept);
     if (grownStem > escaped.size())
-        out += chunk.first(grownStem - escaped.size());
-    out += QStringView(repaired).sliced(stem);
-    return out;
+        repaired += chunk.first(grownStem - escaped.size());
+    repaired += closers;
+    return kept;
+}
+
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk)
+{
+    QString grown = repaired;
+    if (!growRepair(grown, escaped, chunk))
+        return std::nullopt;
+    return grown;
 }
 
 QString escapeTail(QStringView tail, const RepairContext &context)

@@ -96,11 +96,15 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 
 // The repair of `tail + chunk` from an append-only repair of `tail` (`repaired`, `escaped`) when the
 // chunk cannot change what any step decides: it holds no line break, tab, control character, marker
-// (* _ ~ `), bracket, ")", "<", ">", "$" or backslash, and the grown text, less a single trailing
-// space, still ends in a character that is not white, nor "-", "=", "+", "!" or "(". Then the chunk goes
+// (* _ ~ `), bracket, parenthesis, "<", ">", "$" or backslash, and the grown text, less a single trailing
+// space, still ends in a character that is not white, nor "!", nor "-", "=" or "+" unless a letter
+// stands before it on its line (within 64 units). Then the chunk goes
 // in after the escaped tail; the escaped form of `tail + chunk` is `escaped + chunk`, and the result is
 // append-only again. Nothing otherwise.
 std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk);
+// extendRepair in place: grows `repaired` and returns how many of its first units stayed as they were,
+// or leaves it alone and returns nothing.
+std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk);
 
 // The escaping handlers only (single tildes, comparisons after list markers), as applied to the tail.
 QString escapeTail(QStringView tail, const RepairContext &context);

@@ -3,12 +3,14 @@
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/tree_dump.h"
+#include "samples/hostile_text.h"
 #include "samples/sample_text.h"
 #include "test_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -26,15 +28,14 @@ QString corpus(const QString &name)
     return QString::fromUtf8(f.readAll());
 }
 
-// Feeds `text` in random chunks of 1..maxChunk units and compares the trees after each chunk.
-::testing::AssertionResult sameTreesWhileStreaming(const QString &text, QRandomGenerator &random,
-                                                   int maxChunk)
+// Feeds `text` in chunks of the sizes `nextSize` gives and compares the trees after each chunk.
+::testing::AssertionResult sameTreesInChunks(const QString &text, const std::function<qsizetype()> &nextSize)
 {
     FullRebuildStream full;
     IncrementalStream incremental;
     qsizetype at = 0;
     while (at < text.size()) {
-        const qsizetype size = 1 + random.bounded(maxChunk);
+        const qsizetype size = nextSize();
         const QStringView chunk = QStringView(text).mid(at, size);
         full.append(chunk);
         incremental.append(chunk);
@@ -57,6 +58,13 @@ QString corpus(const QString &name)
                << expected.toStdString() << "incremental:\n"
                << actual.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// Feeds `text` in random chunks of 1..maxChunk units and compares the trees after each chunk.
+::testing::AssertionResult sameTreesWhileStreaming(const QString &text, QRandomGenerator &random,
+                                                   int maxChunk)
+{
+    return sameTreesInChunks(text, [&] { return 1 + qsizetype(random.bounded(maxChunk)); });
 }
 
 class CorpusPrefixes : public ::testing::TestWithParam<const char *> {};
@@ -285,6 +293,88 @@ TEST_P(GrowingBlocks, StreamEqualsOneFullParse)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GrowingBlocks,
                          ::testing::Values("table", "list", "code", "quote", "emphasis", "fences", "pipes"));
+
+// Lines that grow unit by unit into something else ("-" into an item, "1." into a numbered one, "--"
+// into a rule, "|" into a row), plain prose in every kind of block, and the repair's closers after it.
+QString linesThatChangeKind(QRandomGenerator &random, int lines)
+{
+    static const QStringList starts = {
+        u""_s,    u"- "_s,     u"1. "_s, u"> "_s, u"> - "_s, u"  "_s,    u"    "_s,  u"-"_s,    u"1"_s,
+        u"1."_s,  u"--"_s,     u"#"_s,   u"##"_s, u"|"_s,    u"| a |"_s, u"- [ ]"_s, u"~~"_s,   u"**"_s,
+        u"```"_s, u"\u00a0"_s, u"*"_s,   u"="_s,  u"+"_s,    u"_"_s,     u"a"_s,     u"word "_s};
+    static const QStringList words = {u"word"_s, u"the"_s,    u"a.b"_s,
+                                      u"x=1"_s,  u"-"_s,      u" "_s,
+                                      u"  "_s,   u"|"_s,      u"https://a.io/p?q=1"_s,
+                                      u"+"_s,    u"!"_s,      u"("_s,
+                                      u"1."_s,   u"--"_s,     u"**"_s,
+                                      u"`a`"_s,  u"~"_s,      u"<b"_s,
+                                      u"[t"_s,   u"\u00e9"_s, u"="_s,
+                                      u"a-"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += starts[random.bounded(int(starts.size()))];
+        for (int n = int(random.bounded(30)); n > 0; --n)
+            out += words[random.bounded(int(words.size()))];
+        out += random.bounded(6) == 0 ? u"\n\n"_s : u"\n"_s;
+    }
+    return out;
+}
+
+// The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
+// kinds of text that models write and for lines that turn into another block as they grow, streamed
+// unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
+struct ChunkingCase {
+    const char *name;
+    int fixed; // 0: random sizes of 1 to 80 units
+};
+
+class OpenLineChunkings : public ::testing::TestWithParam<ChunkingCase> {};
+
+TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
+{
+    QRandomGenerator random(29);
+    const auto nextSize = [&] {
+        return qsizetype(GetParam().fixed > 0 ? GetParam().fixed : 1 + random.bounded(80));
+    };
+    for (const samples::HostileKind kind : samples::HostileText::kinds) {
+        const QString text = samples::HostileText::make(kind, 3 * 1024, 7 + quint32(GetParam().fixed));
+        EXPECT_TRUE(sameTreesInChunks(text, nextSize)) << samples::HostileText::name(kind);
+    }
+    for (int round = 0; round < 60; ++round)
+        ASSERT_TRUE(sameTreesInChunks(linesThatChangeKind(random, 20), nextSize)) << "round " << round;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,
+                         ::testing::Values(ChunkingCase{"units", 1}, ChunkingCase{"twenty", 20},
+                                           ChunkingCase{"sixtyfour", 64}, ChunkingCase{"random", 0}),
+                         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+// A reader that holds the tree of one chunk (as the view does) sees it unchanged after the next chunk,
+// while the open line grows and the stream's own tree follows the full rebuild's.
+TEST(IncrementalStream, AHeldTreeStaysAsItWasWhileTheOpenLineGrows)
+{
+    QRandomGenerator random(31);
+    const QString texts[] = {samples::HostileText::make(samples::HostileKind::longLine, 4096),
+                             linesThatChangeKind(random, 40)};
+    for (const QString &text : texts) {
+        IncrementalStream stream;
+        FullRebuildStream full;
+        std::shared_ptr<const DocumentNode> held;
+        QString heldDump;
+        for (qsizetype at = 0; at < text.size(); at += 20) {
+            const QStringView chunk = QStringView(text).mid(at, 20);
+            stream.append(chunk);
+            full.append(chunk);
+            if (held) {
+                ASSERT_EQ(dumpTree(*held).toStdString(), heldDump.toStdString()) << "after " << at + 20;
+            }
+            ASSERT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString())
+                << "after " << at + 20;
+            held = stream.sharedDocument();
+            heldDump = dumpTree(*held);
+        }
+    }
+}
 
 TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
 {

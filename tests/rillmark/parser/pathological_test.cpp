@@ -160,9 +160,10 @@ std::vector<SmallChunkCase> smallChunkCases()
 {
     using rillmark::samples::HostileKind;
     std::vector<SmallChunkCase> out;
-    // Kinds of short lines: a line that is read again per chunk stays short.
-    for (auto kind : {HostileKind::angles, HostileKind::backticks, HostileKind::emphasisRuns,
-                      HostileKind::nesting, HostileKind::fenceLines})
+    // Kinds of short lines, where a line read again per chunk stays short, and one long line, which
+    // grows in place.
+    for (auto kind : {HostileKind::angles, HostileKind::longLine, HostileKind::backticks,
+                      HostileKind::emphasisRuns, HostileKind::nesting, HostileKind::fenceLines})
         for (qsizetype chunk : {20, 64})
             out.push_back({kind, chunk});
     return out;

@@ -649,6 +649,27 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
     EXPECT_GT(extended, 12000);
 }
 
+// A "(" after a link address's underscores moves where the address ends, which the closing steps read:
+// a chunk that brings one is repaired again, not put in after the last repair.
+TEST(RepairGrowth, AParenthesisInTheChunkIsRepairedAgain)
+{
+    const QString tail = u"- [   :~  ._~~> __~  ,~](http://a.b> *](!__-](http://a.b__!~~worda"_s;
+    const detail::RepairContext context;
+    QString escaped;
+    bool appendOnly = false;
+    const std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
+    ASSERT_TRUE(repaired && appendOnly);
+    for (const QString &chunk : {u"(a"_s, u" (a"_s, u"% (a%"_s, u"a"_s, u" a"_s}) {
+        QString grownEscaped;
+        const std::optional<QString> expected =
+            detail::repairTail(QString(tail + chunk), context, grownEscaped);
+        ASSERT_TRUE(expected.has_value());
+        if (const std::optional<QString> grown = detail::extendRepair(*repaired, escaped, chunk)) {
+            EXPECT_EQ(grown->toStdString(), expected->toStdString()) << chunk.toStdString();
+        }
+    }
+}
+
 // A summary made while runs of backticks wait for their closing runs holds for every text that grows
 // from the text read then: with the runs closed later, never, or by a run that grows at the end. The
 // repair of the whole text is the escaped prefix and the repair of the tail from the summary.
