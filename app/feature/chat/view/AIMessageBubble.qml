@@ -185,7 +185,41 @@ Item {
                         color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
                         border.width: 1
                         border.color: Qt.rgba(1, 1, 1, 0.1)
+                        // A settled summary comes in once: it fades in over 180 ms and rises from
+                        // 3.5 % of its height over 220 ms; a streaming one only when it settles.
                         opacity: 1
+                        // The part of its height the card still stands below its place.
+                        property real rise: 0
+                        transform: Translate { y: summary.rise * summary.height }
+                        function enter() {
+                            if (bubble.reducedMotion || bubble.isStreaming)
+                                return
+                            summaryEntry.restart()
+                        }
+                        Component.onCompleted: enter()
+                        Connections {
+                            target: bubble
+                            function onIsStreamingChanged() { summary.enter() }
+                        }
+                        ParallelAnimation {
+                            id: summaryEntry
+                            NumberAnimation {
+                                target: summary
+                                property: "opacity"
+                                from: 0
+                                to: 1
+                                duration: 180
+                                easing.type: Easing.OutCubic
+                            }
+                            NumberAnimation {
+                                target: summary
+                                property: "rise"
+                                from: 0.035
+                                to: 0
+                                duration: 220
+                                easing.type: Easing.OutCubic
+                            }
+                        }
                         Column {
                             id: summaryColumn
                             x: 14

@@ -231,98 +231,15 @@ Page {
                     }
                 }
                 footer: Component {
-                    ColumnLayout {
-                        id: footer
-                        objectName: "chatFooter"
-                        height: implicitHeight
-                        spacing: 0
-
-                        // While the assistant works: the working indicator.
-                        TypingIndicator {
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: 940
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.leftMargin: 24
-                            Layout.rightMargin: 24
-                            Layout.bottomMargin: page.behaviour.typing.shown ? 10 : 0
-                            typing: page.behaviour.typing
-                            reducedMotion: page.behaviour.reducedMotion
-                        }
-
-                        // The notifications' slot: the offer after onboarding and the card under a slow answer,
-                        // when the application has them.
-                        Loader {
-                            id: notificationSlot
-                            objectName: "notificationSlot"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: 940
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.leftMargin: 24
-                            Layout.rightMargin: 24
-                            Layout.bottomMargin: notificationSlot.implicitHeight > 0 ? 8 : 0
-                            active: page.behaviour.notificationAccess !== null
-                            Component.onCompleted: {
-                                if (notificationSlot.active)
-                                    notificationSlot.setSource(page.behaviour.notificationSlotSource,
-                                                               { host: page.behaviour, controller: page.behaviour.notificationAccess,
-                                                                 shown: Qt.binding(() => page.isCurrentDestination && page.visible) })
-                            }
-                        }
-
-                        // Approvals that wait for the user.
-                        Repeater {
-                            model: page.behaviour.approvalBanners
-                            delegate: ApprovalBanner {
-                                id: banner
-                                required approvalId
-                                required sentence
-                                required countdown
-                                required expired
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: 940
-                                Layout.alignment: Qt.AlignHCenter
-                                Layout.leftMargin: 24
-                                Layout.rightMargin: 24
-                                Layout.bottomMargin: 8
-                                onAllow: page.behaviour.approvalBanners.allow(banner.approvalId)
-                                onAlwaysAllow: page.behaviour.approvalBanners.alwaysAllow(banner.approvalId)
-                                onDecline: page.behaviour.approvalBanners.decline(banner.approvalId)
-                            }
-                        }
-
-                        // The active interactive request, 8 px above the composer.
-                        InteractiveAskPin {
-                            visible: !page.cron && page.controller.interactive.pin.visible
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: 940
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.leftMargin: 14
-                            Layout.rightMargin: 14
-                            Layout.bottomMargin: 8
-                            interactive: page.controller.interactive
-                            reducedMotion: page.behaviour.reducedMotion
-                            onOpenRequested: askDialog.open()
-                        }
-
-                        // The composer; a scheduled task's conversation has none, and its footer
-                        // keeps the same space free at the bottom instead.
-                        MessageInputField {
-                            visible: !page.cron
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 24
-                            Layout.rightMargin: 24
-                            Layout.bottomMargin: 20
-                            composer: page.controller.composer
-                            reducedMotion: page.behaviour.reducedMotion
-                            backdrop: conversationBody.bodyItem
-                            backdropOrigin: Qt.point(x, conversationBody.height - conversationBody.footerHeight + y)
-                            onAttachRequested: attachDialog.open()
-                            onMediaRequested: mediaDialog.open()
-                        }
-                        Item {
-                            visible: page.cron
-                            Layout.preferredHeight: 20
-                        }
+                    ChatFooter {
+                        controller: page.controller
+                        cron: page.cron
+                        shown: page.isCurrentDestination && page.visible
+                        backdrop: conversationBody.bodyItem
+                        backdropTop: conversationBody.height - conversationBody.footerHeight
+                        onAskRequested: askDialog.open()
+                        onAttachRequested: attachDialog.open()
+                        onMediaRequested: mediaDialog.open()
                     }
                 }
             }

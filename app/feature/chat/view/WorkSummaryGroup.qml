@@ -9,6 +9,7 @@ import Osvara.Shared
 // (open), "Worked for" its duration once it ended (closed, opened by a tap).
 Item {
     id: group
+    objectName: "workSummaryGroup"
     required property ChatControllerBase controller
     property bool active: false
     property double startedAt: 0
@@ -22,7 +23,14 @@ Item {
     readonly property string headerText: active ? controller.page.workingHeader(startedAt, controller.page.summaryClock)
                                                 : "Worked for " + durationText
     onActiveChanged: if (!active) expanded = false
-    implicitHeight: column.implicitHeight
+    // How far the timeline is open: opening and closing take 220 ms, at once under reduced motion.
+    property real openness: expanded ? 1 : 0
+    Behavior on openness {
+        enabled: !group.reducedMotion
+        NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
+    }
+    implicitHeight: header.implicitHeight + (divider.visible ? 1 : 0)
+                    + group.openness * (timeline.Layout.topMargin + timeline.implicitHeight)
     clip: true
 
     ColumnLayout {
@@ -30,6 +38,7 @@ Item {
         width: parent.width
         spacing: 0
         Item {
+            id: header
             objectName: "workDurationHeader"
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 8
@@ -58,6 +67,7 @@ Item {
             Accessible.name: group.headerText + (group.expanded ? ", hide work details" : ", show work details")
         }
         Rectangle {
+            id: divider
             visible: !group.active && !group.expanded
             Layout.fillWidth: true
             Layout.preferredHeight: 1
@@ -66,14 +76,14 @@ Item {
         ColumnLayout {
             id: timeline
             objectName: "workTimeline"
-            visible: group.expanded
+            visible: group.openness > 0
             Layout.fillWidth: true
             Layout.topMargin: 12
             spacing: 6
             // Entries are matched by key in C++: a streamed revision updates the changed roles of
             // its entry in place.
             Repeater {
-                model: group.expanded ? group.entries : null
+                model: group.openness > 0 ? group.entries : null
                 delegate: ComponentSlot {
                     id: entryLoader
                     required property string entryKey

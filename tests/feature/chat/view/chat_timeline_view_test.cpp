@@ -9,9 +9,12 @@
 #include "qml_test.h"
 #include "wait.h"
 
+#include <QAnimationDriver>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace osvara;
 using namespace osvara::chat;
@@ -90,10 +93,16 @@ protected:
         osvara::test::QmlTest::SetUp();
         clock = std::make_unique<osvara::test::FakeScheduler>((kBase + 15) * 1000);
         profile->name = u"Dana  Reyes"_s;
+        useMotion(false);
+    }
+
+    // Whether the page animates (most cases here do not, so their pictures are settled).
+    void useMotion(bool animated)
+    {
         ChatPageServices services;
         services.scheduler = clock.get();
         services.profile = profile;
-        services.reducedMotion = true;
+        services.reducedMotion = !animated;
         controller.page()->setServices(services);
     }
 
@@ -550,16 +559,21 @@ TEST_F(ChatTimelineViewTest, AnAnswerLeavingTheWorkSummaryTakesItsStreamedBlocks
     ASSERT_NE(list, nullptr);
     int frames = 0;
     QStringList emptyInView;
-    QObject::connect(&window(), &QQuickWindow::afterAnimating, list, [&] {
-        ++frames;
-        const QRectF shownRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-        for (QQuickItem *view : shown(u"markdownStream"_s))
-            for (QQuickItem *slot : slotsIn(view)) {
-                const QRectF place = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
-                if (place.height() > 0 && place.intersects(shownRect) && !slot->property("made").toBool())
-                    emptyInView << u"frame %1, block %2"_s.arg(frames).arg(slot->property("index").toInt());
-            }
-    });
+    // Watched until the test ends: the frames drawn while the page is torn down would reach this
+    // test's finished locals.
+    const QMetaObject::Connection watch =
+        QObject::connect(&window(), &QQuickWindow::afterAnimating, list, [&] {
+            ++frames;
+            const QRectF shownRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            for (QQuickItem *view : shown(u"markdownStream"_s))
+                for (QQuickItem *slot : slotsIn(view)) {
+                    const QRectF place = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+                    if (place.height() > 0 && place.intersects(shownRect) && !slot->property("made").toBool())
+                        emptyInView << u"frame %1, block %2"_s.arg(frames).arg(
+                            slot->property("index").toInt());
+                }
+        });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
 
     rows[1].isStreaming = false;
     rows[2] = tool(u"t1"_s, 13, u"Finished reading build.log."_s, u"tool.read_file.completed"_s);
@@ -652,6 +666,146 @@ TEST_F(ChatTimelineViewTest, AScheduledTaskConversationHasNoComposerAndNoNewWork
     settle();
     EXPECT_EQ(shown(u"messageInput"_s).size(), 1);
     EXPECT_EQ(shown(u"newWorkButton"_s).size(), 1);
+}
+
+// The animations' clock, moved by the test alone. A looping animation of its own keeps it running
+// from the start, so the animation timer never falls back on the wall clock between steps.
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations()
+    {
+        install();
+        _keeper.setStartValue(0.0);
+        _keeper.setEndValue(1.0);
+        _keeper.setDuration(1000);
+        _keeper.setLoopCount(-1);
+        _keeper.start();
+        // The timer starts this clock with the event loop's next turn; the first step then lines
+        // its last tick up with this clock.
+        EXPECT_TRUE(osvara::test::waitFor([this] { return isRunning(); }));
+        advance();
+    }
+    ~SteppedAnimations() override
+    {
+        _keeper.stop();
+        uninstall();
+    }
+    qint64 elapsed() const override { return _ms; }
+    // Animations started since the last step start with the event loop's next turn.
+    void step(qint64 ms)
+    {
+        QCoreApplication::processEvents();
+        _ms += ms;
+        advance();
+    }
+
+private:
+    qint64 _ms = 0;
+    QVariantAnimation _keeper;
+};
+
+// A work group opens and closes over 220 ms: half-way it is part open with its timeline drawn,
+// at 220 ms done; under reduced motion it is done at once.
+TEST_F(ChatTimelineViewTest, AWorkGroupOpensAndClosesOverTimeUnlessMotionIsReduced)
+{
+    struct Case {
+        const char *name;
+        bool animated;
+    };
+    const Case cases[] = {{"animated", true}, {"reduced motion", false}};
+    const QList<ChatMessage> rows = {
+        user(u"u1"_s, 0, u"Fix the build"_s),
+        tool(u"t1"_s, 1, u"Finished reading config.yaml."_s, u"tool.read.completed"_s),
+        tool(u"t2"_s, 13, u"Checked the build"_s, u"tool.test.completed"_s),
+        finalAnswer(u"a1"_s, 14, u"The build **passes** again."_s)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useMotion(c.animated);
+        SteppedAnimations animations;
+        ASSERT_NE(loadPage(state(u"c1"_s, rows)), nullptr);
+        ASSERT_EQ(shown(u"workSummaryGroup"_s).size(), 1);
+        QQuickItem *group = shown(u"workSummaryGroup"_s).first();
+        const qreal closed = group->height();
+        const auto openness = [group] { return group->property("openness").toReal(); };
+        for (const bool opening : {true, false}) {
+            SCOPED_TRACE(opening ? "opening" : "closing");
+            click(shown(u"workDurationHeader"_s).first());
+            if (c.animated) {
+                EXPECT_EQ(openness(), opening ? 0 : 1);
+                animations.step(110);
+                EXPECT_GT(openness(), 0);
+                EXPECT_LT(openness(), 1);
+                EXPECT_FALSE(shown(u"workTimeline"_s).isEmpty());
+                animations.step(111);
+            }
+            EXPECT_EQ(openness(), opening ? 1 : 0);
+            if (opening) // the timeline's rows are laid out in the next frame
+                EXPECT_TRUE(osvara::test::waitFor([&] { return group->height() > closed + 12; }));
+            else
+                EXPECT_EQ(group->height(), closed);
+            EXPECT_EQ(shown(u"workTimeline"_s).isEmpty(), !opening);
+        }
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
+}
+
+// A context summary comes in once it has settled: at once when it arrives settled, when its
+// streaming ends otherwise, never under reduced motion. It fades in over 180 ms and rises from
+// 3.5 % of its height over 220 ms.
+TEST_F(ChatTimelineViewTest, AContextSummaryComesInOnceSettled)
+{
+    struct Case {
+        const char *name;
+        bool reduced;
+        bool streaming;
+    };
+    const Case cases[] = {
+        {"settled", false, false},
+        {"streaming", false, true},
+        {"settled, reduced motion", true, false},
+        {"streaming, reduced motion", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedAnimations animations;
+        QQuickItem *bubble =
+            load("import QtQuick\nimport Osvara.Chat\nAIMessageBubble { width: 700 }",
+                 {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+                  {u"variant"_s, u"summary"_s},
+                  {u"reducedMotion"_s, c.reduced},
+                  {u"isStreaming"_s, c.streaming},
+                  {u"text"_s, u"The user asked to fix the build."_s}},
+                 {760, 240});
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_EQ(shown(u"summaryCard"_s).size(), 1);
+        QQuickItem *card = shown(u"summaryCard"_s).first();
+        // How far the card stands below where the layout put it.
+        const auto lift = [card, bubble] {
+            return card->mapToItem(bubble, QPointF(0, 0)).y() -
+                   card->parentItem()->mapToItem(bubble, card->position()).y();
+        };
+        if (c.streaming) {
+            EXPECT_EQ(card->opacity(), 1); // drawn as it streams
+            EXPECT_EQ(lift(), 0);
+            bubble->setProperty("isStreaming", false);
+        }
+        if (!c.reduced) {
+            animations.step(0); // the entry's first frame
+            EXPECT_EQ(card->opacity(), 0);
+            EXPECT_NEAR(lift(), 0.035 * card->height(), 0.01);
+            animations.step(90);
+            EXPECT_GT(card->opacity(), 0);
+            EXPECT_LT(card->opacity(), 1);
+            EXPECT_GT(lift(), 0);
+            animations.step(100);
+            EXPECT_EQ(card->opacity(), 1); // the fade ends at 180 ms
+            EXPECT_GT(lift(), 0);          // the rise at 220 ms
+            animations.step(40);
+        }
+        EXPECT_EQ(card->opacity(), 1);
+        EXPECT_EQ(lift(), 0);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
