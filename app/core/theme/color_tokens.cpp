@@ -26,9 +26,9 @@ struct Entry {
 };
 
 // Floating-point entries keep the values the views wrote with Qt.rgba, so that nothing moves by a bit.
-const std::array<Entry, 222> &entries()
+const std::array<Entry, 230> &entries()
 {
-    static const std::array<Entry, 222> table{{
+    static const std::array<Entry, 230> table{{
         {&ColorTokens::blue31, argb(0xFF344968), argb(0xFFCDD7E6)},
         {&ColorTokens::blue35, argb(0xFF3C5275), argb(0xFF3C5275)},
         {&ColorTokens::blue54, argb(0xFF6B7EA8), argb(0xFF6B7EA8)},
@@ -93,6 +93,7 @@ const std::array<Entry, 222> &entries()
         {&ColorTokens::neutral18, argb(0xFF2A2D34), argb(0xFFEAEBEE)},
         {&ColorTokens::neutral18b, argb(0xFF2A2B31), argb(0xFFEBECEE)},
         {&ColorTokens::neutral18c, argb(0xFF2C2B33), argb(0xFFEBEAEE)},
+        {&ColorTokens::neutral18d, argb(0xFF2B2B2F), argb(0xFFECECEE)},
         {&ColorTokens::neutral19, argb(0xFF2B2E36), argb(0xFFE9EAED)},
         {&ColorTokens::neutral19b, argb(0xFF2B2E35), argb(0xFFE9EBED)},
         {&ColorTokens::neutral19c, QColor::fromRgbF(0.16f, 0.16f, 0.22f, 1.0f), argb(0xFFE8E8EE)},
@@ -118,9 +119,13 @@ const std::array<Entry, 222> &entries()
         {&ColorTokens::neutral46b, argb(0xFF71717A), argb(0xFF6B6B73)},
         {&ColorTokens::neutral47, argb(0xFF6F7580), argb(0xFF666B76)},
         {&ColorTokens::neutral48, argb(0xFF6F7888), argb(0xFF606876)},
+        {&ColorTokens::neutral50Alpha35, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.35f), argb(0x59696969)},
         {&ColorTokens::neutral51, argb(0xFF7A8089), argb(0xFF61666E)},
+        {&ColorTokens::neutral52Alpha10, QColor::fromRgbF(0.5f, 0.5f, 0.55f, 0.10f), argb(0x1A5F5F6A)},
+        {&ColorTokens::neutral52Alpha12, QColor::fromRgbF(0.5f, 0.5f, 0.55f, 0.12f), argb(0x1F5F5F6A)},
         {&ColorTokens::neutral52Alpha14, QColor::fromRgbF(0.5f, 0.5f, 0.55f, 0.14f), argb(0x245F5F6A)},
         {&ColorTokens::neutral52Alpha16, QColor::fromRgbF(0.5f, 0.5f, 0.55f, 0.16f), argb(0x295F5F6A)},
+        {&ColorTokens::neutral52Alpha18, QColor::fromRgbF(0.5f, 0.5f, 0.55f, 0.18f), argb(0x2E5F5F6A)},
         {&ColorTokens::neutral55, argb(0xFF858B96), argb(0xFF595E67)},
         {&ColorTokens::neutral55b, argb(0xFF7F8898), argb(0xFF575E6C)},
         {&ColorTokens::neutral58, argb(0xFF8E939C), argb(0xFF6E737C)},
@@ -194,6 +199,7 @@ const std::array<Entry, 222> &entries()
         {&ColorTokens::shade7, argb(0x12000000), argb(0x12000000)},
         {&ColorTokens::shade9, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.09f), argb(0x17000000)},
         {&ColorTokens::shade30, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.3f), argb(0x4C000000)},
+        {&ColorTokens::shade40, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.4f), argb(0x66000000)},
         {&ColorTokens::shade42, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.42f), argb(0x6B000000)},
         {&ColorTokens::shade48, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.48f), argb(0x7A000000)},
         {&ColorTokens::shade50, argb(0x80000000), argb(0x80000000)},
@@ -201,10 +207,12 @@ const std::array<Entry, 222> &entries()
         {&ColorTokens::shade54, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f), argb(0x8A000000)},
         {&ColorTokens::shade55, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.55f), argb(0x8C000000)},
         {&ColorTokens::shade60, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.6f), argb(0x99000000)},
+        {&ColorTokens::shade60b, argb(0x99000000), argb(0x99000000)},
         {&ColorTokens::shade68, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.68f), argb(0xAD000000)},
         {&ColorTokens::shade69, argb(0xB0000000), argb(0xB0000000)},
         {&ColorTokens::shade70, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.7f), argb(0xB2000000)},
         {&ColorTokens::shade70b, argb(0xB2000000), argb(0xB2000000)},
+        {&ColorTokens::shade70c, argb(0xB3000000), argb(0xB3000000)},
         {&ColorTokens::shade78, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.78f), argb(0xC7000000)},
         {&ColorTokens::shade80, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.8f), argb(0xCC000000)},
         {&ColorTokens::shade94, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.94f), argb(0xF0000000)},

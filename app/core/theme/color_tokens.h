@@ -74,6 +74,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral18 MEMBER neutral18 CONSTANT)
     Q_PROPERTY(QColor neutral18b MEMBER neutral18b CONSTANT)
     Q_PROPERTY(QColor neutral18c MEMBER neutral18c CONSTANT)
+    Q_PROPERTY(QColor neutral18d MEMBER neutral18d CONSTANT)
     Q_PROPERTY(QColor neutral19 MEMBER neutral19 CONSTANT)
     Q_PROPERTY(QColor neutral19b MEMBER neutral19b CONSTANT)
     Q_PROPERTY(QColor neutral19c MEMBER neutral19c CONSTANT)
@@ -99,9 +100,13 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral46b MEMBER neutral46b CONSTANT)
     Q_PROPERTY(QColor neutral47 MEMBER neutral47 CONSTANT)
     Q_PROPERTY(QColor neutral48 MEMBER neutral48 CONSTANT)
+    Q_PROPERTY(QColor neutral50Alpha35 MEMBER neutral50Alpha35 CONSTANT)
     Q_PROPERTY(QColor neutral51 MEMBER neutral51 CONSTANT)
+    Q_PROPERTY(QColor neutral52Alpha10 MEMBER neutral52Alpha10 CONSTANT)
+    Q_PROPERTY(QColor neutral52Alpha12 MEMBER neutral52Alpha12 CONSTANT)
     Q_PROPERTY(QColor neutral52Alpha14 MEMBER neutral52Alpha14 CONSTANT)
     Q_PROPERTY(QColor neutral52Alpha16 MEMBER neutral52Alpha16 CONSTANT)
+    Q_PROPERTY(QColor neutral52Alpha18 MEMBER neutral52Alpha18 CONSTANT)
     Q_PROPERTY(QColor neutral55 MEMBER neutral55 CONSTANT)
     Q_PROPERTY(QColor neutral55b MEMBER neutral55b CONSTANT)
     Q_PROPERTY(QColor neutral58 MEMBER neutral58 CONSTANT)
@@ -175,6 +180,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor shade7 MEMBER shade7 CONSTANT)
     Q_PROPERTY(QColor shade9 MEMBER shade9 CONSTANT)
     Q_PROPERTY(QColor shade30 MEMBER shade30 CONSTANT)
+    Q_PROPERTY(QColor shade40 MEMBER shade40 CONSTANT)
     Q_PROPERTY(QColor shade42 MEMBER shade42 CONSTANT)
     Q_PROPERTY(QColor shade48 MEMBER shade48 CONSTANT)
     Q_PROPERTY(QColor shade50 MEMBER shade50 CONSTANT)
@@ -182,10 +188,12 @@ struct ColorTokens {
     Q_PROPERTY(QColor shade54 MEMBER shade54 CONSTANT)
     Q_PROPERTY(QColor shade55 MEMBER shade55 CONSTANT)
     Q_PROPERTY(QColor shade60 MEMBER shade60 CONSTANT)
+    Q_PROPERTY(QColor shade60b MEMBER shade60b CONSTANT)
     Q_PROPERTY(QColor shade68 MEMBER shade68 CONSTANT)
     Q_PROPERTY(QColor shade69 MEMBER shade69 CONSTANT)
     Q_PROPERTY(QColor shade70 MEMBER shade70 CONSTANT)
     Q_PROPERTY(QColor shade70b MEMBER shade70b CONSTANT)
+    Q_PROPERTY(QColor shade70c MEMBER shade70c CONSTANT)
     Q_PROPERTY(QColor shade78 MEMBER shade78 CONSTANT)
     Q_PROPERTY(QColor shade80 MEMBER shade80 CONSTANT)
     Q_PROPERTY(QColor shade94 MEMBER shade94 CONSTANT)
@@ -297,6 +305,7 @@ public:
     QColor neutral18;
     QColor neutral18b;
     QColor neutral18c;
+    QColor neutral18d;
     QColor neutral19;
     QColor neutral19b;
     QColor neutral19c;
@@ -322,9 +331,13 @@ public:
     QColor neutral46b;
     QColor neutral47;
     QColor neutral48;
+    QColor neutral50Alpha35;
     QColor neutral51;
+    QColor neutral52Alpha10;
+    QColor neutral52Alpha12;
     QColor neutral52Alpha14;
     QColor neutral52Alpha16;
+    QColor neutral52Alpha18;
     QColor neutral55;
     QColor neutral55b;
     QColor neutral58;
@@ -398,6 +411,7 @@ public:
     QColor shade7;
     QColor shade9;
     QColor shade30;
+    QColor shade40;
     QColor shade42;
     QColor shade48;
     QColor shade50;
@@ -405,10 +419,12 @@ public:
     QColor shade54;
     QColor shade55;
     QColor shade60;
+    QColor shade60b;
     QColor shade68;
     QColor shade69;
     QColor shade70;
     QColor shade70b;
+    QColor shade70c;
     QColor shade78;
     QColor shade80;
     QColor shade94;
