@@ -5,7 +5,7 @@ import Osvara.Shared
 QentSkeleton {
     id: view
     objectName: "appCrashErrorView"
-    backgroundColor: "#FFFFFFFF"
+    backgroundColor: QentTheme.tokens.neutral100
     resizeToAvoidBottomInset: false
 
     Column {
@@ -20,7 +20,7 @@ QentSkeleton {
             width: parent.width
             horizontalAlignment: Text.AlignLeft
             text: "We are fixing this issue"
-            color: "#FF000000"
+            color: QentTheme.tokens.neutral0
             font.family: AppTheme.text("bodySmall").family
             font.pixelSize: 18
             font.weight: Font.DemiBold

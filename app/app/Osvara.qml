@@ -152,13 +152,13 @@ QentThemeModeWrapper {
         width: Math.min(parent.width - 48, noticeText.implicitWidth + 32)
         height: noticeText.implicitHeight + 20
         radius: 10
-        color: "#FF2B2B2B"
+        color: QentTheme.tokens.neutral17
         Text {
             id: noticeText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, root.width - 80)
             wrapMode: Text.WordWrap
-            color: "#FFFFFFFF"
+            color: QentTheme.tokens.neutral100
             font.pixelSize: 14
             textFormat: Text.PlainText
             text: root.appState.startupNotice

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The page of a route without a screen: it names the route.
 Page {
@@ -9,7 +10,7 @@ Page {
     property string routeName: "/"
 
     background: Rectangle {
-        color: "#FFF7F7F5"
+        color: QentTheme.tokens.neutral96b
     }
 
     Column {
@@ -22,13 +23,13 @@ Page {
             font.pixelSize: 44
             font.weight: Font.DemiBold
             font.letterSpacing: -0.5
-            color: "#FF1B1B1F"
+            color: QentTheme.tokens.neutral11
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Your assistant, on your computer"
             font.pixelSize: 16
-            color: "#FF6B6B73"
+            color: QentTheme.tokens.neutral44
         }
         Text {
             objectName: "routeName"
@@ -38,7 +39,7 @@ Page {
             text: page.routeName
             font.pixelSize: 12
             font.family: "monospace"
-            color: "#FFA0A0A8"
+            color: QentTheme.tokens.neutral64
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // Shown instead of the application when start-up cannot continue.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
 
     property string message: ""
 
-    color: "#FFF7F7F5"
+    color: QentTheme.tokens.neutral96b
 
     Column {
         anchors.centerIn: parent
@@ -21,7 +22,7 @@ Rectangle {
             text: "Osvara could not start"
             font.pixelSize: 24
             font.weight: Font.DemiBold
-            color: "#FF1B1B1F"
+            color: QentTheme.tokens.neutral11
         }
         Text {
             objectName: "startupErrorMessage"
@@ -31,7 +32,7 @@ Rectangle {
             textFormat: Text.PlainText
             text: view.message
             font.pixelSize: 15
-            color: "#FF6B6B73"
+            color: QentTheme.tokens.neutral44
         }
         Button {
             anchors.horizontalCenter: parent.horizontalCenter

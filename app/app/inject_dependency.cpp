@@ -33,6 +33,7 @@
 #include "core/navigation/route_observers.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/dbus_settings_portal.h"
+#include "core/platform/desktop_color_scheme.h"
 #include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
@@ -46,6 +47,7 @@
 #include "core/service/qentAuth/session_keys.h"
 #include "core/socketio/client_socket_service.h"
 #include "core/storage/qent_storage.h"
+#include "core/theme/qent_theme_manager.h"
 #include "core/toast/qent_toast.h"
 #include "core/update/app_update_driver.h"
 #include "core/update/app_update_service.h"
@@ -312,11 +314,17 @@ void injectDependency()
     l.registerSingleton(motion);
     DesktopMotionSetting::Services motionSetting;
     motionSetting.policy = motion.get();
-    motionSetting.portal = std::make_shared<DBusSettingsPortal>(QDBusConnection::sessionBus());
+    auto settingsPortal = std::make_shared<DBusSettingsPortal>(QDBusConnection::sessionBus());
+    motionSetting.portal = settingsPortal;
     motionSetting.userOverride = DesktopMotionSetting::environmentOverride();
     auto desktopMotion = std::make_shared<DesktopMotionSetting>(std::move(motionSetting));
     desktopMotion->start();
     l.registerSingleton(desktopMotion);
+    // The desktop's colour scheme for the "system" theme mode, read now and followed from here on.
+    auto desktopScheme = std::make_shared<DesktopColorScheme>(
+        DesktopColorScheme::Services{&QentThemeManager::instance(), settingsPortal});
+    desktopScheme->start();
+    l.registerSingleton(desktopScheme);
     auto navigatorKey = std::make_shared<NavigatorKey>();
     l.registerSingleton(navigatorKey);
     // Who follows the root navigator's pages; the notifications first.

@@ -15,13 +15,13 @@ AbstractButton {
     Accessible.name: "Back"
     background: Rectangle {
         radius: 20
-        color: back.hovered ? "#22252C" : "#181A1F"
+        color: back.hovered ? QentTheme.tokens.neutral15b : QentTheme.tokens.neutral11b
         border.width: back.visualFocus ? 2 : 1
-        border.color: back.visualFocus ? "#7B6BF8" : "#2A2D34"
+        border.color: back.visualFocus ? QentTheme.colors.primaryAccent : QentTheme.tokens.neutral18
     }
     contentItem: Text {
         text: "\u2190"
-        color: "#F3F4F6"
+        color: QentTheme.tokens.neutral96
         font.pixelSize: 18
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Auth
+import Osvara.Shared
 
 // The frame of the sign-in pages: dark, content centred at most 430 wide, controls in the upper
 // third; a tap outside any control takes the keyboard focus away.
@@ -11,7 +12,7 @@ Rectangle {
     property int entryDuration: 260
     // Taken once, when the page is built.
     readonly property authEntryStart entry: AuthPageEntry.begin(entryDuration)
-    color: "#0E0F12"
+    color: QentTheme.tokens.neutral6
 
     MouseArea {
         anchors.fill: parent

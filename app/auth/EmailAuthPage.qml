@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Auth
+import Osvara.Shared
 
 // Asks for the address and requests a sign-in code.
 Item {
@@ -32,14 +33,14 @@ Item {
             width: 44
             height: 44
             radius: 22
-            color: "#7B6BF8"
+            color: QentTheme.colors.primaryAccent
         }
         Text {
             objectName: "email-auth-title"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Continue with email"
-            color: "#F3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 26
             font.weight: Font.Bold
         }
@@ -48,12 +49,12 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Enter your email and we\u2019ll send you a six-digit sign-in code."
-            color: "#9CA3AF"
+            color: QentTheme.tokens.neutral65
             font.pixelSize: 15
         }
         Text {
             text: "Email address"
-            color: "#D1D5DB"
+            color: QentTheme.tokens.neutral84
             font.pixelSize: 13
         }
         TextField {
@@ -63,13 +64,13 @@ Item {
             placeholderText: "name@example.com"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             readOnly: root.controller.state.isBusy
-            color: "#F3F4F6"
-            placeholderTextColor: "#6B7280"
+            color: QentTheme.tokens.neutral96
+            placeholderTextColor: QentTheme.tokens.neutral46
             background: Rectangle {
                 radius: 12
-                color: "#15171C"
+                color: QentTheme.tokens.neutral10b
                 border.width: field.activeFocus ? 1.5 : 1
-                border.color: logic.errorText.length > 0 ? "#FF6B78" : field.activeFocus ? "#7B6BF8" : "#32343A"
+                border.color: logic.errorText.length > 0 ? QentTheme.tokens.red71 : field.activeFocus ? QentTheme.colors.primaryAccent : QentTheme.tokens.neutral21
             }
             onTextEdited: logic.edited()
             onAccepted: logic.submit(text)
@@ -80,7 +81,7 @@ Item {
             visible: logic.errorText.length > 0
             textFormat: Text.PlainText
             text: logic.errorText
-            color: "#FF6B78"
+            color: QentTheme.tokens.red71
             font.pixelSize: 13
             wrapMode: Text.WordWrap
             maximumLineCount: 2

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Auth
+import Osvara.Shared
 
 // Takes the six-digit code, offers a resend after a countdown, and leaves sign-in once accepted.
 Item {
@@ -34,7 +35,7 @@ Item {
         Text {
             objectName: "email-otp-title"
             text: "Check your email"
-            color: "#F3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 26
             font.weight: Font.Bold
         }
@@ -43,7 +44,7 @@ Item {
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             text: "Enter the code sent to " + logic.maskedEmail
-            color: "#9CA3AF"
+            color: QentTheme.tokens.neutral65
             font.pixelSize: 15
         }
         OtpInput {
@@ -68,7 +69,7 @@ Item {
                 visible: root.controller.state.hasError
                 textFormat: Text.PlainText
                 text: root.controller.state.errorMessage
-                color: "#FF6B78"
+                color: QentTheme.tokens.red71
                 font.pixelSize: 13
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
@@ -92,7 +93,7 @@ Item {
             contentItem: Text {
                 textFormat: Text.PlainText
                 text: resendButton.text
-                color: resendButton.enabled ? "#E5E7EB" : "#6B7280"
+                color: resendButton.enabled ? QentTheme.tokens.neutral91 : QentTheme.tokens.neutral46
                 font.pixelSize: 14
             }
             background: Item {}
@@ -107,7 +108,7 @@ Item {
             contentItem: Text {
                 textFormat: Text.PlainText
                 text: changeButton.text
-                color: changeButton.enabled ? "#E5E7EB" : "#6B7280"
+                color: changeButton.enabled ? QentTheme.tokens.neutral91 : QentTheme.tokens.neutral46
                 font.pixelSize: 14
             }
             background: Item {}

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // Six boxes over one nearly invisible field that takes all typing and pasting.
 Item {
@@ -43,9 +44,9 @@ Item {
                 width: (input.width - 50) / 6
                 height: input.height
                 radius: 12
-                color: "#15171C"
+                color: QentTheme.tokens.neutral10b
                 border.width: active ? 1.5 : 1
-                border.color: input.error ? "#FF6B78" : active ? "#7B6BF8" : index < input.code.length ? "#565B68" : "#32343A"
+                border.color: input.error ? QentTheme.tokens.red71 : active ? QentTheme.colors.primaryAccent : index < input.code.length ? QentTheme.tokens.neutral37 : QentTheme.tokens.neutral21
                 Behavior on border.color { ColorAnimation { duration: 140 } }
                 Rectangle { // the soft glow of the active box
                     anchors.fill: parent
@@ -54,7 +55,7 @@ Item {
                     z: -1
                     color: "transparent"
                     border.width: 4
-                    border.color: Qt.rgba(0.482, 0.420, 0.973, 0.16)
+                    border.color: QentTheme.tokens.violet70Alpha16
                     opacity: box.active ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 140 } }
                 }
@@ -62,7 +63,7 @@ Item {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: input.code.charAt(box.index)
-                    color: "#F3F4F6"
+                    color: QentTheme.tokens.neutral96
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }

@@ -16,9 +16,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: button.busy ? Qt.rgba(0.482, 0.420, 0.973, 0.86) : button.enabled ? "#7B6BF8" : "#3A3D45"
+        color: button.busy ? QentTheme.tokens.violet70Alpha86 : button.enabled ? QentTheme.colors.primaryAccent : QentTheme.tokens.neutral25
         border.width: button.visualFocus ? 2 : 0
-        border.color: "#C9C2FF"
+        border.color: QentTheme.tokens.violet88
     }
     contentItem: Item {
         Text {
@@ -26,7 +26,7 @@ AbstractButton {
             visible: !button.busy
             textFormat: Text.PlainText
             text: button.text
-            color: "#FFFFFF"
+            color: QentTheme.colors.surfaceContent
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }

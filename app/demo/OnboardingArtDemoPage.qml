@@ -1,6 +1,7 @@
 import QtQuick
 import Osvara.Onboarding
 import Osvara.Onboarding.Controller
+import Osvara.Shared
 
 // The page of the "onboarding-art" demo: the store grid and the reveal's card stack side by side, at
 // the sizes the onboarding screens give them, on the onboarding's background.
@@ -11,7 +12,7 @@ Rectangle {
     property OnboardingArtMotion gridMotion: null
     property OnboardingArtMotion stackMotion: null
 
-    color: "#F4F5F8"
+    color: QentTheme.tokens.neutral96c
 
     Row {
         anchors.centerIn: parent

@@ -18,10 +18,10 @@ Dialog {
     palette.windowText: tone.text
     palette.base: tone.fill
     palette.text: tone.text
-    palette.button: tone.dark ? "#24272D" : "#F1F2F5"
+    palette.button: AppTheme.tokens(tone.dark).neutral16
     palette.buttonText: tone.text
     palette.highlight: tone.accent
-    palette.highlightedText: "#FFFFFF"
+    palette.highlightedText: QentTheme.tokens.neutral100
     palette.placeholderText: tone.secondaryText
     palette.mid: tone.outline
     palette.dark: tone.outline
@@ -57,5 +57,5 @@ Dialog {
         delegate: AppDialogButton {}
     }
 
-    T.Overlay.modal: Rectangle { color: "#80000000" }
+    T.Overlay.modal: Rectangle { color: QentTheme.tokens.shade50 }
 }

@@ -20,7 +20,7 @@ Button {
         textFormat: Text.PlainText
         text: button.text
         font: button.font
-        color: button.accepting ? "#FFFFFF" : button.tone.text
+        color: button.accepting ? QentTheme.tokens.neutral100 : button.tone.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -28,7 +28,7 @@ Button {
     background: Rectangle {
         implicitWidth: 80
         radius: 10
-        color: button.accepting ? button.tone.accent : (button.tone.dark ? "#24272D" : "#F1F2F5")
+        color: button.accepting ? button.tone.accent : (AppTheme.tokens(button.tone.dark).neutral16)
         opacity: button.down ? 0.8 : 1
         border.width: button.accepting ? 0 : 0.7
         border.color: button.tone.outline

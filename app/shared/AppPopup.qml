@@ -36,11 +36,11 @@ Popup {
     palette.base: tone.fill
     palette.alternateBase: tone.hover
     palette.text: tone.text
-    palette.button: tone.dark ? "#24272D" : "#F1F2F5"
+    palette.button: AppTheme.tokens(tone.dark).neutral16
     palette.buttonText: tone.text
     palette.brightText: tone.text
     palette.highlight: tone.accent
-    palette.highlightedText: "#FFFFFF"
+    palette.highlightedText: QentTheme.tokens.neutral100
     palette.placeholderText: tone.secondaryText
     palette.toolTipBase: tone.fill
     palette.toolTipText: tone.text
@@ -55,5 +55,5 @@ Popup {
         border.color: popup.tone.outline
     }
 
-    T.Overlay.modal: Rectangle { color: "#80000000" }
+    T.Overlay.modal: Rectangle { color: QentTheme.tokens.shade50 }
 }

@@ -14,8 +14,8 @@ Rectangle {
     enabled: false
     Accessible.ignored: true
     gradient: Gradient {
-        GradientStop { position: 0.0; color: "#00111214" }
-        GradientStop { position: root.middleStop; color: "#D9111214" }
-        GradientStop { position: 1.0; color: "#FF111214" }
+        GradientStop { position: 0.0; color: QentTheme.tokens.neutral7Alpha0 }
+        GradientStop { position: root.middleStop; color: QentTheme.tokens.neutral7Alpha85 }
+        GradientStop { position: 1.0; color: QentTheme.colors.background }
     }
 }

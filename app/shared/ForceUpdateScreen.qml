@@ -10,7 +10,7 @@ Rectangle {
     required property UpdateOverlayActions actions
     readonly property bool compact: height < 760
 
-    color: "#FF1A1B21"
+    color: QentTheme.tokens.neutral12
     clip: true
 
     Image {
@@ -43,7 +43,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: root.actions.title
-            color: "#FFFFFFFF"
+            color: QentTheme.tokens.neutral100
             font.family: "Inter"
             font.pixelSize: root.compact ? 30 : 34
             font.weight: Font.ExtraBold
@@ -60,7 +60,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
             text: root.actions.versionLine
-            color: "#FF9A9DA6"
+            color: QentTheme.tokens.neutral63
             font.family: "Inter"
             font.pixelSize: 12
             font.weight: Font.Bold
@@ -76,7 +76,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: root.actions.message
-            color: "#FFA3A6AF"
+            color: QentTheme.tokens.neutral66
             font.family: "Inter"
             font.pixelSize: 14
             lineHeight: 1.35
@@ -96,11 +96,11 @@ Rectangle {
                 width: 144
                 height: 44
                 radius: 22
-                color: "#FFFFFFFF"
+                color: QentTheme.tokens.neutral100
                 Text {
                     anchors.centerIn: parent
                     text: "Update Now"
-                    color: "#FF15161A"
+                    color: QentTheme.tokens.neutral9
                     font.family: "Inter"
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -126,7 +126,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: "Later"
-                color: "#FFC9CBD2"
+                color: QentTheme.tokens.neutral81
                 font.family: "Inter"
                 font.pixelSize: 14
                 font.weight: Font.Medium

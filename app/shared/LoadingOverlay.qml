@@ -7,7 +7,7 @@ Item {
     objectName: "loadingOverlay"
 
     property bool loading: false
-    property color dimColor: Qt.rgba(0, 0, 0, 0.6)
+    property color dimColor: QentTheme.tokens.shade60
     default property alias content: holder.data
     property real fade: loading ? 1 : 0
     readonly property bool layerVisible: fade > 0

@@ -23,7 +23,7 @@ Item {
         Shape {
             anchors.fill: parent
             ShapePath {
-                strokeColor: "#22343A44"
+                strokeColor: QentTheme.tokens.neutral24Alpha13
                 strokeWidth: root.strokeWidth
                 fillColor: "transparent"
                 PathAngleArc {
@@ -47,7 +47,7 @@ Item {
                 running: root.visible
             }
             ShapePath {
-                strokeColor: "#FF7A8089"
+                strokeColor: QentTheme.tokens.neutral51
                 strokeWidth: root.strokeWidth
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
@@ -73,7 +73,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         text: root.label
-        color: "#FF8E939C"
+        color: QentTheme.colors.grey1
         font.family: "Inter"
         font.pixelSize: 13
         font.weight: Font.Medium

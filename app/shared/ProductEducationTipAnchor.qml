@@ -173,7 +173,7 @@ Item {
                 width: surface.width + index * 8
                 height: surface.height + index * 8
                 radius: surface.radius + index * 4
-                color: Qt.rgba(0, 0, 0, 0.4 / 5 * (1 - index / 5))
+                color: AppTheme.withAlpha(QentTheme.tokens.shade0, 0.4 / 5 * (1 - index / 5))
             }
         }
         Repeater {
@@ -201,9 +201,9 @@ Item {
             width: Math.max(0, bubble.width - 26)
             height: copy.implicitHeight + 13 + 14
             radius: 17
-            color: "#FF22242A"
+            color: QentTheme.tokens.neutral15
             border.width: 1
-            border.color: "#FF3A3D45"
+            border.color: QentTheme.tokens.neutral25
         }
 
         ProductEducationTipArrow {
@@ -263,7 +263,7 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 Layout.rightMargin: 8
                 text: "@"
-                color: "#FFA99DFF"
+                color: QentTheme.tokens.violet81
                 font.pixelSize: 15
                 font.bold: true
                 Accessible.ignored: true
@@ -278,7 +278,7 @@ Item {
                     textFormat: Text.PlainText
                     text: anchor.title
                     wrapMode: Text.Wrap
-                    color: "#FFF1F2F4"
+                    color: QentTheme.tokens.neutral95
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     lineHeight: 1.25
@@ -290,7 +290,7 @@ Item {
                     textFormat: Text.PlainText
                     text: anchor.message
                     wrapMode: Text.Wrap
-                    color: "#FFA9ADB5"
+                    color: QentTheme.tokens.neutral69
                     font.pixelSize: 13
                     lineHeight: 1.35
                     Accessible.ignored: true
@@ -316,7 +316,7 @@ Item {
                     text: "\ue1b2"
                     font.family: iconFont.name.length > 0 ? iconFont.name : "lucide"
                     font.pixelSize: 17
-                    color: "#FF969BA5"
+                    color: QentTheme.tokens.neutral62
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -14,8 +14,8 @@ Item {
     property real radius: ServiceLogoRule.outerRadius(size)
     property real innerRadius: ServiceLogoRule.innerRadius(size)
     property real imageSize: ServiceLogoRule.imageSize(size)
-    property color tileColor: "#2C313A"
-    property color borderColor: "#1FFFFFFF"
+    property color tileColor: QentTheme.tokens.neutral20
+    property color borderColor: QentTheme.tokens.veil12
     property real placeholderSize: ServiceLogoRule.iconSize(size)
 
     readonly property bool vector: ServiceLogoRule.isVector(address)
@@ -67,13 +67,13 @@ Item {
             const ctx = getContext("2d")
             const w = width, h = height
             ctx.reset()
-            ctx.fillStyle = "#FFFFFF"
+            ctx.fillStyle = QentTheme.colors.surfaceContent
             ctx.beginPath(); ctx.moveTo(w / 2, 0); ctx.lineTo(w, h * 0.27); ctx.lineTo(w / 2, h * 0.54)
             ctx.lineTo(0, h * 0.27); ctx.closePath(); ctx.fill()
-            ctx.fillStyle = "rgba(255, 255, 255, 0.9)"
+            ctx.fillStyle = AppTheme.withAlpha(QentTheme.colors.surfaceContent, 0.9)
             ctx.beginPath(); ctx.moveTo(0, h * 0.27); ctx.lineTo(w / 2, h * 0.54); ctx.lineTo(w / 2, h)
             ctx.lineTo(0, h * 0.73); ctx.closePath(); ctx.fill()
-            ctx.fillStyle = "rgba(255, 255, 255, 0.8)"
+            ctx.fillStyle = AppTheme.withAlpha(QentTheme.colors.surfaceContent, 0.8)
             ctx.beginPath(); ctx.moveTo(w / 2, h * 0.54); ctx.lineTo(w, h * 0.27); ctx.lineTo(w, h * 0.73)
             ctx.lineTo(w / 2, h); ctx.closePath(); ctx.fill()
         }

@@ -197,7 +197,7 @@ Item {
                         bottomPadding: 6
                         textFormat: Text.PlainText
                         text: root.view.mainButtonText
-                        color: "#FFF3F4F6"
+                        color: QentTheme.tokens.neutral96
                         font.family: "Inter"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold

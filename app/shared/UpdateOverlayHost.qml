@@ -69,7 +69,7 @@ FocusScope {
     Rectangle {
         objectName: "updateDim"
         anchors.fill: parent
-        color: "#FF0B0C10"
+        color: QentTheme.tokens.neutral5
         opacity: 0.76 * root.fade
     }
 

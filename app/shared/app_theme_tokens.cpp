@@ -19,6 +19,11 @@ ColorStyles AppThemeTokens::colors(bool dark) const
     return AppColors::getThemeColor(dark);
 }
 
+ColorTokens AppThemeTokens::tokens(bool dark) const
+{
+    return ColorTokens::of(dark);
+}
+
 ThemeData AppThemeTokens::themeData(bool dark) const
 {
     return AppTheme::toThemeData(dark, QentEngine::style());
@@ -77,6 +82,13 @@ QUrl AppThemeTokens::iconPath(const QString &member, bool svg) const
     const QString name = member.toLower().replace(u'_', u'-');
     return AppAsset::url(svg ? u"assets/images/icons/svgs/icon-"_s + name + u".svg"_s
                              : u"assets/images/icons/pngs/icon-"_s + name + u".png"_s);
+}
+
+QColor AppThemeTokens::withAlpha(const QColor &color, double alpha)
+{
+    QColor out = color;
+    out.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return out;
 }
 
 double AppThemeTokens::loadingStrokeWidth(double size)

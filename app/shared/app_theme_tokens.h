@@ -2,6 +2,7 @@
 // AppTheme in QML: the stateless look of the application (palettes, theme data, text styles,
 // typography, asset addresses) and the small layout rules of the shared controls.
 #include "core/theme/app_theme.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/text_style.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ public:
     explicit AppThemeTokens(QObject *parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE osvara::core::ColorStyles colors(bool dark) const;
+    Q_INVOKABLE osvara::core::ColorTokens tokens(bool dark) const;
     Q_INVOKABLE osvara::core::ThemeData themeData(bool dark) const;
     // A base text style of the shared style: "h1" … "h4", "body", "bodySmall", "bodySmallBold".
     Q_INVOKABLE osvara::core::TextStyle text(const QString &name) const;
@@ -30,6 +32,8 @@ public:
     // File of an icon: the member name in lower case, "_" as "-", under the svg or png folder.
     Q_INVOKABLE QUrl iconPath(const QString &member, bool svg = true) const;
 
+    // The colour with the given opacity, 0 … 1: a translucent form of a token.
+    Q_INVOKABLE static QColor withAlpha(const QColor &color, double alpha);
     // Stroke of the loading spinner: size / 14 within 1.4 … 2.2.
     Q_INVOKABLE static double loadingStrokeWidth(double size);
     // The amount in the current locale's decimal pattern.

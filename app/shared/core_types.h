@@ -1,6 +1,7 @@
 #pragma once
 // The foundation's value types and controllers as QML sees them.
 #include "core/theme/app_theme.h"
+#include "core/theme/color_tokens.h"
 #include "core/toast/simple_snackbar_types.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/update/update_overlay_actions.h"
@@ -55,6 +56,13 @@ struct ColorStylesForeign {
     Q_GADGET
     QML_FOREIGN(osvara::core::ColorStyles)
     QML_VALUE_TYPE(colorStyles)
+    QML_UNCREATABLE("Built in C++")
+};
+
+struct ColorTokensForeign {
+    Q_GADGET
+    QML_FOREIGN(osvara::core::ColorTokens)
+    QML_VALUE_TYPE(colorTokens)
     QML_UNCREATABLE("Built in C++")
 };
 

@@ -62,6 +62,11 @@ ColorStyles QentThemeAttached::colors() const
     return AppColors::getThemeColor(dark());
 }
 
+const ColorTokens &QentThemeAttached::tokens() const
+{
+    return ColorTokens::of(dark());
+}
+
 ThemeData QentThemeAttached::theme() const
 {
     return AppTheme::toThemeData(dark(), QentEngine::style());
@@ -101,7 +106,8 @@ bool QentThemeModeWrapper::dark() const
     case ThemeMode::system:
         break;
     }
-    return _systemDark;
+    // The desktop's stated scheme first; without one, its palette as the application reads it.
+    return _manager.desktopPrefersDark().value_or(_systemDark);
 }
 
 ThemeData QentThemeModeWrapper::theme() const

@@ -1,8 +1,9 @@
 #pragma once
 // QentThemeModeWrapper: the top of the root view. Its first frame is dark; it then loads the stored
 // theme choice and hands the frame the resulting mode and brightness. Items below it read the theme
-// in force through the attached QentTheme.dark / QentTheme.colors / QentTheme.theme.
+// in force through the attached QentTheme.dark / QentTheme.colors / QentTheme.tokens / QentTheme.theme.
 #include "core/theme/app_theme.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/qent_theme_manager.h"
 
 #include <QPointer>
@@ -19,11 +20,13 @@ class QentThemeAttached : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(bool dark READ dark NOTIFY changed FINAL)
     Q_PROPERTY(osvara::core::ColorStyles colors READ colors NOTIFY changed FINAL)
+    Q_PROPERTY(osvara::core::ColorTokens tokens READ tokens NOTIFY changed FINAL)
     Q_PROPERTY(osvara::core::ThemeData theme READ theme NOTIFY changed FINAL)
 public:
     explicit QentThemeAttached(QObject *attachee);
     bool dark() const;
     core::ColorStyles colors() const;
+    const core::ColorTokens &tokens() const;
     core::ThemeData theme() const;
 signals:
     void changed();
@@ -62,7 +65,8 @@ public:
     bool loaded() const { return _loaded; }
     core::ThemeData theme() const;
 
-    // Whether the operating system prefers a dark look (from the application palette).
+    // Whether the operating system's palette looks dark: the system mode's answer while the desktop
+    // states no colour scheme.
     static bool systemPrefersDark();
 
 signals:

@@ -5,8 +5,12 @@
 #include "auth/email_otp_page_logic.h"
 #include "auth/sign_in_navigator.h"
 #include "core/events/qent_event.h"
+#include "core/theme/color_tokens.h"
+#include "core/theme/qent_theme_manager.h"
 #include "qml_test.h"
 #include "session_env.h"
+#include "theme_pixels.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QQmlEngineExtensionPlugin>
@@ -280,5 +284,64 @@ TEST(EmailOtpLogicTest, MaskingAndCountdown)
     EXPECT_EQ(L::secondsUntil(now.addSecs(-3), now), 0);
     EXPECT_EQ(L::digitsOnly(u"1 2-3a4567"_s), u"123456"_s);
 }
+
+// The sign-in page in the light and the dark theme, under the real theme wrapper: its ground, the
+// field's surface and the title's strongest pixel are the theme's tokens and stand apart.
+class EmailPageThemes : public EmailPagesViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        EmailPagesViewTest::TearDown();
+        core::QentThemeManager::instance().resetForTest();
+    }
+};
+
+TEST_P(EmailPageThemes, WearTheThemesTokens)
+{
+    const bool dark = GetParam();
+    core::QentThemeManager::instance().resetForTest();
+    test::storeThemeMode(dark);
+    QQuickItem *root = load(
+        "import Osvara.Auth\nimport Osvara.Shared\nQentThemeModeWrapper { id: root\n"
+        "required property EmailAuthController controller\n"
+        "required property SignInNavigator navigator\n"
+        "EmailAuthPage { anchors.fill: parent; controller: root.controller; navigator: root.navigator } }",
+        {{u"controller"_s, QVariant::fromValue(controller.get())},
+         {u"navigator"_s, QVariant::fromValue(static_cast<auth::SignInNavigator *>(&navigator))}},
+        {430, 700});
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(test::waitFor(
+        [&] { return root->property("loaded").toBool() && root->property("dark").toBool() == dark; }));
+    auto *title = find<QQuickItem>(u"email-auth-title"_s);
+    auto *field = find<QQuickItem>(u"email-auth-field"_s);
+    auto *canvas = find<QQuickItem>(u"email-auth-background"_s);
+    ASSERT_TRUE(title && field && canvas);
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
+    EXPECT_EQ(canvas->property("color").value<QColor>(), tokens.neutral6);
+    // The entry fades and lifts the controls in together; the picture is taken once it has ended.
+    ASSERT_TRUE(test::waitFor([&] {
+        qreal opacity = 1;
+        for (QQuickItem *i = title; i; i = i->parentItem())
+            opacity *= i->opacity();
+        return opacity == 1;
+    }));
+    const QImage frame = window().grabWindow();
+    const QColor ground = test::pixelOf(frame, canvas, {4, canvas->height() - 4});
+    EXPECT_EQ(ground, tokens.neutral6) << ground.name().toStdString();
+    const QColor fieldPixel = test::pixelOf(frame, field, {4, field->height() / 2});
+    EXPECT_LE(test::channelDistance(fieldPixel, tokens.neutral10b), 1) << fieldPixel.name().toStdString();
+    const QColor ink = test::strongestInk(frame, title, ground);
+    EXPECT_LE(test::channelDistance(ink, tokens.neutral96), 48) << ink.name().toStdString();
+    EXPECT_GE(test::contrast(ink, ground), 7.0) << ink.name().toStdString();
+    EXPECT_EQ(ground.lightness() < 128, dark);
+    EXPECT_EQ(fieldPixel.lightness() < 128, dark);
+    QDir().mkpath(u"theme_fixtures"_s);
+    EXPECT_TRUE(
+        screenshot(dark ? u"theme_fixtures/sign_in_dark.png"_s : u"theme_fixtures/sign_in_light.png"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, EmailPageThemes, ::testing::Values(false, true), [](const auto &entry) {
+    return entry.param ? std::string("dark") : std::string("light");
+});
 
 } // namespace

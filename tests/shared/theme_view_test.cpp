@@ -122,6 +122,41 @@ INSTANTIATE_TEST_SUITE_P(Stored, ThemeModeView,
                                            ModeCase{u"0"_s, false, false, "system_light"},
                                            ModeCase{u"x"_s, false, false, "text"}));
 
+// In the system mode the desktop's stated scheme wins over its palette, at start and as it changes;
+// once it says nothing again the palette decides.
+TEST_F(ThemeModeView, TheSystemModeFollowsTheDesktopsScheme)
+{
+    QGuiApplication::setPalette(desktopPalette(false));
+    QentThemeManager::instance().setDesktopPrefersDark(true);
+    QentStorage::instance().store(theme_keys::appThemeMode, u"0"_s);
+    QQuickItem *root = load(kThemedPage, {}, QSize(320, 200));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(test::waitFor([root] { return root->property("loaded").toBool(); }));
+    auto *page = find<QQuickItem>(u"page"_s);
+    const auto pageIs = [page](quint32 argb) {
+        return test::waitFor(
+            [&] { return page->property("color").value<QColor>() == QColor::fromRgba(argb); });
+    };
+    EXPECT_TRUE(pageIs(0xFF111214));
+    EXPECT_TRUE(root->property("dark").toBool());
+
+    QentThemeManager::instance().setDesktopPrefersDark(false);
+    EXPECT_TRUE(pageIs(0xFFFFFFFF));
+    QGuiApplication::setPalette(desktopPalette(true)); // the stated scheme still wins
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(root->property("dark").toBool());
+
+    QentThemeManager::instance().setDesktopPrefersDark(std::nullopt);
+    EXPECT_TRUE(pageIs(0xFF111214));
+    QGuiApplication::setPalette(desktopPalette(false));
+    EXPECT_TRUE(pageIs(0xFFFFFFFF));
+
+    // The desktop turning dark again takes the page with it.
+    QentThemeManager::instance().setDesktopPrefersDark(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(root->property("dark").toBool());
+}
+
 TEST_F(ThemeModeView, ErrorScreenNamesTheRoute)
 {
     QQuickItem *root = load(kThemedPage, {}, QSize(640, 360));

@@ -70,11 +70,20 @@ void QentThemeManager::loadThemeMode()
     emit changed();
 }
 
+void QentThemeManager::setDesktopPrefersDark(std::optional<bool> dark)
+{
+    if (dark == _desktopPrefersDark)
+        return;
+    _desktopPrefersDark = dark;
+    emit changed();
+}
+
 void QentThemeManager::resetForTest()
 {
-    if (_option == ThemeModeOption::dark)
+    if (_option == ThemeModeOption::dark && !_desktopPrefersDark)
         return;
     _option = ThemeModeOption::dark;
+    _desktopPrefersDark.reset();
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The stored theme choice (system, light or dark; dark until loaded). Process-wide; the option
-// changes once, when initialize() has read the stored value. UI thread only.
+// The stored theme choice (system, light or dark; dark until loaded) and the desktop's preferred
+// scheme for the system choice. Process-wide; the option changes once, when initialize() has read
+// the stored value. UI thread only.
 #include "core/async/future.h"
 
 #include <QObject>
@@ -34,6 +35,10 @@ public:
     ThemeModeOption option() const { return _option; }
     ThemeMode themeMode() const { return themeModeFor(_option); }
 
+    // What the desktop prefers for the system mode: dark, light, or nothing said.
+    std::optional<bool> desktopPrefersDark() const { return _desktopPrefersDark; }
+    void setDesktopPrefersDark(std::optional<bool> dark);
+
     // Loads the stored option from key-value storage on the next event-loop turn; completes when
     // it is in place.
     Future<Done> initialize();
@@ -48,6 +53,7 @@ private:
     QentThemeManager() = default;
     void loadThemeMode();
     ThemeModeOption _option = ThemeModeOption::dark;
+    std::optional<bool> _desktopPrefersDark;
 };
 
 } // namespace osvara::core

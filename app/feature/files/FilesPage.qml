@@ -17,13 +17,13 @@ PageShell {
             Layout.alignment: Qt.AlignHCenter
             text: "No files yet"
             font.pixelSize: 24
-            color: "#FFF3F4F6"
+            color: QentTheme.tokens.neutral96
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Files created by Computer tasks will appear here."
             font.pixelSize: 14
-            color: "#FFA1A5AE"
+            color: QentTheme.tokens.neutral66b
         }
     }
 }

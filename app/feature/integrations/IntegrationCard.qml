@@ -15,7 +15,7 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 28
     radius: 16
-    color: "#FF1B1D22"
+    color: QentTheme.tokens.neutral12g
 
     RowLayout {
         id: row
@@ -30,7 +30,7 @@ Rectangle {
             radius: 12
             color: "transparent"
             border.width: 1
-            border.color: "#FF34363D"
+            border.color: QentTheme.tokens.neutral22
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -40,7 +40,7 @@ Rectangle {
                 text: card.title
                 font.pixelSize: 17
                 font.weight: Font.Medium
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
             }
             Text {
                 Layout.fillWidth: true
@@ -51,7 +51,7 @@ Rectangle {
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                color: "#FFA1A5AE"
+                color: QentTheme.tokens.neutral66b
             }
             Button {
                 id: toggle
@@ -65,13 +65,13 @@ Rectangle {
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
-                    color: "#FFFFFFFF"
+                    color: QentTheme.tokens.neutral100
                 }
                 background: Rectangle {
                     implicitWidth: 88
                     implicitHeight: 30
                     radius: 15
-                    color: card.channelEnabled ? "#FF3A3C43" : "#FF2F7CF6"
+                    color: card.channelEnabled ? QentTheme.tokens.neutral25d : QentTheme.tokens.blue57
                 }
             }
         }

@@ -34,7 +34,7 @@ PageShell {
                 text: "\u27a4"
                 rotation: -20
                 font.pixelSize: 25
-                color: "#FF2AABEE"
+                color: QentTheme.tokens.blue55
             }
         }
         IntegrationCard {

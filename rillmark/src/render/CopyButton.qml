@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Rillmark
 
 // A compact copy button: a copy mark, then a check mark for 2 seconds after each copy.
 Item {
     id: button
     property string textToCopy
     property bool copied: false
-    property color iconColor: "#ABB2BF"
-    property color doneColor: "#7CC4FF"
+    property color iconColor: RillmarkPalette.copyIcon
+    property color doneColor: RillmarkPalette.link
     property string idleTip: "Copy"
     property real iconSize: 16
     signal copyRequested()

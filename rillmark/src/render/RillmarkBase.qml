@@ -15,7 +15,7 @@ Column {
     property real fontPixelSize: 14
     property real lineHeight: 1.5
     property real letterSpacing: 0
-    property color textColor: "#C5C9D2"
+    property color textColor: RillmarkPalette.text
     property color headingColor: textColor
     property string headingFamily: fontFamily
     property int headingWeight: Font.DemiBold
@@ -36,8 +36,8 @@ Column {
     // The colour under the text: newest words fade in from it under a cover (the document's
     // revealCovers), so a reveal's tick lays out no text. Transparent: no cover.
     property color fadeCoverColor: "transparent"
-    property color linkColor: "#7CC4FF"
-    property color mutedColor: "#8E939C"
+    property color linkColor: RillmarkPalette.link
+    property color mutedColor: RillmarkPalette.muted
     property color dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.2)
     property color quoteBarColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.35)
     property color borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.12)

@@ -1,12 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Rillmark
 
 // The selected part of one block text: a rectangle per line, drawn behind the glyphs.
 Item {
     id: marks
     objectName: "selectionMarks"
     property var rects: []
-    property color color: "#557CC4FF"
+    property color color: RillmarkPalette.selectionMark
     Repeater {
         model: marks.rects
         delegate: Rectangle {

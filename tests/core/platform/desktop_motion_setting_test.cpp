@@ -4,6 +4,7 @@
 #include "core/platform/dbus_settings_portal.h"
 #include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
+#include "fake_desktop_settings_portal.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -24,56 +25,11 @@ const QString animations = u"enable-animations"_s;
 const QString kde = u"org.kde.kdeglobals.KDE"_s;
 const QString factor = u"AnimationDurationFactor"_s;
 
-// The portal's settings by group and key; reads answer at once unless held back.
-class FakePortal final : public DesktopSettingsPortal {
-public:
-    QHash<QString, QVariant> values; // "group/key"
-    bool holdAnswers = false;
-    QStringList reads;
-
-    void set(const QString &group, const QString &key, const QVariant &value)
-    {
-        values.insert(group + u'/' + key, value);
-    }
-    void read(const QString &group, const QString &key, QObject *context, Answer answer) override
-    {
-        reads << group + u'/' + key;
-        const QVariant value = values.value(group + u'/' + key);
-        if (holdAnswers)
-            _held.push_back({context, [answer, value] { answer(value); }});
-        else
-            answer(value);
-    }
-    void watch(QObject *context, Changed changed) override
-    {
-        _watchers.push_back({context, std::move(changed)});
-    }
-
-    // The portal's SettingChanged.
-    void change(const QString &group, const QString &key, const QVariant &value)
-    {
-        set(group, key, value);
-        for (const auto &[context, changed] : _watchers)
-            if (context)
-                changed(group, key, value);
-    }
-    void answerHeld()
-    {
-        for (const auto &[context, answer] : _held)
-            if (context)
-                answer();
-        _held.clear();
-    }
-
-private:
-    std::vector<std::pair<QPointer<QObject>, Changed>> _watchers;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> _held;
-};
-
 class MotionSetting : public ::testing::Test {
 protected:
     MotionPolicy policy;
-    std::shared_ptr<FakePortal> portal = std::make_shared<FakePortal>();
+    std::shared_ptr<test::FakeDesktopSettingsPortal> portal =
+        std::make_shared<test::FakeDesktopSettingsPortal>();
     std::unique_ptr<DesktopMotionSetting> setting;
 
     void start(const QString &userOverride = {}, bool withPortal = true)

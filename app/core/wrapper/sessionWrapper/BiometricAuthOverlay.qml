@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Session
+import Osvara.Shared
 
 // The lock screen over the whole window; the check starts only when the user presses the button.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     objectName: "biometricLockOverlay"
     required property OsvaraBiometricLockManager manager
     anchors.fill: parent
-    color: Qt.rgba(0, 0, 0, 0.68)
+    color: AppTheme.tokens(true).shade68
     focus: true
 
     MouseArea { // nothing behind the lock takes a click
@@ -26,14 +27,14 @@ Rectangle {
             width: 64
             height: 64
             radius: 18
-            color: "#7B6BF8"
+            color: AppTheme.colors(true).primaryAccent
         }
         Text {
             objectName: "biometricLockTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Unlock Osvara"
-            color: "#FFFFFF"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: 22
             font.bold: true
         }
@@ -42,7 +43,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Use Face ID, Touch ID, or your device biometrics to unlock this session."
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: AppTheme.tokens(true).veil70
             font.pixelSize: 14
         }
         AbstractButton {
@@ -57,14 +58,14 @@ Rectangle {
             Keys.onReturnPressed: overlay.manager.authenticate()
             background: Rectangle {
                 radius: 16
-                color: unlockButton.enabled ? "#F3F4F6" : "#C9CBD1"
+                color: unlockButton.enabled ? AppTheme.tokens(true).neutral96 : AppTheme.tokens(true).neutral80
             }
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: unlockButton.text
-                    color: "#111318"
+                    color: AppTheme.tokens(true).neutral8
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     opacity: overlay.manager.authenticating ? 0 : 1

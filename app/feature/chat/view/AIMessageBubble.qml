@@ -80,7 +80,7 @@ Item {
                                     width: 18
                                     height: 18
                                     radius: 9
-                                    color: Qt.rgba(1, 1, 1, 0.08)
+                                    color: QentTheme.tokens.veil8
                                     Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 11; color: QentTheme.colors.grey1 }
                                 }
                                 Text {
@@ -108,7 +108,7 @@ Item {
                                 text: visible ? bubble.text : ""
                                 textModel: visible ? bubble.textModel : null
                                 textRow: bubble.textRow
-                                color: "#B5BBC6"
+                                color: QentTheme.tokens.neutral74b
                                 fontSize: 14
                                 lineHeightFactor: 1.55
                             }
@@ -182,9 +182,9 @@ Item {
                         width: parent ? parent.width : 0
                         height: visible ? summaryColumn.implicitHeight + 24 : 0
                         radius: 16
-                        color: Qt.rgba(0.07, 0.08, 0.1, 0.9)
+                        color: QentTheme.tokens.neutral8Alpha90
                         border.width: 1
-                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                        border.color: QentTheme.tokens.veil10b
                         // A settled summary comes in once: it fades in over 180 ms and rises from
                         // 3.5 % of its height over 220 ms; a streaming one only when it settles.
                         opacity: 1
@@ -230,7 +230,7 @@ Item {
                                 text: "Context Summary"
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
-                                color: "#FF9AA0AA"
+                                color: QentTheme.tokens.neutral64c
                             }
                             MessageNoteMarkdown {
                                 objectName: "summaryText"
@@ -241,7 +241,7 @@ Item {
                                 textModel: visible ? bubble.textModel : null
                                 textRow: bubble.textRow
                                 textRole: folded ? "collapsedText" : "text"
-                                color: "#FFEDEFF3"
+                                color: QentTheme.tokens.neutral94
                                 fontSize: 12.5
                                 lineHeightFactor: 1.45
                             }

@@ -14,7 +14,7 @@ Text {
     textFormat: Text.PlainText
     text: failed ? "⚠" : (glyphs[icon] !== undefined ? glyphs[icon] : "⌘")
     font.pixelSize: 13
-    color: failed ? "#FFE0A030" : QentTheme.colors.grey1
+    color: failed ? QentTheme.tokens.orange53 : QentTheme.colors.grey1
     horizontalAlignment: Text.AlignHCenter
     width: 16
 }

@@ -58,7 +58,7 @@ AppPopup {
                         text: star.index < dialog.chosen ? "★" : "☆"
                         font.pixelSize: 24
                         horizontalAlignment: Text.AlignHCenter
-                        color: "#FFF5B83D"
+                        color: QentTheme.tokens.orange60
                     }
                 }
             }

@@ -18,9 +18,9 @@ Rectangle {
     objectName: "approval-" + approvalId
     implicitHeight: column.implicitHeight + 28
     radius: 14
-    color: Qt.rgba(0.08, 0.09, 0.11, 0.94)
+    color: QentTheme.tokens.neutral10Alpha94
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.12)
+    border.color: QentTheme.tokens.veil12b
 
     component DecisionButton: AbstractButton {
         id: decision
@@ -30,9 +30,9 @@ Rectangle {
         opacity: pressed ? 0.78 : 1
         background: Rectangle {
             radius: height / 2
-            color: decision.primary ? "#FFF1F2F5" : "transparent"
+            color: decision.primary ? QentTheme.tokens.neutral95c : "transparent"
             border.width: decision.primary ? 0 : 1
-            border.color: "#66C9CDD6"
+            border.color: QentTheme.tokens.neutral81Alpha40
         }
         contentItem: Text {
             textFormat: Text.PlainText
@@ -41,7 +41,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 13
             font.weight: decision.primary ? Font.DemiBold : Font.Normal
-            color: decision.primary ? "#FF15171C" : "#FFF1F2F5"
+            color: decision.primary ? QentTheme.tokens.neutral10b : QentTheme.tokens.neutral95c
         }
     }
 
@@ -61,7 +61,7 @@ Rectangle {
             maximumLineCount: 7
             elide: Text.ElideRight
             font.pixelSize: 14
-            color: "#FFF1F2F5"
+            color: QentTheme.tokens.neutral95c
         }
         Text {
             objectName: "approvalCountdown"
@@ -69,14 +69,14 @@ Rectangle {
             textFormat: Text.PlainText
             text: banner.countdown
             font.pixelSize: 12
-            color: "#FF9AA0AA"
+            color: QentTheme.tokens.neutral64c
         }
         Text {
             objectName: "approvalExpired"
             visible: banner.expired
             text: "Approval expired"
             font.pixelSize: 14
-            color: "#FF9AA0AA"
+            color: QentTheme.tokens.neutral64c
         }
         Flow {
             Layout.fillWidth: true

@@ -14,9 +14,9 @@ Rectangle {
     objectName: "askUpload-" + item.fileName
     implicitHeight: 74
     radius: 12
-    color: Qt.rgba(1, 1, 1, 0.03)
+    color: QentTheme.tokens.veil3
     border.width: 1
-    border.color: row.item.failed ? "#FFFF6B6B" : Qt.rgba(1, 1, 1, 0.12)
+    border.color: row.item.failed ? QentTheme.tokens.red71b : QentTheme.tokens.veil12b
 
     RowLayout {
         anchors.fill: parent
@@ -26,7 +26,7 @@ Rectangle {
             Layout.preferredWidth: 54
             Layout.preferredHeight: 54
             radius: 10
-            color: "#FF22252C"
+            color: QentTheme.tokens.neutral15b
             clip: true
             Accessible.role: row.item.previewable ? Accessible.Graphic : Accessible.StaticText
             Accessible.name: row.item.previewable ? "Preview of " + row.item.fileName : row.item.fileName
@@ -44,12 +44,12 @@ Rectangle {
                 visible: !preview.visible
                 text: "▤"
                 font.pixelSize: 22
-                color: "#FF9AA0AA"
+                color: QentTheme.tokens.neutral64c
             }
             Rectangle {
                 anchors.fill: parent
                 visible: row.item.uploading
-                color: Qt.rgba(0, 0, 0, 0.3)
+                color: QentTheme.tokens.shade30
                 OsvaraLoadingIndicator {
                     anchors.centerIn: parent
                     size: 16
@@ -63,8 +63,8 @@ Rectangle {
                 width: 16
                 height: 16
                 radius: 8
-                color: "#FF3DBE7A"
-                Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 10; color: "#FFFFFFFF" }
+                color: QentTheme.tokens.green49
+                Text { anchors.centerIn: parent; text: "✓"; font.pixelSize: 10; color: QentTheme.tokens.neutral100 }
             }
         }
         ColumnLayout {
@@ -77,24 +77,24 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 14
-                color: "#FFEDEFF3"
+                color: QentTheme.tokens.neutral94
             }
             Text {
                 objectName: "askUploadStatus"
                 textFormat: Text.PlainText
                 text: row.item.status
                 font.pixelSize: 12
-                color: row.item.failed ? "#FFFF6B6B" : "#FF9AA0AA"
+                color: row.item.failed ? QentTheme.tokens.red71b : QentTheme.tokens.neutral64c
             }
             Rectangle {
                 Layout.fillWidth: true
                 visible: row.item.uploading
                 implicitHeight: 2
-                color: Qt.rgba(1, 1, 1, 0.12)
+                color: QentTheme.tokens.veil12b
                 Rectangle {
                     width: parent.width * Math.max(0, Math.min(1, row.item.progress))
                     height: parent.height
-                    color: Qt.rgba(0.482, 0.420, 0.973, 1)
+                    color: QentTheme.tokens.violet70
                 }
             }
         }

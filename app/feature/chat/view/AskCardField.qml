@@ -12,9 +12,9 @@ ColumnLayout {
     required property AskCardController card
     // The step it shows: the card's, or a copy of the step being left while it fades out.
     property askCardState s: card.state
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
-    readonly property color ink: "#FFEDEFF3"
-    readonly property color quiet: "#FF9AA0AA"
+    readonly property color accent: QentTheme.tokens.violet70
+    readonly property color ink: QentTheme.tokens.neutral94
+    readonly property color quiet: QentTheme.tokens.neutral64c
     signal dateRequested()
     signal attachmentRequested()
     objectName: "askField"
@@ -55,9 +55,9 @@ ColumnLayout {
         placeholderTextColor: root.quiet
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.04)
+            color: QentTheme.tokens.veil4
             border.width: 1
-            border.color: line.activeFocus ? root.accent : Qt.rgba(1, 1, 1, 0.14)
+            border.color: line.activeFocus ? root.accent : QentTheme.tokens.veil14
         }
         onTextEdited: root.card.setText(line.text)
         onAccepted: root.card.submitText()
@@ -78,9 +78,9 @@ ColumnLayout {
         placeholderTextColor: root.quiet
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.04)
+            color: QentTheme.tokens.veil4
             border.width: 1
-            border.color: area.activeFocus ? root.accent : Qt.rgba(1, 1, 1, 0.14)
+            border.color: area.activeFocus ? root.accent : QentTheme.tokens.veil14
         }
         onTextChanged: if (area.activeFocus && area.text !== root.s.text) root.card.setText(area.text)
     }
@@ -100,9 +100,9 @@ ColumnLayout {
             Accessible.checked: selected
             background: Rectangle {
                 radius: 12
-                color: option.selected ? Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.03)
+                color: option.selected ? Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.14) : QentTheme.tokens.veil3
                 border.width: 1
-                border.color: option.selected ? root.accent : Qt.rgba(1, 1, 1, 0.12)
+                border.color: option.selected ? root.accent : QentTheme.tokens.veil12b
             }
             contentItem: RowLayout {
                 spacing: 10
@@ -123,13 +123,13 @@ ColumnLayout {
                     radius: root.s.fieldType === "multi_choice" ? 5 : 10
                     color: option.selected ? root.accent : "transparent"
                     border.width: option.selected ? 0 : 1.5
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    border.color: QentTheme.tokens.veil35
                     Text {
                         anchors.centerIn: parent
                         visible: option.selected
                         text: "✓"
                         font.pixelSize: 12
-                        color: "#FFFFFFFF"
+                        color: QentTheme.tokens.neutral100
                     }
                 }
             }
@@ -155,7 +155,7 @@ ColumnLayout {
                     radius: 19
                     color: chip.selected ? Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.22) : "transparent"
                     border.width: 1
-                    border.color: chip.selected ? root.accent : Qt.rgba(1, 1, 1, 0.18)
+                    border.color: chip.selected ? root.accent : QentTheme.tokens.veil18
                 }
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -206,7 +206,7 @@ ColumnLayout {
         text: root.s.errorText
         wrapMode: Text.Wrap
         font.pixelSize: 13
-        color: "#FFFF6B6B"
+        color: QentTheme.tokens.red71b
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }

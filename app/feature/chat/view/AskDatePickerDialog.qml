@@ -12,7 +12,7 @@ AppPopup {
     readonly property date maximumDate: new Date(2100, 0, 1)
     property int shownYear: selectedDate.getFullYear()
     property int shownMonth: selectedDate.getMonth()
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
+    readonly property color accent: QentTheme.tokens.violet70
     signal picked(date date)
     objectName: "askDatePicker"
     modal: true
@@ -26,9 +26,9 @@ AppPopup {
     }
     background: Rectangle {
         radius: 18
-        color: "#FF1B1E24"
+        color: QentTheme.tokens.neutral12c
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: QentTheme.tokens.veil8
         OverlayTapBarrier {}
     }
 
@@ -64,7 +64,7 @@ AppPopup {
                 text: grid.title
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
-                color: "#FFEDEFF3"
+                color: QentTheme.tokens.neutral94
             }
             AskStepButton {
                 objectName: "askDateNext"
@@ -83,7 +83,7 @@ AppPopup {
                 text: model.shortName
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12
-                color: "#FF9AA0AA"
+                color: QentTheme.tokens.neutral64c
             }
         }
         MonthGrid {
@@ -108,7 +108,7 @@ AppPopup {
                     textFormat: Text.PlainText
                     text: cell.model.day
                     font.pixelSize: 14
-                    color: "#FFEDEFF3"
+                    color: QentTheme.tokens.neutral94
                 }
             }
             onClicked: date => {

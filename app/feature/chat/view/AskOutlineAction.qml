@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Shared
 
 // A full-width outlined button of the ask card: its glyph, then its text, left-aligned.
 AbstractButton {
@@ -11,9 +12,9 @@ AbstractButton {
     opacity: pressed ? 0.75 : 1
     background: Rectangle {
         radius: 12
-        color: button.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+        color: button.hovered ? QentTheme.tokens.veil5 : "transparent"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.18)
+        border.color: QentTheme.tokens.veil18
     }
     contentItem: RowLayout {
         spacing: 10
@@ -22,7 +23,7 @@ AbstractButton {
             textFormat: Text.PlainText
             text: button.glyph
             font.pixelSize: 15
-            color: "#FFEDEFF3"
+            color: QentTheme.tokens.neutral94
         }
         Text {
             id: label
@@ -31,7 +32,7 @@ AbstractButton {
             text: button.text
             elide: Text.ElideRight
             font.pixelSize: 15
-            color: "#FFEDEFF3"
+            color: QentTheme.tokens.neutral94
         }
     }
 }

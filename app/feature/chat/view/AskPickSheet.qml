@@ -16,9 +16,9 @@ AppPopup {
     padding: 16
     background: Rectangle {
         radius: 20
-        color: "#FF1B1E24"
+        color: QentTheme.tokens.neutral12c
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: QentTheme.tokens.veil8
         OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {

@@ -10,7 +10,7 @@ AbstractButton {
     property bool emphasized: false
     property bool busy: false
     property bool reducedMotion: false
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
+    readonly property color accent: QentTheme.tokens.violet70
     implicitWidth: emphasized ? 40 : 36
     implicitHeight: implicitWidth
     opacity: enabled || busy ? (pressed ? 0.75 : 1) : 0.4
@@ -25,7 +25,7 @@ AbstractButton {
         radius: width / 2
         color: button.emphasized ? button.accent : "transparent"
         border.width: button.emphasized ? 0 : 1
-        border.color: Qt.rgba(1, 1, 1, 0.18)
+        border.color: QentTheme.tokens.veil18
     }
     contentItem: Item {
         Text {
@@ -34,7 +34,7 @@ AbstractButton {
             text: button.glyph
             opacity: button.busy ? 0 : 1
             font.pixelSize: 16
-            color: "#FFFFFFFF"
+            color: QentTheme.tokens.neutral100
             Behavior on opacity { NumberAnimation { duration: button.reducedMotion ? 0 : 140 } }
         }
         OsvaraLoadingIndicator {

@@ -16,9 +16,9 @@ AppPopup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         radius: 20
-        color: "#FF1B1E24"
+        color: QentTheme.tokens.neutral12c
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: QentTheme.tokens.veil8
         OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
@@ -28,13 +28,13 @@ AppPopup {
             width: 36
             height: 4
             radius: 2
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: QentTheme.tokens.veil25b
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "⚠"
             font.pixelSize: 24
-            color: "#FFFFB020"
+            color: QentTheme.tokens.orange56
         }
         Text {
             objectName: "askStopTitle"
@@ -42,7 +42,7 @@ AppPopup {
             text: "Stop answering?"
             font.pixelSize: 17
             font.weight: Font.DemiBold
-            color: "#FFEDEFF3"
+            color: QentTheme.tokens.neutral94
         }
         Text {
             Layout.fillWidth: true
@@ -50,7 +50,7 @@ AppPopup {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 14
-            color: "#FF9AA0AA"
+            color: QentTheme.tokens.neutral64c
         }
         AskOutlineAction {
             objectName: "askKeepAnswering"
@@ -69,7 +69,7 @@ AppPopup {
                 text: "Stop and discard"
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: "#FFFF6B6B"
+                color: QentTheme.tokens.red71b
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

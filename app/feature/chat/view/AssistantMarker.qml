@@ -9,15 +9,15 @@ Rectangle {
     width: 26
     height: 26
     radius: 13
-    color: Qt.rgba(0.08, 0.09, 0.11, 0.72)
+    color: QentTheme.tokens.neutral10Alpha72
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.12)
+    border.color: QentTheme.tokens.veil12b
     Text {
         anchors.centerIn: parent
         textFormat: Text.PlainText
         text: marker.information ? "i" : "✦"
         font.pixelSize: 13
         font.bold: marker.information
-        color: "#FFE8EAF0"
+        color: QentTheme.tokens.neutral93
     }
 }

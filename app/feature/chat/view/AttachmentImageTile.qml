@@ -50,8 +50,8 @@ Item {
         topRightRadius: tile.topRightRadius
         bottomLeftRadius: tile.bottomLeftRadius
         bottomRightRadius: tile.bottomRightRadius
-        backdrop: Qt.rgba(1, 1, 1, tile.isAssistant ? 0.12 : 0.24)
-        scrim: tile.overlayLabel.length > 0 ? Qt.rgba(0, 0, 0, 0.48) : "transparent"
+        backdrop: AppTheme.withAlpha(QentTheme.tokens.neutral100, tile.isAssistant ? 0.12 : 0.24)
+        scrim: tile.overlayLabel.length > 0 ? QentTheme.tokens.shade48 : "transparent"
         decodeWidth: Math.max(1, Math.min(4096, Math.round(tile.width * Screen.devicePixelRatio)))
         fallbackView: Item {
             anchors.fill: parent
@@ -59,7 +59,7 @@ Item {
                 anchors.centerIn: parent
                 text: "\u{1F5BC}"
                 font.pixelSize: 22
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: QentTheme.tokens.veil70
             }
         }
         onImageSize: (w, h) => tile.imageSize(w, h)
@@ -70,7 +70,7 @@ Item {
         width: more.implicitWidth + 28
         height: more.implicitHeight + 16
         radius: 18
-        color: Qt.rgba(0, 0, 0, 0.42)
+        color: QentTheme.tokens.shade42
         Text {
             id: more
             objectName: "overlayLabel"

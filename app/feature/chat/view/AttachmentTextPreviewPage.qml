@@ -12,7 +12,7 @@ T.Popup {
     required property AttachmentPreviewHost host
     readonly property var tone: QentTheme.colors
     readonly property bool dark: QentTheme.dark
-    readonly property color ink: dark ? "#FFF1F2F5" : "#FF1B1C1F"
+    readonly property color ink: AppTheme.tokens(dark).neutral95b
 
     objectName: "attachmentTextPreview"
     visible: page.host.state.textOpen
@@ -53,7 +53,7 @@ T.Popup {
                     implicitWidth: 40
                     implicitHeight: 40
                     radius: 10
-                    color: back.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                    color: back.hovered ? QentTheme.tokens.neutral52Alpha16 : "transparent"
                 }
                 contentItem: Text {
                     text: back.text
@@ -98,7 +98,7 @@ T.Popup {
                     implicitWidth: 40
                     implicitHeight: 40
                     radius: 10
-                    color: share.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                    color: share.hovered ? QentTheme.tokens.neutral52Alpha16 : "transparent"
                 }
                 contentItem: Text {
                     text: share.text
@@ -115,7 +115,7 @@ T.Popup {
             anchors.left: parent.left
             anchors.right: parent.right
             height: 1
-            color: page.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+            color: AppTheme.tokens(page.dark).veil8b
         }
         Flickable {
             id: scroller

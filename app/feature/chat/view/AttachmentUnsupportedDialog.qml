@@ -12,8 +12,8 @@ AppPopup {
     id: dialog
     required property AttachmentPreviewHost host
     readonly property bool dark: QentTheme.dark
-    readonly property color ink: dark ? "#FFF1F2F5" : "#FF1B1C1F"
-    readonly property color muted: dark ? "#FF9AA0AA" : "#FF5F6470"
+    readonly property color ink: AppTheme.tokens(dark).neutral95b
+    readonly property color muted: AppTheme.tokens(dark).neutral64b
 
     objectName: "attachmentUnsupportedDialog"
     visible: dialog.host.state.unsupportedOpen
@@ -28,13 +28,13 @@ AppPopup {
     onClosed: if (dialog.host.state.unsupportedOpen) dialog.host.close()
 
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: QentTheme.tokens.shade60
     }
     background: Rectangle {
         radius: 18
-        color: dialog.dark ? Qt.rgba(0.1, 0.1, 0.13, 1) : "white"
+        color: AppTheme.tokens(dialog.dark).neutral12d
         border.width: 1
-        border.color: dialog.dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.08)
+        border.color: AppTheme.tokens(dialog.dark).veil10
         OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
@@ -86,7 +86,7 @@ AppPopup {
                     implicitWidth: 32
                     implicitHeight: 32
                     radius: 8
-                    color: closeButton.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.16) : "transparent"
+                    color: closeButton.hovered ? QentTheme.tokens.neutral52Alpha16 : "transparent"
                 }
                 contentItem: Text {
                     text: closeButton.text
@@ -136,7 +136,7 @@ AppPopup {
             radius: 12
             color: button.filled ? button.accentColor : "transparent"
             border.width: button.filled ? 0 : 1
-            border.color: QentTheme.dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+            border.color: QentTheme.tokens.veil25
         }
         contentItem: Text {
             id: label
@@ -146,7 +146,7 @@ AppPopup {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: button.filled ? "white" : (QentTheme.dark ? "#FFF1F2F5" : "#FF1B1C1F")
+            color: button.filled ? "white" : (QentTheme.tokens.neutral95b)
         }
     }
 }

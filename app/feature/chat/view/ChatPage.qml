@@ -162,7 +162,7 @@ Page {
                     width: 8
                     height: 8
                     radius: 4
-                    color: page.ui.connected ? "#FF3DBE7A" : "#FFE0A030"
+                    color: page.ui.connected ? QentTheme.tokens.green49 : QentTheme.tokens.orange53
                 }
                 Text {
                     objectName: "statusLine"
@@ -187,9 +187,9 @@ Page {
                         active: true
                         borderRadius: 22
                         strokeWidth: 1
-                        colors: [Qt.rgba(0.482, 0.420, 0.973, 0.32), Qt.rgba(0.620, 0.541, 0.976, 0.24),
-                                 Qt.rgba(0.482, 0.420, 0.973, 0), Qt.rgba(0.482, 0.420, 0.973, 0),
-                                 Qt.rgba(0.482, 0.420, 0.973, 0.32)]
+                        colors: [QentTheme.tokens.violet70Alpha32, QentTheme.tokens.violet76Alpha24,
+                                 QentTheme.tokens.violet70Alpha0, QentTheme.tokens.violet70Alpha0,
+                                 QentTheme.tokens.violet70Alpha32]
                         NumberAnimation on progress {
                             running: !page.behaviour.reducedMotion
                             from: 0

@@ -12,7 +12,7 @@ AbstractButton {
     opacity: enabled ? (pressed ? 0.75 : 1.0) : 0.4
     background: Rectangle {
         radius: height / 2
-        color: pill.filled ? pill.tint : (pill.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.14) : "transparent")
+        color: pill.filled ? pill.tint : (pill.hovered ? QentTheme.tokens.neutral52Alpha14 : "transparent")
         border.width: pill.filled ? 0 : 1
         border.color: QentTheme.colors.stroke
     }
@@ -21,7 +21,7 @@ AbstractButton {
         text: pill.text
         font.pixelSize: 13
         font.weight: Font.Medium
-        color: pill.filled ? "#FFFFFFFF" : QentTheme.colors.foreground
+        color: pill.filled ? QentTheme.tokens.neutral100 : QentTheme.colors.foreground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

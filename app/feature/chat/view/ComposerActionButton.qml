@@ -40,9 +40,9 @@ AbstractButton {
             width: 36
             height: 36
             radius: 18
-            color: button.stopFace ? "#E5484D"
-                                   : button.ui.action === "send" ? "#7B6BF8"
-                                                                 : button.ui.action === "speak" ? "#27282D" : "#2A2B31"
+            color: button.stopFace ? QentTheme.tokens.red59
+                                   : button.ui.action === "send" ? QentTheme.colors.primaryAccent
+                                                                 : button.ui.action === "speak" ? QentTheme.tokens.neutral16c : QentTheme.tokens.neutral18b
             Behavior on color {
                 ColorAnimation { duration: 150 }
             }
@@ -66,14 +66,14 @@ AbstractButton {
                 visible: !button.ui.actionBusy && button.ui.action === "speak"
                 text: "🎙"
                 font.pixelSize: 17
-                color: "#C8CAD1"
+                color: QentTheme.tokens.neutral80b
             }
             Text {
                 anchors.centerIn: parent
                 visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== "speak"
                 text: "↑"
                 font.pixelSize: 18
-                color: button.ui.action === "sendDisabled" ? "#71717A" : "white"
+                color: button.ui.action === "sendDisabled" ? QentTheme.tokens.neutral46b : "white"
             }
         }
     }

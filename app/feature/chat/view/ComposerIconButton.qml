@@ -12,8 +12,8 @@ AbstractButton {
     property string glyph
     property string label
     property real diameter: 36
-    property color fill: "#23242C"
-    property color glyphColor: "#A1A1AA"
+    property color fill: QentTheme.tokens.neutral15c
+    property color glyphColor: QentTheme.tokens.neutral65c
     signal activated
 
     implicitWidth: 44

@@ -187,7 +187,7 @@ Item {
                 text: "\ue087"
                 font.family: history.iconFamily
                 font.pixelSize: 14
-                color: "#8E939C"
+                color: QentTheme.colors.grey1
             }
             Text {
                 Layout.fillWidth: true
@@ -195,7 +195,7 @@ Item {
                 font.family: AppTheme.text("body").family
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                color: "#BFC1C8"
+                color: QentTheme.tokens.neutral77
             }
             AbstractButton {
                 objectName: "historyNewFolder"
@@ -207,13 +207,13 @@ Item {
                         text: "\ue0d9"
                         font.family: history.iconFamily
                         font.pixelSize: 14
-                        color: "#9FA8B8"
+                        color: QentTheme.tokens.neutral67
                     }
                     Text {
                         text: "New folder"
                         font.family: AppTheme.text("body").family
                         font.pixelSize: 12
-                        color: "#9FA8B8"
+                        color: QentTheme.tokens.neutral67
                     }
                 }
             }
@@ -414,13 +414,13 @@ Item {
                                     text: "\ue078"
                                     font.family: history.iconFamily
                                     font.pixelSize: 14
-                                    color: "#5C6575"
+                                    color: QentTheme.tokens.neutral41
                                 }
                                 Text {
                                     text: "Drag conversations here"
                                     font.family: AppTheme.text("body").family
                                     font.pixelSize: 12
-                                    color: "#5C6575"
+                                    color: QentTheme.tokens.neutral41
                                 }
                             }
                         }

@@ -18,8 +18,8 @@ Item {
     property bool selected: false
     property bool working: false
     property string iconGlyph
-    property color iconForeground: "#A9AFBA"
-    property color iconBackground: "#24262D"
+    property color iconForeground: QentTheme.tokens.neutral70
+    property color iconBackground: QentTheme.tokens.neutral16b
     property bool organizer: false
     property bool dense: false
     property bool showDivider: false
@@ -43,20 +43,20 @@ Item {
         anchors.topMargin: root.outer
         anchors.bottomMargin: root.outer
         radius: root.dense ? 8 : (root.organizer ? 0 : 12)
-        color: !root.selected ? "transparent" : (root.dense ? "#2C2B33" : "#1C1E24")
+        color: !root.selected ? "transparent" : (root.dense ? QentTheme.tokens.neutral18c : QentTheme.tokens.neutral13)
         gradient: root.selected && !root.dense ? selectedGradient : null
         border.width: root.outlined ? 0.5 : 0
         border.color: Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.5)
         Gradient {
             id: selectedGradient
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#1C1E24" }
-            GradientStop { position: 1; color: "#181A20" }
+            GradientStop { position: 0; color: QentTheme.tokens.neutral13 }
+            GradientStop { position: 1; color: QentTheme.tokens.neutral11d }
         }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: "#FFFFFF"
+            color: QentTheme.tokens.neutral100
             opacity: tap.pressed ? 0.05 : (hover.hovered ? 0.03 : 0)
             // Out of the scene while it draws nothing: the list's frames walk every shown item.
             visible: opacity > 0
@@ -67,7 +67,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 0.6
-            color: "#2B2E35"
+            color: QentTheme.tokens.neutral19b
         }
     }
 
@@ -188,7 +188,7 @@ Item {
                         font.family: root.fontFamily
                         font.pixelSize: root.dense ? 13 : 14
                         font.weight: root.dense && !root.selected ? Font.Normal : Font.Medium
-                        color: root.selected ? "#E5E7EC" : "#9EA3AE"
+                        color: root.selected ? QentTheme.tokens.neutral91c : QentTheme.tokens.neutral65b
                     }
                     Row {
                         id: pieces
@@ -220,7 +220,7 @@ Item {
                             width: matchText.width
                             height: matchText.implicitHeight
                             radius: 3
-                            color: root.selected ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
+                            color: root.selected ? QentTheme.tokens.veil20 : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
                             Text {
                                 id: matchText
                                 objectName: "conversationTitleMatchText"
@@ -232,7 +232,7 @@ Item {
                                 font.family: root.fontFamily
                                 font.pixelSize: plain.font.pixelSize
                                 font.weight: root.dense ? Font.DemiBold : Font.Bold
-                                color: root.selected ? "#FFFFFF" : "#F5F7FA"
+                                color: root.selected ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral97
                                 Binding {
                                     target: matchText
                                     property: "text"
@@ -280,7 +280,7 @@ Item {
                         font.family: root.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        color: "#6F7580"
+                        color: QentTheme.tokens.neutral47
                         onVisibleChanged: root.ageBesideWidth = visible ? width : 0
                         onWidthChanged: root.ageBesideWidth = visible ? width : 0
                         Component.onCompleted: root.ageBesideWidth = visible ? width : 0
@@ -302,7 +302,7 @@ Item {
                         maximumLineCount: 1
                         font.family: root.fontFamily
                         font.pixelSize: 12
-                        color: "#858B96"
+                        color: QentTheme.tokens.neutral55
                     }
                     Item {
                         visible: ageBelow.visible
@@ -318,7 +318,7 @@ Item {
                         font.family: root.fontFamily
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        color: "#6F7580"
+                        color: QentTheme.tokens.neutral47
                     }
                 }
             }
@@ -341,7 +341,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 6
-                color: moreArea.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                color: moreArea.containsMouse ? QentTheme.tokens.veil6b : "transparent"
             }
             Text {
                 anchors.fill: parent
@@ -350,7 +350,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 font.family: root.iconFamily
                 font.pixelSize: root.dense ? 15 : 17
-                color: root.selected ? "#D7D3FF" : "#9298A3"
+                color: root.selected ? QentTheme.tokens.violet91 : QentTheme.tokens.neutral61c
             }
             MouseArea {
                 id: moreArea

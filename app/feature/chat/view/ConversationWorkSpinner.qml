@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The thin ring that turns while the assistant works in a conversation: a faint full track and a
 // 198° arc from twelve o'clock, drawn once and turned once per 1.9 s.
@@ -8,6 +9,8 @@ Item {
     implicitHeight: 14
 
     Canvas {
+        readonly property bool themeDark: QentTheme.dark
+        onThemeDarkChanged: requestPaint() // drawn with the theme in force
         id: ring
         anchors.fill: parent
         antialiasing: true
@@ -18,12 +21,12 @@ Item {
             const r = width / 2 - 1.2
             ctx.lineWidth = 1.2
             ctx.lineCap = "butt"
-            ctx.strokeStyle = "#22FFFFFF"
+            ctx.strokeStyle = QentTheme.tokens.veil13
             ctx.beginPath()
             ctx.arc(width / 2, height / 2, r, 0, 2 * Math.PI)
             ctx.stroke()
             ctx.lineCap = "round"
-            ctx.strokeStyle = "#66C9D1DC"
+            ctx.strokeStyle = QentTheme.tokens.neutral83Alpha40
             ctx.beginPath()
             ctx.arc(width / 2, height / 2, r, -Math.PI / 2, -Math.PI / 2 + 1.1 * Math.PI)
             ctx.stroke()

@@ -27,7 +27,7 @@ AppPopup {
         dialog.answered(confirmed)
     }
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.7)
+        color: QentTheme.tokens.shade70
         Accessible.name: "dismiss"
     }
     enter: Transition {
@@ -39,9 +39,9 @@ AppPopup {
     }
     background: Rectangle {
         radius: 18
-        color: Qt.rgba(0.1, 0.1, 0.13, 1)
+        color: QentTheme.tokens.neutral12e
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: QentTheme.tokens.veil10b
         OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
@@ -51,14 +51,14 @@ AppPopup {
             text: "Delete message?"
             font.pixelSize: 17
             font.weight: Font.DemiBold
-            color: "#FFF1F2F5"
+            color: QentTheme.tokens.neutral95c
         }
         Text {
             Layout.fillWidth: true
             text: "This will remove the message from the conversation."
             wrapMode: Text.Wrap
             font.pixelSize: 14
-            color: "#FF9AA0AA"
+            color: QentTheme.tokens.neutral64c
         }
         RowLayout {
             Layout.fillWidth: true
@@ -93,7 +93,7 @@ AppPopup {
             radius: 12
             color: button.filled ? (button.destructive ? button.destructiveColor : button.accentColor) : "transparent"
             border.width: button.filled ? 0 : 1
-            border.color: button.destructive ? button.destructiveColor : Qt.rgba(1, 1, 1, 0.25)
+            border.color: button.destructive ? button.destructiveColor : QentTheme.tokens.veil25b
         }
         contentItem: Text {
             textFormat: Text.PlainText
@@ -102,7 +102,7 @@ AppPopup {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: button.filled ? "white" : (button.destructive ? button.destructiveColor : "#FFF1F2F5")
+            color: button.filled ? "white" : (button.destructive ? button.destructiveColor : QentTheme.tokens.neutral95c)
         }
     }
 }

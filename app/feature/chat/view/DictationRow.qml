@@ -50,7 +50,7 @@ RowLayout {
                         radius: 1.5
                         height: parent.modelData >= 0.025 ? 28 * parent.modelData + 4 : 3
                         opacity: parent.modelData >= 0.025 ? 0.95 : 0.45
-                        color: "#A8AFBA"
+                        color: QentTheme.tokens.neutral69c
                         Behavior on height {
                             NumberAnimation { duration: 100 }
                         }
@@ -90,7 +90,7 @@ RowLayout {
         glyph: "↑"
         diameter: 34
         fill: "white"
-        glyphColor: "#1C1D22"
+        glyphColor: QentTheme.tokens.neutral12f
         opacity: row.transcribing ? 0.4 : 1
         enabled: !row.transcribing
         label: row.transcribing ? "Transcribing recording" : "Transcribe and send recording"

@@ -1,11 +1,12 @@
 import QtQuick
+import Osvara.Shared
 
 // A page outline with a badge naming the file's extension in its family's colour.
 Item {
     id: icon
     property string fileName
     property string extension: ""
-    property color badgeColor: "#9E9E9E"
+    property color badgeColor: QentTheme.tokens.neutral62c
     property real size: 38
     width: size
     height: size
@@ -13,12 +14,14 @@ Item {
     Accessible.name: "Icône de fichier pour " + fileName
 
     Canvas {
+        readonly property bool themeDark: QentTheme.dark
+        onThemeDarkChanged: requestPaint() // drawn with the theme in force
         anchors.fill: parent
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
             const w = width, h = height, fold = w * 0.28
-            ctx.strokeStyle = "#9AA0AA"
+            ctx.strokeStyle = QentTheme.tokens.neutral64c
             ctx.lineWidth = 1.5
             ctx.beginPath()
             ctx.moveTo(w * 0.18, h * 0.06)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Osvara.Shared
 
 // The refresh spinner of the work history: a dark disc whose accent arc grows while the list is
 // pulled past its top and turns while the list reloads.
@@ -17,9 +18,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "#15171B"
+        color: QentTheme.tokens.neutral9b
         border.width: 0.5
-        border.color: Qt.rgba(1, 1, 1, 0.06)
+        border.color: QentTheme.tokens.veil6b
     }
     Shape {
         objectName: "historyRefreshArc"
@@ -33,7 +34,7 @@ Item {
             running: root.running && root.visible
         }
         ShapePath {
-            strokeColor: "#9A8CFF"
+            strokeColor: QentTheme.tokens.violet77
             strokeWidth: root.strokeWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

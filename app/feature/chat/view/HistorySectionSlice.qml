@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // What every entry of the history's list has beneath its content: its slice of its section's frame
 // (one rounded shape drawn across the section's entries) and its part of the section's drop target.
@@ -35,13 +36,13 @@ DropArea {
             y: slice.firstInSection ? 0 : -30
             height: parent.height + (slice.firstInSection ? 0 : 30) + (slice.lastInSection ? 0 : 30)
             radius: slice.inFolder ? (slice.dense ? 8 : 14) : (card ? 14 : 10)
-            color: slice.inFolder ? (slice.lit ? "#15171C" : (slice.dense ? "transparent" : "#121418"))
-                                  : (card ? "#1B1D22" : "transparent")
+            color: slice.inFolder ? (slice.lit ? QentTheme.tokens.neutral10b : (slice.dense ? "transparent" : QentTheme.tokens.neutral8b))
+                                  : (card ? QentTheme.tokens.neutral12g : "transparent")
             border.width: slice.inFolder ? (slice.dense ? 0 : 0.5) : (slice.lit ? 0.8 : (card ? 0.7 : 0))
             border.color: slice.inFolder
                           ? (slice.lit ? Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.4)
                                        : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
-                          : (slice.lit ? "#46506A" : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
+                          : (slice.lit ? QentTheme.tokens.neutral35 : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
             Behavior on color {
                 ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
             }

@@ -20,7 +20,7 @@ AppPopup {
     readonly property int currentIndex: pager.currentIndex
     readonly property string positionText: selecting ? selected.length + " selected"
                                                      : (currentIndex + 1) + " of " + count
-    readonly property color accent: "#7C5CFF"
+    readonly property color accent: AppTheme.tokens(true).violet68
 
     objectName: "imageGalleryDialog"
     x: 0
@@ -33,7 +33,7 @@ AppPopup {
     closePolicy: Popup.CloseOnEscape
     T.Overlay.modal: Item {}
     background: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.94)
+        color: AppTheme.tokens(true).shade94
         Rectangle {
             objectName: "previewBackdrop"
             anchors.fill: parent
@@ -268,7 +268,7 @@ AppPopup {
                 radius: 10
                 color: "transparent"
                 border.width: 2
-                border.color: marked ? dialog.accent : Qt.rgba(1, 1, 1, 0.24)
+                border.color: marked ? dialog.accent : AppTheme.tokens(true).veil24
                 Behavior on border.color { ColorAnimation { duration: 160 } }
                 Accessible.role: Accessible.Button
                 Accessible.name: "Image thumbnail " + (index + 1) + " of " + dialog.count
@@ -290,7 +290,7 @@ AppPopup {
                     anchors.fill: parent
                     anchors.margins: 4
                     radius: 7
-                    color: Qt.rgba(1, 1, 1, 0.1)
+                    color: AppTheme.tokens(true).veil10b
                     clip: true
                     ResolvedAttachmentImage {
                         anchors.fill: parent
@@ -304,7 +304,7 @@ AppPopup {
                                 anchors.centerIn: parent
                                 text: "\u{1F5BC}"
                                 font.pixelSize: 16
-                                color: Qt.rgba(1, 1, 1, 0.54)
+                                color: AppTheme.tokens(true).veil54
                             }
                         }
                     }
@@ -336,7 +336,7 @@ AppPopup {
                 enabled: dialog.selected.length > 0 && !dialog.busy
                 text: "Share " + dialog.selected.length
                 contentItem: ButtonLabel { button: shareButton }
-                background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.4) }
+                background: Rectangle { radius: 10; color: "transparent"; border.width: 1; border.color: AppTheme.tokens(true).veil40 }
                 onClicked: dialog.shareSelected()
             }
             Button {
@@ -356,7 +356,7 @@ AppPopup {
         required property Button button
         textFormat: Text.PlainText
         text: button.text
-        color: Qt.rgba(1, 1, 1, button.enabled ? 1 : 0.4)
+        color: AppTheme.withAlpha(QentTheme.colors.surfaceContent, button.enabled ? 1 : 0.4)
         font.pixelSize: 13
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
@@ -369,9 +369,9 @@ AppPopup {
         width: compact ? 18 : 26
         height: width
         radius: width / 2
-        color: selected ? dialog.accent : Qt.rgba(0, 0, 0, 0.54)
+        color: selected ? dialog.accent : AppTheme.tokens(true).shade54
         border.width: 1.5
-        border.color: Qt.rgba(1, 1, 1, 0.7)
+        border.color: AppTheme.tokens(true).veil70
         Behavior on color { ColorAnimation { duration: 140 } }
         Text {
             anchors.centerIn: parent
@@ -394,7 +394,7 @@ AppPopup {
         Accessible.name: label
         Accessible.onPressAction: if (enabled) activated()
 
-        Rectangle { anchors.fill: parent; radius: 22; color: Qt.rgba(1, 1, 1, tap.pressed ? 0.16 : 0.08) }
+        Rectangle { anchors.fill: parent; radius: 22; color: AppTheme.withAlpha(QentTheme.colors.surfaceContent, tap.pressed ? 0.16 : 0.08) }
         Item {
             anchors.centerIn: parent
             width: 18

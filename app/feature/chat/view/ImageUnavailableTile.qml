@@ -1,11 +1,12 @@
 import QtQuick
+import Osvara.Shared
 
 // The fixed tile in place of an image that cannot be shown.
 Rectangle {
     objectName: "imageUnavailable"
     implicitWidth: 300
     height: 160
-    color: "#202227"
+    color: QentTheme.tokens.neutral14
     Column {
         anchors.centerIn: parent
         spacing: 6
@@ -16,6 +17,6 @@ Rectangle {
             height: 24
             source: "image://osvarachat/broken?z=24&c=929AA7&r=" + Screen.devicePixelRatio
         }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Image unavailable"; color: "#929AA7"; font.pixelSize: 12 }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Image unavailable"; color: QentTheme.tokens.neutral61; font.pixelSize: 12 }
     }
 }

@@ -28,9 +28,9 @@ AppPopup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         radius: 20
-        color: "#FF14161B"
+        color: QentTheme.tokens.neutral9c
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: QentTheme.tokens.veil8
         OverlayTapBarrier {}
     }
     enter: Transition {
@@ -82,7 +82,7 @@ AppPopup {
                 radius: 14
                 color: "transparent"
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: QentTheme.tokens.veil12b
                 Text {
                     id: fallbackLabel
                     x: 12
@@ -92,7 +92,7 @@ AppPopup {
                     text: dialog.fallbackText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
-                    color: "#FFEDEFF3"
+                    color: QentTheme.tokens.neutral94
                 }
             }
         }

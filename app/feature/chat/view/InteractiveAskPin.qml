@@ -11,7 +11,7 @@ Item {
     required property InteractiveInputController interactive
     property bool reducedMotion: false
     readonly property interactivePinState state: interactive.pin
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
+    readonly property color accent: QentTheme.tokens.violet70
     signal openRequested()
     objectName: "interactivePin"
     visible: state.visible
@@ -49,7 +49,7 @@ Item {
             active: true
             borderRadius: 24
             strokeWidth: 1.2
-            colors: [Qt.rgba(pin.accent.r, pin.accent.g, pin.accent.b, 0.08), Qt.rgba(0.78, 0.74, 1, 0.62),
+            colors: [Qt.rgba(pin.accent.r, pin.accent.g, pin.accent.b, 0.08), QentTheme.tokens.violet87Alpha62,
                      Qt.rgba(pin.accent.r, pin.accent.g, pin.accent.b, 0.06), Qt.rgba(pin.accent.r, pin.accent.g, pin.accent.b, 0),
                      Qt.rgba(pin.accent.r, pin.accent.g, pin.accent.b, 0.08)]
             NumberAnimation on progress {

@@ -11,7 +11,7 @@ import Osvara.Shared
 Item {
     id: root
     property interactiveAskSurface ask
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
+    readonly property color accent: QentTheme.tokens.violet70
     objectName: "interactiveAskSurface"
     // Opens the answers dialog of a receipt that has answers.
     function openAnswers() {
@@ -27,9 +27,9 @@ Item {
         width: parent.width
         implicitHeight: pendingColumn.implicitHeight + 24
         radius: 16
-        color: Qt.rgba(1, 1, 1, 0.03)
+        color: QentTheme.tokens.veil3
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: QentTheme.tokens.veil10b
         Accessible.role: Accessible.StaticText
         Accessible.name: root.ask.accessibleLabel
         ColumnLayout {
@@ -69,9 +69,9 @@ Item {
         width: parent.width
         implicitHeight: receiptRow.implicitHeight + 20
         radius: 16
-        color: Qt.rgba(1, 1, 1, 0.03)
+        color: QentTheme.tokens.veil3
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: QentTheme.tokens.veil10b
         RowLayout {
             id: receiptRow
             x: 14
@@ -90,7 +90,7 @@ Item {
                     textFormat: Text.PlainText
                     text: root.ask.answered ? "✓" : "−"
                     font.pixelSize: 12
-                    color: root.ask.answered ? "#FFFFFFFF" : QentTheme.colors.grey1
+                    color: root.ask.answered ? QentTheme.tokens.neutral100 : QentTheme.colors.grey1
                 }
             }
             Text {
@@ -138,9 +138,9 @@ Item {
         padding: 18
         background: Rectangle {
             radius: 20
-            color: "#FF14161B"
+            color: QentTheme.tokens.neutral9c
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: QentTheme.tokens.veil8
             OverlayTapBarrier {}
         }
         contentItem: Flickable {
@@ -173,14 +173,14 @@ Item {
                             maximumLineCount: 1
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
-                            color: "#FFEDEFF3"
+                            color: QentTheme.tokens.neutral94
                         }
                         Text {
                             objectName: "interactiveAnswersTitle"
                             textFormat: Text.PlainText
                             text: root.ask.answersTitle
                             font.pixelSize: 13
-                            color: "#FF9AA0AA"
+                            color: QentTheme.tokens.neutral64c
                         }
                     }
                     AskStepButton {
@@ -203,7 +203,7 @@ Item {
                             text: parent.modelData.label
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
-                            color: "#FF9AA0AA"
+                            color: QentTheme.tokens.neutral64c
                         }
                         Text {
                             objectName: "interactiveAnswerValue"
@@ -212,7 +212,7 @@ Item {
                             text: parent.modelData.value
                             wrapMode: Text.Wrap
                             font.pixelSize: 15
-                            color: "#FFEDEFF3"
+                            color: QentTheme.tokens.neutral94
                         }
                     }
                 }

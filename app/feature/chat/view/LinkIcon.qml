@@ -12,12 +12,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: "#202731"
+        color: QentTheme.tokens.neutral16e
         visible: icon.iconUrl.length === 0 || picture.status === RoundedPicture.Error
         Text {
             anchors.centerIn: parent
             text: "\u{1F310}"
-            color: "#9CB0C4"
+            color: QentTheme.tokens.neutral69b
             font.pixelSize: icon.size * 0.65
         }
     }

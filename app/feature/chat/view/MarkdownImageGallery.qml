@@ -49,7 +49,7 @@ Item {
                         width: card.width
                         height: 184
                         radius: 16
-                        color: "#202227"
+                        color: QentTheme.tokens.neutral14
                         clip: true
                         Accessible.role: Accessible.Button
                         Accessible.name: card.modelData.url ? "Open image: " + card.modelData.alt
@@ -80,7 +80,7 @@ Item {
                         textFormat: Text.PlainText
                         text: card.modelData.title
                         elide: Text.ElideRight
-                        color: gallery.theme ? gallery.theme.color : "#C5C9D2"
+                        color: gallery.theme ? gallery.theme.color : QentTheme.tokens.neutral80e
                         font.family: gallery.theme && gallery.theme.family ? gallery.theme.family : Qt.application.font.family
                         font.pixelSize: gallery.theme ? gallery.theme.size : 14
                         font.letterSpacing: gallery.theme ? gallery.theme.letterSpacing : 0
@@ -105,13 +105,13 @@ Item {
         objectName: "nextImages"
         visible: gallery.overflows
         width: 32; height: 32; radius: 16
-        color: "#202227"
+        color: QentTheme.tokens.neutral14
         anchors.right: parent.right
         anchors.rightMargin: 8
         y: 68
         Accessible.role: Accessible.Button
         Accessible.name: "Next images"
-        Text { anchors.centerIn: parent; text: "\u2192"; color: "#E7EAF0"; font.pixelSize: 16 }
+        Text { anchors.centerIn: parent; text: "\u2192"; color: QentTheme.tokens.neutral92; font.pixelSize: 16 }
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

@@ -28,7 +28,7 @@ AppPopup {
     focus: true
     closePolicy: Popup.NoAutoClose
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.78)
+        color: AppTheme.tokens(true).shade78
         Accessible.name: "Close video"
     }
     background: Rectangle {
@@ -82,7 +82,7 @@ AppPopup {
                 width: lightbox.width + 2 * spread
                 height: lightbox.height + 2 * spread
                 radius: lightbox.radius + spread
-                color: Qt.rgba(0, 0, 0, 0.09)
+                color: AppTheme.tokens(true).shade9
                 opacity: galleryState.fullscreen ? 0 : 1
                 Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             }
@@ -138,7 +138,7 @@ AppPopup {
                         loadingView: Item { anchors.fill: parent; BusyIndicator { anchors.centerIn: parent; running: true } }
                         fallbackView: Item {
                             anchors.fill: parent
-                            Text { anchors.centerIn: parent; text: "\u26A0"; color: Qt.rgba(1, 1, 1, 0.54); font.pixelSize: 42 }
+                            Text { anchors.centerIn: parent; text: "\u26A0"; color: AppTheme.tokens(true).veil54; font.pixelSize: 42 }
                         }
                     }
                     DragHandler {
@@ -200,7 +200,7 @@ AppPopup {
                     width: 44
                     height: 44
                     radius: 22
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: AppTheme.tokens(true).shade50b
                     Accessible.role: Accessible.Button
                     Accessible.name: "Close video"
                     Text { anchors.centerIn: parent; text: "\u2715"; color: "white"; font.pixelSize: 18 }
@@ -212,7 +212,7 @@ AppPopup {
                     width: counter.implicitWidth + 16
                     height: counter.implicitHeight + 8
                     radius: height / 2
-                    color: Qt.rgba(0, 0, 0, 0.5)
+                    color: AppTheme.tokens(true).shade50b
                     Text {
                         id: counter
                         objectName: "galleryCounter"

@@ -66,7 +66,7 @@ Item {
                     width: overlay.width * 0.75
                     height: previewColumn.implicitHeight + 24
                     radius: 16
-                    color: Qt.rgba(0.16, 0.16, 0.22, 1)
+                    color: QentTheme.tokens.neutral19c
                     Column {
                         id: previewColumn
                         x: 14
@@ -82,14 +82,14 @@ Item {
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
                             font.pixelSize: 15
-                            color: "#FFF1F2F5"
+                            color: QentTheme.tokens.neutral95c
                         }
                         Text {
                             objectName: "messagePreviewTime"
                             textFormat: Text.PlainText
                             text: overlay.actions.timeLabel
                             font.pixelSize: 12
-                            color: "#FF9AA0AA"
+                            color: QentTheme.tokens.neutral64c
                         }
                     }
                 }
@@ -98,10 +98,10 @@ Item {
                     height: 32
                     radius: 16
                     anchors.bottom: parent.bottom
-                    color: Qt.rgba(1, 1, 1, 0.14)
+                    color: QentTheme.tokens.veil14
                     // A person: head and shoulders.
-                    Rectangle { x: 12; y: 7; width: 8; height: 8; radius: 4; color: "#FFE8EAF0" }
-                    Rectangle { x: 8; y: 17; width: 16; height: 8; radius: 4; color: "#FFE8EAF0" }
+                    Rectangle { x: 12; y: 7; width: 8; height: 8; radius: 4; color: QentTheme.tokens.neutral93 }
+                    Rectangle { x: 8; y: 17; width: 16; height: 8; radius: 4; color: QentTheme.tokens.neutral93 }
                 }
             }
 
@@ -116,9 +116,9 @@ Item {
                     width: overlay.width * 0.63
                     height: tiles.implicitHeight
                     radius: 14
-                    color: Qt.rgba(0.12, 0.12, 0.15, 0.98)
+                    color: QentTheme.tokens.neutral14Alpha98
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.1)
+                    border.color: QentTheme.tokens.veil10b
                     transformOrigin: Item.Top
                     MouseArea {
                         anchors.fill: parent // taps on the panel stay on it
@@ -132,14 +132,14 @@ Item {
                             glyph: "⧉"
                             onTriggered: overlay.actions.copy()
                         }
-                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                        Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.veil8 }
                         ActionTile {
                             objectName: "actionSelect"
                             label: "Select Text"
                             glyph: "☰"
                             onTriggered: overlay.actions.selectText()
                         }
-                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+                        Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.veil8 }
                         ActionTile {
                             objectName: "actionDelete"
                             label: "Delete Message"
@@ -165,7 +165,7 @@ Item {
         id: tile
         property string label: ""
         property string glyph: ""
-        property color tint: "#FFF1F2F5"
+        property color tint: QentTheme.tokens.neutral95c
         property bool busy: false
         signal triggered()
         width: parent ? parent.width : 0
@@ -173,7 +173,7 @@ Item {
         enabled: !busy
         onClicked: tile.triggered()
         background: Rectangle {
-            color: tile.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+            color: tile.hovered ? QentTheme.tokens.veil5 : "transparent"
             radius: 14
         }
         contentItem: Item {

@@ -35,7 +35,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 10
-            color: "#23242C"
+            color: QentTheme.tokens.neutral15c
             clip: true
             Image {
                 anchors.fill: parent
@@ -46,7 +46,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 visible: chip.uploading || chip.failed
-                color: chip.failed ? "#B0000000" : "#80000000"
+                color: chip.failed ? QentTheme.tokens.shade69 : QentTheme.tokens.shade50
             }
             BusyIndicator {
                 anchors.centerIn: parent
@@ -66,7 +66,7 @@ Item {
                 anchors.centerIn: parent
                 visible: chip.failed && !chip.retryable
                 text: "⚠"
-                color: "#E0A030"
+                color: QentTheme.tokens.orange53
             }
             Rectangle {
                 visible: chip.ready
@@ -76,7 +76,7 @@ Item {
                 width: 16
                 height: 16
                 radius: 8
-                color: "#3DBE7A"
+                color: QentTheme.tokens.green49
                 Text {
                     anchors.centerIn: parent
                     text: "✓"
@@ -103,7 +103,7 @@ Item {
             text: chip.name
             elide: Text.ElideRight
             font.pixelSize: 11
-            color: chip.failed ? "#E5484D" : chip.tone.grey1
+            color: chip.failed ? QentTheme.tokens.red59 : chip.tone.grey1
         }
     }
 
@@ -112,9 +112,9 @@ Item {
         visible: !chip.isImage
         anchors.fill: parent
         radius: 12
-        color: "#23242C"
+        color: QentTheme.tokens.neutral15c
         border.width: 1
-        border.color: chip.failed ? "#E5484D" : "#34363D"
+        border.color: chip.failed ? QentTheme.tokens.red59 : QentTheme.tokens.neutral22
         RowLayout {
             id: rowLayout
             anchors.fill: parent
@@ -125,14 +125,14 @@ Item {
                 Layout.preferredWidth: 34
                 Layout.preferredHeight: 34
                 radius: 6
-                color: "#2F3039"
+                color: QentTheme.tokens.neutral20b
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: chip.name.indexOf(".") >= 0 ? chip.name.split(".").pop().toUpperCase().slice(0, 4) : "FILE"
                     font.pixelSize: 9
                     font.bold: true
-                    color: "#C8CAD1"
+                    color: QentTheme.tokens.neutral80b
                 }
             }
             ColumnLayout {
@@ -153,7 +153,7 @@ Item {
                     text: chip.status
                     elide: Text.ElideRight
                     font.pixelSize: 11
-                    color: chip.failed ? "#E5484D" : chip.tone.grey1
+                    color: chip.failed ? QentTheme.tokens.red59 : chip.tone.grey1
                 }
                 ProgressBar {
                     Layout.fillWidth: true

@@ -24,8 +24,8 @@ Item {
     readonly property composerState ui: composer.state
     readonly property bool pickerOpen: composer.mentions !== null && composer.mentions.state.isPickerOpen
     readonly property var tone: QentTheme.colors
-    readonly property color accentColor: "#7B6BF8"
-    readonly property color lavenderColor: "#9E8AF9"
+    readonly property color accentColor: QentTheme.colors.primaryAccent
+    readonly property color lavenderColor: QentTheme.tokens.violet76
     // Strength of the typing emphasis, 0..1 over 300 ms.
     property real typingStrength: ui.typing ? 1 : 0
     Behavior on typingStrength {
@@ -145,9 +145,9 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: cardColumn.implicitHeight + 19
             radius: 18
-            color: field.backdrop ? Qt.rgba(0.110, 0.114, 0.133, 0.8) : "#1C1D22"
+            color: field.backdrop ? QentTheme.tokens.neutral12Alpha80 : QentTheme.tokens.neutral12f
             border.width: 1
-            border.color: field.ui.focused ? "transparent" : "#34363D"
+            border.color: field.ui.focused ? "transparent" : QentTheme.tokens.neutral22
 
             // The frosted surface under the card, kept inside its rounded corners.
             BackdropBlur {
@@ -173,7 +173,7 @@ Item {
                     width: card.width + 2 * spread
                     height: card.height + 2 * spread
                     radius: card.radius + spread
-                    color: Qt.rgba(0.482, 0.420, 0.973, 0.005 + 0.02 * field.typingStrength)
+                    color: AppTheme.withAlpha(QentTheme.tokens.violet70, 0.005 + 0.02 * field.typingStrength)
                 }
             }
             GlowingBorder {
@@ -183,10 +183,10 @@ Item {
                 active: field.ui.focused
                 borderRadius: 18
                 strokeWidth: 1.1 + 0.4 * field.typingStrength
-                colors: [Qt.rgba(0.482, 0.420, 0.973, 0.12 + 0.2 * field.typingStrength),
-                         Qt.rgba(0.620, 0.541, 0.976, 0.14 + 0.24 * field.typingStrength),
-                         Qt.rgba(0.482, 0.420, 0.973, 0), Qt.rgba(0.482, 0.420, 0.973, 0),
-                         Qt.rgba(0.482, 0.420, 0.973, 0.12 + 0.2 * field.typingStrength)]
+                colors: [AppTheme.withAlpha(QentTheme.tokens.violet70, 0.12 + 0.2 * field.typingStrength),
+                         AppTheme.withAlpha(QentTheme.tokens.violet76Alpha24, 0.14 + 0.24 * field.typingStrength),
+                         QentTheme.tokens.violet70Alpha0, QentTheme.tokens.violet70Alpha0,
+                         AppTheme.withAlpha(QentTheme.tokens.violet70, 0.12 + 0.2 * field.typingStrength)]
                 NumberAnimation on progress {
                     running: field.ui.focused
                     from: 0
@@ -256,7 +256,7 @@ Item {
                     spacing: 8
                     Text {
                         text: "⚠"
-                        color: "#E0A030"
+                        color: QentTheme.tokens.orange53
                         font.pixelSize: 14
                     }
                     Text {
@@ -418,7 +418,7 @@ Item {
         y: (parent ? parent.height : 0) - field.ui.quickActionsBottom - height
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         T.Overlay.modal: Rectangle {
-            color: "#12000000"
+            color: QentTheme.tokens.shade7
             Accessible.name: "Close add menu"
         }
         onClosed: field.composer.closeQuickActions()
@@ -435,9 +435,9 @@ Item {
         }
         background: Rectangle {
             radius: 16
-            color: "#1A1B1F"
+            color: QentTheme.tokens.neutral11c
             border.width: 1
-            border.color: "#303239"
+            border.color: QentTheme.tokens.neutral21b
             transform: Translate { y: quickActions.height * quickActions.rise }
             OverlayTapBarrier {}
         }

@@ -3,7 +3,7 @@ import Osvara.Shared
 
 // A small note of the timeline (thinking text, summary card); never streams.
 MarkdownRenderer {
-    property color color: "#B5BBC6"
+    property color color: QentTheme.tokens.neutral74b
     property real fontSize: 14
     property real lineHeightFactor: 1.55
     property bool dark: QentTheme.dark

@@ -2,7 +2,7 @@ import QtQuick
 import Osvara.Shared
 
 // One agent as a chip: its logo (a cube when it has none or one that fails), a 4 px gap
-// and its name in #9DBBFF, at most maxWidth wide. Sent messages give it a tap.
+// and its name in the theme's blue81, at most maxWidth wide. Sent messages give it a tap.
 Item {
     id: chip
     objectName: "miniAppInlineMention"
@@ -38,7 +38,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
         text: chip.name
-        color: "#9DBBFF"
+        color: QentTheme.tokens.blue81
         font.pixelSize: 16
         font.weight: Font.DemiBold
         lineHeight: 1.25

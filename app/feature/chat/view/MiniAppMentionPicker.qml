@@ -21,9 +21,9 @@ Rectangle {
 
     implicitHeight: Math.min(320, content.implicitHeight + 20)
     radius: 18
-    color: "#202328"
+    color: QentTheme.tokens.neutral14c
     border.width: 1
-    border.color: glowOn ? "transparent" : "#363A42"
+    border.color: glowOn ? "transparent" : QentTheme.tokens.neutral24
     clip: true
 
     GlowingBorder {
@@ -34,8 +34,8 @@ Rectangle {
         borderRadius: 18
         strokeWidth: 1.4
         progress: (picker.glowProgress + 0.5) % 1
-        colors: [Qt.rgba(0.482, 0.420, 0.973, 0.06), Qt.rgba(0.663, 0.588, 1, 0.42),
-                 Qt.rgba(0.482, 0.420, 0.973, 0.06), "transparent", Qt.rgba(0.482, 0.420, 0.973, 0.06)]
+        colors: [QentTheme.tokens.violet70Alpha6, QentTheme.tokens.violet79Alpha42,
+                 QentTheme.tokens.violet70Alpha6, "transparent", QentTheme.tokens.violet70Alpha6]
     }
 
     Column {
@@ -46,7 +46,7 @@ Rectangle {
 
         Text {
             text: "Agents"
-            color: "#E6E7EA"
+            color: QentTheme.tokens.neutral91b
             font.pixelSize: 13
             font.weight: Font.DemiBold
             leftPadding: 6
@@ -89,7 +89,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 52
                 radius: 12
-                color: highlighted ? "#333740" : "transparent"
+                color: highlighted ? QentTheme.tokens.neutral23 : "transparent"
 
                 ServiceLogo {
                     id: logoBox
@@ -110,7 +110,7 @@ Rectangle {
                         width: parent.width
                         textFormat: Text.PlainText
                         text: row.name
-                        color: "#F2F3F5"
+                        color: QentTheme.tokens.neutral95e
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
@@ -120,7 +120,7 @@ Rectangle {
                         width: parent.width
                         textFormat: Text.PlainText
                         text: row.subtitle
-                        color: "#9A9FA8"
+                        color: QentTheme.tokens.neutral63b
                         font.pixelSize: 12
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -148,7 +148,7 @@ Rectangle {
                     }
                     background: Rectangle {
                         radius: height / 2
-                        color: row.action === "add" ? "#4D8DFF" : "#2C313A"
+                        color: row.action === "add" ? QentTheme.tokens.blue65 : QentTheme.tokens.neutral20
                     }
                     contentItem: Item {
                         Text {
@@ -157,7 +157,7 @@ Rectangle {
                             visible: !row.waiting
                             textFormat: Text.PlainText
                             text: button.text
-                            color: row.action === "add" ? "#FFFFFF" : "#C9CCD2"
+                            color: row.action === "add" ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral81b
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
@@ -181,12 +181,12 @@ Rectangle {
             leftPadding: 6
             Text {
                 text: "⌄"
-                color: "#9A9FA8"
+                color: QentTheme.tokens.neutral63b
                 font.pixelSize: 12
             }
             Text {
                 text: "Scroll to see more Agents"
-                color: "#9A9FA8"
+                color: QentTheme.tokens.neutral63b
                 font.pixelSize: 12
             }
         }
@@ -198,7 +198,7 @@ Rectangle {
             leftPadding: 6
             Text {
                 text: "No Agents found for that search."
-                color: "#C9CCD2"
+                color: QentTheme.tokens.neutral81b
                 font.pixelSize: 13
             }
             ChatPillButton {

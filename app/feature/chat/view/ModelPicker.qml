@@ -34,7 +34,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             text: picker.ui.selectedLabel
-            color: "#E6E7EA"
+            color: QentTheme.tokens.neutral91b
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
@@ -56,7 +56,7 @@ Item {
             }
             contentItem: Text {
                 text: "⌄"
-                color: "#A1A1AA"
+                color: QentTheme.tokens.neutral65c
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -76,9 +76,9 @@ Item {
         background: Rectangle {
             Accessible.name: "Model picker"
             radius: 12
-            color: "#1A1B1F"
+            color: QentTheme.tokens.neutral11c
             border.width: 1
-            border.color: "#303239"
+            border.color: QentTheme.tokens.neutral21b
             OverlayTapBarrier {}
         }
         contentItem: Column {
@@ -94,7 +94,7 @@ Item {
                         visible: option.index > 0
                         width: parent.width
                         height: 1
-                        color: "#303239"
+                        color: QentTheme.tokens.neutral21b
                     }
                     AbstractButton {
                         objectName: "modelOption-" + option.modelData
@@ -115,7 +115,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 textFormat: Text.PlainText
                                 text: option.modelData === picker.ui.selected ? "✓" : ""
-                                color: "#9DBBFF"
+                                color: QentTheme.tokens.blue81
                                 font.pixelSize: 12
                             }
                             Column {
@@ -124,7 +124,7 @@ Item {
                                     id: label
                                     textFormat: Text.PlainText
                                     text: picker.strength ? picker.strength.labelOf(option.modelData) : ""
-                                    color: "#F2F3F5"
+                                    color: QentTheme.tokens.neutral95e
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
                                 }
@@ -133,7 +133,7 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                     text: picker.strength ? picker.strength.descriptionOf(option.modelData) : ""
-                                    color: "#9A9FA8"
+                                    color: QentTheme.tokens.neutral63b
                                     font.pixelSize: 11
                                 }
                             }
@@ -144,7 +144,7 @@ Item {
             Rectangle {
                 width: 208
                 height: 1
-                color: "#303239"
+                color: QentTheme.tokens.neutral21b
             }
             Text {
                 width: 208
@@ -152,7 +152,7 @@ Item {
                 bottomPadding: 4
                 leftPadding: 4
                 text: "Changes apply from your next message or task."
-                color: "#9A9FA8"
+                color: QentTheme.tokens.neutral63b
                 font.pixelSize: 11
                 wrapMode: Text.Wrap
             }

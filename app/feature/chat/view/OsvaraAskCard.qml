@@ -13,7 +13,7 @@ Item {
     required property AskCardController card
     property bool reducedMotion: false
     readonly property askCardState s: card.state
-    readonly property color accent: Qt.rgba(0.482, 0.420, 0.973, 1)
+    readonly property color accent: QentTheme.tokens.violet70
     signal closeClicked()
     // The pickers of an attachment field; the dialog hands the picked files to the card.
     signal photosRequested()
@@ -91,7 +91,7 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: "#FFEDEFF3"
+                color: QentTheme.tokens.neutral94
             }
             AskStepButton {
                 objectName: "askCardClose"
@@ -177,7 +177,7 @@ Item {
                     text: root.s.questionText
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: "#FFEDEFF3"
+                    color: QentTheme.tokens.neutral94
                 }
                 Text {
                     objectName: "askProgressLine"
@@ -187,7 +187,7 @@ Item {
                     textFormat: Text.PlainText
                     text: root.s.progressLine
                     font.pixelSize: 12
-                    color: "#FF9AA0AA"
+                    color: QentTheme.tokens.neutral64c
                 }
             }
             Item {
@@ -219,7 +219,7 @@ Item {
             contentItem: Text {
                 text: "⊘  Stop answering"
                 font.pixelSize: 13
-                color: "#FF9AA0AA"
+                color: QentTheme.tokens.neutral64c
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

@@ -34,7 +34,7 @@ Column {
         Accessible.name: text
         background: Rectangle {
             radius: 10
-            color: actionRow.hovered ? "#24262C" : "transparent"
+            color: actionRow.hovered ? QentTheme.tokens.neutral16f : "transparent"
         }
         contentItem: Item {
             Rectangle {
@@ -43,13 +43,13 @@ Column {
                 width: 30
                 height: 30
                 radius: 9
-                color: "#2A2E36"
+                color: QentTheme.tokens.neutral19d
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: actionRow.glyph
-                    color: "#E6E7EA"
+                    color: QentTheme.tokens.neutral91b
                     font.pixelSize: 15
                 }
             }
@@ -64,7 +64,7 @@ Column {
                     width: parent.width
                     textFormat: Text.PlainText
                     text: actionRow.text
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -74,7 +74,7 @@ Column {
                     width: parent.width
                     textFormat: Text.PlainText
                     text: actionRow.subtitle
-                    color: "#9A9FA8"
+                    color: QentTheme.tokens.neutral63b
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -87,7 +87,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: actionRow.trailing
-                color: "#9A9FA8"
+                color: QentTheme.tokens.neutral63b
                 font.pixelSize: 15
             }
         }
@@ -95,7 +95,7 @@ Column {
 
     Text {
         text: "Add to this work"
-        color: "#E6E7EA"
+        color: QentTheme.tokens.neutral91b
         font.pixelSize: 13
         font.weight: Font.DemiBold
         leftPadding: 8
@@ -126,7 +126,7 @@ Column {
     Rectangle {
         width: sheet.width - 2 * sheet.padding
         height: 1
-        color: "#303239"
+        color: QentTheme.tokens.neutral21b
     }
     ActionRow {
         objectName: "quickActionAgents"
@@ -176,9 +176,9 @@ Column {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: card.hovered ? "#2A2D34" : "#23252B"
+                        color: card.hovered ? QentTheme.tokens.neutral18 : QentTheme.tokens.neutral15d
                         border.width: 1
-                        border.color: "#303239"
+                        border.color: QentTheme.tokens.neutral21b
                     }
                     contentItem: Column {
                         spacing: 4
@@ -195,7 +195,7 @@ Column {
                             horizontalAlignment: Text.AlignHCenter
                             textFormat: Text.PlainText
                             text: card.name
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 12
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -203,7 +203,7 @@ Column {
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "Use"
-                            color: "#9DBBFF"
+                            color: QentTheme.tokens.blue81
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
@@ -214,7 +214,7 @@ Column {
                 objectName: "noInstalledAgents"
                 visible: rail.count === 0
                 text: "No installed agents yet"
-                color: "#9A9FA8"
+                color: QentTheme.tokens.neutral63b
                 font.pixelSize: 12
             }
             ChatPillButton {

@@ -1,5 +1,6 @@
 import QtQuick
 import Osvara.Chat
+import Osvara.Shared
 
 // A full-width row for a link-only line: the site icon and the page title (else the label, else
 // the host); the whole row opens the link.
@@ -33,7 +34,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
         text: row.title
-        color: "#7CC4FF"
+        color: QentTheme.tokens.blue74
         font.pixelSize: Math.max(12, Math.min(15.5, row.fontSize - 0.5))
         font.weight: Font.Medium
         lineHeightMode: Text.FixedHeight

@@ -24,9 +24,9 @@ AppPopup {
     }
     background: Rectangle {
         radius: 18
-        color: Qt.rgba(0.1, 0.1, 0.13, 1)
+        color: QentTheme.tokens.neutral12e
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: QentTheme.tokens.veil10b
         OverlayTapBarrier {}
     }
     contentItem: ColumnLayout {
@@ -37,7 +37,7 @@ AppPopup {
             implicitWidth: 40
             implicitHeight: 4
             radius: 2
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: QentTheme.tokens.veil25b
         }
         Item {
             Layout.fillWidth: true
@@ -47,7 +47,7 @@ AppPopup {
                 text: "Select Text"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                color: "#FFF1F2F5"
+                color: QentTheme.tokens.neutral95c
             }
             AbstractButton {
                 objectName: "selectTextClose"
@@ -63,7 +63,7 @@ AppPopup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 15
-                    color: "#FFC9CDD6"
+                    color: QentTheme.tokens.neutral81c
                 }
             }
         }
@@ -81,7 +81,7 @@ AppPopup {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font.pixelSize: 15
-                color: "#FFF1F2F5"
+                color: QentTheme.tokens.neutral95c
                 background: null
             }
         }

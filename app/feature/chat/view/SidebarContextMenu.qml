@@ -49,10 +49,10 @@ AppPopup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
-        color: "#17191E"
+        color: QentTheme.tokens.neutral10
         radius: 14
         border.width: 0.7
-        border.color: "#2B2E36"
+        border.color: QentTheme.tokens.neutral19
         OverlayTapBarrier {}
     }
 
@@ -79,7 +79,7 @@ AppPopup {
             }
             background: Rectangle {
                 radius: 10
-                color: entry.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+                color: entry.hovered ? QentTheme.tokens.veil5 : "transparent"
             }
             contentItem: Row {
                 leftPadding: 10
@@ -90,7 +90,7 @@ AppPopup {
                     text: entry.modelData.icon
                     font.family: menu.iconFamily
                     font.pixelSize: 18
-                    color: entry.modelData.destructive ? "#FF6666" : "#B4BAC5"
+                    color: entry.modelData.destructive ? QentTheme.tokens.red70 : QentTheme.tokens.neutral74
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -100,7 +100,7 @@ AppPopup {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: labelMetrics.font
-                    color: entry.modelData.destructive ? "#FF6666" : "#F0F1F4"
+                    color: entry.modelData.destructive ? QentTheme.tokens.red70 : QentTheme.tokens.neutral95d
                 }
             }
         }

@@ -45,7 +45,7 @@ AppPopup {
     bottomPadding: 14
 
     T.Overlay.modal: Rectangle {
-        color: "#B2000000"
+        color: QentTheme.tokens.shade70b
         Accessible.name: "dismiss"
     }
     enter: Transition {
@@ -59,11 +59,11 @@ AppPopup {
     background: Rectangle {
         radius: 18
         border.width: 1
-        border.color: "#2A3040"
+        border.color: QentTheme.tokens.neutral21c
         gradient: Gradient {
             orientation: Gradient.Vertical
-            GradientStop { position: 0; color: "#171B23" }
-            GradientStop { position: 1; color: "#11141A" }
+            GradientStop { position: 0; color: QentTheme.tokens.neutral11e }
+            GradientStop { position: 1; color: QentTheme.tokens.neutral8c }
         }
         OverlayTapBarrier {}
     }
@@ -78,7 +78,7 @@ AppPopup {
             wrapMode: Text.Wrap
             font.pixelSize: 18
             font.bold: true
-            color: "#F5F7FA"
+            color: QentTheme.tokens.neutral97
         }
         Text {
             objectName: "sidebarDialogMessage"
@@ -89,7 +89,7 @@ AppPopup {
             text: dialog.message
             wrapMode: Text.Wrap
             font.pixelSize: 13
-            color: "#AFB7C6"
+            color: QentTheme.tokens.neutral73
         }
         TextField {
             id: field
@@ -98,16 +98,16 @@ AppPopup {
             Layout.fillWidth: true
             Layout.topMargin: 12
             placeholderText: dialog.hint
-            placeholderTextColor: "#7F8898"
-            color: "#F5F7FA"
+            placeholderTextColor: QentTheme.tokens.neutral55b
+            color: QentTheme.tokens.neutral97
             font.pixelSize: 15
             selectByMouse: true
             onAccepted: save.clicked()
             background: Rectangle {
                 radius: 10
-                color: "#0F1218"
+                color: QentTheme.tokens.neutral8d
                 border.width: 1
-                border.color: field.activeFocus ? "#6B7EA8" : "#303745"
+                border.color: field.activeFocus ? QentTheme.tokens.blue54 : QentTheme.tokens.neutral23b
             }
         }
         RowLayout {
@@ -145,9 +145,9 @@ AppPopup {
         implicitHeight: implicitContentHeight + 20
         background: Rectangle {
             radius: 10
-            color: button.filled ? "#344968" : "#1A202B"
+            color: button.filled ? QentTheme.tokens.blue31 : QentTheme.tokens.neutral14d
             border.width: 1
-            border.color: button.filled ? "#3C5275" : "#2D3544"
+            border.color: button.filled ? QentTheme.tokens.blue35 : QentTheme.tokens.neutral22b
             opacity: button.pressed ? 0.8 : 1
         }
         contentItem: Text {
@@ -157,7 +157,7 @@ AppPopup {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            color: button.destructive ? "#FF6A6A" : (button.filled ? "#EAF0FF" : "#BCC7DD")
+            color: button.destructive ? QentTheme.tokens.red71c : (button.filled ? QentTheme.tokens.neutral96d : QentTheme.tokens.neutral80d)
         }
     }
 }

@@ -12,8 +12,8 @@ Item {
     property bool collapsed: true
     property bool dense: false
     property string badgeGlyph
-    property color badgeForeground: "#A9AFBA"
-    property color badgeBackground: "#24262D"
+    property color badgeForeground: QentTheme.tokens.neutral70
+    property color badgeBackground: QentTheme.tokens.neutral16b
     readonly property string iconFamily: "lucide"
 
     signal toggled
@@ -24,7 +24,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: header.dense ? 8 : 14
-        color: "#FFFFFF"
+        color: QentTheme.tokens.neutral100
         opacity: tap.pressed ? 0.03 : (hover.hovered ? 0.02 : 0)
         // Out of the scene while it draws nothing (see ConversationItem).
         visible: opacity > 0
@@ -56,7 +56,7 @@ Item {
             text: "\ue06f"
             font.family: header.iconFamily
             font.pixelSize: header.dense ? 12 : 14
-            color: "#8E939C"
+            color: QentTheme.colors.grey1
             rotation: header.collapsed ? 0 : 90
             Behavior on rotation {
                 NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
@@ -69,7 +69,7 @@ Item {
             text: "\ue0d7"
             font.family: header.iconFamily
             font.pixelSize: 15
-            color: "#989AA3"
+            color: QentTheme.tokens.neutral62b
         }
         Rectangle {
             visible: !header.dense
@@ -77,7 +77,7 @@ Item {
             width: 32
             height: 32
             radius: 10
-            color: "#1A1D23"
+            color: QentTheme.tokens.neutral12b
             border.width: 0.5
             border.color: Qt.rgba(0x2A / 255, 0x2D / 255, 0x35 / 255, 0.5)
             Text {
@@ -85,7 +85,7 @@ Item {
                 text: "\ue0d7"
                 font.family: header.iconFamily
                 font.pixelSize: 20
-                color: "#A99FFF"
+                color: QentTheme.tokens.violet81b
             }
             Rectangle {
                 objectName: "folderBadge"
@@ -96,7 +96,7 @@ Item {
                 radius: 7.5
                 color: header.badgeBackground
                 border.width: 1.4
-                border.color: "#1A1D23"
+                border.color: QentTheme.tokens.neutral12b
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
@@ -122,7 +122,7 @@ Item {
                 font.family: header.dense ? "InterDesktop" : AppTheme.text("body").family
                 font.pixelSize: header.dense ? 13 : 14
                 font.weight: header.dense ? Font.Medium : Font.DemiBold
-                color: header.dense ? "#BFC1C8" : "#E0E4EB"
+                color: header.dense ? QentTheme.tokens.neutral77 : QentTheme.tokens.neutral90
             }
             Text {
                 objectName: "folderCount"
@@ -133,7 +133,7 @@ Item {
                 text: !header.dense && header.countText.length > 0 ? header.countText : " "
                 font.family: header.dense ? "InterDesktop" : AppTheme.text("body").family
                 font.pixelSize: 11
-                color: "#6F7888"
+                color: QentTheme.tokens.neutral48
             }
         }
         // A plain item rather than a control, as the rows' "…" (see ConversationItem).
@@ -148,7 +148,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 6
-                color: header.dense ? "transparent" : Qt.rgba(1, 1, 1, 0.04)
+                color: header.dense ? "transparent" : QentTheme.tokens.veil4
             }
             Text {
                 id: moreGlyph
@@ -157,7 +157,7 @@ Item {
                 text: "\ue0b6"
                 font.family: header.iconFamily
                 font.pixelSize: 14
-                color: "#9FA8B8"
+                color: QentTheme.tokens.neutral67
             }
             MouseArea {
                 anchors.fill: parent

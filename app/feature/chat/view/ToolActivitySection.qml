@@ -39,7 +39,7 @@ ColumnLayout {
             ActivityGlyph {
                 icon: section.icon
                 failed: section.failed
-                color: section.failed ? "#FFE0A030" : (section.active ? QentTheme.colors.foreground : QentTheme.colors.grey1)
+                color: section.failed ? QentTheme.tokens.orange53 : (section.active ? QentTheme.colors.foreground : QentTheme.colors.grey1)
             }
             Item {
                 Layout.fillWidth: true

@@ -9,7 +9,7 @@ Item {
     id: indicator
     required property TypingIndicatorController typing
     property bool reducedMotion: false
-    readonly property color accent: "#FF8E7CFF"
+    readonly property color accent: QentTheme.tokens.violet74
     readonly property bool shown: typing.shown
     objectName: "typingIndicator"
     // The footer's layout keeps the item and gives it no height while hidden: toggling the
@@ -56,7 +56,7 @@ Item {
                 width: 21
                 height: 21
                 radius: 10.5
-                color: Qt.rgba(0.557, 0.486, 1, 0.12)
+                color: QentTheme.tokens.violet74Alpha12
                 Image {
                     anchors.centerIn: parent
                     width: 19

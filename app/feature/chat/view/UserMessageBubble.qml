@@ -132,7 +132,7 @@ Item {
         }
     }
 
-    readonly property color bubbleColor: Qt.rgba(accent.r * 0.25 + 0.1, accent.g * 0.25 + 0.1, accent.b * 0.25 + 0.12, 1)
+    readonly property color bubbleColor: QentTheme.tokens.userBubble
 
     TextMetrics {
         id: measure

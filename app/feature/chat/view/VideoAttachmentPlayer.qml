@@ -82,7 +82,7 @@ Item {
                 radius: root.radius
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.8) }
+                    GradientStop { position: 1; color: AppTheme.tokens(true).shade80 }
                 }
             }
         }

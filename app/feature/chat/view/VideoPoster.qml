@@ -35,8 +35,8 @@ Item {
             topRightRadius: poster.topRightRadius
             bottomLeftRadius: poster.bottomLeftRadius
             bottomRightRadius: poster.bottomRightRadius
-            color: "#23242C"
-            gradientColor: "#0E0F13"
+            color: AppTheme.tokens(true).neutral15c
+            gradientColor: AppTheme.tokens(true).neutral6b
         }
         ResolvedAttachmentImage {
             id: posterImage
@@ -82,7 +82,7 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.margins: 8
                     text: "Preview unavailable"
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: AppTheme.tokens(true).veil60
                     font.pixelSize: 12
                 }
             }
@@ -92,7 +92,7 @@ Item {
             width: 48
             height: 48
             radius: 24
-            color: Qt.rgba(0, 0, 0, 0.5)
+            color: AppTheme.tokens(true).shade50b
             Text {
                 anchors.centerIn: parent
                 objectName: "videoBadge"
@@ -110,7 +110,7 @@ Item {
             width: duration.implicitWidth + 12
             height: duration.implicitHeight + 6
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: AppTheme.tokens(true).shade55
             Text {
                 id: duration
                 objectName: "videoDuration"
@@ -128,7 +128,7 @@ Item {
             topRightRadius: poster.topRightRadius
             bottomLeftRadius: poster.bottomLeftRadius
             bottomRightRadius: poster.bottomRightRadius
-            color: Qt.rgba(0, 0, 0, 0.48)
+            color: AppTheme.tokens(true).shade48
             Text {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
@@ -146,7 +146,7 @@ Item {
             width: stateText.implicitWidth + 12
             height: stateText.implicitHeight + 6
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: AppTheme.tokens(true).shade55
             Text {
                 id: stateText
                 objectName: "videoState"

@@ -49,7 +49,7 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: row.failed ? Font.Medium : Font.Normal
-                color: row.failed ? "#FFE0A030" : QentTheme.colors.grey1
+                color: row.failed ? QentTheme.tokens.orange53 : QentTheme.colors.grey1
                 opacity: labelShimmer.sweeping ? 0 : 1 // the sweep draws the text while it runs
             }
             ActivityShimmerText {

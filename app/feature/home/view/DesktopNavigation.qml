@@ -59,7 +59,7 @@ Rectangle {
         background: Rectangle {
             radius: 8
             color: button.current ? Qt.rgba(nav.accent.r, nav.accent.g, nav.accent.b, 0.16)
-                                  : (button.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.10) : "transparent")
+                                  : (button.hovered ? QentTheme.tokens.neutral52Alpha10 : "transparent")
         }
         contentItem: RowLayout {
             spacing: 4
@@ -131,11 +131,11 @@ Rectangle {
                 onClicked: nav.toggleRequested()
                 contentItem: SidebarIcon {
                     glyph: "\u25eb"
-                    color: toggle.enabled ? nav.tone.grey1 : Qt.rgba(0.5, 0.5, 0.5, 0.35)
+                    color: toggle.enabled ? nav.tone.grey1 : QentTheme.tokens.neutral50Alpha35
                 }
                 background: Rectangle {
                     radius: 8
-                    color: toggle.hovered && toggle.enabled ? Qt.rgba(0.5, 0.5, 0.55, 0.10) : "transparent"
+                    color: toggle.hovered && toggle.enabled ? QentTheme.tokens.neutral52Alpha10 : "transparent"
                 }
             }
         }
@@ -268,7 +268,7 @@ Rectangle {
             onClicked: nav.accountRequested()
             background: Rectangle {
                 radius: 8
-                color: account.hovered ? Qt.rgba(0.5, 0.5, 0.55, 0.10) : "transparent"
+                color: account.hovered ? QentTheme.tokens.neutral52Alpha10 : "transparent"
             }
             contentItem: RowLayout {
                 spacing: 6
@@ -288,7 +288,7 @@ Rectangle {
                             text: nav.ui.avatarLetter
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
-                            color: "#FFFFFFFF"
+                            color: QentTheme.tokens.neutral100
                         }
                     }
                 }

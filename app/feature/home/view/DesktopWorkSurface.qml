@@ -58,7 +58,7 @@ FocusScope {
         objectName: "work-history-scrim"
         visible: surface.historyOpen
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.4)
+        color: QentTheme.tokens.shade40
         MouseArea {
             anchors.fill: parent
             onClicked: surface.historyToggle.trigger()

@@ -67,7 +67,7 @@ FocusScope {
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
-                color: menuItem.highlighted ? Qt.rgba(0.5, 0.5, 0.55, 0.18) : "transparent"
+                color: menuItem.highlighted ? QentTheme.tokens.neutral52Alpha18 : "transparent"
             }
         }
         AppMenu {
@@ -142,13 +142,13 @@ FocusScope {
         width: noticeText.implicitWidth + 32
         height: noticeText.implicitHeight + 20
         radius: 8
-        color: "#FF2B2B2F"
+        color: QentTheme.tokens.neutral18d
         Text {
             id: noticeText
             anchors.centerIn: parent
             text: "Automatic updates are available in signed release builds."
             font.pixelSize: 14
-            color: "#FFFFFFFF"
+            color: QentTheme.tokens.neutral100
         }
         Timer {
             id: noticeTimer

@@ -27,10 +27,10 @@ AbstractButton {
         font.pixelSize: button.glyphSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.enabled ? QentTheme.colors.grey1 : Qt.rgba(0.5, 0.5, 0.5, 0.35)
+        color: button.enabled ? QentTheme.colors.grey1 : QentTheme.tokens.neutral50Alpha35
     }
     background: Rectangle {
         radius: 7
-        color: button.hovered && button.enabled ? Qt.rgba(0.5, 0.5, 0.55, 0.12) : "transparent"
+        color: button.hovered && button.enabled ? QentTheme.tokens.neutral52Alpha12 : "transparent"
     }
 }

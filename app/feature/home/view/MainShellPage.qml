@@ -258,7 +258,7 @@ Page {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Item {}
         T.Overlay.modal: Rectangle {
-            color: "#99000000"
+            color: QentTheme.tokens.shade60b
         }
         onVisibleChanged: shell.controller.setOnTop(shell.StackView.status === StackView.Active && !settings.visible)
         onAboutToShow: {
@@ -291,7 +291,7 @@ Page {
         height: Math.min(560, shell.height - 48)
         padding: 20
         T.Overlay.modal: Rectangle {
-            color: "#B3000000"
+            color: QentTheme.tokens.shade70c
         }
         onClosed: {
             const sheet = shell.controller.milestoneSheetController()

@@ -131,7 +131,7 @@ AppDialog {
             Layout.fillWidth: true
             textFormat: Text.PlainText
             text: dialog.work ? dialog.work.goalTitle : ""
-            color: "#9078D8"
+            color: QentTheme.tokens.violet66
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -213,7 +213,7 @@ AppDialog {
                         Text {
                             text: "\ue0d7"
                             font.family: "lucide"
-                            color: "#9078D8"
+                            color: QentTheme.tokens.violet66
                         }
                         Text {
                             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The journey's filled button: the accent violet, dimmed while disabled.
 Button {
@@ -12,7 +13,7 @@ Button {
         textFormat: Text.PlainText
         text: button.text
         font: button.font
-        color: button.prominent ? "#FFFFFF" : "#D7C7FF"
+        color: button.prominent ? QentTheme.tokens.neutral100 : QentTheme.tokens.violet89
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -20,7 +21,7 @@ Button {
     background: Rectangle {
         implicitHeight: 40
         radius: 12
-        color: button.prominent ? (button.down ? "#5B45C9" : "#745DE8") : "transparent"
+        color: button.prominent ? (button.down ? QentTheme.tokens.violet53 : QentTheme.tokens.violet64b) : "transparent"
         opacity: button.enabled ? 1 : 0.45
     }
 }

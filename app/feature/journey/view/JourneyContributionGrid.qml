@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Osvara.Journey
+import Osvara.Shared
 
 // The streak card: the current streak with its flame and this week's seven days.
 Rectangle {
@@ -13,11 +14,11 @@ Rectangle {
     implicitHeight: column.implicitHeight + 40
     radius: 24
     border.width: 1
-    border.color: "#3A3450"
+    border.color: QentTheme.tokens.neutral26b
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#2A2140" }
-        GradientStop { position: 1; color: "#1B1826" }
+        GradientStop { position: 0; color: QentTheme.tokens.neutral19g }
+        GradientStop { position: 1; color: QentTheme.tokens.neutral12j }
     }
     Accessible.role: Accessible.StaticText
     Accessible.name: card.summary.streakLabel
@@ -40,14 +41,14 @@ Rectangle {
                     objectName: "journey-streak-title"
                     textFormat: Text.PlainText
                     text: card.summary.streakTitle
-                    color: "#F5F1FF"
+                    color: QentTheme.tokens.neutral97b
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
                 Text {
                     textFormat: Text.PlainText
                     text: card.summary.streakSubtitle
-                    color: "#B9B2CC"
+                    color: QentTheme.tokens.neutral75
                     font.pixelSize: 13
                 }
             }
@@ -56,7 +57,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: days.implicitHeight + 24
             radius: 16
-            color: "#15131D"
+            color: QentTheme.tokens.neutral9d
             RowLayout {
                 id: days
                 anchors.fill: parent
@@ -75,7 +76,7 @@ Rectangle {
                             Layout.alignment: Qt.AlignHCenter
                             textFormat: Text.PlainText
                             text: card.summary.weekInitials[day.index]
-                            color: "#B9B2CC"
+                            color: QentTheme.tokens.neutral75
                             font.pixelSize: 11
                         }
                         Item {
@@ -91,12 +92,12 @@ Rectangle {
                                 anchors.fill: parent
                                 visible: !card.summary.weekActive[day.index]
                                 radius: 15
-                                color: "#30313A"
+                                color: QentTheme.tokens.neutral21d
                                 Text {
                                     anchors.centerIn: parent
                                     textFormat: Text.PlainText
                                     text: card.summary.weekMarks[day.index]
-                                    color: "#8E889C"
+                                    color: QentTheme.tokens.neutral57b
                                     font.pixelSize: 11
                                 }
                             }

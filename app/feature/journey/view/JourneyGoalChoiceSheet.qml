@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Osvara.Journey
+import Osvara.Shared
 
 // "Link this chat": the active goals, then keeping the chat as general work or adding a goal.
 Item {
@@ -24,7 +25,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: "Link this chat"
-                color: "#F5F1FF"
+                color: QentTheme.tokens.neutral97b
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
@@ -40,7 +41,7 @@ Item {
             visible: sheet.controller.chatTitle.length > 0
             textFormat: Text.PlainText
             text: sheet.controller.chatTitle
-            color: "#B9B2CC"
+            color: QentTheme.tokens.neutral75
             elide: Text.ElideRight
         }
         BusyIndicator {
@@ -64,12 +65,12 @@ Item {
         Text {
             visible: sheet.controller.noGoals
             text: "No goals yet."
-            color: "#B9B2CC"
+            color: QentTheme.tokens.neutral75
         }
         Rectangle {
             Layout.fillWidth: true
             height: 1
-            color: "#3A3450"
+            color: QentTheme.tokens.neutral26b
         }
         Button {
             objectName: "journey-choice-remove"
@@ -83,7 +84,7 @@ Item {
             Layout.fillWidth: true
             flat: true
             text: "+  Add a goal"
-            palette.buttonText: "#9078D8"
+            palette.buttonText: QentTheme.tokens.violet66
             onClicked: sheet.chosen("add")
         }
     }

@@ -48,7 +48,7 @@ AppDialog {
             objectName: "journey-goal-editor-heading"
             textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.heading : ""
-            color: "#F5F1FF"
+            color: QentTheme.tokens.neutral97b
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -56,7 +56,7 @@ AppDialog {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "What would you like Osvara to help you achieve?"
-            color: "#B9B2CC"
+            color: QentTheme.tokens.neutral75
         }
         TextArea {
             id: field
@@ -82,14 +82,14 @@ AppDialog {
             Layout.alignment: Qt.AlignRight
             textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.counter : ""
-            color: "#8E889C"
+            color: QentTheme.tokens.neutral57b
             font.pixelSize: 11
         }
         Text {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "You can attach chats or a folder after creating your goal."
-            color: "#8E889C"
+            color: QentTheme.tokens.neutral57b
             font.pixelSize: 12
         }
         Text {
@@ -97,7 +97,7 @@ AppDialog {
             visible: text.length > 0
             textFormat: Text.PlainText
             text: dialog.editor ? dialog.editor.error : ""
-            color: "#FF8A80"
+            color: QentTheme.tokens.red75
         }
         JourneyButton {
             objectName: "journey-goal-save"

@@ -38,9 +38,9 @@ Item {
             Layout.fillWidth: true
             implicitHeight: cardColumn.implicitHeight + 48
             radius: 24
-            color: "#1B1826"
+            color: QentTheme.tokens.neutral12j
             border.width: 1
-            border.color: "#3A3450"
+            border.color: QentTheme.tokens.neutral26b
             ColumnLayout {
                 id: cardColumn
                 anchors.fill: parent
@@ -65,7 +65,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     textFormat: Text.PlainText
                     text: sheet.controller.title
-                    color: "#F5F1FF"
+                    color: QentTheme.tokens.neutral97b
                     font.pixelSize: 25
                     font.weight: Font.DemiBold
                 }
@@ -74,7 +74,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: "You showed up again. Keep moving toward what matters to you."
-                    color: "#B9B2CC"
+                    color: QentTheme.tokens.neutral75
                     font.pixelSize: 14
                 }
                 RowLayout {
@@ -92,7 +92,7 @@ Item {
                                 Layout.alignment: Qt.AlignHCenter
                                 textFormat: Text.PlainText
                                 text: sheet.controller.dayInitials[dayColumn.index]
-                                color: "#B9B2CC"
+                                color: QentTheme.tokens.neutral75
                                 font.pixelSize: 11
                             }
                             JourneyFire {
@@ -106,7 +106,7 @@ Item {
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: "OSVARA"
-                    color: "#8E889C"
+                    color: QentTheme.tokens.neutral57b
                     font.pixelSize: 10
                     font.letterSpacing: 3
                 }
@@ -132,7 +132,7 @@ Item {
             visible: text.length > 0
             textFormat: Text.PlainText
             text: sheet.controller.error
-            color: "#FF8A80"
+            color: QentTheme.tokens.red75
             font.pixelSize: 13
         }
     }
@@ -143,9 +143,9 @@ Item {
         anchors.fill: parent
         visible: sheet.controller.shareDialogOpen
         radius: 24
-        color: "#1B1826"
+        color: QentTheme.tokens.neutral12j
         border.width: 1
-        border.color: "#3A3450"
+        border.color: QentTheme.tokens.neutral26b
         ColumnLayout {
             anchors.centerIn: parent
             width: parent.width - 48
@@ -153,7 +153,7 @@ Item {
             Text {
                 Layout.fillWidth: true
                 text: "Share this moment"
-                color: "#F5F1FF"
+                color: QentTheme.tokens.neutral97b
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -172,7 +172,7 @@ Item {
                 visible: text.length > 0
                 textFormat: Text.PlainText
                 text: sheet.controller.shareNotice
-                color: "#B9B2CC"
+                color: QentTheme.tokens.neutral75
             }
             Button {
                 Layout.alignment: Qt.AlignHCenter

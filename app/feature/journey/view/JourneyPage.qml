@@ -127,7 +127,7 @@ Item {
                         width: ListView.view.width
                         implicitHeight: cardColumn.implicitHeight + 20
                         radius: 12
-                        color: page.ui.goalId === rowId ? "#2A2140" : QentTheme.colors.background
+                        color: page.ui.goalId === rowId ? QentTheme.tokens.neutral19g : QentTheme.colors.background
                         TapHandler {
                             onTapped: page.controller.selectGoal(goalCard.rowId)
                         }
@@ -139,7 +139,7 @@ Item {
                             RowLayout {
                                 Text {
                                     text: "\u2691"
-                                    color: "#9078D8"
+                                    color: QentTheme.tokens.violet66
                                 }
                                 Text {
                                     Layout.fillWidth: true

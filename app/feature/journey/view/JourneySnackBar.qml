@@ -13,9 +13,9 @@ Rectangle {
     implicitWidth: Math.min(message.implicitWidth + 40, 520)
     implicitHeight: message.implicitHeight + 24
     radius: 12
-    color: "#24191C"
+    color: QentTheme.tokens.neutral12i
     border.width: 0.7
-    border.color: "#3A2A2E"
+    border.color: QentTheme.tokens.neutral20f
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: bar.text
@@ -27,7 +27,7 @@ Rectangle {
         width: bar.width - 40
         textFormat: Text.PlainText
         text: bar.text
-        color: "#FFFFFF"
+        color: QentTheme.tokens.neutral100
         elide: Text.ElideRight
         font.pixelSize: 14
     }

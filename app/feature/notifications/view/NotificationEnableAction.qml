@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Notifications
+import Osvara.Shared
 
 // The enable action a chat page places under a slow answer (the response prompt) and the task
 // list under each task (a row with the action's label and, when dismissible, a close button). It
@@ -60,7 +61,7 @@ Item {
             contentItem: Text {
                 textFormat: Text.PlainText
                 text: action.text
-                color: action.enabled ? "#2563EB" : "#93B4F5"
+                color: action.enabled ? QentTheme.tokens.blue53 : QentTheme.tokens.blue77b
                 font.pixelSize: 14
                 font.bold: true
                 verticalAlignment: Text.AlignVCenter

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Notifications
+import Osvara.Shared
 
 // The permission sheet: an in-window modal card, at most 440 wide, opened by the flows through the
 // page's handle; it tells the handle when it is on screen and with which decision it closed.
@@ -44,9 +45,9 @@ Popup {
         objectName: "notification-floating-card"
         implicitHeight: content.implicitHeight + 48
         radius: 24
-        color: "#FFFFFF"
+        color: QentTheme.tokens.neutral100
         border.width: 1
-        border.color: "#E5E7EB"
+        border.color: QentTheme.tokens.neutral91
 
         Flickable {
             anchors.fill: parent
@@ -74,7 +75,7 @@ Popup {
                     text: root.handle.sheetTitle
                     font.pixelSize: 20
                     font.bold: true
-                    color: "#111214"
+                    color: QentTheme.colors.background
                     wrapMode: Text.WordWrap
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -85,7 +86,7 @@ Popup {
                     textFormat: Text.PlainText
                     text: root.handle.sheetBody
                     font.pixelSize: 15
-                    color: "#4B5563"
+                    color: QentTheme.tokens.neutral34
                     wrapMode: Text.WordWrap
                 }
                 Item { width: 1; height: 8 }
@@ -97,13 +98,13 @@ Popup {
                     onClicked: root.answer(NotificationViewHandle.Enable)
                     contentItem: Text {
                         text: "Enable notifications"
-                        color: "#FFFFFF"
+                        color: QentTheme.tokens.neutral100
                         font.pixelSize: 15
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    background: Rectangle { radius: 24; color: "#2563EB" }
+                    background: Rectangle { radius: 24; color: QentTheme.tokens.blue53 }
                 }
                 Button {
                     objectName: "notificationSheetNotNow"
@@ -114,7 +115,7 @@ Popup {
                     onClicked: root.answer(NotificationViewHandle.NotNow)
                     contentItem: Text {
                         text: "Not now"
-                        color: "#374151"
+                        color: QentTheme.tokens.neutral27
                         font.pixelSize: 15
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

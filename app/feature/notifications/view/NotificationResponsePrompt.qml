@@ -20,9 +20,9 @@ Rectangle {
     implicitWidth: 420
     implicitHeight: column.implicitHeight + 32
     radius: 24
-    color: "#FFFFFF"
+    color: QentTheme.tokens.neutral100
     border.width: 1
-    border.color: "#E5E7EB"
+    border.color: QentTheme.tokens.neutral91
 
     ColumnLayout {
         id: column
@@ -49,7 +49,7 @@ Rectangle {
                     text: "Notify me when ready"
                     font.pixelSize: 15
                     font.bold: true
-                    color: "#111214"
+                    color: QentTheme.colors.background
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                 }
@@ -57,7 +57,7 @@ Rectangle {
                     objectName: "notificationPromptBody"
                     text: "Enable notifications for this and future responses."
                     font.pixelSize: 13
-                    color: "#4B5563"
+                    color: QentTheme.tokens.neutral34
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                 }
@@ -81,7 +81,7 @@ Rectangle {
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: notNow.text
-                    color: "#374151"
+                    color: QentTheme.tokens.neutral27
                     font.pixelSize: 14
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -100,7 +100,7 @@ Rectangle {
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: primary.text
-                    color: "#FFFFFF"
+                    color: QentTheme.tokens.neutral100
                     font.pixelSize: 14
                     font.bold: true
                     leftPadding: 16
@@ -108,7 +108,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Rectangle { radius: height / 2; color: primary.enabled ? "#2563EB" : "#93B4F5" }
+                background: Rectangle { radius: height / 2; color: primary.enabled ? QentTheme.tokens.blue53 : QentTheme.tokens.blue77b }
             }
         }
     }

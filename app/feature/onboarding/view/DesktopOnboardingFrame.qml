@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The setup's desktop frame: a centred column at most 560 wide with the progress header, the
 // content filling the height and the footer 42 above the bottom edge.
@@ -50,7 +51,7 @@ Item {
                     text: "\ue048"
                     font.family: "lucide"
                     font.pixelSize: 19
-                    palette.buttonText: "#F4F5F8"
+                    palette.buttonText: QentTheme.tokens.neutral96c
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: "Previous setup step"
@@ -58,7 +59,7 @@ Item {
                     onClicked: frame.backRequested()
                     background: Rectangle {
                         radius: 18
-                        color: "#FFFFFF"
+                        color: QentTheme.tokens.neutral100
                         opacity: back.down ? 0.12 : back.hovered ? 0.06 : 0
                     }
                 }
@@ -73,7 +74,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: "Make Osvara yours"
                 elide: Text.ElideRight
-                color: "#F4F5F8"
+                color: QentTheme.tokens.neutral96c
                 font.family: "Inter"
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -87,7 +88,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
                 text: frame.counterText
-                color: "#B9ABFF"
+                color: QentTheme.tokens.violet84
                 font.family: "Inter"
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -99,7 +100,7 @@ Item {
                 width: parent.width
                 height: 3
                 radius: 3
-                color: "#35333D"
+                color: QentTheme.tokens.neutral22d
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: frame.progressAccessibleName
 
@@ -108,7 +109,7 @@ Item {
                     width: parent.width * Math.max(0, Math.min(1, frame.progress))
                     height: 3
                     radius: 3
-                    color: "#F2F2F4"
+                    color: QentTheme.tokens.neutral95g
                 }
             }
         }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Osvara.Shared
 
 // A single-choice step: the title (21) and subtitle, then one outlined row per answer, 8 apart,
 // and the inline message in the error colour under them.
@@ -49,7 +50,7 @@ OnboardingConversationLayout {
             textFormat: Text.PlainText
             text: list.errorMessage
             wrapMode: Text.WordWrap
-            color: "#FFAAAA"
+            color: QentTheme.tokens.red83
             font.family: "Inter"
             font.pixelSize: 13
         }

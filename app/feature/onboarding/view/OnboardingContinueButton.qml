@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The setup's footer button (compact form): 46 high, dark or light, a spinner beside the label while
 // loading (then it takes no press), shrinking a little while pressed unless motion is reduced.
@@ -34,7 +35,7 @@ Button {
                 width: 18
                 height: 18
                 stroke: 2
-                color: button.light ? "#111214" : "white"
+                color: button.light ? QentTheme.colors.background : "white"
                 reducedMotion: button.reducedMotion
             }
             Text {
@@ -42,7 +43,7 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: button.text
-                color: button.light ? "#111214" : "white"
+                color: button.light ? QentTheme.colors.background : "white"
                 font.family: "Inter"
                 font.pixelSize: 14
                 font.weight: Font.Normal
@@ -52,7 +53,7 @@ Button {
     background: Rectangle {
         radius: 12
         border.width: 1
-        border.color: button.light ? "white" : "#EAEAEA"
-        color: button.light ? "white" : "#1A1A1A"
+        border.color: button.light ? "white" : QentTheme.tokens.neutral92c
+        color: button.light ? "white" : QentTheme.tokens.neutral10d
     }
 }

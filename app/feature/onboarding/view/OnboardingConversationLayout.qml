@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Osvara.Shared
 
 // The centred conversation of a step: an optional visual, the title, the subtitle and an optional
 // body, in a column that scrolls when the window is short. Compact sizes in a window under 720 high.
@@ -50,7 +51,7 @@ Flickable {
             text: layout.title
             reducedMotion: layout.reducedMotion
             horizontalAlignment: Text.AlignHCenter
-            color: "#F5F5F5"
+            color: QentTheme.tokens.neutral96e
             font.pixelSize: layout.titleSize > 0 ? layout.titleSize : (layout.compact ? 25 : 28)
             font.weight: Font.Normal
             font.letterSpacing: -0.55
@@ -69,7 +70,7 @@ Flickable {
             text: layout.subtitle
             reducedMotion: layout.reducedMotion
             horizontalAlignment: Text.AlignHCenter
-            color: "#ABABAB"
+            color: QentTheme.tokens.neutral67b
             font.pixelSize: layout.compact ? 15 : 16
             lineHeight: 1.5
         }

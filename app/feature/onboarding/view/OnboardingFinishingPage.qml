@@ -14,7 +14,7 @@ Rectangle {
     required property OnboardingFinishingController controller
     readonly property bool animate: !controller.reducedMotion
 
-    color: "#111214"
+    color: QentTheme.colors.background
 
     Flickable {
         id: scroll
@@ -79,7 +79,7 @@ Rectangle {
                             running: page.animate && working.visible
                         }
                         ShapePath {
-                            strokeColor: "#7164DF"
+                            strokeColor: QentTheme.tokens.violet63
                             strokeWidth: 3.5
                             fillColor: "transparent"
                             capStyle: ShapePath.RoundCap
@@ -103,7 +103,7 @@ Rectangle {
                 width: parent.width
                 animate: page.animate
                 text: page.controller.state.title
-                color: "#F5F5F5"
+                color: QentTheme.tokens.neutral96e
                 pixelSize: 29
                 bold: true
                 letterSpacing: -0.6
@@ -117,7 +117,7 @@ Rectangle {
                 width: parent.width
                 animate: page.animate
                 text: page.controller.state.description
-                color: "#ABABAB"
+                color: QentTheme.tokens.neutral67b
                 pixelSize: 15.5
                 lineHeight: 1.45
             }
@@ -140,7 +140,7 @@ Rectangle {
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: checkAgain.text
-                        color: "#FFFFFF"
+                        color: QentTheme.tokens.neutral100
                         opacity: checkAgain.enabled ? 1 : 0.6
                         font.pixelSize: 16
                         font.bold: true
@@ -149,7 +149,7 @@ Rectangle {
                     }
                     background: Rectangle {
                         radius: 18
-                        color: "#7164DF"
+                        color: QentTheme.tokens.violet63
                         opacity: checkAgain.enabled ? 1 : 0.6
                     }
                 }
@@ -164,7 +164,7 @@ Rectangle {
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: support.text
-                        color: "#F5F5F5"
+                        color: QentTheme.tokens.neutral96e
                         font.pixelSize: 14
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The large underlined one-line field of the name step, 28 below what precedes it; it shakes on
 // each new shake counter value while an error is given, and shows the error under it while the
@@ -34,8 +35,8 @@ Column {
             width: parent.width
             text: input.text
             placeholderText: input.hint
-            placeholderTextColor: "#4C545E"
-            color: "#F5F5F5"
+            placeholderTextColor: QentTheme.tokens.neutral33b
+            color: QentTheme.tokens.neutral96e
             font.family: "Inter"
             font.pixelSize: 25
             font.weight: Font.Normal
@@ -46,10 +47,10 @@ Column {
             rightPadding: 0
             cursorDelegate: Rectangle {
                 width: 1.5
-                color: "#F5F5F5"
+                color: QentTheme.tokens.neutral96e
                 visible: field.cursorVisible
             }
-            selectionColor: "#4D7164DF"
+            selectionColor: QentTheme.tokens.violet63Alpha30
             EnterKey.type: Qt.EnterKeyNext
             onTextEdited: input.edited(field.text)
             onAccepted: input.submitted()
@@ -64,7 +65,7 @@ Column {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     height: field.activeFocus ? 1.4 : 1.0
-                    color: field.activeFocus ? "#F5F5F5" : "#555555"
+                    color: field.activeFocus ? QentTheme.tokens.neutral96e : QentTheme.tokens.neutral33
                 }
             }
         }
@@ -85,7 +86,7 @@ Column {
             textFormat: Text.PlainText
             text: input.errorMessage
             wrapMode: Text.WordWrap
-            color: "#B5BAC3"
+            color: QentTheme.tokens.neutral74c
             font.family: "Inter"
             font.pixelSize: 13
             font.weight: Font.Medium

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // One answer of a choice list: a full-width outlined row, white-bordered and marked with a circled
 // check when selected.
@@ -31,8 +32,8 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         border.width: 1
-        border.color: choice.selected ? "white" : "#303030"
-        color: choice.selected ? "#1A1C20" : "#111214"
+        border.color: choice.selected ? "white" : QentTheme.tokens.neutral19f
+        color: choice.selected ? QentTheme.colors.surfaceBackground : QentTheme.colors.background
         Behavior on border.color {
             enabled: !choice.reducedMotion
             ColorAnimation { duration: 180 }
@@ -52,7 +53,7 @@ AbstractButton {
         textFormat: Text.PlainText
         text: choice.text
         wrapMode: Text.WordWrap
-        color: "#F5F5F5"
+        color: QentTheme.tokens.neutral96e
         font.family: "Inter"
         font.pixelSize: 14
         font.weight: Font.Normal

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // Shown in place of the step while the setup is submitted: a spinner, the title and what happens.
 Item {
@@ -19,7 +20,7 @@ Item {
             width: 34
             height: 34
             stroke: 3
-            color: "#7164DF"
+            color: QentTheme.tokens.violet63
             reducedMotion: view.reducedMotion
         }
         Item { width: 1; height: 34 }
@@ -29,7 +30,7 @@ Item {
             textFormat: Text.PlainText
             text: view.title
             wrapMode: Text.WordWrap
-            color: "#F5F5F5"
+            color: QentTheme.tokens.neutral96e
             font.family: "Inter"
             font.pixelSize: 34
             font.bold: true
@@ -42,7 +43,7 @@ Item {
             textFormat: Text.PlainText
             text: view.description
             wrapMode: Text.WordWrap
-            color: "#ABABAB"
+            color: QentTheme.tokens.neutral67b
             font.family: "Inter"
             font.pixelSize: 18
             lineHeight: 1.35

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
+import Osvara.Shared
 
 // One sign-in choice: full width, a leading icon or spinner, the label optically centred. A
 // disabled button draws its background at 75 % and takes no press.
@@ -11,9 +12,9 @@ AbstractButton {
     property string iconGlyph: ""
     property color iconColor: "transparent"
     property int iconSize: 22
-    property color backgroundColor: "#F4F5F8"
-    property color foregroundColor: "#17181B"
-    property color borderColor: "#F4F5F8"
+    property color backgroundColor: QentTheme.tokens.neutral96c
+    property color foregroundColor: QentTheme.tokens.neutral10e
+    property color borderColor: QentTheme.tokens.neutral96c
     property bool loading: false
     property bool reducedMotion: false
     readonly property int decorationMs: reducedMotion ? 0 : 140
@@ -51,7 +52,7 @@ AbstractButton {
             // Hover and keyboard focus in the accent violet.
             anchors.fill: parent
             radius: parent.radius
-            color: button.visualFocus ? "#557B6BF8" : button.hovered && button.enabled ? "#227B6BF8" : "#007B6BF8"
+            color: button.visualFocus ? QentTheme.tokens.violet70Alpha33 : button.hovered && button.enabled ? QentTheme.tokens.violet70Alpha13 : QentTheme.tokens.violet70Alpha0b
             Behavior on color { ColorAnimation { duration: button.decorationMs } }
         }
     }

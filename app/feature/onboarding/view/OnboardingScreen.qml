@@ -13,7 +13,7 @@ Rectangle {
     readonly property bool wide: OnboardingLayoutRules.isWide(width, height)
     readonly property bool busy: screen.controller.state.busy
 
-    color: "#111214"
+    color: QentTheme.colors.background
 
     Flickable {
         id: scroller
@@ -75,7 +75,7 @@ Rectangle {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Osvara"
-                            color: "#F4F5F8"
+                            color: QentTheme.tokens.neutral96c
                             font.family: "Inter"
                             font.pixelSize: 18
                             font.weight: Font.DemiBold
@@ -92,7 +92,7 @@ Rectangle {
                         width: actions.width
                         wrapMode: Text.WordWrap
                         text: "Your AI tools. Zero subscriptions."
-                        color: "#F4F5F8"
+                        color: QentTheme.tokens.neutral96c
                         font: AppTheme.typography("authTitle", true).font
                         lineHeightMode: Text.ProportionalHeight
                         lineHeight: AppTheme.typography("authTitle", true).height
@@ -103,7 +103,7 @@ Rectangle {
                         width: actions.width
                         wrapMode: Text.WordWrap
                         text: "Sign in to find the tools you need, all in one place."
-                        color: "#A7AAB4"
+                        color: QentTheme.tokens.neutral68b
                         font.family: "Inter"
                         font.pointSize: 10.875 // 14.5 px at 96 dpi
                         lineHeightMode: Text.ProportionalHeight
@@ -115,9 +115,9 @@ Rectangle {
                         width: actions.width
                         text: "Continue with Google"
                         iconSource: AppTheme.iconPath("google", true)
-                        backgroundColor: "#F4F5F8"
-                        foregroundColor: "#17181B"
-                        borderColor: "#F4F5F8"
+                        backgroundColor: QentTheme.tokens.neutral96c
+                        foregroundColor: QentTheme.tokens.neutral10e
+                        borderColor: QentTheme.tokens.neutral96c
                         enabled: !screen.busy
                         loading: screen.controller.state.googleLoading
                         reducedMotion: screen.controller.reducedMotion
@@ -133,13 +133,13 @@ Rectangle {
                             anchors.rightMargin: 14
                             anchors.verticalCenter: parent.verticalCenter
                             height: 1
-                            color: "#303238"
+                            color: QentTheme.tokens.neutral20e
                         }
                         Text {
                             id: orText
                             anchors.centerIn: parent
                             text: "OR"
-                            color: "#777A83"
+                            color: QentTheme.tokens.neutral49
                             font.family: "Inter"
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -151,7 +151,7 @@ Rectangle {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             height: 1
-                            color: "#303238"
+                            color: QentTheme.tokens.neutral20e
                         }
                     }
                     OnboardingProviderButton {
@@ -160,11 +160,11 @@ Rectangle {
                         text: "Continue with email"
                         // The outlined mail glyph of the Lucide font.
                         iconGlyph: "\ue10f"
-                        iconColor: "#E8E5FF"
+                        iconColor: QentTheme.tokens.neutral95h
                         iconSize: 21
-                        backgroundColor: "#29263B"
-                        foregroundColor: "#F4F5F8"
-                        borderColor: "#514978"
+                        backgroundColor: QentTheme.tokens.neutral19e
+                        foregroundColor: QentTheme.tokens.neutral96c
+                        borderColor: QentTheme.tokens.violet38
                         enabled: !screen.busy
                         reducedMotion: screen.controller.reducedMotion
                         onClicked: screen.controller.continueWithEmail()
@@ -176,9 +176,9 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         textFormat: Text.StyledText
-                        linkColor: "#B9ABFF"
+                        linkColor: QentTheme.tokens.violet84
                         text: "By continuing, you agree to the <a href=\"terms\">Terms and conditions</a>"
-                        color: "#8D909A"
+                        color: QentTheme.tokens.neutral58b
                         font.family: "Inter"
                         font.pointSize: 9.375 // 12.5 px at 96 dpi
                         onLinkActivated: screen.controller.openTerms()

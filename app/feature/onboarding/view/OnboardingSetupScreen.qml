@@ -31,7 +31,7 @@ Rectangle {
             stack.pop()
     }
 
-    color: "#111214"
+    color: QentTheme.colors.background
     focus: true
 
     Shortcut {
@@ -174,7 +174,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         text: unsure.text
                         font: unsure.font
-                        color: "#8B8B93"
+                        color: QentTheme.tokens.neutral56
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The time-zone search field: an underlined field that reports every edit, a spinner at its end
 // while a search runs, the list of suggestions under it, and the inline message.
@@ -36,7 +37,7 @@ Column {
         width: zone.width
         text: zone.text
         placeholderText: "Search time zone"
-        placeholderTextColor: "#555E68"
+        placeholderTextColor: QentTheme.tokens.neutral37b
         color: "white"
         font.family: "Inter"
         font.pixelSize: 22
@@ -47,10 +48,10 @@ Column {
         rightPadding: zone.searching ? 34 : 0
         cursorDelegate: Rectangle {
             width: 1.5
-            color: "#F5F5F5"
+            color: QentTheme.tokens.neutral96e
             visible: field.cursorVisible
         }
-        selectionColor: "#4D7164DF"
+        selectionColor: QentTheme.tokens.violet63Alpha30
         onTextEdited: {
             zone.listWanted = true
             zone.edited(field.text)
@@ -73,7 +74,7 @@ Column {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: field.activeFocus ? 1.4 : 1.0
-                color: field.activeFocus ? "#F5F5F5" : "#555555"
+                color: field.activeFocus ? QentTheme.tokens.neutral96e : QentTheme.tokens.neutral33
             }
         }
 
@@ -86,7 +87,7 @@ Column {
             width: 14
             height: 14
             stroke: 1.6
-            color: "#F5F5F5"
+            color: QentTheme.tokens.neutral96e
             reducedMotion: zone.reducedMotion
         }
 
@@ -103,9 +104,9 @@ Column {
             closePolicy: Popup.NoAutoClose
             visible: zone.listWanted && field.activeFocus && !zone.searching && zone.suggestions.length > 0
             background: Rectangle {
-                color: "#1A1A1A"
+                color: QentTheme.tokens.neutral10d
                 border.width: 1
-                border.color: "#343943"
+                border.color: QentTheme.tokens.neutral23c
                 radius: 16
             }
             ListView {
@@ -128,14 +129,14 @@ Column {
                     text: modelData
                     font.family: "Inter"
                     font.pixelSize: 14
-                    palette.text: "#F5F5F5"
-                    palette.windowText: "#F5F5F5"
-                    palette.highlightedText: "#F5F5F5"
+                    palette.text: QentTheme.tokens.neutral96e
+                    palette.windowText: QentTheme.tokens.neutral96e
+                    palette.highlightedText: QentTheme.tokens.neutral96e
                     focusPolicy: Qt.NoFocus
                     highlighted: ListView.isCurrentItem
                     onClicked: zone.choose(row.modelData)
                     background: Rectangle {
-                        color: row.hovered || row.highlighted ? "#26262B" : "transparent"
+                        color: row.hovered || row.highlighted ? QentTheme.tokens.neutral16j : "transparent"
                         radius: 10
                     }
                 }
@@ -158,7 +159,7 @@ Column {
             textFormat: Text.PlainText
             text: zone.errorMessage
             wrapMode: Text.WordWrap
-            color: "#B5BAC3"
+            color: QentTheme.tokens.neutral74c
             font.family: "Inter"
             font.pixelSize: 13
             font.weight: Font.Medium

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The last step: people and a rating over a testimonial card and how many use Osvara.
 OnboardingConversationLayout {
@@ -28,9 +29,9 @@ OnboardingConversationLayout {
             width: parent.width
             height: card.implicitHeight + 48
             radius: 20
-            color: "#1A1C20"
+            color: QentTheme.colors.surfaceBackground
             border.width: 1
-            border.color: "#333333"
+            border.color: QentTheme.tokens.neutral20d
 
             Column {
                 id: card
@@ -53,7 +54,7 @@ OnboardingConversationLayout {
                     width: parent.width
                     text: "“I really like the user interface, and how seamlessly it connects to other apps. It is really awesome!”"
                     wrapMode: Text.WordWrap
-                    color: "#ABABAB"
+                    color: QentTheme.tokens.neutral67b
                     font.family: "Inter"
                     font.pixelSize: 17
                     lineHeight: 1.5
@@ -68,7 +69,7 @@ OnboardingConversationLayout {
                         width: 34
                         height: 34
                         radius: 17
-                        color: "#333333"
+                        color: QentTheme.tokens.neutral20d
                         Text {
                             anchors.centerIn: parent
                             text: "T"

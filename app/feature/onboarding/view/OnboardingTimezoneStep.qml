@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The time-zone question: the search field 30 below the subtitle and a hint under it.
 OnboardingConversationLayout {
@@ -39,7 +40,7 @@ OnboardingConversationLayout {
             text: "Tap the time zone above to change it."
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#ABABAB"
+            color: QentTheme.tokens.neutral67b
             font.family: "Inter"
             font.pixelSize: 14
             lineHeight: 1.4

@@ -12,7 +12,7 @@ Rectangle {
 
     required property SplashScreenController controller
 
-    color: "#0D0D0F"
+    color: QentTheme.tokens.neutral5b
 
     Shape {
         anchors.fill: parent
@@ -24,9 +24,9 @@ Rectangle {
                 y1: 0
                 x2: page.width
                 y2: page.height
-                GradientStop { position: 0.0; color: "#0D0D0F" }
-                GradientStop { position: 0.5; color: "#101114" }
-                GradientStop { position: 1.0; color: "#121316" }
+                GradientStop { position: 0.0; color: QentTheme.tokens.neutral5b }
+                GradientStop { position: 0.5; color: QentTheme.tokens.neutral7 }
+                GradientStop { position: 1.0; color: QentTheme.tokens.neutral8f }
             }
             startX: 0
             startY: 0

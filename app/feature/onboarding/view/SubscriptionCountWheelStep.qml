@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The count question: a wheel of "Choose", "None", "1" to "19" and "20+" in a band, fogged at its
 // edges, the unit beside the chosen number, and a note under it.
@@ -36,7 +37,7 @@ OnboardingConversationLayout {
                 width: parent.width - 12
                 height: 50
                 radius: 12
-                color: "#DB1D1D21"
+                color: QentTheme.tokens.neutral12Alpha86
             }
 
             Tumbler {
@@ -57,7 +58,7 @@ OnboardingConversationLayout {
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: "#F5F5F5"
+                    color: QentTheme.tokens.neutral96e
                     font.family: "Inter"
                     font.weight: Font.Medium
                     font.pixelSize: index === 0 ? 22 : 29
@@ -119,8 +120,8 @@ OnboardingConversationLayout {
                 width: parent.width
                 height: 58
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#D1111214" }
-                    GradientStop { position: 1; color: "#00111214" }
+                    GradientStop { position: 0; color: QentTheme.tokens.neutral7Alpha82 }
+                    GradientStop { position: 1; color: QentTheme.tokens.neutral7Alpha0 }
                 }
             }
             Rectangle {
@@ -129,8 +130,8 @@ OnboardingConversationLayout {
                 width: parent.width
                 height: 58
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#00111214" }
-                    GradientStop { position: 1; color: "#D1111214" }
+                    GradientStop { position: 0; color: QentTheme.tokens.neutral7Alpha0 }
+                    GradientStop { position: 1; color: QentTheme.tokens.neutral7Alpha82 }
                 }
             }
 
@@ -152,7 +153,7 @@ OnboardingConversationLayout {
                 text: step.unitLabel
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "#8B8B93"
+                color: QentTheme.tokens.neutral56
                 font.family: "Inter"
                 font.pixelSize: 14
             }
@@ -168,7 +169,7 @@ OnboardingConversationLayout {
             text: step.note
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: "#8B8B93"
+            color: QentTheme.tokens.neutral56
             font.family: "Inter"
             font.pixelSize: 14
         }
@@ -182,7 +183,7 @@ OnboardingConversationLayout {
             text: step.errorMessage
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#FFAAAA"
+            color: QentTheme.tokens.red83
             font.family: "Inter"
             font.pixelSize: 13
         }

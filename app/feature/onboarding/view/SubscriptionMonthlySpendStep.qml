@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // The spend question: the amount in large figures, the yearly line, and a slider of 0 to 300 dollars
 // in steps of 5 with its two ends named under it.
@@ -31,7 +32,7 @@ OnboardingConversationLayout {
             textFormat: Text.PlainText
             text: step.amountText
             horizontalAlignment: Text.AlignHCenter
-            color: "#F5F5F5"
+            color: QentTheme.tokens.neutral96e
             font.family: "Inter"
             font.weight: Font.Medium
             font.letterSpacing: -1
@@ -45,7 +46,7 @@ OnboardingConversationLayout {
             textFormat: Text.PlainText
             text: step.yearlyText
             horizontalAlignment: Text.AlignHCenter
-            color: "#8B8B93"
+            color: QentTheme.tokens.neutral56
             font.family: "Inter"
             font.pixelSize: 14
         }
@@ -76,7 +77,7 @@ OnboardingConversationLayout {
                     width: parent.width
                     height: 10
                     radius: 5
-                    color: "#26262B"
+                    color: QentTheme.tokens.neutral16j
                 }
                 Rectangle {
                     width: slider.visualPosition * parent.width
@@ -95,7 +96,7 @@ OnboardingConversationLayout {
                     width: 56
                     height: 56
                     radius: 28
-                    color: "#14FFFFFF"
+                    color: QentTheme.tokens.veil8c
                     visible: slider.pressed
                 }
                 Rectangle {
@@ -115,7 +116,7 @@ OnboardingConversationLayout {
                     bottomPadding: 5
                     textFormat: Text.PlainText
                     text: step.valueLabel
-                    color: "#111214"
+                    color: QentTheme.colors.background
                     font.family: "Inter"
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -134,7 +135,7 @@ OnboardingConversationLayout {
                 id: ends
                 x: 12
                 text: "$0"
-                color: "#6F6F77"
+                color: QentTheme.tokens.neutral45
                 font.family: "Inter"
                 font.pixelSize: 11
             }
@@ -142,7 +143,7 @@ OnboardingConversationLayout {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 text: "$300+"
-                color: "#6F6F77"
+                color: QentTheme.tokens.neutral45
                 font.family: "Inter"
                 font.pixelSize: 11
             }
@@ -157,7 +158,7 @@ OnboardingConversationLayout {
             text: step.errorMessage
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#FFAAAA"
+            color: QentTheme.tokens.red83
             font.family: "Inter"
             font.pixelSize: 13
         }

@@ -56,7 +56,7 @@ Item {
                 objectName: "accountPictureCaption"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Tap to change profile picture"
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
             }
             Item { width: 1; height: root.embedded ? 16 : 18 }
@@ -66,7 +66,7 @@ Item {
                 width: parent.width
                 height: cardRows.implicitHeight
                 radius: root.embedded ? 12 : 16
-                color: "#FF1A1B20"
+                color: QentTheme.tokens.neutral11f
 
                 Column {
                     id: cardRows
@@ -80,7 +80,7 @@ Item {
                             anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Name"
-                            color: "#FFF3F4F6"
+                            color: QentTheme.tokens.neutral96
                             font.pixelSize: 16
                         }
                         Text {
@@ -92,7 +92,7 @@ Item {
                             horizontalAlignment: Text.AlignRight
                             textFormat: Text.PlainText
                             text: root.user.displayName
-                            color: "#FF9CA3AF"
+                            color: QentTheme.tokens.neutral65
                             font.pixelSize: 16
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -109,7 +109,7 @@ Item {
                             source: "icons/chevron-right.svg"
                         }
                     }
-                    Rectangle { x: 16; width: parent.width - 16; height: 1; color: "#FF26272D" }
+                    Rectangle { x: 16; width: parent.width - 16; height: 1; color: QentTheme.tokens.neutral16i }
                     Item {
                         width: parent.width
                         height: 52
@@ -118,7 +118,7 @@ Item {
                             anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Email"
-                            color: "#FFF3F4F6"
+                            color: QentTheme.tokens.neutral96
                             font.pixelSize: 16
                         }
                         Text {
@@ -130,13 +130,13 @@ Item {
                             horizontalAlignment: Text.AlignRight
                             textFormat: Text.PlainText
                             text: root.user.emailText
-                            color: "#FF9CA3AF"
+                            color: QentTheme.tokens.neutral65
                             font.pixelSize: 16
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
                     }
-                    Rectangle { x: 16; width: parent.width - 16; height: 1; color: "#FF26272D" }
+                    Rectangle { x: 16; width: parent.width - 16; height: 1; color: QentTheme.tokens.neutral16i }
                     AppBtn {
                         objectName: "deleteAccountButton"
                         width: parent.width
@@ -155,7 +155,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: !root.deleting
                                 text: "Delete Account"
-                                color: "#FFFF5A5F"
+                                color: QentTheme.tokens.red68
                                 font.pixelSize: 16
                             }
                             OsvaraLoadingIndicator {
@@ -187,13 +187,13 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 14
-                color: "#FF1A1B20"
+                color: QentTheme.tokens.neutral11f
                 Text {
                     objectName: "logOutText"
                     anchors.centerIn: parent
                     visible: !root.loggingOut
                     text: "Log out"
-                    color: "#FFFF5A5F"
+                    color: QentTheme.tokens.red68
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                 }

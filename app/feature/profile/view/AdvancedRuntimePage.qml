@@ -66,7 +66,7 @@ Item {
                 wrapMode: Text.WordWrap
                 text: "Both modes use authenticated routing. Self-hosted requires your own reachable ws:// or wss:// endpoint."
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
             }
             OsvaraLoadingIndicator {
@@ -88,7 +88,7 @@ Item {
         closePolicy: Popup.CloseOnEscape
         background: Item {}
         T.Overlay.modal: Rectangle {
-            color: "#B3000000"
+            color: QentTheme.tokens.shade70c
         }
         onAboutToShow: hostedSheet.clear()
         HostedRuntimeSheet {

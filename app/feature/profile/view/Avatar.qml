@@ -22,7 +22,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "#FF1F2026"
+        color: QentTheme.tokens.neutral14f
     }
 
     Item {
@@ -50,7 +50,7 @@ Item {
         visible: !root.showsPicture
         textFormat: Text.PlainText
         text: ProfileText.avatarLetter(root.name)
-        color: "#FFF3F4F6"
+        color: QentTheme.tokens.neutral96
         font.pixelSize: 22
         font.weight: Font.DemiBold
     }

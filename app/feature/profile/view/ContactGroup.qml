@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // A group title above one card that holds the group's rows.
 Column {
@@ -12,7 +13,7 @@ Column {
     Text {
         textFormat: Text.PlainText
         text: root.title
-        color: "#FF9CA3AF"
+        color: QentTheme.tokens.neutral65
         font.pixelSize: 13
         font.weight: Font.DemiBold
     }
@@ -20,7 +21,7 @@ Column {
         width: root.width
         height: card.implicitHeight
         radius: 14
-        color: "#FF1A1B20"
+        color: QentTheme.tokens.neutral11f
         Column {
             id: card
             width: parent.width

@@ -20,7 +20,7 @@ AppBtn {
         width: 34
         height: 34
         radius: 9
-        color: "#FF26272D"
+        color: QentTheme.tokens.neutral16i
         Image {
             anchors.centerIn: parent
             width: 18
@@ -41,7 +41,7 @@ AppBtn {
             width: parent.width
             textFormat: Text.PlainText
             text: root.title
-            color: "#FFF3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
@@ -50,7 +50,7 @@ AppBtn {
             width: parent.width
             textFormat: Text.PlainText
             text: root.value
-            color: "#FF9CA3AF"
+            color: QentTheme.tokens.neutral65
             font.pixelSize: 13
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -55,7 +55,7 @@ Item {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     text: "Need help with Osvara? Reach us through any official channel below."
-                    color: "#FFD1D5DB"
+                    color: QentTheme.tokens.neutral84
                     font.pixelSize: 15
                 }
                 ContactGroup {

@@ -11,7 +11,7 @@ Rectangle {
 
     implicitHeight: 56
     radius: 14
-    color: "#FF1A1B20"
+    color: QentTheme.tokens.neutral11f
 
     Row {
         anchors.left: parent.left
@@ -25,7 +25,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Osvara Credits"
-            color: "#FFF3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 16
         }
     }
@@ -36,7 +36,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
         text: ProfileText.credits(root.balance)
-        color: "#FFF3F4F6"
+        color: QentTheme.tokens.neutral96
         font.pixelSize: 16
         font.weight: Font.DemiBold
     }

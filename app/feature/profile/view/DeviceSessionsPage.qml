@@ -52,7 +52,7 @@ Item {
             objectName: "deviceSessionsCaption"
             text: "Signed-in devices"
             textFormat: Text.PlainText
-            color: "#FF9CA3AF"
+            color: QentTheme.tokens.neutral65
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
@@ -88,7 +88,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: root.ui.errorText
                     textFormat: Text.PlainText
-                    color: "#FFF3F4F6"
+                    color: QentTheme.tokens.neutral96
                     font.pixelSize: 15
                 }
                 AppBtn {
@@ -101,12 +101,12 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: "#FF24272D"
+                        color: QentTheme.tokens.neutral16h
                         Text {
                             anchors.centerIn: parent
                             text: "Retry"
                             textFormat: Text.PlainText
-                            color: "#FFF3F4F6"
+                            color: QentTheme.tokens.neutral96
                             font.pixelSize: 14
                         }
                     }
@@ -129,7 +129,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No active sessions found."
                     textFormat: Text.PlainText
-                    color: "#FF9CA3AF"
+                    color: QentTheme.tokens.neutral65
                     font.pixelSize: 15
                 }
             }
@@ -159,7 +159,7 @@ Item {
                     width: ListView.view.width
                     height: Math.max(64, texts.implicitHeight + 24)
                     radius: 14
-                    color: "#FF1A1B20"
+                    color: QentTheme.tokens.neutral11f
 
                     Image {
                         id: deviceIcon
@@ -188,7 +188,7 @@ Item {
                                 width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
                                 text: card.title
                                 textFormat: Text.PlainText
-                                color: "#FFF3F4F6"
+                                color: QentTheme.tokens.neutral96
                                 font.pixelSize: 15
                                 font.weight: Font.DemiBold
                                 elide: Text.ElideRight
@@ -201,13 +201,13 @@ Item {
                                 width: badgeText.implicitWidth + 12
                                 height: 18
                                 radius: 9
-                                color: "#FF2B3A67"
+                                color: QentTheme.tokens.blue29
                                 Text {
                                     id: badgeText
                                     anchors.centerIn: parent
                                     text: "Current"
                                     textFormat: Text.PlainText
-                                    color: "#FFB4C6FF"
+                                    color: QentTheme.tokens.blue85
                                     font.pixelSize: 11
                                 }
                             }
@@ -217,7 +217,7 @@ Item {
                             width: parent.width
                             text: card.subtitle
                             textFormat: Text.PlainText
-                            color: "#FF9CA3AF"
+                            color: QentTheme.tokens.neutral65
                             font.pixelSize: 13
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -240,7 +240,7 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             radius: 10
-                            color: "#FF2A1B1F"
+                            color: QentTheme.tokens.neutral14g
                             opacity: card.revoking ? 0.6 : 1
                             Text {
                                 objectName: "deviceSessionActionText"
@@ -248,7 +248,7 @@ Item {
                                 visible: !card.revoking
                                 text: card.current ? "Sign out" : "Revoke"
                                 textFormat: Text.PlainText
-                                color: "#FFFF5A5F"
+                                color: QentTheme.tokens.red68
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                             }
@@ -276,9 +276,9 @@ Item {
         padding: 20
         background: Rectangle {
             radius: 16
-            color: "#FF1A1B20"
+            color: QentTheme.tokens.neutral11f
             border.width: 1
-            border.color: "#FF2A2B31"
+            border.color: QentTheme.tokens.neutral18b
         }
         contentItem: Column {
             spacing: 12
@@ -286,7 +286,7 @@ Item {
                 objectName: "revokeSessionConfirmTitle"
                 text: confirm.current ? "Sign Out This Device?" : "Revoke Session?"
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
             }
@@ -296,7 +296,7 @@ Item {
                 text: confirm.current ? "This is your current device. Signing out will end this session on this phone."
                                       : "This device will be signed out and will need to log in again."
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 14
             }
             Row {
@@ -320,12 +320,12 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             radius: 10
-                            color: choice.modelData.yes ? "#FFDC2626" : "#FF24272D"
+                            color: choice.modelData.yes ? QentTheme.tokens.red51 : QentTheme.tokens.neutral16h
                             Text {
                                 anchors.centerIn: parent
                                 text: choice.modelData.label
                                 textFormat: Text.PlainText
-                                color: "#FFFFFFFF"
+                                color: QentTheme.tokens.neutral100
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                             }

@@ -22,9 +22,9 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 48
     radius: 18
-    color: "#FF16171B"
+    color: QentTheme.tokens.neutral10c
     border.width: 1
-    border.color: "#FF2A2B31"
+    border.color: QentTheme.tokens.neutral18b
 
     component SheetInputField: Column {
         id: field
@@ -38,7 +38,7 @@ Rectangle {
         Text {
             text: field.label
             textFormat: Text.PlainText
-            color: "#FFF3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
@@ -49,21 +49,21 @@ Rectangle {
             echoMode: field.obscured ? TextInput.Password : TextInput.Normal
             inputMethodHints: field.obscured ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
                                              : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
-            color: "#FFF3F4F6"
-            placeholderTextColor: "#FF6B7280"
+            color: QentTheme.tokens.neutral96
+            placeholderTextColor: QentTheme.tokens.neutral46
             background: Rectangle {
                 implicitHeight: 40
                 radius: 10
-                color: "#FF1F2026"
+                color: QentTheme.tokens.neutral14f
                 border.width: 1
-                border.color: input.activeFocus ? "#FF6C8CFF" : "#FF2A2B31"
+                border.color: input.activeFocus ? QentTheme.tokens.blue71 : QentTheme.tokens.neutral18b
             }
         }
         Text {
             width: field.width
             text: field.hint
             textFormat: Text.PlainText
-            color: "#FF6B7280"
+            color: QentTheme.tokens.neutral46
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
@@ -79,7 +79,7 @@ Rectangle {
         Text {
             text: "Connect Self-hosted Runtime"
             textFormat: Text.PlainText
-            color: "#FFF3F4F6"
+            color: QentTheme.tokens.neutral96
             font.pixelSize: 19
             font.weight: Font.DemiBold
         }
@@ -88,7 +88,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: "Osvara will route your chat session to the runtime endpoint you provide below. This endpoint must be reachable from Osvara backend and expose the gateway websocket path."
             textFormat: Text.PlainText
-            color: "#FF9CA3AF"
+            color: QentTheme.tokens.neutral65
             font.pixelSize: 13
         }
         SheetInputField {
@@ -123,7 +123,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: root.errorText
             textFormat: Text.PlainText
-            color: "#FFFF5A5F"
+            color: QentTheme.tokens.red68
             font.pixelSize: 13
         }
         Row {
@@ -148,12 +148,12 @@ Rectangle {
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: choice.modelData.submit ? "#FF6C8CFF" : "#FF24272D"
+                        color: choice.modelData.submit ? QentTheme.tokens.blue71 : QentTheme.tokens.neutral16h
                         Text {
                             anchors.centerIn: parent
                             text: choice.modelData.label
                             textFormat: Text.PlainText
-                            color: "#FFFFFFFF"
+                            color: QentTheme.tokens.neutral100
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }

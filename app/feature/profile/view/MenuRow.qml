@@ -30,7 +30,7 @@ AppBtn {
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
         text: root.title
-        color: "#FFF3F4F6"
+        color: QentTheme.tokens.neutral96
         font.pixelSize: 17
         elide: Text.ElideRight
     }

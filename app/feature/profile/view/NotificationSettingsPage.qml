@@ -52,7 +52,7 @@ Item {
                 width: parent.width
                 text: row.title
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 16
             }
             Text {
@@ -60,7 +60,7 @@ Item {
                 width: parent.width
                 text: row.description
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
                 wrapMode: Text.WordWrap
             }
@@ -124,7 +124,7 @@ Item {
             width: parent.width
             height: cardColumn.implicitHeight
             radius: 14
-            color: "#FF1A1B20"
+            color: QentTheme.tokens.neutral11f
             Column {
                 id: cardColumn
                 width: parent.width
@@ -144,11 +144,11 @@ Item {
                     bottomPadding: 12
                     text: "Includes finished responses, schedules, task results, requests for your input, and important Osvara updates."
                     textFormat: Text.PlainText
-                    color: "#FF6B7280"
+                    color: QentTheme.tokens.neutral46
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
                 }
-                Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral16i }
                 PreferenceRow {
                     objectName: "promotionsRow"
                     width: parent.width

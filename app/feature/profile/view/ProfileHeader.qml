@@ -1,6 +1,7 @@
 import QtQuick
 import Osvara.Profile
 import Osvara.Profile.Controller
+import Osvara.Shared
 
 // The profile's head: the avatar, the display name and, when there is one, the e-mail.
 Column {
@@ -23,7 +24,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         text: root.user.displayName
-        color: "#FFF3F4F6"
+        color: QentTheme.tokens.neutral96
         font.pixelSize: 24
         font.weight: Font.DemiBold
         elide: Text.ElideRight
@@ -36,7 +37,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         text: root.user.email
-        color: "#FF9CA3AF"
+        color: QentTheme.tokens.neutral65
         font.pixelSize: 14
         elide: Text.ElideRight
         maximumLineCount: 1

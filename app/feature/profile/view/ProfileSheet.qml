@@ -20,9 +20,9 @@ Rectangle {
     implicitWidth: 760
     implicitHeight: root.controller.heightFor(Window.height)
     radius: 18
-    color: "#FF111216"
+    color: QentTheme.tokens.neutral8e
     border.width: 1
-    border.color: "#FF2A2B31"
+    border.color: QentTheme.tokens.neutral18b
 
     Component.onCompleted: root.controller.opened()
     Component.onDestruction: root.controller.closed()
@@ -54,14 +54,14 @@ Rectangle {
                 objectName: "profileSheetTitle"
                 text: "Profile & settings"
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
             Text {
                 text: "Manage your Osvara workspace and account."
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
             }
         }
@@ -79,7 +79,7 @@ Rectangle {
         anchors.top: header.bottom
         width: parent.width
         height: 1
-        color: "#FF26272D"
+        color: QentTheme.tokens.neutral16i
     }
 
     // Left column.
@@ -112,7 +112,7 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: 20
-                    color: "#FF1A1B20"
+                    color: QentTheme.tokens.neutral11f
                     Image {
                         id: flame
                         anchors.left: parent.left
@@ -133,7 +133,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.ui.streakLabel
                         textFormat: Text.PlainText
-                        color: "#FFF3F4F6"
+                        color: QentTheme.tokens.neutral96
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -164,7 +164,7 @@ Rectangle {
             anchors.bottomMargin: 16
             text: root.ui.versionLine
             textFormat: Text.PlainText
-            color: "#FF6B7280"
+            color: QentTheme.tokens.neutral46
             font.pixelSize: 12
         }
     }
@@ -174,7 +174,7 @@ Rectangle {
         anchors.top: headerDivider.bottom
         anchors.bottom: parent.bottom
         width: 1
-        color: "#FF26272D"
+        color: QentTheme.tokens.neutral16i
     }
 
     // Pane area: each pane is built while it shows and fades in or out.
@@ -207,7 +207,7 @@ Rectangle {
                     Text {
                         text: "Workspace"
                         textFormat: Text.PlainText
-                        color: "#FF9CA3AF"
+                        color: QentTheme.tokens.neutral65
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -215,7 +215,7 @@ Rectangle {
                         width: parent.width
                         height: workspaceRows.implicitHeight
                         radius: 14
-                        color: "#FF1A1B20"
+                        color: QentTheme.tokens.neutral11f
                         Column {
                             id: workspaceRows
                             width: parent.width
@@ -227,7 +227,7 @@ Rectangle {
                                 title: "Account"
                                 onClicked: root.controller.showPane(ProfileSheetPane.Account)
                             }
-                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral16i }
                             MenuRow {
                                 objectName: "profileMenuNotifications"
                                 x: 16
@@ -236,7 +236,7 @@ Rectangle {
                                 title: "Notifications"
                                 onClicked: root.controller.showPane(ProfileSheetPane.Notifications)
                             }
-                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral16i }
                             MenuRow {
                                 objectName: "profileMenuDevices"
                                 x: 16
@@ -251,7 +251,7 @@ Rectangle {
                     Text {
                         text: "Privacy & support"
                         textFormat: Text.PlainText
-                        color: "#FF9CA3AF"
+                        color: QentTheme.tokens.neutral65
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
@@ -259,7 +259,7 @@ Rectangle {
                         width: parent.width
                         height: privacyRows.implicitHeight
                         radius: 14
-                        color: "#FF1A1B20"
+                        color: QentTheme.tokens.neutral11f
                         Column {
                             id: privacyRows
                             width: parent.width
@@ -284,7 +284,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "Biometric lock"
                                     textFormat: Text.PlainText
-                                    color: "#FFF3F4F6"
+                                    color: QentTheme.tokens.neutral96
                                     font.pixelSize: 17
                                 }
                                 OsvaraLoadingIndicator {
@@ -309,7 +309,7 @@ Rectangle {
                                     }
                                 }
                             }
-                            Rectangle { width: parent.width; height: 1; color: "#FF26272D" }
+                            Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral16i }
                             MenuRow {
                                 objectName: "profileMenuSupport"
                                 x: 16
@@ -502,7 +502,7 @@ Rectangle {
                 objectName: "profilePaneTitle"
                 text: frame.title
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -510,7 +510,7 @@ Rectangle {
                 objectName: "profilePaneSubtitle"
                 text: frame.subtitle
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
             }
         }
@@ -541,9 +541,9 @@ Rectangle {
         }
         background: Rectangle {
             radius: 16
-            color: "#FF1A1B20"
+            color: QentTheme.tokens.neutral11f
             border.width: 1
-            border.color: "#FF2A2B31"
+            border.color: QentTheme.tokens.neutral18b
         }
         contentItem: Column {
             spacing: 12
@@ -551,7 +551,7 @@ Rectangle {
                 objectName: "deleteAccountConfirmTitle"
                 text: "Delete account?"
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -560,7 +560,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 text: "This permanently removes your account and cannot be undone."
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 14
             }
             Row {
@@ -584,12 +584,12 @@ Rectangle {
                         Rectangle {
                             anchors.fill: parent
                             radius: 10
-                            color: choice.modelData.confirm ? "#FFDC2626" : "#FF24272D"
+                            color: choice.modelData.confirm ? QentTheme.tokens.red51 : QentTheme.tokens.neutral16h
                             Text {
                                 anchors.centerIn: parent
                                 text: choice.modelData.label
                                 textFormat: Text.PlainText
-                                color: "#FFFFFFFF"
+                                color: QentTheme.tokens.neutral100
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
                             }

@@ -23,9 +23,9 @@ AppBtn {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: "#FF1A1B20"
+        color: QentTheme.tokens.neutral11f
         border.width: root.selected ? 2 : 1
-        border.color: root.selected ? "#FF6C8CFF" : "#FF2A2B31"
+        border.color: root.selected ? QentTheme.tokens.blue71 : QentTheme.tokens.neutral18b
 
         Image {
             id: check
@@ -51,7 +51,7 @@ AppBtn {
                 width: parent.width
                 text: root.title
                 textFormat: Text.PlainText
-                color: "#FFF3F4F6"
+                color: QentTheme.tokens.neutral96
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -60,7 +60,7 @@ AppBtn {
                 width: parent.width
                 text: root.subtitle
                 textFormat: Text.PlainText
-                color: "#FF9CA3AF"
+                color: QentTheme.tokens.neutral65
                 font.pixelSize: 13
                 wrapMode: Text.WordWrap
             }

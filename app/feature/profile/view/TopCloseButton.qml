@@ -23,7 +23,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 21
-            color: "#FF24252B"
+            color: QentTheme.tokens.neutral15f
         }
         Image {
             anchors.centerIn: parent

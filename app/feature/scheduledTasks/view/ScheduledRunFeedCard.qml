@@ -15,7 +15,7 @@ AppBtn {
     property bool unread: false
     property string tone: "primary"
 
-    readonly property color toneColor: tone === "error" ? "#E5484D"
+    readonly property color toneColor: tone === "error" ? QentTheme.tokens.red59
                                      : tone === "muted" ? Qt.alpha(QentTheme.colors.grey1, 0.82)
                                      : QentTheme.colors.primaryAccent
 

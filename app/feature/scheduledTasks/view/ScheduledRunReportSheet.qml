@@ -13,7 +13,7 @@ AppPopup {
     objectName: "scheduledRunReportSheet"
 
     required property ScheduledRunReport report
-    readonly property color errorColor: "#E5484D"
+    readonly property color errorColor: QentTheme.tokens.red59
 
     modal: true
     focus: true
@@ -87,7 +87,7 @@ AppPopup {
                     Layout.fillWidth: true
                     visible: sheet.report.nextAction.length > 0
                     radius: 14
-                    color: Qt.rgba(0.898, 0.282, 0.302, 0.16)
+                    color: QentTheme.tokens.red59Alpha16
                     implicitHeight: nextColumn.implicitHeight + 24
                     ColumnLayout {
                         id: nextColumn

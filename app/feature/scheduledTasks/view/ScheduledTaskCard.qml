@@ -17,7 +17,7 @@ AppBtn {
     signal tapped()
     signal actionRequested(int action)
 
-    readonly property color errorColor: "#E5484D"
+    readonly property color errorColor: QentTheme.tokens.red59
     readonly property color toneColor: card.info.tone === "error" ? errorColor
                                      : card.info.tone === "primary" ? QentTheme.colors.primaryAccent
                                      : QentTheme.colors.grey1

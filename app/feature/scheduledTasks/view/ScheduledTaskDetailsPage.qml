@@ -276,7 +276,7 @@ PageShell {
                 visible: page.ui.blocked
                 implicitHeight: blocked.implicitHeight + 28
                 radius: 14
-                color: page.ui.blockedIsError ? Qt.alpha("#E5484D", 0.08) : QentTheme.colors.surfaceBackground
+                color: page.ui.blockedIsError ? Qt.alpha(QentTheme.tokens.red59, 0.08) : QentTheme.colors.surfaceBackground
                 ColumnLayout {
                     id: blocked
                     anchors.fill: parent
@@ -292,7 +292,7 @@ PageShell {
                             objectName: "blockedTitle"
                             text: page.ui.blockedTitle
                             font.weight: Font.DemiBold
-                            color: page.ui.blockedIsError ? "#E5484D" : QentTheme.colors.foreground
+                            color: page.ui.blockedIsError ? QentTheme.tokens.red59 : QentTheme.colors.foreground
                         }
                     }
                     Text {
@@ -349,7 +349,7 @@ PageShell {
                 visible: page.ui.runsPhase === "error"
                 text: page.ui.runsError
                 textFormat: Text.PlainText
-                color: "#E5484D"
+                color: QentTheme.tokens.red59
             }
             ColumnLayout {
                 objectName: "noRuns"
@@ -408,7 +408,7 @@ PageShell {
                         implicitWidth: 9
                         implicitHeight: 9
                         radius: 4.5
-                        color: runRow.tone === "error" ? "#E5484D" : runRow.tone === "muted"
+                        color: runRow.tone === "error" ? QentTheme.tokens.red59 : runRow.tone === "muted"
                                ? Qt.alpha(QentTheme.colors.grey1, 0.82) : QentTheme.colors.primaryAccent
                     }
                     ColumnLayout {

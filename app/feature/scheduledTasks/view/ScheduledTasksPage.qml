@@ -302,7 +302,7 @@ PageShell {
                                     textFormat: Text.PlainText
                                     objectName: "selectedTaskStatus"
                                     text: page.ui.selectedActive ? "Active" : "Paused"
-                                    color: page.ui.selectedActive ? "#2F9E44" : QentTheme.colors.grey1
+                                    color: page.ui.selectedActive ? QentTheme.tokens.green40 : QentTheme.colors.grey1
                                     font.weight: Font.DemiBold
                                 }
                             }
@@ -325,7 +325,7 @@ PageShell {
                             text: page.ui.selectedError
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            color: "#F08C8C"
+                            color: QentTheme.tokens.red75b
                         }
                         Flow {
                             Layout.fillWidth: true

@@ -47,7 +47,7 @@ TabBar {
                     implicitWidth: Math.max(18, badge.implicitWidth + 10)
                     implicitHeight: 18
                     radius: 9
-                    color: "#E5484D"
+                    color: QentTheme.tokens.red59
                     Text {
                         id: badge
                         objectName: tab.index === 1 ? "unreadBadgeText" : ""

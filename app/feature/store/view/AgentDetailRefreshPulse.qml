@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The reload sign above the header: a short glowing bar sweeping through a thin track every
 // 1,250 ms; still in the middle when motion is reduced.
@@ -28,7 +29,7 @@ Item {
         height: 3
         radius: 1.5
         anchors.centerIn: parent
-        color: "#2A2E36"
+        color: QentTheme.tokens.neutral19d
         clip: true
         Rectangle {
             objectName: "refreshComet"
@@ -38,9 +39,9 @@ Item {
             x: (track.width - width) / 2 * (1 + root.alignment)
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#009B8CFF" }
-                GradientStop { position: 0.5; color: "#FF9B8CFF" }
-                GradientStop { position: 1; color: "#009B8CFF" }
+                GradientStop { position: 0; color: QentTheme.tokens.violet77Alpha0 }
+                GradientStop { position: 0.5; color: QentTheme.tokens.violet77c }
+                GradientStop { position: 1; color: QentTheme.tokens.violet77Alpha0 }
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The page's still placeholder while the first load runs: the logo square with four bars, text
 // lines and a tall block, in one muted colour.
@@ -11,7 +12,7 @@ Flickable {
     component Box: Rectangle {
         property real fraction: 0
         width: fraction > 0 ? parent.width * fraction : implicitWidth
-        color: "#24272D"
+        color: QentTheme.tokens.neutral16h
         radius: 8
     }
 

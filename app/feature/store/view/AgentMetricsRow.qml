@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // The store metrics between two dividers: the rating with its count, then the installs or owners.
 Item {
@@ -23,7 +24,7 @@ Item {
             objectName: "metricLabel"
             text: metric.label
             textFormat: Text.PlainText
-            color: "#8A909A"
+            color: QentTheme.tokens.neutral57
             font.pixelSize: 11
             font.letterSpacing: 0.6
             font.weight: Font.DemiBold
@@ -32,14 +33,14 @@ Item {
             objectName: "metricValue"
             text: metric.value + (metric.star ? " ★" : "")
             textFormat: Text.PlainText
-            color: "#F2F3F5"
+            color: QentTheme.tokens.neutral95e
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
     }
 
-    Rectangle { width: parent.width; height: 1; color: "#2A2E36" }
-    Rectangle { width: parent.width; height: 1; color: "#2A2E36"; anchors.bottom: parent.bottom }
+    Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral19d }
+    Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral19d; anchors.bottom: parent.bottom }
     Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 24
@@ -48,7 +49,7 @@ Item {
             value: root.ratingValue
             star: root.ratingStar
         }
-        Rectangle { width: 1; height: 42; color: "#2A2E36" }
+        Rectangle { width: 1; height: 42; color: QentTheme.tokens.neutral19d }
         Metric {
             label: root.countLabel
             value: root.countValue

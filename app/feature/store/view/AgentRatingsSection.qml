@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Store
+import Osvara.Shared
 
 // The ratings: the summary with the distribution, the rating button or why the viewer may not
 // rate, and a strip of written reviews; a shimmering placeholder while the first page loads.
@@ -25,7 +26,7 @@ Item {
         width: root.width
         height: 300
         radius: 14
-        color: "#1E2126"
+        color: QentTheme.tokens.neutral13b
         clip: true
         Accessible.role: Accessible.Indicator
         Accessible.name: "Loading ratings and reviews"
@@ -37,9 +38,9 @@ Item {
             x: root.reducedMotion ? parent.width * 0.3 : -width + (parent.width + width) * phase
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#001E2126" }
-                GradientStop { position: 0.5; color: "#FF2A2E36" }
-                GradientStop { position: 1; color: "#001E2126" }
+                GradientStop { position: 0; color: QentTheme.tokens.neutral13Alpha0 }
+                GradientStop { position: 0.5; color: QentTheme.tokens.neutral19d }
+                GradientStop { position: 1; color: QentTheme.tokens.neutral13Alpha0 }
             }
             NumberAnimation on phase {
                 from: 0
@@ -63,7 +64,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ratings & Reviews"
-                color: "#F2F3F5"
+                color: QentTheme.tokens.neutral95e
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
             }
@@ -86,14 +87,14 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "ratingsAverage"
                     text: root.ratings.averageText
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: 40
                     font.weight: Font.DemiBold
                 }
                 Text {
                     textFormat: Text.PlainText
                     text: root.ratings.averageCaption
-                    color: "#8A909A"
+                    color: QentTheme.tokens.neutral57
                     font.pixelSize: 12
                 }
             }
@@ -111,7 +112,7 @@ Item {
                             width: 50
                             horizontalAlignment: Text.AlignRight
                             text: bar.modelData.starsText
-                            color: "#C9CDD4"
+                            color: QentTheme.tokens.neutral81d
                             font.pixelSize: 10
                         }
                         Rectangle {
@@ -119,13 +120,13 @@ Item {
                             width: column.width - 190
                             height: 4
                             radius: 2
-                            color: "#2A2E36"
+                            color: QentTheme.tokens.neutral19d
                             Rectangle {
                                 objectName: "distributionFill"
                                 width: parent.width * bar.modelData.fraction
                                 height: parent.height
                                 radius: 2
-                                color: "#9B8CFF"
+                                color: QentTheme.tokens.violet77c
                             }
                         }
                     }
@@ -134,7 +135,7 @@ Item {
                     textFormat: Text.PlainText
                     objectName: "ratingsCount"
                     text: root.ratings.countLine
-                    color: "#8A909A"
+                    color: QentTheme.tokens.neutral57
                     font.pixelSize: 12
                 }
             }
@@ -165,7 +166,7 @@ Item {
             wrapMode: Text.Wrap
             text: root.ratings.eligibility
             textFormat: Text.PlainText
-            color: "#8A909A"
+            color: QentTheme.tokens.neutral57
             font.pixelSize: 13
         }
         Rectangle {
@@ -175,11 +176,11 @@ Item {
             radius: 12
             color: "transparent"
             border.width: 1
-            border.color: "#2E323A"
+            border.color: QentTheme.tokens.neutral20c
             Text {
                 anchors.centerIn: parent
                 text: "No written reviews yet."
-                color: "#8A909A"
+                color: QentTheme.tokens.neutral57
                 font.pixelSize: 13
             }
         }
@@ -200,7 +201,7 @@ Item {
                 width: strip.width * 0.82
                 height: strip.height
                 radius: 14
-                color: "#1E2126"
+                color: QentTheme.tokens.neutral13b
                 Row {
                     x: 14
                     y: 14
@@ -209,14 +210,14 @@ Item {
                         width: 34
                         height: 34
                         radius: 17
-                        color: "#3A3F4A"
+                        color: QentTheme.tokens.neutral26
                         clip: true
                         Text {
                             anchors.centerIn: parent
                             visible: !avatar.ready
                             text: tile.modelData.initial
                             textFormat: Text.PlainText
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                         }
                         StorePicture {
                             id: avatar
@@ -229,14 +230,14 @@ Item {
                         Text {
                             text: tile.modelData.name
                             textFormat: Text.PlainText
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                         }
                         Text {
                             textFormat: Text.PlainText
                             text: tile.modelData.starsLine
-                            color: "#FFB020"
+                            color: QentTheme.tokens.orange56
                             font.pixelSize: 12
                         }
                     }
@@ -263,7 +264,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    color: "#C9CDD4"
+                    color: QentTheme.tokens.neutral81d
                     font.pixelSize: 13
                 }
             }

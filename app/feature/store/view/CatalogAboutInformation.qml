@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Osvara.Shared
 
 // The information table: one bordered box of label and value rows.
 Rectangle {
@@ -23,7 +24,7 @@ Rectangle {
     radius: 14
     color: "transparent"
     border.width: 1
-    border.color: "#2E323A"
+    border.color: QentTheme.tokens.neutral20c
 
     Column {
         id: list
@@ -40,7 +41,7 @@ Rectangle {
                     visible: row.index > 0
                     width: parent.width
                     height: 1
-                    color: "#2E323A"
+                    color: QentTheme.tokens.neutral20c
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -48,7 +49,7 @@ Rectangle {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.label
-                    color: "#9AA0AA"
+                    color: QentTheme.tokens.neutral64c
                     font.pixelSize: root.compact ? 13 : 14
                 }
                 Text {
@@ -62,7 +63,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     text: row.modelData.value
                     textFormat: Text.PlainText
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: root.compact ? 13 : 14
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // A description folded to three lines; "View more" unfolds it and "View less" folds it again. A
 // new text starts folded.
@@ -35,7 +36,7 @@ Column {
         wrapMode: Text.Wrap
         maximumLineCount: root.expanded ? 100000 : 3
         elide: Text.ElideRight
-        color: "#C9CDD4"
+        color: QentTheme.tokens.neutral81d
         font.pixelSize: root.desktop ? 15 : 14
         lineHeight: 1.2
     }

@@ -33,7 +33,7 @@ StoreBottomSheet {
                 width: 38
                 height: 4
                 radius: 2
-                color: "#4A4F5A"
+                color: QentTheme.tokens.neutral32
             }
             Item {
                 width: parent.width
@@ -43,7 +43,7 @@ StoreBottomSheet {
                     id: title
                     objectName: "ratingTitle"
                     text: sheet.controller ? sheet.controller.title : ""
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: 18
                     font.weight: Font.DemiBold
                 }
@@ -53,7 +53,7 @@ StoreBottomSheet {
                     anchors.top: title.bottom
                     anchors.topMargin: 4
                     text: sheet.controller ? sheet.controller.subtitle : ""
-                    color: "#A8AEB8"
+                    color: QentTheme.tokens.neutral69d
                     font.pixelSize: 13
                 }
                 Button {
@@ -90,12 +90,12 @@ StoreBottomSheet {
                 objectName: "ratingStarWord"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: sheet.controller ? sheet.controller.starWord : ""
-                color: "#C9CDD4"
+                color: QentTheme.tokens.neutral81d
                 font.pixelSize: 14
             }
             Text {
                 text: "Share more · Optional"
-                color: "#F2F3F5"
+                color: QentTheme.tokens.neutral95e
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
             }
@@ -120,7 +120,7 @@ StoreBottomSheet {
                 textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: field.text.length + "/" + (sheet.controller ? sheet.controller.maxLength : 500)
-                color: "#8A909A"
+                color: QentTheme.tokens.neutral57
                 font.pixelSize: 11
             }
             Row {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Store
+import Osvara.Shared
 
 // A creator's skill on the Discover stack: its logo, title and summary with the main button and
 // the update button, the error line, the owners and rating, the description, examples and
@@ -26,7 +27,7 @@ Page {
     Component.onDestruction: page.controller.release()
 
     background: Rectangle {
-        color: "#111214"
+        color: QentTheme.colors.background
     }
     header: Item {
         implicitHeight: 52
@@ -46,7 +47,7 @@ Page {
             anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             text: "Details"
-            color: "#F2F3F5"
+            color: QentTheme.tokens.neutral95e
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
@@ -67,7 +68,7 @@ Page {
             visible: page.ui.showErrorOnly
             text: page.ui.errorLine
             textFormat: Text.PlainText
-            color: "#C9CDD4"
+            color: QentTheme.tokens.neutral81d
             font.pixelSize: 15
         }
         Flickable {
@@ -109,7 +110,7 @@ Page {
                             text: page.ui.title
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 22
                             font.weight: Font.DemiBold
                         }
@@ -121,7 +122,7 @@ Page {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
-                            color: "#A8AEB8"
+                            color: QentTheme.tokens.neutral69d
                             font.pixelSize: 14
                         }
                         Row {
@@ -149,7 +150,7 @@ Page {
                     text: page.ui.errorLine
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: "#FF5A5F"
+                    color: QentTheme.tokens.red68
                     font.pixelSize: 13
                 }
                 AgentMetricsRow {

@@ -32,7 +32,7 @@ StoreBottomSheet {
                 width: 36
                 height: 4
                 radius: 2
-                color: "#4A4F5A"
+                color: QentTheme.tokens.neutral32
             }
             Item {
                 width: parent.width
@@ -40,7 +40,7 @@ StoreBottomSheet {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Osvara"
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
@@ -59,7 +59,7 @@ StoreBottomSheet {
                 width: parent.width
                 height: card.implicitHeight + 32
                 radius: 18
-                color: "#23262C"
+                color: QentTheme.tokens.neutral15e
                 Column {
                     id: card
                     x: 16
@@ -74,7 +74,7 @@ StoreBottomSheet {
                             width: 64
                             height: 64
                             radius: 15
-                            color: "#5B4FD6"
+                            color: QentTheme.tokens.violet57
                             clip: true
                             Text {
                                 objectName: "purchaseInitial"
@@ -82,7 +82,7 @@ StoreBottomSheet {
                                 visible: !logo.ready
                                 text: sheet.value.initial
                                 textFormat: Text.PlainText
-                                color: "#FFFFFF"
+                                color: QentTheme.tokens.neutral100
                                 font.pixelSize: 28
                                 font.weight: Font.Bold
                             }
@@ -106,7 +106,7 @@ StoreBottomSheet {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: "#F2F3F5"
+                                color: QentTheme.tokens.neutral95e
                                 font.pixelSize: 16
                                 font.weight: Font.Bold
                             }
@@ -118,31 +118,31 @@ StoreBottomSheet {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: "#A8AEB8"
+                                color: QentTheme.tokens.neutral69d
                                 font.pixelSize: 13
                             }
                         }
                     }
-                    Rectangle { width: parent.width; height: 1; color: "#33373F" }
+                    Rectangle { width: parent.width; height: 1; color: QentTheme.tokens.neutral22c }
                     OsvaraCreditAmount {
                         objectName: "purchasePrice"
                         amount: sheet.value.priceCredits
                         iconSize: 28
                         gap: 8
-                        color: "#F2F3F5"
+                        color: QentTheme.tokens.neutral95e
                         font.pixelSize: 24
                         font.weight: Font.DemiBold
                     }
                     Text {
                         text: "One-time purchase · yours to keep"
-                        color: "#A8AEB8"
+                        color: QentTheme.tokens.neutral69d
                         font.pixelSize: 13
                     }
                     Text {
                         objectName: "purchaseUsageNote"
                         visible: sheet.value.hasUsageCharges
                         text: "Priced calls use credits separately."
-                        color: "#A8AEB8"
+                        color: QentTheme.tokens.neutral69d
                         font.pixelSize: 13
                     }
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Osvara.Shared
 
 // Discover's static loading placeholder: a featured card, a heading, three catalog rows, a heading
 // and two rows, in grey blocks.
@@ -9,7 +10,7 @@ ColumnLayout {
 
     component Bar: Rectangle {
         radius: 6
-        color: "#22242A"
+        color: QentTheme.tokens.neutral15
     }
     component CatalogRow: RowLayout {
         spacing: 12

@@ -193,7 +193,7 @@ Page {
                         Layout.fillWidth: true
                         implicitHeight: 180
                         radius: 18
-                        color: "#1A1B20"
+                        color: QentTheme.tokens.neutral11f
                         ColumnLayout {
                             anchors.centerIn: parent
                             spacing: 8
@@ -232,7 +232,7 @@ Page {
                                 width: quickLinkText.implicitWidth + 28
                                 height: 34
                                 radius: 17
-                                color: "#1A1B20"
+                                color: QentTheme.tokens.neutral11f
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData
                                 Text {
@@ -313,7 +313,7 @@ Page {
                             Text {
                                 objectName: "discoverTopChartsSeeAll"
                                 text: "See all"
-                                color: "#9C8CFF"
+                                color: QentTheme.tokens.violet77b
                                 font.pixelSize: 13
                                 MouseArea {
                                     anchors.fill: parent
@@ -335,7 +335,7 @@ Page {
                                     width: chartChipText.implicitWidth + 24
                                     height: 30
                                     radius: 15
-                                    color: selected ? QentTheme.colors.foreground : "#1A1B20"
+                                    color: selected ? QentTheme.colors.foreground : QentTheme.tokens.neutral11f
                                     Text {
                                         textFormat: Text.PlainText
                                         id: chartChipText

@@ -26,9 +26,9 @@ Item {
         anchors.fill: parent
         visible: root.framed
         radius: root.size * 0.14
-        color: "#1C1D22"
+        color: QentTheme.tokens.neutral12f
         border.width: 1
-        border.color: "#33FFFFFF"
+        border.color: QentTheme.tokens.veil20b
     }
     Rectangle {
         id: square
@@ -36,7 +36,7 @@ Item {
         width: root.inner
         height: root.inner
         radius: root.inner * 0.18
-        color: "#7C5CFF"
+        color: QentTheme.tokens.violet68
         clip: true
         Text {
             objectName: "promptLogoInitials"

@@ -19,9 +19,9 @@ Item {
 
     readonly property string actionKey: (header.isRunning ? "true" : "false") + "-" + header.actionLabel + "-"
                                         + (header.actionBusy ? "true" : "false")
-    readonly property color toneColor: header.tone === "error" ? "#FF5A5F"
-                                       : header.tone === "warning" ? "#FFB020"
-                                       : header.tone === "active" ? "#3DD68C" : "#9B8CFF"
+    readonly property color toneColor: header.tone === "error" ? QentTheme.tokens.red68
+                                       : header.tone === "warning" ? QentTheme.tokens.orange56
+                                       : header.tone === "active" ? QentTheme.tokens.green54 : QentTheme.tokens.violet77c
     property bool tipOpen: false
 
     implicitWidth: 640
@@ -51,7 +51,7 @@ Item {
             width: parent.width
             textFormat: Text.PlainText
             text: root.header.name
-            color: "#F2F3F5"
+            color: QentTheme.tokens.neutral95e
             font.pixelSize: 22
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -64,7 +64,7 @@ Item {
             textFormat: Text.PlainText
             text: root.header.tagline
             visible: text.length > 0
-            color: "#A8AEB8"
+            color: QentTheme.tokens.neutral69d
             font.pixelSize: 14
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -103,6 +103,8 @@ Item {
                         Accessible.name: root.header.progressAccessibleName
                         Accessible.description: root.header.progressAccessibleValue
                         Canvas {
+                            readonly property bool themeDark: QentTheme.dark
+                            onThemeDarkChanged: requestPaint() // drawn with the theme in force
                             id: arc
                             anchors.fill: parent
                             property real value: ring.determinate ? ring.value : 0.25
@@ -112,11 +114,11 @@ Item {
                                 ctx.reset()
                                 ctx.lineWidth = 3
                                 ctx.lineCap = "round"
-                                ctx.strokeStyle = "#3A3F48"
+                                ctx.strokeStyle = QentTheme.tokens.neutral25c
                                 ctx.beginPath()
                                 ctx.arc(16, 16, 14, 0, Math.PI * 2)
                                 ctx.stroke()
-                                ctx.strokeStyle = "#F2F3F5"
+                                ctx.strokeStyle = QentTheme.tokens.neutral95e
                                 ctx.beginPath()
                                 ctx.arc(16, 16, 14, -Math.PI / 2, -Math.PI / 2 + Math.PI * 2 * Math.max(0.001, value))
                                 ctx.stroke()
@@ -135,7 +137,7 @@ Item {
                             width: 10
                             height: 10
                             radius: 2
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             visible: root.header.showsStopMark
                         }
                         MouseArea {
@@ -151,7 +153,7 @@ Item {
                             objectName: "runningStatus"
                             textFormat: Text.PlainText
                             text: root.header.statusText
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 14
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, 360)
@@ -161,7 +163,7 @@ Item {
                             textFormat: Text.PlainText
                             text: root.header.detailText
                             visible: text.length > 0
-                            color: "#A8AEB8"
+                            color: QentTheme.tokens.neutral69d
                             font.pixelSize: 12
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, 360)
@@ -176,7 +178,7 @@ Item {
                     width: Math.max(96, label.implicitWidth + 36)
                     height: 36
                     radius: 18
-                    color: root.header.actionEnabled ? "#F2F3F5" : "#2C313A"
+                    color: root.header.actionEnabled ? QentTheme.tokens.neutral95e : QentTheme.tokens.neutral20
                     Accessible.role: Accessible.Button
                     Accessible.name: root.header.actionLabel
                     Accessible.onPressAction: if (root.header.actionEnabled) root.primaryPressed()
@@ -188,7 +190,7 @@ Item {
                         visible: !root.header.actionBusy
                         textFormat: Text.PlainText
                         text: root.header.actionLabel
-                        color: root.header.actionEnabled ? "#111214" : "#80868F"
+                        color: root.header.actionEnabled ? QentTheme.colors.background : QentTheme.tokens.neutral53
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }
@@ -215,12 +217,14 @@ Item {
                 height: 28
                 radius: 14
                 anchors.verticalCenter: parent.verticalCenter
-                color: "#1E2127"
+                color: QentTheme.tokens.neutral14e
                 readonly property bool warning: root.header.warningIcon
                 readonly property color tone: root.toneColor
                 Accessible.role: Accessible.Button
                 Accessible.name: root.header.statusAccessibleName
                 Canvas {
+                    readonly property bool themeDark: QentTheme.dark
+                    onThemeDarkChanged: requestPaint() // drawn with the theme in force
                     id: statusIcon
                     anchors.centerIn: parent
                     width: 16
@@ -240,7 +244,7 @@ Item {
                             ctx.arc(8, 8, 7.5, 0, Math.PI * 2)
                         }
                         ctx.fill()
-                        ctx.fillStyle = "#111214"
+                        ctx.fillStyle = QentTheme.colors.background
                         if (warning) {
                             ctx.fillRect(7.2, 5.5, 1.6, 5)
                             ctx.fillRect(7.2, 11.8, 1.6, 1.6)

@@ -30,7 +30,7 @@ Page {
     Component.onDestruction: page.controller.release()
 
     background: Rectangle {
-        color: "#111214"
+        color: QentTheme.colors.background
     }
     header: Item {
         implicitHeight: 52
@@ -50,7 +50,7 @@ Page {
             anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             text: "Details"
-            color: "#F2F3F5"
+            color: QentTheme.tokens.neutral95e
             font.pixelSize: 17
             font.weight: Font.DemiBold
         }
@@ -264,7 +264,7 @@ Page {
             Text {
                 bottomPadding: 8
                 text: "Why are you reporting this review?"
-                color: "#F2F3F5"
+                color: QentTheme.tokens.neutral95e
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // A load that failed: the message centred and, when a retry is offered, "Retry" under it.
 Item {
@@ -21,7 +22,7 @@ Item {
             text: root.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#C9CDD4"
+            color: QentTheme.tokens.neutral81d
             font.pixelSize: 15
         }
         Button {

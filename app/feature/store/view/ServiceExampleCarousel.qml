@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Store
+import Osvara.Shared
 
 // The example prompts in an endless snapping row whose pages the controller turns; each card
 // offers to try its prompt. A drag stops the turning until the drag comes to rest.
@@ -81,14 +82,14 @@ Column {
                 opacity: root.carousel.pageOpacity(page.distance)
                 transform: Translate { y: root.carousel.pageShift(page.distance) }
                 radius: 16
-                color: "#1E2126"
+                color: QentTheme.tokens.neutral13b
                 border.width: 1
-                border.color: "#2A2E36"
+                border.color: QentTheme.tokens.neutral19d
                 Text {
                     x: 16
                     y: 14
                     text: "Try an example"
-                    color: "#8A909A"
+                    color: QentTheme.tokens.neutral57
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
@@ -102,7 +103,7 @@ Column {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    color: "#F2F3F5"
+                    color: QentTheme.tokens.neutral95e
                     font.pixelSize: 15
                 }
                 Button {
@@ -137,7 +138,7 @@ Column {
                 width: dot.index === root.carousel.currentIndex ? 18 : 6
                 height: 6
                 radius: 3
-                color: dot.index === root.carousel.currentIndex ? "#9B8CFF" : "#3A3F4A"
+                color: dot.index === root.carousel.currentIndex ? QentTheme.tokens.violet77c : QentTheme.tokens.neutral26
                 Behavior on width {
                     enabled: !root.carousel.reducedMotion
                     NumberAnimation { duration: 180 }

@@ -22,7 +22,7 @@ Column {
 
     Text {
         text: "Connections"
-        color: "#F2F3F5"
+        color: QentTheme.tokens.neutral95e
         font.pixelSize: 18
         font.weight: Font.DemiBold
     }
@@ -31,7 +31,7 @@ Column {
         width: parent.width
         textFormat: Text.PlainText
         text: root.subtitle
-        color: "#A8AEB8"
+        color: QentTheme.tokens.neutral69d
         font.pixelSize: 13
         wrapMode: Text.Wrap
     }
@@ -40,7 +40,7 @@ Column {
         height: list.height
         radius: 14
         color: "transparent"
-        border.color: "#2C313A"
+        border.color: QentTheme.tokens.neutral20
         border.width: 1
 
         Column {
@@ -71,7 +71,7 @@ Column {
                         x: 68
                         width: parent.width - 68
                         height: 1
-                        color: "#2C313A"
+                        color: QentTheme.tokens.neutral20
                     }
                     Rectangle {
                         id: tile
@@ -80,7 +80,7 @@ Column {
                         height: 40
                         radius: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        color: "#2C313A"
+                        color: QentTheme.tokens.neutral20
                         RoundedPicture {
                             id: providerLogo
                             anchors.centerIn: parent
@@ -96,7 +96,7 @@ Column {
                             visible: !providerLogo.visible
                             textFormat: Text.PlainText
                             text: row.initial
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
                         }
@@ -111,7 +111,7 @@ Column {
                         Text {
                             textFormat: Text.PlainText
                             text: row.name
-                            color: "#F2F3F5"
+                            color: QentTheme.tokens.neutral95e
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
@@ -121,7 +121,7 @@ Column {
                             objectName: "providerSubtitle"
                             textFormat: Text.PlainText
                             text: row.subtitle
-                            color: row.needsAttention ? "#FF5A5F" : "#A8AEB8"
+                            color: row.needsAttention ? QentTheme.tokens.red68 : QentTheme.tokens.neutral69d
                             font.pixelSize: 12
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -138,6 +138,8 @@ Column {
                         height: 30
 
                         Canvas {
+                            readonly property bool themeDark: QentTheme.dark
+                            onThemeDarkChanged: requestPaint() // drawn with the theme in force
                             objectName: "padlock"
                             visible: row.action === "padlock"
                             anchors.centerIn: parent
@@ -148,12 +150,12 @@ Column {
                             onPaint: {
                                 const ctx = getContext("2d")
                                 ctx.reset()
-                                ctx.strokeStyle = "#80868F"
+                                ctx.strokeStyle = QentTheme.tokens.neutral53
                                 ctx.lineWidth = 2
                                 ctx.beginPath()
                                 ctx.arc(8, 7, 4.5, Math.PI, 0)
                                 ctx.stroke()
-                                ctx.fillStyle = "#80868F"
+                                ctx.fillStyle = QentTheme.tokens.neutral53
                                 ctx.fillRect(1.5, 7, 13, 10)
                             }
                         }
@@ -164,7 +166,7 @@ Column {
                             width: buttonLabel.implicitWidth + (row.action === "manage" ? 40 : 28)
                             height: 30
                             radius: 15
-                            color: row.action === "soon" ? "#2C313A" : row.action === "manage" ? "#1F3A2B" : "#F2F3F5"
+                            color: row.action === "soon" ? QentTheme.tokens.neutral20 : row.action === "manage" ? QentTheme.tokens.neutral17b : QentTheme.tokens.neutral95e
                             opacity: row.action === "soon" || row.actionEnabled || row.actionBusy ? 1 : 0.5
                             Accessible.role: row.action === "soon" ? Accessible.StaticText : Accessible.Button
                             Accessible.name: row.action === "soon" ? row.actionLabel : row.actionAccessibleName
@@ -174,7 +176,7 @@ Column {
                                 anchors.leftMargin: 12
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "✓"
-                                color: "#3DD68C"
+                                color: QentTheme.tokens.green54
                                 font.pixelSize: 13
                             }
                             Text {
@@ -185,7 +187,7 @@ Column {
                                 visible: !row.actionBusy
                                 textFormat: Text.PlainText
                                 text: row.actionLabel
-                                color: row.action === "connect" ? "#111214" : row.action === "manage" ? "#3DD68C" : "#A8AEB8"
+                                color: row.action === "connect" ? QentTheme.colors.background : row.action === "manage" ? QentTheme.tokens.green54 : QentTheme.tokens.neutral69d
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
                             }

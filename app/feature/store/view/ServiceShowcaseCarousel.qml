@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Store
+import Osvara.Shared
 
 // "See the result": one card per showcase item (its prompt, the image or video, and the try
 // button), a page at a time, with dots for two items or more.
@@ -21,7 +22,7 @@ Column {
 
     Text {
         text: "See the result"
-        color: "#F2F3F5"
+        color: QentTheme.tokens.neutral95e
         font.pixelSize: 17
         font.weight: Font.DemiBold
     }
@@ -42,9 +43,9 @@ Column {
             width: pager.width
             height: pager.height
             radius: 16
-            color: "#1E2126"
+            color: QentTheme.tokens.neutral13b
             border.width: 1
-            border.color: "#2A2E36"
+            border.color: QentTheme.tokens.neutral19d
             Text {
                 id: prompt
                 x: 16
@@ -55,7 +56,7 @@ Column {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                color: "#F2F3F5"
+                color: QentTheme.tokens.neutral95e
                 font.pixelSize: 14
             }
             Item {
@@ -84,7 +85,7 @@ Column {
                     anchors.centerIn: parent
                     visible: card.modelData.mediaType !== "video" && image.failed
                     text: "🖼"
-                    color: "#8A909A"
+                    color: QentTheme.tokens.neutral57
                     font.pixelSize: 28
                 }
             }
@@ -98,7 +99,7 @@ Column {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Expected result"
-                    color: "#8A909A"
+                    color: QentTheme.tokens.neutral57
                     font.pixelSize: 12
                 }
                 Button {
@@ -124,7 +125,7 @@ Column {
                 width: dot.index === root.current ? 18 : 6
                 height: 6
                 radius: 3
-                color: dot.index === root.current ? "#9B8CFF" : "#3A3F4A"
+                color: dot.index === root.current ? QentTheme.tokens.violet77c : QentTheme.tokens.neutral26
             }
         }
     }

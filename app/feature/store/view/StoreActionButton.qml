@@ -30,7 +30,7 @@ Column {
         background: Rectangle {
             implicitWidth: 64
             radius: 17
-            color: button.enabled ? (button.down ? "#5A45D6" : "#6C55F0") : QentTheme.colors.stroke
+            color: button.enabled ? (button.down ? QentTheme.tokens.violet55 : QentTheme.tokens.violet64) : QentTheme.colors.stroke
         }
     }
     Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import Osvara.Shared
 
 // A sheet that rises from the window's bottom over a dark barrier, at most 560 wide and 0.88 of
 // the window high; Escape or a click outside closes it without an answer.
@@ -23,7 +24,7 @@ Popup {
     topPadding: 10
 
     background: Rectangle {
-        color: "#1B1D22"
+        color: QentTheme.tokens.neutral12g
         radius: 26
         // Only the top corners are round: the sheet stands on the window's bottom edge.
         Rectangle {
@@ -35,6 +36,6 @@ Popup {
         }
     }
     T.Overlay.modal: Rectangle {
-        color: "#B8000000"
+        color: QentTheme.tokens.shade72
     }
 }

@@ -38,7 +38,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             visible: grid.seeAllText.length > 0
             text: grid.seeAllText
-            color: "#9C8CFF"
+            color: QentTheme.tokens.violet77b
             font.pixelSize: 13
             MouseArea {
                 anchors.fill: parent

@@ -31,7 +31,7 @@ ColumnLayout {
         Text {
             objectName: "storeViewAll"
             text: "View all"
-            color: "#9C8CFF"
+            color: QentTheme.tokens.violet77b
             font.pixelSize: 13
             MouseArea {
                 anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Osvara.Store
+import Osvara.Shared
 
 // A landscape section's card, 275 × 154: the cover under a dark gradient (or the logo in the top
 // right without one), then the badge, title, byline and price line at the bottom.
@@ -23,8 +24,8 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.2; color: "#00000000" }
-            GradientStop { position: 1; color: "#E6000000" }
+            GradientStop { position: 0.2; color: AppTheme.tokens(true).shade0 }
+            GradientStop { position: 1; color: AppTheme.tokens(true).shade90 }
         }
     }
     StoreItemLogo {
@@ -48,7 +49,7 @@ Rectangle {
         Text {
             text: card.value.kindBadge
             textFormat: Text.PlainText
-            color: "#CCFFFFFF"
+            color: AppTheme.tokens(true).veil80
             font.pixelSize: 10
             font.weight: Font.Bold
         }
@@ -68,7 +69,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: "#B3FFFFFF"
+            color: AppTheme.tokens(true).veil70b
             font.pixelSize: 12
         }
         Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Osvara.Store
+import Osvara.Shared
 
 // The featured banner, 238 high: its cover or accent under a darkening gradient, the label, the
 // title, the summary, the byline and the "Open" or "Get" pill; the logo only without a cover.
@@ -25,8 +26,8 @@ Rectangle {
         radius: hero.radius
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#D9000000" }
-            GradientStop { position: 1; color: "#33000000" }
+            GradientStop { position: 0; color: AppTheme.tokens(true).shade85 }
+            GradientStop { position: 1; color: AppTheme.tokens(true).shade20 }
         }
     }
     MouseArea {
@@ -44,7 +45,7 @@ Rectangle {
                 objectName: "storeHeroLabel"
                 text: hero.label
                 textFormat: Text.PlainText
-                color: "#CCFFFFFF"
+                color: AppTheme.tokens(true).veil80
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 font.letterSpacing: 1
@@ -67,7 +68,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
-                color: "#E6FFFFFF"
+                color: AppTheme.tokens(true).veil90
                 font.pixelSize: 14
             }
             Text {
@@ -76,7 +77,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "#B3FFFFFF"
+                color: AppTheme.tokens(true).veil70b
                 font.pixelSize: 12
             }
             Rectangle {
@@ -91,7 +92,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: hero.card.owned ? "Open" : (hero.card.credits < 1 ? "Get · Free" : "Get · " + hero.card.credits + " credits")
                     textFormat: Text.PlainText
-                    color: "#111214"
+                    color: QentTheme.colors.background
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

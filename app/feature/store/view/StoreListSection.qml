@@ -36,7 +36,7 @@ ColumnLayout {
             objectName: "storeSeeAll"
             visible: section.showsSeeAll
             text: "See all"
-            color: "#9C8CFF"
+            color: QentTheme.tokens.violet77b
             font.pixelSize: 13
             MouseArea {
                 anchors.fill: parent

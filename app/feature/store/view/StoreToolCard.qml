@@ -14,7 +14,7 @@ Rectangle {
 
     implicitHeight: 104
     radius: 14
-    color: "#1A1B20"
+    color: QentTheme.tokens.neutral11f
 
     MouseArea {
         anchors.fill: parent

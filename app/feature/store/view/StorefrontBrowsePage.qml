@@ -68,7 +68,7 @@ Page {
                     background: Rectangle {
                         implicitHeight: 30
                         radius: 15
-                        color: kindButton.selected ? "#2A2B33" : "transparent"
+                        color: kindButton.selected ? QentTheme.tokens.neutral18e : "transparent"
                     }
                 }
             }
@@ -92,7 +92,7 @@ Page {
                 width: chipText.implicitWidth + 24
                 height: 30
                 radius: 15
-                color: selected ? QentTheme.colors.foreground : "#1A1B20"
+                color: selected ? QentTheme.colors.foreground : QentTheme.tokens.neutral11f
                 Accessible.role: Accessible.Button
                 Accessible.name: label
                 Accessible.selected: selected

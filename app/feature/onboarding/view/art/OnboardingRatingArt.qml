@@ -1,5 +1,6 @@
 import QtQuick
 import Osvara.Onboarding
+import Osvara.Shared
 
 // The social-proof step's rating, 280 by 135: the score, five stars and the store's name over the
 // laurel.
@@ -22,7 +23,7 @@ Item {
             objectName: "rating-score"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "5.0"
-            color: "#FFFFFF"
+            color: QentTheme.tokens.neutral100
             font.pixelSize: 56
             font.weight: Font.DemiBold
             lineHeight: 1.1
@@ -31,7 +32,7 @@ Item {
             objectName: "rating-stars"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "★★★★★"
-            color: "#FFFFFF"
+            color: QentTheme.tokens.neutral100
             font.pixelSize: 17
             font.letterSpacing: 3
         }
@@ -43,7 +44,7 @@ Item {
             objectName: "rating-store"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "App Store"
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: QentTheme.tokens.veil70
             font.pixelSize: 12
         }
     }
