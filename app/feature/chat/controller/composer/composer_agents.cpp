@@ -148,7 +148,7 @@ void ComposerAgents::enable(const QString &packId)
     const int start = mentions->state().mentionStart;
     const int end = mentions->state().mentionEnd;
     const QString read = _field.rawText();
-    const store::ServicePack pick = *pack;
+    const store::ServicePack &pick = *pack;
     QPointer<ComposerAgents> self(this);
     mentions->enableAndSelect(pick).onFinished(this, [self, pick, start, end,
                                                       read](const MiniAppEnableResult &result) {

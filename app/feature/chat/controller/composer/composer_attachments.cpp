@@ -180,8 +180,8 @@ void ComposerAttachments::drop(const QList<QUrl> &items)
             return QFile::copy(from, to) && QFile::setPermissions(to, ownerOnlyFile);
         };
     for (qsizetype i = 0; i < copies.size(); ++i) {
-        const PickedFile file = copies.at(i);
-        const QString from = sources.at(i);
+        const PickedFile &file = copies.at(i);
+        const QString &from = sources.at(i);
         auto *watcher = new QFutureWatcher<bool>(this);
         connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, file] {
             watcher->deleteLater();
@@ -367,7 +367,7 @@ void ComposerAttachments::upload(const PickedFile &file, const std::optional<QSt
             if (result) {
                 const auto &uploaded = result.value();
                 for (auto it = uploaded.begin(); it != uploaded.end(); ++it) {
-                    const ChatAttachmentPayloadDto payload = it.value();
+                    const ChatAttachmentPayloadDto &payload = it.value();
                     self->update(it.key(), [&](const PendingComposerAttachment &a) {
                         return a.copyWith(false, std::nullopt, false,
                                           {.uploadProgress = 1.0,

@@ -36,7 +36,7 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes = "data")
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.write(bytes);
