@@ -352,7 +352,7 @@ void ChatController::addConversation(const QString &conversationId)
 
 QString ChatController::createConversationId()
 {
-    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     addConversation(id);
     optimisticUpsertConversation(id, QString());
     return id;
@@ -363,7 +363,7 @@ QString ChatController::createConversationInFolder(const QString &folderId)
     const QString folder = folderId.trimmed();
     if (folder.isEmpty())
         return createConversationId();
-    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     _conversationManager->pendingConversationFolders().insert(id, folder);
     addConversation(id);
     optimisticUpsertConversation(id, QString(), folder);
