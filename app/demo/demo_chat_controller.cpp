@@ -3,8 +3,7 @@
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/dictation/audio_recorder.h"
-#include "feature/chat/controller/interactive_input/interactive_input_controller.h"
-#include "feature/chat/controller/interactive_input/interactive_input_services.h"
+#include "feature/chat/controller/history/conversation_history_port.h"
 
 #include <cstdio>
 
@@ -51,6 +50,31 @@ public:
     }
 };
 
+// The history opens, renames and moves nothing.
+class DemoChatController::StillHistory final : public chat::ConversationHistoryPort {
+public:
+    core::Future<core::Done> refreshConversations() override { return core::Future<core::Done>::ready({}); }
+    void loadMoreConversations() override {}
+    void openConversation(const QString &) override {}
+    void startNewWork() override {}
+    QString createConversationInFolder(const QString &) override { return {}; }
+    core::Future<bool> renameConversation(const QString &, const QString &) override { return refused(); }
+    core::Future<bool> moveConversationToFolder(const QString &, const std::optional<QString> &) override
+    {
+        return refused();
+    }
+    core::Future<bool> deleteConversation(const QString &) override { return refused(); }
+    core::Future<bool> createConversationFolder(const QString &) override { return refused(); }
+    core::Future<bool> renameConversationFolder(const QString &, const QString &) override
+    {
+        return refused();
+    }
+    core::Future<bool> deleteConversationFolder(const QString &) override { return refused(); }
+
+private:
+    static core::Future<bool> refused() { return core::Future<bool>::ready(false); }
+};
+
 // Dictation finds no encoder and records nothing.
 class DemoChatController::NoMicrophone final : public chat::AudioRecorder {
 public:
@@ -68,29 +92,32 @@ public:
 
 DemoChatController::DemoChatController(core::Scheduler &scheduler, bool reducedMotion)
     : _composerChat(std::make_unique<StillChat>()), _uploads(std::make_unique<NoUploads>()),
-      _microphone(std::make_unique<NoMicrophone>()),
+      _history(std::make_unique<StillHistory>()), _microphone(std::make_unique<NoMicrophone>()),
       _permission(std::make_unique<chat::GrantedMicrophonePermission>())
 {
-    chat::ChatComposerController::Services s;
+    Ports p;
+    chat::ChatComposerController::Services &s = p.composer;
     s.chat = _composerChat.get();
     s.uploader = _uploads.get();
     s.scheduler = &scheduler;
     s.recorder = _microphone.get();
     s.permission = _permission.get();
     s.privacyNoticeSeen = [] { return true; };
-    _composer = std::make_unique<chat::ChatComposerController>(s);
-    setComposer(_composer.get());
-    chat::InteractiveInputServices i;
-    i.chat = _composerChat.get();
-    i.uploader = _uploads.get();
-    i.scheduler = &scheduler;
-    i.showError = [](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); };
-    i.reducedMotion = reducedMotion;
-    _interactive = std::make_unique<chat::InteractiveInputController>(i);
-    setInteractive(_interactive.get());
+    s.showError = [](const QString &message) { std::fprintf(stderr, "%s\n", qPrintable(message)); };
+    p.history.port = _history.get();
+    // The demo's folders open and close in memory, never in the app's storage.
+    p.history.storage = {[](const QString &) { return std::optional<QString>(); },
+                         [](const QString &, const QString &) {}};
+    p.history.scheduler = &scheduler;
+    p.history.reducedMotion = reducedMotion;
+    p.interactiveReducedMotion = reducedMotion;
+    buildParts(std::move(p));
 }
 
-DemoChatController::~DemoChatController() = default;
+DemoChatController::~DemoChatController()
+{
+    releaseParts();
+}
 
 void DemoChatController::show(chat::ChatUiState state)
 {
@@ -98,7 +125,7 @@ void DemoChatController::show(chat::ChatUiState state)
     _composerChat->processing = state.busy;
     setUiState(std::move(state));
     // As the app's controller does on every change of its state.
-    _composer->chatChanged();
+    composer()->chatChanged();
 }
 
 } // namespace osvara::demo

@@ -1,15 +1,13 @@
 #pragma once
 // DemoChatController: a chat controller for the demos. It shows the states it is given and answers
 // nothing: its composer shows the open conversation, sends nothing, uploads nothing and has no
-// microphone to dictate with.
+// microphone to dictate with; its history changes nothing.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 
 #include <memory>
 
 namespace osvara::chat {
-class ChatComposerController;
-class InteractiveInputController;
 class MicrophonePermission;
 } // namespace osvara::chat
 
@@ -32,13 +30,13 @@ public:
 private:
     class StillChat;
     class NoUploads;
+    class StillHistory;
     class NoMicrophone;
     std::unique_ptr<StillChat> _composerChat;
     std::unique_ptr<NoUploads> _uploads;
+    std::unique_ptr<StillHistory> _history;
     std::unique_ptr<NoMicrophone> _microphone;
     std::unique_ptr<chat::MicrophonePermission> _permission;
-    std::unique_ptr<chat::ChatComposerController> _composer;
-    std::unique_ptr<chat::InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::demo

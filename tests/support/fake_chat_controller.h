@@ -1,6 +1,6 @@
 #pragma once
 // FakeChatController: a chat controller for view tests. The test publishes the UI state it wants
-// the page to show and reads back the actions the page asked for; its composer is the real one
+// the page to show and reads back the actions the page asked for; its parts are the real ones
 // over fakes, so the composer's sends and stops are in `composerChat.calls`.
 #include "core/async/qt_scheduler.h"
 #include "fake_composer_ports.h"
@@ -22,44 +22,10 @@ class FakeChatController final : public chat::ChatControllerBase {
 public:
     explicit FakeChatController(QObject *parent = nullptr) : ChatControllerBase(parent)
     {
-        chat::ChatComposerController::Services s;
-        s.chat = &composerChat;
-        s.uploader = &composerUploads;
-        s.clipboard = &clipboard;
-        s.workspace = &workspace;
-        s.replyContext = &replyContext;
-        s.scheduler = &scheduler;
-        s.haptics = &haptics;
-        s.recorder = &recorder;
-        s.permission = &permission;
-        s.transcribe = [](const QString &, const QString &) { return core::Future<chat::RestResult>(); };
-        s.showError = [this](const QString &m) { errors << m; };
-        s.privacyNoticeSeen = [] { return true; };
-        _composer = std::make_unique<chat::ChatComposerController>(s);
-        setComposer(_composer.get());
-        chat::ConversationHistoryController::Services h;
-        h.port = &historyPort;
         historyPort.echo = [this](const QString &call) { actions << call; };
-        h.storage = expansionStorage.storage();
-        h.showSuccess = [this](const QString &m) { toasts << QStringLiteral("success:") + m; };
-        h.showError = [this](const QString &m) { toasts << QStringLiteral("error:") + m; };
-        h.now = [this] { return now; };
-        h.journeyEnabled = [this] { return journeyEnabled; };
-        h.closeSideBar = [this] { workspace.setSideBarOpen(false); };
-        h.education = &education;
-        h.scheduler = &tipClock;
-        _history = std::make_unique<chat::ConversationHistoryController>(*this, std::move(h));
-        setHistory(_history.get());
-        chat::InteractiveInputServices i;
-        i.chat = &composerChat;
-        i.uploader = &composerUploads;
-        i.scheduler = &scheduler;
-        i.haptics = &haptics;
-        i.showError = [this](const QString &m) { errors << m; };
-        i.reducedMotion = true;
-        _interactive = std::make_unique<chat::InteractiveInputController>(i);
-        setInteractive(_interactive.get());
+        buildParts(ports());
     }
+    ~FakeChatController() override { releaseParts(); }
 
     // Shows this state (the models follow its lists; the composer follows its work and conversation).
     void publish(chat::ChatUiState state)
@@ -68,7 +34,7 @@ public:
         composerChat.open =
             state.conversationId.isEmpty() ? std::nullopt : std::optional(state.conversationId);
         setUiState(std::move(state));
-        _composer->chatChanged();
+        composer()->chatChanged();
     }
 
     void viewOpened() override { ++viewsOpened; }
@@ -157,9 +123,34 @@ public:
     FakeScheduler tipClock;
 
 private:
-    std::unique_ptr<chat::ChatComposerController> _composer;
-    std::unique_ptr<chat::ConversationHistoryController> _history;
-    std::unique_ptr<chat::InteractiveInputController> _interactive;
+    Ports ports()
+    {
+        Ports p;
+        chat::ChatComposerController::Services &s = p.composer;
+        s.chat = &composerChat;
+        s.uploader = &composerUploads;
+        s.clipboard = &clipboard;
+        s.workspace = &workspace;
+        s.replyContext = &replyContext;
+        s.scheduler = &scheduler;
+        s.haptics = &haptics;
+        s.recorder = &recorder;
+        s.permission = &permission;
+        s.transcribe = [](const QString &, const QString &) { return core::Future<chat::RestResult>(); };
+        s.showError = [this](const QString &m) { errors << m; };
+        s.privacyNoticeSeen = [] { return true; };
+        chat::ConversationHistoryController::Services &h = p.history;
+        h.port = &historyPort;
+        h.storage = expansionStorage.storage();
+        h.showSuccess = [this](const QString &m) { toasts << QStringLiteral("success:") + m; };
+        h.showError = [this](const QString &m) { toasts << QStringLiteral("error:") + m; };
+        h.now = [this] { return now; };
+        h.journeyEnabled = [this] { return journeyEnabled; };
+        h.education = &education;
+        h.scheduler = &tipClock;
+        p.interactiveReducedMotion = true;
+        return p;
+    }
 };
 
 } // namespace osvara::test

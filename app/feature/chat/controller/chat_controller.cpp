@@ -90,7 +90,7 @@ ChatController::ChatController(Services services, QObject *parent)
             .conversationIdentified = _services.conversationIdentified,
         });
 
-    buildComposer();
+    makeParts();
     publishUiState();
 
     _lifecycle->bind();
@@ -101,6 +101,7 @@ ChatController::ChatController(Services services, QObject *parent)
 ChatController::~ChatController()
 {
     dispose();
+    releaseParts(); // they run on this controller's bridge, clock and platform pieces
 }
 
 QSet<QString> ChatController::activeConversations(const ChatState &state)
@@ -142,11 +143,12 @@ void ChatController::publishUiState()
 {
     if (_disposed)
         return;
+    ChatComposerController *c = composer();
     QStringList pending;
-    if (_composer)
-        for (const PendingComposerAttachment &a : _composer->pending())
+    if (c)
+        for (const PendingComposerAttachment &a : c->pending())
             pending << a.file.path;
-    setUiState(ChatUiState::of(_state, _composer && _composer->isUploadingAttachments(), pending));
+    setUiState(ChatUiState::of(_state, c && c->isUploadingAttachments(), pending));
 }
 
 namespace {
@@ -161,7 +163,7 @@ template <typename T, typename Made> T *partOr(T *given, std::vector<std::shared
 }
 } // namespace
 
-void ChatController::buildComposer()
+void ChatController::makeParts()
 {
     const Services::Composer &p = _services.composer;
     ChatComposerController::Services c;
@@ -201,41 +203,26 @@ void ChatController::buildComposer()
     c.education = p.education;
     // A file attached here may be previewed from disk.
     c.allowPreview = [this](const QString &path) { _previews.allowLocalFile(path); };
-    _composer = std::make_unique<ChatComposerController>(c);
-    setComposer(_composer.get());
-    connect(this, &ChatController::stateChanged, _composer.get(), &ChatComposerController::chatChanged);
-    connect(_composer.get(), &ChatComposerController::stateChanged, this, &ChatController::publishUiState);
-    connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, _composer.get(),
-            [this](Qt::ApplicationState s) { _composer->dictation().applicationStateChanged(s); });
 
-    // Interactive answers go out and upload through the same ports as the composer's.
-    InteractiveInputServices i;
-    i.chat = _composerBridge.get();
-    i.uploader = _composerBridge.get();
-    i.scheduler = &_scheduler;
-    i.haptics = c.haptics;
-    i.showError = c.showError;
-    i.reducedMotion = _services.reducedMotion;
-    _interactive = std::make_unique<InteractiveInputController>(i);
-    setInteractive(_interactive.get());
-
-    buildHistory(c.workspace);
-}
-
-void ChatController::buildHistory(WorkspaceSlots *workspace)
-{
     ConversationHistoryController::Services h;
     h.port = &_historyPort;
     h.showSuccess = _services.history.showSuccess;
     h.showError = _services.history.showError;
     h.journeyEnabled = _services.history.journeyEnabled;
     h.chooseJourneyGoal = _services.history.chooseJourneyGoal;
-    h.closeSideBar = [workspace] { workspace->setSideBarOpen(false); };
     h.education = _services.composer.education;
     h.scheduler = &_scheduler;
     h.reducedMotion = _services.reducedMotion;
-    _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
-    setHistory(_history.get());
+    // Interactive answers go out and upload through the same ports as the composer's.
+    buildParts({.composer = std::move(c),
+                .history = std::move(h),
+                .interactiveReducedMotion = _services.reducedMotion});
+
+    ChatComposerController *part = composer();
+    connect(this, &ChatController::stateChanged, part, &ChatComposerController::chatChanged);
+    connect(part, &ChatComposerController::stateChanged, this, &ChatController::publishUiState);
+    connect(&core::AppLifecycle::instance(), &core::AppLifecycle::stateChanged, part,
+            [part](Qt::ApplicationState s) { part->dictation().applicationStateChanged(s); });
 }
 
 void ChatController::logAnswerProgress()
@@ -365,7 +352,7 @@ void ChatController::addConversation(const QString &conversationId)
 
 QString ChatController::createConversationId()
 {
-    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     addConversation(id);
     optimisticUpsertConversation(id, QString());
     return id;
@@ -376,7 +363,7 @@ QString ChatController::createConversationInFolder(const QString &folderId)
     const QString folder = folderId.trimmed();
     if (folder.isEmpty())
         return createConversationId();
-    const QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QString id = u"chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     _conversationManager->pendingConversationFolders().insert(id, folder);
     addConversation(id);
     optimisticUpsertConversation(id, QString(), folder);
@@ -560,7 +547,7 @@ void ChatController::dispose()
     _lifecycle->unbind();
     _events->dispose();
     _runtime->dispose();
-    _composer->dispose();
+    composer()->dispose();
     setUiState(ChatUiState{}); // the views show an inactive, empty chat
 }
 

@@ -176,8 +176,8 @@ signals:
 
 private:
     void publishUiState();
-    void buildComposer();
-    void buildHistory(WorkspaceSlots *workspace);
+    // The composer's and the history's ports over this controller and its services.
+    void makeParts();
     void publishState(const ChatState &state);
     void replaceState(const ChatState &state);
     void remapConversationId(const std::optional<QString> &oldId, const QString &newId);
@@ -222,10 +222,7 @@ private:
     AttachmentPreviewCoordinator &_previews;
     std::vector<std::shared_ptr<void>> _composerParts; // the platform pieces the services left out
     std::unique_ptr<ChatComposerBridge> _composerBridge;
-    std::unique_ptr<ChatComposerController> _composer;
     ChatHistoryPort _historyPort{*this};
-    std::unique_ptr<ConversationHistoryController> _history;
-    std::unique_ptr<InteractiveInputController> _interactive;
 };
 
 } // namespace osvara::chat

@@ -1,5 +1,7 @@
 #include "feature/chat/controller/chat_controller_base.h"
 
+#include "feature/chat/controller/workspace_slots.h"
+
 namespace osvara::chat {
 
 ChatControllerBase::ChatControllerBase(QObject *parent) : QObject(parent) {}
@@ -57,11 +59,30 @@ void ChatControllerBase::setUiState(ChatUiState next)
         _interactive->setMessages(_uiState.messages);
 }
 
-void ChatControllerBase::setInteractive(InteractiveInputController *interactive)
+void ChatControllerBase::buildParts(Ports ports)
 {
-    _interactive = interactive;
-    if (_interactive)
-        _interactive->setMessages(_uiState.messages);
+    _composer = std::make_unique<ChatComposerController>(ports.composer);
+    InteractiveInputServices i;
+    i.chat = ports.composer.chat;
+    i.uploader = ports.composer.uploader;
+    i.scheduler = ports.composer.scheduler;
+    i.haptics = ports.composer.haptics;
+    i.showError = ports.composer.showError;
+    i.reducedMotion = ports.interactiveReducedMotion;
+    _interactive = std::make_unique<InteractiveInputController>(i);
+    _interactive->setMessages(_uiState.messages);
+    if (!ports.history.closeSideBar && ports.composer.workspace)
+        ports.history.closeSideBar = [workspace = ports.composer.workspace] {
+            workspace->setSideBarOpen(false);
+        };
+    _history = std::make_unique<ConversationHistoryController>(*this, std::move(ports.history));
+}
+
+void ChatControllerBase::releaseParts()
+{
+    _history.reset();
+    _interactive.reset();
+    _composer.reset();
 }
 
 } // namespace osvara::chat

@@ -1,7 +1,8 @@
 #pragma once
 // ChatControllerBase: what the chat views see of the chat. It holds the published ChatUiState and
-// the list models fed from it, and offers the page's actions. The application's ChatController
-// and the tests' fake derive from it; pages take one as a required property.
+// the list models fed from it, and offers the page's actions. It builds the composer, the history
+// and the interactive requests over the ports a derived controller gives it. The application's
+// ChatController and the tests' fake derive from it; pages take one as a required property.
 #include "core/async/expected.h"
 #include "core/async/future.h"
 #include "core/exception/qent_app_exception.h"
@@ -12,12 +13,14 @@
 #include "feature/chat/controller/composer/chat_composer_controller.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 #include "feature/chat/controller/interactive_input/interactive_input_controller.h"
+#include "feature/chat/controller/interactive_input/interactive_input_services.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
 #include "feature/chat/runtime/older_history_load_result.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace osvara::chat {
 
@@ -42,16 +45,15 @@ public:
     const ChatUiState &viewState() const { return _viewState; }
     ChatConversationListModel *conversationList() { return &_conversations; }
     ChatApprovalListModel *approvalList() { return &_approvals; }
-    // The composer of the open chat; set by the derived controller while it is built.
-    ChatComposerController *composer() const { return _composer; }
+    // The composer of the open chat.
+    ChatComposerController *composer() const { return _composer.get(); }
     // The timeline as render items, and the page's own behaviour over this chat.
     ChatRenderItemModel *items() { return &_items; }
     ChatPageController *page() { return &_page; }
-    // The history of the user's work; set by the derived controller while it is built.
-    ConversationHistoryController *history() const { return _history; }
-    // The interactive requests of the open conversation; set by the derived controller while it is
-    // built, and fed the transcript on every change.
-    InteractiveInputController *interactive() const { return _interactive; }
+    // The history of the user's work.
+    ConversationHistoryController *history() const { return _history.get(); }
+    // The interactive requests of the open conversation, fed the transcript on every change.
+    InteractiveInputController *interactive() const { return _interactive.get(); }
 
     // What the page runs: the conversation list, the open conversation's first page (forced
     // refresh), its older pages and whether there are more, and the recovery of low-credit
@@ -85,22 +87,34 @@ signals:
     void viewStateChanged();
 
 protected:
+    // What the parts run on; everything a pointer names outlives the parts.
+    struct Ports {
+        ChatComposerController::Services composer;
+        // The history's port and platform; without its own way to close the sidebar it clears
+        // the composer's workspace flag.
+        ConversationHistoryController::Services history;
+        // The interactive cards answer and upload through the composer's chat and uploader, with
+        // its clock, haptics and error toasts; this stills their motion.
+        bool interactiveReducedMotion = false;
+    };
+
+    // Builds the composer, the history and the interactive requests. A derived controller calls
+    // it once in its constructor, and releaseParts() in its destructor before its ports go.
+    void buildParts(Ports ports);
+    void releaseParts();
     // Equal to the current state: nothing. Else the models follow the lists that changed (lists
     // shared with the current state are skipped), the state is replaced, and uiStateChanged is
     // emitted once.
     void setUiState(ChatUiState next);
-    void setComposer(ChatComposerController *composer) { _composer = composer; }
-    void setHistory(ConversationHistoryController *history) { _history = history; }
-    void setInteractive(InteractiveInputController *interactive);
 
 private:
     ChatUiState _uiState;
     ChatUiState _viewState;
     ChatConversationListModel _conversations;
     ChatApprovalListModel _approvals;
-    ChatComposerController *_composer = nullptr;
-    ConversationHistoryController *_history = nullptr;
-    InteractiveInputController *_interactive = nullptr;
+    std::unique_ptr<ChatComposerController> _composer;
+    std::unique_ptr<ConversationHistoryController> _history;
+    std::unique_ptr<InteractiveInputController> _interactive;
     ChatRenderItemModel _items;
     ChatPageController _page{*this, _items};
 };

@@ -7,12 +7,7 @@
 #include "feature/chat/controller/workspace_slots.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -29,24 +24,11 @@ QString elapsedText(std::chrono::milliseconds elapsed)
     return u"%1:%2"_s.arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
-// The copies the composer keeps of what the user pasted or dropped are the user's alone.
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// A new private folder under the temporary folder whose name begins with the prefix.
-std::optional<QString> newPrivateFolder(const QString &root, const QString &prefix)
-{
-    QTemporaryDir dir(root + u'/' + prefix + u"XXXXXX"_s);
-    if (!dir.isValid())
-        return std::nullopt;
-    dir.setAutoRemove(false);
-    return dir.path();
-}
-
 } // namespace
 
 ChatComposerController::ChatComposerController(Services services, QObject *parent)
     : QObject(parent), _services(std::move(services)), _attachments(this),
-      _allowedExtensions(rules::allowedExtensions())
+      _files(attachmentServices(_services)), _agents(*this, agentServices(_services))
 {
     DictationController::Services d;
     d.recorder = _services.recorder;
@@ -59,8 +41,10 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
     // The three-minute limit's transcript goes in at the caret, as after a manual stop.
     connect(_dictation.get(), &DictationController::limitTranscribed, this,
             &ChatComposerController::insertTranscript);
+    connect(&_files, &ComposerAttachments::changed, this, &ChatComposerController::publish);
+    connect(&_agents, &ComposerAgents::changed, this, &ChatComposerController::publish);
 
-    _state.fileFilters = rules::fileDialogFilters(_allowedExtensions);
+    _state.fileFilters = rules::fileDialogFilters(rules::allowedExtensions());
     _state.mediaFilters = rules::mediaDialogFilters();
     _state.imageFilters = rules::imageDialogFilters();
     QPointer<ChatComposerController> self(this);
@@ -79,16 +63,7 @@ ChatComposerController::ChatComposerController(Services services, QObject *paren
         connect(_services.workspace, &WorkspaceSlots::desktopFirstWorkDraftChanged, this,
                 &ChatComposerController::applyFirstWorkDraft);
         applyFirstWorkDraft();
-        if (_services.mentions) {
-            connect(_services.workspace, &WorkspaceSlots::pendingMiniAppComposerDraftChanged, this,
-                    &ChatComposerController::applyPendingMiniAppDraft);
-            applyPendingMiniAppDraft();
-        }
-    }
-    if (_services.mentions) {
-        connect(_services.mentions, &ComposerMiniAppController::stateChanged, this,
-                &ChatComposerController::mentionsChanged);
-        _selected = _services.mentions->state().selectedMiniApps;
+        _agents.bindDrafts();
     }
     if (_services.education)
         connect(_services.education, &core::ProductEducation::changed, this,
@@ -112,6 +87,32 @@ ChatComposerController::~ChatComposerController()
     dispose();
 }
 
+ComposerAttachments::Services ChatComposerController::attachmentServices(const Services &services)
+{
+    ComposerAttachments::Services a;
+    a.uploader = services.uploader;
+    a.clipboard = services.clipboard;
+    a.showError = services.showError;
+    a.reportUploadFailure = services.reportUploadFailure;
+    a.allowPreview = services.allowPreview;
+    a.temporaryDirectory = services.temporaryDirectory;
+    a.copyFile = services.copyFile;
+    return a;
+}
+
+ComposerAgents::Services ChatComposerController::agentServices(const Services &services)
+{
+    ComposerAgents::Services a;
+    a.mentions = services.mentions;
+    a.workspace = services.workspace;
+    a.scheduler = services.scheduler;
+    a.education = services.education;
+    a.showError = services.showError;
+    a.showHint = services.showHint;
+    a.openAgentDetail = services.openAgentDetail;
+    return a;
+}
+
 void ChatComposerController::dispose()
 {
     if (_disposed)
@@ -119,13 +120,9 @@ void ChatComposerController::dispose()
     if (_typingTimer)
         _services.scheduler->cancel(_typingTimer);
     _typingTimer = 0;
-    for (const auto &token : std::as_const(_cancelTokens))
-        token->cancel(u"Composer disposed"_s);
-    _cancelTokens.clear();
+    _files.dispose();
     _dictation->dispose();
-    for (const QString &folder : std::as_const(_copyFolders))
-        QDir(folder).removeRecursively();
-    _copyFolders.clear();
+    _agents.dispose();
     _disposed = true;
 }
 
@@ -149,26 +146,17 @@ void ChatComposerController::afterFrame(std::function<void()> run)
     });
 }
 
-bool ChatComposerController::isUploadingAttachments() const
-{
-    return std::any_of(_pending.begin(), _pending.end(), [](const auto &a) { return a.isUploading; });
-}
-
-bool ChatComposerController::hasUnreadyAttachments() const
-{
-    return std::any_of(_pending.begin(), _pending.end(), [](const auto &a) { return !a.uploadedAttachment; });
-}
-
 void ChatComposerController::publish()
 {
     if (_disposed)
         return;
     ComposerState next = _state;
-    next.text = _tokens.plainTextOf(_text);
-    next.hintText = _selected.isEmpty() ? u"Ask anything, or type @ for an agent"_s
-                                        : u"Ask "_s + _selected.first().name + u"..."_s;
+    const QList<SelectedMiniApp> &selected = _agents.selected();
+    next.text = _agents.tokens().plainTextOf(_text);
+    next.hintText = selected.isEmpty() ? u"Ask anything, or type @ for an agent"_s
+                                       : u"Ask "_s + selected.first().name + u"..."_s;
     rules::ActionInputs in;
-    in.hasContent = !next.text.trimmed().isEmpty() || !_pending.isEmpty();
+    in.hasContent = !next.text.trimmed().isEmpty() || !_files.pending().isEmpty();
     in.uploading = isUploadingAttachments();
     in.unready = hasUnreadyAttachments();
     in.processing = _services.chat->isAgentProcessing();
@@ -202,7 +190,7 @@ void ChatComposerController::publish()
     next.privacyNoticeOpen = _privacyNoticeOpen;
     next.quickActionsOpen = _quickActionsOpen;
     setLessonTip(next);
-    _attachments.setRows(_pending);
+    _attachments.setRows(_files.pending());
     if (next == _state)
         return;
     _state = std::move(next);
@@ -225,31 +213,7 @@ void ChatComposerController::replaceText(const QString &text, int caret)
 
 void ChatComposerController::textChanged()
 {
-    _tokens.setText(_text);
-    auto *mentions = _services.mentions;
-    if (!mentions || _disposed)
-        return;
-    const QList<SelectedMiniApp> inText = _tokens.inlineMiniAppsIn(_text);
-    const auto idsOf = [](const QList<SelectedMiniApp> &apps) {
-        QStringList ids;
-        for (const SelectedMiniApp &a : apps)
-            ids << a.packId;
-        return ids.join(QChar(0x1F));
-    };
-    if (idsOf(inText) != idsOf(mentions->state().selectedMiniApps))
-        mentions->setSelected(inText);
-    mentions->updateComposer(_text, _selectionStart);
-    if (_services.education && mentions->state().isPickerOpen)
-        _services.education->miniAppPickerOpened();
-}
-
-void ChatComposerController::mentionsChanged()
-{
-    if (_disposed)
-        return;
-    // The picker's lesson tip follows the picker too.
-    _selected = _services.mentions->state().selectedMiniApps;
-    publish();
+    _agents.textChanged(_text, _selectionStart);
 }
 
 void ChatComposerController::edit(const QString &text, int selectionStart, int selectionEnd)
@@ -305,29 +269,9 @@ bool ChatComposerController::handleKey(int key, int modifiers, bool autoRepeat)
         _services.education->closeLesson();
         return true;
     }
+    if (const auto taken = _agents.pickerKey(key))
+        return *taken;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (auto *mentions = _services.mentions; mentions && mentions->state().isPickerOpen) {
-        if (key == Qt::Key_Escape) {
-            mentions->closePicker();
-            return true;
-        }
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            mentions->moveActive(key == Qt::Key_Down ? 1 : -1);
-            return true;
-        }
-        if (!enter)
-            return false;
-        const auto pack = mentions->activePack();
-        if (!mentions->state().catalogFresh || !pack)
-            return true;
-        if (mentions->canAdd(*pack))
-            selectAgent(pack->id());
-        else if (mentions->canEnableInline(*pack))
-            enableAgent(pack->id());
-        else
-            viewAgent(pack->id());
-        return true;
-    }
     if (!enter)
         return false;
     if (modifiers & Qt::ShiftModifier)
@@ -347,12 +291,12 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     if (_disposed || _sending || _stopping)
         return;
     const bool preserve = options.preserveComposer;
-    const QString text = options.textOverride.value_or(_tokens.plainTextOf(_text)).trimmed();
-    const QList<SelectedMiniApp> agents = preserve ? QList<SelectedMiniApp>() : _selected;
+    const QString text = options.textOverride.value_or(_agents.tokens().plainTextOf(_text)).trimmed();
+    const QList<SelectedMiniApp> agents = preserve ? QList<SelectedMiniApp>() : _agents.selected();
     const QList<PendingComposerAttachment> attachments =
-        preserve ? QList<PendingComposerAttachment>() : _pending;
-    if (!preserve && _services.mentions)
-        _services.mentions->closePicker();
+        preserve ? QList<PendingComposerAttachment>() : _files.pending();
+    if (!preserve)
+        _agents.closePicker();
     if (text.isEmpty() && attachments.isEmpty())
         return;
     if (text.size() > rules::maxTextLength) {
@@ -378,8 +322,8 @@ void ChatComposerController::sendMessage(const SendOptions &options)
             inbound << *a.uploadedAttachment;
     }
     const QString keptText = _text;
-    const QList<PendingComposerAttachment> keptAttachments = _pending;
-    const QList<SelectedMiniApp> keptAgents = _selected;
+    const QList<PendingComposerAttachment> keptAttachments = _files.pending();
+    const QList<SelectedMiniApp> keptAgents = _agents.selected();
     core::JsonObject metadata;
     if (!agents.isEmpty()) {
         core::JsonArray list;
@@ -397,11 +341,7 @@ void ChatComposerController::sendMessage(const SendOptions &options)
     // keeps the keyboard focus, so the next message can be typed at once.
     if (!preserve) {
         setSelectedMiniApps({});
-        // Sent copies stay until dispose: the message's upload and its preview still read them.
-        for (const PendingComposerAttachment &a : std::as_const(_pending))
-            if (_copyFolders.contains(a.file.path))
-                _sentCopies.insert(a.file.path);
-        _pending.clear();
+        (void)_files.takeForSend();
         replaceText(QString(), 0);
     }
     _sending = true;
@@ -421,15 +361,10 @@ void ChatComposerController::sendMessage(const SendOptions &options)
                                      !typed.front().isSpace();
                     const QString restored = keptText + (gap ? u" "_s : QString()) + typed;
                     QList<SelectedMiniApp> selection = keptAgents;
-                    for (const SelectedMiniApp &agent : std::as_const(self->_selected))
+                    for (const SelectedMiniApp &agent : self->_agents.selected())
                         if (!selection.contains(agent))
                             selection << agent;
-                    QList<PendingComposerAttachment> pending = self->_pending;
-                    for (const PendingComposerAttachment &a : keptAttachments)
-                        if (std::none_of(pending.begin(), pending.end(),
-                                         [&](const auto &p) { return p.file.path == a.file.path; }))
-                            pending << a;
-                    self->_pending = pending;
+                    self->_files.restore(keptAttachments);
                     self->replaceText(restored, int(restored.size()));
                     self->setSelectedMiniApps(selection);
                 }
@@ -478,9 +413,7 @@ void ChatComposerController::dismissReply()
 
 void ChatComposerController::setSelectedMiniApps(const QList<SelectedMiniApp> &agents)
 {
-    _selected = agents;
-    if (_services.mentions)
-        _services.mentions->setSelected(agents);
+    _agents.setSelected(agents);
     publish();
 }
 
@@ -500,31 +433,8 @@ void ChatComposerController::applyFirstWorkDraft()
 
 void ChatComposerController::paste()
 {
-    if (_disposed)
+    if (_disposed || _files.paste())
         return;
-    QStringList files;
-    for (const QString &path : _services.clipboard->filePaths())
-        if (QFileInfo(path).isFile())
-            files << path;
-    if (!files.isEmpty()) {
-        attachPaths(files);
-        return;
-    }
-    const QByteArray png = _services.clipboard->imagePng();
-    if (!png.isEmpty()) {
-        const auto folder = newPrivateFolder(temporaryDirectory(), u"osvara-paste-"_s);
-        QFile out(folder.value_or(QString()) + u"/image.png"_s);
-        if (!folder || !out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnlyFile) ||
-            out.write(png) != png.size() || !out.flush()) {
-            showError(u"Couldn\u2019t paste this item. Try the file picker."_s);
-            return;
-        }
-        out.close();
-        _copyFolders.insert(out.fileName(), *folder);
-        attachPaths({out.fileName()});
-        discardUnusedCopies();
-        return;
-    }
     const QString text = _services.clipboard->text();
     if (text.isEmpty())
         return;
@@ -546,323 +456,29 @@ void ChatComposerController::drop(const QList<QUrl> &items)
     if (_disposed)
         return;
     _dragging = false;
-    const int room = rules::maxAttachments - int(_pending.size());
-    QStringList accepted;
-    QList<PickedFile> staged;
-    QStringList sources;
-    for (const QUrl &url : items) {
-        if (accepted.size() >= room) {
-            showError(u"You can attach up to 4 files."_s);
-            break;
-        }
-        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            showError(u"Folders cannot be attached. Choose individual files."_s);
-            continue;
-        }
-        const QString name = rules::dropNameOf(path);
-        if (!_allowedExtensions.contains(rules::extensionOf(name))) {
-            showError(u"Unsupported file type: "_s + name);
-            continue;
-        }
-        const QString noAccess = u"Couldn\u2019t access "_s + name + u". Try the file picker."_s;
-        if (!url.isLocalFile() || !info.isFile() || !info.isReadable()) {
-            showError(noAccess);
-            continue;
-        }
-        if (info.size() > rules::maxFileBytes) {
-            showError(name + u" is too large."_s);
-            continue;
-        }
-        const auto folder = newPrivateFolder(temporaryDirectory(), u"osvara-drop-"_s);
-        if (!folder) {
-            showError(noAccess);
-            continue;
-        }
-        const QString copy = *folder + u'/' + name;
-        _copyFolders.insert(copy, *folder);
-        accepted << copy;
-        staged << PickedFile{copy, name, info.size()};
-        sources << path;
-    }
-    if (staged.isEmpty()) {
-        publish();
-        discardUnusedCopies();
-        return;
-    }
-    // The chips show at once, in the drop's order, as staged; the copies (up to four files of
-    // 250 MB) run on a worker so the window keeps answering.
-    QList<PendingComposerAttachment> next = _pending;
-    for (const PickedFile &file : std::as_const(staged)) {
-        PendingComposerAttachment a;
-        a.file = file;
-        a.isUploading = true;
-        a.uploadProgress = 0;
-        a.uploadStage = AttachmentUploadStage::preparing;
-        next << a;
-    }
-    updatePending(next);
-    std::function<bool(const QString &, const QString &)> copier = _services.copyFile;
-    if (!copier)
-        copier = [](const QString &from, const QString &to) {
-            return QFile::copy(from, to) && QFile::setPermissions(to, ownerOnlyFile);
-        };
-    for (qsizetype i = 0; i < staged.size(); ++i) {
-        const PickedFile file = staged.at(i);
-        const QString from = sources.at(i);
-        auto *watcher = new QFutureWatcher<bool>(this);
-        connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, file] {
-            watcher->deleteLater();
-            dropCopied(file, watcher->future().result());
-        });
-        watcher->setFuture(QtConcurrent::run([copier, from, to = file.path] { return copier(from, to); }));
-    }
-}
-
-void ChatComposerController::dropCopied(const PickedFile &file, bool copied)
-{
-    if (_disposed) {
-        QDir(QFileInfo(file.path).absolutePath()).removeRecursively();
-        return;
-    }
-    const bool staged = std::any_of(_pending.begin(), _pending.end(),
-                                    [&](const auto &a) { return a.file.path == file.path; });
-    if (!staged) { // removed while it copied
-        discardUnusedCopies();
-        return;
-    }
-    if (!copied) {
-        QList<PendingComposerAttachment> next;
-        for (const PendingComposerAttachment &a : std::as_const(_pending))
-            if (a.file.path != file.path)
-                next << a;
-        updatePending(next);
-        showError(u"Couldn\u2019t access "_s + file.name + u". Try the file picker."_s);
-        discardUnusedCopies();
-        return;
-    }
-    if (_services.allowPreview)
-        _services.allowPreview(file.path);
-    uploadPickedAttachment(file, std::nullopt);
-}
-
-void ChatComposerController::discardUnusedCopies()
-{
-    for (auto it = _copyFolders.begin(); it != _copyFolders.end();) {
-        const QString &copy = it.key();
-        if (std::any_of(_pending.begin(), _pending.end(),
-                        [&](const auto &a) { return a.file.path == copy; }) ||
-            _sentCopies.contains(copy)) {
-            ++it;
-            continue;
-        }
-        QDir(it.value()).removeRecursively();
-        it = _copyFolders.erase(it);
-    }
+    _files.drop(items);
 }
 
 void ChatComposerController::attachFiles(const QList<QUrl> &files)
 {
-    QStringList paths;
-    for (const QUrl &url : files)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        attachPaths(paths);
+    _files.attachFiles(files);
 }
 
 void ChatComposerController::attachPaths(const QStringList &paths)
 {
-    if (_disposed || paths.isEmpty())
-        return;
-    const qsizetype already = _pending.size();
-    QList<PickedFile> accepted;
-    QStringList errors;
-    for (const QString &path : paths) {
-        const QString name = rules::nameOf(path);
-        if (accepted.size() >= rules::maxAttachments - already) {
-            errors << u"You can attach up to 4 files"_s;
-            break;
-        }
-        if (!_allowedExtensions.contains(rules::extensionOf(path))) {
-            errors << u"Unsupported file type: "_s + name;
-            continue;
-        }
-        if (std::any_of(_pending.begin(), _pending.end(),
-                        [&](const auto &a) { return a.file.path == path; }) ||
-            std::any_of(accepted.begin(), accepted.end(), [&](const auto &f) { return f.path == path; })) {
-            errors << name + u" is already attached"_s;
-            continue;
-        }
-        const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable()) {
-            errors << name + u" could not be read"_s;
-            continue;
-        }
-        if (info.size() > rules::maxFileBytes) {
-            errors << name + u" is too large. Max "_s + QString::number(250) + u" MB"_s;
-            continue;
-        }
-        accepted << PickedFile{path, name, info.size()};
-    }
-    if (accepted.isEmpty()) {
-        showError(errors.isEmpty() ? u"No supported files were selected"_s : errors.first());
-        publish();
-        return;
-    }
-    if (!errors.isEmpty())
-        showError(errors.first());
-    QList<PendingComposerAttachment> next = _pending;
-    for (const PickedFile &file : accepted) {
-        PendingComposerAttachment a;
-        a.file = file;
-        a.isUploading = true;
-        a.uploadProgress = 0;
-        a.uploadStage = AttachmentUploadStage::preparing;
-        next << a;
-    }
-    updatePending(next);
-    for (const PickedFile &file : accepted) {
-        if (_services.allowPreview)
-            _services.allowPreview(file.path);
-        uploadPickedAttachment(file, std::nullopt);
-    }
-}
-
-void ChatComposerController::updatePending(const QList<PendingComposerAttachment> &next)
-{
-    _pending = next;
-    publish();
-}
-
-void ChatComposerController::updateAttachment(
-    const QString &path,
-    const std::function<PendingComposerAttachment(const PendingComposerAttachment &)> &change)
-{
-    for (qsizetype i = 0; i < _pending.size(); ++i) {
-        if (_pending.at(i).file.path == path) {
-            QList<PendingComposerAttachment> next = _pending;
-            next[i] = change(next.at(i));
-            updatePending(next);
-            return;
-        }
-    }
-}
-
-void ChatComposerController::uploadPickedAttachment(const PickedFile &file,
-                                                    const std::optional<QString> &resumeId)
-{
-    const QString path = file.path;
-    if (path.trimmed().isEmpty())
-        return;
-    auto token = std::make_shared<core::CancelToken>();
-    _cancelTokens.insert(path, token);
-    QPointer<ChatComposerController> self(this);
-    auto progress = [self](const QString &p, double fraction) {
-        if (!self || self->_disposed)
-            return;
-        self->updateAttachment(p, [fraction](const PendingComposerAttachment &a) {
-            return a.copyWith(true, std::nullopt, false, {.uploadProgress = fraction});
-        });
-    };
-    auto stage = [self](const QString &p, ChatUploadPhase phase, std::optional<double> fraction,
-                        std::optional<QString> uploadId) {
-        if (!self || self->_disposed)
-            return;
-        const AttachmentUploadStage mapped =
-            phase == ChatUploadPhase::preparing    ? AttachmentUploadStage::preparing
-            : phase == ChatUploadPhase::finalizing ? AttachmentUploadStage::finalizing
-                                                   : AttachmentUploadStage::uploading;
-        self->updateAttachment(p, [&](const PendingComposerAttachment &a) {
-            return a.copyWith(
-                true, std::nullopt, false,
-                {.uploadProgress = fraction, .uploadStage = mapped, .multipartUploadId = uploadId});
-        });
-    };
-    const std::optional<QString> resume =
-        resumeId && !resumeId->isEmpty() ? resumeId : std::optional<QString>();
-    _services.uploader->upload(path, token, progress, stage, resume)
-        .onFinished(this, [self, path, token](const ComposerUploader::Result &result) {
-            if (!self)
-                return;
-            if (self->_cancelTokens.value(path) == token)
-                self->_cancelTokens.remove(path);
-            if (self->_disposed)
-                return;
-            if (result) {
-                const auto &uploaded = result.value();
-                for (auto it = uploaded.begin(); it != uploaded.end(); ++it) {
-                    const ChatAttachmentPayloadDto payload = it.value();
-                    self->updateAttachment(it.key(), [&](const PendingComposerAttachment &a) {
-                        return a.copyWith(false, std::nullopt, false,
-                                          {.uploadProgress = 1.0,
-                                           .uploadStage = AttachmentUploadStage::ready,
-                                           .uploadedAttachment = payload});
-                    });
-                }
-                // A result that names no payload for the path still ends its upload.
-                self->updateAttachment(path, [](const PendingComposerAttachment &a) {
-                    return a.isUploading ? a.copyWith(false, std::nullopt, false,
-                                                      {.uploadProgress = 1.0,
-                                                       .uploadStage = AttachmentUploadStage::ready})
-                                         : a;
-                });
-                return;
-            }
-            const bool cancelled = token->isCancelled();
-            const bool stillThere = std::any_of(self->_pending.begin(), self->_pending.end(),
-                                                [&](const auto &a) { return a.file.path == path; });
-            if (cancelled && !stillThere)
-                return; // removed: nothing to say
-            const ChatUploadException *failure = result.error().upload();
-            const QString text = failure ? failure->message : u"Attachment upload failed"_s;
-            const bool retryable = failure && failure->retryable;
-            if (!cancelled && failure && retryable && self->_services.reportUploadFailure)
-                self->_services.reportUploadFailure(*failure);
-            const std::optional<QString> uploadId = failure ? failure->multipartUploadId : std::nullopt;
-            self->updateAttachment(path, [&](const PendingComposerAttachment &a) {
-                return a.copyWith(
-                    false, text, retryable,
-                    {.uploadStage = AttachmentUploadStage::failed, .multipartUploadId = uploadId});
-            });
-            if (!cancelled)
-                self->showError(text);
-        });
+    _files.attachPaths(paths);
 }
 
 void ChatComposerController::removeAttachment(const QString &path)
 {
     tap();
-    if (const auto token = _cancelTokens.take(path))
-        token->cancel(u"Attachment removed"_s);
-    QList<PendingComposerAttachment> next;
-    for (const PendingComposerAttachment &a : std::as_const(_pending))
-        if (a.file.path != path)
-            next << a;
-    updatePending(next);
-    discardUnusedCopies();
+    _files.remove(path);
 }
 
 void ChatComposerController::retryAttachment(const QString &path)
 {
     tap();
-    if (path.trimmed().isEmpty())
-        return;
-    for (const PendingComposerAttachment &a : std::as_const(_pending)) {
-        if (a.file.path != path)
-            continue;
-        if (a.isUploading)
-            return;
-        const PickedFile file = a.file;
-        const std::optional<QString> resume = a.multipartUploadId;
-        updateAttachment(path, [](const PendingComposerAttachment &p) {
-            return p.copyWith(true, std::nullopt, false,
-                              {.uploadProgress = 0.0, .uploadStage = AttachmentUploadStage::preparing});
-        });
-        uploadPickedAttachment(file, resume);
-        return;
-    }
+    _files.retry(path);
 }
 
 void ChatComposerController::tap()
@@ -966,99 +582,31 @@ namespace osvara::chat {
 
 namespace mention = mention_rules;
 
-void ChatComposerController::insertToken(const store::ServicePack &pack, int start, int end,
-                                         const QString &readText)
-{
-    const QString token = _tokens.tokenFor(mention::selectedMiniAppOf(pack));
-    if (token.isEmpty())
-        return;
-    const mention::TextEdit edit =
-        mention::replaceMentionRangeIfUnchanged(_text, start, end, readText, token);
-    replaceText(edit.text, edit.caret);
-}
-
 void ChatComposerController::selectAgent(const QString &packId)
 {
-    auto *mentions = _services.mentions;
-    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
-    if (_disposed || !pack)
-        return;
-    const int start = mentions->state().mentionStart;
-    const int end = mentions->state().mentionEnd;
-    const bool addable = mentions->canAdd(*pack);
-    mentions->selectPack(*pack);
-    if (!addable)
-        return;
-    if (const auto replaced = mention::replaceMentionRange(
-            _text, start, end, _tokens.tokenFor(mention::selectedMiniAppOf(*pack))))
-        replaceText(replaced->text, replaced->caret);
-    agentChosen();
-    emit focusRequested(true);
+    if (!_disposed)
+        _agents.select(packId);
 }
 
 void ChatComposerController::enableAgent(const QString &packId)
 {
-    auto *mentions = _services.mentions;
-    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
-    if (_disposed || !pack)
-        return;
-    // The range and the text as they are now; the user may type on while the store answers.
-    const int start = mentions->state().mentionStart;
-    const int end = mentions->state().mentionEnd;
-    const QString read = _text;
-    const store::ServicePack chosen = *pack;
-    QPointer<ChatComposerController> self(this);
-    mentions->enableAndSelect(chosen).onFinished(
-        this, [self, chosen, start, end, read](const MiniAppEnableResult &result) {
-            if (!self || self->_disposed)
-                return;
-            switch (result) {
-            case MiniAppEnableResult::failed:
-                self->showError(u"Could not enable "_s + chosen.name() + u". Open setup to continue."_s);
-                return;
-            case MiniAppEnableResult::pending:
-                if (self->_services.showHint)
-                    self->_services.showHint(u"Enabling Agent"_s,
-                                             chosen.name() +
-                                                 u" is being enabled. You can add it when it is ready."_s);
-                emit self->focusRequested(true);
-                return;
-            case MiniAppEnableResult::selected:
-                self->insertToken(self->_services.mentions->packById(chosen.id()).value_or(chosen), start,
-                                  end, read);
-                self->agentChosen();
-                emit self->focusRequested(true);
-                return;
-            }
-        });
+    if (!_disposed)
+        _agents.enable(packId);
 }
 
 void ChatComposerController::viewAgent(const QString &packId)
 {
-    if (_disposed)
-        return;
-    if (_services.mentions)
-        _services.mentions->closePicker();
-    agentChosen();
-    const auto closed = _services.openAgentDetail ? _services.openAgentDetail(packId) : std::nullopt;
-    if (!closed)
-        return;
-    // Back from the agent's page, the user types on where they were.
-    QPointer<ChatComposerController> self(this);
-    closed->onFinished(this, [self](const core::Done &) {
-        if (self && !self->_disposed)
-            emit self->focusRequested(true);
-    });
+    if (!_disposed)
+        _agents.view(packId);
 }
 
 void ChatComposerController::browseAgents()
 {
     if (_disposed)
         return;
-    if (_services.mentions)
-        _services.mentions->closePicker();
+    _agents.closePicker();
     endQuickActions();
-    agentChosen();
+    _agents.chosen();
     publish();
     if (_services.browseAgents)
         _services.browseAgents();
@@ -1066,21 +614,11 @@ void ChatComposerController::browseAgents()
 
 void ChatComposerController::appendAgent(const QString &packId)
 {
-    auto *mentions = _services.mentions;
-    const auto pack = mentions ? mentions->packById(packId) : std::nullopt;
     endQuickActions();
-    if (_disposed || !pack) {
+    if (_disposed || !_agents.append(packId)) {
         publish();
         return;
     }
-    const SelectedMiniApp app = mention::selectedMiniAppOf(*pack);
-    const bool present = _tokens.holdsTokenOf(app.packId);
-    mentions->closePicker();
-    if (!present) {
-        const QString text = appendMiniAppMentionToken(_text, _tokens.tokenFor(app));
-        replaceText(text, int(text.size()));
-    }
-    agentChosen();
     publish();
     emit focusRequested(true);
 }
@@ -1107,8 +645,7 @@ void ChatComposerController::openQuickActions(double windowWidth, double windowH
                                                         u"quick_actions"_s);
         _services.education->quickActionsOpened();
     }
-    if (_services.mentions)
-        (void)_services.mentions->preloadCatalog();
+    _agents.preloadCatalog();
     publish();
 }
 
@@ -1127,12 +664,6 @@ void ChatComposerController::endQuickActions()
     _quickActionsOpen = false;
     if (_services.education)
         _services.education->quickActionsClosed();
-}
-
-void ChatComposerController::agentChosen()
-{
-    if (_services.education)
-        _services.education->miniAppSelected();
 }
 
 void ChatComposerController::closeLesson()
@@ -1160,7 +691,7 @@ void ChatComposerController::setLessonTip(ComposerState &next) const
     }
     if (!e.lessonRunning() || _services.chat->isAgentProcessing() || _services.chat->holdsLessonTips())
         return;
-    const bool pickerOpen = _services.mentions && _services.mentions->state().isPickerOpen;
+    const bool pickerOpen = _agents.isPickerOpen();
     if (e.activeLesson == core::EducationLesson::atMiniApps && !e.pickerOpened) {
         next.lessonTip = u"field"_s;
         next.lessonTipTitle = u"Type @ to choose an Agent"_s;
@@ -1189,39 +720,19 @@ void ChatComposerController::openScheduledTasks()
 
 QString ChatComposerController::mentionName(int codePoint) const
 {
-    const auto app = _tokens.miniAppFor(char32_t(codePoint));
+    const auto app = _agents.tokens().miniAppFor(char32_t(codePoint));
     return app ? app->name : QString();
 }
 
 QString ChatComposerController::mentionLogo(int codePoint) const
 {
-    const auto app = _tokens.miniAppFor(char32_t(codePoint));
+    const auto app = _agents.tokens().miniAppFor(char32_t(codePoint));
     return app ? app->logoUrl : QString();
 }
 
 QString ChatComposerController::plainTextOf(const QString &raw) const
 {
-    return _tokens.plainTextOf(raw);
-}
-
-void ChatComposerController::applyPendingMiniAppDraft()
-{
-    if (!_services.workspace || !_services.workspace->pendingMiniAppComposerDraft())
-        return;
-    afterFrame([this] {
-        const auto draft = _services.workspace->takePendingMiniAppComposerDraft();
-        if (!draft)
-            return;
-        const QString text = draft->text.trimmed();
-        const bool present = _tokens.holdsTokenOf(draft->miniApp.packId);
-        if (!present || !text.isEmpty()) {
-            const QString token = _tokens.tokenFor(draft->miniApp);
-            const QString next = !text.isEmpty() ? mergeMiniAppComposerDraftText(present, _text, token, text)
-                                                 : appendMiniAppMentionToken(_text, token);
-            replaceText(next, int(next.size()));
-        }
-        emit focusRequested(true);
-    });
+    return _agents.tokens().plainTextOf(raw);
 }
 
 } // namespace osvara::chat

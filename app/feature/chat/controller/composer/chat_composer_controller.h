@@ -1,25 +1,25 @@
 #pragma once
 // ChatComposerController: the composer's rules. It holds the field's text and caret as the view
-// reports them, the pending attachments and their uploads, the send and stop sequence, the keys,
-// paste and drop, the typing emphasis, the reply banner, the drafts and focus requests of the
-// workspace slots, and the composer's dictation; the view binds to its ComposerState and calls its
-// actions. Built by the chat controller over its ports; UI thread only.
+// reports them, the send and stop sequence, the keys, the typing emphasis, the reply banner, the
+// drafts and focus requests of the workspace slots, the quick actions and lessons, and the
+// composer's dictation; its attachments and its agents are two parts it owns
+// (ComposerAttachments, ComposerAgents). The view binds to its ComposerState and calls its
+// actions. Built by the chat controller base over its ports; UI thread only.
 #include "core/async/scheduler.h"
 #include "core/education/product_education.h"
 #include "core/platform/qent_haptics_feedback.h"
+#include "feature/chat/controller/composer/composer_agents.h"
 #include "feature/chat/controller/composer/composer_attachment_model.h"
+#include "feature/chat/controller/composer/composer_attachments.h"
 #include "feature/chat/controller/composer/composer_ports.h"
 #include "feature/chat/controller/composer/composer_state.h"
 #include "feature/chat/controller/composer_mini_app/composer_mini_app_controller.h"
 #include "feature/chat/controller/composer_mini_app/mention_chip_source.h"
-#include "feature/chat/controller/composer_mini_app/mini_app_text_editing_controller.h"
 #include "feature/chat/controller/dictation/dictation_controller.h"
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/model/selected_mini_app.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -31,7 +31,7 @@ namespace osvara::chat {
 class ScheduledReplyContextProvider;
 class WorkspaceSlots;
 
-class ChatComposerController : public QObject, public MentionChipSource {
+class ChatComposerController : public QObject, public MentionChipSource, private ComposerField {
     Q_OBJECT
     Q_INTERFACES(osvara::chat::MentionChipSource)
     QML_ELEMENT
@@ -89,15 +89,18 @@ public:
 
     const ComposerState &state() const { return _state; }
     ComposerAttachmentModel *attachments() { return &_attachments; }
-    ComposerMiniAppController *mentions() const { return _services.mentions; }
+    ComposerMiniAppController *mentions() const { return _agents.mentions(); }
     ModelStrengthController *modelStrength() const { return _services.modelStrength; }
-    const MiniAppTextEditingController &tokens() const { return _tokens; }
+    const MiniAppTextEditingController &tokens() const { return _agents.tokens(); }
     // The field's text with its agent tokens.
-    const QString &rawText() const { return _text; }
-    const QList<PendingComposerAttachment> &pending() const { return _pending; }
-    bool isUploadingAttachments() const;
-    bool hasUnreadyAttachments() const;
+    const QString &rawText() const override { return _text; }
+    const QList<PendingComposerAttachment> &pending() const { return _files.pending(); }
+    bool isUploadingAttachments() const { return _files.isUploading(); }
+    bool hasUnreadyAttachments() const { return _files.hasUnready(); }
     DictationController &dictation() { return *_dictation; }
+    // The two parts: the pending attachments with their uploads, and the agent glue.
+    ComposerAttachments &attachmentWork() { return _files; }
+    ComposerAgents &agents() { return _agents; }
 
     // The field changed: its text and selection (a caret is an empty selection).
     Q_INVOKABLE void edit(const QString &text, int selectionStart, int selectionEnd);
@@ -150,7 +153,7 @@ public:
     void attachPaths(const QStringList &paths);
     // The agents chosen for the next message, in selection order.
     void setSelectedMiniApps(const QList<SelectedMiniApp> &agents);
-    const QList<SelectedMiniApp> &selectedMiniApps() const { return _selected; }
+    const QList<SelectedMiniApp> &selectedMiniApps() const { return _agents.selected(); }
     // The chat's state changed (the action button follows the assistant's work).
     void chatChanged();
     // Cancels the uploads and the dictation; nothing is published afterwards.
@@ -168,28 +171,19 @@ private:
         bool preserveComposer = false;
         std::optional<QString> textOverride;
     };
+    static ComposerAttachments::Services attachmentServices(const Services &services);
+    static ComposerAgents::Services agentServices(const Services &services);
     void sendMessage(const SendOptions &options);
     void publish();
-    void replaceText(const QString &text, int caret);
-    void updatePending(const QList<PendingComposerAttachment> &next);
-    void discardUnusedCopies();
-    // A dropped file's copy ended: its staged chip uploads, or leaves with the drop's error.
-    void dropCopied(const PickedFile &file, bool copied);
-    void updateAttachment(
-        const QString &path,
-        const std::function<PendingComposerAttachment(const PendingComposerAttachment &)> &change);
-    void uploadPickedAttachment(const PickedFile &file, const std::optional<QString> &resumeId);
+    void replaceText(const QString &text, int caret) override;
+    void requestFocus() override { emit focusRequested(true); }
     void insertTranscript(const QString &transcript);
     void applyFirstWorkDraft();
-    void applyPendingMiniAppDraft();
     // The text or caret changed: the selection follows the tokens, the picker the caret.
     void textChanged();
-    void mentionsChanged();
-    void insertToken(const store::ServicePack &pack, int start, int end, const QString &readText);
     void afterFrame(std::function<void()> run);
     // The popover went away by any way: the lessons hear of it once.
     void endQuickActions();
-    void agentChosen();
     void setLessonTip(ComposerState &next) const;
     void showError(const QString &message) const;
     QString temporaryDirectory() const;
@@ -197,6 +191,8 @@ private:
     Services _services;
     ComposerState _state;
     ComposerAttachmentModel _attachments;
+    ComposerAttachments _files;
+    ComposerAgents _agents;
     std::unique_ptr<DictationController> _dictation;
     QString _text;
     int _selectionStart = 0;
@@ -209,16 +205,7 @@ private:
     bool _dragging = false;
     bool _privacyNoticeOpen = false;
     int _dictationOffset = 0;
-    QList<PendingComposerAttachment> _pending;
-    // Private folders holding pasted and dropped copies, by the copy's path: each goes when its
-    // attachment leaves the composer unsent, and every one at dispose.
-    QHash<QString, QString> _copyFolders;
-    QSet<QString> _sentCopies;
-    QHash<QString, std::shared_ptr<core::CancelToken>> _cancelTokens;
-    QList<SelectedMiniApp> _selected;
-    MiniAppTextEditingController _tokens;
     bool _quickActionsOpen = false;
-    QStringList _allowedExtensions;
     bool _disposed = false;
 };
 
