@@ -118,7 +118,10 @@ osvara_ctest_with_one_retry() {
     first="$(cut -d: -f2- "$failed")"
     echo "==> rerunning alone what failed:"
     sed 's/^/    /' <<<"$first"
-    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --rerun-failed; then
+    # By name: --rerun-failed goes by test number, which can name another test in the second run.
+    local names
+    names="$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$first" | paste -sd '|')"
+    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)\$"; then
         local unlisted
         unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$first")" || return 1
         if [[ -n "$unlisted" ]]; then
