@@ -12,9 +12,9 @@ OSVARA_STAGE_RESULTS=()
 # The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
 # and the fewest inputs a second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:1"
-    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:5"
-    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:1000"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:50"
+    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:100"
+    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:10000"
 )
 # The tests that may fail under the parallel load and pass alone, each with its date and cause.
 OSVARA_KNOWN_FLAKY="${OSVARA_KNOWN_FLAKY:-$OSVARA_ROOT/scripts/known-flaky.txt}"
@@ -230,6 +230,8 @@ osvara_stage_fuzz() {
     osvara_build fuzz "${targets[@]}" || return 1
     local findings="$OSVARA_ROOT/build/fuzz/findings" failed=0
     mkdir -p "$findings"
+    # The entropic scheduler keeps every feature seen fewer than 255 times as rare and scans that
+    # list per feature per input; a threshold of 8 prunes it early, which doubles a young run's inputs.
     for entry in "${OSVARA_FUZZERS[@]}"; do
         local name binary seeds maxlen floor
         IFS=: read -r name binary seeds maxlen floor <<<"$entry"
@@ -240,7 +242,8 @@ osvara_stage_fuzz() {
         echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds, inputs up to $maxlen bytes"
         if ! ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
+            -entropic_feature_frequency_threshold=8 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+            "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
             echo "--> $name found a fault; input under $findings/$name-*, last lines of its log:" >&2
             tail -n 40 "$findings/$name.log" >&2
             failed=1
