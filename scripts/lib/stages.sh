@@ -115,13 +115,14 @@ osvara_ctest_with_one_retry() {
     QT_QPA_PLATFORM=offscreen ctest --preset "$preset" "$@" && return 0
     [[ -s "$failed" ]] || return 1
     local first
-    first="$(cut -d: -f2- "$failed")"
+    # A parameterised test's name ends in its parameter's bytes, pointers among them, which differ by run.
+    first="$(cut -d: -f2- "$failed" | sed 's/  # GetParam() = .*//')"
     echo "==> rerunning alone what failed:"
     sed 's/^/    /' <<<"$first"
     # By name: --rerun-failed goes by test number, which can name another test in the second run.
     local names
     names="$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$first" | paste -sd '|')"
-    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)\$"; then
+    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)( |\$)"; then
         local unlisted
         unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$first")" || return 1
         if [[ -n "$unlisted" ]]; then
