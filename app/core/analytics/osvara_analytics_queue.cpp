@@ -197,7 +197,7 @@ void OsvaraAnalyticsQueue::_loadFromDisk()
         const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
         if (doc.isArray()) {
             const QJsonArray events = doc.array();
-            for (const QJsonValue &v : events)
+            for (const auto &v : events)
                 if (v.isObject())
                     _queue.append(v.toObject());
         }

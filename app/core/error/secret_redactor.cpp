@@ -66,7 +66,7 @@ QJsonValue SecretRedactor::redact(const QJsonValue &value) const
     if (value.isArray()) {
         QJsonArray out;
         const QJsonArray in = value.toArray();
-        for (const QJsonValue &v : in)
+        for (const auto &v : in)
             out.append(redact(v));
         return out;
     }
