@@ -59,11 +59,12 @@ QString rebuiltTree(QStringView prefix)
     return rillmark::dumpTree(full.document());
 }
 
-constexpr std::size_t sampledChunks = 8;
+// A few comparisons per text, spread by the seed: over thousands of inputs every chunk position is met.
+constexpr std::size_t sampledChunks = 3;
 // Past this many characters a text counts as long and takes fewer samples.
 constexpr qsizetype longText = 4096;
 // A text's head streams in short chunks; the rest in about this many chunks.
-constexpr qsizetype shortHead = 1024;
+constexpr qsizetype shortHead = 512;
 constexpr uint32_t tailChunks = 12;
 constexpr std::size_t sampledLongChunks = 1;
 

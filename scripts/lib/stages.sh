@@ -12,9 +12,9 @@ OSVARA_STAGE_RESULTS=()
 # The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
 # and the fewest inputs a second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:1"
-    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:5"
-    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:1000"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:50"
+    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:100"
+    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:10000"
 )
 # The tests that may fail under the parallel load and pass alone, each with its date and cause.
 OSVARA_KNOWN_FLAKY="${OSVARA_KNOWN_FLAKY:-$OSVARA_ROOT/scripts/known-flaky.txt}"
@@ -115,10 +115,14 @@ osvara_ctest_with_one_retry() {
     QT_QPA_PLATFORM=offscreen ctest --preset "$preset" "$@" && return 0
     [[ -s "$failed" ]] || return 1
     local first
-    first="$(cut -d: -f2- "$failed")"
+    # A parameterised test's name ends in its parameter's bytes, pointers among them, which differ by run.
+    first="$(cut -d: -f2- "$failed" | sed 's/  # GetParam() = .*//')"
     echo "==> rerunning alone what failed:"
     sed 's/^/    /' <<<"$first"
-    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --rerun-failed; then
+    # By name: --rerun-failed goes by test number, which can name another test in the second run.
+    local names
+    names="$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$first" | paste -sd '|')"
+    if QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --no-tests=error -R "^($names)( |\$)"; then
         local unlisted
         unlisted="$(osvara_unlisted_flaky "$OSVARA_KNOWN_FLAKY" <<<"$first")" || return 1
         if [[ -n "$unlisted" ]]; then
@@ -227,6 +231,8 @@ osvara_stage_fuzz() {
     osvara_build fuzz "${targets[@]}" || return 1
     local findings="$OSVARA_ROOT/build/fuzz/findings" failed=0
     mkdir -p "$findings"
+    # The entropic scheduler keeps every feature seen fewer than 255 times as rare and scans that
+    # list per feature per input; a threshold of 8 prunes it early, which doubles a young run's inputs.
     for entry in "${OSVARA_FUZZERS[@]}"; do
         local name binary seeds maxlen floor
         IFS=: read -r name binary seeds maxlen floor <<<"$entry"
@@ -237,7 +243,8 @@ osvara_stage_fuzz() {
         echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds, inputs up to $maxlen bytes"
         if ! ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
+            -entropic_feature_frequency_threshold=8 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+            "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
             echo "--> $name found a fault; input under $findings/$name-*, last lines of its log:" >&2
             tail -n 40 "$findings/$name.log" >&2
             failed=1

@@ -90,10 +90,11 @@ cat >"$work/bin/ctest" <<FAKE
 # fails the run with two tests, passes the rerun of them
 dir="$root/build/ci/Testing/Temporary"
 case " \$* " in
-*" --rerun-failed "*) exit 0 ;;
+*" -R "*) echo "\$*" >>"$work/rerun.calls"; exit 0 ;;
 esac
 mkdir -p "\$dir"
-printf '12:ChatSuite.LoadSensitive\n40:CoreSuite.AlsoSensitive\n' >"\$dir/LastTestsFailed.log"
+printf '12:ChatSuite.LoadSensitive\n40:CoreSuite.AlsoSensitive  # GetParam() = 8-byte object <70-D1 3A-5E>\n' \
+    >"\$dir/LastTestsFailed.log"
 exit 8
 FAKE
 chmod +x "$work/bin/ctest"
@@ -103,6 +104,8 @@ printf '# listed\nChatSuite.LoadSensitive 2026-12-01 waits on a loaded event loo
 expect_status 1 "one of two load failures not on the flaky list" osvara_ctest_with_one_retry ci
 grep -q "CoreSuite.AlsoSensitive" "$root/build/test-report-ci.txt" || fail "the report does not name the unlisted test"
 grep -q "ChatSuite.LoadSensitive" "$root/build/test-report-ci.txt" && fail "the report names a listed test as unlisted"
+grep -qF -- '-R ^(ChatSuite\.LoadSensitive|CoreSuite\.AlsoSensitive)( |$)' "$work/rerun.calls" ||
+    fail "the rerun did not name exactly the failed tests: $(cat "$work/rerun.calls")"
 printf 'CoreSuite.AlsoSensitive 2026-12-02 reads a real clock\n' >>"$flaky"
 expect_status 0 "both load failures on the flaky list" osvara_ctest_with_one_retry ci
 grep -q "known flaky" "$root/build/test-report-ci.txt" || fail "the report does not say the failures were known"

@@ -196,7 +196,8 @@ void OsvaraAnalyticsQueue::_loadFromDisk()
     if (const auto stored = readStored(key(keys::pendingEventsKey))) {
         const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
         if (doc.isArray()) {
-            for (const QJsonValue &v : doc.array())
+            const QJsonArray events = doc.array();
+            for (const auto &v : events)
                 if (v.isObject())
                     _queue.append(v.toObject());
         }

@@ -16,7 +16,7 @@ QString typeNameOf(const std::type_info &type)
 {
     int status = 0;
     char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name =
+    QString name =
         status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(type.name());
     std::free(demangled);
     return name;

@@ -65,7 +65,8 @@ QJsonValue SecretRedactor::redact(const QJsonValue &value) const
         return redact(value.toString());
     if (value.isArray()) {
         QJsonArray out;
-        for (const QJsonValue &v : value.toArray())
+        const QJsonArray in = value.toArray();
+        for (const auto &v : in)
             out.append(redact(v));
         return out;
     }

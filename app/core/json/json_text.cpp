@@ -565,7 +565,8 @@ void write(QByteArray &out, const QCborValue &v)
     case QCborValue::Array: {
         out.append('[');
         bool first = true;
-        for (const QCborValue &e : v.toArray()) {
+        const QCborArray items = v.toArray();
+        for (const auto &e : items) {
             if (!first)
                 out.append(',');
             first = false;

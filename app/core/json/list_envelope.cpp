@@ -24,7 +24,7 @@ ListEnvelopeHead::read(const JsonObject &json, const QString &itemNoun,
         if (!data.isArray())
             return formatError(u"\"data\" is not a list"_s);
         qsizetype index = 0;
-        for (const JsonValue &item : data.toArray()) {
+        for (const JsonValue item : data.toArray()) {
             const QString name = itemNoun + u' ' + QString::number(index);
             if (!item.isMap())
                 return formatError(name + u" is not an object"_s);

@@ -61,7 +61,8 @@ template <typename Item> struct ListEnvelope {
         JsonArray items;
         for (const Item &item : data)
             items.append(item.toJson());
-        return ListEnvelopeHead{statusCode, message, error}.toJson(std::move(items));
+        // QCborArray has no move constructor in this Qt; the copy only shares its data.
+        return ListEnvelopeHead{statusCode, message, error}.toJson(items);
     }
 
     bool operator==(const ListEnvelope &) const = default;

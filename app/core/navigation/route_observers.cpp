@@ -23,7 +23,7 @@ void RouteObservers::attach(QQuickItem *navigator)
 RouteSettings RouteObservers::settingsOf(QObject *page)
 {
     if (_announced) {
-        const RouteSettings settings = *std::exchange(_announced, std::nullopt);
+        RouteSettings settings = *std::exchange(_announced, std::nullopt);
         _pages.insert(page, settings);
         connect(page, &QObject::destroyed, this, [this, page] { _pages.remove(page); });
         return settings;

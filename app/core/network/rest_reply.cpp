@@ -114,7 +114,7 @@ Expected<QJsonObject, QString> flattenHistory(QJsonObject body)
     const QJsonValue timeline = inner.value(u"timeline"_s);
     QJsonArray rows;
     if (timeline.isArray()) {
-        for (const QJsonValue &row : timeline.toArray()) {
+        for (const QJsonValue row : timeline.toArray()) {
             if (row.isObject())
                 rows.append(row);
         }

@@ -4,7 +4,7 @@ namespace osvara::core {
 
 void PlatformChannels::setHandler(const QString &channel, Handler handler)
 {
-    _handlers.insert(channel, std::move(handler));
+    _handlers.emplace(channel, std::move(handler));
 }
 
 Future<MethodResult> PlatformChannels::invokeMethod(const QString &channel, const QString &method,

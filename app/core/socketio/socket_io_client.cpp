@@ -291,7 +291,8 @@ void SocketIoClient::onEvent(const QJsonArray &payload)
         return;
     QJsonArray args = payload;
     args.removeFirst();
-    const auto listeners = *found; // a listener may add or remove listeners
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a listener may add or remove listeners
+    const auto listeners = *found;
     QPointer<SocketIoClient> self(this);
     for (const auto &[id, listener] : listeners) {
         if (!self || _phase != Phase::connected)

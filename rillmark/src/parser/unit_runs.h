@@ -44,7 +44,7 @@ private:
                 return -1;
             bits = set[w];
         }
-        const qsizetype at = qsizetype(w * 64 + size_t(__builtin_ctzll(bits)));
+        const qsizetype at = qsizetype(w) * 64 + __builtin_ctzll(bits);
         return at < limit ? at : -1;
     }
 

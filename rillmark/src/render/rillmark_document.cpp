@@ -377,9 +377,9 @@ void RillmarkDocument::settingsTouched()
 }
 
 #define RILLMARK_SETTER(name, field)                                                                         \
-    if (field == value)                                                                                      \
+    if ((field) == value)                                                                                    \
         return;                                                                                              \
-    field = value;                                                                                           \
+    (field) = value;                                                                                         \
     settingsTouched();
 
 void RillmarkDocument::setRepairUnfinished(bool value)
@@ -1066,7 +1066,7 @@ QVariant RillmarkDocument::lightForm(const QVariant &full, const QString &path)
         model->setTail(unchanged, tail);
         out.insert(u"items"_s, QVariant::fromValue<QObject *>(model));
     }
-    const QVariant light(out);
+    QVariant light(out);
     _light.insert(path, Light{full, light, std::move(items)});
     return light;
 }

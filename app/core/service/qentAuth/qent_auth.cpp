@@ -197,10 +197,9 @@ Future<Done> QentAuth::login(const QJsonObject &user, const std::optional<QStrin
     state().userInMemoryOnly = false;
     QentStorage::instance().storeJson(core::Env::currentUser(), user, true);
     Future<Done> accessStored = accessToken ? storeAccessToken(*accessToken) : Future<Done>::ready(Done{});
-    const std::optional<QString> refresh = refreshToken;
     return accessStored
         .then(nullptr,
-              [refresh](const Done &) {
+              [refresh = refreshToken](const Done &) {
                   if (refresh && !refresh->trimmed().isEmpty())
                       return persistRefreshToken(refresh->trimmed());
                   return Future<bool>::ready(true);
@@ -438,7 +437,7 @@ Future<std::optional<QString>> QentAuth::refreshAccessToken(const QString &baseU
                     fail(AuthRefreshFailureReason::rejected, true);
                     return;
                 }
-                const RefreshTokenResponse reply = parsed.value();
+                const RefreshTokenResponse &reply = parsed.value();
                 readRefreshToken().onFinished(nullptr, [reply, sent, finish](const auto &storedRead) {
                     const QString stored =
                         storedRead ? storedRead.value().value_or(QString()).trimmed() : QString();
