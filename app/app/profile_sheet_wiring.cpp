@@ -1,6 +1,6 @@
 #include "app/profile_sheet_wiring.h"
 
-#include "app/inject_dependency.h"
+#include "app/platform_builder.h"
 #include "app/profile_notification_settings.h"
 #include "core/device/qent_device_info.h"
 #include "core/locator/service_locator.h"
@@ -54,10 +54,9 @@ QObject *newProfileSheet(QObject *owner)
         return Future<Done>::ready(Done{});
     };
     s.logOut = [] { return session::QentAppSession::logOut(QStringLiteral("/onboarding")); };
-    s.loadJourney = [] { (void)locator().get<journey::JourneyScope>().controller()->load(); };
-    s.journeyEvent = [](const QString &name) {
-        locator().get<journey::JourneyScope>().controller()->event(name);
-    };
+    auto &journeys = l.get<journey::JourneyScope>();
+    s.loadJourney = [&journeys] { (void)journeys.controller()->load(); };
+    s.journeyEvent = [&journeys](const QString &name) { journeys.controller()->event(name); };
     s.openJourney = [] {
         ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::journey, {}, {}, {}});
     };
@@ -69,7 +68,6 @@ QObject *newProfileSheet(QObject *owner)
     auto *sheet = new profile::ProfileSheetController(std::move(s), owner);
 
     // The streak follows the journey of whoever is signed in now.
-    auto &journeys = l.get<journey::JourneyScope>();
     auto follow = std::make_shared<QMetaObject::Connection>();
     auto attach = [sheet, follow, &journeys] {
         QObject::disconnect(*follow);
@@ -86,32 +84,31 @@ QObject *newProfileSheet(QObject *owner)
     return sheet;
 }
 
-void registerProfilePages()
+void registerProfilePages(RouteHooks &routes)
 {
     ServiceLocator &l = locator();
-    l.registerLazySingleton<profile::DeviceSessionsController>([] {
+    l.registerLazySingleton<profile::DeviceSessionsController>([&l] {
         profile::DeviceSessionsController::Services s;
-        s.profile = locator().getShared<profile::ProfileNetworkService>();
+        s.profile = l.getShared<profile::ProfileNetworkService>();
         s.logOut = [] { return session::QentAppSession::logOut(QStringLiteral("/onboarding")); };
         return std::make_shared<profile::DeviceSessionsController>(std::move(s));
     });
-    l.registerLazySingleton<profile::NotificationSettingsController>([] {
+    l.registerLazySingleton<profile::NotificationSettingsController>([&l] {
         auto port = std::make_shared<ProfileNotificationSettings>(
-            locator().get<notifications::NotificationCoordinator>(),
-            locator().get<notifications::NotificationApiService>());
+            l.get<notifications::NotificationCoordinator>(), l.get<notifications::NotificationApiService>());
         auto controller = std::make_shared<profile::NotificationSettingsController>(port);
         QObject::connect(&AppLifecycle::instance(), &AppLifecycle::resumed, controller.get(),
                          [c = controller.get()] { c->applicationResumed(); });
         return controller;
     });
-    RouteGenerator::hooks().notificationSettingsController = []() -> QObject * {
-        return &locator().get<profile::NotificationSettingsController>();
+    routes.notificationSettingsController = [&l]() -> QObject * {
+        return &l.get<profile::NotificationSettingsController>();
     };
-    RouteGenerator::hooks().runtimeController = []() -> QObject * {
-        return locator().get<profile::ProfileScope>().runtimeController();
+    routes.runtimeController = [&l]() -> QObject * {
+        return l.get<profile::ProfileScope>().runtimeController();
     };
-    RouteGenerator::hooks().deviceSessionsController = []() -> QObject * {
-        return &locator().get<profile::DeviceSessionsController>();
+    routes.deviceSessionsController = [&l]() -> QObject * {
+        return &l.get<profile::DeviceSessionsController>();
     };
 }
 

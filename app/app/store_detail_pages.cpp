@@ -68,13 +68,14 @@ void sendSkillMessage(const QString &text, const QJsonObject &metadata)
 
 } // namespace
 
-void registerStoreDetailPages()
+void registerStoreDetailPages(core::RouteHooks &routes)
 {
-    core::RouteGenerator::hooks().creatorPromptDetailPage =
-        [](const QString &promptId, const QVariant &item) -> std::function<QObject *()> {
-        return [promptId, item]() -> QObject * {
+    core::ServiceLocator &l = locator();
+    routes.creatorPromptDetailPage = [&l](const QString &promptId,
+                                          const QVariant &item) -> std::function<QObject *()> {
+        return [&l, promptId, item]() -> QObject * {
             store::CreatorPromptDetailController::Services s;
-            s.client = locator().getShared<core::HttpClient>();
+            s.client = l.getShared<core::HttpClient>();
             s.scheduler = &pageClock();
             s.reducedMotion = motionReduced();
             s.openWork = [] {
@@ -82,9 +83,9 @@ void registerStoreDetailPages()
                     core::ShellIntentController::bare(core::ShellDestination::work));
             };
             s.sendMessage = &sendSkillMessage;
-            s.lightHaptic = [] {
-                if (locator().isRegistered<core::QentHapticsFeedback>())
-                    locator().get<core::QentHapticsFeedback>().light();
+            s.lightHaptic = [&l] {
+                if (l.isRegistered<core::QentHapticsFeedback>())
+                    l.get<core::QentHapticsFeedback>().light();
             };
             s.releasedByView = true;
             std::optional<core::JsonObject> record;
@@ -93,24 +94,22 @@ void registerStoreDetailPages()
             return new store::CreatorPromptDetailController(std::move(s), promptId, std::move(record));
         };
     };
-    core::RouteGenerator::hooks().serviceDetailPage =
-        [](const QString &packId) -> std::function<QObject *()> {
-        if (!locator().isRegistered<store::ServiceDetailRegistry>() ||
-            !locator().isRegistered<store::AgentReviewRegistry>())
+    routes.serviceDetailPage = [&l](const QString &packId) -> std::function<QObject *()> {
+        if (!l.isRegistered<store::ServiceDetailRegistry>() || !l.isRegistered<store::AgentReviewRegistry>())
             return nullptr;
-        return [packId]() -> QObject * {
+        return [&l, packId]() -> QObject * {
             store::ServiceDetailPageController::Services s;
-            s.detail = locator().get<store::ServiceDetailRegistry>().controller(packId);
-            s.reviews = locator().get<store::AgentReviewRegistry>().controller(packId);
-            s.client = locator().getShared<core::HttpClient>();
+            s.detail = l.get<store::ServiceDetailRegistry>().controller(packId);
+            s.reviews = l.get<store::AgentReviewRegistry>().controller(packId);
+            s.client = l.getShared<core::HttpClient>();
             s.scheduler = &pageClock();
             s.reducedMotion = motionReduced();
             s.showSuccess = [](const QString &text) { core::QentToast::showSuccess(text); };
             s.showError = [](const QString &text) { core::QentToast::showError(text); };
             s.openPromptInWork = &openPromptInWork;
-            s.lightHaptic = [] {
-                if (locator().isRegistered<core::QentHapticsFeedback>())
-                    locator().get<core::QentHapticsFeedback>().light();
+            s.lightHaptic = [&l] {
+                if (l.isRegistered<core::QentHapticsFeedback>())
+                    l.get<core::QentHapticsFeedback>().light();
             };
             s.logInfo = [](const QString &line) {
                 static const core::QentLogger logger = core::QentLogger::load(u"ServiceDetailPage"_s);

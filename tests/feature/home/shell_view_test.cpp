@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 using namespace osvara;
 using namespace osvara::test;
@@ -176,6 +177,45 @@ TEST_F(ShellView, ShortcutsSelectDestinationsStartNewWorkAndSearch)
     EXPECT_EQ(shell->state().index, 1);
     EXPECT_EQ(h.chatCalls.last(), u"clear"_s);
     EXPECT_EQ(h.workspace.workComposerFocusRequest(), focusBefore + 1);
+}
+
+// The Edit menu's entries act on the focused field, in the order chosen: its text and selection after
+// each entry.
+struct EditStep {
+    const char *entry;
+    const char *text;
+    const char *selected;
+};
+
+TEST_F(ShellView, EditMenuEntriesActOnTheFocusedField)
+{
+    QQuickItem *root = loadShell(1);
+    ASSERT_NE(root, nullptr);
+    press(Qt::Key_F);
+    QQuickItem *field = anywhere(u"sidebar-work-search-field"_s);
+    ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    for (const char letter : std::string_view("Lisbon"))
+        QTest::keyClick(&window(), letter);
+    ASSERT_EQ(field->property("text").toString(), u"Lisbon"_s);
+    QHash<QString, QObject *> actions;
+    for (QObject *o : window().findChildren<QObject *>())
+        if (o->inherits("QQuickAction"))
+            actions.insert(o->property("text").toString(), o);
+    const EditStep steps[] = {{"Select All", "Lisbon", "Lisbon"},
+                              {"Copy", "Lisbon", "Lisbon"},
+                              {"Cut", "", ""},
+                              {"Undo", "Lisbon", "Lisbon"},
+                              {"Redo", "", ""},
+                              {"Paste", "Lisbon", ""},
+                              {"Paste", "LisbonLisbon", ""}};
+    for (const EditStep &step : steps) {
+        QObject *action = actions.value(QString::fromUtf8(step.entry));
+        ASSERT_NE(action, nullptr) << step.entry;
+        QMetaObject::invokeMethod(action, "trigger");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->property("text").toString(), QString::fromUtf8(step.text)) << step.entry;
+        EXPECT_EQ(field->property("selectedText").toString(), QString::fromUtf8(step.selected)) << step.entry;
+    }
 }
 
 TEST_F(ShellView, OnTheRailCtrlFOpensTheWorkHistoryAndEscapeClosesIt)

@@ -35,10 +35,7 @@ Item {
     readonly property real pulled: list.visible ? Math.max(0, list.originY - list.contentY) : 0
     // The section an accepted drag hovers: a folder id, "unfiled", or empty.
     property string dropSection: ""
-    // What the open menu or dialog acts on.
-    property string targetConversationId: ""
-    property string targetFolderId: ""
-    property string pendingAction: ""
+    // Where the open menu opened; the flow's next menu opens there too.
     property point menuPoint
 
     // A row has opened its conversation.
@@ -80,18 +77,27 @@ Item {
     function openConversationMenu(conversationId: string, at: point) {
         if (!actions)
             return
-        targetConversationId = conversationId
-        pendingAction = "conversation"
         menuPoint = at
-        menu.openAt(at, actions.conversationActions(conversationId))
+        show(actions.openConversationMenu(conversationId))
     }
     function openFolderMenu(folderId: string, at: point) {
         if (!actions)
             return
-        targetFolderId = folderId
-        pendingAction = "folder"
         menuPoint = at
-        menu.openAt(at, actions.folderActions(folderId))
+        show(actions.openFolderMenu(folderId))
+    }
+    function promptCreateFolder() {
+        if (actions)
+            show(actions.promptCreateFolder())
+    }
+    // Opens what the history's flow names next.
+    function show(step: historyMenuStep) {
+        if (step.kind === HistoryMenuStepKind.Menu)
+            menu.openAt(menuPoint, step.entries)
+        else if (step.kind === HistoryMenuStepKind.Prompt)
+            dialog.ask(step.title, step.text, step.value)
+        else if (step.kind === HistoryMenuStepKind.Confirmation)
+            dialog.confirm(step.title, step.text)
     }
     // A dragged row over an entry of a section (a folder's, or the work outside folders): the
     // section lights up when it would take the row.
@@ -113,61 +119,15 @@ Item {
         actions.dropConversation(dragFeedback.conversationId, inFolder ? folderId : "")
         drop.accept(Qt.MoveAction)
     }
-    function promptCreateFolder() {
-        pendingAction = "createFolder"
-        dialog.ask("Create folder", "Folder name", "")
-    }
-    function menuChosen(value: string) {
-        if (pendingAction === "conversation") {
-            if (value === "move") {
-                pendingAction = "move"
-                menu.openAt(menuPoint, actions.moveTargets(targetConversationId))
-            } else if (value === "rename") {
-                pendingAction = "renameConversation"
-                dialog.ask("Rename conversation", "Conversation name", actions.conversationName(targetConversationId))
-            } else if (value === "goal") {
-                pendingAction = ""
-                actions.chooseGoal(targetConversationId)
-            } else if (value === "delete") {
-                pendingAction = "deleteConversation"
-                dialog.confirm("Delete conversation?", "This conversation will be removed permanently.")
-            }
-        } else if (pendingAction === "move") {
-            actions.moveConversationByMenu(targetConversationId, value)
-        } else if (pendingAction === "folder") {
-            if (value === "new") {
-                actions.startConversationInFolder(targetFolderId)
-            } else if (value === "rename") {
-                pendingAction = "renameFolder"
-                dialog.ask("Rename folder", "Folder name", actions.folderName(targetFolderId))
-            } else if (value === "delete") {
-                pendingAction = "deleteFolder"
-                dialog.confirm("Delete folder?", "Work in it will move outside folders.")
-            }
-        }
-    }
-
     SidebarContextMenu {
         id: menu
         iconFamily: history.iconFamily
-        onChosen: value => history.menuChosen(value)
+        onChosen: value => history.show(history.actions.chooseMenuEntry(value))
     }
     SidebarDialog {
         id: dialog
-        onSaved: text => {
-            if (history.pendingAction === "renameConversation")
-                history.actions.renameConversation(history.targetConversationId, text)
-            else if (history.pendingAction === "renameFolder")
-                history.actions.renameFolder(history.targetFolderId, text)
-            else if (history.pendingAction === "createFolder")
-                history.actions.createFolder(text)
-        }
-        onConfirmed: {
-            if (history.pendingAction === "deleteConversation")
-                history.actions.deleteConversation(history.targetConversationId)
-            else if (history.pendingAction === "deleteFolder")
-                history.actions.deleteFolder(history.targetFolderId)
-        }
+        onSaved: text => history.actions.savePrompt(text)
+        onConfirmed: history.actions.confirmPrompt()
     }
 
     ColumnLayout {

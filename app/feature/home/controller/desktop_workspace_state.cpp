@@ -1,5 +1,7 @@
 #include "feature/home/controller/desktop_workspace_state.h"
 
+#include "feature/home/controller/desktop_edit_command.h"
+
 #include <algorithm>
 
 namespace osvara::home {
@@ -50,6 +52,13 @@ void DesktopWorkspaceState::drag(qreal distance)
         _sidebarWidth = dragOutBase + distance;
     }
     emit changed();
+}
+
+bool DesktopWorkspaceState::edit(int command, QObject *focusItem) const
+{
+    if (command < DesktopEditCommand::Undo || command > DesktopEditCommand::SelectAll)
+        return false;
+    return DesktopEditCommand::run(DesktopEditCommand::Value(command), focusItem);
 }
 
 } // namespace osvara::home

@@ -1,7 +1,8 @@
 #pragma once
 // DesktopWorkspaceState: the sidebar's geometry of the desktop workspace, from the window's width,
 // the user's choice of expanded sidebar and the user's width. Kept in memory only; it starts
-// expanded at 312 with each shell. UI thread only.
+// expanded at 312 with each shell. It also runs the Edit menu's commands on the focused control.
+// UI thread only.
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,6 +44,8 @@ public:
     Q_INVOKABLE void toggle();
     // One horizontal drag update of the resize strip (positive to the right).
     Q_INVOKABLE void drag(qreal distance);
+    // A DesktopEditCommand on the control with the keyboard focus; false when it takes none.
+    Q_INVOKABLE bool edit(int command, QObject *focusItem) const;
 
 signals:
     void changed();

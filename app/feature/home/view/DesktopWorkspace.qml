@@ -31,10 +31,8 @@ FocusScope {
             workspace.searchRequested()
     }
     // An editing command for the control that holds the keyboard focus; nothing when none can.
-    function edit(command: string) {
-        const item = workspace.Window.activeFocusItem
-        if (item && typeof item[command] === "function")
-            item[command]()
+    function edit(command: int) {
+        workspace.geometry.edit(command, workspace.Window.activeFocusItem)
     }
 
     Binding {
@@ -76,12 +74,12 @@ FocusScope {
         }
         AppMenu {
             title: "Edit"
-            Action { text: "Undo"; shortcut: "Ctrl+Z"; onTriggered: workspace.edit("undo") }
-            Action { text: "Redo"; shortcut: "Ctrl+Shift+Z"; onTriggered: workspace.edit("redo") }
-            Action { text: "Cut"; shortcut: "Ctrl+X"; onTriggered: workspace.edit("cut") }
-            Action { text: "Copy"; shortcut: "Ctrl+C"; onTriggered: workspace.edit("copy") }
-            Action { text: "Paste"; shortcut: "Ctrl+V"; onTriggered: workspace.edit("paste") }
-            Action { text: "Select All"; shortcut: "Ctrl+A"; onTriggered: workspace.edit("selectAll") }
+            Action { text: "Undo"; shortcut: "Ctrl+Z"; onTriggered: workspace.edit(DesktopEditCommand.Undo) }
+            Action { text: "Redo"; shortcut: "Ctrl+Shift+Z"; onTriggered: workspace.edit(DesktopEditCommand.Redo) }
+            Action { text: "Cut"; shortcut: "Ctrl+X"; onTriggered: workspace.edit(DesktopEditCommand.Cut) }
+            Action { text: "Copy"; shortcut: "Ctrl+C"; onTriggered: workspace.edit(DesktopEditCommand.Copy) }
+            Action { text: "Paste"; shortcut: "Ctrl+V"; onTriggered: workspace.edit(DesktopEditCommand.Paste) }
+            Action { text: "Select All"; shortcut: "Ctrl+A"; onTriggered: workspace.edit(DesktopEditCommand.SelectAll) }
         }
         AppMenu {
             title: "View"

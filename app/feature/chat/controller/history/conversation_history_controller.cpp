@@ -6,6 +6,7 @@
 #include "feature/chat/controller/history/conversation_history_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -353,6 +354,93 @@ void ConversationHistoryController::deleteFolder(const QString &folderId)
                _expansion.setExpanded(id, false);
                rebuild();
            });
+}
+
+HistoryMenuStep ConversationHistoryController::openConversationMenu(const QString &conversationId)
+{
+    HistoryMenuStep step = HistoryMenuStep::menu(conversationActions(conversationId));
+    _flow = step.kind == HistoryMenuStepKind::Menu ? Flow::ConversationMenu : Flow::None;
+    _flowConversationId = conversationId;
+    return step;
+}
+
+HistoryMenuStep ConversationHistoryController::openFolderMenu(const QString &folderId)
+{
+    HistoryMenuStep step = HistoryMenuStep::menu(folderActions(folderId));
+    _flow = step.kind == HistoryMenuStepKind::Menu ? Flow::FolderMenu : Flow::None;
+    _flowFolderId = folderId;
+    return step;
+}
+
+HistoryMenuStep ConversationHistoryController::promptCreateFolder()
+{
+    _flow = Flow::CreateFolder;
+    return HistoryMenuStep::prompt(u"Create folder"_s, u"Folder name"_s, QString());
+}
+
+HistoryMenuStep ConversationHistoryController::chooseMenuEntry(const QString &value)
+{
+    const Flow flow = std::exchange(_flow, Flow::None);
+    if (flow == Flow::ConversationMenu) {
+        if (value == u"move"_s) {
+            HistoryMenuStep step = HistoryMenuStep::menu(moveTargets(_flowConversationId));
+            if (step.kind == HistoryMenuStepKind::Menu)
+                _flow = Flow::MoveMenu;
+            return step;
+        }
+        if (value == u"rename"_s) {
+            _flow = Flow::RenameConversation;
+            return HistoryMenuStep::prompt(u"Rename conversation"_s, u"Conversation name"_s,
+                                           conversationName(_flowConversationId));
+        }
+        if (value == u"goal"_s)
+            chooseGoal(_flowConversationId);
+        if (value == u"delete"_s) {
+            _flow = Flow::DeleteConversation;
+            return HistoryMenuStep::confirmation(u"Delete conversation?"_s,
+                                                 u"This conversation will be removed permanently."_s);
+        }
+    } else if (flow == Flow::MoveMenu) {
+        moveConversationByMenu(_flowConversationId, value);
+    } else if (flow == Flow::FolderMenu) {
+        if (value == u"new"_s)
+            startConversationInFolder(_flowFolderId);
+        if (value == u"rename"_s) {
+            _flow = Flow::RenameFolder;
+            return HistoryMenuStep::prompt(u"Rename folder"_s, u"Folder name"_s, folderName(_flowFolderId));
+        }
+        if (value == u"delete"_s) {
+            _flow = Flow::DeleteFolder;
+            return HistoryMenuStep::confirmation(u"Delete folder?"_s,
+                                                 u"Work in it will move outside folders."_s);
+        }
+    }
+    return {};
+}
+
+void ConversationHistoryController::savePrompt(const QString &text)
+{
+    // Only the open prompt's answer ends the flow; a confirmation's waits for its own.
+    if (_flow == Flow::RenameConversation)
+        renameConversation(_flowConversationId, text);
+    else if (_flow == Flow::RenameFolder)
+        renameFolder(_flowFolderId, text);
+    else if (_flow == Flow::CreateFolder)
+        createFolder(text);
+    else
+        return;
+    _flow = Flow::None;
+}
+
+void ConversationHistoryController::confirmPrompt()
+{
+    if (_flow == Flow::DeleteConversation)
+        deleteConversation(_flowConversationId);
+    else if (_flow == Flow::DeleteFolder)
+        deleteFolder(_flowFolderId);
+    else
+        return;
+    _flow = Flow::None;
 }
 
 } // namespace osvara::chat

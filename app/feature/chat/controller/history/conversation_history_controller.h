@@ -3,12 +3,15 @@
 // pane. It follows the chat's published state, keeps which folders are open, builds one row list
 // per presentation (each with its own search text), and runs the history's actions: opening a
 // conversation, the menus' entries, renames, moves (by menu and by drag), deletions, folders and
-// new work in a folder. Each edit asks the chat runtime, waits for its yes or no and tells the user
-// with a success or an error toast; the lists change only through the runtime's next state.
+// new work in a folder. The menus run as flows: each step answers what the view opens next (a
+// menu, a name prompt, a confirmation) and the view hands the answer back. Each edit asks the chat runtime,
+// waits for its yes or no and tells the user with a success or an error toast; the lists change only through
+// the runtime's next state.
 #include "feature/chat/controller/history/conversation_history_port.h"
 #include "feature/chat/controller/history/conversation_history_rows.h"
 #include "feature/chat/controller/history/folder_expansion_store.h"
 #include "feature/chat/controller/history/history_folder_tip.h"
+#include "feature/chat/controller/history/history_menu_step.h"
 #include "feature/chat/controller/history/sidebar_context_menu_item.h"
 
 #include <QDateTime>
@@ -110,6 +113,15 @@ public:
     Q_INVOKABLE void renameFolder(const QString &folderId, const QString &answer);
     Q_INVOKABLE void deleteFolder(const QString &folderId);
 
+    // The menu flows. Opening a menu or the folder prompt starts a flow over its target; a choice
+    // answers the next step and acts; the prompt's Save and the confirmation's Delete end it.
+    Q_INVOKABLE osvara::chat::HistoryMenuStep openConversationMenu(const QString &conversationId);
+    Q_INVOKABLE osvara::chat::HistoryMenuStep openFolderMenu(const QString &folderId);
+    Q_INVOKABLE osvara::chat::HistoryMenuStep promptCreateFolder();
+    Q_INVOKABLE osvara::chat::HistoryMenuStep chooseMenuEntry(const QString &value);
+    Q_INVOKABLE void savePrompt(const QString &text);
+    Q_INVOKABLE void confirmPrompt();
+
     bool isDragging() const { return _dragging; }
 
     bool folderTipShown() const;
@@ -128,6 +140,19 @@ public:
     std::optional<QString> draggingConversationId() const { return _draggingId; }
 
 private:
+    // Where the menu flow stands: which menu or dialog is open, over which target.
+    enum class Flow {
+        None,
+        ConversationMenu,
+        MoveMenu,
+        FolderMenu,
+        RenameConversation,
+        DeleteConversation,
+        RenameFolder,
+        DeleteFolder,
+        CreateFolder
+    };
+
     void rebuild();
     void report(core::Future<bool> request, QString success, QString failure,
                 std::function<void(bool)> after = {});
@@ -144,6 +169,9 @@ private:
     std::optional<QString> _draggingId;
     bool _refreshing = false;
     bool _sidebarShown = false;
+    Flow _flow = Flow::None;
+    QString _flowConversationId;
+    QString _flowFolderId;
     std::unique_ptr<core::QtScheduler> _ownScheduler;
     std::unique_ptr<HistoryFolderTip> _folderTip;
 };

@@ -1,0 +1,23 @@
+#include "app/scheduled_builder.h"
+
+#include "app/scheduled_pages.h"
+#include "app/scheduled_run_wiring.h"
+#include "core/locator/service_locator.h"
+#include "core/routes/route_generator.h"
+#include "feature/scheduledTasks/model/scheduled_task_details_route_args.h"
+
+namespace osvara::app {
+
+using namespace osvara::core;
+
+void buildScheduled(ServiceLocator &l, RouteHooks &routes)
+{
+    registerScheduledRuns(l);
+    routes.scheduledTaskDetails = [](const QVariant &arguments) -> std::optional<QVariantMap> {
+        const auto args = scheduled::ScheduledTaskDetailsRouteArgs::fromObject(arguments);
+        return args ? std::optional<QVariantMap>(args->toMap()) : std::nullopt;
+    };
+    routes.scheduledTaskDetailsController = &newScheduledTaskDetails;
+}
+
+} // namespace osvara::app
