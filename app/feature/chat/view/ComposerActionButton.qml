@@ -10,11 +10,11 @@ AbstractButton {
 
     required property ChatComposerController composer
     readonly property composerState ui: composer.state
-    readonly property bool stopFace: ui.action === "stop" || ui.action === "stopping"
+    readonly property bool stopFace: ui.action === ComposerAction.Stop || ui.action === ComposerAction.Stopping
     readonly property string label: ui.actionLabel
 
     objectName: stopFace ? "composer-stop-action"
-                         : ui.action === "speak" ? "composer-speak-action" : "composer-send-action"
+                         : ui.action === ComposerAction.Speak ? "composer-speak-action" : "composer-send-action"
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: label
@@ -22,17 +22,7 @@ AbstractButton {
         visible: button.hovered
         text: button.ui.actionLabel
     }
-    onClicked: {
-        composer.tap()
-        if (!ui.actionEnabled)
-            return
-        if (ui.action === "stop")
-            composer.stop()
-        else if (ui.action === "send")
-            composer.send()
-        else if (ui.action === "speak")
-            composer.startDictation()
-    }
+    onClicked: composer.primaryAction()
 
     contentItem: Item {
         Rectangle {
@@ -41,8 +31,8 @@ AbstractButton {
             height: 36
             radius: 18
             color: button.stopFace ? "#E5484D"
-                                   : button.ui.action === "send" ? "#7B6BF8"
-                                                                 : button.ui.action === "speak" ? "#27282D" : "#2A2B31"
+                                   : button.ui.action === ComposerAction.Send ? "#7B6BF8"
+                                   : button.ui.action === ComposerAction.Speak ? "#27282D" : "#2A2B31"
             Behavior on color {
                 ColorAnimation { duration: 150 }
             }
@@ -63,17 +53,17 @@ AbstractButton {
             }
             Text {
                 anchors.centerIn: parent
-                visible: !button.ui.actionBusy && button.ui.action === "speak"
+                visible: !button.ui.actionBusy && button.ui.action === ComposerAction.Speak
                 text: "🎙"
                 font.pixelSize: 17
                 color: "#C8CAD1"
             }
             Text {
                 anchors.centerIn: parent
-                visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== "speak"
+                visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== ComposerAction.Speak
                 text: "↑"
                 font.pixelSize: 18
-                color: button.ui.action === "sendDisabled" ? "#71717A" : "white"
+                color: button.ui.action === ComposerAction.SendDisabled ? "#71717A" : "white"
             }
         }
     }
