@@ -166,7 +166,7 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
         if (locator().isRegistered<core::MotionPolicy>())
             ps.motion = &locator().get<core::MotionPolicy>();
         ps.openInWork = [](const QString &conversationId) {
-            ShellIntent intent{ShellDestination::work,
+            ShellIntent intent{ShellDestination::Work,
                                QVariantMap{{QStringLiteral("conversationId"), conversationId}},
                                {},
                                {}};
@@ -485,7 +485,7 @@ void injectDependency()
         };
         services.composer.browseAgents = [] {
             ShellIntentController::instance().dispatch(
-                ShellIntentController::bare(ShellDestination::discover));
+                ShellIntentController::bare(ShellDestination::Discover));
         };
         services.composer.openScheduledTasks = [] {
             (void)locator().get<QentNavigationService>().to(QStringLiteral("/scheduled-tasks"));

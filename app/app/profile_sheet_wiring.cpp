@@ -59,7 +59,7 @@ QObject *newProfileSheet(QObject *owner)
         locator().get<journey::JourneyScope>().controller()->event(name);
     };
     s.openJourney = [] {
-        ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::journey, {}, {}, {}});
+        ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::Journey, {}, {}, {}});
     };
     if (l.isRegistered<QentDeviceInfo>())
         s.appVersion = l.get<QentDeviceInfo>().appVersion();
