@@ -125,7 +125,7 @@ void buildChat(ServiceLocator &l, const std::shared_ptr<QentDeviceInfo> &deviceI
         };
         services.composer.browseAgents = [] {
             ShellIntentController::instance().dispatch(
-                ShellIntentController::bare(ShellDestination::discover));
+                ShellIntentController::bare(ShellDestination::Discover));
         };
         services.composer.openScheduledTasks = [] {
             (void)locator().get<QentNavigationService>().to(QStringLiteral("/scheduled-tasks"));

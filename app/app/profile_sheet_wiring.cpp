@@ -58,7 +58,7 @@ QObject *newProfileSheet(QObject *owner)
     s.loadJourney = [&journeys] { (void)journeys.controller()->load(); };
     s.journeyEvent = [&journeys](const QString &name) { journeys.controller()->event(name); };
     s.openJourney = [] {
-        ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::journey, {}, {}, {}});
+        ShellIntentController::instance().dispatch(ShellIntent{ShellDestination::Journey, {}, {}, {}});
     };
     if (l.isRegistered<QentDeviceInfo>())
         s.appVersion = l.get<QentDeviceInfo>().appVersion();

@@ -56,7 +56,7 @@ QObject *newJourneyPage(ServiceLocator &l, QObject *owner)
         ps.motion = &l.get<core::MotionPolicy>();
     ps.openInWork = [](const QString &conversationId) {
         ShellIntent intent{
-            ShellDestination::work, QVariantMap{{QStringLiteral("conversationId"), conversationId}}, {}, {}};
+            ShellDestination::Work, QVariantMap{{QStringLiteral("conversationId"), conversationId}}, {}, {}};
         ShellIntentController::instance().dispatch(intent);
     };
     auto *page = new journey::JourneyPageController(std::move(ps), owner);

@@ -51,7 +51,7 @@ void openPromptInWork(const store::ServicePack &pack, const QString &prompt)
     locator().get<chat::WorkspaceSlots>().setPendingMiniAppComposerDraft(
         chat::PendingMiniAppComposerDraft{agent, prompt});
     core::ShellIntentController::instance().dispatch(
-        core::ShellIntentController::bare(core::ShellDestination::work));
+        core::ShellIntentController::bare(core::ShellDestination::Work));
 }
 
 // A new conversation in Work with the skill's example as its first message.
@@ -80,7 +80,7 @@ void registerStoreDetailPages(core::RouteHooks &routes)
             s.reducedMotion = motionReduced();
             s.openWork = [] {
                 core::ShellIntentController::instance().dispatch(
-                    core::ShellIntentController::bare(core::ShellDestination::work));
+                    core::ShellIntentController::bare(core::ShellDestination::Work));
             };
             s.sendMessage = &sendSkillMessage;
             s.lightHaptic = [&l] {

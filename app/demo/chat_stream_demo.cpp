@@ -7,6 +7,7 @@
 #include "feature/chat/controller/page/chat_message_list.h"
 #include "feature/chat/controller/page/chat_page_controller.h"
 #include "feature/chat/controller/page/chat_page_services.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/message_record_reader.h"
 
 #include <QDateTime>
@@ -252,7 +253,7 @@ void ChatStreamDemo::addToolCall()
         row.insert(u"sender"_s, u"agent"_s);
         row.insert(u"type"_s, u"notify"_s);
         row.insert(u"rowKind"_s, u"activity.tool"_s);
-        row.insert(u"durability"_s, u"activity"_s);
+        row.insert(u"durability"_s, chat::keys::durabilityActivity);
         row.insert(u"toolCallId"_s, u"demo-read"_s);
         row.insert(u"toolName"_s, u"read_file"_s);
         row.insert(u"createdAt"_s, _options.toolFirst ? _toolAt : _streamStartedAt);

@@ -1,5 +1,6 @@
 #include "demo/long_conversation.h"
 
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/model/message_record_reader.h"
 
 #include <QDateTime>
@@ -65,7 +66,7 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     const auto tool = [&](const char *suffix, const QString &call, const char *name, int second) {
         core::JsonObject r = row(id(suffix), "agent", "notify", second);
         r.insert(u"rowKind"_s, u"activity.tool"_s);
-        r.insert(u"durability"_s, u"activity"_s);
+        r.insert(u"durability"_s, chat::keys::durabilityActivity);
         r.insert(u"toolCallId"_s, call);
         r.insert(u"toolName"_s, QLatin1String(name));
         r.insert(u"agentRuntimeEpoch"_s, epoch);
@@ -81,8 +82,8 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
 
     core::JsonObject commentary = row(id("commentary"), "agent", "text", 1);
     commentary.insert(u"phase"_s, u"commentary"_s);
-    commentary.insert(u"rowKind"_s, u"transcript.assistant"_s);
-    commentary.insert(u"durability"_s, u"transcript"_s);
+    commentary.insert(u"rowKind"_s, chat::keys::rowKindTranscriptAssistant);
+    commentary.insert(u"durability"_s, chat::keys::durabilityTranscript);
     commentary.insert(u"agentRuntimeEpoch"_s, epoch);
     commentary.insert(u"agentEventSeq"_s, turn * 10 + 1);
     commentary.insert(u"content"_s, content(u"I will read the configuration first, then run the checks."_s));
@@ -90,7 +91,7 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
 
     core::JsonObject thinking = row(id("thinking"), "agent", "thinking", 2);
     thinking.insert(u"rowKind"_s, u"activity.assistant.thinking"_s);
-    thinking.insert(u"durability"_s, u"activity"_s);
+    thinking.insert(u"durability"_s, chat::keys::durabilityActivity);
     thinking.insert(u"content"_s, content(u"Comparing the two build paths."_s));
     rows << thinking;
 
@@ -121,8 +122,8 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     rows << runDone;
 
     core::JsonObject status = row(id("status"), "agent", "notify", 21);
-    status.insert(u"rowKind"_s, u"activity.agent.status"_s);
-    status.insert(u"durability"_s, u"activity"_s);
+    status.insert(u"rowKind"_s, chat::keys::rowKindActivityAgentStatus);
+    status.insert(u"durability"_s, chat::keys::durabilityActivity);
     status.insert(u"clientMessageId"_s, QString(u"status:turn.completed:"_s + QString::number(turn)));
     core::JsonObject statusMeta;
     statusMeta.insert(u"eventType"_s, u"turn.completed"_s);
@@ -131,8 +132,8 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
 
     if (turn % 5 == 4) {
         core::JsonObject compaction = row(id("compaction"), "agent", "compaction", 21);
-        compaction.insert(u"rowKind"_s, u"transcript.assistant"_s);
-        compaction.insert(u"durability"_s, u"transcript"_s);
+        compaction.insert(u"rowKind"_s, chat::keys::rowKindTranscriptAssistant);
+        compaction.insert(u"durability"_s, chat::keys::durabilityTranscript);
         compaction.insert(
             u"content"_s,
             content(u"Context summary\nThe earlier steps fixed the build paths and the checks."_s));
@@ -141,8 +142,8 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
 
     core::JsonObject answer = row(id("answer"), "agent", "text", 22);
     answer.insert(u"phase"_s, u"final_answer"_s);
-    answer.insert(u"rowKind"_s, u"transcript.assistant"_s);
-    answer.insert(u"durability"_s, u"transcript"_s);
+    answer.insert(u"rowKind"_s, chat::keys::rowKindTranscriptAssistant);
+    answer.insert(u"durability"_s, chat::keys::durabilityTranscript);
     answer.insert(u"updatedAt"_s, at(22));
     answer.insert(u"agentRuntimeEpoch"_s, epoch);
     answer.insert(u"agentEventSeq"_s, turn * 10 + 9);

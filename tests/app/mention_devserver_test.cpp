@@ -76,11 +76,23 @@ protected:
         return mentions->state().isPickerOpen && mentions->state().catalogFresh &&
                !catalog->state().isRefreshing;
     }
+    // "busy", else the row's action as the picker's button names it.
     QString actionOf(const QString &packId)
     {
-        for (const MiniAppRow &row : mentions->matchRows()->rows())
-            if (row.packId == packId)
-                return row.busy ? u"busy"_s : row.action;
+        for (const MiniAppRow &row : mentions->matchRows()->rows()) {
+            if (row.packId != packId)
+                continue;
+            if (row.busy)
+                return u"busy"_s;
+            switch (row.action) {
+            case MiniAppRowAction::Add:
+                return u"add"_s;
+            case MiniAppRowAction::Enable:
+                return u"enable"_s;
+            case MiniAppRowAction::View:
+                return u"view"_s;
+            }
+        }
         return QString();
     }
     int requestsTo(const QString &method, const QString &path)

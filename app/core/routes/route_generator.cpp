@@ -226,7 +226,7 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         return page(settings, u"EmailOtpPage"_s, false, {{u"args"_s, arg}});
     }
     if (name == routes::chatPage) {
-        ShellIntent intent{ShellDestination::work, {}, {}, {}};
+        ShellIntent intent{ShellDestination::Work, {}, {}, {}};
         if (arg.isValid())
             intent.chatArgs = (h.chatRouteArgs ? h.chatRouteArgs : defaultChatRouteArgs)(arg);
         return shellRoute(settings, intent);
@@ -238,7 +238,7 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         if (!packId)
             return errorRoute(name);
         if (!desktop)
-            return shellRoute(settings, ShellIntent{ShellDestination::discover, {}, {}, packId});
+            return shellRoute(settings, ShellIntent{ShellDestination::Discover, {}, {}, packId});
         if (auto controller = h.serviceDetailPage ? h.serviceDetailPage(*packId) : nullptr) {
             PageRoute r = page(settings, u"ServiceDetailPage"_s, false);
             r.source = serviceDetailPageSource();
@@ -249,7 +249,7 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
         return page(settings, u"ServiceDetailPage"_s, true, {{u"packId"_s, *packId}});
     }
     if (name == routes::scheduledTasks)
-        return shellRoute(settings, ShellIntent{ShellDestination::scheduled, {}, {}, {}});
+        return shellRoute(settings, ShellIntent{ShellDestination::Scheduled, {}, {}, {}});
     if (name == routes::scheduledTaskDetails) {
         const auto details =
             (h.scheduledTaskDetails ? h.scheduledTaskDetails : defaultScheduledTaskDetails)(arg);
@@ -257,7 +257,7 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
             return errorRoute(name);
         const QString taskId = details->value(u"taskId"_s).toString();
         if (!desktop) {
-            ShellIntent intent{ShellDestination::scheduled, {}, taskId, {}};
+            ShellIntent intent{ShellDestination::Scheduled, {}, taskId, {}};
             const QString runId = details->value(u"runId"_s).toString().trimmed();
             if (!runId.isEmpty())
                 intent.scheduledRunId = runId;
@@ -338,7 +338,7 @@ PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
             return errorRoute(name);
         // On the root navigator with a shell on screen the skill opens inside Discover.
         if (!desktop && h.shellOnScreen && h.shellOnScreen()) {
-            ShellIntent intent{ShellDestination::discover, {}, {}, {}};
+            ShellIntent intent{ShellDestination::Discover, {}, {}, {}};
             intent.creatorSkill = arg;
             return shellRoute(settings, intent);
         }

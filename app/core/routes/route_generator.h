@@ -2,6 +2,8 @@
 // RouteGenerator: turns a route request (a name and an optional argument) into the page to push.
 // Names inside the signed-in shell become a shell intent; a missing or unfitting argument gives
 // the error screen. Routes without a screen show a page naming the route.
+#include "core/routes/shell_destination.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -16,10 +18,8 @@ struct RouteSettings {
     QVariant arguments;
 };
 
-enum class ShellDestination { discover, work, scheduled, journey };
-
 struct ShellIntent {
-    ShellDestination destination = ShellDestination::discover;
+    ShellDestination destination = ShellDestination::Discover;
     std::optional<QVariantMap> chatArgs;
     std::optional<QString> scheduledTaskId;
     std::optional<QString> servicePackId;
@@ -28,7 +28,7 @@ struct ShellIntent {
     std::optional<QVariant> creatorSkill{};
     bool isBareDiscover() const
     {
-        return destination == ShellDestination::discover && !chatArgs && !scheduledTaskId && !servicePackId &&
+        return destination == ShellDestination::Discover && !chatArgs && !scheduledTaskId && !servicePackId &&
                !creatorSkill;
     }
 };

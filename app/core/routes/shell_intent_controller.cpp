@@ -46,7 +46,7 @@ void ShellIntentController::detach(Token token)
 
 void ShellIntentController::queueForNextShell()
 {
-    _queued = bare(ShellDestination::work);
+    _queued = bare(ShellDestination::Work);
 }
 
 void ShellIntentController::installRouteHooks(RouteHooks &hooks)

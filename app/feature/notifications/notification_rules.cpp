@@ -1,5 +1,7 @@
 #include "feature/notifications/notification_rules.h"
 
+#include "feature/chat/model/chat_model_keys.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -188,8 +190,8 @@ bool isEligibleAssistantTimelinePayload(const QJsonObject &payload)
         return payload.value(key).toString() == value;
     };
     return is(u"role"_s, u"assistant"_s) && is(u"agentType"_s, u"assistant_text"_s) &&
-           is(u"phase"_s, u"final_answer"_s) && is(u"durability"_s, u"transcript"_s) &&
-           is(u"rowKind"_s, u"transcript.assistant"_s) && is(u"channelType"_s, u"websocket"_s);
+           is(u"phase"_s, u"final_answer"_s) && is(u"durability"_s, chat::keys::durabilityTranscript) &&
+           is(u"rowKind"_s, chat::keys::rowKindTranscriptAssistant) && is(u"channelType"_s, u"websocket"_s);
 }
 
 std::optional<QString> resolveNotificationCampaignRoute(const QString &route)
@@ -222,7 +224,7 @@ NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &re
                                                        {u"taskName"_s, u"Scheduled task"_s},
                                                        {u"blockerKind"_s, u"input_required"_s}});
         target.kind = Kind::intent;
-        target.intent.destination = core::ShellDestination::work;
+        target.intent.destination = core::ShellDestination::Work;
         target.intent.chatArgs = args;
         return target;
     }
@@ -231,7 +233,7 @@ NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &re
         if (taskId.isEmpty())
             return target;
         target.kind = Kind::intent;
-        target.intent.destination = core::ShellDestination::scheduled;
+        target.intent.destination = core::ShellDestination::Scheduled;
         target.intent.scheduledTaskId = taskId;
         if (!request.runId.trimmed().isEmpty())
             target.intent.scheduledRunId = request.runId.trimmed();
@@ -239,12 +241,12 @@ NotificationOpenTarget resolveNotificationOpen(const NotificationOpenRequest &re
     }
     if (route == u"/scheduled-tasks"_s) {
         target.kind = Kind::intent;
-        target.intent.destination = core::ShellDestination::scheduled;
+        target.intent.destination = core::ShellDestination::Scheduled;
         return target;
     }
     if (campaign && route == u"/services"_s) {
         target.kind = Kind::intent;
-        target.intent.destination = core::ShellDestination::discover;
+        target.intent.destination = core::ShellDestination::Discover;
         return target;
     }
     if (campaign) {

@@ -110,7 +110,7 @@ TEST_F(RouteTableTest, ChatPageWhileSignedOutOpensSplashAndLeavesAWorkIntent)
     const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, args});
     EXPECT_EQ(r.page, u"SplashScreenPage"_s);
     ASSERT_TRUE(pending.has_value());
-    EXPECT_EQ(pending->destination, ShellDestination::work);
+    EXPECT_EQ(pending->destination, ShellDestination::Work);
     EXPECT_EQ(pending->chatArgs, std::optional<QVariantMap>(args));
     EXPECT_EQ(r.settings.arguments, QVariant(args)); // the request's own settings
 }
@@ -191,9 +191,9 @@ TEST_F(RouteTableTest, WhereTheSplashTheSignInAndTheLogoutEndNoPlaceholderStands
 
 TEST_F(RouteTableTest, ServicesKeepsAPendingIntent)
 {
-    pending = ShellIntent{ShellDestination::scheduled, {}, u"t-1"_s, {}};
+    pending = ShellIntent{ShellDestination::Scheduled, {}, u"t-1"_s, {}};
     RouteGenerator::generateRoute({routes::services, {}});
-    EXPECT_EQ(pending->destination, ShellDestination::scheduled);
+    EXPECT_EQ(pending->destination, ShellDestination::Scheduled);
 }
 
 TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
@@ -209,7 +209,7 @@ TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
 
     const QVariantMap task{{u"taskId"_s, u"t-9"_s}, {u"runId"_s, u"r-2"_s}};
     RouteGenerator::generateRoute({routes::scheduledTaskDetails, task});
-    EXPECT_EQ(pending->destination, ShellDestination::scheduled);
+    EXPECT_EQ(pending->destination, ShellDestination::Scheduled);
     EXPECT_EQ(pending->scheduledTaskId, std::optional<QString>(u"t-9"_s));
     // The run of a banner, a notification or a report travels with the task.
     EXPECT_EQ(pending->scheduledRunId, std::optional<QString>(u"r-2"_s));
@@ -295,7 +295,7 @@ TEST_F(RouteTableTest, ASkillOnTheRootNavigatorWithAShellOnScreenOpensInsideDisc
     const PageRoute bridged = RouteGenerator::generateRoute({routes::creatorPromptDetail, u"s-1"_s});
     EXPECT_FALSE(bridged.opaque);
     ASSERT_TRUE(bridged.shellIntent.has_value());
-    EXPECT_EQ(bridged.shellIntent->destination, ShellDestination::discover);
+    EXPECT_EQ(bridged.shellIntent->destination, ShellDestination::Discover);
     EXPECT_EQ(bridged.shellIntent->creatorSkill, std::optional<QVariant>(QVariant(u"s-1"_s)));
     EXPECT_FALSE(bridged.shellIntent->isBareDiscover());
 

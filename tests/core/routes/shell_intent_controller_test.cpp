@@ -22,11 +22,11 @@ protected:
 
 TEST_F(ShellIntentTest, WithoutAShellTheLastDispatchWaitsAndIsDeliveredOnce)
 {
-    intents.dispatch(ShellIntent{ShellDestination::scheduled, {}, u"t-1"_s, {}});
-    intents.dispatch(ShellIntent{ShellDestination::discover, {}, {}, u"p-1"_s});
+    intents.dispatch(ShellIntent{ShellDestination::Scheduled, {}, u"t-1"_s, {}});
+    intents.dispatch(ShellIntent{ShellDestination::Discover, {}, {}, u"p-1"_s});
     const auto token = intents.attach(recorder());
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].destination, ShellDestination::discover);
+    EXPECT_EQ(received[0].destination, ShellDestination::Discover);
     EXPECT_EQ(received[0].servicePackId, std::optional<QString>(u"p-1"_s));
     EXPECT_FALSE(intents.hasQueuedIntent());
     // a second attach of the same listener finds the queue empty
@@ -48,12 +48,12 @@ TEST_F(ShellIntentTest, AnAttachedShellGetsTheIntentAtOnceAndTheQueueStays)
     intents.attach(recorder()); // takes the queued Work
     intents.queueForNextShell();
     ASSERT_EQ(received.size(), 1u);
-    intents.dispatch(ShellIntentController::bare(ShellDestination::journey));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::Journey));
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].destination, ShellDestination::journey);
+    EXPECT_EQ(received[1].destination, ShellDestination::Journey);
     // the intent queued while a shell was attached still waits for the next one
     ASSERT_TRUE(intents.hasQueuedIntent());
-    EXPECT_EQ(intents.queuedIntent()->destination, ShellDestination::work);
+    EXPECT_EQ(intents.queuedIntent()->destination, ShellDestination::Work);
 }
 
 TEST_F(ShellIntentTest, QueueForNextShellNeverCallsTheAttachedShell)
@@ -64,7 +64,7 @@ TEST_F(ShellIntentTest, QueueForNextShellNeverCallsTheAttachedShell)
     std::vector<ShellIntent> next;
     intents.attach([&](const ShellIntent &i) { next.push_back(i); });
     ASSERT_EQ(next.size(), 1u);
-    EXPECT_EQ(next[0].destination, ShellDestination::work);
+    EXPECT_EQ(next[0].destination, ShellDestination::Work);
 }
 
 TEST_F(ShellIntentTest, DetachByAnotherTokenLeavesTheNewerShellAttached)
@@ -74,13 +74,13 @@ TEST_F(ShellIntentTest, DetachByAnotherTokenLeavesTheNewerShellAttached)
     EXPECT_NE(older, newer);
     intents.detach(older); // the old shell is disposed after the new one attached
     EXPECT_TRUE(intents.hasListener());
-    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::Work));
     EXPECT_EQ(received.size(), 1u);
     intents.detach(0);
     EXPECT_TRUE(intents.hasListener());
     intents.detach(newer);
     EXPECT_FALSE(intents.hasListener());
-    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::Work));
     EXPECT_EQ(received.size(), 1u); // queued instead
     EXPECT_TRUE(intents.hasQueuedIntent());
 }
@@ -93,8 +93,8 @@ TEST_F(ShellIntentTest, AListenerThatDetachesWhileItRunsIsSafe)
         ++calls;
         intents.detach(token);
     });
-    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
-    intents.dispatch(ShellIntentController::bare(ShellDestination::work));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::Work));
+    intents.dispatch(ShellIntentController::bare(ShellDestination::Work));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(intents.hasQueuedIntent());
 }
@@ -134,13 +134,13 @@ TEST_P(RouteIntents, OnlyABareDiscoverKeepsAQueuedIntent)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RouteIntents,
-    ::testing::Values(QueueCase{"home", routes::home, {}, ShellDestination::work},
-                      QueueCase{"services", routes::services, {}, ShellDestination::work},
+    ::testing::Values(QueueCase{"home", routes::home, {}, ShellDestination::Work},
+                      QueueCase{"services", routes::services, {}, ShellDestination::Work},
                       QueueCase{"serviceDetail", routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}},
-                                ShellDestination::discover},
-                      QueueCase{"scheduled", routes::scheduledTasks, {}, ShellDestination::scheduled},
+                                ShellDestination::Discover},
+                      QueueCase{"scheduled", routes::scheduledTasks, {}, ShellDestination::Scheduled},
                       QueueCase{"chatPage", routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}},
-                                ShellDestination::work}),
+                                ShellDestination::Work}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(RouteIntents, AChatRouteWithAShellAttachedIsHandedOverNotQueued)

@@ -122,8 +122,8 @@ TEST(MainShell, OnlyTheLaterOfTwoChatIntentsAppliesItsReplyContext)
     ShellHarness h;
     auto shell = h.shell(1);
     shell->firstFrameShown();
-    h.intents.dispatch(ShellIntent{ShellDestination::work, chatArgs(u"c-1"_s, u"t-1"_s), {}, {}});
-    h.intents.dispatch(ShellIntent{ShellDestination::work, chatArgs(u"c-2"_s, u"t-2"_s), {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Work, chatArgs(u"c-1"_s, u"t-1"_s), {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Work, chatArgs(u"c-2"_s, u"t-2"_s), {}, {}});
     ASSERT_EQ(h.loads.size(), 2u);
     EXPECT_EQ(h.chatCalls, (QStringList{u"load:c-1"_s, u"load:c-2"_s}));
     EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), u"c-2"_s);
@@ -136,7 +136,7 @@ TEST(MainShell, OnlyTheLaterOfTwoChatIntentsAppliesItsReplyContext)
     EXPECT_EQ(h.replyContexts[0]->scheduledTaskId, u"t-2"_s);
 
     // a chat intent without a reply context clears the earlier one
-    h.intents.dispatch(ShellIntent{ShellDestination::work, chatArgs(u"c-2"_s), {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Work, chatArgs(u"c-2"_s), {}, {}});
     h.loads.back().second.resolve(core::Done{});
     turn();
     ASSERT_EQ(h.replyContexts.size(), 2u);
@@ -148,7 +148,7 @@ TEST(MainShell, AChatIntentForAnotherOpenConversationAppliesNothing)
     ShellHarness h;
     auto shell = h.shell(1);
     shell->firstFrameShown();
-    h.intents.dispatch(ShellIntent{ShellDestination::work, chatArgs(u"c-1"_s, u"t-1"_s), {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Work, chatArgs(u"c-1"_s, u"t-1"_s), {}, {}});
     shell->chatStateChanged(home::ShellChatSnapshot{u"c-other"_s, false});
     h.loads[0].second.resolve(core::Done{});
     turn();
@@ -160,7 +160,7 @@ TEST(MainShell, AChatIntentBeforeWorkIsBuiltBuildsWorkWithoutTheLoader)
     ShellHarness h;
     auto shell = h.shell(2);
     shell->firstFrameShown();
-    h.intents.dispatch(ShellIntent{ShellDestination::work, chatArgs(u"c-5"_s), {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Work, chatArgs(u"c-5"_s), {}, {}});
     EXPECT_EQ(shell->state().index, 1);
     EXPECT_TRUE(shell->state().workBuilt);
     EXPECT_TRUE(h.loads.empty());
@@ -174,7 +174,7 @@ TEST(MainShell, ASkillIntentPushesItsPageOnDiscoverWithTheWholeArgument)
     shell->firstFrameShown();
     QSignalSpy pushes(shell.get(), &home::MainShellController::pushRequested);
     const QVariantMap argument{{u"id"_s, u"skill-4"_s}, {u"item"_s, QVariantMap{{u"title"_s, u"Notes"_s}}}};
-    ShellIntent intent{ShellDestination::discover, {}, {}, {}};
+    ShellIntent intent{ShellDestination::Discover, {}, {}, {}};
     intent.creatorSkill = QVariant(argument);
     h.intents.dispatch(intent);
     EXPECT_EQ(shell->state().index, 0);
@@ -193,7 +193,7 @@ TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
     shell->firstFrameShown();
     QSignalSpy pushes(shell.get(), &home::MainShellController::pushRequested);
     const int loadsBefore = h.journey.loads;
-    h.intents.dispatch(ShellIntent{ShellDestination::discover, {}, {}, u"pack-7"_s});
+    h.intents.dispatch(ShellIntent{ShellDestination::Discover, {}, {}, u"pack-7"_s});
     EXPECT_EQ(shell->state().index, 0);
     EXPECT_EQ(h.journey.loads, loadsBefore + 1); // Discover reloads the journey
     EXPECT_EQ(pushes.count(), 0);                // not before the frame
@@ -203,7 +203,7 @@ TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
     EXPECT_EQ(pushes.at(0).at(1).toString(), core::routes::serviceDetail);
     EXPECT_EQ(pushes.at(0).at(2).toMap().value(u"packId"_s).toString(), u"pack-7"_s);
 
-    h.intents.dispatch(ShellIntent{ShellDestination::scheduled, {}, u"task-3"_s, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Scheduled, {}, u"task-3"_s, {}});
     EXPECT_TRUE(shell->state().scheduledBuilt);
     turn();
     ASSERT_EQ(pushes.count(), 2);
@@ -213,7 +213,7 @@ TEST(MainShell, AnAgentIntentPushesItsDetailOnDiscoverAfterTheFrame)
     EXPECT_EQ(h.journey.loads, loadsBefore + 1); // Scheduled does not reload it
 
     // A root push of a task and its run reaches the scheduled navigator with the run.
-    ShellIntent withRun{ShellDestination::scheduled, {}, u"t1"_s, {}};
+    ShellIntent withRun{ShellDestination::Scheduled, {}, u"t1"_s, {}};
     withRun.scheduledRunId = u"r9"_s;
     h.intents.dispatch(withRun);
     turn();
@@ -245,7 +245,7 @@ TEST(MainShell, AnIntentAfterDisposalChangesNothing)
     EXPECT_TRUE(h.intents.hasListener());
     shell->dispose();
     EXPECT_FALSE(h.intents.hasListener());
-    h.intents.dispatch(ShellIntent{ShellDestination::journey, {}, {}, {}});
+    h.intents.dispatch(ShellIntent{ShellDestination::Journey, {}, {}, {}});
     EXPECT_EQ(shell->state().index, 0);
     EXPECT_TRUE(h.intents.hasQueuedIntent()); // it waits for the next shell
 }

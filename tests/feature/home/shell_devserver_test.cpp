@@ -135,7 +135,7 @@ TEST_F(ShellDevServer, AChatIntentWhileTheShellLivesSwitchesToWorkAndLoadsThatCo
     auto shell = start(0);
     ASSERT_TRUE(shell->isAttached());
     h.intents.dispatch(
-        core::ShellIntent{core::ShellDestination::work, QVariantMap{{u"conversationId"_s, id}}, {}, {}});
+        core::ShellIntent{core::ShellDestination::Work, QVariantMap{{u"conversationId"_s, id}}, {}, {}});
     ASSERT_TRUE(test::waitFor([&] { return shell->state().index == 1; }));
     EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), id);
     ASSERT_TRUE(test::waitFor(

@@ -81,25 +81,26 @@ qint64 msOf(const std::optional<ChatDateTime> &t)
 
 } // namespace
 
-QString ChatRenderItemModel::variantOf(const ChatMessage &row)
+RenderItemVariant::Value ChatRenderItemModel::variantOf(const ChatMessage &row)
 {
     if (isInteractiveAskRow(row))
-        return u"interactive"_s;
+        return RenderItemVariant::Interactive;
     // Both scheduled forms carry the marker: a text without it (a long streamed answer, read for
     // every role) is searched once and never copied.
     const bool marked = row.content.text.contains(keys::scheduledResultMarker);
     if (marked && !isType(row, MessageType::thinking) &&
         parseScheduledResultMessage(row.content.text.trimmed()))
-        return u"scheduledResult"_s;
+        return RenderItemVariant::ScheduledResult;
     if (marked)
-        return u"scheduled"_s;
+        return RenderItemVariant::Scheduled;
     if (isType(row, MessageType::thinking))
-        return u"thinking"_s;
+        return RenderItemVariant::Thinking;
     if (isType(row, MessageType::notify))
-        return timelineEventType(row).startsWith(u"tool."_s) ? u"toolNotice"_s : u"notice"_s;
+        return timelineEventType(row).startsWith(u"tool."_s) ? RenderItemVariant::ToolNotice
+                                                             : RenderItemVariant::Notice;
     if (isType(row, MessageType::compaction))
-        return u"summary"_s;
-    return u"default"_s;
+        return RenderItemVariant::Summary;
+    return RenderItemVariant::Default;
 }
 
 QStringList ChatRenderItemModel::attachmentLocatorsOf(const ChatMessage &m)
@@ -194,16 +195,18 @@ QVariant ChatRenderItemModel::data(const QModelIndex &index, int role) const
     return valueOf(r, variantOfRow(r), index.row(), role);
 }
 
-QString ChatRenderItemModel::variantOfRow(const Row &r)
+RenderItemVariant::Value ChatRenderItemModel::variantOfRow(const Row &r)
 {
     const ChatMessage &m = r.item.message();
-    return r.item.isWorkGroup() ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : variantOf(m);
+    return r.item.isWorkGroup()              ? RenderItemVariant::Work
+           : m.sender == MessageSender::user ? RenderItemVariant::User
+                                             : variantOf(m);
 }
 
 QList<int> ChatRenderItemModel::changedRoles(const Row &before, const Row &after) const
 {
-    const QString variantBefore = variantOfRow(before);
-    const QString variantAfter = variantOfRow(after);
+    const RenderItemVariant::Value variantBefore = variantOfRow(before);
+    const RenderItemVariant::Value variantAfter = variantOfRow(after);
     QList<int> roles;
     for (int role = ItemIdRole; role <= LastRole; ++role) {
         // A changed group reports its entries, which follow it in their own model.
@@ -217,7 +220,7 @@ QList<int> ChatRenderItemModel::changedRoles(const Row &before, const Row &after
     return roles;
 }
 
-QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int row, int role) const
+QVariant ChatRenderItemModel::valueOf(const Row &r, RenderItemVariant::Value variant, int row, int role) const
 {
     const ChatRenderItem &item = r.item;
     const ChatMessage &m = item.message();
@@ -226,17 +229,20 @@ QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int 
     case ItemIdRole:
         return r.id;
     case KindRole:
-        return work ? u"work"_s : m.sender == MessageSender::user ? u"user"_s : u"assistant"_s;
+        return int(work                              ? RenderItemKind::Work
+                   : m.sender == MessageSender::user ? RenderItemKind::User
+                                                     : RenderItemKind::Assistant);
     case VariantRole:
-        return variant;
+        return int(variant);
     case TextRole:
         if (work)
             return QString();
-        return variant == u"scheduled"_s ? scheduledBody(m.content.text) : m.content.text.trimmed();
+        return variant == RenderItemVariant::Scheduled ? scheduledBody(m.content.text)
+                                                       : m.content.text.trimmed();
     case HasTextRole:
-        return !work && (variant == u"scheduled"_s || !isBlank(m.content.text));
+        return !work && (variant == RenderItemVariant::Scheduled || !isBlank(m.content.text));
     case UserTextRole:
-        return variant == u"user"_s ? m.content.text.trimmed() : QString();
+        return variant == RenderItemVariant::User ? m.content.text.trimmed() : QString();
     case IsStreamingRole:
         return !work && m.isStreaming;
     case FailedRole:
@@ -261,19 +267,20 @@ QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int 
                isFinalAssistantResult(m, true);
     }
     case TitleRole:
-        if (variant == u"thinking"_s)
+        if (variant == RenderItemVariant::Thinking)
             return thinkingTitle(m.content.text);
-        if (variant == u"toolNotice"_s)
+        if (variant == RenderItemVariant::ToolNotice)
             return toolNoticeRow(m).text;
         return QString();
     case CollapsibleRole:
-        return variant == u"summary"_s && shouldCollapseSummary(m.content.text.trimmed());
+        return variant == RenderItemVariant::Summary && shouldCollapseSummary(m.content.text.trimmed());
     case CollapsedTextRole:
-        return variant == u"summary"_s ? truncateNoteText(m.content.text.trimmed()) : QString();
+        return variant == RenderItemVariant::Summary ? truncateNoteText(m.content.text.trimmed()) : QString();
     case DurationLabelRole:
-        return variant == u"toolNotice"_s ? toolNoticeRow(m).durationLabel.value_or(QString()) : QString();
+        return variant == RenderItemVariant::ToolNotice ? toolNoticeRow(m).durationLabel.value_or(QString())
+                                                        : QString();
     case ShimmerRole:
-        return variant == u"toolNotice"_s && toolNoticeRow(m).shimmer;
+        return variant == RenderItemVariant::ToolNotice && toolNoticeRow(m).shimmer;
     case WorkActiveRole:
         return work && item.isActive();
     case WorkStartedAtRole:
@@ -283,12 +290,13 @@ QVariant ChatRenderItemModel::valueOf(const Row &r, const QString &variant, int 
     case WorkEntriesRole:
         return QVariant::fromValue(work && row >= 0 ? workEntriesAt(row) : nullptr);
     case ScheduledCardRole:
-        return QVariant::fromValue(variant == u"scheduledResult"_s ? ScheduledCardView::of(m)
-                                                                   : ScheduledCardView());
+        return QVariant::fromValue(variant == RenderItemVariant::ScheduledResult ? ScheduledCardView::of(m)
+                                                                                 : ScheduledCardView());
     case UserViewRole:
-        return QVariant::fromValue(variant == u"user"_s ? UserMessageView::of(m) : UserMessageView());
+        return QVariant::fromValue(variant == RenderItemVariant::User ? UserMessageView::of(m)
+                                                                      : UserMessageView());
     case InteractiveAskRole:
-        return QVariant::fromValue(variant == u"interactive"_s
+        return QVariant::fromValue(variant == RenderItemVariant::Interactive
                                        ? InteractiveAskSurfaceData::of(*m.metadata->interactiveRequest)
                                        : InteractiveAskSurfaceData{});
     default:

@@ -5,6 +5,8 @@
 // older page goes in above the rows on screen without touching them. The work of a revision does
 // not grow with the conversation (TimelineItemsTracker).
 #include "feature/chat/controller/keyed_rows_model.h"
+#include "feature/chat/controller/timeline/render_item_kind.h"
+#include "feature/chat/controller/timeline/render_item_variant.h"
 #include "feature/chat/controller/timeline/timeline_items_tracker.h"
 #include "feature/chat/controller/work_entries_model.h"
 
@@ -34,11 +36,9 @@ class ChatRenderItemModel : public KeyedRowsModel {
 public:
     enum Role {
         ItemIdRole = Qt::UserRole + 1,
-        KindRole,    // "work", "user" or "assistant"
-        VariantRole, // assistant: "interactive", "scheduledResult", "scheduled" (unreadable result),
-                     // "thinking", "toolNotice", "notice", "summary" or "default"; user: "user";
-                     // work: "work"
-        TextRole,    // the text the view draws (trimmed; for "scheduled" the text after its first line)
+        KindRole,    // a RenderItemKind
+        VariantRole, // a RenderItemVariant: User for a user row, Work for a work group
+        TextRole,    // the text the view draws (trimmed; for Scheduled the text after its first line)
         IsStreamingRole,
         FailedRole, // a user message that was not sent
         AttachmentsRole,
@@ -56,7 +56,7 @@ public:
         WorkStartedAtRole, // ms since the epoch, 0 when unknown
         WorkDurationRole,  // the finished group's duration text
         WorkEntriesRole,   // a work group's sections and rows (WorkEntriesModel, the same for the row's life)
-        ScheduledCardRole, // "scheduledResult": the card (ScheduledCardView)
+        ScheduledCardRole, // ScheduledResult: the card (ScheduledCardView)
         UserViewRole,      // user: the text's form, folding, mentions and notes (UserMessageView)
         InteractiveAskRole, // an interactive ask's pending card or receipt (InteractiveAskSurfaceData)
         HasTextRole,        // whether `text` is not empty, for views that read the text in C++
@@ -93,7 +93,7 @@ public:
     // The row of the item that holds the key (a render key, id or client id), or -1.
     int rowOfKey(const QString &key) const;
 
-    static QString variantOf(const ChatMessage &row);
+    static RenderItemVariant::Value variantOf(const ChatMessage &row);
     // The entries model of the work group at that row, made when first asked for.
     WorkEntriesModel *workEntriesAt(int row) const;
     // The locators of the files a row carries: its own, else those of its stored attachments.
@@ -101,10 +101,10 @@ public:
 
 private:
     static QString keyOfRow(const Row &row) { return row.id; }
-    static QString variantOfRow(const Row &r);
+    static RenderItemVariant::Value variantOfRow(const Row &r);
     // The value of a role for a row of that variant; row is the row's place, for the roles that
     // need it (a work group's entries), else -1.
-    QVariant valueOf(const Row &r, const QString &variant, int row, int role) const;
+    QVariant valueOf(const Row &r, RenderItemVariant::Value variant, int row, int role) const;
     // The roles whose values differ between two forms of a row.
     QList<int> changedRoles(const Row &before, const Row &after) const;
     QString conversationOf(const ChatMessage &row) const;

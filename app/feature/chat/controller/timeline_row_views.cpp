@@ -28,7 +28,7 @@ UserMessageView UserMessageView::of(const ChatMessage &row)
     const QString &text = row.content.text;
     const QList<SelectedMiniApp> agents = selectedMiniAppsFromMetadata(row.content.metadata);
     if (!agents.isEmpty()) {
-        v.form = u"mentions"_s;
+        v.form = UserTextForm::Mentions;
         for (const MentionSpan &span : mentionSpans(text, agents)) {
             QVariantMap part{{u"text"_s, span.text}};
             if (span.agent) {
@@ -39,7 +39,7 @@ UserMessageView UserMessageView::of(const ChatMessage &row)
             v.mentionParts.append(part);
         }
     } else if (containsMarkdown(text)) {
-        v.form = u"markdown"_s;
+        v.form = UserTextForm::Markdown;
     }
     v.collapsible = shouldCollapseUserText(text);
     v.failureNotes = attachmentFailuresFromMetadata(row.content.metadata).join(u'\n');

@@ -3,11 +3,20 @@
 // the row on every read.
 #include "feature/chat/model/chat_message.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
+
+// How a user message's text is drawn: as it is, as Markdown, or as text with agent chips.
+namespace UserTextForm {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Plain, Markdown, Mentions };
+Q_ENUM_NS(Value)
+} // namespace UserTextForm
 
 // The scheduled-result card of an assistant row.
 struct ScheduledCardView {
@@ -34,15 +43,15 @@ struct UserMessageView {
     Q_GADGET
     QML_VALUE_TYPE(userMessageView)
     QML_UNCREATABLE("Derived from a timeline row")
-    Q_PROPERTY(QString form MEMBER form FINAL)
+    Q_PROPERTY(osvara::chat::UserTextForm::Value form MEMBER form FINAL)
     Q_PROPERTY(bool collapsible MEMBER collapsible FINAL)
     Q_PROPERTY(QVariantList mentionParts MEMBER mentionParts FINAL)
     Q_PROPERTY(QString failureNotes MEMBER failureNotes FINAL)
     Q_PROPERTY(bool hasAttachments MEMBER hasAttachments FINAL)
 public:
-    QString form = QStringLiteral("plain"); // "markdown", "mentions" or "plain"
+    UserTextForm::Value form = UserTextForm::Plain;
     bool collapsible = false;
-    // "mentions": the text in order, {text} for plain pieces and {text, packId, name, logoUrl} for
+    // Mentions: the text in order, {text} for plain pieces and {text, packId, name, logoUrl} for
     // each mention of a selected agent.
     QVariantList mentionParts;
     QString failureNotes;

@@ -139,7 +139,7 @@ QVariant WorkEntriesModel::data(const QModelIndex &index, int role) const
     case EntryKeyRole:
         return e.key;
     case KindRole:
-        return e.section ? u"section"_s : u"row"_s;
+        return int(e.section ? SectionEntry : RowEntry);
     case LineRole:
         return e.line;
     case TextRole:

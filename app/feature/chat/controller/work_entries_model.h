@@ -18,7 +18,7 @@ class WorkEntriesModel : public KeyedRowsModel {
 public:
     enum Role {
         EntryKeyRole = Qt::UserRole + 1,
-        KindRole,        // "section" or "row"
+        KindRole,        // an EntryKind
         LineRole,        // a tool step's one line, a section's title; empty for commentary
         TextRole,        // commentary and notices: the Markdown; empty for a tool step
         ActiveRole,      // "running": a running step, a running section
@@ -30,6 +30,9 @@ public:
         RowsRole,        // section: its rows under the header, as maps of the row roles' names
     };
     Q_ENUM(Role)
+    // What draws an entry: a tool section, or a row (a step, commentary, a notice).
+    enum EntryKind { SectionEntry, RowEntry };
+    Q_ENUM(EntryKind)
 
     struct Entry {
         QString key;

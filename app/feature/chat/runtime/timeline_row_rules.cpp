@@ -1,6 +1,7 @@
 #include "feature/chat/runtime/timeline_row_rules.h"
 
 #include "core/json/json_read.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/runtime/chat_state.h"
 
 #include <QHash>
@@ -67,8 +68,8 @@ bool isStandaloneScheduledResult(const ChatMessage &row)
 bool isCompletedUnphasedTranscriptAssistant(const ChatMessage &row)
 {
     return isAgent(row) && !row.isStreaming && lowerTrimmed(row.phase).isEmpty() &&
-           (lowerTrimmed(row.rowKind) == u"transcript.assistant"_s ||
-            lowerTrimmed(row.durability) == u"transcript"_s);
+           (lowerTrimmed(row.rowKind) == keys::rowKindTranscriptAssistant ||
+            lowerTrimmed(row.durability) == keys::durabilityTranscript);
 }
 
 bool isFinalAssistantResult(const ChatMessage &row, bool requireExplicitFinalPhase)
@@ -78,7 +79,7 @@ bool isFinalAssistantResult(const ChatMessage &row, bool requireExplicitFinalPha
     if (hasType(row, MessageType::thinking) || hasType(row, MessageType::notify))
         return false;
     const QString kind = lowerTrimmed(row.rowKind);
-    if (kind == u"transcript.tool.completed"_s)
+    if (kind == keys::rowKindTranscriptToolCompleted)
         return false;
     if (timelineEventType(row).startsWith(u"tool."_s))
         return false;
@@ -90,7 +91,7 @@ bool isFinalAssistantResult(const ChatMessage &row, bool requireExplicitFinalPha
         return false;
     if (phase == u"final_answer"_s)
         return true;
-    if (kind.startsWith(u"activity."_s))
+    if (kind.startsWith(keys::rowKindActivityPrefix))
         return false;
     if (!phase.isEmpty())
         return false;
@@ -111,8 +112,9 @@ bool isAssistantWorkMessage(const ChatMessage &row)
     const QString kind = lowerTrimmed(row.rowKind);
     const QString event = timelineEventType(row);
     if (phase == u"commentary"_s || phase == u"provisional"_s ||
-        lowerTrimmed(row.durability) == u"activity"_s || kind.startsWith(u"activity."_s) ||
-        kind.contains(u"tool"_s) || event.startsWith(u"tool."_s) || event.startsWith(u"work."_s))
+        lowerTrimmed(row.durability) == keys::durabilityActivity ||
+        kind.startsWith(keys::rowKindActivityPrefix) || kind.contains(u"tool"_s) ||
+        event.startsWith(u"tool."_s) || event.startsWith(u"work."_s))
         return true;
     return row.isStreaming && phase != u"final_answer"_s;
 }

@@ -9,7 +9,7 @@ import Osvara.Shared
 Item {
     id: bubble
     required property ChatControllerBase controller
-    property string variant: "default"
+    property int variant: RenderItemVariant.Default
     property string text: ""
     // Or the text read in C++ from this row of a list model (its "text" role, and "collapsedText"
     // for a folded summary): a streamed answer reaches its view without a JavaScript copy per chunk.
@@ -33,7 +33,8 @@ Item {
     // The part of the bubble its list shows (in the bubble's coordinates).
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
-    readonly property bool hasMarker: variant !== "default" && variant !== "interactive" && variant !== "thinking"
+    readonly property bool hasMarker: variant !== RenderItemVariant.Default && variant !== RenderItemVariant.Interactive
+                                      && variant !== RenderItemVariant.Thinking
     implicitHeight: body.implicitHeight + (showAvatar ? 6 : 0)
 
     Item {
@@ -44,7 +45,7 @@ Item {
         AssistantMarker {
             id: marker
             visible: bubble.hasMarker && bubble.showAvatar
-            information: bubble.variant === "summary"
+            information: bubble.variant === RenderItemVariant.Summary
         }
         Column {
             id: content
@@ -55,13 +56,13 @@ Item {
 
             // Thinking: a title that opens the whole text.
             ComponentSlot {
-                active: bubble.variant === "thinking"
+                active: bubble.variant === RenderItemVariant.Thinking
                 width: parent ? parent.width : 0
                 sourceComponent: Component {
                     Item {
                         id: thinking
                         objectName: "thinkingRow"
-                        visible: bubble.variant === "thinking"
+                        visible: bubble.variant === RenderItemVariant.Thinking
                         width: parent ? parent.width : 0
                         height: implicitHeight
                         implicitHeight: visible ? thinkingColumn.implicitHeight : 0
@@ -102,7 +103,7 @@ Item {
                             }
                             MessageNoteMarkdown {
                                 objectName: "thinkingText"
-                                visible: bubble.expanded && bubble.variant === "thinking"
+                                visible: bubble.expanded && bubble.variant === RenderItemVariant.Thinking
                                 x: 26
                                 width: parent ? parent.width - 26 : 0
                                 text: visible ? bubble.text : ""
@@ -123,11 +124,11 @@ Item {
             }
 
             ComponentSlot {
-                active: bubble.variant === "scheduledResult"
+                active: bubble.variant === RenderItemVariant.ScheduledResult
                 width: parent ? parent.width : 0
                 sourceComponent: Component {
                     ScheduledResultCard {
-                        visible: bubble.variant === "scheduledResult"
+                        visible: bubble.variant === RenderItemVariant.ScheduledResult
                         width: parent ? parent.width : 0
                         height: visible ? implicitHeight : 0
                         result: bubble.scheduledCard
@@ -139,11 +140,11 @@ Item {
 
             // An interactive request: the bubble is its surface alone.
             ComponentSlot {
-                active: bubble.variant === "interactive"
+                active: bubble.variant === RenderItemVariant.Interactive
                 width: parent ? parent.width : 0
                 sourceComponent: Component {
                     InteractiveAskSurface {
-                        visible: bubble.variant === "interactive"
+                        visible: bubble.variant === RenderItemVariant.Interactive
                         width: parent ? parent.width : 0
                         height: visible ? implicitHeight : 0
                         ask: bubble.interactiveAsk
@@ -153,12 +154,12 @@ Item {
 
             ComponentSlot {
                 id: toolSlot
-                active: bubble.variant === "toolNotice"
+                active: bubble.variant === RenderItemVariant.ToolNotice
                 width: parent ? parent.width : 0
                 sourceComponent: Component {
                     AiMessageToolRow {
                         id: toolRow
-                        visible: bubble.variant === "toolNotice"
+                        visible: bubble.variant === RenderItemVariant.ToolNotice
                         width: parent ? parent.width : 0
                         text: bubble.title
                         durationLabel: bubble.durationLabel
@@ -172,13 +173,13 @@ Item {
 
             // A context summary in its card.
             ComponentSlot {
-                active: bubble.variant === "summary"
+                active: bubble.variant === RenderItemVariant.Summary
                 width: parent ? parent.width : 0
                 sourceComponent: Component {
                     Rectangle {
                         id: summary
                         objectName: "summaryCard"
-                        visible: bubble.variant === "summary"
+                        visible: bubble.variant === RenderItemVariant.Summary
                         width: parent ? parent.width : 0
                         height: visible ? summaryColumn.implicitHeight + 24 : 0
                         radius: 16
@@ -235,7 +236,7 @@ Item {
                             MessageNoteMarkdown {
                                 objectName: "summaryText"
                                 width: parent ? parent.width : 0
-                                visible: bubble.hasText && bubble.variant === "summary"
+                                visible: bubble.hasText && bubble.variant === RenderItemVariant.Summary
                                 readonly property bool folded: bubble.collapsible && !bubble.expanded
                                 text: !visible ? "" : (folded ? bubble.collapsedText : bubble.text)
                                 textModel: visible ? bubble.textModel : null
@@ -249,7 +250,7 @@ Item {
                                 width: parent ? parent.width : 0
                                 controller: bubble.controller
                                 reducedMotion: bubble.reducedMotion
-                                attachments: bubble.variant === "summary" ? bubble.attachments : []
+                                attachments: bubble.variant === RenderItemVariant.Summary ? bubble.attachments : []
                             }
                             Text {
                                 objectName: "summaryToggle"
@@ -275,8 +276,8 @@ Item {
             // that streamed in its work summary brings that view along.
             MarkdownViewHost {
                 viewName: "answerText"
-                readonly property bool shown: bubble.hasText && (bubble.variant === "default" || bubble.variant === "notice"
-                                                                 || bubble.variant === "scheduled")
+                readonly property bool shown: bubble.hasText && (bubble.variant === RenderItemVariant.Default || bubble.variant === RenderItemVariant.Notice
+                                                                 || bubble.variant === RenderItemVariant.Scheduled)
                 visible: shown
                 width: parent ? parent.width : 0
                 text: shown ? bubble.text : ""
@@ -289,16 +290,17 @@ Item {
             }
             Item {
                 width: 1
-                height: bubble.hasText && bubble.attachments.length > 0 ? (bubble.variant === "toolNotice" ? 8 : 12) : 0
+                height: bubble.hasText && bubble.attachments.length > 0 ? (bubble.variant === RenderItemVariant.ToolNotice ? 8 : 12) : 0
             }
             MessageAttachmentStrip {
                 width: parent ? parent.width : 0
                 controller: bubble.controller
                 reducedMotion: bubble.reducedMotion
-                attachments: bubble.variant === "summary" || bubble.variant === "thinking" || bubble.variant === "interactive" ? [] : bubble.attachments
+                attachments: bubble.variant === RenderItemVariant.Summary || bubble.variant === RenderItemVariant.Thinking
+                             || bubble.variant === RenderItemVariant.Interactive ? [] : bubble.attachments
             }
             OsvaraLoadingIndicator {
-                visible: bubble.variant === "notice" && bubble.isStreaming
+                visible: bubble.variant === RenderItemVariant.Notice && bubble.isStreaming
                 size: 10
             }
         }

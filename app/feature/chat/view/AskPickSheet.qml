@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Osvara.Chat.Controller
 import Osvara.Shared
 
 // How to add files to an answer: a photo, photos from the library, or files.
 AppPopup {
     id: sheet
-    signal chosen(string kind)
+    signal chosen(int capture)
     objectName: "askPickSheet"
     modal: true
     width: Math.min(420, (parent ? parent.width : 420) - 28)
@@ -24,17 +25,18 @@ AppPopup {
     contentItem: ColumnLayout {
         spacing: 8
         Repeater {
-            model: [{ text: "Take a photo", kind: "camera", glyph: "◉" }, { text: "Choose photos", kind: "gallery", glyph: "▣" },
-                    { text: "Choose files", kind: "files", glyph: "▤" }]
+            model: [{ text: "Take a photo", name: "camera", capture: AskCapture.Camera, glyph: "◉" },
+                    { text: "Choose photos", name: "gallery", capture: AskCapture.Gallery, glyph: "▣" },
+                    { text: "Choose files", name: "files", capture: AskCapture.Files, glyph: "▤" }]
             delegate: AskOutlineAction {
                 required property var modelData
-                objectName: "askPick-" + modelData.kind
+                objectName: "askPick-" + modelData.name
                 Layout.fillWidth: true
                 glyph: modelData.glyph
                 text: modelData.text
                 onClicked: {
                     sheet.close()
-                    sheet.chosen(modelData.kind)
+                    sheet.chosen(modelData.capture)
                 }
             }
         }

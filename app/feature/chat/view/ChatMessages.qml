@@ -123,8 +123,8 @@ Item {
             id: timelineRow
             required property int index
             required property string itemId
-            required property string kind
-            required property string variant
+            required property int kind
+            required property int variant
             // An assistant row's text is read by its Markdown view from the model in C++.
             required property bool hasText
             required property string userText
@@ -162,7 +162,16 @@ Item {
                 id: content
                 x: timelineRow.inReadingColumn ? (timelineRow.width - timelineRow.columnWidth) / 2 : 10
                 width: timelineRow.columnWidth
-                sourceComponent: timelineRow.kind === "work" ? workComponent : (timelineRow.kind === "user" ? userComponent : assistantComponent)
+                sourceComponent: {
+                    switch (timelineRow.kind) {
+                    case RenderItemKind.Work:
+                        return workComponent
+                    case RenderItemKind.User:
+                        return userComponent
+                    default:
+                        return assistantComponent
+                    }
+                }
             }
             Component {
                 id: workComponent

@@ -10,11 +10,11 @@ AbstractButton {
 
     required property ChatComposerController composer
     readonly property composerState ui: composer.state
-    readonly property bool stopFace: ui.action === "stop" || ui.action === "stopping"
+    readonly property bool stopFace: ui.action === ComposerAction.Stop || ui.action === ComposerAction.Stopping
     readonly property string label: ui.actionLabel
 
     objectName: stopFace ? "composer-stop-action"
-                         : ui.action === "speak" ? "composer-speak-action" : "composer-send-action"
+                         : ui.action === ComposerAction.Speak ? "composer-speak-action" : "composer-send-action"
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: label
@@ -22,17 +22,7 @@ AbstractButton {
         visible: button.hovered
         text: button.ui.actionLabel
     }
-    onClicked: {
-        composer.tap()
-        if (!ui.actionEnabled)
-            return
-        if (ui.action === "stop")
-            composer.stop()
-        else if (ui.action === "send")
-            composer.send()
-        else if (ui.action === "speak")
-            composer.startDictation()
-    }
+    onClicked: composer.primaryAction()
 
     contentItem: Item {
         Rectangle {
@@ -41,8 +31,8 @@ AbstractButton {
             height: 36
             radius: 18
             color: button.stopFace ? QentTheme.tokens.red59
-                                   : button.ui.action === "send" ? QentTheme.colors.primaryAccent
-                                                                 : button.ui.action === "speak" ? QentTheme.tokens.neutral16c : QentTheme.tokens.neutral18b
+                                   : button.ui.action === ComposerAction.Send ? QentTheme.colors.primaryAccent
+                                   : button.ui.action === ComposerAction.Speak ? QentTheme.tokens.neutral16c : QentTheme.tokens.neutral18b
             Behavior on color {
                 ColorAnimation { duration: 150 }
             }
@@ -63,17 +53,17 @@ AbstractButton {
             }
             Text {
                 anchors.centerIn: parent
-                visible: !button.ui.actionBusy && button.ui.action === "speak"
+                visible: !button.ui.actionBusy && button.ui.action === ComposerAction.Speak
                 text: "🎙"
                 font.pixelSize: 17
                 color: QentTheme.tokens.neutral80b
             }
             Text {
                 anchors.centerIn: parent
-                visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== "speak"
+                visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== ComposerAction.Speak
                 text: "↑"
                 font.pixelSize: 18
-                color: button.ui.action === "sendDisabled" ? QentTheme.tokens.neutral46b : "white"
+                color: button.ui.action === ComposerAction.SendDisabled ? QentTheme.tokens.neutral46b : "white"
             }
         }
     }

@@ -146,7 +146,7 @@ Column {
                     required property var modelData
                     required property int index
                     width: renderer.width
-                    sourceComponent: modelData.kind === "link" ? linkRow : segment
+                    sourceComponent: modelData.link ? linkRow : segment
                     Component {
                         id: segment
                         Styled { markdown: modelData.text }

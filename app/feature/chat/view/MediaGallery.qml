@@ -105,7 +105,7 @@ AppPopup {
             ComponentSlot {
                 id: page
                 anchors.fill: parent
-                sourceComponent: galleryState.current.kind === "video" ? videoPage : imagePage
+                sourceComponent: galleryState.current.kind === AttachmentKind.Video ? videoPage : imagePage
             }
             Component {
                 id: videoPage

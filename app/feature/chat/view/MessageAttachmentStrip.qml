@@ -56,9 +56,9 @@ Item {
             ComponentSlot {
                 id: loader
                 width: parent.width
-                sourceComponent: singleItem.entry.kind === "video" ? singleVideo
-                                 : singleItem.entry.kind === "audio" ? singleAudio
-                                 : singleItem.entry.kind === "image" ? singleImage : singleFile
+                sourceComponent: singleItem.entry.kind === AttachmentKind.Video ? singleVideo
+                                 : singleItem.entry.kind === AttachmentKind.Audio ? singleAudio
+                                 : singleItem.entry.kind === AttachmentKind.Image ? singleImage : singleFile
             }
             Component {
                 id: singleVideo
@@ -135,7 +135,7 @@ Item {
                         y: modelData.y
                         width: modelData.width
                         height: modelData.height
-                        sourceComponent: entry.kind === "video" ? videoTile : imageTile
+                        sourceComponent: entry.kind === AttachmentKind.Video ? videoTile : imageTile
                         Component {
                             id: videoTile
                             VideoPoster {

@@ -270,13 +270,13 @@ Item {
                     }
                     ChatPillButton {
                         objectName: "dictationSettings"
-                        visible: field.ui.dictationAction === "settings"
+                        visible: field.ui.dictationAction === DictationErrorAction.Settings
                         text: "Settings"
                         onClicked: field.composer.openMicrophoneSettings()
                     }
                     ChatPillButton {
                         objectName: "dictationRetry"
-                        visible: field.ui.dictationAction === "retry"
+                        visible: field.ui.dictationAction === DictationErrorAction.Retry
                         text: "Retry"
                         onClicked: field.composer.retryDictation()
                     }

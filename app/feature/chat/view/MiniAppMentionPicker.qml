@@ -81,7 +81,7 @@ Rectangle {
                 required property string name
                 required property string subtitle
                 required property string logoUrl
-                required property string action
+                required property int action
                 required property bool busy
                 required property bool highlighted
                 readonly property bool waiting: busy || !picker.ui.catalogFresh
@@ -134,21 +134,21 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: Math.max(56, actionLabel.implicitWidth + 24)
                     implicitHeight: 28
-                    text: row.action === "add" ? "Add" : row.action === "enable" ? "Enable" : "View"
+                    text: row.action === MiniAppRowAction.Add ? "Add" : row.action === MiniAppRowAction.Enable ? "Enable" : "View"
                     Accessible.name: text
                     onClicked: {
                         if (row.waiting)
                             return
-                        if (row.action === "add")
+                        if (row.action === MiniAppRowAction.Add)
                             picker.composer.selectAgent(row.packId)
-                        else if (row.action === "enable")
+                        else if (row.action === MiniAppRowAction.Enable)
                             picker.composer.enableAgent(row.packId)
                         else
                             picker.composer.viewAgent(row.packId)
                     }
                     background: Rectangle {
                         radius: height / 2
-                        color: row.action === "add" ? QentTheme.tokens.blue65 : QentTheme.tokens.neutral20
+                        color: row.action === MiniAppRowAction.Add ? QentTheme.tokens.blue65 : QentTheme.tokens.neutral20
                     }
                     contentItem: Item {
                         Text {
@@ -157,7 +157,7 @@ Rectangle {
                             visible: !row.waiting
                             textFormat: Text.PlainText
                             text: button.text
-                            color: row.action === "add" ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral81b
+                            color: row.action === MiniAppRowAction.Add ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral81b
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }

@@ -232,14 +232,22 @@ Item {
 
     function pickAttachments() {
         root.card.beginPick()
-        if (root.s.capture === "camera")
+        root.pickFrom(root.s.capture)
+    }
+    function pickFrom(capture: int) {
+        switch (capture) {
+        case AskCapture.Camera:
             root.cameraRequested()
-        else if (root.s.capture === "gallery")
+            break
+        case AskCapture.Gallery:
             root.photosRequested()
-        else if (root.s.capture === "files")
+            break
+        case AskCapture.Files:
             root.filesRequested()
-        else
+            break
+        default:
             pickSheet.open()
+        }
     }
 
     AskStopSheet {
@@ -258,14 +266,7 @@ Item {
     AskPickSheet {
         id: pickSheet
         parent: root.Window.window ? root.Window.window.contentItem : root
-        onChosen: kind => {
-            if (kind === "camera")
-                root.cameraRequested()
-            else if (kind === "gallery")
-                root.photosRequested()
-            else
-                root.filesRequested()
-        }
+        onChosen: capture => root.pickFrom(capture)
     }
 
 }

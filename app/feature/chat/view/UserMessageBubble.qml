@@ -43,9 +43,9 @@ Item {
             objectName: "userMessageText"
             visible: bubble.text.length > 0
             width: bodyColumn.textWidth
-            implicitHeight: bubble.view.form === "markdown"
+            implicitHeight: bubble.view.form === UserTextForm.Markdown
                             ? (bubble.limited ? Math.min(240, markdown.implicitHeight) : markdown.implicitHeight)
-                            : bubble.view.form === "mentions" ? mentionText.implicitHeight : plain.implicitHeight
+                            : bubble.view.form === UserTextForm.Mentions ? mentionText.implicitHeight : plain.implicitHeight
             height: implicitHeight
             clip: true
             Behavior on height {
@@ -54,14 +54,14 @@ Item {
             UserMessageMarkdownContent {
                 id: markdown
                 objectName: "userMarkdown"
-                visible: bubble.view.form === "markdown"
+                visible: bubble.view.form === UserTextForm.Markdown
                 width: parent.width
                 text: visible ? bubble.text : ""
             }
             UserMentionText {
                 id: mentionText
                 objectName: "userMentionText"
-                visible: bubble.view.form === "mentions"
+                visible: bubble.view.form === UserTextForm.Mentions
                 width: parent.width
                 parts: visible ? bubble.view.mentionParts : []
                 limited: bubble.limited
@@ -71,7 +71,7 @@ Item {
             Text {
                 id: plain
                 objectName: "userPlainText"
-                visible: bubble.view.form === "plain"
+                visible: bubble.view.form === UserTextForm.Plain
                 width: parent.width
                 text: bubble.text
                 textFormat: Text.PlainText
@@ -86,7 +86,7 @@ Item {
             }
             // The last of ten lines fades out while folded.
             Rectangle {
-                visible: bubble.limited && bubble.view.form !== "markdown"
+                visible: bubble.limited && bubble.view.form !== UserTextForm.Markdown
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 22
@@ -154,7 +154,7 @@ Item {
             objectName: "userBubble"
             visible: !bubble.attachmentForm && bubble.hasCaption
             anchors.right: parent.right
-            readonly property real innerWidth: Math.min(bubble.maxWidth - 32, Math.max(measure.advanceWidth * (bubble.view.form === "mentions" ? 1.12 : 1) + 4, 60,
+            readonly property real innerWidth: Math.min(bubble.maxWidth - 32, Math.max(measure.advanceWidth * (bubble.view.form === UserTextForm.Mentions ? 1.12 : 1) + 4, 60,
                                                         bubble.view.failureNotes.length > 0 ? 260 : 0))
             width: innerWidth + 32
             height: body.implicitHeight + 22

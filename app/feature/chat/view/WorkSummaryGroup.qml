@@ -87,7 +87,7 @@ Item {
                 delegate: ComponentSlot {
                     id: entryLoader
                     required property string entryKey
-                    required property string kind
+                    required property int kind
                     required property string line
                     required property int index
                     required property bool running
@@ -98,7 +98,7 @@ Item {
                     required property string headerTool
                     required property var rows
                     Layout.fillWidth: true
-                    sourceComponent: kind === "section" ? sectionComponent : rowComponent
+                    sourceComponent: kind === WorkEntriesModel.SectionEntry ? sectionComponent : rowComponent
                     Component {
                         id: sectionComponent
                         ToolActivitySection {

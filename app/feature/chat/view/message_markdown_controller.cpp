@@ -340,8 +340,8 @@ void MessageMarkdownController::computeLayout()
                 for (const StandaloneLinkBlock &b : blocks) {
                     const QString before = trimEnd(_displayText.mid(cursor, b.start - cursor));
                     if (!before.isEmpty())
-                        segments << QVariantMap{{u"kind"_s, u"markdown"_s}, {u"text"_s, before}};
-                    segments << QVariantMap{{u"kind"_s, u"link"_s},
+                        segments << QVariantMap{{u"link"_s, false}, {u"text"_s, before}};
+                    segments << QVariantMap{{u"link"_s, true},
                                             {u"url"_s, b.url},
                                             {u"label"_s, b.label.value_or(QString())},
                                             {u"indent"_s, b.indent}};
@@ -349,7 +349,7 @@ void MessageMarkdownController::computeLayout()
                 }
                 const QString rest = trimStart(_displayText.mid(cursor));
                 if (!rest.isEmpty())
-                    segments << QVariantMap{{u"kind"_s, u"markdown"_s}, {u"text"_s, rest}};
+                    segments << QVariantMap{{u"link"_s, false}, {u"text"_s, rest}};
             }
         }
     }

@@ -50,7 +50,7 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString displayText READ displayText NOTIFY outputChanged FINAL)
     // "plain", "rich" (text segments and link rows) or "sources" (the text, then its Sources list).
     Q_PROPERTY(QString layout READ layout NOTIFY outputChanged FINAL)
-    // Rich layout: {kind: "markdown", text} and {kind: "link", url, label, indent}; sources: {url, label}.
+    // Rich layout: {link: false, text} and {link: true, url, label, indent}; sources: {url, label}.
     Q_PROPERTY(QVariantList segments READ segments NOTIFY outputChanged FINAL)
     Q_PROPERTY(QVariantList sources READ sources NOTIFY outputChanged FINAL)
 

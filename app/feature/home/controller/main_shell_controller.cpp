@@ -19,10 +19,10 @@ using core::ShellDestination;
 using core::ShellIntent;
 
 namespace {
-constexpr int kDiscover = 0;
-constexpr int kWork = 1;
-constexpr int kScheduled = 2;
-constexpr int kJourney = 3;
+constexpr int kDiscover = int(ShellDestination::Discover);
+constexpr int kWork = int(ShellDestination::Work);
+constexpr int kScheduled = int(ShellDestination::Scheduled);
+constexpr int kJourney = int(ShellDestination::Journey);
 
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {

@@ -20,7 +20,7 @@ struct MainShellUiState {
     Q_PROPERTY(QString accountLabel MEMBER accountLabel FINAL)
     Q_PROPERTY(QString avatarLetter MEMBER avatarLetter FINAL)
 public:
-    // In ShellDestination order: 0 Discover, 1 Work, 2 Scheduled, 3 Journey.
+    // A ShellDestination: 0 Discover, 1 Work, 2 Scheduled, 3 Journey.
     int index = 0;
     // Discover is built from the start; the others once they are first selected.
     bool workBuilt = false;

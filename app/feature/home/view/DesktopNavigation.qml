@@ -150,19 +150,18 @@ Rectangle {
 
         Repeater {
             model: [
-                {label: "Discover", glyph: "\u25ce"},
-                {label: "Work", glyph: "\u2637"},
-                {label: "Scheduled", glyph: "\u25f7"},
-                {label: "Journey", glyph: "\u2691"}
+                {label: "Discover", glyph: "\u25ce", destination: ShellDestination.Discover},
+                {label: "Work", glyph: "\u2637", destination: ShellDestination.Work},
+                {label: "Scheduled", glyph: "\u25f7", destination: ShellDestination.Scheduled},
+                {label: "Journey", glyph: "\u2691", destination: ShellDestination.Journey}
             ]
             delegate: SidebarButton {
                 required property var modelData
-                required property int index
                 objectName: "desktop-destination-" + modelData.label.toLowerCase()
                 glyph: modelData.glyph
                 label: modelData.label
-                current: nav.ui.index === index
-                onClicked: nav.controller.select(index)
+                current: nav.ui.index === modelData.destination
+                onClicked: nav.controller.select(modelData.destination)
             }
         }
 
@@ -244,7 +243,7 @@ Rectangle {
             searchText: nav.searchText
             dense: true
             sidebarShown: nav.expanded
-            onSelected: nav.controller.select(1)
+            onSelected: nav.controller.select(ShellDestination.Work)
             onNewWorkRequested: nav.controller.newWork()
         }
         Item {

@@ -25,7 +25,7 @@ FocusScope {
 
     // "Search This Section": the sidebar's work search on Work with the sidebar expanded.
     function searchThisSection() {
-        if (workspace.geometry.shownExpanded && workspace.ui.index === 1)
+        if (workspace.geometry.shownExpanded && workspace.ui.index === ShellDestination.Work)
             navigation.focusWorkSearch()
         else
             workspace.searchRequested()
@@ -83,10 +83,10 @@ FocusScope {
         }
         AppMenu {
             title: "View"
-            Action { text: "Discover"; shortcut: "Ctrl+1"; onTriggered: workspace.controller.select(0) }
-            Action { text: "Work"; shortcut: "Ctrl+2"; onTriggered: workspace.controller.select(1) }
-            Action { text: "Scheduled"; shortcut: "Ctrl+3"; onTriggered: workspace.controller.select(2) }
-            Action { text: "Journey"; shortcut: "Ctrl+4"; onTriggered: workspace.controller.select(3) }
+            Action { text: "Discover"; shortcut: "Ctrl+1"; onTriggered: workspace.controller.select(ShellDestination.Discover) }
+            Action { text: "Work"; shortcut: "Ctrl+2"; onTriggered: workspace.controller.select(ShellDestination.Work) }
+            Action { text: "Scheduled"; shortcut: "Ctrl+3"; onTriggered: workspace.controller.select(ShellDestination.Scheduled) }
+            Action { text: "Journey"; shortcut: "Ctrl+4"; onTriggered: workspace.controller.select(ShellDestination.Journey) }
             Action { text: "Search This Section"; shortcut: "Ctrl+F"; onTriggered: workspace.searchThisSection() }
         }
         AppMenu {

@@ -21,17 +21,17 @@ Page {
     // The current destination's own search, for "Search This Section".
     function searchSection() {
         switch (shell.ui.index) {
-        case 0:
+        case ShellDestination.Discover:
             if (discover.rootItem instanceof DiscoverPage)
                 (discover.rootItem as DiscoverPage).focusSearch()
             else
                 (discover.rootItem as DestinationPlaceholder).focusSearch()
             break
-        case 1:
+        case ShellDestination.Work:
             if (work.item)
                 (work.item as DesktopWorkSurface).focusHistorySearch()
             break
-        case 2:
+        case ShellDestination.Scheduled:
             if (scheduled.item) {
                 const root = (scheduled.item as DesktopDestinationNavigator).rootItem
                 const page = root instanceof Loader ? (root as Loader).item : root
@@ -39,7 +39,7 @@ Page {
                     page.focusSearch()
             }
             break
-        case 3:
+        case ShellDestination.Journey:
             if (journey.item) {
                 const root = (journey.item as DesktopDestinationNavigator).rootItem
                 const page = root instanceof Loader ? (root as Loader).item : root
@@ -51,11 +51,11 @@ Page {
     }
     function navigatorOf(destination: int): DesktopDestinationNavigator {
         switch (destination) {
-        case 0:
+        case ShellDestination.Discover:
             return discover
-        case 2:
+        case ShellDestination.Scheduled:
             return scheduled.item as DesktopDestinationNavigator
-        case 3:
+        case ShellDestination.Journey:
             return journey.item as DesktopDestinationNavigator
         }
         return null
@@ -128,7 +128,7 @@ Page {
             id: discover
             objectName: "desktop-discover-navigator"
             controller: shell.controller
-            focus: shell.ui.index === 0
+            focus: shell.ui.index === ShellDestination.Discover
             rootItem: (shell.discoverController ? discoverPage.createObject(shell) : discoverPlaceholder.createObject(shell)) as Item
             onPageClosed: (routeName, result) => {
                 if (shell.discoverController)
@@ -139,7 +139,7 @@ Page {
             id: work
             objectName: "desktop-work"
             active: shell.ui.workBuilt
-            focus: shell.ui.index === 1
+            focus: shell.ui.index === ShellDestination.Work
             sourceComponent: DesktopWorkSurface {
                 id: surface
                 anchors.fill: parent
@@ -149,7 +149,7 @@ Page {
                     focus: true
                     controller: shell.controller.chat
                     chatRouteArgs: shell.ui.hasChatArgs ? shell.ui.chatArgs : null
-                    isCurrentDestination: shell.ui.index === 1
+                    isCurrentDestination: shell.ui.index === ShellDestination.Work
                     contentBottomInset: 0
                     historyToggleAction: surface.historyToggle
                 }
@@ -158,7 +158,7 @@ Page {
         ComponentSlot {
             id: scheduled
             active: shell.ui.scheduledBuilt
-            focus: shell.ui.index === 2
+            focus: shell.ui.index === ShellDestination.Scheduled
             sourceComponent: DesktopDestinationNavigator {
                 id: scheduledNavigator
                 anchors.fill: parent
@@ -171,7 +171,7 @@ Page {
         ComponentSlot {
             id: journey
             active: shell.ui.journeyBuilt
-            focus: shell.ui.index === 3
+            focus: shell.ui.index === ShellDestination.Journey
             sourceComponent: DesktopDestinationNavigator {
                 anchors.fill: parent
                 objectName: "desktop-journey-navigator"

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import Osvara.Chat.Controller
 import Osvara.Shared
 import Osvara.ScheduledTasks
 
@@ -150,10 +151,10 @@ T.Popup {
                 required property string name
                 required property string subtitle
                 required property string logoUrl
-                required property string action
+                required property int action
                 required property bool busy
-                readonly property string word: row.action === "add" ? "Add"
-                                               : row.action === "enable" ? "Enable" : "View"
+                readonly property string word: row.action === MiniAppRowAction.Add ? "Add"
+                                               : row.action === MiniAppRowAction.Enable ? "Enable" : "View"
                 width: ListView.view.width
                 height: panel.editor.state.pickerRowHeight
 
@@ -166,9 +167,9 @@ T.Popup {
                     onClicked: {
                         if (row.busy)
                             return
-                        if (row.action === "add")
+                        if (row.action === MiniAppRowAction.Add)
                             panel.editor.selectAgent(row.packId)
-                        else if (row.action === "enable")
+                        else if (row.action === MiniAppRowAction.Enable)
                             panel.editor.enableAgent(row.packId)
                         else
                             panel.editor.viewAgent(row.packId)
@@ -235,7 +236,7 @@ T.Popup {
                         text: row.word
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: row.action === "add" ? QentTheme.colors.primaryAccent : QentTheme.colors.grey1
+                        color: row.action === MiniAppRowAction.Add ? QentTheme.colors.primaryAccent : QentTheme.colors.grey1
                     }
                     OsvaraLoadingIndicator {
                         objectName: "mentionRowSpinner-" + row.packId

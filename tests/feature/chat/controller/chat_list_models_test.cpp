@@ -236,17 +236,17 @@ TEST_F(TimelineSeam, RowsShowTheirRoles)
     const auto at = [&](int i, ChatRenderItemModel::Role role) {
         return timeline.data(timeline.index(i), role);
     };
-    EXPECT_EQ(at(0, ChatRenderItemModel::KindRole).toString(), u"user"_s);
+    EXPECT_EQ(at(0, ChatRenderItemModel::KindRole).toInt(), RenderItemKind::User);
     EXPECT_TRUE(at(0, ChatRenderItemModel::FailedRole).toBool());
     const QVariantList files = at(0, ChatRenderItemModel::AttachmentsRole).toList();
     ASSERT_EQ(files.size(), 1);
     const auto entry = files.at(0).value<AttachmentEntryValue>();
     EXPECT_EQ(entry.title(), u"report.pdf"_s);
     EXPECT_EQ(entry.source(), u"https://files.example.com/u/report.pdf"_s);
-    EXPECT_EQ(at(1, ChatRenderItemModel::KindRole).toString(), u"assistant"_s);
-    EXPECT_EQ(at(1, ChatRenderItemModel::VariantRole).toString(), u"notice"_s);
+    EXPECT_EQ(at(1, ChatRenderItemModel::KindRole).toInt(), RenderItemKind::Assistant);
+    EXPECT_EQ(at(1, ChatRenderItemModel::VariantRole).toInt(), RenderItemVariant::Notice);
     EXPECT_FALSE(at(1, ChatRenderItemModel::FailedRole).toBool());
-    EXPECT_EQ(at(2, ChatRenderItemModel::KindRole).toString(), u"user"_s);
+    EXPECT_EQ(at(2, ChatRenderItemModel::KindRole).toInt(), RenderItemKind::User);
     EXPECT_FALSE(at(2, ChatRenderItemModel::IsStreamingRole).toBool());
     EXPECT_EQ(at(2, ChatRenderItemModel::MessageIdRole).toString(), QString());
     EXPECT_TRUE(at(3, ChatRenderItemModel::IsStreamingRole).toBool());
@@ -371,6 +371,68 @@ INSTANTIATE_TEST_SUITE_P(
                       QString()},
         TextRolesCase{"scheduledWithoutBody", MessageSender::agent, MessageType::text,
                       keys::scheduledResultMarker + u" "_s, true, QString()}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct VariantCase {
+    const char *name;
+    void (*shape)(ChatMessage &);
+    RenderItemVariant::Value variant;
+};
+
+class AssistantVariants : public ::testing::TestWithParam<VariantCase> {};
+
+// The first matching rule names the parts an assistant row's bubble shows.
+TEST_P(AssistantVariants, NameTheBubblesParts)
+{
+    ChatMessage m = row(2);
+    GetParam().shape(m);
+    EXPECT_EQ(ChatRenderItemModel::variantOf(m), GetParam().variant);
+}
+
+void scheduledResult(ChatMessage &m)
+{
+    m.content.text = keys::scheduledResultMarker + uR"({"status":"succeeded","title":"Nightly"})"_s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssistantVariants,
+    ::testing::Values(VariantCase{"answer", [](ChatMessage &) {}, RenderItemVariant::Default},
+                      VariantCase{"interactive",
+                                  [](ChatMessage &m) {
+                                      m.agentType = u"tool_ask"_s;
+                                      m.metadata =
+                                          MessageMetadata{.interactiveRequest = InteractiveRequestData{}};
+                                      scheduledResult(m);
+                                  },
+                                  RenderItemVariant::Interactive},
+                      VariantCase{"scheduledResult", scheduledResult, RenderItemVariant::ScheduledResult},
+                      VariantCase{"scheduledUnreadable",
+                                  [](ChatMessage &m) {
+                                      m.content.text = keys::scheduledResultMarker + u"{not json\nBody"_s;
+                                  },
+                                  RenderItemVariant::Scheduled},
+                      VariantCase{"thinkingWithMarker",
+                                  [](ChatMessage &m) {
+                                      scheduledResult(m);
+                                      m.type = MessageType::thinking;
+                                  },
+                                  RenderItemVariant::Scheduled},
+                      VariantCase{"thinking", [](ChatMessage &m) { m.type = MessageType::thinking; },
+                                  RenderItemVariant::Thinking},
+                      VariantCase{"toolNotice",
+                                  [](ChatMessage &m) {
+                                      m.type = MessageType::notify;
+                                      m.content.metadata.insert(u"eventType"_s, u" Tool.Finished "_s);
+                                  },
+                                  RenderItemVariant::ToolNotice},
+                      VariantCase{"notice",
+                                  [](ChatMessage &m) {
+                                      m.type = MessageType::notify;
+                                      m.content.metadata.insert(u"eventType"_s, u"work.build.started"_s);
+                                  },
+                                  RenderItemVariant::Notice},
+                      VariantCase{"summary", [](ChatMessage &m) { m.type = MessageType::compaction; },
+                                  RenderItemVariant::Summary}),
     [](const auto &p) { return std::string(p.param.name); });
 
 // A running turn's commentary streams above its tool step, inside the turn's work group: the

@@ -156,7 +156,7 @@ TEST_F(ChatPageTest, TheButtonsReachTheController)
     ChatState::Changes idle;
     idle.isConnected = true;
     controller.publish(ChatUiState::of(seeded().copyWith(idle), false, {}));
-    ASSERT_TRUE(test::waitFor([&] { return controller.composer()->state().action == u"send"_s; }));
+    ASSERT_TRUE(test::waitFor([&] { return controller.composer()->state().action == ComposerAction::Send; }));
     click(u"composer-send-action"_s);
     EXPECT_EQ(controller.composerChat.calls.last(), u"send:hello"_s);
     EXPECT_EQ(input->property("text").toString(), QString()); // emptied before the request

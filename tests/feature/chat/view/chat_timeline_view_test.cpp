@@ -813,7 +813,7 @@ TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
     QQuickItem *bubble =
         load("import QtQuick\nimport Osvara.Chat\nAIMessageBubble { width: 700 }",
              {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
-              {u"variant"_s, u"thinking"_s},
+              {u"variant"_s, int(RenderItemVariant::Thinking)},
               {u"title"_s, u"Comparing the two fares"_s},
               {u"text"_s, u"Comparing the two fares.\n\n- train: 40\n- bus: 25"_s}},
              {760, 240});

@@ -185,6 +185,8 @@ TEST_F(Controller, LinkRowsOnlyAfterTheAnswerSettles)
     EXPECT_EQ(c.layout(), u"rich"_s);
     ASSERT_EQ(c.segments().size(), 2);
     EXPECT_EQ(c.segments()[1].toMap().value(u"url"_s).toString(), u"https://example.com/a"_s);
+    EXPECT_FALSE(c.segments()[0].toMap().value(u"link"_s).toBool()); // the text above is Markdown
+    EXPECT_TRUE(c.segments()[1].toMap().value(u"link"_s).toBool());
 }
 
 TEST_F(Controller, StreamingAgainWithinTheSettleTimeKeepsThePlainLayout)

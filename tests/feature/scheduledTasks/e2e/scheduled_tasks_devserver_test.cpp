@@ -174,7 +174,7 @@ TEST_F(ScheduledTasksDevServerTest, AnAgentPickedWithAtIsTheCreatedTasksService)
     const auto addable = [&] {
         for (const chat::MiniAppRow &row : editor->mentionRows()->rows())
             if (row.packId == u"research-assistant"_s)
-                return row.action == u"add"_s && !row.busy;
+                return row.action == chat::MiniAppRowAction::Add && !row.busy;
         return false;
     };
     ASSERT_TRUE(test::waitFor([&] { return editor->state().pickerOpen && addable(); }, 10000));

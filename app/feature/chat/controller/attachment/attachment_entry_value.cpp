@@ -16,15 +16,15 @@ QString trimmedOf(const std::optional<QString> &v)
 
 } // namespace
 
-QString AttachmentEntryValue::kind() const
+AttachmentKind::Value AttachmentEntryValue::kind() const
 {
     if (_entry.isImage())
-        return u"image"_s;
+        return AttachmentKind::Image;
     if (_entry.isVideo())
-        return u"video"_s;
+        return AttachmentKind::Video;
     if (_entry.isAudio())
-        return u"audio"_s;
-    return u"file"_s;
+        return AttachmentKind::Audio;
+    return AttachmentKind::File;
 }
 
 QString AttachmentEntryValue::fileName() const

@@ -1,6 +1,7 @@
 #pragma once
 // AttachmentEntryValue: one attachment of a message as its tile reads it: where it comes from,
 // what it is and the texts and marks the tile shows.
+#include "feature/chat/controller/attachment/attachment_kind.h"
 #include "feature/chat/model/attachment_presentation.h"
 
 #include <QObject>
@@ -13,8 +14,7 @@ class AttachmentEntryValue {
     Q_GADGET
     QML_VALUE_TYPE(attachmentEntry)
     Q_PROPERTY(QString source READ source FINAL)
-    // "image", "video", "audio" or "file"
-    Q_PROPERTY(QString kind READ kind FINAL)
+    Q_PROPERTY(osvara::chat::AttachmentKind::Value kind READ kind FINAL)
     Q_PROPERTY(QString fileName READ fileName FINAL)
     // The type the server gave, or "".
     Q_PROPERTY(QString mimeType READ mimeType FINAL)
@@ -39,7 +39,7 @@ public:
     const AttachmentEntry &entry() const { return _entry; }
     bool isValid() const { return _valid; }
     QString source() const { return _entry.source; }
-    QString kind() const;
+    AttachmentKind::Value kind() const;
     QString fileName() const;
     QString mimeType() const;
     // The file row's title: an archive's caption or "Download all files", else the name.

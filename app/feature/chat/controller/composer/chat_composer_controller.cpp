@@ -162,13 +162,13 @@ void ChatComposerController::publish()
     in.processing = _services.chat->isAgentProcessing();
     in.sending = _sending;
     in.stopping = _stopping;
-    const rules::Action action = rules::actionFor(in);
-    next.action = rules::actionName(action);
+    const ComposerAction::Value action = rules::actionFor(in);
+    next.action = action;
     next.actionLabel = rules::actionLabel(action);
     next.actionEnabled =
-        action == rules::Action::send || action == rules::Action::stop || action == rules::Action::speak;
+        action == ComposerAction::Send || action == ComposerAction::Stop || action == ComposerAction::Speak;
     next.actionBusy =
-        action == rules::Action::stopping || (action == rules::Action::sendDisabled && in.uploading);
+        action == ComposerAction::Stopping || (action == ComposerAction::SendDisabled && in.uploading);
     next.focused = _focused;
     next.typing = _typing;
     next.dragging = _dragging;
@@ -183,10 +183,10 @@ void ChatComposerController::publish()
     next.dictationMessage = d.phase == DictationPhase::error
                                 ? d.message.value_or(u"Voice dictation is unavailable."_s)
                                 : QString();
-    next.dictationAction = d.phase != DictationPhase::error ? QString()
-                           : d.canOpenSettings              ? u"settings"_s
-                           : d.canRetry                     ? u"retry"_s
-                                                            : QString();
+    next.dictationAction = d.phase != DictationPhase::error ? DictationErrorAction::None
+                           : d.canOpenSettings              ? DictationErrorAction::Settings
+                           : d.canRetry                     ? DictationErrorAction::Retry
+                                                            : DictationErrorAction::None;
     next.privacyNoticeOpen = _privacyNoticeOpen;
     next.quickActionsOpen = _quickActionsOpen;
     setLessonTip(next);
@@ -479,6 +479,27 @@ void ChatComposerController::retryAttachment(const QString &path)
 {
     tap();
     _files.retry(path);
+}
+
+void ChatComposerController::primaryAction()
+{
+    tap();
+    if (!_state.actionEnabled)
+        return;
+    switch (_state.action) {
+    case ComposerAction::Stop:
+        stop();
+        break;
+    case ComposerAction::Send:
+        send();
+        break;
+    case ComposerAction::Speak:
+        startDictation();
+        break;
+    case ComposerAction::SendDisabled:
+    case ComposerAction::Stopping:
+        break;
+    }
 }
 
 void ChatComposerController::tap()

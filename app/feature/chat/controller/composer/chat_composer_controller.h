@@ -109,6 +109,8 @@ public:
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
     Q_INVOKABLE void send();
     Q_INVOKABLE void stop();
+    // The action button's press: a light tick, then what its enabled face names (stop, send, dictate).
+    Q_INVOKABLE void primaryAction();
     Q_INVOKABLE void paste();
     Q_INVOKABLE void setDragging(bool dragging);
     // Files dropped on the composer: checked, copied to a private folder and attached.

@@ -107,44 +107,27 @@ QStringList imageDialogFilters()
     return {u"Photos ("_s + patterns.join(u' ') + u')'};
 }
 
-Action actionFor(const ActionInputs &in)
+ComposerAction::Value actionFor(const ActionInputs &in)
 {
     if (in.processing)
-        return in.stopping ? Action::stopping : Action::stop;
+        return in.stopping ? ComposerAction::Stopping : ComposerAction::Stop;
     if (!in.hasContent)
-        return Action::speak;
+        return ComposerAction::Speak;
     const bool canSend = !in.uploading && !in.unready && !in.sending && !in.stopping;
-    return canSend ? Action::send : Action::sendDisabled;
+    return canSend ? ComposerAction::Send : ComposerAction::SendDisabled;
 }
 
-QString actionName(Action action)
+QString actionLabel(ComposerAction::Value action)
 {
     switch (action) {
-    case Action::speak:
-        return u"speak"_s;
-    case Action::send:
-        return u"send"_s;
-    case Action::sendDisabled:
-        return u"sendDisabled"_s;
-    case Action::stop:
-        return u"stop"_s;
-    case Action::stopping:
-        return u"stopping"_s;
-    }
-    return u"speak"_s;
-}
-
-QString actionLabel(Action action)
-{
-    switch (action) {
-    case Action::speak:
+    case ComposerAction::Speak:
         return u"Speak message"_s;
-    case Action::send:
-    case Action::sendDisabled:
+    case ComposerAction::Send:
+    case ComposerAction::SendDisabled:
         return u"Send message"_s;
-    case Action::stop:
+    case ComposerAction::Stop:
         return u"Stop response"_s;
-    case Action::stopping:
+    case ComposerAction::Stopping:
         return u"Stopping…"_s;
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // The composer's fixed rules: its limits, the file types it takes, the names it gives dropped files,
 // the chips' texts and the choice of its action button.
+#include "feature/chat/controller/composer/composer_state.h"
 #include "feature/chat/model/pending_composer_attachment.h"
 
 #include <QString>
@@ -34,8 +35,7 @@ QStringList mediaDialogFilters();
 // Pictures only: what stands in for a camera on the desktop.
 QStringList imageDialogFilters();
 
-// The action button's face.
-enum class Action { speak, send, sendDisabled, stop, stopping };
+// What chooses the action button's face.
 struct ActionInputs {
     bool hasContent = false;
     bool uploading = false;  // some attachment uploads
@@ -44,8 +44,7 @@ struct ActionInputs {
     bool sending = false;
     bool stopping = false;
 };
-Action actionFor(const ActionInputs &in);
-QString actionName(Action action);
-QString actionLabel(Action action);
+ComposerAction::Value actionFor(const ActionInputs &in);
+QString actionLabel(ComposerAction::Value action);
 
 } // namespace osvara::chat::composer_rules

@@ -3,11 +3,28 @@
 // button's face, focus and typing emphasis, the reply banner, the drop line, the dictation row or
 // error line, and the file dialogs' filters. The pending attachments are the controller's model.
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
+
+// The action button's face, and what a press does (ChatComposerController::primaryAction).
+namespace ComposerAction {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Speak, Send, SendDisabled, Stop, Stopping };
+Q_ENUM_NS(Value)
+} // namespace ComposerAction
+
+// The dictation error line's button: none, open the microphone settings, or try again.
+namespace DictationErrorAction {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { None, Settings, Retry };
+Q_ENUM_NS(Value)
+} // namespace DictationErrorAction
 
 struct ComposerState {
     Q_GADGET
@@ -15,7 +32,7 @@ struct ComposerState {
     QML_UNCREATABLE("Published by the composer controller")
     Q_PROPERTY(QString text MEMBER text FINAL)
     Q_PROPERTY(QString hintText MEMBER hintText FINAL)
-    Q_PROPERTY(QString action MEMBER action FINAL)
+    Q_PROPERTY(osvara::chat::ComposerAction::Value action MEMBER action FINAL)
     Q_PROPERTY(QString actionLabel MEMBER actionLabel FINAL)
     Q_PROPERTY(bool actionEnabled MEMBER actionEnabled FINAL)
     Q_PROPERTY(bool actionBusy MEMBER actionBusy FINAL)
@@ -28,7 +45,7 @@ struct ComposerState {
     Q_PROPERTY(QString dictationElapsed MEMBER dictationElapsed FINAL)
     Q_PROPERTY(QList<double> dictationLevels MEMBER dictationLevels FINAL)
     Q_PROPERTY(QString dictationMessage MEMBER dictationMessage FINAL)
-    Q_PROPERTY(QString dictationAction MEMBER dictationAction FINAL)
+    Q_PROPERTY(osvara::chat::DictationErrorAction::Value dictationAction MEMBER dictationAction FINAL)
     Q_PROPERTY(bool privacyNoticeOpen MEMBER privacyNoticeOpen FINAL)
     Q_PROPERTY(QStringList fileFilters MEMBER fileFilters FINAL)
     Q_PROPERTY(QStringList mediaFilters MEMBER mediaFilters FINAL)
@@ -45,8 +62,8 @@ struct ComposerState {
 public:
     QString text;     // the field's plain text (agent tokens written as "@" and the id)
     QString hintText; // "Ask anything, or type @ for an agent", or "Ask <agent>..."
-    // "speak", "send", "sendDisabled", "stop" or "stopping", with its accessible label.
-    QString action = QStringLiteral("speak");
+    // The action button's face, with its accessible label.
+    ComposerAction::Value action = ComposerAction::Speak;
     QString actionLabel = QStringLiteral("Speak message");
     bool actionEnabled = true;
     bool actionBusy = false; // a spinner in place of the icon
@@ -60,7 +77,7 @@ public:
     QString dictationElapsed = QStringLiteral("00:00"); // mm:ss, at most 03:00
     QList<double> dictationLevels;                      // 0..1, oldest first
     QString dictationMessage;                           // the error line's text
-    QString dictationAction;                            // "settings", "retry" or empty
+    DictationErrorAction::Value dictationAction = DictationErrorAction::None;
     bool privacyNoticeOpen = false;
     QStringList fileFilters;
     QStringList mediaFilters;

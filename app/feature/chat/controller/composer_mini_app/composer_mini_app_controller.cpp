@@ -80,7 +80,8 @@ void ComposerMiniAppController::setState(ComposerMiniAppState next)
     QList<MiniAppRow> addable;
     for (const store::ServicePack &p : std::as_const(_state.catalog))
         if (rules::canAdd(p, fresh))
-            addable.append({p.id(), p.name(), p.listSubtitle(), p.logoUrl(), u"add"_s, false, false});
+            addable.append(
+                {p.id(), p.name(), p.listSubtitle(), p.logoUrl(), MiniAppRowAction::Add, false, false});
     _addableRows.setRows(addable);
     emit stateChanged();
 }

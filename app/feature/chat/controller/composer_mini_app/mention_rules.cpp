@@ -79,13 +79,13 @@ bool canEnableInline(const store::ServicePack &pack, bool catalogFresh)
     return catalogFresh && pack.canBeEnabled();
 }
 
-QString rowAction(const store::ServicePack &pack, bool catalogFresh)
+MiniAppRowAction::Value rowAction(const store::ServicePack &pack, bool catalogFresh)
 {
     if (canAdd(pack, catalogFresh))
-        return u"add"_s;
+        return MiniAppRowAction::Add;
     if (canEnableInline(pack, catalogFresh))
-        return u"enable"_s;
-    return u"view"_s;
+        return MiniAppRowAction::Enable;
+    return MiniAppRowAction::View;
 }
 
 SelectedMiniApp selectedMiniAppOf(const store::ServicePack &pack)

@@ -2,6 +2,7 @@
 // The mention picker's pure rules: the "@" token at the caret, the catalog filter, whether an agent
 // can be added or enabled from the composer, replacing a typed query with a token, and where the
 // quick-action popover stands.
+#include "feature/chat/controller/composer_mini_app/mini_app_row_model.h"
 #include "feature/chat/model/selected_mini_app.h"
 #include "feature/store/model/service_pack.h"
 
@@ -33,8 +34,8 @@ QList<store::ServicePack> filterCatalog(const QList<store::ServicePack> &catalog
 
 bool canAdd(const store::ServicePack &pack, bool catalogFresh);
 bool canEnableInline(const store::ServicePack &pack, bool catalogFresh);
-// "add", "enable" or "view": the picker row's one action.
-QString rowAction(const store::ServicePack &pack, bool catalogFresh);
+// The picker row's one action.
+MiniAppRowAction::Value rowAction(const store::ServicePack &pack, bool catalogFresh);
 
 SelectedMiniApp selectedMiniAppOf(const store::ServicePack &pack);
 

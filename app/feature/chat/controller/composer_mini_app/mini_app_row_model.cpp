@@ -17,7 +17,7 @@ QVariant MiniAppRowModel::data(const QModelIndex &index, int role) const
     case LogoUrlRole:
         return r.logoUrl;
     case ActionRole:
-        return r.action;
+        return int(r.action);
     case BusyRole:
         return r.busy;
     case HighlightedRole:

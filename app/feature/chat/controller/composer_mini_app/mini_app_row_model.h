@@ -3,16 +3,25 @@
 // so that rows keep their delegates while the catalog refreshes.
 #include "feature/chat/controller/keyed_rows_model.h"
 
+#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
+
+// A row's one button: add the agent, enable it first, or open its page.
+namespace MiniAppRowAction {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Add, Enable, View };
+Q_ENUM_NS(Value)
+} // namespace MiniAppRowAction
 
 struct MiniAppRow {
     QString packId;
     QString name;
     QString subtitle;
     QString logoUrl;
-    QString action; // "add", "enable" or "view"
+    MiniAppRowAction::Value action = MiniAppRowAction::View;
     bool busy = false;
     bool highlighted = false;
     bool operator==(const MiniAppRow &) const = default;

@@ -14,6 +14,16 @@ namespace osvara::chat {
 
 namespace {
 
+// Any other value lets the user pick.
+AskCapture::Value captureOf(const QString &option)
+{
+    const QString o = option.trimmed().toLower();
+    return o == u"camera"_s    ? AskCapture::Camera
+           : o == u"gallery"_s ? AskCapture::Gallery
+           : o == u"files"_s   ? AskCapture::Files
+                               : AskCapture::Any;
+}
+
 bool isTextType(const QString &type)
 {
     return type == u"short_text"_s || type == u"long_text"_s || type == u"number"_s;
@@ -528,7 +538,7 @@ void AskCardController::publish()
         }
         next.canAddAttachment = field->type == u"attachment"_s && held < field->maxFiles;
         next.addAttachmentText = held == 0 ? u"Add photo or file"_s : u"Add another"_s;
-        next.capture = field->capture.value_or(u"any"_s).trimmed().toLower();
+        next.capture = captureOf(field->capture.value_or(QString()));
     }
     if (next == _state)
         return;

@@ -2,11 +2,20 @@
 // AskCardState: what the ask card shows of its step, as one value. Lists are maps for the views:
 // choices {label, value, selected}, uploads {localPath, fileName, status, progress, uploading,
 // failed, ready, previewable}.
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
+
+// Where an attachment field's files come from: the field's "capture" option, or the user's pick.
+namespace AskCapture {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Any, Camera, Gallery, Files };
+Q_ENUM_NS(Value)
+} // namespace AskCapture
 
 struct AskCardState {
     Q_GADGET
@@ -40,7 +49,7 @@ struct AskCardState {
     Q_PROPERTY(QVariantList uploads MEMBER uploads FINAL)
     Q_PROPERTY(bool canAddAttachment MEMBER canAddAttachment FINAL)
     Q_PROPERTY(QString addAttachmentText MEMBER addAttachmentText FINAL)
-    Q_PROPERTY(QString capture MEMBER capture FINAL)
+    Q_PROPERTY(osvara::chat::AskCapture::Value capture MEMBER capture FINAL)
 public:
     QString requestId;
     QString title;
@@ -71,7 +80,7 @@ public:
     QVariantList uploads;
     bool canAddAttachment = false;
     QString addAttachmentText; // "Add photo or file", then "Add another"
-    QString capture;           // "camera", "gallery", "files" or "any"
+    AskCapture::Value capture = AskCapture::Any;
 
     bool operator==(const AskCardState &) const = default;
 };

@@ -1,5 +1,6 @@
 #include "feature/chat/controller/timeline/timeline_rows.h"
 
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/runtime/chat_state.h"
 #include "feature/chat/runtime/timeline_row_rules.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 bool isGenericBackendStatusRow(const ChatMessage &row)
 {
-    if (lowerTrimmed(row.rowKind) != u"activity.agent.status"_s)
+    if (lowerTrimmed(row.rowKind) != keys::rowKindActivityAgentStatus)
         return false;
     const QString event = timelineEventType(row);
     return event.isEmpty() || event == u"agent.started"_s || event == u"turn.started"_s ||

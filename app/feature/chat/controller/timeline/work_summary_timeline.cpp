@@ -2,6 +2,7 @@
 
 #include "core/json/json_read.h"
 #include "feature/chat/controller/timeline/work_summary_text.h"
+#include "feature/chat/model/chat_model_keys.h"
 #include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
@@ -33,8 +34,8 @@ bool isActiveToolMessage(const ChatMessage &row)
     if (event.endsWith(u".completed"_s) || event.endsWith(u".failed"_s))
         return false;
     const QString kind = lowerTrimmed(row.rowKind);
-    return row.isStreaming || kind == u"activity.tool.started"_s || kind == u"activity.tool.progress"_s ||
-           event.endsWith(u".started"_s);
+    return row.isStreaming || kind == keys::rowKindActivityToolStarted ||
+           kind == keys::rowKindActivityToolProgress || event.endsWith(u".started"_s);
 }
 
 QString toolIdentity(const ChatMessage &row)

@@ -328,7 +328,7 @@ TEST_F(ComposerAttachTest, ARetryResumesTheMultipartUploadAndStartsAgainAtPrepar
     EXPECT_DOUBLE_EQ(failed.uploadProgress, 0.5); // stays where it was
     EXPECT_EQ(errors, QStringList{u"The connection was lost."_s});
     EXPECT_EQ(reported, QStringList{u"The connection was lost."_s}); // retryable: reported
-    EXPECT_EQ(state().action, u"sendDisabled"_s);
+    EXPECT_EQ(state().action, ComposerAction::SendDisabled);
 
     composer->retryAttachment(path);
     ASSERT_EQ(uploads.uploads.size(), 2);

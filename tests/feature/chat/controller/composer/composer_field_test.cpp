@@ -15,7 +15,7 @@ struct ActionCase {
     bool stopping;
     bool uploading;
     bool failedAttachment;
-    const char *action;
+    ComposerAction::Value action;
     const char *label;
     bool enabled;
 };
@@ -39,21 +39,76 @@ TEST_P(ComposerActionTest, TheFirstMatchingRowDecidesTheButton)
     composer->chatChanged();
     if (c.stopping)
         composer->stop();
-    EXPECT_EQ(state().action, QString::fromLatin1(c.action));
+    EXPECT_EQ(state().action, c.action);
     EXPECT_EQ(state().actionLabel, QString::fromUtf8(c.label));
     EXPECT_EQ(state().actionEnabled, c.enabled);
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, ComposerActionTest,
+                         ::testing::Values(ActionCase{"empty", false, false, false, false, false,
+                                                      ComposerAction::Speak, "Speak message", true},
+                                           ActionCase{"text", true, false, false, false, false,
+                                                      ComposerAction::Send, "Send message", true},
+                                           ActionCase{"processingEmpty", false, true, false, false, false,
+                                                      ComposerAction::Stop, "Stop response", true},
+                                           ActionCase{"processingWithText", true, true, false, false, false,
+                                                      ComposerAction::Stop, "Stop response", true},
+                                           ActionCase{"stopping", false, true, true, false, false,
+                                                      ComposerAction::Stopping, "Stopping…", false},
+                                           ActionCase{"uploading", true, false, false, true, false,
+                                                      ComposerAction::SendDisabled, "Send message", false},
+                                           ActionCase{"onlyFailed", false, false, false, false, true,
+                                                      ComposerAction::SendDisabled, "Send message", false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+struct PressCase {
+    const char *name;
+    bool text;
+    bool processing;
+    bool stopping;
+    bool uploading;
+    ComposerAction::Value face;
+    qsizetype sends;
+    qsizetype stops;
+    const char *dictationPhase;
+    qsizetype ticks;
+};
+
+class ComposerPressTest : public ComposerHarness, public ::testing::WithParamInterface<PressCase> {};
+
+// A press ticks, then does what the face names; a disabled face does nothing else.
+TEST_P(ComposerPressTest, ThePressDoesWhatTheFaceNames)
+{
+    const PressCase &c = GetParam();
+    chat.open = u"conv-1"_s;
+    if (c.uploading)
+        composer->attachPaths({writeFile(u"a.txt"_s)});
+    if (c.text)
+        type(u"hello"_s);
+    chat.processing = c.processing;
+    composer->chatChanged();
+    if (c.stopping)
+        composer->stop();
+    ASSERT_EQ(state().action, c.face);
+    const qsizetype stopsBefore = chat.stops.size();
+    const qsizetype ticksBefore = haptics.asked.size();
+    composer->primaryAction();
+    settle();
+    EXPECT_EQ(chat.sends.size(), c.sends);
+    EXPECT_EQ(chat.stops.size() - stopsBefore, c.stops);
+    EXPECT_EQ(state().dictationPhase, QString::fromLatin1(c.dictationPhase));
+    EXPECT_EQ(haptics.asked.size() - ticksBefore, c.ticks);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Rows, ComposerActionTest,
+    Faces, ComposerPressTest,
     ::testing::Values(
-        ActionCase{"empty", false, false, false, false, false, "speak", "Speak message", true},
-        ActionCase{"text", true, false, false, false, false, "send", "Send message", true},
-        ActionCase{"processingEmpty", false, true, false, false, false, "stop", "Stop response", true},
-        ActionCase{"processingWithText", true, true, false, false, false, "stop", "Stop response", true},
-        ActionCase{"stopping", false, true, true, false, false, "stopping", "Stopping…", false},
-        ActionCase{"uploading", true, false, false, true, false, "sendDisabled", "Send message", false},
-        ActionCase{"onlyFailed", false, false, false, false, true, "sendDisabled", "Send message", false}),
+        PressCase{"speak", false, false, false, false, ComposerAction::Speak, 0, 0, "recording", 2},
+        PressCase{"send", true, false, false, false, ComposerAction::Send, 1, 0, "idle", 1},
+        PressCase{"stop", false, true, false, false, ComposerAction::Stop, 0, 1, "idle", 1},
+        PressCase{"stopping", false, true, true, false, ComposerAction::Stopping, 0, 0, "idle", 1},
+        PressCase{"sendDisabled", true, false, false, true, ComposerAction::SendDisabled, 0, 0, "idle", 1}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ComposerHarness, TheHintNamesTheFirstSelectedAgent)
@@ -130,7 +185,7 @@ TEST_F(ComposerHarness, EnterWhileASendRunsIsSwallowed)
     type(u"two"_s);
     EXPECT_TRUE(composer->handleKey(Qt::Key_Return, 0, false));
     EXPECT_EQ(chat.sends.size(), 1);
-    EXPECT_EQ(state().action, u"sendDisabled"_s);
+    EXPECT_EQ(state().action, ComposerAction::SendDisabled);
 }
 
 TEST_F(ComposerHarness, FocusRequestsArriveAfterTheFrame)

@@ -176,7 +176,7 @@ TEST_F(ComposerSendTest, AttachmentsThatAreNotReadyHoldTheSend)
     chat.open = u"conv-1"_s;
     composer->attachPaths({writeFile(u"a.txt"_s)});
     type(u"with a file"_s);
-    EXPECT_EQ(state().action, u"sendDisabled"_s);
+    EXPECT_EQ(state().action, ComposerAction::SendDisabled);
     EXPECT_TRUE(state().actionBusy); // the spinner while it uploads
     EXPECT_TRUE(composer->handleKey(Qt::Key_Return, Qt::NoModifier, false));
     composer->send();
@@ -189,7 +189,7 @@ TEST_F(ComposerSendTest, AttachmentsAloneAreSentWithAnEmptyText)
     chat.open = u"conv-1"_s;
     const QString path = writeFile(u"a.txt"_s);
     attachReady({path});
-    EXPECT_EQ(state().action, u"send"_s);
+    EXPECT_EQ(state().action, ComposerAction::Send);
     composer->send();
     ASSERT_EQ(chat.sends.size(), 1);
     EXPECT_EQ(chat.sends.at(0).text, QString());
@@ -204,12 +204,12 @@ TEST_F(ComposerSendTest, StopPressedTwiceSendsOneRequestAndAFailedStopSaysSo)
     chat.open = u"conv-1"_s;
     chat.processing = true;
     composer->chatChanged();
-    EXPECT_EQ(state().action, u"stop"_s);
+    EXPECT_EQ(state().action, ComposerAction::Stop);
     EXPECT_EQ(state().actionLabel, u"Stop response"_s);
     composer->stop();
     composer->stop();
     EXPECT_EQ(chat.stops.size(), 1);
-    EXPECT_EQ(state().action, u"stopping"_s);
+    EXPECT_EQ(state().action, ComposerAction::Stopping);
     EXPECT_EQ(state().actionLabel, u"Stopping…"_s);
     EXPECT_FALSE(state().actionEnabled);
     EXPECT_TRUE(state().actionBusy);
@@ -218,7 +218,7 @@ TEST_F(ComposerSendTest, StopPressedTwiceSendsOneRequestAndAFailedStopSaysSo)
     chat.stops[0].resolve(false);
     settle();
     EXPECT_EQ(errors, QStringList{u"Could not stop the response. Tap Stop to retry."_s});
-    EXPECT_EQ(state().action, u"stop"_s);
+    EXPECT_EQ(state().action, ComposerAction::Stop);
     EXPECT_EQ(focus, QList<bool>{true});
 }
 

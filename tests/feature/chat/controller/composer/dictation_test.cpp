@@ -142,7 +142,7 @@ TEST_F(DictationTest, ARefusedMicrophoneOffersTheSettings)
     settle();
     EXPECT_EQ(state().dictationPhase, u"error"_s);
     EXPECT_EQ(state().dictationMessage, u"Allow microphone access in Settings to dictate."_s);
-    EXPECT_EQ(state().dictationAction, u"settings"_s);
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::Settings);
     composer->openMicrophoneSettings();
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_TRUE(recorder.starts.isEmpty());
@@ -159,7 +159,7 @@ TEST_F(DictationTest, NoEncoderOrNoInputDeviceSaySo)
     composer->startDictation();
     settle();
     EXPECT_EQ(state().dictationMessage, u"The microphone could not be started."_s);
-    EXPECT_EQ(state().dictationAction, QString());
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::None);
 }
 
 TEST_F(DictationTest, ThePrivacyNoticeComesOnceAndNotNowLeavesItIdle)
@@ -226,7 +226,7 @@ TEST_F(DictationTest, AFinalCodeDeletesTheRecordingAndARetryableOneKeepsItForThe
     answer(0, 408, {{u"code"_s, u"TRANSCRIPTION_TIMEOUT"_s}, {u"message"_s, u"late"_s}});
     EXPECT_EQ(state().dictationMessage,
               u"Transcription timed out. You can retry when your connection improves."_s);
-    EXPECT_EQ(state().dictationAction, u"retry"_s);
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::Retry);
     EXPECT_TRUE(QFileInfo::exists(file));
 
     composer->retryDictation();
@@ -236,14 +236,14 @@ TEST_F(DictationTest, AFinalCodeDeletesTheRecordingAndARetryableOneKeepsItForThe
     transcriptions[1].reply.resolve(chat::RestResult(core::unexpected(core::QentAppException{})));
     settle();
     EXPECT_EQ(state().dictationMessage, u"Check your connection, then retry this recording."_s);
-    EXPECT_EQ(state().dictationAction, u"retry"_s);
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::Retry);
 
     composer->retryDictation();
     settle();
     EXPECT_EQ(transcriptions.at(2).clientRequestId, transcriptions.at(0).clientRequestId);
     answer(2, 429, {{u"code"_s, u"TRANSCRIPTION_DAILY_LIMIT"_s}});
     EXPECT_EQ(state().dictationMessage, u"You have reached today\u2019s voice dictation limit."_s);
-    EXPECT_EQ(state().dictationAction, QString());
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::None);
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -255,7 +255,7 @@ TEST_F(DictationTest, AnEmptyTranscriptOrAReplyWithoutJsonIsARetryableFailure)
     answer(0, 200, {{u"data"_s, QJsonObject{{u"text"_s, u"   "_s}}}});
     EXPECT_EQ(dictation().state().code, u"TRANSCRIPTION_FAILED"_s);
     EXPECT_EQ(state().dictationMessage, u"We could not transcribe that recording. You can retry."_s);
-    EXPECT_EQ(state().dictationAction, u"retry"_s);
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::Retry);
     composer->retryDictation();
     settle();
     transcriptions[1].reply.resolve(chat::RestResult(std::optional<core::ServerResponse>()));
@@ -286,7 +286,7 @@ TEST_F(DictationTest, AStopWhoseFileIsGoneEndsWithoutRetry)
     EXPECT_TRUE(transcriptions.isEmpty());
     EXPECT_EQ(state().dictationPhase, u"error"_s);
     EXPECT_EQ(state().dictationMessage, u"We could not transcribe that recording."_s);
-    EXPECT_EQ(state().dictationAction, QString());
+    EXPECT_EQ(state().dictationAction, DictationErrorAction::None);
 }
 
 TEST_F(DictationTest, AHiddenApplicationCancelsTheRecordingAndDeletesTheFile)

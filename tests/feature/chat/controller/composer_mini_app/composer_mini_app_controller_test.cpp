@@ -94,7 +94,7 @@ struct StateCase {
     bool fresh;
     bool canAdd;
     bool canEnable;
-    const char *action;
+    MiniAppRowAction::Value action;
 };
 
 class AgentStates : public testing::TestWithParam<StateCase> {};
@@ -105,16 +105,16 @@ TEST_P(AgentStates, DecideTheRowAction)
     const auto pack = agent(u"a"_s, u"A"_s, QString::fromLatin1(c.kind));
     EXPECT_EQ(mention_rules::canAdd(pack, c.fresh), c.canAdd);
     EXPECT_EQ(mention_rules::canEnableInline(pack, c.fresh), c.canEnable);
-    EXPECT_EQ(mention_rules::rowAction(pack, c.fresh), QString::fromLatin1(c.action));
+    EXPECT_EQ(mention_rules::rowAction(pack, c.fresh), c.action);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AgentStates,
-                         testing::Values(StateCase{"ready", true, true, false, "add"},
-                                         StateCase{"disabled", true, false, true, "enable"},
-                                         StateCase{"notReady", true, false, false, "view"},
-                                         StateCase{"notEntitled", true, false, false, "view"},
-                                         StateCase{"ready", false, false, false, "view"},
-                                         StateCase{"disabled", false, false, false, "view"}),
+                         testing::Values(StateCase{"ready", true, true, false, MiniAppRowAction::Add},
+                                         StateCase{"disabled", true, false, true, MiniAppRowAction::Enable},
+                                         StateCase{"notReady", true, false, false, MiniAppRowAction::View},
+                                         StateCase{"notEntitled", true, false, false, MiniAppRowAction::View},
+                                         StateCase{"ready", false, false, false, MiniAppRowAction::View},
+                                         StateCase{"disabled", false, false, false, MiniAppRowAction::View}),
                          [](const auto &c) {
                              return std::string(c.param.kind) + (c.param.fresh ? "Fresh" : "Stale");
                          });
@@ -245,10 +245,10 @@ TEST_F(MentionController, StaleCatalogShowsSpinnersAndAddableRail)
     EXPECT_EQ(catalog.ensureLoadedCalls, 0);
     mentions->updateComposer(u"@r"_s, 2);
     EXPECT_EQ(catalog.ensureLoadedCalls, 1);
-    EXPECT_EQ(mentions->matchRows()->rows().first().action, u"view"_s);
+    EXPECT_EQ(mentions->matchRows()->rows().first().action, MiniAppRowAction::View);
     EXPECT_EQ(mentions->addableRows()->count(), 0);
     catalog.set(catalog.state.packs, true);
-    EXPECT_EQ(mentions->matchRows()->rows().first().action, u"add"_s);
+    EXPECT_EQ(mentions->matchRows()->rows().first().action, MiniAppRowAction::Add);
     EXPECT_EQ(mentions->addableRows()->count(), 2);
 }
 

@@ -77,9 +77,9 @@ TEST_F(ChatComposerTest, ASendFromANewChatListsTheServersConversationAndFollowsT
 {
     ASSERT_TRUE(test::waitFor([&] { return ui().connected; }, 10000));
     type(u"   "_s);
-    EXPECT_EQ(composer().state().action, u"speak"_s); // nothing to send
+    EXPECT_EQ(composer().state().action, ComposerAction::Speak); // nothing to send
     type(u"compare fares"_s);
-    ASSERT_EQ(composer().state().action, u"send"_s);
+    ASSERT_EQ(composer().state().action, ComposerAction::Send);
     composer().send();
     EXPECT_EQ(composer().state().text, QString()); // emptied before the request
     EXPECT_TRUE(hasRow(true, u"compare fares"_s)); // the optimistic row at once
@@ -149,7 +149,7 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     EXPECT_EQ(ui().attachmentPaths, QStringList{path}); // only a local file that exists
     EXPECT_EQ(ui().attachmentNames, QStringList{u"notes.txt"_s});
     // the upload starts at once; the message waits for it
-    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == u"send"_s; }, 15000));
+    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == ComposerAction::Send; }, 15000));
     EXPECT_TRUE(composer().pending().at(0).uploadedAttachment.has_value());
     composer().send();
     EXPECT_TRUE(ui().attachmentPaths.isEmpty());

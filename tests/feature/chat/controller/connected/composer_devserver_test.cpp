@@ -122,7 +122,7 @@ TEST_F(ComposerDevServerTest, APastedScreenshotAndADroppedPdfUploadAndGoWithTheM
     composer().drop({QUrl::fromLocalFile(pdf)});
     ASSERT_EQ(composer().pending().size(), 2);
     EXPECT_EQ(composer().pending().at(1).file.name, u"Report__final_.pdf"_s);
-    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == u"send"_s; }, 20000))
+    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == ComposerAction::Send; }, 20000))
         << errors.join(u'|').toStdString();
     type(u"see the attached"_s);
     composer().send();
@@ -152,7 +152,7 @@ TEST_F(ComposerDevServerTest, StopEndsARunningTurn)
 {
     type(u"a long answer please"_s);
     composer().send();
-    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == u"stop"_s; }, 15000));
+    ASSERT_TRUE(test::waitFor([&] { return composer().state().action == ComposerAction::Stop; }, 15000));
     composer().stop();
     composer().stop();
     ASSERT_TRUE(test::waitFor([&] { return !page->state().isAgentProcessing(); }, 20000));
@@ -160,7 +160,7 @@ TEST_F(ComposerDevServerTest, StopEndsARunningTurn)
     for (const QJsonObject &r : server.requests(u"POST"_s, u"/"_s))
         stops += r[u"path"_s].toString().endsWith(u"/stop"_s);
     EXPECT_EQ(stops, 1);
-    EXPECT_TRUE(test::waitFor([&] { return composer().state().action == u"speak"_s; }));
+    EXPECT_TRUE(test::waitFor([&] { return composer().state().action == ComposerAction::Speak; }));
 }
 
 TEST_F(ComposerDevServerTest, ARecordingIsTranscribedAndPutInAtTheCaret)

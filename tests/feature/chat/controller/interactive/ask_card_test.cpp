@@ -305,6 +305,33 @@ TEST_F(AskCard, MultiChoiceTogglesInTheOrderChosenAndNeverAdvances)
     EXPECT_EQ(card->state().errorText, u"Add an answer to continue."_qs);
 }
 
+struct CaptureCase {
+    const char *name;
+    const char *option; // the field's "capture"; null: none given
+    AskCapture::Value capture;
+};
+
+class AskCardCapture : public AskCard, public ::testing::WithParamInterface<CaptureCase> {};
+
+// An attachment field's "capture" option, trimmed and in any case, names where its files come from.
+TEST_P(AskCardCapture, NamesWhereTheFilesComeFrom)
+{
+    osvara::core::JsonObject extra{{u"maxFiles"_qs, 1}};
+    if (GetParam().option)
+        extra.insert(u"capture"_qs, QString::fromLatin1(GetParam().option));
+    open(request(u"r"_qs, osvara::core::JsonArray{field(u"docs"_qs, u"attachment"_qs, true, extra)}));
+    EXPECT_EQ(card->state().capture, GetParam().capture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AskCardCapture,
+                         ::testing::Values(CaptureCase{"camera", " Camera ", AskCapture::Camera},
+                                           CaptureCase{"gallery", "gallery", AskCapture::Gallery},
+                                           CaptureCase{"files", "FILES", AskCapture::Files},
+                                           CaptureCase{"any", "any", AskCapture::Any},
+                                           CaptureCase{"user", "user", AskCapture::Any},
+                                           CaptureCase{"none", nullptr, AskCapture::Any}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 class AskCardUploads : public AskCard {
 protected:
     void SetUp() override

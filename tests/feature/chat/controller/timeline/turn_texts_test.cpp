@@ -281,7 +281,7 @@ TEST(MentionSpansTest, TheViewKeepsTheTextAsWrittenAndNamesEachMentionedAgent)
     row.content.metadata = metadataFrom(
         R"({"selectedMiniapps":[{"packId":"web search","name":"Web","logoUrl":"https://x/l.png"}]})");
     const UserMessageView view = UserMessageView::of(row);
-    EXPECT_EQ(view.form, u"mentions"_s); // Markdown with an agent is drawn as text with chips
+    EXPECT_EQ(view.form, UserTextForm::Mentions); // Markdown with an agent is drawn as text with chips
     const QVariantList expected{
         QVariantMap{{u"text"_s, u"**Ask** "_s}},
         QVariantMap{{u"text"_s, u"@web"_s},
