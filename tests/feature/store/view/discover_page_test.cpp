@@ -307,6 +307,28 @@ TEST_F(DiscoverView, TheFilteredCatalogFollowsEveryCatalogChangeUnderTheSameQuer
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+TEST_F(DiscoverView, APushedPageBarDrawsItsBackChevronInTheThemeForeground)
+{
+    QQuickItem *bar = load("import QtQuick\nimport Osvara.Shared\nimport Osvara.Store\n"
+                           "StorePageBar { title: \"Top Free\"\n"
+                           "property color themeForeground: QentTheme.colors.foreground }",
+                           {}, {480, 52});
+    ASSERT_TRUE(bar);
+    QQuickItem *back = named(u"storePageBack"_s);
+    QQuickItem *chevron = named(u"storePageBackIcon"_s);
+    ASSERT_TRUE(back && chevron);
+    const QColor foreground = bar->property("themeForeground").value<QColor>();
+    EXPECT_EQ(chevron->property("color").value<QColor>(), foreground);
+    EXPECT_EQ(chevron->property("color").value<QColor>(),
+              named(u"storePageTitle"_s)->property("color").value<QColor>());
+    EXPECT_EQ(chevron->property("text").toString(), u"‹"_s);
+    QSignalSpy backs(bar, SIGNAL(back()));
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      back->mapToScene({back->width() / 2, back->height() / 2}).toPoint());
+    EXPECT_EQ(backs.size(), 1);
+    shoot(u"page_bar"_s);
+}
+
 TEST_F(DiscoverView, TheCategoryRailOffersAllAloneUntilTheStorefrontLoads)
 {
     fake.transport->hold = true;
