@@ -1,10 +1,15 @@
 // A catalog of 2,000 agents: reading the reply into packs, and filtering it once per keystroke
-// with a search text that no pack holds, so that every field of every pack is searched.
+// with a search text that no pack holds, so that every field of every pack is searched. The
+// Discover page over 2,000 agents and 2,000 skills: one keystroke's rebuild, and a new catalog's.
 #include "core/json/json_text.h"
+#include "discover_storefront.h"
+#include "feature/store/controller/discover_controller.h"
 #include "feature/store/controller/service_catalog_ui_state.h"
 #include "feature/store/model/parsed_catalog.h"
+#include "feature/store/view/discover_page_controller.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace osvara;
@@ -74,6 +79,82 @@ void BM_VisiblePacksPerKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_VisiblePacksPerKeystroke)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The Discover controllers over a fixed storefront that no load replaces.
+struct DiscoverBench {
+    MiniAppCatalogController catalog{agentCatalogServices()};
+    ServiceCatalogController serviceCatalog{&catalog};
+    DiscoverController discover{discoverServices(&catalog, &serviceCatalog)};
+    core::JsonObject payload;
+
+    explicit DiscoverBench(int agents, int skills)
+        : payload(core::JsonText::parse(benchstore::storefront(agents, skills)).value().toMap())
+    {
+        discover.applyStorefront(payload, false);
+    }
+    static MiniAppCatalogController::Services agentCatalogServices()
+    {
+        MiniAppCatalogController::Services c;
+        c.userId = [] { return QStringLiteral("bench"); };
+        c.readCache = [](const QString &) -> std::optional<QString> { return std::nullopt; };
+        c.writeCache = [](const QString &, const QString &) {};
+        return c;
+    }
+    static DiscoverController::Services discoverServices(MiniAppCatalogController *catalog,
+                                                         ServiceCatalogController *serviceCatalog)
+    {
+        DiscoverController::Services s;
+        s.catalog = catalog;
+        s.serviceCatalog = serviceCatalog;
+        s.get = [](const QString &) { return core::Promise<core::HttpResult>().future(); };
+        s.userId = [] { return QString(); };
+        return s;
+    }
+};
+
+// "mail desk 1" typed and erased: each iteration is one keystroke's rebuild of the page.
+void BM_DiscoverKeystroke(benchmark::State &state)
+{
+    const int half = static_cast<int>(state.range(0)) / 2;
+    DiscoverBench bench(half, half);
+    DiscoverPageController page(&bench.discover);
+    const QString query = QStringLiteral("mail desk 1");
+    QStringList typed;
+    for (qsizetype n = 1; n <= query.size(); ++n)
+        typed << query.left(n);
+    for (qsizetype n = query.size() - 1; n >= 0; --n)
+        typed << query.left(n);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        page.setSearchQuery(typed[i++ % typed.size()]);
+        benchmark::DoNotOptimize(page.catalog()->count());
+    }
+}
+BENCHMARK(BM_DiscoverKeystroke)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// A storefront applied again (a reload after a detail page closed) while "mail" is typed: the
+// page's cards are made once for the new catalog.
+void BM_DiscoverCatalogChange(benchmark::State &state)
+{
+    const int half = static_cast<int>(state.range(0)) / 2;
+    DiscoverBench bench(half, half);
+    DiscoverPageController page(&bench.discover);
+    page.setSearchQuery(QStringLiteral("mail"));
+    for (auto _ : state) {
+        bench.discover.applyStorefront(bench.payload, false);
+        benchmark::DoNotOptimize(page.catalog()->count());
+    }
+}
+BENCHMARK(BM_DiscoverCatalogChange)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

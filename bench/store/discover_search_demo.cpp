@@ -4,6 +4,7 @@
 // thread's own CPU time per step, which other work on a shared machine does not inflate. Run under
 // Xvfb (xcb) or offscreen. Exits with 2 while any frame is over 16 ms.
 #include "core/json/json_text.h"
+#include "discover_storefront.h"
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/view/discover_page_controller.h"
 
@@ -52,39 +53,6 @@ FrameFigures figuresOf(QList<qint64> ns)
     return f;
 }
 
-// A storefront of that many agents and skills, with words the search meets in every field.
-QByteArray storefront(int agents, int skills)
-{
-    static const char *topics[] = {"Mail",  "Calendar", "Notes",   "Travel",
-                                   "Sales", "Design",   "Finance", "Music"};
-    QByteArray out = R"({"catalog":[)";
-    for (int i = 0; i < agents; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray topic = topics[i % 8];
-        out += QByteArray(i ? "," : "") + R"({"manifest":{"id":"agent-)" + n + R"(","name":")" + topic +
-               " desk " + n + R"(","description":"Keeps the )" + topic + R"( work of team )" + n +
-               R"( in order.","category":"work_)" + QByteArray::number(i % 12) +
-               R"(","logoUrl":"https://cdn.osvara.test/logos/a)" + n +
-               R"(.png","providers":[{"id":"gmail","name":"Gmail","capabilities":["read_mail"]}],)"
-               R"("presentation":{"storefront":{"tagline":"Your )" +
-               topic + R"( sorted","accentHex":"#3366FF"}}},"creatorName":"Creator )" + n + R"(",)" +
-               (i % 3 == 0 ? R"("installed":true,"enabled":true,"runtimeReady":true,"installedVersion":"1.0")"
-                           : R"("acquisitionPriceCredits":40,"acquisitionPriceCents":400,"acquired":false)") +
-               "}";
-    }
-    out += R"(],"skills":[)";
-    for (int i = 0; i < skills; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray topic = topics[(i + 3) % 8];
-        out += QByteArray(i ? "," : "") + R"({"id":"skill-)" + n + R"(","title":")" + topic + " helper " + n +
-               R"(","summary":"Drafts )" + topic + R"( replies","creatorName":"Author )" + n +
-               R"(","category":"cat_)" + QByteArray::number(i % 9) + R"(","priceCredits":)" +
-               QByteArray::number(i % 4 * 10) + (i % 7 == 0 ? R"(,"owned":true)" : "") + "}";
-    }
-    out += "]}";
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,7 +74,7 @@ int main(int argc, char **argv)
     s.get = [](const QString &) { return core::Promise<core::HttpResult>().future(); };
     s.userId = [] { return QString(); };
     DiscoverController discover(s);
-    const auto payload = core::JsonText::parse(storefront(2000, 2000));
+    const auto payload = core::JsonText::parse(benchstore::storefront(2000, 2000));
     if (!payload || !payload.value().isMap()) {
         std::fprintf(stderr, "the demo storefront does not read\n");
         return 1;

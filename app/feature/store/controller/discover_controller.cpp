@@ -81,8 +81,29 @@ const MiniAppCatalogState &DiscoverController::agentCatalogState() const
 
 void DiscoverController::setState(DiscoverState next)
 {
+    // A copied state shares its skills list; only a new list needs reading again.
+    const bool skillsChanged =
+        next.skills.size() != _state.skills.size() || next.skills.constData() != _state.skills.constData();
     _state = std::move(next);
+    if (skillsChanged)
+        indexSkills();
     emit stateChanged();
+}
+
+void DiscoverController::indexSkills()
+{
+    _skillSearchTexts.clear();
+    _skillCategoryKeys.clear();
+    _skillSearchTexts.reserve(_state.skills.size());
+    _skillCategoryKeys.reserve(_state.skills.size());
+    for (const JsonObject &skill : std::as_const(_state.skills)) {
+        _skillSearchTexts.append(
+            (json::text(skill.value(u"title"_s)) + u' ' + json::text(skill.value(u"summary"_s)) + u' ' +
+             json::text(skill.value(u"creatorName"_s)) + u' ' + json::text(skill.value(u"creatorHandle"_s)) +
+             u' ' + json::text(skill.value(u"category"_s)))
+                .toLower());
+        _skillCategoryKeys.append(skillCategoryKey(skill));
+    }
 }
 
 std::optional<QString> DiscoverController::cacheKey() const
@@ -260,8 +281,7 @@ QStringList DiscoverController::categories() const
         return {all};
     QStringList keys = catalogState().categories();
     keys.removeAll(all);
-    for (const JsonObject &skill : _state.skills)
-        keys.append(skillCategoryKey(skill));
+    keys.append(_skillCategoryKeys);
     keys.removeAll(QString());
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -282,21 +302,23 @@ QString DiscoverController::categoryLabel(const QString &key) const
 
 QList<JsonObject> DiscoverController::visiblePrompts(const QString &categoryKey) const
 {
-    const QString query = _state.searchQuery.trimmed().toLower();
     QList<JsonObject> out;
-    for (const JsonObject &skill : _state.skills) {
-        if (categoryKey != ServiceCatalogUiState::allCategories && skillCategoryKey(skill) != categoryKey)
+    for (const qsizetype at : visiblePromptPositions(categoryKey))
+        out.append(_state.skills.at(at));
+    return out;
+}
+
+QList<qsizetype> DiscoverController::visiblePromptPositions(const QString &categoryKey) const
+{
+    const QString query = _state.searchQuery.trimmed().toLower();
+    const bool anyCategory = categoryKey == ServiceCatalogUiState::allCategories;
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < _state.skills.size(); ++i) {
+        if (!anyCategory && _skillCategoryKeys.at(i) != categoryKey)
             continue;
-        if (!query.isEmpty()) {
-            const QString haystack =
-                (json::text(skill.value(u"title"_s)) + u' ' + json::text(skill.value(u"summary"_s)) + u' ' +
-                 json::text(skill.value(u"creatorName"_s)) + u' ' +
-                 json::text(skill.value(u"creatorHandle"_s)) + u' ' + json::text(skill.value(u"category"_s)))
-                    .toLower();
-            if (!haystack.contains(query))
-                continue;
-        }
-        out.append(skill);
+        if (!query.isEmpty() && !_skillSearchTexts.at(i).contains(query))
+            continue;
+        out.append(i);
     }
     return out;
 }

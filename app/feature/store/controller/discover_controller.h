@@ -62,6 +62,8 @@ public:
     QString categoryLabel(const QString &key) const;
     // The skills of the category (or all) whose texts hold the trimmed, lower-cased query.
     QList<core::JsonObject> visiblePrompts(const QString &categoryKey) const;
+    // The same skills as their positions in the state's skills.
+    QList<qsizetype> visiblePromptPositions(const QString &categoryKey) const;
     // The first loaded skill with that id.
     std::optional<core::JsonObject> skill(const QString &id) const;
 
@@ -85,11 +87,16 @@ private:
     void setState(DiscoverState next);
     void hydrate();
     core::Future<core::Done> loadLegacy();
+    // Reads each skill's category and lower-cased search text once, so a keystroke only compares.
+    void indexSkills();
 
     Services _services;
     QPointer<MiniAppCatalogController> _catalog;
     QPointer<ServiceCatalogController> _serviceCatalog;
     DiscoverState _state;
+    // Per skill of _state.skills, in its order.
+    QStringList _skillSearchTexts;
+    QStringList _skillCategoryKeys;
     bool _started = false;
     bool _disposed = false;
 };

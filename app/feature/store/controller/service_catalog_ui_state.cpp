@@ -37,15 +37,24 @@ QStringList ServiceCatalogUiState::categories() const
 
 QList<ServicePack> ServiceCatalogUiState::visiblePacksForCategory(const QString &categoryKey) const
 {
+    QList<ServicePack> out;
+    for (const qsizetype at : visiblePackPositions(categoryKey))
+        out.append(packs.at(at));
+    return out;
+}
+
+QList<qsizetype> ServiceCatalogUiState::visiblePackPositions(const QString &categoryKey) const
+{
     const QString needle = searchQuery.trimmed().toLower();
     const QString category = categoryKey.trimmed().toLower();
-    QList<ServicePack> out;
-    for (const ServicePack &pack : packs) {
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < packs.size(); ++i) {
+        const ServicePack &pack = packs.at(i);
         if (category != allCategories && pack.categoryKey() != category)
             continue;
         if (!needle.isEmpty() && !matchesSearch(pack, needle))
             continue;
-        out.append(pack);
+        out.append(i);
     }
     return out;
 }

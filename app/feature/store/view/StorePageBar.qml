@@ -10,16 +10,25 @@ Rectangle {
 
     implicitHeight: 52
     color: QentTheme.colors.background
-    Button {
+    AbstractButton {
         id: backButton
         objectName: "storePageBack"
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        flat: true
-        text: "‹"
-        font.pixelSize: 22
+        width: 36
+        height: 44
         Accessible.name: "Back"
         onClicked: bar.back()
+        // The chevron in the theme's foreground, as every page frame's back button draws it.
+        contentItem: Text {
+            objectName: "storePageBackIcon"
+            text: "\u2039"
+            textFormat: Text.PlainText
+            font.pixelSize: 32
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: QentTheme.colors.foreground
+        }
     }
     Text {
         objectName: "storePageTitle"

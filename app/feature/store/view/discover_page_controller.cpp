@@ -17,6 +17,20 @@ bool isDetailRoute(const QString &routeName)
     return routeName == core::routes::serviceDetail || routeName == core::routes::creatorPromptDetail;
 }
 
+template <typename T> bool sameList(const QList<T> &a, const QList<T> &b)
+{
+    // Lists that share their data hold the same entries: a shared list is copied before a change.
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+}
+
+bool sameStorefront(const std::optional<StorefrontConfig> &a, const std::optional<StorefrontConfig> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->heroPackId() == b->heroPackId() && a->heroSkillId() == b->heroSkillId() &&
+                  sameList(a->sections(), b->sections()));
+}
+
 QList<StoreSectionList::Section> pagesOf(const QList<StoreCard> &cards)
 {
     QList<StoreSectionList::Section> pages;
@@ -52,15 +66,70 @@ StoreCard DiscoverPageController::cardOf(const StoreItem &item, StoreCard::Style
     return StoreCard::of(item, style, installing, rank);
 }
 
+bool DiscoverPageController::CatalogInputs::sameAs(const CatalogInputs &other) const
+{
+    return storefrontLoaded == other.storefrontLoaded && sameList(packs, other.packs) &&
+           sameList(categories, other.categories) && sameStorefront(storefront, other.storefront) &&
+           sameList(skills, other.skills) && ownedSkillIds == other.ownedSkillIds &&
+           sameList(trending, other.trending) && sameList(topFree, other.topFree) &&
+           sameList(topPaid, other.topPaid) && pendingEnablePackIds == other.pendingEnablePackIds;
+}
+
+void DiscoverPageController::rebuildCatalog(CatalogInputs inputs)
+{
+    _home = DiscoverHome::build({inputs.packs, inputs.skills, inputs.ownedSkillIds, inputs.trending,
+                                 inputs.topFree, inputs.topPaid, inputs.storefront});
+
+    // The home lists agents first, then skills, each in its list's order.
+    _filterCards.clear();
+    _filterCards.reserve(_home.all.size());
+    _packInCollection.clear();
+    _packInCollection.reserve(inputs.packs.size());
+    for (qsizetype i = 0; i < inputs.packs.size(); ++i) {
+        const bool inCollection = isInCollection(inputs.packs.at(i));
+        _packInCollection.append(inCollection);
+        _filterCards.append(cardOf(_home.all.at(i), inCollection ? StoreCard::Style::collection
+                                                                 : StoreCard::Style::catalogTool));
+    }
+    _skillOwned.clear();
+    _skillOwned.reserve(inputs.skills.size());
+    for (qsizetype i = 0; i < inputs.skills.size(); ++i) {
+        const StoreItem &item = _home.all.at(inputs.packs.size() + i);
+        const bool owned = inputs.ownedSkillIds.contains(item.id());
+        _skillOwned.append(owned);
+        _filterCards.append(owned ? StoreCard::ownedSkill(item) : cardOf(item, StoreCard::Style::prompt));
+    }
+
+    _rail.clear();
+    for (const QString &key : _discover->categories())
+        _rail.append({key, _discover->categoryLabel(key), false});
+
+    _heroCard.reset();
+    if (_home.hero)
+        _heroCard = cardOf(*_home.hero, StoreCard::Style::store);
+    _built = std::move(inputs);
+}
+
 void DiscoverPageController::rebuild()
 {
-    if (!_discover)
+    if (!_discover || _holdRebuild)
         return;
     const DiscoverState &page = _discover->state();
     const ServiceCatalogUiState &catalog = _discover->catalogState();
 
-    _home = DiscoverHome::build({catalog.packs, page.skills, page.ownedSkillIds, page.trending, page.topFree,
-                                 page.topPaid, catalog.storefront});
+    CatalogInputs inputs{catalog.packs,
+                         catalog.availableCategories,
+                         catalog.storefront,
+                         page.skills,
+                         page.ownedSkillIds,
+                         page.trending,
+                         page.topFree,
+                         page.topPaid,
+                         _discover->agentCatalogState().pendingEnablePackIds,
+                         page.storefrontLoaded};
+    const bool catalogChanged = !_built || !_built->sameAs(inputs);
+    if (catalogChanged)
+        rebuildCatalog(std::move(inputs));
 
     DiscoverUiState next;
     next.loading = !page.storefrontLoaded;
@@ -69,37 +138,46 @@ void DiscoverPageController::rebuild()
     next.filtering = !catalog.searchQuery.trimmed().isEmpty() ||
                      catalog.selectedCategoryKey != ServiceCatalogUiState::allCategories;
 
-    // The filtered side: agents and skills that pass the category and the search text.
-    const QList<ServicePack> visiblePacks = catalog.visiblePacks();
-    const QList<core::JsonObject> visibleSkills = page.skillsLoaded
-                                                      ? _discover->visiblePrompts(catalog.selectedCategoryKey)
-                                                      : QList<core::JsonObject>();
-    QList<StoreCard> ownedCards;
-    QList<StoreCard> otherSkills;
-    for (const core::JsonObject &skill : visibleSkills) {
-        const StoreItem item = StoreItem::skill(skill);
-        if (page.ownedSkillIds.contains(item.id()))
-            ownedCards.append(StoreCard::ownedSkill(item));
-        else
-            otherSkills.append(cardOf(item, StoreCard::Style::prompt));
-    }
-    QList<StoreCard> collectionCards;
+    // The filtered side: agents and skills that pass the category and the search text, as
+    // positions into the cards made for this catalog.
+    const QList<qsizetype> packsShown = catalog.visiblePackPositions(catalog.selectedCategoryKey);
+    const QList<qsizetype> skillsShown = page.skillsLoaded
+                                             ? _discover->visiblePromptPositions(catalog.selectedCategoryKey)
+                                             : QList<qsizetype>();
+    const qsizetype skillBase = _packInCollection.size();
+    QList<qsizetype> collectionShown;
     QList<StoreCard> toolCards;
-    for (const ServicePack &pack : visiblePacks) {
-        if (isInCollection(pack))
-            collectionCards.append(cardOf(StoreItem::tool(pack), StoreCard::Style::collection));
+    for (const qsizetype at : packsShown) {
+        if (_packInCollection.at(at))
+            collectionShown.append(at);
         else
-            toolCards.append(cardOf(StoreItem::tool(pack), StoreCard::Style::catalogTool));
+            toolCards.append(_filterCards.at(at));
+    }
+    QList<StoreCard> otherSkills;
+    for (const qsizetype at : skillsShown) {
+        if (_skillOwned.at(at))
+            collectionShown.append(skillBase + at);
+        else
+            otherSkills.append(_filterCards.at(skillBase + at));
     }
     next.showsWarning =
         !next.loading && !next.errorText.isEmpty() && (!catalog.packs.isEmpty() || !otherSkills.isEmpty());
     next.showsError =
         !next.loading && !next.errorText.isEmpty() && catalog.packs.isEmpty() && otherSkills.isEmpty();
-    next.hasCatalogCollection = !collectionCards.isEmpty() || !ownedCards.isEmpty();
-    _catalogCollection.setCards(collectionCards + ownedCards);
-    _catalogCollectionPages.setSections(pagesOf(collectionCards + ownedCards));
+    next.hasCatalogCollection = !collectionShown.isEmpty();
+    // The collection's pages are made again only when its entries changed.
+    if (catalogChanged || collectionShown != _shownCatalogCollection) {
+        QList<StoreCard> collectionCards;
+        collectionCards.reserve(collectionShown.size());
+        for (const qsizetype at : std::as_const(collectionShown))
+            collectionCards.append(_filterCards.at(at));
+        _catalogCollection.setCards(collectionCards);
+        _catalogCollectionPages.setSections(pagesOf(collectionCards));
+        _shownCatalogCollection = collectionShown;
+    }
     // After every second agent the next skill; the skills left over follow the last agent.
     QList<StoreCard> entries;
+    entries.reserve(toolCards.size() + otherSkills.size());
     qsizetype skillAt = 0;
     for (qsizetype i = 0; i < toolCards.size(); ++i) {
         entries.append(toolCards.at(i));
@@ -110,35 +188,36 @@ void DiscoverPageController::rebuild()
     _catalog.setCards(entries);
 
     // The rail.
-    QList<DiscoverCategoryList::Category> rail;
-    for (const QString &key : _discover->categories())
-        rail.append({key, _discover->categoryLabel(key), key == catalog.selectedCategoryKey});
+    QList<DiscoverCategoryList::Category> rail = _rail;
+    for (DiscoverCategoryList::Category &category : rail)
+        category.selected = category.key == catalog.selectedCategoryKey;
     _categories.setCategories(rail);
 
     // The home.
     next.homeEmpty = _home.isEmpty();
-    next.hasHero = _home.hero.has_value();
-    if (_home.hero) {
-        next.hero = cardOf(*_home.hero, StoreCard::Style::store);
+    next.hasHero = _heroCard.has_value();
+    if (_heroCard) {
+        next.hero = *_heroCard;
         next.heroLabel = u"FEATURED · "_s + _home.hero->kindBadge();
     }
-    QList<StoreCard> collection;
-    for (const ServicePack &pack : _home.collectionAgents)
-        collection.append(cardOf(StoreItem::tool(pack), StoreCard::Style::collection));
-    for (const core::JsonObject &skill : _home.ownedSkills)
-        collection.append(StoreCard::ownedSkill(StoreItem::skill(skill)));
-    next.hasCollection = !collection.isEmpty();
-    _collection.setCards(collection);
-    _collectionPages.setSections(pagesOf(collection));
-
+    next.hasCollection = !_home.collectionAgents.isEmpty() || !_home.ownedSkills.isEmpty();
     const auto cards = [this](const QList<StoreItem> &items, bool ranked) {
         QList<StoreCard> out;
         for (qsizetype i = 0; i < items.size(); ++i)
             out.append(cardOf(items.at(i), StoreCard::Style::store, ranked ? int(i) + 1 : 0));
         return out;
     };
-    _explore.setCards(cards(firstOf(_home.explore, rowsPerSection), false));
-    _trending.setCards(cards(firstOf(_home.trending, rowsPerSection), false));
+    if (catalogChanged) {
+        QList<StoreCard> collection;
+        for (const ServicePack &pack : _home.collectionAgents)
+            collection.append(cardOf(StoreItem::tool(pack), StoreCard::Style::collection));
+        for (const core::JsonObject &skill : _home.ownedSkills)
+            collection.append(StoreCard::ownedSkill(StoreItem::skill(skill)));
+        _collection.setCards(collection);
+        _collectionPages.setSections(pagesOf(collection));
+        _explore.setCards(cards(firstOf(_home.explore, rowsPerSection), false));
+        _trending.setCards(cards(firstOf(_home.trending, rowsPerSection), false));
+    }
 
     next.hasTopFree = !_home.topFree.isEmpty();
     next.hasTopPaid = !_home.topPaid.isEmpty();
@@ -147,13 +226,16 @@ void DiscoverPageController::rebuild()
     _topChart.setCards(
         cards(firstOf(next.topChartsPaid ? _home.topPaid : _home.topFree, rowsPerSection), true));
 
-    QList<StoreSectionList::Section> sections;
-    for (const DiscoverHomeSection &section : _home.sections) {
-        const bool landscape = section.layout == u"landscape"_s;
-        sections.append({section.title, landscape,
-                         cards(landscape ? section.items : firstOf(section.items, rowsPerSection), false)});
+    if (catalogChanged) {
+        QList<StoreSectionList::Section> sections;
+        for (const DiscoverHomeSection &section : _home.sections) {
+            const bool landscape = section.layout == u"landscape"_s;
+            sections.append(
+                {section.title, landscape,
+                 cards(landscape ? section.items : firstOf(section.items, rowsPerSection), false)});
+        }
+        _sections.setSections(sections);
     }
-    _sections.setSections(sections);
 
     if (next == _state)
         return;
@@ -183,8 +265,13 @@ void DiscoverPageController::retry()
 
 void DiscoverPageController::setSearchQuery(const QString &text)
 {
-    if (_discover)
-        _discover->setSearchQuery(text);
+    if (!_discover)
+        return;
+    // The Discover state and the catalog state each change; the page is built once from both.
+    _holdRebuild = true;
+    _discover->setSearchQuery(text);
+    _holdRebuild = false;
+    rebuild();
 }
 
 void DiscoverPageController::setCategory(const QString &key)

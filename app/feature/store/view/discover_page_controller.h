@@ -141,7 +141,27 @@ signals:
                            const QStringList &providerLogoUrls);
 
 private:
+    // What the catalog side was last built from: lists shared with the controllers' states, so
+    // that an unchanged catalog is told apart by its lists' data alone.
+    struct CatalogInputs {
+        QList<ServicePack> packs;
+        QList<ServiceCatalogCategory> categories;
+        std::optional<StorefrontConfig> storefront;
+        QList<core::JsonObject> skills;
+        QSet<QString> ownedSkillIds;
+        QList<core::JsonObject> trending;
+        QList<core::JsonObject> topFree;
+        QList<core::JsonObject> topPaid;
+        QStringList pendingEnablePackIds;
+        bool storefrontLoaded = false;
+
+        bool sameAs(const CatalogInputs &other) const;
+    };
+
     void rebuild();
+    // Once per catalog change: the home, every item's card for the filtered catalog, the rail's
+    // entries and the home's lists.
+    void rebuildCatalog(CatalogInputs inputs);
     std::optional<StoreItem> itemOf(const QString &key) const;
     StoreCard cardOf(const StoreItem &item, StoreCard::Style style, int rank = 0) const;
     void useAgent(const ServicePack &pack);
@@ -152,7 +172,20 @@ private:
     };
 
     QPointer<DiscoverController> _discover;
+    std::optional<CatalogInputs> _built;
     DiscoverHome _home;
+    // Per item of _home.all (agents, then skills): its card in the filtered catalog.
+    QList<StoreCard> _filterCards;
+    // Per agent: in the collection. Per skill: owned.
+    QList<bool> _packInCollection;
+    QList<bool> _skillOwned;
+    QList<DiscoverCategoryList::Category> _rail;
+    std::optional<StoreCard> _heroCard;
+    bool _hasHomeCollection = false;
+    // The filtered collection's items last shown in pages, by position in _home.all.
+    QList<qsizetype> _shownCatalogCollection;
+    // The page's own search text is being handed on: the controllers' changes make one rebuild.
+    bool _holdRebuild = false;
     DiscoverUiState _state;
     bool _paidSelected = false;
     DiscoverCategoryList _categories;

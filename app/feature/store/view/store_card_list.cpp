@@ -127,22 +127,24 @@ void StoreSectionList::setSections(const QList<Section> &next)
         _sections.resize(next.size());
         endRemoveRows();
     }
-    for (int i = 0; i < next.size(); ++i) {
+    for (int i = 0; i < _sections.size(); ++i) {
         const Section &section = next.at(i);
-        if (i < _sections.size()) {
-            Shown &shown = _sections[i];
-            shown.cards->setCards(section.cards);
-            if (shown.title != section.title || shown.landscape != section.landscape) {
-                shown.title = section.title;
-                shown.landscape = section.landscape;
-                emit dataChanged(index(i), index(i));
-            }
-            continue;
+        Shown &shown = _sections[i];
+        shown.cards->setCards(section.cards);
+        if (shown.title != section.title || shown.landscape != section.landscape) {
+            shown.title = section.title;
+            shown.landscape = section.landscape;
+            emit dataChanged(index(i), index(i));
         }
-        beginInsertRows({}, i, i);
-        auto *cards = new StoreCardList(this);
-        cards->setCards(section.cards);
-        _sections.append({section.title, section.landscape, cards});
+    }
+    // New sections arrive as one insert at the end: a pager follows a few hundred pages at once.
+    if (next.size() > _sections.size()) {
+        beginInsertRows({}, int(_sections.size()), int(next.size()) - 1);
+        for (qsizetype i = _sections.size(); i < next.size(); ++i) {
+            auto *cards = new StoreCardList(this);
+            cards->setCards(next.at(i).cards);
+            _sections.append({next.at(i).title, next.at(i).landscape, cards});
+        }
         endInsertRows();
     }
     if (before != _sections.size())

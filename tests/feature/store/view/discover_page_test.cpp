@@ -213,6 +213,122 @@ TEST_F(DiscoverView, TheCatalogLabelsGetComingSoonAndAnInstallingCard)
     shoot(u"catalog"_s);
 }
 
+TEST_F(DiscoverView, TheFilteredCatalogPutsASkillAfterEverySecondAgentAndTheRestAtTheEnd)
+{
+    struct Case {
+        int agents;
+        int skills;
+        QStringList order;
+    };
+    const std::vector<Case> cases{
+        {3, 5, {u"A1"_s, u"A2"_s, u"S1"_s, u"A3"_s, u"S2"_s, u"S3"_s, u"S4"_s, u"S5"_s}},
+        {4, 1, {u"A1"_s, u"A2"_s, u"S1"_s, u"A3"_s, u"A4"_s}},
+        {5, 2, {u"A1"_s, u"A2"_s, u"S1"_s, u"A3"_s, u"A4"_s, u"S2"_s, u"A5"_s}},
+        {2, 0, {u"A1"_s, u"A2"_s}},
+        {0, 2, {u"S1"_s, u"S2"_s}},
+    };
+    for (const Case &c : cases) {
+        QStringList agents;
+        for (int i = 1; i <= c.agents; ++i)
+            agents << uR"({"manifest":{"id":"a%1","name":"A%1 zed"},"acquired":false})"_s.arg(i);
+        QStringList skills;
+        for (int i = 1; i <= c.skills; ++i)
+            skills << uR"({"id":"s%1","title":"S%1 zed"})"_s.arg(i);
+        const QString payload =
+            u"{\"catalog\":["_s + agents.join(u',') + u"],\"skills\":["_s + skills.join(u',') + u"]}"_s;
+        ASSERT_FALSE(discover->applyStorefront(storetest::object(payload.toUtf8().constData()), false));
+        page->setSearchQuery(u"zed"_s);
+        QStringList order;
+        for (const StoreCard &card : page->catalog()->cards())
+            order << card.title.section(u' ', 0, 0);
+        EXPECT_EQ(order, c.order) << c.agents << " agents, " << c.skills << " skills";
+        EXPECT_EQ(page->catalogCollection()->count(), 0);
+        page->setSearchQuery({});
+    }
+}
+
+TEST_F(DiscoverView, TheFilteredCatalogFollowsEveryCatalogChangeUnderTheSameQuery)
+{
+    showStorefront();
+    page->setSearchQuery(u"a"_s);
+    const auto cardOf = [&](const QString &id) -> std::optional<StoreCard> {
+        for (const StoreCard &c : page->catalog()->cards() + page->catalogCollection()->cards()) {
+            if (c.id == id)
+                return c;
+        }
+        return std::nullopt;
+    };
+    const auto inCollection = [&](const QString &key) {
+        for (const StoreCard &c : page->catalogCollection()->cards()) {
+            if (c.key == key)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(cardOf(u"cal"_s));
+    ASSERT_EQ(cardOf(u"cal"_s)->title, u"Calendar"_s);
+    ASSERT_TRUE(cardOf(u"mail"_s) && cardOf(u"mail"_s)->actionEnabled);
+    ASSERT_TRUE(cardOf(u"s2"_s) && !inCollection(u"skill:s2"_s));
+
+    struct Case {
+        const char *change;
+        std::function<void()> apply;
+        std::function<bool()> shown;
+    };
+    const auto storefrontWith = [](const QString &from, const QString &to) {
+        QString text = QString::fromUtf8(storefront);
+        text.replace(from, to);
+        return storetest::object(text.toUtf8().constData());
+    };
+    const std::vector<Case> cases{
+        {"an agent renamed in a new catalog",
+         [&] {
+             catalog->applyDiscoverCatalog(
+                 storefrontWith(u"\"name\":\"Calendar\""_s, u"\"name\":\"Calendar Pro\""_s), false);
+         },
+         [&] { return cardOf(u"cal"_s) && cardOf(u"cal"_s)->title == u"Calendar Pro"_s; }},
+        {"an agent's enable started", [&] { catalog->markEnablePending(u"mail"_s); },
+         [&] { return cardOf(u"mail"_s) && !cardOf(u"mail"_s)->actionEnabled; }},
+        {"a skill owned in a new storefront",
+         [&] {
+             discover->applyStorefront(
+                 storefrontWith(u"\"priceCredits\":30,"_s, u"\"priceCredits\":30,\"owned\":true,"_s), false);
+         },
+         [&] { return inCollection(u"skill:s2"_s) && cardOf(u"s2"_s)->actionLabel == u"Open"_s; }},
+        {"the storefront's agents gone",
+         [&] { catalog->applyDiscoverCatalog(storetest::object(R"({"catalog":[],"skills":[]})"), false); },
+         [&] { return !cardOf(u"cal"_s) && !cardOf(u"mail"_s) && cardOf(u"s2"_s); }},
+    };
+    for (const Case &c : cases) {
+        c.apply();
+        EXPECT_TRUE(c.shown()) << c.change;
+        EXPECT_EQ(page->state().searchQuery, u"a"_s) << c.change;
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(DiscoverView, APushedPageBarDrawsItsBackChevronInTheThemeForeground)
+{
+    QQuickItem *bar = load("import QtQuick\nimport Osvara.Shared\nimport Osvara.Store\n"
+                           "StorePageBar { title: \"Top Free\"\n"
+                           "property color themeForeground: QentTheme.colors.foreground }",
+                           {}, {480, 52});
+    ASSERT_TRUE(bar);
+    QQuickItem *back = named(u"storePageBack"_s);
+    QQuickItem *chevron = named(u"storePageBackIcon"_s);
+    ASSERT_TRUE(back && chevron);
+    const QColor foreground = bar->property("themeForeground").value<QColor>();
+    EXPECT_EQ(chevron->property("color").value<QColor>(), foreground);
+    EXPECT_EQ(chevron->property("color").value<QColor>(),
+              named(u"storePageTitle"_s)->property("color").value<QColor>());
+    EXPECT_EQ(chevron->property("text").toString(), u"‹"_s);
+    QSignalSpy backs(bar, SIGNAL(back()));
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      back->mapToScene({back->width() / 2, back->height() / 2}).toPoint());
+    EXPECT_EQ(backs.size(), 1);
+    shoot(u"page_bar"_s);
+}
+
 TEST_F(DiscoverView, TheCategoryRailOffersAllAloneUntilTheStorefrontLoads)
 {
     fake.transport->hold = true;
