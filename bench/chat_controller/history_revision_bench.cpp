@@ -2,7 +2,9 @@
 // activity label moved) while its conversations and folders stay the same. Measured in workspaces of
 // 1, 200 and 2,000 conversations in folders (a tenth of them open), with the local time zone read
 // from the system, as on a desktop.
+#include "fake_composer_ports.h"
 #include "fake_history_port.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 
@@ -20,16 +22,23 @@ class BenchChat final : public ChatControllerBase {
 public:
     BenchChat()
     {
-        ConversationHistoryController::Services h;
-        h.port = &port;
-        h.storage = storage.storage();
-        h.showSuccess = [](const QString &) {};
-        h.showError = [](const QString &) {};
-        _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
-        setHistory(_history.get());
+        Ports p;
+        p.composer.chat = &composerChat;
+        p.composer.uploader = &uploads;
+        p.composer.scheduler = &scheduler;
+        p.composer.recorder = &recorder;
+        p.composer.permission = &permission;
+        p.composer.privacyNoticeSeen = [] { return true; };
+        p.composer.showError = [](const QString &) {};
+        p.history.port = &port;
+        p.history.storage = storage.storage();
+        p.history.showSuccess = [](const QString &) {};
+        p.history.showError = [](const QString &) {};
+        buildParts(std::move(p));
     }
+    ~BenchChat() override { releaseParts(); }
     void publish(ChatUiState state) { setUiState(std::move(state)); }
-    ConversationHistoryController &history() { return *_history; }
+    ConversationHistoryController &historyPart() { return *ChatControllerBase::history(); }
 
     void viewOpened() override {}
     void newConversation() override {}
@@ -41,7 +50,11 @@ public:
     osvara::test::MemoryExpansionStorage storage;
 
 private:
-    std::unique_ptr<ConversationHistoryController> _history;
+    osvara::test::FakeComposerChat composerChat;
+    osvara::test::FakeComposerUploader uploads;
+    osvara::test::FakeScheduler scheduler;
+    osvara::test::FakeAudioRecorder recorder;
+    osvara::test::FakeMicrophonePermission permission;
 };
 
 ChatUiState workspace(int conversations)
@@ -77,15 +90,15 @@ void streamedRevision(benchmark::State &state)
     ChatUiState ui = workspace(int(state.range(0)));
     chat.publish(ui);
     for (int f = 0; f < ui.folders.size(); f += 10)
-        chat.history().toggleFolder(ui.folders[f].id.value_or(QString()));
+        chat.historyPart().toggleFolder(ui.folders[f].id.value_or(QString()));
     ui.busy = true;
     qint64 revision = 0;
     for (auto _ : state) {
         ui.activityLabel = u"Writing "_s + QString::number(++revision);
         chat.publish(ui);
-        benchmark::DoNotOptimize(chat.history().sidebar()->count());
+        benchmark::DoNotOptimize(chat.historyPart().sidebar()->count());
     }
-    state.counters["rows"] = double(chat.history().sidebar()->count());
+    state.counters["rows"] = double(chat.historyPart().sidebar()->count());
 }
 
 // The same revision when it also changes the list (the first conversation's last message): the
@@ -96,16 +109,16 @@ void changedListRevision(benchmark::State &state)
     ChatUiState ui = workspace(int(state.range(0)));
     chat.publish(ui);
     for (int f = 0; f < ui.folders.size(); f += 10)
-        chat.history().toggleFolder(ui.folders[f].id.value_or(QString()));
+        chat.historyPart().toggleFolder(ui.folders[f].id.value_or(QString()));
     ui.busy = true;
     qint64 revision = 0;
     for (auto _ : state) {
         ui.activityLabel = u"Writing "_s + QString::number(++revision);
         ui.conversations[0].lastMessage = ui.activityLabel;
         chat.publish(ui);
-        benchmark::DoNotOptimize(chat.history().sidebar()->count());
+        benchmark::DoNotOptimize(chat.historyPart().sidebar()->count());
     }
-    state.counters["rows"] = double(chat.history().sidebar()->count());
+    state.counters["rows"] = double(chat.historyPart().sidebar()->count());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // slowest frame and the share of frames over 16 ms; beside the wall time it prints the UI thread's
 // own CPU time per step, which other work on a shared machine does not inflate, and the first
 // letter of the first search on its own. Run under Xvfb (xcb) or offscreen.
+#include "fake_composer_ports.h"
+#include "fake_scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
 
@@ -81,15 +83,22 @@ class DemoChat final : public ChatControllerBase {
 public:
     DemoChat()
     {
-        ConversationHistoryController::Services h;
-        h.port = &port;
-        h.storage = {[](const QString &) { return std::optional<QString>(); },
-                     [](const QString &, const QString &) {}};
-        h.showSuccess = [](const QString &) {};
-        h.showError = [](const QString &) {};
-        _history = std::make_unique<ConversationHistoryController>(*this, std::move(h));
-        setHistory(_history.get());
+        Ports p;
+        p.composer.chat = &composerChat;
+        p.composer.uploader = &uploads;
+        p.composer.scheduler = &scheduler;
+        p.composer.recorder = &recorder;
+        p.composer.permission = &permission;
+        p.composer.privacyNoticeSeen = [] { return true; };
+        p.composer.showError = [](const QString &) {};
+        p.history.port = &port;
+        p.history.storage = {[](const QString &) { return std::optional<QString>(); },
+                             [](const QString &, const QString &) {}};
+        p.history.showSuccess = [](const QString &) {};
+        p.history.showError = [](const QString &) {};
+        buildParts(std::move(p));
     }
+    ~DemoChat() override { releaseParts(); }
     void show(ChatUiState state) { setUiState(std::move(state)); }
     void viewOpened() override {}
     void newConversation() override {}
@@ -100,7 +109,11 @@ public:
     IdlePort port;
 
 private:
-    std::unique_ptr<ConversationHistoryController> _history;
+    osvara::test::FakeComposerChat composerChat;
+    osvara::test::FakeComposerUploader uploads;
+    osvara::test::FakeScheduler scheduler;
+    osvara::test::FakeAudioRecorder recorder;
+    osvara::test::FakeMicrophonePermission permission;
 };
 
 ChatUiState corpus()

@@ -217,7 +217,7 @@ TEST_P(ScheduledEditorEnable, TheResultAddsHintsOrTellsTheFailure)
     if (c.refreshReady)
         catalog->refreshed = agent(u"budget"_s, u"Budget"_s);
     type(u"Track @bud"_s);
-    ASSERT_EQ(editor->mentionRows()->rows().value(0).action, u"enable"_s);
+    ASSERT_EQ(editor->mentionRows()->rows().value(0).action, chat::MiniAppRowAction::Enable);
     editor->enableAgent(u"budget"_s);
     // The panel hides while the store answers; the row is busy and a second tap sends nothing.
     EXPECT_FALSE(editor->state().pickerOpen);
@@ -271,7 +271,7 @@ TEST_F(ScheduledTaskEditorMentionsTest, AWordShortenedDuringTheEnableIsNotReplac
 TEST_F(ScheduledTaskEditorMentionsTest, ViewOpensTheAgentPageAndComesBackToThePrompt)
 {
     type(u"@no"_s);
-    ASSERT_EQ(editor->mentionRows()->rows().value(0).action, u"view"_s);
+    ASSERT_EQ(editor->mentionRows()->rows().value(0).action, chat::MiniAppRowAction::View);
     editor->viewAgent(u"notes"_s);
     ASSERT_EQ(agentPages.size(), 1);
     EXPECT_EQ(agentPages[0].first, u"/service-detail"_s);
