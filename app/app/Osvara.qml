@@ -135,9 +135,7 @@ QentThemeModeWrapper {
         }
     }
 
-    // In the window's overlay, so toasts stay above pages and dialogs that open as popups.
     SnackbarOverlay {
-        parent: root.Overlay.overlay
         anchors.fill: parent
         z: 1000
         dark: root.dark

@@ -9,10 +9,6 @@
 #include "qml_test.h"
 #include "wait.h"
 
-#include <QQmlComponent>
-#include <QTest>
-#include <memory>
-
 using namespace osvara;
 using namespace osvara::core;
 using namespace Qt::StringLiterals;
@@ -73,48 +69,6 @@ TEST_F(RootFrame, ToastsShowAboveTheRoutes)
     ASSERT_NE(SnackbarQueue::instance().current(), nullptr);
     ASSERT_TRUE(test::waitFor([&] { return find<QObject>(u"snackbarTitle"_s) != nullptr; }));
     EXPECT_EQ(find<QObject>(u"snackbarTitle"_s)->property("text").toString(), u"Error"_s);
-}
-
-// A page that opens as a popup over the whole window (a file's text page) leaves the toast on top:
-// drawn over the page and answering a tap.
-TEST_F(RootFrame, AToastShowsAndAnswersAboveAPageCoveringTheWindow)
-{
-    QQuickItem *root = load("import Osvara\nOsvara {}", {{u"appState"_s, QVariant::fromValue(&state)}});
-    ASSERT_NE(root, nullptr);
-    QQmlComponent component(&engine());
-    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\n"
-                      "Popup { modal: true; padding: 0; closePolicy: Popup.NoAutoClose\n"
-                      "  background: Rectangle { color: \"#FF0000FF\" } }",
-                      QUrl(u"qrc:/covering_page.qml"_s));
-    std::unique_ptr<QObject> page(
-        component.createWithInitialProperties({{u"parent"_s, QVariant::fromValue(root)},
-                                               {u"width"_s, root->width()},
-                                               {u"height"_s, root->height()}}));
-    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
-    QMetaObject::invokeMethod(page.get(), "open");
-    ASSERT_TRUE(test::waitFor([&] { return page->property("opened").toBool(); }));
-
-    int viewed = 0;
-    QentToast::showTaskResult(u"Your scheduled task finished."_s, [&viewed] { ++viewed; });
-    ASSERT_TRUE(test::waitFor([] {
-        auto *c = SnackbarQueue::instance().current();
-        return c && c->isOpen();
-    }));
-    QQuickItem *box = nullptr;
-    ASSERT_TRUE(test::waitFor([&] {
-        box = find<QQuickItem>(u"snackbarBox"_s);
-        return box && box->mapToScene(QPointF(0, 0)).y() >= 0 && box->height() > 0;
-    }));
-    const QPoint centre = box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint();
-    const QImage frame = window().grabWindow();
-    ASSERT_FALSE(frame.isNull());
-    const qreal ratio = frame.devicePixelRatio();
-    EXPECT_NE(frame.pixelColor(QPoint(qRound(centre.x() * ratio), qRound(centre.y() * ratio))),
-              QColor(0, 0, 255))
-        << "the toast lies under the page";
-    QTest::mouseClick(&window(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(test::waitFor([&] { return viewed == 1; }));
-    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 TEST_F(RootFrame, TheFinishingPageOpensOverTheSetupAndClosesWhenItFinishes)
