@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Osvara.Session
-import Osvara.Shared
 
 // The lock screen over the whole window; the check starts only when the user presses the button.
 Rectangle {
@@ -9,7 +8,7 @@ Rectangle {
     objectName: "biometricLockOverlay"
     required property OsvaraBiometricLockManager manager
     anchors.fill: parent
-    color: AppTheme.tokens(true).shade68
+    color: Qt.rgba(0, 0, 0, 0.68)
     focus: true
 
     MouseArea { // nothing behind the lock takes a click
@@ -27,14 +26,14 @@ Rectangle {
             width: 64
             height: 64
             radius: 18
-            color: AppTheme.colors(true).primaryAccent
+            color: "#7B6BF8"
         }
         Text {
             objectName: "biometricLockTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Unlock Osvara"
-            color: AppTheme.tokens(true).neutral100
+            color: "#FFFFFF"
             font.pixelSize: 22
             font.bold: true
         }
@@ -43,7 +42,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Use Face ID, Touch ID, or your device biometrics to unlock this session."
-            color: AppTheme.tokens(true).veil70
+            color: Qt.rgba(1, 1, 1, 0.7)
             font.pixelSize: 14
         }
         AbstractButton {
@@ -58,14 +57,14 @@ Rectangle {
             Keys.onReturnPressed: overlay.manager.authenticate()
             background: Rectangle {
                 radius: 16
-                color: unlockButton.enabled ? AppTheme.tokens(true).neutral96 : AppTheme.tokens(true).neutral80
+                color: unlockButton.enabled ? "#F3F4F6" : "#C9CBD1"
             }
             contentItem: Item {
                 Text {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: unlockButton.text
-                    color: AppTheme.tokens(true).neutral8
+                    color: "#111318"
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     opacity: overlay.manager.authenticating ? 0 : 1

@@ -771,7 +771,7 @@ TEST_F(ChatTimelineViewTest, AContextSummaryComesInOnceSettled)
         QQuickItem *bubble =
             load("import QtQuick\nimport Osvara.Chat\nAIMessageBubble { width: 700 }",
                  {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
-                  {u"variant"_s, u"summary"_s},
+                  {u"variant"_s, int(RenderItemVariant::Summary)},
                   {u"reducedMotion"_s, c.reduced},
                   {u"isStreaming"_s, c.streaming},
                   {u"text"_s, u"The user asked to fix the build."_s}},

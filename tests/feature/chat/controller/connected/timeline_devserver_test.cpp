@@ -59,10 +59,10 @@ TEST_F(TimelineDevServerTest, ATurnStreamsUnderItsLiveSummaryClosedWhenTheTurnEn
             qsizetype work = -1;
             for (qsizetype i = 0; i < items.size(); ++i) {
                 const QVariantMap &item = items.at(i);
-                if (item.value(u"kind"_s) == u"work"_s) {
+                if (item.value(u"kind"_s).toInt() == RenderItemKind::Work) {
                     work = i;
                     sawLiveSummary = sawLiveSummary || item.value(u"workActive"_s).toBool();
-                } else if (work >= 0 && item.value(u"kind"_s) == u"assistant"_s &&
+                } else if (work >= 0 && item.value(u"kind"_s).toInt() == RenderItemKind::Assistant &&
                            item.value(u"isStreaming"_s).toBool()) {
                     sawStreamUnderSummary = true;
                 }
@@ -76,12 +76,12 @@ TEST_F(TimelineDevServerTest, ATurnStreamsUnderItsLiveSummaryClosedWhenTheTurnEn
     // The ended turn: the user's message, one closed summary with its duration, the whole answer.
     const QList<QVariantMap> items = itemsOf(*page);
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items.at(0).value(u"kind"_s), u"user"_s);
+    EXPECT_EQ(items.at(0).value(u"kind"_s).toInt(), RenderItemKind::User);
     EXPECT_EQ(items.at(0).value(u"text"_s), u"compare fares"_s);
-    EXPECT_EQ(items.at(1).value(u"kind"_s), u"work"_s);
+    EXPECT_EQ(items.at(1).value(u"kind"_s).toInt(), RenderItemKind::Work);
     EXPECT_FALSE(items.at(1).value(u"workActive"_s).toBool());
     EXPECT_FALSE(items.at(1).value(u"workDuration"_s).toString().isEmpty());
-    EXPECT_EQ(items.at(2).value(u"kind"_s), u"assistant"_s);
+    EXPECT_EQ(items.at(2).value(u"kind"_s).toInt(), RenderItemKind::Assistant);
     EXPECT_FALSE(items.at(2).value(u"isStreaming"_s).toBool());
     EXPECT_FALSE(page->items()->hasActiveWork());
 }

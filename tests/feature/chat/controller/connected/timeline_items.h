@@ -2,6 +2,7 @@
 // The open conversation's timeline as the page reads it: each render item by its role names.
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
 #include "feature/chat/controller/chat_controller_base.h"
+#include "feature/chat/controller/timeline/render_item_kind.h"
 
 #include <QVariantMap>
 
@@ -38,14 +39,14 @@ inline QList<QVariantMap> itemsOf(ChatControllerBase &c)
 
 inline bool isUserItem(const QVariantMap &item)
 {
-    return item.value(QStringLiteral("kind")).toString() == QStringLiteral("user");
+    return item.value(QStringLiteral("kind")).toInt() == RenderItemKind::User;
 }
 
 // An item of the user (or of the assistant) whose text holds needle, streaming when asked.
 inline bool hasItem(ChatControllerBase &c, bool user, const QString &needle, bool streaming = false)
 {
     for (const QVariantMap &item : itemsOf(c)) {
-        const bool assistant = item.value(QStringLiteral("kind")).toString() == QStringLiteral("assistant");
+        const bool assistant = item.value(QStringLiteral("kind")).toInt() == RenderItemKind::Assistant;
         if ((user ? isUserItem(item) : assistant) &&
             item.value(QStringLiteral("text")).toString().contains(needle) &&
             (!streaming || item.value(QStringLiteral("isStreaming")).toBool()))
