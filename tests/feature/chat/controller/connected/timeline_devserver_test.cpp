@@ -135,7 +135,7 @@ TEST_F(TimelineDevServerTest, TheTopOfTenThousandRowsPagesInByThirtyWithoutMovin
     // Every request for older rows asked for 30; a page takes more than one when it would
     // otherwise begin inside a turn.
     int older = 0;
-    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+    for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
         const QString path = r[u"path"_s].toString();
         if (r[u"method"_s].toString() != u"GET"_s || path != u"/conversations/"_s + id + u"/history"_s)
             continue;
