@@ -2,11 +2,10 @@
 // activity label moved) while its conversations and folders stay the same. Measured in workspaces of
 // 1, 200 and 2,000 conversations in folders (a tenth of them open), with the local time zone read
 // from the system, as on a desktop.
-#include "fake_composer_ports.h"
 #include "fake_history_port.h"
-#include "fake_scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
+#include "idle_composer_ports.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,13 +22,7 @@ public:
     BenchChat()
     {
         Ports p;
-        p.composer.chat = &composerChat;
-        p.composer.uploader = &uploads;
-        p.composer.scheduler = &scheduler;
-        p.composer.recorder = &recorder;
-        p.composer.permission = &permission;
-        p.composer.privacyNoticeSeen = [] { return true; };
-        p.composer.showError = [](const QString &) {};
+        p.composer = idleComposer.services();
         p.history.port = &port;
         p.history.storage = storage.storage();
         p.history.showSuccess = [](const QString &) {};
@@ -50,11 +43,7 @@ public:
     osvara::test::MemoryExpansionStorage storage;
 
 private:
-    osvara::test::FakeComposerChat composerChat;
-    osvara::test::FakeComposerUploader uploads;
-    osvara::test::FakeScheduler scheduler;
-    osvara::test::FakeAudioRecorder recorder;
-    osvara::test::FakeMicrophonePermission permission;
+    osvara::test::IdleComposerPorts idleComposer;
 };
 
 ChatUiState workspace(int conversations)

@@ -4,10 +4,9 @@
 // slowest frame and the share of frames over 16 ms; beside the wall time it prints the UI thread's
 // own CPU time per step, which other work on a shared machine does not inflate, and the first
 // letter of the first search on its own. Run under Xvfb (xcb) or offscreen.
-#include "fake_composer_ports.h"
-#include "fake_scheduler.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/history/conversation_history_controller.h"
+#include "idle_composer_ports.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -84,13 +83,7 @@ public:
     DemoChat()
     {
         Ports p;
-        p.composer.chat = &composerChat;
-        p.composer.uploader = &uploads;
-        p.composer.scheduler = &scheduler;
-        p.composer.recorder = &recorder;
-        p.composer.permission = &permission;
-        p.composer.privacyNoticeSeen = [] { return true; };
-        p.composer.showError = [](const QString &) {};
+        p.composer = idleComposer.services();
         p.history.port = &port;
         p.history.storage = {[](const QString &) { return std::optional<QString>(); },
                              [](const QString &, const QString &) {}};
@@ -109,11 +102,7 @@ public:
     IdlePort port;
 
 private:
-    osvara::test::FakeComposerChat composerChat;
-    osvara::test::FakeComposerUploader uploads;
-    osvara::test::FakeScheduler scheduler;
-    osvara::test::FakeAudioRecorder recorder;
-    osvara::test::FakeMicrophonePermission permission;
+    osvara::test::IdleComposerPorts idleComposer;
 };
 
 ChatUiState corpus()
