@@ -129,7 +129,7 @@ EmailAuthController::verifyCode(const QString &code, const QString &email, const
                 unexpected(parsed.error());
                 return core::Future<R>::ready(std::nullopt);
             }
-            const SocialAuthResponse reply = parsed.value();
+            const SocialAuthResponse &reply = parsed.value();
             if (!reply.user || !reply.accessToken) {
                 self->fail(u"The sign-in response was incomplete. Try again."_s);
                 return core::Future<R>::ready(std::nullopt);

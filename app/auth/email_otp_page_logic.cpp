@@ -53,7 +53,7 @@ QString EmailOtpPageLogic::maskEmail(const QString &email)
     const QStringList pieces = email.split(u'@');
     if (pieces.size() != 2 || pieces[0].isEmpty())
         return email;
-    const QString local = pieces[0];
+    const QString &local = pieces[0];
     return (local.size() > 2 ? local.left(2) : local.left(1)) + u"•••@"_s + pieces[1];
 }
 

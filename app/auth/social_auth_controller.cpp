@@ -61,7 +61,7 @@ QString SocialAuthController::googleMessage(const SignInFailure &f)
 
 QString SocialAuthController::unexpectedMessage(const QString &text)
 {
-    const QString normalised = normalise(text);
+    QString normalised = normalise(text);
     if (looksCancelled(normalised))
         return normalised;
     if (normalised.isEmpty())
@@ -169,7 +169,7 @@ core::Future<std::optional<SocialAuthResponse>> SocialAuthController::signIn(con
                         self->showUnexpected(parsed.error());
                         return core::Future<R>::ready(std::nullopt);
                     }
-                    const SocialAuthResponse reply = parsed.value();
+                    const SocialAuthResponse &reply = parsed.value();
                     // A user without a session token signs nobody in: the next request would fail.
                     if (!reply.user || (!reply.user->email && !reply.user->id) || !reply.accessToken) {
                         self->reset();

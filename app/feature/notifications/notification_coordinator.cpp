@@ -591,7 +591,7 @@ void NotificationCoordinator::trackBanner(const QString &key,
 {
     const QString k = key.trimmed();
     if (!k.isEmpty() && banner)
-        _banners.insert(k, std::move(banner));
+        _banners.insert(k, banner);
 }
 
 void NotificationCoordinator::bannerClosed(const QString &key,

@@ -48,7 +48,7 @@ QStringList NotificationDeliveryLedger::readList(const QString &key) const
     const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
     if (!doc.isArray())
         return out;
-    for (const QJsonValue &v : doc.array()) {
+    for (const QJsonValue v : doc.array()) {
         if (v.isString())
             out << v.toString();
         else if (v.isDouble())

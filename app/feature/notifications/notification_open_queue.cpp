@@ -11,7 +11,7 @@ QList<NotificationOpenRequest> NotificationOpenQueue::takePending()
 
 void NotificationOpenQueue::deliver(const QString &key, NotificationOpenRequest request)
 {
-    _delivered.insert(key, std::move(request));
+    _delivered.insert(key, request);
 }
 
 std::optional<NotificationOpenRequest> NotificationOpenQueue::takeDelivered(const QString &key)

@@ -41,7 +41,7 @@ NotificationStatePage readStatePage(const QJsonValue &reply)
     NotificationStatePage page;
     const QJsonValue items = body.value(u"items"_s);
     if (items.isArray()) {
-        for (const QJsonValue &item : items.toArray())
+        for (const QJsonValue item : items.toArray())
             if (item.isObject())
                 page.items.append(item.toObject().toVariantMap());
     }

@@ -7,7 +7,7 @@ namespace osvara::chat {
 QString ChatConversationListModel::titleOf(const Conversation &c)
 {
     for (const auto &candidate : {c.conversationName, c.firstMessage, c.lastMessage}) {
-        const QString t = candidate.value_or(QString()).trimmed();
+        QString t = candidate.value_or(QString()).trimmed();
         if (!t.isEmpty())
             return t;
     }

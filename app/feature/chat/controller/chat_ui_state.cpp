@@ -21,7 +21,7 @@ QString statusLineOf(const ChatState &s, bool uploading)
         return s.isReconnecting() ? u"Connecting…"_s : u"Offline, trying again"_s;
     if (uploading)
         return u"Uploading attachments…"_s;
-    if (const QString label = trimmedOf(s.activityLabel());
+    if (QString label = trimmedOf(s.activityLabel());
         !label.isEmpty() && (s.isAgentProcessing() || s.isTyping()))
         return label;
     if (s.isTyping())

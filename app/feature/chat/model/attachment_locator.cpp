@@ -103,13 +103,13 @@ QString encodeUriComponent(const QString &text)
 QString attachmentLocator(const ChatAttachmentPayloadDto &attachment)
 {
     const QString id = presentTrimmed(attachment.attachmentId);
-    const QString fileName = presentTrimmed(attachment.fileName);
+    QString fileName = presentTrimmed(attachment.fileName);
     if (!id.isEmpty())
         return keys::attachmentScheme + id + u'/' +
                encodeUriComponent(fileName.isEmpty() ? u"attachment"_s : fileName);
-    if (const QString url = presentTrimmed(attachment.url); !url.isEmpty())
+    if (QString url = presentTrimmed(attachment.url); !url.isEmpty())
         return url;
-    if (const QString path = presentTrimmed(attachment.path); !path.isEmpty())
+    if (QString path = presentTrimmed(attachment.path); !path.isEmpty())
         return path;
     return fileName;
 }

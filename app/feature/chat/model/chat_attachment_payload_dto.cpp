@@ -106,7 +106,7 @@ ChatAttachmentPayloadDto ChatAttachmentPayloadDto::fromJson(const core::JsonObje
     const core::JsonValue peaks = json.value(u"waveformPeaks"_s);
     if (peaks.isArray()) {
         QList<double> list;
-        for (const core::JsonValue &e : peaks.toArray()) {
+        for (const core::JsonValue e : peaks.toArray()) {
             if (list.size() >= maxWaveformPeaks)
                 break;
             if (!e.isInteger() && !e.isDouble())

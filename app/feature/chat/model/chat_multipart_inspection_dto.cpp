@@ -23,7 +23,7 @@ ChatMultipartInspectionDto::fromJson(const core::JsonObject &json)
     if (!core::json::isAbsent(parts)) {
         if (!parts.isArray())
             return core::formatError(u"\"parts\" is not a list"_s);
-        for (const core::JsonValue &p : parts.toArray())
+        for (const core::JsonValue p : parts.toArray())
             if (p.isMap())
                 dto.parts.append(ChatMultipartPartDto::fromJson(p.toMap()));
     }

@@ -15,7 +15,7 @@ core::ParseResult<ChatUploadConstraintsDto> ChatUploadConstraintsDto::fromJson(c
     if (!core::json::isAbsent(extensions)) {
         if (!extensions.isArray())
             return core::formatError(u"\"allowedExtensions\" is not a list"_s);
-        for (const core::JsonValue &e : extensions.toArray()) {
+        for (const core::JsonValue e : extensions.toArray()) {
             const QString ext = core::json::textForm(e).value_or(u"null"_s).trimmed().toLower();
             if (!ext.isEmpty())
                 c.allowedExtensions.append(ext);

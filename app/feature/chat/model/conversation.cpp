@@ -13,7 +13,7 @@ namespace {
 core::JsonValue firstPresent(const core::JsonObject &json, std::initializer_list<QString> keys)
 {
     for (const QString &key : keys) {
-        const core::JsonValue v = json.value(key);
+        core::JsonValue v = json.value(key);
         if (!core::json::isAbsent(v))
             return v;
     }
@@ -47,10 +47,12 @@ template <typename T> core::JsonValue orNull(const std::optional<T> &v)
 
 } // namespace
 
+// NOLINTBEGIN(bugprone-macro-parentheses): var names the variable it declares
 #define OSVARA_TRY(var, expr)                                                                                \
     auto var = (expr);                                                                                       \
     if (!var)                                                                                                \
         return core::unexpected(var.error());
+// NOLINTEND(bugprone-macro-parentheses)
 
 core::ParseResult<Conversation> Conversation::fromJson(const core::JsonObject &json)
 {

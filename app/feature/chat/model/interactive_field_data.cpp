@@ -25,7 +25,7 @@ InteractiveFieldData InteractiveFieldData::fromJson(const core::JsonObject &json
     f.helpText = core::json::optionalText(json.value(u"helpText"_s));
     f.placeholder = core::json::optionalText(json.value(u"placeholder"_s));
     if (const core::JsonValue options = json.value(u"options"_s); options.isArray()) {
-        for (const core::JsonValue &e : options.toArray())
+        for (const core::JsonValue e : options.toArray())
             if (e.isMap())
                 f.options.append(InteractiveChoiceData::fromJson(e.toMap()));
     }
@@ -34,7 +34,7 @@ InteractiveFieldData InteractiveFieldData::fromJson(const core::JsonObject &json
     f.max = numberOrNone(json.value(u"max"_s));
     if (const core::JsonValue accept = json.value(u"accept"_s); accept.isArray()) {
         // Every element's text form, unfiltered; a null element has none and reads as "null".
-        for (const core::JsonValue &e : accept.toArray())
+        for (const core::JsonValue e : accept.toArray())
             f.accept.append(core::json::textForm(e).value_or(u"null"_s));
     }
     f.capture = core::json::optionalText(json.value(u"capture"_s));

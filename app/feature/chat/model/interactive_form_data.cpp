@@ -17,7 +17,7 @@ InteractiveFormData InteractiveFormData::fromJson(const core::JsonObject &json)
     form.title = core::json::trimmedText(json.value(u"title"_s)).value_or(QString());
     form.body = core::json::optionalText(json.value(u"body"_s));
     if (const core::JsonValue fields = json.value(u"fields"_s); fields.isArray()) {
-        for (const core::JsonValue &e : fields.toArray())
+        for (const core::JsonValue e : fields.toArray())
             if (e.isMap())
                 form.fields.append(InteractiveFieldData::fromJson(e.toMap()));
     }

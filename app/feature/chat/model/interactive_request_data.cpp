@@ -18,7 +18,7 @@ InteractiveRequestData InteractiveRequestData::fromJson(const core::JsonObject &
     const core::JsonValue form = json.value(u"form"_s);
     r.form = InteractiveFormData::fromJson(form.isMap() ? form.toMap() : core::JsonObject());
     if (const core::JsonValue messages = json.value(u"a2uiMessages"_s); messages.isArray()) {
-        for (const core::JsonValue &e : messages.toArray())
+        for (const core::JsonValue e : messages.toArray())
             if (e.isMap())
                 r.a2uiMessages.append(e.toMap());
     }

@@ -35,7 +35,7 @@ void appendBlockText(QString &buffer, const QString &piece)
 QString MessageContent::extractTextFromBlocks(const core::JsonArray &blocks)
 {
     QString buffer;
-    for (const core::JsonValue &block : blocks) {
+    for (const core::JsonValue block : blocks) {
         if (!block.isMap())
             continue;
         const core::JsonObject object = block.toMap();
@@ -80,7 +80,7 @@ core::ParseResult<MessageContent> MessageContent::fromJson(const core::JsonObjec
     const core::JsonValue written = json.value(u"attachmentItems"_s);
     const core::JsonValue attachments = written.isArray() ? written : json.value(u"attachments"_s);
     if (attachments.isArray()) {
-        for (const core::JsonValue &e : attachments.toArray())
+        for (const core::JsonValue e : attachments.toArray())
             if (e.isMap())
                 result.attachmentItems.append(ChatAttachmentPayloadDto::fromJson(e.toMap()));
     }

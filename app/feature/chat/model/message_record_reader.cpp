@@ -18,10 +18,12 @@ namespace {
 
 using Strictness = RecordStrictness;
 
+// NOLINTBEGIN(bugprone-macro-parentheses): var names the variable it declares
 #define OSVARA_TRY(var, expr)                                                                                \
     auto var = (expr);                                                                                       \
     if (!var)                                                                                                \
         return core::unexpected(var.error());
+// NOLINTEND(bugprone-macro-parentheses)
 
 // --- Timeline events ---------------------------------------------------------------------------
 
@@ -77,7 +79,7 @@ QString fallbackTimelineEventLabel(const core::JsonObject &row)
 {
     const EventParts e = eventParts(row);
     const QString &type = e.type;
-    const QString tool = eventToolName(e);
+    QString tool = eventToolName(e);
     if (type.startsWith(u"tool.user."_s))
         return QString();
     if (type.startsWith(u"tool."_s)) {
@@ -167,7 +169,7 @@ QString stableToolTimelineEventId(const core::JsonObject &row, Strictness strict
 
 QString messageIdOf(const core::JsonObject &row, Strictness strictness)
 {
-    if (const QString stable = stableToolTimelineEventId(row, strictness); !stable.isEmpty())
+    if (QString stable = stableToolTimelineEventId(row, strictness); !stable.isEmpty())
         return stable;
     if (const auto id = core::json::textForm(row.value(u"_id"_s)))
         return *id;
@@ -246,7 +248,7 @@ MessageType typeOf(const core::JsonObject &row)
     if (role == u"notifySummary"_s)
         return MessageType::notify;
     if (const core::JsonValue content = row.value(u"content"_s); content.isArray()) {
-        for (const core::JsonValue &block : content.toArray()) {
+        for (const core::JsonValue block : content.toArray()) {
             if (block.isMap() && core::json::textForm(block.toMap().value(u"type"_s)) == u"thinking"_s)
                 return MessageType::thinking;
         }
@@ -328,7 +330,7 @@ QList<ChatAttachmentPayloadDto> attachmentItemsOf(const core::JsonValue &attachm
     QList<ChatAttachmentPayloadDto> items;
     if (!attachments.isArray())
         return items;
-    for (const core::JsonValue &e : attachments.toArray())
+    for (const core::JsonValue e : attachments.toArray())
         if (e.isMap())
             items.append(ChatAttachmentPayloadDto::fromJson(e.toMap()));
     return items;

@@ -28,7 +28,7 @@ std::optional<QString> extract(const core::JsonValue &value, int depth)
         return std::nullopt;
     }
     if (value.isArray()) {
-        for (const core::JsonValue &element : value.toArray()) {
+        for (const core::JsonValue element : value.toArray()) {
             if (auto text = extract(element, depth + 1))
                 return text;
         }

@@ -21,7 +21,7 @@ QString TextPool::shared(const QString &text)
         return text;
     }
     // A text over data it does not own (a literal, raw data) is kept as a copy the pool owns.
-    const QString owned = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
+    QString owned = text.data_ptr().isMutable() ? text : QString(text.constData(), text.size());
     _texts.insert(owned);
     return owned;
 }

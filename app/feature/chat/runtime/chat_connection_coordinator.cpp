@@ -180,7 +180,7 @@ std::optional<QString> ChatConnectionCoordinator::extractLatestCursor(const QJso
         return std::nullopt;
     std::optional<ChatDateTime> bestTime;
     QString bestId;
-    for (const QJsonValue &v : data.toArray()) {
+    for (const QJsonValue v : data.toArray()) {
         if (!v.isObject())
             continue;
         const QJsonObject row = v.toObject();
@@ -215,7 +215,7 @@ QList<PendingApproval> ChatConnectionCoordinator::extractPendingApprovals(const 
         list = data.value(u"pendingApprovals"_s);
     if (!list.isArray())
         return out;
-    for (const QJsonValue &v : list.toArray()) {
+    for (const QJsonValue v : list.toArray()) {
         if (!v.isObject())
             continue;
         const QJsonObject item = v.toObject();
@@ -307,7 +307,7 @@ void ChatConnectionCoordinator::fetchBatchStep(std::shared_ptr<Batch> batch)
             batch->rows.append(page->data);
             const QJsonValue data = body.value(u"data"_s);
             if (data.isArray())
-                for (const QJsonValue &row : data.toArray())
+                for (const QJsonValue row : data.toArray())
                     if (row.isObject())
                         batch->raw.append(row);
             batch->cursor = extractNextCursor(body);

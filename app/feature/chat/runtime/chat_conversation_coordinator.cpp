@@ -18,7 +18,7 @@ namespace {
 QList<Conversation> conversationsOf(const QJsonValue &list)
 {
     QList<Conversation> out;
-    for (const QJsonValue &v : list.toArray()) {
+    for (const QJsonValue v : list.toArray()) {
         if (!v.isObject())
             continue;
         auto parsed = Conversation::fromJson(core::JsonText::fromQJsonValue(v).toMap());

@@ -87,7 +87,7 @@ ChatMessageCoordinator::ChatMessageCoordinator(Rest rest, ErrorCheck errorOccure
 
 QString ChatMessageCoordinator::normalizeDecision(const QString &decision)
 {
-    const QString d = decision.trimmed().toLower();
+    QString d = decision.trimmed().toLower();
     if (d == u"allow-always"_s || d == u"deny"_s)
         return d;
     return u"allow-once"_s;
@@ -110,7 +110,7 @@ ChatMessageCoordinator::conversationIdFromSendResponse(const core::ServerRespons
             if (!candidate.isEmpty())
                 return candidate;
     }
-    const QJsonObject raw = response.json();
+    const QJsonObject &raw = response.json();
     const QJsonObject conversation = raw.value(u"data"_s).toObject().value(u"conversation"_s).toObject();
     QString id = textOf(conversation.value(u"id"_s));
     if (id.isEmpty())

@@ -20,6 +20,7 @@ void ChatMessageStore::remap(const QString &oldId, const QString &newId, const S
         _c.historyExhaustedConversations.insert(newId);
     // A paging cursor the new id already has stands: it comes from the server's own history.
     if (const auto it = _c.olderHistoryCursors.constFind(oldId); it != _c.olderHistoryCursors.cend()) {
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the entry is removed before it is used
         const std::optional<QString> cursor = *it;
         _c.olderHistoryCursors.remove(oldId);
         if (!_c.olderHistoryCursors.contains(newId))

@@ -45,7 +45,7 @@ ChatSessionStateStore::ChatSessionStateStore(ChatSessionCollections &collections
 
 QString ChatSessionStateStore::resolveConversationId(const std::optional<QString> &conversationId) const
 {
-    const QString id = trimmed(conversationId);
+    QString id = trimmed(conversationId);
     if (!id.isEmpty())
         return id;
     return trimmed(current().conversationId());
@@ -136,7 +136,7 @@ void ChatSessionStateStore::endChange()
 
 QString ChatSessionStateStore::rowConversation(const ChatMessage &row, const ChatState &state) const
 {
-    const QString id = trimmed(row.conversationId);
+    QString id = trimmed(row.conversationId);
     if (!id.isEmpty())
         return id;
     return row.sender == MessageSender::user ? trimmed(state.conversationId()) : QString();

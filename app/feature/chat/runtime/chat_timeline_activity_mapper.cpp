@@ -164,7 +164,7 @@ QString ChatTimelineActivityMapper::approvalSummaryFromEvent(const TimelineEvent
 {
     const core::JsonObject &p = event.payload;
     const core::JsonObject &r = event.rawPayload;
-    const QString summary = core::json::firstNonEmpty(
+    QString summary = core::json::firstNonEmpty(
         {p.value(u"userMessage"_s), r.value(u"userMessage"_s), p.value(u"description"_s),
          r.value(u"description"_s), p.value(u"summary"_s), r.value(u"summary"_s), p.value(u"message"_s),
          r.value(u"message"_s), p.value(u"prompt"_s), r.value(u"prompt"_s), p.value(u"command"_s),

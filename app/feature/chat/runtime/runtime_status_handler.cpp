@@ -38,7 +38,7 @@ bool RuntimeStatusHandler::shouldIgnorePrepareStatus(const QSet<QString> &comple
 QString RuntimeStatusHandler::runtimeStatusLabel(const QString &message, const QString &phase,
                                                  const QString &step)
 {
-    const QString text = message.trimmed();
+    QString text = message.trimmed();
     if (!text.isEmpty())
         return text;
     if (phase == u"started"_s)

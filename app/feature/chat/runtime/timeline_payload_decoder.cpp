@@ -39,7 +39,7 @@ QString TimelinePayloadDecoder::firstNonEmpty(std::initializer_list<std::optiona
     for (const auto &text : texts) {
         if (!text)
             continue;
-        const QString t = text->trimmed();
+        QString t = text->trimmed();
         if (!t.isEmpty())
             return t;
     }
@@ -114,7 +114,7 @@ QString TimelinePayloadDecoder::toolEventId(const TimelineEventPayload &event)
             id += u"-sequence-"_s + QString::number(*sequence);
         return id;
     }
-    const QString eventId = event.id.trimmed();
+    QString eventId = event.id.trimmed();
     if (!eventId.isEmpty())
         return eventId;
     const QString type = event.type.trimmed();

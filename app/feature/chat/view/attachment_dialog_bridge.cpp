@@ -14,7 +14,7 @@ QString AttachmentDialogBridge::proposedFolder()
 {
     // The desktop's download folder may be configured yet missing; the dialog would then show
     // another folder under its name.
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
         return downloads;
     return QDir::homePath();

@@ -61,7 +61,7 @@ QImage MentionChipImageProvider::requestImage(const QString &id, QSize *size, co
         if (cache.request(address) == RemoteImageCache::State::Ready)
             loaded = cache.image(address);
     }
-    const QImage image = MentionChipPainter::paint(decoded(query.queryItemValue(u"n"_s)), loaded, ratio);
+    QImage image = MentionChipPainter::paint(decoded(query.queryItemValue(u"n"_s)), loaded, ratio);
     if (size)
         *size = image.size();
     return image;

@@ -25,7 +25,7 @@ NotificationViewHandle::showPermissionSheet(NotificationPermissionMoment moment,
         _sheet->answer.resolve(std::nullopt);
     _sheet = OpenSheet{{}, std::move(onShown)};
     _sheetMoment = moment;
-    const auto answer = _sheet->answer.future();
+    auto answer = _sheet->answer.future();
     emit sheetChanged();
     return answer;
 }
@@ -66,7 +66,7 @@ void NotificationViewHandle::sheetClosed(int decision)
 core::Future<core::Done> NotificationViewHandle::pushNamed(const QString &routeName)
 {
     _pages.append(core::Promise<core::Done>());
-    const auto popped = _pages.last().future();
+    auto popped = _pages.last().future();
     emit pageRequested(routeName);
     return popped;
 }

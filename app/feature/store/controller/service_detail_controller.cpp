@@ -231,6 +231,7 @@ void ServiceDetailController::_setOperation(const SaasPackOperation &operation)
 void ServiceDetailController::_refreshAfterReady(const SaasPackOperation &operation)
 {
     QPointer<ServiceDetailController> self(this);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): loading may replace the operation
     const QString id = operation.operationId();
     loadPack(false, false, false).then(this, [self, id](const Done &) {
         if (!self)
@@ -444,7 +445,7 @@ QString ServiceDetailController::friendlyGoogleWorkspaceError(const QString &tex
         cleaned.remove(at, 11);
     cleaned = cleaned.trimmed();
     const QString lower = cleaned.toLower();
-    const QString expired = u"Google Workspace session expired. Please reconnect your Google account."_s;
+    QString expired = u"Google Workspace session expired. Please reconnect your Google account."_s;
     if (errorCode && errorCode->trimmed().toUpper() == u"GOOGLE_RECONNECT_REQUIRED"_s)
         return expired;
     for (const QString &hint : {u"invalid_grant"_s, u"expired or revoked"_s,

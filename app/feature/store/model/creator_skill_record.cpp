@@ -39,7 +39,7 @@ CreatorSkillRecord CreatorSkillRecord::fromJson(const JsonObject &json)
         r.logoUrl = textOf(json.value(u"coverUrl"_s));
     const JsonValue examples = json.value(u"examples"_s);
     if (examples.isArray()) {
-        for (const JsonValue &e : examples.toArray()) {
+        for (const JsonValue e : examples.toArray()) {
             if (e.isString() && !e.toString().trimmed().isEmpty())
                 r.examples.append(e.toString().trimmed());
         }

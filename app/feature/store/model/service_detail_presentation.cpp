@@ -147,7 +147,7 @@ QString ServiceDetailPresentation::_runningStatus(const SaasPackOperation &opera
 ServiceDetailPresentation
 ServiceDetailPresentation::resolve(const std::optional<SaasPackOperation> &operation, const ServicePack &pack)
 {
-    const ServiceDetailPresentation base = _baseAction(pack);
+    ServiceDetailPresentation base = _baseAction(pack);
     if (!operation)
         return base;
     const SaasPackOperation &op = *operation;

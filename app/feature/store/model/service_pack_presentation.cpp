@@ -11,7 +11,7 @@ ServicePackPresentation ServicePackPresentation::fromJson(const JsonObject &json
     p._featuredPrompt = json::trimmed(json.value(u"featuredPrompt"_s));
     const JsonValue prompts = json.value(u"examplePrompts"_s);
     if (prompts.isArray()) {
-        for (const JsonValue &element : prompts.toArray()) {
+        for (const JsonValue element : prompts.toArray()) {
             if (!element.isString())
                 continue;
             const QString prompt = element.toString().trimmed();

@@ -37,7 +37,7 @@ QString titleWords(const QString &spaced)
 
 QString prettyCapability(const QString &text)
 {
-    const QString spaced = collapseSeparators(text);
+    QString spaced = collapseSeparators(text);
     if (spaced.isEmpty())
         return spaced;
     return titleWords(spaced);
@@ -53,7 +53,7 @@ QString prettifyCategory(const QString &text)
 
 QString capSentence(const QString &text, int limit)
 {
-    const QString collapsed = text.simplified();
+    QString collapsed = text.simplified();
     if (collapsed.size() <= limit)
         return collapsed;
     QString cut = collapsed.left(limit);

@@ -85,7 +85,7 @@ QList<JsonObject> objects(const JsonValue &value)
         return out;
     const JsonArray list = value.toArray();
     out.reserve(list.size());
-    for (const JsonValue &element : list) {
+    for (const JsonValue element : list) {
         if (element.isMap())
             out.append(element.toMap());
     }
@@ -97,7 +97,7 @@ QStringList trimmedTexts(const JsonValue &value)
     QStringList out;
     if (!value.isArray())
         return out;
-    for (const JsonValue &element : value.toArray()) {
+    for (const JsonValue element : value.toArray()) {
         const QString form = trimmed(element);
         if (!form.isEmpty())
             out.append(form);

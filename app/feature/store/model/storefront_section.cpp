@@ -14,7 +14,7 @@ StorefrontSection StorefrontSection::fromJson(const JsonObject &json)
     const JsonValue skills = json.value(u"skillIds"_s);
     if (skills.isArray()) {
         // Elements without a text form (null, lists, objects) read as empty texts.
-        for (const JsonValue &element : skills.toArray())
+        for (const JsonValue element : skills.toArray())
             s._skillIds.append(json::text(element));
     }
     return s;

@@ -47,14 +47,14 @@ QString AudioAttachmentCardController::fileName() const
 
 QString AudioAttachmentCardController::message() const
 {
-    if (const QString label = stateLabel(); !label.isEmpty())
+    if (QString label = stateLabel(); !label.isEmpty())
         return label;
     return _failed ? u"Tap to retry"_s : QString();
 }
 
 QString AudioAttachmentCardController::tooltip() const
 {
-    if (const QString label = stateLabel(); !label.isEmpty())
+    if (QString label = stateLabel(); !label.isEmpty())
         return label;
     if (_failed)
         return u"Retry audio"_s;

@@ -21,7 +21,7 @@ int clampIndex(int index, qsizetype rows)
 // A store operation that still runs: a non-empty state other than ready, failed and cancelled.
 bool hasRunningOperation(const store::StoreResponse &reply)
 {
-    const core::JsonObject body = reply.body();
+    const core::JsonObject &body = reply.body();
     for (const core::JsonObject &holder : {body, reply.payload()}) {
         const core::JsonValue operation = holder.value(u"operation"_s);
         if (!operation.isMap())
@@ -254,6 +254,7 @@ core::Future<MiniAppEnableResult> ComposerMiniAppController::enableAndSelect(con
     using Result = core::Future<MiniAppEnableResult>;
     if (_state.busyPackId || isEnablePending(pack) || _disposed || !_catalog)
         return Result::ready(MiniAppEnableResult::pending);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the pack may be in the old state
     const QString id = pack.id();
     ComposerMiniAppState next = _state;
     next.busyPackId = id;

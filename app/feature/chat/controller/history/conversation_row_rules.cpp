@@ -59,21 +59,21 @@ bool looksLikeSessionId(const QString &cleanedName, const std::optional<QString>
 
 QString resolveTitle(const Conversation &conversation)
 {
-    const QString name = cleanText(conversation.conversationName);
+    QString name = cleanText(conversation.conversationName);
     if (!name.isEmpty() && !looksLikeSessionId(name, conversation.id))
         return name;
-    if (const QString first = cleanText(conversation.firstMessage); !first.isEmpty())
+    if (QString first = cleanText(conversation.firstMessage); !first.isEmpty())
         return first;
-    if (const QString last = cleanText(conversation.lastMessage); !last.isEmpty())
+    if (QString last = cleanText(conversation.lastMessage); !last.isEmpty())
         return last;
     return u"Untitled work"_s;
 }
 
 QString resolvePreview(const Conversation &conversation, const QString &title)
 {
-    if (const QString last = cleanText(conversation.lastMessage); !last.isEmpty() && last != title)
+    if (QString last = cleanText(conversation.lastMessage); !last.isEmpty() && last != title)
         return last;
-    if (const QString first = cleanText(conversation.firstMessage); !first.isEmpty() && first != title)
+    if (QString first = cleanText(conversation.firstMessage); !first.isEmpty() && first != title)
         return first;
     const qint64 n = conversation.messageCount.value_or(0);
     if (n < 1)

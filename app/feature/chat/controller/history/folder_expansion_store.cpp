@@ -29,7 +29,7 @@ void FolderExpansionStore::load()
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return;
     QStringList ids;
-    for (const QJsonValue &value : document.array()) {
+    for (const QJsonValue value : document.array()) {
         QString id;
         if (value.isString())
             id = value.toString();

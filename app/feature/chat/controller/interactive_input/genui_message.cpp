@@ -35,7 +35,7 @@ core::ParseResult<GenUiComponent> componentOf(const core::JsonValue &entry)
     c.type = typeKey.toString();
     c.properties = props.toMap();
     if (const core::JsonValue children = c.properties.value(u"children"_s); children.isArray()) {
-        for (const core::JsonValue &child : children.toArray())
+        for (const core::JsonValue child : children.toArray())
             if (child.isString())
                 c.children.append(child.toString());
     }
@@ -68,7 +68,7 @@ core::ParseResult<GenUiMessage> GenUiMessage::parse(const core::JsonObject &json
         const core::JsonValue list = body.value(u"components"_s);
         if (!list.isArray())
             return core::formatError(u"surfaceUpdate needs the list \"components\""_s);
-        for (const core::JsonValue &entry : list.toArray()) {
+        for (const core::JsonValue entry : list.toArray()) {
             auto component = componentOf(entry);
             if (!component)
                 return core::unexpected(component.error());

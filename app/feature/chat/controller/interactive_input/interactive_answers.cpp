@@ -145,7 +145,7 @@ QString receiptValueText(const InteractiveFieldData &field, const core::JsonValu
         return value.isTrue() ? u"Yes"_s : u"No"_s;
     if (value.isArray()) {
         QStringList parts;
-        for (const core::JsonValue &item : value.toArray())
+        for (const core::JsonValue item : value.toArray())
             parts.append(choiceLabel(field, core::json::textForm(item).value_or(u"null"_s)));
         return parts.join(u", "_s);
     }

@@ -9,7 +9,7 @@ namespace osvara::chat {
 
 QString approvalPrimaryText(const QString &summary)
 {
-    const QString text = summary.trimmed();
+    QString text = summary.trimmed();
     const QString lower = text.toLower();
     if (text.isEmpty() || lower == u"approval required"_s || lower == u"approval needed"_s)
         return u"I need your approval to continue."_s;

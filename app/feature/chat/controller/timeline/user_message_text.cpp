@@ -46,7 +46,7 @@ QList<SelectedMiniApp> selectedMiniAppsFromMetadata(const core::JsonObject &meta
     QList<SelectedMiniApp> out;
     if (!value.isArray())
         return out;
-    for (const core::JsonValue &entry : value.toArray()) {
+    for (const core::JsonValue entry : value.toArray()) {
         if (!entry.isMap())
             continue;
         const SelectedMiniApp app = SelectedMiniApp::fromJson(entry.toMap());
@@ -62,7 +62,7 @@ QStringList attachmentFailuresFromMetadata(const core::JsonObject &metadata)
     const core::JsonValue value = metadata.value(u"attachmentProcessing"_s);
     if (!value.isArray())
         return notes;
-    for (const core::JsonValue &entry : value.toArray()) {
+    for (const core::JsonValue entry : value.toArray()) {
         if (!entry.isMap())
             continue;
         const core::JsonObject item = entry.toMap();

@@ -101,7 +101,7 @@ QString safeActivityText(const ChatMessage &row, bool active)
 {
     static const QRegularExpression command(u"\\b(?:msb\\s+exec|runtime-[a-z0-9-]+|(?:ba|z)?sh\\s+-lc)\\b"_s,
                                             QRegularExpression::CaseInsensitiveOption);
-    const QString text = row.content.text.simplified();
+    QString text = row.content.text.simplified();
     if (text.isEmpty() || command.match(text).hasMatch())
         return active ? u"Running a project task"_s : u"Ran a project task"_s;
     return text;
@@ -128,7 +128,7 @@ QString completedActivityText(const ChatMessage &row)
         {u"running"_s, u"Ran"_s},         {u"listing"_s, u"Listed"_s},     {u"writing"_s, u"Wrote"_s},
         {u"checking"_s, u"Checked"_s},    {u"building"_s, u"Built"_s},     {u"opening"_s, u"Opened"_s},
         {u"inspecting"_s, u"Inspected"_s}};
-    const QString text = safeActivityText(row, false).remove(trailing).trimmed();
+    QString text = safeActivityText(row, false).remove(trailing).trimmed();
     const QRegularExpressionMatch match = finished.match(text);
     if (!match.hasMatch())
         return text;

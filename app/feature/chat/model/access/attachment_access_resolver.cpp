@@ -76,7 +76,7 @@ Future<std::optional<QString>> AttachmentAccessResolver::resolve(const QString &
     Future<Access> request = requestAccess(*id);
     _inFlight.insert(*id, InFlight{serial, request});
     QPointer<AttachmentAccessResolver> self(this);
-    const QString key = *id;
+    const QString &key = *id;
     return request.then(nullptr, [self, key, serial, toUrl](const Access &access) -> R {
         if (self) {
             if (access)

@@ -35,7 +35,7 @@ Future<core::RestOutcome<QList<LinkMetadata>>> LinkMetadataRepository::resolve(c
             const QJsonValue items = payload.value(u"items"_s);
             if (!items.isArray())
                 return out;
-            for (const QJsonValue &item : items.toArray()) {
+            for (const QJsonValue item : items.toArray()) {
                 if (!item.isObject())
                     continue;
                 LinkMetadata m = LinkMetadata::fromJson(item.toObject(), base);

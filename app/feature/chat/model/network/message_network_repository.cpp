@@ -299,9 +299,9 @@ std::shared_ptr<QHttpMultiPart> dictationForm(const QString &clientRequestId, co
         QNetworkRequest::ContentDispositionHeader,
         QString(u"form-data; name=\"audio\"; filename=\""_s + netkeys::dictationFileName + u"\""_s));
     audio.setHeader(QNetworkRequest::ContentTypeHeader, u"application/octet-stream"_s);
-    audio.setBodyDevice(file.get());
-    file->setParent(form.get());
-    file.release();
+    QFile *body = file.release();
+    body->setParent(form.get());
+    audio.setBodyDevice(body);
     form->append(audio);
     return form;
 }

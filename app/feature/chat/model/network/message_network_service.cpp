@@ -329,7 +329,7 @@ MessageNetworkService::presignUploads(const QList<ChatUploadFileDto> &files)
             if (!entries.isArray())
                 return unexpected(
                     core::RestFailure::invalid(u"\"uploads\" is not a list"_s, netkeys::uploadPresign));
-            for (const core::JsonValue &item : entries.toArray()) {
+            for (const core::JsonValue item : entries.toArray()) {
                 if (item.isMap())
                     uploads.append(ChatPresignedUploadDto::fromJson(item.toMap()));
             }

@@ -152,7 +152,7 @@ Future<ChatUploadConstraintsDto> ChatUploadService::getConstraints()
     return _service->getUploadConstraints().then(
         nullptr, [self, now](const core::RestOutcome<ChatUploadConstraintsDto> &read) {
             const bool usable = read && !read.value().allowedExtensions.isEmpty();
-            const ChatUploadConstraintsDto chosen = usable ? read.value() : upload::defaultConstraints();
+            ChatUploadConstraintsDto chosen = usable ? read.value() : upload::defaultConstraints();
             if (self) {
                 self->_constraints = chosen;
                 self->_constraintsValidUntil = now.addSecs(usable ? upload::serverConstraintsTtlSeconds
@@ -504,7 +504,7 @@ ChatUploadService::uploadMultipartPart(const PreparedUploadFile &file, const Cha
                         unexpected(UploadFailure{uploadException(signedPart.error(), uploadId, kind)}));
                 if (!self)
                     return Future<R>();
-                const ChatMultipartPartDto part = signedPart.value();
+                const ChatMultipartPartDto &part = signedPart.value();
                 const QUrl address(part.uploadUrl, QUrl::StrictMode);
                 if (!address.isValid() || address.scheme().isEmpty())
                     return Future<R>::ready(unexpected(failWith(

@@ -13,7 +13,7 @@ core::Expected<StoreResponse, QString> StoreResponse::fromBody(const JsonObject 
 }
 
 StoreResponse::StoreResponse(core::ServerResponse envelope, JsonObject body)
-    : _envelope(std::move(envelope)), _body(std::move(body))
+    : _envelope(std::move(envelope)), _body(body)
 {}
 
 } // namespace osvara::store
