@@ -17,7 +17,7 @@ bool plausibleEmail(const QString &text)
 
 QUrl httpsAddress(const QString &setting, const QString &fallback)
 {
-    const QUrl url(setting.trimmed(), QUrl::StrictMode);
+    QUrl url(setting.trimmed(), QUrl::StrictMode);
     if (url.isValid() && url.scheme().toLower() == u"https"_s && !url.host().isEmpty())
         return url;
     return QUrl(fallback);

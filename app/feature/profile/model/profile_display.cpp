@@ -39,7 +39,7 @@ QString ProfileDisplay::pictureAddress(const std::optional<core::CurrentUser> &u
 
 QString ProfileDisplay::safePictureAddress(const QString &address)
 {
-    const QString trimmed = address.trimmed();
+    QString trimmed = address.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())

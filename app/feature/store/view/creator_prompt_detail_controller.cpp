@@ -99,7 +99,7 @@ core::Future<CreatorPromptDetailController::Ownership> CreatorPromptDetailContro
             return out;
         }
         if (reply.body.isArray()) {
-            for (const core::JsonValue &row : reply.body.toArray()) {
+            for (const core::JsonValue row : reply.body.toArray()) {
                 if (row.isMap() && json::asText(row.toMap().value(u"promptId"_s)) == id) {
                     out.row = row.toMap();
                     break;
