@@ -73,7 +73,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     const qsizetype startPos = from.textPos;
     const bool startUnescaped = from.unescaped;
     _parser->restore(from.parser);
-    Tokenizer tokenizer(from.fence);
+    Tokenizer tokenizer(from.fence, &_rows);
     detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
 
@@ -172,7 +172,7 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         return;
     }
     _parser->restore(_openLine.parser);
-    Tokenizer tokenizer(_openLine.fence);
+    Tokenizer tokenizer(_openLine.fence, &_rows);
     parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
     _lastReparsed = _text.size() - _openLine.textStart;
     _totalReparsed += _lastReparsed;
@@ -203,7 +203,7 @@ void IncrementalStream::finish()
         --index;
     const Checkpoint &start = _checkpoints[index];
     _parser->restore(start.parser);
-    Tokenizer tokenizer(start.fence);
+    Tokenizer tokenizer(start.fence, &_rows);
     _parser->feed(tokenizer.feed(QStringView(_text).mid(start.textPos)));
     _parser->feed(tokenizer.complete());
     _parser->complete();

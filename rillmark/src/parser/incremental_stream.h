@@ -74,7 +74,9 @@ private:
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
     BlockTokens _tokens; // one line's tokens, kept for its capacity
-    QString _escaped;    // the last repaired tail with its escapes only
+    // The open line's row, read again by every chunk while the row grows.
+    Tokenizer::RowMemo _rows;
+    QString _escaped; // the last repaired tail with its escapes only
     // The last repair, of the tail from checkpoint `_repairedFrom` (at `_repairedPos`); extendable: it
     // only appended to the escaped tail.
     QString _repaired;
