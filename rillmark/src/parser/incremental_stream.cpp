@@ -148,13 +148,14 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     tokenizer.complete(line, _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
-    // A text line that begins with a letter and holds no "|" stays a text line whatever units without a
-    // line break or "|" it gains: no marker, rule, fence, heading or row can start it.
+    // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
+    // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
     _openLine.growable = false;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
-            _openLine.growable =
-                !last->text.isEmpty() && last->text[0].isLetter() && !text::contains(line, u'|');
+            _openLine.growable = !last->text.isEmpty() &&
+                                 (last->text[0].isLetter() || last->text[0] == u'<') &&
+                                 !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
         }
     }

@@ -602,6 +602,9 @@ constexpr bool isInert(char16_t c)
 // setext guard or an image's start read ("-", "=", "+", "!").
 constexpr bool isInertEnd(char16_t c)
 {
+    // A last "<" starts no tag yet: the unit after it is looked at when it comes (startsTagAfter).
+    if (c == u'<')
+        return true;
     if (!isInert(c) || text::isWhite(c))
         return false;
     switch (c) {
@@ -638,6 +641,13 @@ template <typename At> bool inertEndAt(const At &at, qsizetype end)
     return false;
 }
 
+// A "<" starts a tag only before a letter or "/": before anything else it starts nothing the repair
+// looks for.
+constexpr bool startsTagAfter(char16_t next)
+{
+    return text::isAsciiLetter(next) || next == u'/';
+}
+
 // The escaped text without the single trailing space the repair chops.
 qsizetype stemLength(QStringView escaped)
 {
@@ -670,8 +680,10 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 
 std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk)
 {
+    bool angles = false;
     for (QChar c : chunk) {
-        if (!isInert(c.unicode()))
+        angles = angles || c == u'<';
+        if (!isInert(c.unicode()) && c != u'<')
             return std::nullopt;
     }
     const qsizetype stem = stemLength(escaped);
@@ -680,6 +692,13 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     const auto grownAt = [&](qsizetype i) {
         return i < escaped.size() ? escaped[i].unicode() : chunk[i - escaped.size()].unicode();
     };
+    // No "<" of the chunk, nor one that ended the text before it, may start a tag.
+    if (angles || (!escaped.isEmpty() && escaped.back() == u'<')) {
+        for (qsizetype i = std::max<qsizetype>(0, escaped.size() - 1); i + 1 < grownSize; ++i) {
+            if (grownAt(i) == u'<' && startsTagAfter(grownAt(i + 1)))
+                return std::nullopt;
+        }
+    }
     const bool chopped =
         grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
     const qsizetype grownStem = grownSize - (chopped ? 1 : 0);

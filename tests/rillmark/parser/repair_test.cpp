@@ -605,10 +605,10 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
                                        u"1"_s,  u"."_s,   u","_s,     u":"_s,   u"/"_s,
                                        u"\""_s, u"'"_s,   u"- > 5"_s, u"ab"_s,  u"cd "_s};
     static const QStringList chunkPieces = {
-        u"a"_s, u"Z"_s,      u"5"_s,      u" "_s,      u" "_s,          u","_s,    u"."_s, u";"_s,
-        u":"_s, u"?"_s,      u"'"_s,      u"\""_s,     u"/"_s,          u"word"_s, u"*"_s, u"~"_s,
-        u"-"_s, u"="_s,      u"+"_s,      u"!"_s,      u"("_s,          u")"_s,    u"%"_s, u"#"_s,
-        u"|"_s, u"\u2014"_s, u"\u00e9"_s, u"\u00a0"_s, u"\U0001F600"_s, u"  "_s};
+        u"a"_s,      u"Z"_s,          u"5"_s,  u" "_s, u" "_s,    u","_s, u"."_s, u";"_s,      u":"_s,
+        u"?"_s,      u"'"_s,          u"\""_s, u"/"_s, u"word"_s, u"*"_s, u"~"_s, u"-"_s,      u"="_s,
+        u"+"_s,      u"!"_s,          u"("_s,  u")"_s, u"%"_s,    u"#"_s, u"|"_s, u"\u2014"_s, u"\u00e9"_s,
+        u"\u00a0"_s, u"\U0001F600"_s, u"  "_s, u"<"_s, u"<<"_s,   u"< "_s};
     QRandomGenerator rng(20261216);
     int extended = 0;
     for (int round = 0; round < 60000; ++round) {
