@@ -39,8 +39,8 @@ void IncrementalStream::append(QStringView chunk)
         const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
         const unsigned units = tailUnits(from);
-        if (std::optional<QString> repaired =
-                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable, units)) {
+        if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
+                                                                 &_extendable, units, &_counts)) {
             _repaired = std::move(*repaired);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;

@@ -41,7 +41,9 @@ bool odd(bool prefixOdd, int count)
 // is set when the result depends on the prefix in a way the summary does not carry.
 class TailRepair {
 public:
-    TailRepair(const RepairContext &context) : _given(context), _ctx(&context) {}
+    TailRepair(const RepairContext &context, PlainCounts *plain = nullptr)
+        : _given(context), _ctx(&context), _plain(plain)
+    {}
 
     // The context for `t`: runs that the prefix left open are closed or not by the text in hand.
     void resolveFor(QStringView t)
@@ -59,6 +61,8 @@ public:
     std::optional<QString> run(QString t, QString *escaped = nullptr,
                                std::optional<unsigned> units = std::nullopt)
     {
+        if (_plain)
+            _plain->startRepair();
         resolveFor(t);
         if (t.isEmpty())
             return _ctx->isEmpty() ? std::optional<QString>(t) : std::nullopt;
@@ -498,7 +502,10 @@ private:
     {
         if (!_countsOf.isSharedWith(t) || _countsOf.size() != t.size()) {
             _countsOf = t;
-            _counts = countOutsideCode(t, _ctx->countSpan, -1, runs(t));
+            // Without a backtick the count goes on from a text counted before that `t` begins with.
+            _counts = _plain && !has(hasBacktick) && _ctx->countSpan == 0
+                          ? _plain->count(t)
+                          : countOutsideCode(t, _ctx->countSpan, -1, runs(t));
         }
         return _counts;
     }
@@ -548,6 +555,7 @@ private:
     const RepairContext &_given;
     std::optional<RepairContext> _closed;
     const RepairContext *_ctx;
+    PlainCounts *_plain;
     bool _reachesBack = false;
     bool _cut = false;
     mutable QString _countsOf;
@@ -665,10 +673,10 @@ bool endsInert(QStringView escaped, qsizetype stem)
 } // namespace
 
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly, std::optional<unsigned> units)
+                                  bool *appendOnly, std::optional<unsigned> units, PlainCounts *counts)
 {
     escaped.clear();
-    TailRepair repair(context);
+    TailRepair repair(context, counts);
     std::optional<QString> repaired = repair.run(tail.toString(), &escaped, units);
     if (appendOnly) {
         const qsizetype stem = stemLength(escaped);
