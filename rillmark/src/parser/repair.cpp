@@ -690,9 +690,11 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
 {
     bool angles = false;
     for (QChar c : chunk) {
-        angles = angles || c == u'<';
-        if (!isInert(c.unicode()) && c != u'<')
+        if (isInert(c.unicode()))
+            continue;
+        if (c != u'<')
             return std::nullopt;
+        angles = true;
     }
     const qsizetype stem = stemLength(escaped);
     // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
