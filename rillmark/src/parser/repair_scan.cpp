@@ -435,8 +435,8 @@ constexpr MarkerSlots kMarkerSlots;
 } // namespace
 
 namespace {
-// `walk`, given for a text without a backtick from no open span: the walk goes on from it, stops before
-// the text's last unit to keep its place there, then counts that unit.
+// `walk`, given for a text without a backtick from no open span: the walk goes on from it, keeps its
+// place before the text's last unit, then counts that unit.
 template <typename Runs>
 OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, const Runs &runs,
                              PlainCounts::Walk *walk = nullptr)

@@ -137,7 +137,7 @@ struct OutsideCodeCounts {
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs);
 
-// The marker counts of texts without a backtick, from no open span, kept where they stopped: such a
+// The marker counts of texts without a backtick, from no open span, kept where they ended: such a
 // count depends on the text alone, so a text that begins with one counted before goes on from the
 // walk's place before that text's last unit (whose pair waits for the unit after it). It keeps the
 // first text counted since `startRepair` (the next repair's tail begins with it while the open line
@@ -147,7 +147,7 @@ public:
     void startRepair() { _first = true; }
     OutsideCodeCounts count(const QString &t);
 
-    // Where a walk stopped: before `at`, the counters as they were there.
+    // Where a walk ended: before `at`, the counters as they were there.
     struct Walk {
         qsizetype at = -1; // -1: nothing walked
         int pairs[5] = {};
