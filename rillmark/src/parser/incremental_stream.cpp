@@ -39,8 +39,8 @@ void IncrementalStream::append(QStringView chunk)
         const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
         const unsigned units = tailUnits(from);
-        if (std::optional<QString> repaired =
-                detail::repairTail(tail, _checkpoints[index].context, _escaped, &_extendable, units)) {
+        if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
+                                                                 &_extendable, units, &_counts)) {
             _repaired = std::move(*repaired);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
@@ -73,7 +73,7 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     const qsizetype startPos = from.textPos;
     const bool startUnescaped = from.unescaped;
     _parser->restore(from.parser);
-    Tokenizer tokenizer(from.fence);
+    Tokenizer tokenizer(from.fence, &_rows);
     detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
 
@@ -148,13 +148,14 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     tokenizer.complete(line, _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
-    // A text line that begins with a letter and holds no "|" stays a text line whatever units without a
-    // line break or "|" it gains: no marker, rule, fence, heading or row can start it.
+    // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
+    // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
     _openLine.growable = false;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
-            _openLine.growable =
-                !last->text.isEmpty() && last->text[0].isLetter() && !text::contains(line, u'|');
+            _openLine.growable = !last->text.isEmpty() &&
+                                 (last->text[0].isLetter() || last->text[0] == u'<') &&
+                                 !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
         }
     }
@@ -172,7 +173,7 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         return;
     }
     _parser->restore(_openLine.parser);
-    Tokenizer tokenizer(_openLine.fence);
+    Tokenizer tokenizer(_openLine.fence, &_rows);
     parseOpenLine(tokenizer, _repaired, _openLine.repairedStart);
     _lastReparsed = _text.size() - _openLine.textStart;
     _totalReparsed += _lastReparsed;
@@ -203,7 +204,7 @@ void IncrementalStream::finish()
         --index;
     const Checkpoint &start = _checkpoints[index];
     _parser->restore(start.parser);
-    Tokenizer tokenizer(start.fence);
+    Tokenizer tokenizer(start.fence, &_rows);
     _parser->feed(tokenizer.feed(QStringView(_text).mid(start.textPos)));
     _parser->feed(tokenizer.complete());
     _parser->complete();

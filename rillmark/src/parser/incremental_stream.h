@@ -3,6 +3,7 @@
 #include "parser/ast_node.h"
 #include "parser/parser.h"
 #include "parser/repair_context.h"
+#include "parser/repair_scan.h"
 #include "parser/tokenizer.h"
 
 #include <QString>
@@ -74,7 +75,11 @@ private:
     std::unique_ptr<Parser> _parser;
     std::vector<Checkpoint> _checkpoints;
     BlockTokens _tokens; // one line's tokens, kept for its capacity
-    QString _escaped;    // the last repaired tail with its escapes only
+    // The open line's row, read again by every chunk while the row grows.
+    Tokenizer::RowMemo _rows;
+    // The marker counts of the tails repaired, carried while a tail grows.
+    detail::PlainCounts _counts;
+    QString _escaped; // the last repaired tail with its escapes only
     // The last repair, of the tail from checkpoint `_repairedFrom` (at `_repairedPos`); extendable: it
     // only appended to the escaped tail.
     QString _repaired;

@@ -41,7 +41,9 @@ bool odd(bool prefixOdd, int count)
 // is set when the result depends on the prefix in a way the summary does not carry.
 class TailRepair {
 public:
-    TailRepair(const RepairContext &context) : _given(context), _ctx(&context) {}
+    TailRepair(const RepairContext &context, PlainCounts *plain = nullptr)
+        : _given(context), _ctx(&context), _plain(plain)
+    {}
 
     // The context for `t`: runs that the prefix left open are closed or not by the text in hand.
     void resolveFor(QStringView t)
@@ -59,6 +61,8 @@ public:
     std::optional<QString> run(QString t, QString *escaped = nullptr,
                                std::optional<unsigned> units = std::nullopt)
     {
+        if (_plain)
+            _plain->startRepair();
         resolveFor(t);
         if (t.isEmpty())
             return _ctx->isEmpty() ? std::optional<QString>(t) : std::nullopt;
@@ -498,7 +502,10 @@ private:
     {
         if (!_countsOf.isSharedWith(t) || _countsOf.size() != t.size()) {
             _countsOf = t;
-            _counts = countOutsideCode(t, _ctx->countSpan, -1, runs(t));
+            // Without a backtick the count goes on from a text counted before that `t` begins with.
+            _counts = _plain && !has(hasBacktick) && _ctx->countSpan == 0
+                          ? _plain->count(t)
+                          : countOutsideCode(t, _ctx->countSpan, -1, runs(t));
         }
         return _counts;
     }
@@ -548,6 +555,7 @@ private:
     const RepairContext &_given;
     std::optional<RepairContext> _closed;
     const RepairContext *_ctx;
+    PlainCounts *_plain;
     bool _reachesBack = false;
     bool _cut = false;
     mutable QString _countsOf;
@@ -602,6 +610,9 @@ constexpr bool isInert(char16_t c)
 // setext guard or an image's start read ("-", "=", "+", "!").
 constexpr bool isInertEnd(char16_t c)
 {
+    // A last "<" starts no tag yet: the unit after it is looked at when it comes (startsTagAfter).
+    if (c == u'<')
+        return true;
     if (!isInert(c) || text::isWhite(c))
         return false;
     switch (c) {
@@ -638,6 +649,13 @@ template <typename At> bool inertEndAt(const At &at, qsizetype end)
     return false;
 }
 
+// A "<" starts a tag only before a letter or "/": before anything else it starts nothing the repair
+// looks for.
+constexpr bool startsTagAfter(char16_t next)
+{
+    return text::isAsciiLetter(next) || next == u'/';
+}
+
 // The escaped text without the single trailing space the repair chops.
 qsizetype stemLength(QStringView escaped)
 {
@@ -655,10 +673,10 @@ bool endsInert(QStringView escaped, qsizetype stem)
 } // namespace
 
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly, std::optional<unsigned> units)
+                                  bool *appendOnly, std::optional<unsigned> units, PlainCounts *counts)
 {
     escaped.clear();
-    TailRepair repair(context);
+    TailRepair repair(context, counts);
     std::optional<QString> repaired = repair.run(tail.toString(), &escaped, units);
     if (appendOnly) {
         const qsizetype stem = stemLength(escaped);
@@ -670,9 +688,13 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 
 std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk)
 {
+    bool angles = false;
     for (QChar c : chunk) {
-        if (!isInert(c.unicode()))
+        if (isInert(c.unicode()))
+            continue;
+        if (c != u'<')
             return std::nullopt;
+        angles = true;
     }
     const qsizetype stem = stemLength(escaped);
     // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
@@ -680,6 +702,13 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     const auto grownAt = [&](qsizetype i) {
         return i < escaped.size() ? escaped[i].unicode() : chunk[i - escaped.size()].unicode();
     };
+    // No "<" of the chunk, nor one that ended the text before it, may start a tag.
+    if (angles || (!escaped.isEmpty() && escaped.back() == u'<')) {
+        for (qsizetype i = std::max<qsizetype>(0, escaped.size() - 1); i + 1 < grownSize; ++i) {
+            if (grownAt(i) == u'<' && startsTagAfter(grownAt(i + 1)))
+                return std::nullopt;
+        }
+    }
     const bool chopped =
         grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
     const qsizetype grownStem = grownSize - (chopped ? 1 : 0);

@@ -8,6 +8,8 @@
 // repaired from its last settled line instead of from the start. Internal to the engine.
 namespace rillmark::detail {
 
+class PlainCounts;
+
 enum class EscapeGate { undecided, escape, keep };
 
 // The last occurrence of one emphasis marker in the prefix, as the matching handler would find it when
@@ -90,9 +92,11 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // As above; `escaped` receives escapeTail(tail, context) when the repair decides, and `appendOnly`
 // whether extendRepair may grow it: nothing was cut or replaced, the repair is the escaped tail (less
 // the single trailing space it chops) with text appended, and that tail ends as extendRepair asks.
-// `units`, when the caller knows them: a superset of the units (PresentUnit) the tail holds.
+// `units`, when the caller knows them: a superset of the units (PresentUnit) the tail holds. `counts`,
+// kept by a caller that repairs a growing tail again and again, carries the marker counts of its texts.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
-                                  bool *appendOnly = nullptr, std::optional<unsigned> units = std::nullopt);
+                                  bool *appendOnly = nullptr, std::optional<unsigned> units = std::nullopt,
+                                  PlainCounts *counts = nullptr);
 
 // The repair of `tail + chunk` from an append-only repair of `tail` (`repaired`, `escaped`) when the
 // chunk cannot change what any step decides: it holds no line break, tab, control character, marker

@@ -435,12 +435,15 @@ constexpr MarkerSlots kMarkerSlots;
 } // namespace
 
 namespace {
+// `walk`, given for a text without a backtick from no open span: the walk goes on from it, keeps its
+// place before the text's last unit, then counts that unit.
 template <typename Runs>
-OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, const Runs &runs)
+OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, const Runs &runs,
+                             PlainCounts::Walk *walk = nullptr)
 {
     OutsideCodeCounts out;
     const qsizetype n = t.size();
-    const qsizetype stop = limit < 0 ? n : limit;
+    qsizetype stop = walk ? std::max<qsizetype>(0, n - 1) : limit < 0 ? n : limit;
     qsizetype i = afterOpenSpan(runs, span);
     if (i < 0) {
         out.unresolved = true;
@@ -456,6 +459,12 @@ OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, con
     int pairs[slotCount] = {};
     int singles[slotCount] = {};
     qsizetype consumed[slotCount] = {-1, -1, -1, -1, -1};
+    if (walk && walk->at >= 0) {
+        i = walk->at;
+        std::copy(std::begin(walk->pairs), std::end(walk->pairs), std::begin(pairs));
+        std::copy(std::begin(walk->singles), std::end(walk->singles), std::begin(singles));
+        std::copy(std::begin(walk->consumed), std::end(walk->consumed), std::begin(consumed));
+    }
     const char16_t *const b = t.utf16();
     const auto count = [&](qsizetype k) {
         const char16_t c = b[k];
@@ -540,11 +549,38 @@ OutsideCodeCounts walkCounts(QStringView t, qsizetype span, qsizetype limit, con
             ++i;
         }
     }
+    if (walk) {
+        walk->at = i;
+        std::copy(std::begin(pairs), std::end(pairs), std::begin(walk->pairs));
+        std::copy(std::begin(singles), std::end(singles), std::begin(walk->singles));
+        std::copy(std::begin(consumed), std::end(consumed), std::begin(walk->consumed));
+        for (; i < n; ++i)
+            count(i);
+    }
     settle();
     return out;
 }
 
 } // namespace
+
+OutsideCodeCounts PlainCounts::count(const QString &t)
+{
+    // The longest text kept that `t` begins with.
+    const Entry *from = nullptr;
+    for (const Entry &entry : _entries) {
+        if (entry.walk.at >= 0 && entry.walk.at < t.size() && entry.text.size() <= t.size() &&
+            (!from || entry.text.size() > from->text.size()) &&
+            text::commonPrefix(entry.text, t) == entry.text.size())
+            from = &entry;
+    }
+    Walk walk = from ? from->walk : Walk{};
+    const OutsideCodeCounts out = walkCounts(t, 0, -1, SearchedRuns{t}, &walk);
+    Entry &to = _entries[_first ? 0 : 1];
+    _first = false;
+    to.text = t;
+    to.walk = walk;
+    return out;
+}
 
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit)
 {

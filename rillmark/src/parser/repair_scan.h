@@ -2,6 +2,7 @@
 
 #include "parser/text_utils.h"
 
+#include <QString>
 #include <QStringView>
 #include <vector>
 
@@ -135,6 +136,33 @@ struct OutsideCodeCounts {
 // Markers before `limit` (-1: the whole text); the text after it is read ahead for closing runs.
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span = 0, qsizetype limit = -1);
 OutsideCodeCounts countOutsideCode(QStringView t, qsizetype span, qsizetype limit, const UnitRuns &runs);
+
+// The marker counts of texts without a backtick, from no open span, kept where they ended: such a
+// count depends on the text alone, so a text that begins with one counted before goes on from the
+// walk's place before that text's last unit (whose pair waits for the unit after it). It keeps the
+// first text counted since `startRepair` (the next repair's tail begins with it while the open line
+// grows) and the last one (a closing step appends to the text it counted).
+class PlainCounts {
+public:
+    void startRepair() { _first = true; }
+    OutsideCodeCounts count(const QString &t);
+
+    // Where a walk ended: before `at`, the counters as they were there.
+    struct Walk {
+        qsizetype at = -1; // -1: nothing walked
+        int pairs[5] = {};
+        int singles[5] = {};
+        qsizetype consumed[5] = {-1, -1, -1, -1, -1};
+    };
+
+private:
+    struct Entry {
+        QString text;
+        Walk walk;
+    };
+    Entry _entries[2]; // the first text of a repair, the last one
+    bool _first = true;
+};
 
 struct BacktickCount {
     int openings = 0;

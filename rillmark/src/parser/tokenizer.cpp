@@ -3,6 +3,7 @@
 #include "parser/text_utils.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -141,19 +142,38 @@ bool looksLikeTableRow(QStringView line)
     return text::contains(line, u'|') && text::trimmed(line) != u"|";
 }
 
-QStringList splitTableCells(QStringView line)
+// The cells of `line`. With `memo`, the cells of the row split before it that end at a pipe before the
+// first unit where the two lines differ are the same (a cell's split reads nothing after its pipe), so
+// only the rest is split; the memo then holds this row.
+QStringList splitTableCells(QStringView line, Tokenizer::RowMemo *memo)
 {
     const QStringView rest = cutOuterPipes(line);
+    const qsizetype offset = rest.isEmpty() ? -1 : rest.data() - line.data();
     QStringList cells;
-    // One cell per pipe at most, plus the last: the list is sized once.
-    qsizetype pipes = 0;
-    for (qsizetype i = text::indexOf(rest, u'|'); i >= 0; i = text::indexOf(rest, u'|', i + 1))
-        ++pipes;
-    cells.reserve(pipes + 1);
+    qsizetype cellStart = 0; // in `rest`
+    if (memo) {
+        qsizetype kept = 0;
+        if (!rest.isEmpty() && memo->restStart == offset) {
+            const qsizetype limit = std::min(text::commonPrefix(memo->line, line), offset + rest.size());
+            kept = std::lower_bound(memo->ends.begin(), memo->ends.end(), limit) - memo->ends.begin();
+        }
+        memo->ends.resize(size_t(kept));
+        if (kept > 0) {
+            cells = std::move(memo->cells);
+            cells.resize(kept);
+            cellStart = memo->ends.back() + 1 - offset;
+        }
+    }
+    // One cell per pipe at most, plus the last: a new list is sized once, a kept one grows by appending.
+    if (cells.isEmpty()) {
+        qsizetype pipes = 0;
+        for (qsizetype i = text::indexOf(rest, u'|'); i >= 0; i = text::indexOf(rest, u'|', i + 1))
+            ++pipes;
+        cells.reserve(pipes + 1);
+    }
     // A cell that holds an escaped "|" is put together piece by piece; any other is a slice of the line.
     QString pieces;
     bool escaped = false;
-    qsizetype cellStart = 0;
     const auto endCell = [&](qsizetype end) {
         const QStringView tailPiece = rest.sliced(cellStart, end - cellStart);
         if (!escaped) {
@@ -165,7 +185,7 @@ QStringList splitTableCells(QStringView line)
         pieces.clear();
         escaped = false;
     };
-    for (qsizetype i = text::indexOfAny(rest, 0, u'|', u'\\'); i >= 0;
+    for (qsizetype i = text::indexOfAny(rest, cellStart, u'|', u'\\'); i >= 0;
          i = text::indexOfAny(rest, i, u'|', u'\\')) {
         if (rest[i] == u'\\') {
             if (i + 1 < rest.size() && rest[i + 1] == u'|') {
@@ -180,10 +200,18 @@ QStringList splitTableCells(QStringView line)
             continue;
         }
         endCell(i);
+        if (memo)
+            memo->ends.push_back(offset + i);
         cellStart = i + 1;
         ++i;
     }
     endCell(rest.size());
+    if (memo) {
+        memo->line.resize(0);
+        memo->line.append(line);
+        memo->restStart = offset;
+        memo->cells = cells;
+    }
     return cells;
 }
 
@@ -385,7 +413,7 @@ void Tokenizer::classifyOutsideFence(QStringView line, BlockTokens &out)
                 return;
             }
             if (looksLikeTableRow(line)) {
-                out.append(TableRowToken{splitTableCells(line)});
+                out.append(TableRowToken{splitTableCells(line, _rows)});
                 return;
             }
         }

@@ -3,7 +3,9 @@
 #include "parser/block_token.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <vector>
 
 namespace rillmark {
 
@@ -19,9 +21,19 @@ public:
         int fenceIndent = 0;
     };
 
+    // The last table row split, kept by a caller that tokenizes a growing row again and again: the cells
+    // that end before the first unit where the next row differs from it are taken, not split again.
+    struct RowMemo {
+        QString line;
+        QStringList cells;
+        std::vector<qsizetype> ends; // the pipe that ends each cell but the last, in `line`
+        qsizetype restStart = -1;    // where the cells start in `line`, after white space and a "|"
+    };
+
     Tokenizer() = default;
-    // Resumes at a line boundary with the fence state that an earlier tokenizer had there.
-    explicit Tokenizer(const FenceState &state) : _fence(state) {}
+    // Resumes at a line boundary with the fence state that an earlier tokenizer had there; `rows`, if
+    // given, outlives the tokenizer.
+    explicit Tokenizer(const FenceState &state, RowMemo *rows = nullptr) : _fence(state), _rows(rows) {}
 
     // Tokens of every line that `chunk` completes, in line order; an unterminated rest stays buffered.
     BlockTokens feed(QStringView chunk);
@@ -48,6 +60,7 @@ private:
 
     QString _buffer;
     FenceState _fence;
+    RowMemo *_rows = nullptr;
 };
 
 } // namespace rillmark

@@ -295,13 +295,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GrowingBlocks,
                          ::testing::Values("table", "list", "code", "quote", "emphasis", "fences", "pipes"));
 
 // Lines that grow unit by unit into something else ("-" into an item, "1." into a numbered one, "--"
-// into a rule, "|" into a row), plain prose in every kind of block, and the repair's closers after it.
+// into a rule, "|" into a row, "<" into a tag start), plain prose in every kind of block, and the
+// repair's closers after it.
 QString linesThatChangeKind(QRandomGenerator &random, int lines)
 {
-    static const QStringList starts = {
-        u""_s,    u"- "_s,     u"1. "_s, u"> "_s, u"> - "_s, u"  "_s,    u"    "_s,  u"-"_s,    u"1"_s,
-        u"1."_s,  u"--"_s,     u"#"_s,   u"##"_s, u"|"_s,    u"| a |"_s, u"- [ ]"_s, u"~~"_s,   u"**"_s,
-        u"```"_s, u"\u00a0"_s, u"*"_s,   u"="_s,  u"+"_s,    u"_"_s,     u"a"_s,     u"word "_s};
+    static const QStringList starts = {u""_s,     u"- "_s,     u"1. "_s,   u"> "_s,    u"> - "_s, u"  "_s,
+                                       u"    "_s, u"-"_s,      u"1"_s,     u"1."_s,    u"--"_s,   u"#"_s,
+                                       u"##"_s,   u"|"_s,      u"| a |"_s, u"- [ ]"_s, u"~~"_s,   u"**"_s,
+                                       u"```"_s,  u"\u00a0"_s, u"*"_s,     u"="_s,     u"+"_s,    u"_"_s,
+                                       u"a"_s,    u"word "_s,  u"<"_s,     u"<<"_s,    u"< "_s};
     static const QStringList words = {u"word"_s, u"the"_s,    u"a.b"_s,
                                       u"x=1"_s,  u"-"_s,      u" "_s,
                                       u"  "_s,   u"|"_s,      u"https://a.io/p?q=1"_s,
@@ -309,7 +311,8 @@ QString linesThatChangeKind(QRandomGenerator &random, int lines)
                                       u"1."_s,   u"--"_s,     u"**"_s,
                                       u"`a`"_s,  u"~"_s,      u"<b"_s,
                                       u"[t"_s,   u"\u00e9"_s, u"="_s,
-                                      u"a-"_s};
+                                      u"a-"_s,   u"<"_s,      u"<<"_s,
+                                      u"/"_s};
     QString out;
     for (int line = 0; line < lines; ++line) {
         out += starts[random.bounded(int(starts.size()))];

@@ -36,7 +36,19 @@ void inlineAll(const AstNode &node, qsizetype &tokens)
             inlineAll(*item, tokens);
 }
 
-// Units repaired and parsed again by the streaming path, over the text's length.
+// The completed parse of the whole text at once.
+QString parsedAtOnce(const QString &text)
+{
+    Tokenizer tokenizer;
+    Parser parser;
+    parser.feed(tokenizer.feed(text));
+    parser.feed(tokenizer.complete());
+    parser.complete();
+    return dumpTree(parser.document());
+}
+
+// Units repaired and parsed again by the streaming path, over the text's length. The finished stream's
+// tree is the one parse of the whole text.
 double runEveryStage(const QString &text, qsizetype chunk)
 {
     const QString repaired = repairMarkdown(text);
@@ -53,6 +65,8 @@ double runEveryStage(const QString &text, qsizetype chunk)
     const double work = double(stream.totalReparsedLength()) / double(std::max<qsizetype>(1, text.size()));
     stream.finish();
     EXPECT_TRUE(stream.document().closed());
+    // Not EXPECT_EQ: a megabyte tree printed on failure says nothing.
+    EXPECT_TRUE(dumpTree(stream.document()) == parsedAtOnce(text)) << "the finished tree differs";
     return work;
 }
 
@@ -117,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"megabyteOfLinkStarts", repeated(u"[a](b"_s, 200000), 1 << 18, 8},
         HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18, 8},
         HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18, 8},
+        HostileCase{"megabyteOfAnglesInSmallChunks", repeated(u"<"_s, 1 << 20), 20, 4},
+        HostileCase{"megabyteLineInOneChunk", repeated(u"word *a* [b](c) "_s, 65536), 1 << 20, 2},
+        HostileCase{"megabyteOfLinesInOneChunk",
+                    rillmark::samples::HostileText::make(rillmark::samples::HostileKind::nesting, 1 << 20),
+                    1 << 20, 2},
         HostileCase{"megabyteOfStars", repeated(u"*"_s, 1 << 20), 1 << 18, 8},
         HostileCase{"spacesBeforeHash", u"# x"_s + repeated(u" "_s, 1 << 20) + u"y"_s, 1 << 18, 10},
         HostileCase{"blankLines", repeated(u"\n"_s, 1 << 20) + u"- >5"_s, 1 << 18, 4},
@@ -145,15 +164,30 @@ INSTANTIATE_TEST_SUITE_P(
 struct SmallChunkCase {
     rillmark::samples::HostileKind kind;
     qsizetype chunk;
+    qsizetype size = 48 * 1024;
+    bool perLine = false; // the budget grows by the longest line over the chunk
 };
 
 class PathologicalSmallChunks : public ::testing::TestWithParam<SmallChunkCase> {};
 
+qsizetype longestLine(const QString &text)
+{
+    qsizetype longest = 0;
+    for (QStringView line : QStringView(text).split(u'\n'))
+        longest = std::max(longest, line.size());
+    return longest;
+}
+
 TEST_P(PathologicalSmallChunks, FinishesWithinItsWork)
 {
-    const QString text = rillmark::samples::HostileText::make(GetParam().kind, 48 * 1024);
+    const QString text = rillmark::samples::HostileText::make(GetParam().kind, GetParam().size);
     const double work = runEveryStage(text, GetParam().chunk);
-    EXPECT_LE(work, kSmallChunkBudget);
+    // Kinds of long lines read their open line again on a chunk that the repair reacts to: that is
+    // bounded by the line, not by the text before it.
+    const double budget = GetParam().perLine
+                              ? kSmallChunkBudget + double(longestLine(text)) / double(GetParam().chunk)
+                              : kSmallChunkBudget;
+    EXPECT_LE(work, budget);
 }
 
 std::vector<SmallChunkCase> smallChunkCases()
@@ -166,6 +200,12 @@ std::vector<SmallChunkCase> smallChunkCases()
                       HostileKind::emphasisRuns, HostileKind::nesting, HostileKind::fenceLines})
         for (qsizetype chunk : {20, 64})
             out.push_back({kind, chunk});
+    for (auto kind : {HostileKind::tableRows, HostileKind::brackets})
+        for (qsizetype chunk : {20, 64})
+            out.push_back({kind, chunk, 48 * 1024, true});
+    // A hundred thousand chunks of one unit each.
+    for (auto kind : {HostileKind::longLine, HostileKind::angles, HostileKind::nesting})
+        out.push_back({kind, 1, 100000, true});
     return out;
 }
 

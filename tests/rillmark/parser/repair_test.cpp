@@ -272,6 +272,35 @@ TEST(RepairCounts, MarkerCountsEqualTheWalkUnitByUnit)
     EXPECT_GT(spans, 500);
 }
 
+// Counts carried from text to text (a tail that grows, closers appended to it, a text that starts
+// anew, one cut shorter) equal the counts of each text walked alone, markers at every seam included.
+TEST(RepairCounts, CarriedCountsEqualTheWalkOfEachText)
+{
+    static const QStringList pieces = {u"*"_s,  u"**"_s, u"***"_s, u"_"_s, u"__"_s, u"~"_s,  u"~~"_s, u"$"_s,
+                                       u"$$"_s, u"\\"_s, u"\\*"_s, u" "_s, u"a"_s,  u"bc"_s, u"\n"_s};
+    QRandomGenerator rng(20261218);
+    detail::PlainCounts carried;
+    QString base;
+    for (int round = 0; round < 4000; ++round) {
+        const int edit = int(rng.bounded(8));
+        if (edit == 0)
+            base.clear();
+        else if (edit == 1)
+            base.chop(rng.bounded(int(base.size()) + 1));
+        for (int k = int(rng.bounded(6)); k > 0; --k)
+            base += pieces[qsizetype(rng.bounded(quint32(pieces.size())))];
+        // One repair: its tail, then the tail with closers appended one after another.
+        carried.startRepair();
+        QString t = base;
+        for (int closers = int(rng.bounded(4)); closers >= 0; --closers) {
+            const detail::OutsideCodeCounts got = carried.count(t);
+            const detail::OutsideCodeCounts want = detail::countOutsideCode(t);
+            ASSERT_NO_FATAL_FAILURE(expectSameCounts(got, want, "«" + t.toStdString() + "»"));
+            t += pieces[qsizetype(rng.bounded(5))];
+        }
+    }
+}
+
 // The last pair of two given units, eight starts at a time, is the last a walk back finds: pairs of
 // equal units in runs of any length, and of two different units.
 TEST(RepairPositions, LastPairEqualsTheWalkBack)
@@ -605,10 +634,10 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
                                        u"1"_s,  u"."_s,   u","_s,     u":"_s,   u"/"_s,
                                        u"\""_s, u"'"_s,   u"- > 5"_s, u"ab"_s,  u"cd "_s};
     static const QStringList chunkPieces = {
-        u"a"_s, u"Z"_s,      u"5"_s,      u" "_s,      u" "_s,          u","_s,    u"."_s, u";"_s,
-        u":"_s, u"?"_s,      u"'"_s,      u"\""_s,     u"/"_s,          u"word"_s, u"*"_s, u"~"_s,
-        u"-"_s, u"="_s,      u"+"_s,      u"!"_s,      u"("_s,          u")"_s,    u"%"_s, u"#"_s,
-        u"|"_s, u"\u2014"_s, u"\u00e9"_s, u"\u00a0"_s, u"\U0001F600"_s, u"  "_s};
+        u"a"_s,      u"Z"_s,          u"5"_s,  u" "_s, u" "_s,    u","_s, u"."_s, u";"_s,      u":"_s,
+        u"?"_s,      u"'"_s,          u"\""_s, u"/"_s, u"word"_s, u"*"_s, u"~"_s, u"-"_s,      u"="_s,
+        u"+"_s,      u"!"_s,          u"("_s,  u")"_s, u"%"_s,    u"#"_s, u"|"_s, u"\u2014"_s, u"\u00e9"_s,
+        u"\u00a0"_s, u"\U0001F600"_s, u"  "_s, u"<"_s, u"<<"_s,   u"< "_s};
     QRandomGenerator rng(20261216);
     int extended = 0;
     for (int round = 0; round < 60000; ++round) {

@@ -1,6 +1,7 @@
 #include "parser/tokenizer.h"
 #include "test_text.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +157,56 @@ TEST(Tokenizer, CompletingWithARestEqualsFeedingItFirst)
         EXPECT_EQ(test::join(actual), test::join(expected))
             << before.toStdString() << " + " << rest.toStdString();
         EXPECT_TRUE(completed.atLineBoundary());
+    }
+}
+
+// A row split after another (a growing row read again, as the stream does on every chunk) takes the
+// cells the two share from the memo: its tokens are still those of the row alone. Pairs where the
+// first row's cells end at, before and after the place the rows part, escapes cut by it, a trailing
+// pipe that becomes a separator, white space that moves the cells' start, a quote before the row.
+TEST(Tokenizer, ARowSplitAfterAnotherIsSplitAlike)
+{
+    const auto alone = [](const QString &line) {
+        Tokenizer tokenizer;
+        BlockTokens tokens;
+        tokenizer.complete(line, tokens);
+        return test::join(tokens);
+    };
+    const QString pairs[][2] = {{u"| a | b |"_s, u"| a | b | c"_s},  {u"| a | b"_s, u"| a |"_s},
+                                {u"| a | b"_s, u"| a | bc |"_s},     {u"| a \\"_s, u"| a \\| b |"_s},
+                                {u"| a \\|"_s, u"| a \\| b"_s},      {u"| a | b"_s, u"  | a | b | c"_s},
+                                {u"a | b"_s, u"| a | b"_s},          {u"> | a | b"_s, u"> | a | b | c"_s},
+                                {u"| a | b |"_s, u"| a | b ||"_s},   {u"| x | y | z |"_s, u"| x | q | z |"_s},
+                                {u"| a | b |"_s, u"| a | b |   "_s}, {u"| a |"_s, u"| a |\t|"_s}};
+    for (const auto &[first, second] : pairs) {
+        Tokenizer::RowMemo memo;
+        BlockTokens tokens;
+        Tokenizer(Tokenizer::FenceState{}, &memo).complete(first, tokens);
+        EXPECT_EQ(test::join(tokens), alone(first));
+        tokens.clear();
+        Tokenizer(Tokenizer::FenceState{}, &memo).complete(second, tokens);
+        EXPECT_EQ(test::join(tokens), alone(second))
+            << first.toStdString() << " then " << second.toStdString();
+    }
+    // Rows that grow, lose their end or change, one memo across them all.
+    QRandomGenerator random(61);
+    const QString pieces[] = {u"|"_s,   u" "_s, u"a"_s, u"bc"_s, u"\\"_s,
+                              u"\\|"_s, u"-"_s, u":"_s, u"*"_s,  u"\t"_s};
+    Tokenizer::RowMemo memo;
+    QString line = u"|"_s;
+    for (int round = 0; round < 20000; ++round) {
+        const int edit = int(random.bounded(10));
+        if (edit == 0)
+            line = u"|"_s;
+        else if (edit == 1)
+            line.chop(random.bounded(int(line.size()) + 1));
+        else if (edit == 2 && !line.isEmpty())
+            line[random.bounded(int(line.size()))] = u'|';
+        for (int n = int(random.bounded(4)); n > 0; --n)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        BlockTokens tokens;
+        Tokenizer(Tokenizer::FenceState{}, &memo).complete(line, tokens);
+        ASSERT_EQ(test::join(tokens), alone(line)) << line.toStdString();
     }
 }
 
