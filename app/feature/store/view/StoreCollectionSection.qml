@@ -83,6 +83,7 @@ ColumnLayout {
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        reuseItems: true
         model: section.paged ? section.pages : null
         delegate: CollectionPage {
             objectName: "storeCollectionPage"

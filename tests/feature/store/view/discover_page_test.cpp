@@ -685,7 +685,7 @@ QList<StoreCard> cardsOfKeys(int from, int to)
     return out;
 }
 
-TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
+TEST(StoreCards, FewChangesUpdateByKeyAndManyRewriteTheRowsInPlace)
 {
     StoreCardList list;
     list.setCards(cardsOfKeys(0, 10));
@@ -693,24 +693,39 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
     QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
     QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
     QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
     struct Case {
         QList<StoreCard> next;
-        bool reset;
+        bool inPlace;
+        // Rows the in-place rewrite reports changed, and rows it adds or drops at the end.
+        int changed = 0;
+        int tail = 0;
     };
     QList<StoreCard> swapped = cardsOfKeys(0, 10);
     swapped.swapItemsAt(0, 9);
+    QList<StoreCard> mostlyNew = cardsOfKeys(700, 703);
+    mostlyNew.append(cardsOfKeys(503, 504));
+    QList<StoreCard> oneMore = mostlyNew;
+    oneMore.append(cardsOfKeys(9, 10));
     const std::vector<Case> cases{
         {swapped, false},
-        {cardsOfKeys(0, 10 + StoreCardList::resetAbove), false},
-        {cardsOfKeys(0, 11 + StoreCardList::resetAbove), false},
-        {cardsOfKeys(0, 3), true},
-        {cardsOfKeys(500, 600), true},
+        // Ten kept, 64 more at the end: the two swapped rows and what lies between them change in
+        // place, and the tail comes in one insert.
+        {cardsOfKeys(0, 10 + StoreCardList::rewriteAbove), true, 10, StoreCardList::rewriteAbove},
+        {cardsOfKeys(0, 11 + StoreCardList::rewriteAbove), false},
+        {cardsOfKeys(0, 3), true, 0, -(8 + StoreCardList::rewriteAbove)},
+        {cardsOfKeys(500, 600), true, 3, 97},
+        {cardsOfKeys(500, 504), true, 0, -96},
+        // Three new keys and one kept: rewritten rather than three inserts and three removes.
+        {mostlyNew, true, 3, 0},
+        {oneMore, false},
     };
     for (const Case &c : cases) {
         resets.clear();
         moves.clear();
         inserts.clear();
         removes.clear();
+        changes.clear();
         list.setCards(c.next);
         QStringList keys;
         for (const StoreCard &card : list.cards())
@@ -719,11 +734,24 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
         for (const StoreCard &card : c.next)
             expected << card.key;
         EXPECT_EQ(keys, expected);
-        EXPECT_EQ(resets.size(), c.reset ? 1 : 0) << c.next.size();
-        if (c.reset)
-            EXPECT_TRUE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
-        else
-            EXPECT_FALSE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
+        EXPECT_TRUE(resets.isEmpty()) << c.next.size();
+        if (!c.inPlace) {
+            EXPECT_FALSE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty()) << c.next.size();
+            continue;
+        }
+        EXPECT_TRUE(moves.isEmpty()) << c.next.size();
+        int changed = 0;
+        for (const QList<QVariant> &change : std::as_const(changes))
+            changed += change.at(1).toModelIndex().row() - change.at(0).toModelIndex().row() + 1;
+        EXPECT_EQ(changed, c.changed) << c.next.size();
+        EXPECT_LE(changes.size(), 1);
+        int tail = 0;
+        for (const QList<QVariant> &insert : std::as_const(inserts))
+            tail += insert.at(2).toInt() - insert.at(1).toInt() + 1;
+        for (const QList<QVariant> &remove : std::as_const(removes))
+            tail -= remove.at(2).toInt() - remove.at(1).toInt() + 1;
+        EXPECT_EQ(tail, c.tail) << c.next.size();
+        EXPECT_LE(inserts.size() + removes.size(), 1);
     }
 }
 
