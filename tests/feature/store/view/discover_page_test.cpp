@@ -378,6 +378,11 @@ TEST_F(DiscoverView, NothingToShowIsTheErrorAndContentShowsTheWarning)
     EXPECT_FALSE(named(u"discoverError"_s)->isVisible());
     EXPECT_TRUE(named(u"discoverWarning"_s)->isVisible());
     EXPECT_TRUE(texts().contains(u"Retry"_s));
+    // "Retry" is drawn as the page's other text buttons are, never in the style's dark text.
+    QQuickItem *retry = named(u"discoverWarningRetryLabel"_s);
+    QQuickItem *seeAll = findVisual(named(u"discoverExplore"_s), u"storeSeeAll"_s);
+    ASSERT_TRUE(retry && seeAll && seeAll->isVisible());
+    EXPECT_EQ(retry->property("color").value<QColor>(), seeAll->property("color").value<QColor>());
     shoot(u"warning"_s);
 }
 
