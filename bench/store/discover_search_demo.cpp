@@ -36,6 +36,13 @@ qint64 threadCpuNanoseconds()
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+double monotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 struct FrameFigures {
     double median = 0, worst = 0;
     qsizetype over = 0;
@@ -135,10 +142,14 @@ int main(int argc, char **argv)
         if (scheduled)
             return;
         if (next >= steps.size()) {
+            if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+                std::fprintf(stderr, "steps end at %.3f s (monotonic)\n", monotonicSeconds());
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
             return;
         }
         scheduled = true;
+        if (next == 0 && qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+            std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
         // The next step runs at the start of the following event loop turn, like a key press.
         QTimer::singleShot(0, window, [&] {
             clock.start();

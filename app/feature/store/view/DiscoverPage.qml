@@ -120,10 +120,22 @@ Page {
                         font.pixelSize: 13
                     }
                     Button {
+                        id: warningRetry
                         objectName: "discoverWarningRetry"
                         text: "Retry"
                         flat: true
                         onClicked: page.controller.retry()
+                        // In the page's text-button colour: the style's own text is dark on the dark page.
+                        contentItem: Text {
+                            objectName: "discoverWarningRetryLabel"
+                            text: warningRetry.text
+                            textFormat: Text.PlainText
+                            color: QentTheme.tokens.violet77b
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
                 }
 

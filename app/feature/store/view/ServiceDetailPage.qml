@@ -34,18 +34,15 @@ Page {
     }
     header: Item {
         implicitHeight: 52
-        Button {
+        StoreBackButton {
             id: backButton
             objectName: "detailBack"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            flat: true
-            text: "‹"
-            font.pixelSize: 22
-            Accessible.name: "Back"
             onClicked: page.goBack()
         }
         Text {
+            objectName: "detailTitle"
             anchors.left: backButton.right
             anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter

@@ -68,6 +68,9 @@ ColumnLayout {
             width: body.width + 12
             height: grid.flickable ? Math.min(grid.flickable.height, body.height) : body.height
             interactive: false
+            // One row past the view either way; delegates taken out of view are reused.
+            cacheBuffer: grid.rowPitch
+            reuseItems: true
             cellWidth: width / grid.columns
             cellHeight: grid.rowPitch
             model: grid.cards

@@ -5,7 +5,8 @@ import Osvara.Shared
 import Osvara.Store
 
 // "Your collection" with "View all": its entries in pages of three, one page in place, two or more
-// in a horizontal pager 284 high whose pages take 92% of the width. Rows are 94 high with dividers.
+// in a horizontal pager 284 high whose pages take 92% of the width, 40 apart. Rows are 94 high with
+// dividers.
 ColumnLayout {
     id: section
     required property StoreSectionList pages
@@ -81,8 +82,11 @@ ColumnLayout {
         Layout.preferredHeight: section.paged ? 284 : 0
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
+        // The next page shows at the edge, a gap away from this page's buttons.
+        spacing: 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        reuseItems: true
         model: section.paged ? section.pages : null
         delegate: CollectionPage {
             objectName: "storeCollectionPage"

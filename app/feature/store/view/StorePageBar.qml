@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Osvara.Shared
+import Osvara.Store
 
 // A pushed Discover page's bar: the back button and the page's title.
 Rectangle {
@@ -10,25 +10,12 @@ Rectangle {
 
     implicitHeight: 52
     color: QentTheme.colors.background
-    AbstractButton {
+    StoreBackButton {
         id: backButton
         objectName: "storePageBack"
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        width: 36
-        height: 44
-        Accessible.name: "Back"
         onClicked: bar.back()
-        // The chevron in the theme's foreground, as every page frame's back button draws it.
-        contentItem: Text {
-            objectName: "storePageBackIcon"
-            text: "\u2039"
-            textFormat: Text.PlainText
-            font.pixelSize: 32
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: QentTheme.colors.foreground
-        }
     }
     Text {
         objectName: "storePageTitle"

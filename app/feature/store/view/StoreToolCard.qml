@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Osvara.Shared
 import Osvara.Store
 
 // A card of the filtered catalog or of the collection, 104 high: the logo, the title over the
-// tagline, and the action button with its price. A tap on the card opens the item.
+// tagline, and the action button with its price. A tap on the card opens the item. Laid out by
+// anchors, as the catalog grid takes new cards into its delegates on every letter typed.
 Rectangle {
     id: card
     objectName: "storeToolCard"
@@ -20,41 +20,48 @@ Rectangle {
         anchors.fill: parent
         onClicked: card.opened()
     }
-    RowLayout {
-        anchors.fill: parent
-        anchors.margins: 14
-        spacing: 12
-        StoreItemLogo {
-            card: card.value
-            size: 48
+    StoreItemLogo {
+        id: logo
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        card: card.value
+        size: 48
+    }
+    Column {
+        anchors.left: logo.right
+        anchors.leftMargin: 12
+        anchors.right: action.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            objectName: "storeToolCardTitle"
+            width: parent.width
+            text: card.value.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: QentTheme.colors.foreground
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            Text {
-                objectName: "storeToolCardTitle"
-                Layout.fillWidth: true
-                text: card.value.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: QentTheme.colors.foreground
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-            }
-            Text {
-                Layout.fillWidth: true
-                text: card.value.summary
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: QentTheme.colors.grey1
-                font.pixelSize: 12
-            }
+        Text {
+            width: parent.width
+            text: card.value.summary
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: QentTheme.colors.grey1
+            font.pixelSize: 12
         }
-        StoreActionButton {
-            card: card.value
-            onActivated: card.activated()
-        }
+    }
+    StoreActionButton {
+        id: action
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        card: card.value
+        onActivated: card.activated()
     }
 }

@@ -29,8 +29,6 @@ QHash<int, QByteArray> StoreCardList::roleNames() const
 void StoreCardList::setCards(const QList<StoreCard> &next)
 {
     const int before = int(_cards.size());
-    // A change of many rows (a search over a large catalog) is one reset: a view then builds only
-    // the delegates it shows, rather than following thousands of single inserts and moves.
     QSet<QString> shown;
     shown.reserve(_cards.size());
     for (const StoreCard &card : std::as_const(_cards))
@@ -38,10 +36,9 @@ void StoreCardList::setCards(const QList<StoreCard> &next)
     qsizetype kept = 0;
     for (const StoreCard &card : next)
         kept += shown.contains(card.key) ? 1 : 0;
-    if ((next.size() - kept) + (_cards.size() - kept) > resetAbove) {
-        beginResetModel();
-        _cards = next;
-        endResetModel();
+    const qsizetype comingAndGoing = (next.size() - kept) + (_cards.size() - kept);
+    if (comingAndGoing > rewriteAbove || comingAndGoing > kept) {
+        rewriteInPlace(next);
         if (before != _cards.size())
             emit countChanged();
         return;
@@ -78,6 +75,34 @@ void StoreCardList::setCards(const QList<StoreCard> &next)
     }
     if (before != _cards.size())
         emit countChanged();
+}
+
+void StoreCardList::rewriteInPlace(const QList<StoreCard> &next)
+{
+    // A search that changes most rows: the shown delegates take the cards now at their positions,
+    // rather than being destroyed and made again, and only the tail grows or shrinks.
+    const qsizetype common = std::min(_cards.size(), next.size());
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (_cards.at(i) == next.at(i))
+            continue;
+        _cards[i] = next.at(i);
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first >= 0)
+        emit dataChanged(index(int(first)), index(int(last)));
+    if (next.size() > _cards.size()) {
+        beginInsertRows({}, int(_cards.size()), int(next.size()) - 1);
+        _cards.append(next.mid(_cards.size()));
+        endInsertRows();
+    } else if (next.size() < _cards.size()) {
+        beginRemoveRows({}, int(next.size()), int(_cards.size()) - 1);
+        _cards.resize(next.size());
+        endRemoveRows();
+    }
 }
 
 int StoreSectionList::rowCount(const QModelIndex &parent) const

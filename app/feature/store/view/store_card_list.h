@@ -1,6 +1,6 @@
 #pragma once
 // StoreCardList: a list of store cards as a list model, updated by the card's key so that
-// delegates keep their state and the view its position.
+// delegates keep their state and the view its position; a change of most rows rewrites them in place.
 #include "feature/store/view/store_card.h"
 
 #include <QAbstractListModel>
@@ -23,17 +23,20 @@ public:
     int count() const { return int(_cards.size()); }
     const QList<StoreCard> &cards() const { return _cards; }
 
-    // Rows inserted plus rows removed above which a change is one reset.
-    static constexpr qsizetype resetAbove = 64;
+    // Rows inserted plus rows removed above which a change rewrites the rows in place.
+    static constexpr qsizetype rewriteAbove = 64;
 
     // Cards of a key already shown change in place or move; others are inserted or removed. A
-    // change of more than resetAbove rows replaces the list in one reset.
+    // change of more than rewriteAbove rows, or of more rows than it keeps, puts each card at its
+    // position in place (one data change) and inserts or removes only the tail.
     void setCards(const QList<StoreCard> &cards);
 
 signals:
     void countChanged();
 
 private:
+    void rewriteInPlace(const QList<StoreCard> &next);
+
     QList<StoreCard> _cards;
 };
 

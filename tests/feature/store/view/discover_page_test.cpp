@@ -378,6 +378,11 @@ TEST_F(DiscoverView, NothingToShowIsTheErrorAndContentShowsTheWarning)
     EXPECT_FALSE(named(u"discoverError"_s)->isVisible());
     EXPECT_TRUE(named(u"discoverWarning"_s)->isVisible());
     EXPECT_TRUE(texts().contains(u"Retry"_s));
+    // "Retry" is drawn as the page's other text buttons are, never in the style's dark text.
+    QQuickItem *retry = named(u"discoverWarningRetryLabel"_s);
+    QQuickItem *seeAll = findVisual(named(u"discoverExplore"_s), u"storeSeeAll"_s);
+    ASSERT_TRUE(retry && seeAll && seeAll->isVisible());
+    EXPECT_EQ(retry->property("color").value<QColor>(), seeAll->property("color").value<QColor>());
     shoot(u"warning"_s);
 }
 
@@ -493,6 +498,236 @@ TEST_F(DiscoverView, EverySeeAllAndQuickLinkOpensItsBrowsePage)
         EXPECT_EQ(browse->categories()->count() > 0, c.categories);
         browse->release();
     }
+}
+
+// A storefront of eight skills: seven of them in every ranked list and in two sections, one of
+// them landscape, and top charts made of the given free and paid ids.
+QByteArray rankedStorefront(const QStringList &topFree, const QStringList &topPaid)
+{
+    QStringList skills;
+    QStringList seven;
+    for (int i = 1; i <= 8; ++i) {
+        skills << u"{\"id\":\"s%1\",\"title\":\"Skill %1\",\"priceCredits\":%2}"_s.arg(i).arg(i * 10);
+        if (i <= 7)
+            seven << u"\"s%1\""_s.arg(i);
+    }
+    const auto ranks = [](const QStringList &ids) -> QString {
+        QStringList out;
+        for (const QString &id : ids)
+            out << u"{\"kind\":\"skill\",\"id\":\"%1\"}"_s.arg(id);
+        return u"["_s + out.join(u',') + u"]"_s;
+    };
+    QStringList sevenIds;
+    for (int i = 1; i <= 7; ++i)
+        sevenIds << u"s%1"_s.arg(i);
+    const QString ids = seven.join(u',');
+    const QString text = u"{\"catalog\":[],\"skills\":["_s + skills.join(u',') +
+                         u"],\"storefront\":{\"sections\":["_s +
+                         u"{\"id\":\"picks\",\"title\":\"Picks\",\"skillIds\":["_s + ids + u"]},"_s +
+                         u"{\"id\":\"wide\",\"title\":\"Wide\",\"layout\":\"landscape\",\"skillIds\":["_s +
+                         ids + u"]}]},\"trending\":"_s + ranks(sevenIds) + u",\"topFree\":"_s +
+                         ranks(topFree) + u",\"topPaid\":"_s + ranks(topPaid) + u"}"_s;
+    return text.toUtf8();
+}
+
+QStringList skillKeys(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << u"skill:s%1"_s.arg(i);
+    return out;
+}
+
+TEST_F(DiscoverView, ListSectionsShowSixRowsButSeeAllAndLandscapeSectionsTakeEveryCard)
+{
+    QStringList free7 = skillKeys(1, 7);
+    QStringList ids7;
+    for (QString key : std::as_const(free7))
+        ids7 << key.remove(u"skill:"_s);
+    fake.transport->routes.insert(discoverRoute, Reply::json(rankedStorefront(ids7, ids7)));
+    ASSERT_TRUE(loadPage({1180, 3600}));
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    window().grabWindow();
+    struct Case {
+        QString view;
+        std::function<void(DiscoverPageController &)> before;
+        std::function<void(DiscoverPageController &)> seeAll;
+        // Rows or cards the home holds, and the ids the browse page opens with.
+        int shown;
+        bool landscape;
+        QStringList browsed;
+        bool ranked;
+    };
+    const auto none = [](DiscoverPageController &) {};
+    const std::vector<Case> cases{
+        {u"discoverExplore"_s, none, [](auto &p) { p.seeAll(u"explore"_s); }, 6, false, skillKeys(1, 8),
+         false},
+        {u"discoverTrending"_s, none, [](auto &p) { p.seeAll(u"trending"_s); }, 6, false, skillKeys(1, 7),
+         false},
+        {u"discoverTopCharts"_s, none, [](auto &p) { p.seeAll(u"topCharts"_s); }, 6, false, skillKeys(1, 7),
+         true},
+        {u"discoverTopCharts"_s, [](auto &p) { p.selectTopChart(true); },
+         [](auto &p) { p.seeAll(u"topCharts"_s); }, 6, false, skillKeys(1, 7), true},
+        {u"discoverSection-Picks"_s, none, [](auto &p) { p.seeAllSection(0); }, 6, false, skillKeys(1, 7),
+         false},
+        {u"discoverSection-Wide"_s, none, [](auto &p) { p.seeAllSection(1); }, 7, true, skillKeys(1, 7),
+         false},
+    };
+    for (const Case &c : cases) {
+        c.before(*page);
+        QCoreApplication::processEvents();
+        QQuickItem *view = named(c.view);
+        ASSERT_TRUE(view && view->isVisible()) << c.view.toStdString();
+        if (c.landscape) {
+            // The row of editorial cards holds every card; it builds those in view.
+            std::function<QQuickItem *(QQuickItem *)> listUnder = [&](QQuickItem *from) -> QQuickItem * {
+                if (from->inherits("QQuickListView"))
+                    return from;
+                for (QQuickItem *child : from->childItems())
+                    if (QQuickItem *found = listUnder(child))
+                        return found;
+                return nullptr;
+            };
+            QQuickItem *row = listUnder(view);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->property("count").toInt(), c.shown);
+            EXPECT_FALSE(visualDescendants(view, u"storeEditorialCard"_s).isEmpty());
+            EXPECT_TRUE(visualDescendants(view, u"storeRow"_s).isEmpty());
+        } else {
+            const auto rows = visualDescendants(view, u"storeRow"_s);
+            EXPECT_EQ(rows.size(), c.shown) << c.view.toStdString();
+            QStringList ranks;
+            for (QQuickItem *row : rows) {
+                QQuickItem *rank = findVisual(row, u"storeRank"_s);
+                if (rank && rank->isVisible())
+                    ranks << rank->property("text").toString();
+            }
+            const QStringList firstSix{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s};
+            EXPECT_EQ(ranks, c.ranked ? firstSix : QStringList()) << c.view.toStdString();
+        }
+        QSignalSpy pushed(page.get(), &DiscoverPageController::pagePushRequested);
+        c.seeAll(*page);
+        ASSERT_EQ(pushed.size(), 1) << c.view.toStdString();
+        auto *browse =
+            pushed.at(0).at(1).toMap().value(u"controller"_s).value<StorefrontBrowseController *>();
+        ASSERT_TRUE(browse);
+        EXPECT_EQ(keysOf(browse->rows()), c.browsed) << c.view.toStdString();
+        EXPECT_EQ(browse->rows()->cards().last().rank, c.ranked ? 7 : 0) << c.view.toStdString();
+        browse->release();
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+TEST_F(DiscoverView, TopChartChipsShowEachNonEmptyChartAndSelectTheShownOne)
+{
+    struct Case {
+        QString what;
+        QStringList topFree, topPaid;
+        // A tap on the paid chip before reading.
+        bool tapPaid;
+        bool freeChip, paidChip, paidSelected;
+        QStringList shown;
+        QString seeAllTitle;
+    };
+    // Run in order on one page: the user's choice of the paid chart outlives a storefront update.
+    const std::vector<Case> cases{
+        {u"both charts, free first"_s,
+         {u"s1"_s, u"s2"_s},
+         {u"s3"_s},
+         false,
+         true,
+         true,
+         false,
+         skillKeys(1, 2),
+         u"Top Free"_s},
+        {u"the paid chip tapped"_s,
+         {u"s1"_s, u"s2"_s},
+         {u"s3"_s},
+         true,
+         true,
+         true,
+         true,
+         {u"skill:s3"_s},
+         u"Top Paid"_s},
+        {u"the paid chart emptied after it was chosen"_s,
+         {u"s1"_s, u"s2"_s},
+         {},
+         false,
+         true,
+         false,
+         false,
+         skillKeys(1, 2),
+         u"Top Free"_s},
+        {u"the paid chart back, still chosen"_s,
+         {u"s1"_s},
+         {u"s4"_s},
+         false,
+         true,
+         true,
+         true,
+         {u"skill:s4"_s},
+         u"Top Paid"_s},
+        {u"only paid"_s,
+         {},
+         {u"s3"_s, u"s5"_s},
+         false,
+         false,
+         true,
+         true,
+         {u"skill:s3"_s, u"skill:s5"_s},
+         u"Top Paid"_s},
+        {u"only free"_s, {u"s6"_s}, {}, false, true, false, false, {u"skill:s6"_s}, u"Top Free"_s},
+        {u"neither"_s, {}, {}, false, false, false, false, {}, {}},
+    };
+    fake.transport->routes.insert(discoverRoute, Reply::json(rankedStorefront({}, {})));
+    ASSERT_TRUE(loadPage({1180, 3600}));
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    for (const Case &c : cases) {
+        fake.transport->routes.insert(discoverRoute, Reply::json(rankedStorefront(c.topFree, c.topPaid)));
+        discover->retry();
+        ASSERT_TRUE(waitFor([&] {
+            return discover->state().topFree.size() == c.topFree.size() &&
+                   discover->state().topPaid.size() == c.topPaid.size();
+        })) << c.what.toStdString();
+        window().grabWindow();
+        QQuickItem *charts = named(u"discoverTopCharts"_s);
+        QQuickItem *freeChip = findVisual(window().contentItem(), u"discoverTopFreeChip"_s);
+        QQuickItem *paidChip = findVisual(window().contentItem(), u"discoverTopPaidChip"_s);
+        ASSERT_TRUE(charts && freeChip && paidChip);
+        if (c.tapPaid) {
+            QTest::mouseClick(
+                &window(), Qt::LeftButton, {},
+                paidChip->mapToScene({paidChip->width() / 2, paidChip->height() / 2}).toPoint());
+            window().grabWindow();
+        }
+        EXPECT_EQ(charts->isVisible(), c.freeChip || c.paidChip) << c.what.toStdString();
+        EXPECT_EQ(freeChip->isVisible(), c.freeChip) << c.what.toStdString();
+        EXPECT_EQ(paidChip->isVisible(), c.paidChip) << c.what.toStdString();
+        if (c.freeChip || c.paidChip) {
+            EXPECT_EQ(freeChip->property("selected").toBool(), !c.paidSelected) << c.what.toStdString();
+            EXPECT_EQ(paidChip->property("selected").toBool(), c.paidSelected) << c.what.toStdString();
+        }
+        EXPECT_EQ(keysOf(page->topChart()), c.shown) << c.what.toStdString();
+        QStringList ranks;
+        for (const int rank : ranksOf(page->topChart()))
+            ranks << QString::number(rank);
+        QStringList expectedRanks;
+        for (int i = 1; i <= c.shown.size(); ++i)
+            expectedRanks << QString::number(i);
+        EXPECT_EQ(ranks, expectedRanks) << c.what.toStdString();
+        if (c.seeAllTitle.isEmpty())
+            continue;
+        QSignalSpy pushed(page.get(), &DiscoverPageController::pagePushRequested);
+        page->seeAll(u"topCharts"_s);
+        ASSERT_EQ(pushed.size(), 1) << c.what.toStdString();
+        auto *browse =
+            pushed.at(0).at(1).toMap().value(u"controller"_s).value<StorefrontBrowseController *>();
+        ASSERT_TRUE(browse);
+        EXPECT_EQ(browse->state().title, c.seeAllTitle) << c.what.toStdString();
+        EXPECT_EQ(keysOf(browse->rows()), c.shown) << c.what.toStdString();
+        browse->release();
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 TEST_F(DiscoverView, TheBrowsePageFiltersByKindCategoryAndTextAndRanksOnlyUnfiltered)
@@ -618,6 +853,20 @@ TEST_F(DiscoverView, TheCollectionShowsThreeRowsInPlaceAndMoreInAPagerOfThrees)
     const auto pages = visualDescendants(pager, u"storeCollectionPage"_s);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_DOUBLE_EQ(pages.first()->width(), pager->width() * 0.92);
+    // The next page shows at the edge, apart from the first page's buttons: its logos never sit
+    // against them as if a row had two.
+    ASSERT_EQ(pages.size(), 2);
+    auto byPlace = pages;
+    std::sort(byPlace.begin(), byPlace.end(), [&](QQuickItem *a, QQuickItem *b) {
+        return a->mapToItem(pager, QPointF()).x() < b->mapToItem(pager, QPointF()).x();
+    });
+    qreal buttonsEnd = 0;
+    for (QQuickItem *button : visualDescendants(byPlace.at(0), u"storeActionButton"_s))
+        buttonsEnd = std::max(buttonsEnd, button->mapToItem(pager, QPointF(button->width(), 0)).x());
+    const qreal nextStart = byPlace.at(1)->mapToItem(pager, QPointF()).x();
+    EXPECT_GT(buttonsEnd, 0);
+    EXPECT_GE(nextStart - buttonsEnd, 24);
+    EXPECT_LT(nextStart, pager->width());
     shoot(u"collection_pager"_s);
 }
 
@@ -685,7 +934,7 @@ QList<StoreCard> cardsOfKeys(int from, int to)
     return out;
 }
 
-TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
+TEST(StoreCards, FewChangesUpdateByKeyAndManyRewriteTheRowsInPlace)
 {
     StoreCardList list;
     list.setCards(cardsOfKeys(0, 10));
@@ -693,24 +942,39 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
     QSignalSpy moves(&list, &QAbstractItemModel::rowsMoved);
     QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
     QSignalSpy removes(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
     struct Case {
         QList<StoreCard> next;
-        bool reset;
+        bool inPlace;
+        // Rows the in-place rewrite reports changed, and rows it adds or drops at the end.
+        int changed = 0;
+        int tail = 0;
     };
     QList<StoreCard> swapped = cardsOfKeys(0, 10);
     swapped.swapItemsAt(0, 9);
+    QList<StoreCard> mostlyNew = cardsOfKeys(700, 703);
+    mostlyNew.append(cardsOfKeys(503, 504));
+    QList<StoreCard> oneMore = mostlyNew;
+    oneMore.append(cardsOfKeys(9, 10));
     const std::vector<Case> cases{
         {swapped, false},
-        {cardsOfKeys(0, 10 + StoreCardList::resetAbove), false},
-        {cardsOfKeys(0, 11 + StoreCardList::resetAbove), false},
-        {cardsOfKeys(0, 3), true},
-        {cardsOfKeys(500, 600), true},
+        // Ten kept, 64 more at the end: the two swapped rows and what lies between them change in
+        // place, and the tail comes in one insert.
+        {cardsOfKeys(0, 10 + StoreCardList::rewriteAbove), true, 10, StoreCardList::rewriteAbove},
+        {cardsOfKeys(0, 11 + StoreCardList::rewriteAbove), false},
+        {cardsOfKeys(0, 3), true, 0, -(8 + StoreCardList::rewriteAbove)},
+        {cardsOfKeys(500, 600), true, 3, 97},
+        {cardsOfKeys(500, 504), true, 0, -96},
+        // Three new keys and one kept: rewritten rather than three inserts and three removes.
+        {mostlyNew, true, 3, 0},
+        {oneMore, false},
     };
     for (const Case &c : cases) {
         resets.clear();
         moves.clear();
         inserts.clear();
         removes.clear();
+        changes.clear();
         list.setCards(c.next);
         QStringList keys;
         for (const StoreCard &card : list.cards())
@@ -719,11 +983,24 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyAreOneReset)
         for (const StoreCard &card : c.next)
             expected << card.key;
         EXPECT_EQ(keys, expected);
-        EXPECT_EQ(resets.size(), c.reset ? 1 : 0) << c.next.size();
-        if (c.reset)
-            EXPECT_TRUE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
-        else
-            EXPECT_FALSE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty());
+        EXPECT_TRUE(resets.isEmpty()) << c.next.size();
+        if (!c.inPlace) {
+            EXPECT_FALSE(moves.isEmpty() && inserts.isEmpty() && removes.isEmpty()) << c.next.size();
+            continue;
+        }
+        EXPECT_TRUE(moves.isEmpty()) << c.next.size();
+        int changed = 0;
+        for (const QList<QVariant> &change : std::as_const(changes))
+            changed += change.at(1).toModelIndex().row() - change.at(0).toModelIndex().row() + 1;
+        EXPECT_EQ(changed, c.changed) << c.next.size();
+        EXPECT_LE(changes.size(), 1);
+        int tail = 0;
+        for (const QList<QVariant> &insert : std::as_const(inserts))
+            tail += insert.at(2).toInt() - insert.at(1).toInt() + 1;
+        for (const QList<QVariant> &remove : std::as_const(removes))
+            tail -= remove.at(2).toInt() - remove.at(1).toInt() + 1;
+        EXPECT_EQ(tail, c.tail) << c.next.size();
+        EXPECT_LE(inserts.size() + removes.size(), 1);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "wait.h"
 
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace osvara;
@@ -106,6 +108,35 @@ Item {
             waitFor([&] { return controller->state().showContent || controller->state().showError; }));
         QCoreApplication::processEvents();
         return root;
+    }
+
+    QQuickItem *openSkill()
+    {
+        fake.transport->routes.insert(
+            u"GET /creator-public/link-items/skills/brief"_s,
+            Reply::json(R"({"title":"Brief","summary":"Short briefs.","priceCents":500,
+                                      "priceCredits":50,"ownerCount":12,"examples":["Brief me on today"],
+                                      "review":{"average":4,"ratingCount":4,"distribution":[3,0,1]}})"));
+        fake.transport->routes.insert(u"GET /creator-market/owned"_s, Reply::json("[]"));
+        CreatorPromptDetailController::Services s;
+        s.client = fake.client;
+        s.scheduler = &scheduler;
+        s.reducedMotion = true;
+        skill = std::make_unique<CreatorPromptDetailController>(std::move(s), u"brief"_s);
+        return load(R"(
+import QtQuick
+import Osvara.Store
+Item {
+    id: root
+    required property CreatorPromptDetailController controller
+    CreatorPromptDetailPage {
+        objectName: "page"
+        anchors.fill: parent
+        controller: root.controller
+    }
+}
+)",
+                    {{u"controller"_s, QVariant::fromValue(skill.get())}}, {1280, 900});
     }
 
     // The texts drawn and visible anywhere in the window, popups included.
@@ -233,34 +264,48 @@ TEST_F(DetailPageView, ThePurchaseSheetConfirmsBeforeBuying)
 
 TEST_F(DetailPageView, TheSkillPageShowsOwnersAndWhoMayRate)
 {
-    fake.transport->routes.insert(u"GET /creator-public/link-items/skills/brief"_s,
-                                  Reply::json(R"({"title":"Brief","summary":"Short briefs.","priceCents":500,
-                                      "priceCredits":50,"ownerCount":12,"examples":["Brief me on today"],
-                                      "review":{"average":4,"ratingCount":4,"distribution":[3,0,1]}})"));
-    fake.transport->routes.insert(u"GET /creator-market/owned"_s, Reply::json("[]"));
-    CreatorPromptDetailController::Services s;
-    s.client = fake.client;
-    s.scheduler = &scheduler;
-    s.reducedMotion = true;
-    skill = std::make_unique<CreatorPromptDetailController>(std::move(s), u"brief"_s);
-    ASSERT_TRUE(load(R"(
-import QtQuick
-import Osvara.Store
-Item {
-    id: root
-    required property CreatorPromptDetailController controller
-    CreatorPromptDetailPage {
-        anchors.fill: parent
-        controller: root.controller
-    }
-}
-)",
-                     {{u"controller"_s, QVariant::fromValue(skill.get())}}, {1280, 900}));
+    ASSERT_TRUE(openSkill());
     ASSERT_TRUE(waitFor([&] { return shows(u"Get for 50 credits"_s); }));
     for (const QString &text : {u"OWNERS"_s, u"12"_s, u"Own this skill to rate it."_s, u"4 ratings"_s,
                                 u"Brief"_s, u"Try an example"_s, u"Creator"_s})
         EXPECT_TRUE(shows(text)) << text.toStdString();
     shoot(u"skill_page"_s);
 }
+
+// Both detail pages draw their own bar: its back chevron is in the theme's foreground, never in
+// the button style's dim text colour, and a press closes the page.
+class DetailBackChevron : public DetailPageView, public testing::WithParamInterface<bool> {};
+
+TEST_P(DetailBackChevron, IsDrawnInTheThemeForegroundAndClosesThePage)
+{
+    const bool skillPage = GetParam();
+    ASSERT_TRUE(skillPage ? openSkill() : open(updatable));
+    ASSERT_TRUE(waitFor([&] { return shows(skillPage ? u"Get for 50 credits"_s : u"Ratings & Reviews"_s); }));
+    QQuickItem *page = findVisual(window().contentItem(), u"page"_s);
+    QQuickItem *back = findVisual(window().contentItem(), u"detailBack"_s);
+    QQuickItem *chevron = findVisual(window().contentItem(), u"detailBackIcon"_s);
+    QQuickItem *title = findVisual(window().contentItem(), u"detailTitle"_s);
+    ASSERT_TRUE(page && back && chevron && title);
+    QQmlComponent theme(&engine());
+    theme.setData("import QtQuick\nimport Osvara.Shared\nQtObject { property color foreground: "
+                  "QentTheme.colors.foreground }",
+                  {});
+    std::unique_ptr<QObject> colours(theme.create());
+    ASSERT_TRUE(colours) << theme.errorString().toStdString();
+    const QColor foreground = colours->property("foreground").value<QColor>();
+    EXPECT_EQ(chevron->property("color").value<QColor>(), foreground);
+    EXPECT_EQ(chevron->property("text").toString(), u"‹"_s);
+    EXPECT_EQ(title->property("text").toString(), u"Details"_s);
+    QSignalSpy closed(page, SIGNAL(closeRequested(QVariant)));
+    QTest::mouseClick(&window(), Qt::LeftButton, {},
+                      back->mapToScene({back->width() / 2, back->height() / 2}).toPoint());
+    EXPECT_EQ(closed.size(), 1);
+    shoot(skillPage ? u"skill_back"_s : u"agent_back"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(DetailPages, DetailBackChevron, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &param) {
+                             return param.param ? std::string("Skill") : std::string("Agent");
+                         });
 
 } // namespace
