@@ -97,8 +97,6 @@ AppPopup {
             highlightMoveDuration: 220
             highlightMoveVelocity: -1
             boundsBehavior: Flickable.StopAtBounds
-            // A zoomed picture pans instead of paging.
-            interactive: !pager.currentItem || pager.currentItem.atBaseZoom
             clip: true
             model: dialog.images
             currentIndex: dialog.initialIndex
@@ -112,6 +110,13 @@ AppPopup {
                 // Another page shown puts this one back at its base zoom.
                 readonly property bool current: ListView.isCurrentItem
                 onCurrentChanged: if (!current) zoom.reset()
+                // A zoomed picture pans instead of paging.
+                Binding {
+                    target: pager
+                    property: "interactive"
+                    value: page.atBaseZoom
+                    when: page.current
+                }
                 PictureZoom {
                     id: zoom
                     // Back at the base zoom the picture is centred again.
