@@ -410,7 +410,7 @@ TEST_P(Downloads, RetryOnlyWhatCanRecover)
         server.url(u"/health"_s).toString() + u"?run="_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto file = test::await(coordinator.prepareLocalFile(locator, u"health.json"_s), 10000);
     int asked = 0;
-    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+    for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
         asked += r[u"path"_s].toString() == u"/health"_s;
     EXPECT_EQ(asked, c.requests);
     EXPECT_EQ(file.has_value(), c.arrives);
@@ -444,7 +444,7 @@ protected:
     int asked(const QString &path)
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r[u"path"_s].toString() == path;
         return n;
     }

@@ -54,7 +54,7 @@ protected:
     }
     QString file(const QString &name)
     {
-        const QString path = _dir.filePath(name);
+        QString path = _dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2048, 'x'));
@@ -64,7 +64,7 @@ protected:
     QList<QJsonObject> answers()
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
             if (r[u"method"_s].toString() != u"POST"_s || r[u"path"_s].toString() != u"/messages"_s)
                 continue;
             const QJsonObject body = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
@@ -78,8 +78,8 @@ protected:
     {
         ChatRenderItemModel *items = page->items();
         for (int i = 0; i < items->count(); ++i) {
-            const auto d = items->data(items->index(i), ChatRenderItemModel::InteractiveAskRole)
-                               .value<InteractiveAskSurfaceData>();
+            auto d = items->data(items->index(i), ChatRenderItemModel::InteractiveAskRole)
+                         .value<InteractiveAskSurfaceData>();
             if (d.present)
                 return d;
         }
