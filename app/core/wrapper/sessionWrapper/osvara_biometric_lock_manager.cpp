@@ -122,7 +122,7 @@ void OsvaraBiometricLockManager::showLockScreen()
     _overlayShown = true;
     item->setParentItem(layer);
     item->setParent(layer);
-    item->setZ(1e6); // above every route
+    item->setZ(1e7); // above every route and the window's popup layer (pages, dialogs, toasts)
     _overlay = item;
 }
 

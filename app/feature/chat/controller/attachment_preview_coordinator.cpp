@@ -38,6 +38,61 @@ QString canonical(const QString &path)
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
+// Valid JSON laid out two spaces a level, its keys in their order and its numbers and strings as
+// written: reading it back through a document would sort the keys and round long numbers.
+QString indentedJson(const QString &json)
+{
+    QString out;
+    out.reserve(json.size() * 2);
+    int depth = 0;
+    bool inString = false;
+    const auto newLine = [&out, &depth] {
+        out += u'\n';
+        out += QString(qsizetype(depth) * 2, u' ');
+    };
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const QChar c = json.at(i);
+        if (inString) {
+            out += c;
+            if (c == u'\\' && i + 1 < json.size())
+                out += json.at(++i);
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        if (isSpace(c))
+            continue;
+        if (c == u'{' || c == u'[') {
+            const QChar close = c == u'{' ? u'}' : u']';
+            qsizetype next = i + 1;
+            while (next < json.size() && isSpace(json.at(next)))
+                ++next;
+            out += c;
+            if (next < json.size() && json.at(next) == close) { // an empty one stays on its line
+                out += close;
+                i = next;
+            } else {
+                ++depth;
+                newLine();
+            }
+        } else if (c == u'}' || c == u']') {
+            --depth;
+            newLine();
+            out += c;
+        } else if (c == u',') {
+            out += c;
+            newLine();
+        } else if (c == u':') {
+            out += u": "_s;
+        } else {
+            inString = c == u'"';
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 AttachmentPreviewCoordinator::AttachmentPreviewCoordinator(std::shared_ptr<AttachmentPlatform> platform,
@@ -301,18 +356,8 @@ core::Future<core::Done> AttachmentPreviewCoordinator::preview(QObject *context,
                 if (safe.endsWith(u".json"_s, Qt::CaseInsensitive)) {
                     QJsonParseError error;
                     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-                    if (error.error == QJsonParseError::NoError) {
-                        // Qt indents by four spaces; the preview indents by two
-                        QStringList lines =
-                            QString::fromUtf8(doc.toJson(QJsonDocument::Indented)).split(u'\n');
-                        for (QString &line : lines) {
-                            qsizetype lead = 0;
-                            while (lead < line.size() && line.at(lead) == u' ')
-                                ++lead;
-                            line.remove(0, lead / 2);
-                        }
-                        text = lines.join(u'\n').trimmed();
-                    }
+                    if (error.error == QJsonParseError::NoError && !doc.isNull())
+                        text = indentedJson(text);
                 }
                 // The page's "Share file" names the prepared file itself, one of ours.
                 self->allowLocalFile(*file);

@@ -186,16 +186,17 @@ Item {
                         color: QentTheme.tokens.neutral8Alpha90
                         border.width: 1
                         border.color: QentTheme.tokens.veil10b
-                        // A settled summary comes in once: it fades in over 180 ms and rises from
-                        // 3.5 % of its height over 220 ms; a streaming one only when it settles.
+                        // A settled summary comes in once per message: it fades in over 180 ms and
+                        // rises from 3.5 % of its height over 220 ms; a streaming one when it settles.
                         opacity: 1
                         // The part of its height the card still stands below its place.
                         property real rise: 0
                         transform: Translate { y: summary.rise * summary.height }
                         function enter() {
-                            if (bubble.reducedMotion || bubble.isStreaming)
+                            if (bubble.isStreaming)
                                 return
-                            summaryEntry.restart()
+                            if (bubble.controller.page.enterSummary(bubble.messageId) && !bubble.reducedMotion)
+                                summaryEntry.restart()
                         }
                         Component.onCompleted: enter()
                         Connections {

@@ -3,10 +3,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Osvara.Chat
+import Osvara.Chat.Controller
 import Osvara.Shared
 
 // The full-screen preview of a message's images: pages (swipe, left and right keys, thumbnails),
-// pinch zoom, the position, close, "Save current image", a swipe down to close, and a selection
+// zoom (pinch, wheel, double tap) with panning while zoomed, the position, close, "Save current image", a swipe down to close, and a selection
 // mode that saves or shares several images. Made by MessageImagePreview, which deletes it once closed.
 AppPopup {
     id: dialog
@@ -104,8 +105,26 @@ AppPopup {
                 id: page
                 required property string modelData
                 required property int index
-                readonly property bool atBaseZoom: picture.scale <= 1.01
+                readonly property bool atBaseZoom: !zoom.zoomed
                 objectName: "previewPage-" + index
+                // Another page shown puts this one back at its base zoom.
+                readonly property bool current: ListView.isCurrentItem
+                onCurrentChanged: if (!current) zoom.reset()
+                // A zoomed picture pans instead of paging.
+                Binding {
+                    target: pager
+                    property: "interactive"
+                    value: page.atBaseZoom
+                    when: page.current
+                }
+                PictureZoom {
+                    id: zoom
+                    // Back at the base zoom the picture is centred again.
+                    onZoomChanged: if (!zoom.zoomed) {
+                        picture.x = 0
+                        picture.y = 0
+                    }
+                }
                 width: pager.width
                 height: pager.height
                 Accessible.role: dialog.selecting ? Accessible.Button : Accessible.Graphic
@@ -120,9 +139,10 @@ AppPopup {
                 // Private locators resolve to fresh addresses; a failed page shows the broken picture.
                 ResolvedAttachmentImage {
                     id: picture
-                    anchors.centerIn: parent
+                    objectName: "previewPicture"
                     width: parent.width
                     height: parent.height
+                    scale: zoom.zoom
                     source: page.modelData
                     contain: true
                     Accessible.ignored: true
@@ -142,12 +162,31 @@ AppPopup {
                             source: "image://osvarachat/broken?z=42&c=8AFFFFFF&r=" + Screen.devicePixelRatio
                         }
                     }
-                    PinchHandler {
-                        minimumScale: 1
-                        maximumScale: 4
-                        minimumRotation: 0
-                        maximumRotation: 0
-                    }
+                }
+                DragHandler {
+                    objectName: "previewPan"
+                    target: picture
+                    enabled: zoom.zoomed && !dialog.selecting
+                    xAxis.minimum: -(zoom.zoom - 1) * page.width / 2
+                    xAxis.maximum: (zoom.zoom - 1) * page.width / 2
+                    yAxis.minimum: -(zoom.zoom - 1) * page.height / 2
+                    yAxis.maximum: (zoom.zoom - 1) * page.height / 2
+                }
+                PinchHandler {
+                    property real startZoom: 1
+                    target: null
+                    enabled: !dialog.selecting
+                    onActiveChanged: if (active) startZoom = zoom.zoom
+                    onActiveScaleChanged: zoom.zoom = startZoom * activeScale
+                }
+                WheelHandler {
+                    target: null
+                    enabled: !dialog.selecting
+                    onWheel: event => zoom.zoomBy(event.angleDelta.y > 0 ? 1.25 : 0.8)
+                }
+                TapHandler {
+                    enabled: !dialog.selecting
+                    onDoubleTapped: zoom.toggleZoom()
                 }
                 SelectionMark {
                     visible: dialog.selecting

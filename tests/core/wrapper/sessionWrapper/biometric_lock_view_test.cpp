@@ -7,9 +7,13 @@
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "qml_test.h"
 #include "session_env.h"
+#include "wait.h"
 
+#include <QQmlComponent>
 #include <QQmlEngineExtensionPlugin>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Osvara_SessionPlugin)
 
@@ -138,6 +142,43 @@ TEST_F(BiometricLockViewTest, PausingLocksOnceAndAPassedCheckUnlocks)
     ASSERT_TRUE(test::waitFor([&] { return overlays() == 0; }));
     EXPECT_EQ(sensor->prompts, 1);
     EXPECT_FALSE(manager().isLockEngaged());
+}
+
+// A page or toast open in the window's popup layer stays under the lock screen: drawn dimmed
+// beneath it and never reached by a click.
+TEST_F(BiometricLockViewTest, TheLockScreenCoversWhatOpensAsAPopup)
+{
+    QQmlComponent component(&engine());
+    component.setData("import QtQuick\nimport QtQuick.Templates as T\n"
+                      "T.Popup { property int presses: 0; modal: true; padding: 0\n"
+                      "  closePolicy: T.Popup.NoAutoClose\n"
+                      "  background: Rectangle { color: '#0000FF' }\n"
+                      "  contentItem: MouseArea { onPressed: presses += 1 } }",
+                      QUrl(u"qrc:/covering_page.qml"_s));
+    QQuickItem *frame = key.navigator();
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{u"parent"_s, QVariant::fromValue(frame)},
+                                               {u"width"_s, window().width()},
+                                               {u"height"_s, window().height()}}));
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    QMetaObject::invokeMethod(page.get(), "open");
+    ASSERT_TRUE(test::waitFor([&] { return page->property("opened").toBool(); }));
+
+    test::SessionEnv::cacheUser();
+    enableLock();
+    initialize();
+    ASSERT_EQ(overlays(), 1);
+    const QPoint corner(8, 8);
+    const QImage frameImage = window().grabWindow();
+    ASSERT_FALSE(frameImage.isNull());
+    const qreal ratio = frameImage.devicePixelRatio();
+    const QColor drawn =
+        frameImage.pixelColor(QPoint(qRound(corner.x() * ratio), qRound(corner.y() * ratio)));
+    EXPECT_LT(drawn.blue(), 128) << "the page is drawn over the lock screen";
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, corner);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->property("presses").toInt(), 0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 TEST_F(BiometricLockViewTest, FailedCheckKeepsTheScreenAndSaysWhy)

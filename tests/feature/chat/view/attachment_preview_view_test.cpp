@@ -2,6 +2,7 @@
 // dialog: a text file opens the page and keeps the pill busy until it closes, a text/plain file
 // without a text extension opens the page too, JSON shows re-indented, and a file that cannot be
 // previewed opens the dialog whose "Share" puts the file on the clipboard as a file list.
+#include "core/toast/qent_toast.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
@@ -70,21 +71,24 @@ protected:
     }
 
     // A pill for a local file with the name and type a message would give it.
-    QQuickItem *loadPill(const QString &path, const QString &mimeType = {})
+    QQuickItem *loadPill(const QString &path, const QString &mimeType = {}, bool withToasts = false)
     {
         ChatAttachmentPayloadDto item;
         item.fileName = QFileInfo(path).fileName();
         if (!mimeType.isEmpty())
             item.mimeType = mimeType;
         const QVariant entry = QVariant::fromValue(AttachmentEntryValue(AttachmentEntry{path, item, 0}));
-        QQuickItem *root = load("import QtQuick\nimport Osvara.Chat\nRectangle {\n id: root\n"
-                                " color: '#111216'\n required property var entryValue\n"
-                                " MessageFilePill { objectName: 'pill'; x: 20; y: 20; width: 400;"
-                                " entry: root.entryValue }\n"
-                                " AttachmentPreviewHost { id: host; objectName: 'host' }\n"
-                                " AttachmentTextPreviewPage { host: host }\n"
-                                " AttachmentUnsupportedDialog { host: host }\n}",
-                                {{u"entryValue"_s, entry}}, {900, 640});
+        const QByteArray toasts = withToasts ? " SnackbarOverlay { anchors.fill: parent; z: 1000 }\n" : "";
+        QQuickItem *root =
+            load("import QtQuick\nimport Osvara.Chat\nimport Osvara.Shared\nRectangle {\n id: root\n"
+                 " color: '#111216'\n required property var entryValue\n"
+                 " MessageFilePill { objectName: 'pill'; x: 20; y: 20; width: 400;"
+                 " entry: root.entryValue }\n"
+                 " AttachmentPreviewHost { id: host; objectName: 'host' }\n"
+                 " AttachmentTextPreviewPage { host: host }\n"
+                 " AttachmentUnsupportedDialog { host: host }\n" +
+                     toasts + "}",
+                 {{u"entryValue"_s, entry}}, {900, 640});
         if (!root)
             return nullptr;
         host()->setCoordinator(&coordinator);
@@ -162,6 +166,63 @@ TEST_F(AttachmentPreviewViewTest, ATextFileOpensThePageAndThePillStaysBusyUntilI
     click(shown(u"textPreviewClose"_s));
     ASSERT_TRUE(test::waitFor([&] { return !busy(); }));
     EXPECT_EQ(shown(u"textPreviewBody"_s), nullptr);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The page covers the window from the popup layer; a toast shown meanwhile ("Share file"'s, a
+// finished task's) is drawn over the page and answers a tap, and the page still takes its own.
+TEST_F(AttachmentPreviewViewTest, AToastShownOverThePageLiesAboveItAndAnswersATap)
+{
+    const QString path = makeFile(u"notes.txt"_s, "first line\nsecond line");
+    ASSERT_NE(loadPill(path, {}, true), nullptr);
+    tapPill();
+    auto *page = find<QObject>(u"attachmentTextPreview"_s);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return page->property("opened").toBool(); }));
+    const QColor pageColour =
+        page->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+
+    // The toast's box, once it has slid fully in; and the colour drawn at a point of it.
+    const auto settledBox = [this] {
+        QQuickItem *box = nullptr;
+        const bool settled = test::waitFor([&] {
+            auto *current = core::SnackbarQueue::instance().current();
+            box = shown(u"snackbarBox"_s);
+            return current && current->isOpen() && box && box->height() > 0 &&
+                   qAbs(box->mapToScene(QPointF(0, 0)).y() - box->y()) < 0.5;
+        });
+        return settled ? box : nullptr;
+    };
+    const auto drawnAt = [this](QPointF scenePoint) {
+        const QImage frame = window().grabWindow();
+        const qreal ratio = frame.devicePixelRatio();
+        return frame.pixelColor(QPoint(qRound(scenePoint.x() * ratio), qRound(scenePoint.y() * ratio)));
+    };
+
+    click(shown(u"textPreviewShare"_s));
+    QQuickItem *box = settledBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(toast(), u"1 file copied. Paste into a file manager, mail or chat app to share."_s);
+    const QColor boxColour = box->property("color").value<QColor>();
+    ASSERT_NE(boxColour.rgb(), pageColour.rgb());
+    // Inside the box, clear of its rounded corners, border and text.
+    const QPointF inside = box->mapToScene(QPointF(box->width() / 2, 3));
+    EXPECT_NE(drawnAt(inside).rgb(), pageColour.rgb()) << "the toast lies under the page";
+
+    core::SnackbarQueue::instance().current()->close();
+    ASSERT_TRUE(test::waitFor([] { return core::SnackbarQueue::instance().current() == nullptr; }));
+    int viewed = 0;
+    core::QentToast::showTaskResult(u"Your scheduled task finished."_s, [&viewed] { ++viewed; });
+    box = settledBox();
+    ASSERT_NE(box, nullptr);
+    click(box);
+    EXPECT_TRUE(test::waitFor([&] { return viewed == 1; }));
+    EXPECT_TRUE(page->property("opened").toBool());
+
+    // The toast takes no keys: Escape still closes the page.
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitFor([&] { return !busy(); }));
+    EXPECT_FALSE(page->property("opened").toBool());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

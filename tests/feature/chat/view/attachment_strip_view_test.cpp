@@ -148,6 +148,15 @@ protected:
         EXPECT_TRUE(screenshot(u"chat_fixtures/"_s + name));
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
     }
+    // Wheel steps away from the user (zooming in) at a point of the window.
+    void wheelUp(QPoint at, int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(at, window().mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(&window(), &wheel);
+        }
+    }
     // A popup opened over the window, by its object name.
     QObject *popupNamed(const QString &name)
     {
@@ -435,11 +444,7 @@ TEST_F(AttachmentStripViewTest, ALightboxPictureZoomsAndPans)
     QTest::mouseDClick(&window(), Qt::LeftButton, {}, centre);
     ASSERT_TRUE(osvara::test::waitFor([&] { return picture->scale() > 1.0; }));
     EXPECT_DOUBLE_EQ(picture->scale(), 2.5);
-    for (int i = 0; i < 12; ++i) {
-        QWheelEvent wheel(centre, window().mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&window(), &wheel);
-    }
+    wheelUp(centre, 12);
     EXPECT_DOUBLE_EQ(picture->scale(), 4.0);
     save(u"attachment_lightbox_zoomed.png"_s);
     // A drag pans the zoomed picture and leaves the page where it is.
@@ -454,6 +459,51 @@ TEST_F(AttachmentStripViewTest, ALightboxPictureZoomsAndPans)
     QTest::keyClick(&window(), Qt::Key_Right);
     ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"galleryCounter"_s) == u"2 / 2"_s; }));
     EXPECT_DOUBLE_EQ(laidOut(u"lightboxPicture"_s)->scale(), 1.0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The preview of a message's pictures zooms the same way with a mouse: a double click or the wheel,
+// no further than four times; a zoomed picture pans instead of paging, and another page puts it
+// back at its base zoom.
+TEST_F(AttachmentStripViewTest, TheImagePreviewZoomsAndPansWithAMouse)
+{
+    QList<Item> items;
+    QStringList locators;
+    for (int i = 0; i < 2; ++i) {
+        const QString id = u"img%1"_s.arg(i);
+        items.append({.attachmentId = id, .fileName = id + u".png"_s});
+        locators << u"osvara-attachment://"_s + id + u"/"_s + id + u".png"_s;
+    }
+    ASSERT_NE(loadStrip(locators, items), nullptr);
+    click(laidOut(u"imageTile-0"_s));
+    QObject *popup = nullptr;
+    ASSERT_TRUE(osvara::test::waitFor([&] { return (popup = popupNamed(u"imageGalleryDialog"_s)); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"1 of 2"_s; }));
+    QQuickItem *picture = findVisual(laidOut(u"previewPage-0"_s), u"previewPicture"_s);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_DOUBLE_EQ(picture->scale(), 1.0);
+    const QPoint centre = picture->mapToScene({picture->width() / 2, picture->height() / 2}).toPoint();
+    QTest::mouseDClick(&window(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return picture->scale() > 1.0; }));
+    EXPECT_DOUBLE_EQ(picture->scale(), 2.5);
+    wheelUp(centre, 12);
+    EXPECT_DOUBLE_EQ(picture->scale(), 4.0);
+    // A drag to the left pans the zoomed picture and stays on its page.
+    QTest::mousePress(&window(), Qt::LeftButton, {}, centre);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window(), centre - QPoint(step * 12, 0));
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, centre - QPoint(120, 0));
+    EXPECT_LT(picture->x(), 0);
+    EXPECT_EQ(textOf(u"previewPosition"_s), u"1 of 2"_s);
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"2 of 2"_s; }));
+    QTest::keyClick(&window(), Qt::Key_Left);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return textOf(u"previewPosition"_s) == u"1 of 2"_s; }));
+    picture = findVisual(laidOut(u"previewPage-0"_s), u"previewPicture"_s);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_DOUBLE_EQ(picture->scale(), 1.0);
+    EXPECT_EQ(picture->x(), 0);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -808,6 +808,41 @@ TEST_F(ChatTimelineViewTest, AContextSummaryComesInOnceSettled)
     }
 }
 
+// The entry plays once per message: a bubble rebuilt for the same message (scrolled out of the
+// list's cache and back) shows its card at rest, another message's card comes in again.
+TEST_F(ChatTimelineViewTest, AContextSummaryComesInOncePerMessage)
+{
+    struct Case {
+        const char *name;
+        const char *messageId;
+        bool plays;
+    };
+    const Case cases[] = {{"first showing", "s1", true},
+                          {"rebuilt", "s1", false},
+                          {"rebuilt again", "s1", false},
+                          {"another message", "s2", true},
+                          {"that one rebuilt", "s2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppedAnimations animations;
+        QQuickItem *bubble =
+            load("import QtQuick\nimport Osvara.Chat\nAIMessageBubble { width: 700 }",
+                 {{u"controller"_s, QVariant::fromValue(static_cast<ChatControllerBase *>(&controller))},
+                  {u"variant"_s, int(RenderItemVariant::Summary)},
+                  {u"messageId"_s, QString::fromUtf8(c.messageId)},
+                  {u"text"_s, u"The user asked to fix the build."_s}},
+                 {760, 240});
+        ASSERT_NE(bubble, nullptr);
+        ASSERT_EQ(shown(u"summaryCard"_s).size(), 1);
+        QQuickItem *card = shown(u"summaryCard"_s).first();
+        animations.step(0); // the entry's first frame
+        EXPECT_EQ(card->opacity(), c.plays ? 0 : 1);
+        animations.step(240);
+        EXPECT_EQ(card->opacity(), 1);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ChatTimelineViewTest, AThinkingRowOpensToItsText)
 {
     QQuickItem *bubble =

@@ -1,7 +1,6 @@
 #include "feature/chat/controller/attachment/media_gallery_state.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +55,7 @@ void MediaGalleryState::setIndex(int index)
 
 void MediaGalleryState::setZoom(double zoom)
 {
-    const double next = std::isfinite(zoom) ? std::clamp(zoom, minZoom, maxZoom) : minZoom;
+    const double next = PictureZoom::clamped(zoom);
     if (next == _zoom)
         return;
     _zoom = next;

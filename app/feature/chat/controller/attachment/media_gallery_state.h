@@ -4,6 +4,7 @@
 // window's: entering it shows the window full screen, leaving it (or the gallery going away while
 // in it) gives the window back the state it had before.
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
+#include "feature/chat/controller/attachment/picture_zoom.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,9 +31,9 @@ class MediaGalleryState : public QObject {
     Q_PROPERTY(bool zoomed READ zoomed NOTIFY zoomChanged FINAL)
 
 public:
-    static constexpr double minZoom = 1.0;
-    static constexpr double maxZoom = 4.0;
-    static constexpr double doubleTapZoom = 2.5;
+    static constexpr double minZoom = PictureZoom::minZoom;
+    static constexpr double maxZoom = PictureZoom::maxZoom;
+    static constexpr double doubleTapZoom = PictureZoom::doubleTapZoom;
 
     explicit MediaGalleryState(QObject *parent = nullptr);
     ~MediaGalleryState() override;
@@ -53,11 +54,11 @@ public:
     double zoom() const { return _zoom; }
     // Clamped to 1 through 4.
     void setZoom(double zoom);
-    bool zoomed() const { return _zoom > 1.01; }
+    bool zoomed() const { return PictureZoom::isZoomed(_zoom); }
     // A wheel step or a pinch: the zoom times the factor.
     Q_INVOKABLE void zoomBy(double factor) { setZoom(_zoom * factor); }
     // A double tap: in when at the base zoom, else back to it.
-    Q_INVOKABLE void toggleZoom() { setZoom(zoomed() ? minZoom : doubleTapZoom); }
+    Q_INVOKABLE void toggleZoom() { setZoom(PictureZoom::toggled(_zoom)); }
 
     Q_INVOKABLE QSizeF lightboxSize(double maxWidth, double maxHeight, double verticalInsets = 0) const;
     // Escape: leaves fullscreen first; true when the gallery may close.

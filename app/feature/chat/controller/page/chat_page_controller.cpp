@@ -459,6 +459,16 @@ void ChatPageController::publishSurface()
         _services.surfaces.updateChatSurface(_currentId, _route, _ownerKey, _visible);
 }
 
+bool ChatPageController::enterSummary(const QString &messageId)
+{
+    if (messageId.isEmpty())
+        return true;
+    if (_enteredSummaries.contains(messageId))
+        return false;
+    _enteredSummaries.insert(messageId);
+    return true;
+}
+
 QString ChatPageController::workingHeader(qint64 startedAtMs, qint64 clockMs) const
 {
     const qint64 start = startedAtMs > 0 ? startedAtMs : clockMs;

@@ -20,6 +20,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -117,6 +118,10 @@ public:
     Q_INVOKABLE bool backRequested();
     // "Working for " and the running group's elapsed time at the clock (the summary clock).
     Q_INVOKABLE QString workingHeader(qint64 startedAtMs, qint64 clockMs) const;
+    // Whether the context summary of that message has yet to come in; from this call on it has,
+    // so a bubble rebuilt later (scrolled out of the list's cache and back) shows it still. A
+    // message without an id is never remembered.
+    Q_INVOKABLE bool enterSummary(const QString &messageId);
     // The rating dialog's answer for the pending pack: 1 to 5, or 0 for "Not now".
     Q_INVOKABLE void finishRating(int rating);
     // A tapped agent mention: the agent's detail page ("/service-detail"); a blank id opens nothing.
@@ -192,6 +197,7 @@ private:
     QString _routeConversationId;      // as the route gives it
     std::optional<QString> _pendingId; // normalised, until the state shows it
     QString _currentId;
+    QSet<QString> _enteredSummaries;
     int _creditTicks = 0;
     core::Scheduler::TimerId _creditTimer = 0;
     int _lastRevision = 0;

@@ -257,6 +257,45 @@ TEST_F(AttachmentCoordinatorTest, JsonPreviewIsIndentedByTwoAndInvalidJsonShownR
     EXPECT_EQ(texts.at(1), u"{nope"_s);
 }
 
+struct JsonLayout {
+    const char *name;
+    const char *content;
+    const char *shown;
+};
+
+class JsonLayouts : public AttachmentCoordinatorTest, public ::testing::WithParamInterface<JsonLayout> {};
+
+// The page lays the file out and changes nothing else: keys keep their order, numbers and strings
+// read as written, empty containers stay on their line.
+TEST_P(JsonLayouts, KeepTheFileAsWritten)
+{
+    const QString file = makeFile(u"data.json"_s, GetParam().content);
+    coordinator.allowLocalFile(file);
+    QStringList texts;
+    QObject::connect(&coordinator, &AttachmentPreviewCoordinator::textPreviewReady, &view,
+                     [&](const QString &, const QString &text, const QString &) { texts << text; });
+    test::await(coordinator.preview(&view, file, std::nullopt, std::nullopt));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first(), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonLayouts,
+    ::testing::Values(
+        JsonLayout{
+            "keyOrder", R"({"train":{"price":42,"stops":["Lyon","Dijon"]},"bus":{"price":19}})",
+            "{\n  \"train\": {\n    \"price\": 42,\n    \"stops\": [\n      \"Lyon\",\n      \"Dijon\"\n"
+            "    ]\n  },\n  \"bus\": {\n    \"price\": 19\n  }\n}"},
+        JsonLayout{"numbers", R"({"id":12345678901234567890,"ratio":1.50,"small":-2e-7})",
+                   "{\n  \"id\": 12345678901234567890,\n  \"ratio\": 1.50,\n  \"small\": -2e-7\n}"},
+        JsonLayout{"marksInStrings", R"({"note":"a, b: {c} [d] \"e\" \\"})",
+                   "{\n  \"note\": \"a, b: {c} [d] \\\"e\\\" \\\\\"\n}"},
+        JsonLayout{"emptyAndSpaced", " { \"a\" : [ ] ,\n\t\"b\" : { } } \n",
+                   "{\n  \"a\": [],\n  \"b\": {}\n}"},
+        JsonLayout{"array", "[1,[2,3],{\"x\":null}]",
+                   "[\n  1,\n  [\n    2,\n    3\n  ],\n  {\n    \"x\": null\n  }\n]"}),
+    [](const auto &p) { return std::string(p.param.name); });
+
 // A presenter that keeps each preview open until the test closes it.
 struct HeldPresenter final : AttachmentPreviewPresenter {
     QStringList shown;
@@ -371,7 +410,7 @@ TEST_P(Downloads, RetryOnlyWhatCanRecover)
         server.url(u"/health"_s).toString() + u"?run="_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto file = test::await(coordinator.prepareLocalFile(locator, u"health.json"_s), 10000);
     int asked = 0;
-    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+    for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
         asked += r[u"path"_s].toString() == u"/health"_s;
     EXPECT_EQ(asked, c.requests);
     EXPECT_EQ(file.has_value(), c.arrives);
@@ -405,7 +444,7 @@ protected:
     int asked(const QString &path)
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r[u"path"_s].toString() == path;
         return n;
     }

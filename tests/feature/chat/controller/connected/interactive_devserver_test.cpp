@@ -9,6 +9,7 @@
 #include "wait.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
     }
     QString file(const QString &name)
     {
-        const QString path = _dir.filePath(name);
+        QString path = _dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2048, 'x'));
@@ -63,7 +64,7 @@ protected:
     QList<QJsonObject> answers()
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
             if (r[u"method"_s].toString() != u"POST"_s || r[u"path"_s].toString() != u"/messages"_s)
                 continue;
             const QJsonObject body = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
@@ -77,8 +78,8 @@ protected:
     {
         ChatRenderItemModel *items = page->items();
         for (int i = 0; i < items->count(); ++i) {
-            const auto d = items->data(items->index(i), ChatRenderItemModel::InteractiveAskRole)
-                               .value<InteractiveAskSurfaceData>();
+            auto d = items->data(items->index(i), ChatRenderItemModel::InteractiveAskRole)
+                         .value<InteractiveAskSurfaceData>();
             if (d.present)
                 return d;
         }
@@ -157,6 +158,34 @@ TEST_F(InteractiveDevServerTest, EveryFieldAnsweredAndAFileUploadedSubmitsOnceAn
     for (int i = 0; i < page->items()->count(); ++i)
         EXPECT_NE(page->items()->data(page->items()->index(i), ChatRenderItemModel::TextRole).toString(),
                   u"Provided requested details"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A required camera field ("ask-camera") is answered here with a picture file: it uploads like a
+// picked photo and the answer carries it.
+TEST_F(InteractiveDevServerTest, ARequiredCameraFieldIsAnsweredWithAPictureFile)
+{
+    send(u"ask-camera for my ticket"_s);
+    waitForPin();
+    ASSERT_TRUE(interactive().openAsk());
+    AskCardController &card = *interactive().card();
+    const QString picture = _dir.filePath(u"ticket.png"_s);
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    card.attachPaths({picture});
+    ASSERT_TRUE(test::waitFor([&] { return uploadStatus(0) == u"Ready"_s; }, 20000))
+        << uploadStatus(0).toStdString();
+    EXPECT_EQ(interactive().pin().statusText, u"1/1 answered"_s);
+    card.continueStep();
+
+    ASSERT_TRUE(test::waitFor([&] { return !askSurface().pending; }, 20000));
+    const auto posted = answers();
+    ASSERT_EQ(posted.size(), 1);
+    const QJsonObject response = posted.first()[u"meta"_s][u"interactiveResponse"_s].toObject();
+    EXPECT_EQ(response[u"status"_s].toString(), u"submitted"_s);
+    EXPECT_EQ(response[u"values"_s][u"ticket"_s].toArray().size(), 1);
+    ASSERT_EQ(posted.first()[u"attachments"_s].toArray().size(), 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
