@@ -105,7 +105,7 @@ QList<JourneyWeekDay> week(const JourneySnapshot &snapshot, const QDate &fallbac
     QList<JourneyWeekDay> out;
     const QJsonValue given = snapshot.streak.value(u"week"_s);
     if (given.isArray() && given.toArray().size() == 7) {
-        for (const QJsonValue &v : given.toArray()) {
+        for (const QJsonValue v : given.toArray()) {
             const QJsonObject o = v.toObject();
             JourneyWeekDay d;
             const QJsonValue day = o.value(u"day"_s);

@@ -99,7 +99,7 @@ std::optional<JourneySnapshot> JourneySnapshot::fromJson(const QJsonObject &json
     if (!isAbsent(goals)) {
         if (!goals.isArray())
             return std::nullopt;
-        for (const QJsonValue &g : goals.toArray()) {
+        for (const QJsonValue g : goals.toArray()) {
             if (!g.isObject())
                 return std::nullopt;
             auto goal = JourneyGoal::fromJson(g.toObject());
@@ -122,7 +122,7 @@ std::optional<JourneySnapshot> JourneySnapshot::fromJson(const QJsonObject &json
     if (!isAbsent(days)) {
         if (!days.isArray())
             return std::nullopt;
-        for (const QJsonValue &d : days.toArray()) {
+        for (const QJsonValue d : days.toArray()) {
             if (!d.isString())
                 return std::nullopt;
             s.activityDays.insert(d.toString());

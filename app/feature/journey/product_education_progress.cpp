@@ -32,7 +32,7 @@ QStringList setOf(const QJsonValue &value)
     QStringList out;
     if (!value.isArray())
         return out;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         const QString id = textOf(item);
         if (!out.contains(id))
             out.append(id);

@@ -22,7 +22,7 @@ const QColor kAccent(0x90, 0x78, 0xD8);
 QList<QJsonObject> readSources(const QJsonValue &value)
 {
     QList<QJsonObject> out;
-    for (const QJsonValue &v : value.toArray())
+    for (const QJsonValue v : value.toArray())
         if (v.isObject() && v.toObject().value(u"id"_s).isString() &&
             !v.toObject().value(u"id"_s).toString().isEmpty())
             out << v.toObject();

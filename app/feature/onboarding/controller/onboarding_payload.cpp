@@ -42,7 +42,7 @@ QStringList timezoneList(const QJsonObject &payload)
     if (!list.isArray())
         return {};
     QStringList zones;
-    for (const QJsonValue &entry : list.toArray()) {
+    for (const QJsonValue entry : list.toArray()) {
         if (!entry.isString() && !entry.isDouble())
             continue;
         const QString text = textForm(entry);

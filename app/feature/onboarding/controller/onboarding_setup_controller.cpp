@@ -115,7 +115,7 @@ void OnboardingSetupController::previousStep()
 
 std::optional<OnboardingVisualContext> OnboardingSetupController::selectLocalGoal(const QString &category)
 {
-    const auto context = OsvaraOnboardingCatalog::visualContext(_state.catalogVersion, category);
+    auto context = OsvaraOnboardingCatalog::visualContext(_state.catalogVersion, category);
     if (context) {
         OnboardingSetupUiState s = _state;
         s.visualContext = context;

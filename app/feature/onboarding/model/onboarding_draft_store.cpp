@@ -36,7 +36,7 @@ QString OnboardingDraftStore::userKey(const std::optional<core::CurrentUser> &us
 {
     if (user) {
         for (const auto &candidate : {user->id, user->email}) {
-            const QString trimmed = candidate.value_or(QString()).trimmed();
+            QString trimmed = candidate.value_or(QString()).trimmed();
             if (!trimmed.isEmpty())
                 return trimmed;
         }

@@ -31,7 +31,7 @@ QList<core::JsonObject> rows(const core::JsonObject &envelope)
     const core::JsonValue data = envelope.value(u"data"_s);
     if (!data.isArray())
         return out;
-    for (const core::JsonValue &item : data.toArray())
+    for (const core::JsonValue item : data.toArray())
         if (item.isMap())
             out.append(item.toMap());
     return out;
@@ -87,7 +87,7 @@ QString ScheduledTasksController::responseError(const std::optional<core::Server
         return message.toString().trimmed();
     if (message.isArray() && !message.toArray().isEmpty()) {
         QStringList lines;
-        for (const QJsonValue &item : message.toArray())
+        for (const QJsonValue item : message.toArray())
             lines.append(core::json::textOrEmpty(core::JsonText::fromQJsonValue(item)));
         return lines.join(u'\n');
     }

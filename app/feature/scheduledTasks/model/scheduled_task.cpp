@@ -48,7 +48,7 @@ ScheduledTask ScheduledTask::fromJson(const core::JsonObject &json)
     t.lastError = core::json::textForm(json.value(u"lastError"_s));
     const core::JsonValue services = json.value(u"requiredServices"_s);
     if (services.isArray())
-        for (const core::JsonValue &item : services.toArray()) {
+        for (const core::JsonValue item : services.toArray()) {
             const QString text = textOrEmpty(item);
             if (!text.isEmpty())
                 t.requiredServices.append(text);

@@ -30,7 +30,7 @@ QString twoDigits(int n)
 
 } // namespace
 
-ScheduledTasksFormatters::ScheduledTasksFormatters(QTimeZone zone) : _zone(std::move(zone)) {}
+ScheduledTasksFormatters::ScheduledTasksFormatters(QTimeZone zone) : _zone(zone) {}
 
 QString ScheduledTasksFormatters::formatClock(int hour, int minute)
 {

@@ -44,9 +44,9 @@ bool ScheduledRunReport::statusIsError() const
 
 QString ScheduledRunReport::body() const
 {
-    if (const QString report = _run.reportMarkdown(); !report.isEmpty())
+    if (QString report = _run.reportMarkdown(); !report.isEmpty())
         return report;
-    if (const QString summary = _run.summary(); !summary.isEmpty())
+    if (QString summary = _run.summary(); !summary.isEmpty())
         return summary;
     if (_run.state == u"blocked"_s)
         return u"This run needs your attention before it can continue."_s;

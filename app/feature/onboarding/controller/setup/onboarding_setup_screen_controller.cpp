@@ -911,7 +911,7 @@ Future<bool> OnboardingSetupScreenController::prepareServerDraft(bool showErrors
     if (_prepared)
         return _prepared->result;
     Future<Done> previous = _previous ? _previous->then(nullptr, [](bool) {}) : Future<Done>::ready(Done{});
-    const Future<Done> ready = _ready.future();
+    Future<Done> ready = _ready.future();
     Future<bool> save = previous.then(this, [ready](const Done &) { return ready; })
                             .then(this, [this, showErrors](const Done &) -> Future<bool> {
                                 if (_disposed)

@@ -72,7 +72,9 @@ double StoreGridPainter::frameLevel(double x)
 QRectF StoreGridPainter::toolTile(int index, double x)
 {
     const double g = gather(x);
-    const QPointF grid(((index % 3) - 1) * 48.0, ((index / 3) - 1) * 48.0);
+    const int column = index % 3;
+    const int row = index / 3;
+    const QPointF grid((column - 1) * 48.0, (row - 1) * 48.0);
     const QPointF offset = tool(index).scattered + (grid - tool(index).scattered) * g;
     return {120 + offset.x(), 120 + offset.y(), tileSide, tileSide};
 }
