@@ -31,7 +31,8 @@ QString folded(const std::optional<QString> &text)
 } // namespace
 
 HistorySearchIndex::HistorySearchIndex(const QList<Conversation> &conversations,
-                                       const QList<ConversationFolder> &folders, const TextsOf &texts)
+                                       const QList<ConversationFolder> &folders, TextsOf texts)
+    : _conversations(conversations), _folders(folders), _textsOf(std::move(texts))
 {
     QHash<QString, qsizetype> firstWithId;
     _folderKey.reserve(folders.size());
@@ -49,29 +50,39 @@ HistorySearchIndex::HistorySearchIndex(const QList<Conversation> &conversations,
         firstWithId.insert(id, f);
         _folderKey.append(f);
     }
-    _starts.reserve(conversations.size() * 4 + folders.size() + 1);
     _folderOf.reserve(conversations.size());
+    for (const Conversation &c : conversations) {
+        const QString folderId = c.folderId.value_or(QString()).trimmed();
+        _folderOf.append(folderId.isEmpty() ? -1 : firstWithId.value(folderId, -1));
+    }
+}
+
+void HistorySearchIndex::readTexts() const
+{
+    if (_textsRead)
+        return;
+    _textsRead = true;
+    _starts.reserve(_conversations.size() * 4 + _folders.size() + 1);
     const auto add = [this](const QString &text) {
         _starts.append(qint32(_text.size()));
         _text += text;
     };
-    for (qsizetype i = 0; i < conversations.size(); ++i) {
-        const Conversation &c = conversations.at(i);
-        const Texts fields = texts ? texts(i)
-                                   : Texts{folded(c.conversationName), folded(c.firstMessage),
-                                           folded(c.lastMessage), folded(c.id)};
+    for (qsizetype i = 0; i < _conversations.size(); ++i) {
+        const Conversation &c = _conversations.at(i);
+        const Texts fields = _textsOf ? _textsOf(i)
+                                      : Texts{folded(c.conversationName), folded(c.firstMessage),
+                                              folded(c.lastMessage), folded(c.id)};
         for (const QString &text : fields)
             add(text);
-        const QString folderId = c.folderId.value_or(QString()).trimmed();
-        _folderOf.append(folderId.isEmpty() ? -1 : firstWithId.value(folderId, -1));
     }
-    for (const ConversationFolder &folder : folders)
+    for (const ConversationFolder &folder : std::as_const(_folders))
         add(folded(folder.name));
     _starts.append(qint32(_text.size()));
 }
 
 QStringView HistorySearchIndex::field(qsizetype at) const
 {
+    readTexts();
     return QStringView(_text).sliced(_starts.at(at), _starts.at(at + 1) - _starts.at(at));
 }
 
@@ -97,6 +108,7 @@ QList<qsizetype> HistorySearchIndex::matching(QStringView query, const QList<qsi
     }
     if (query.isEmpty() || conversations == 0)
         return found;
+    readTexts();
     // The conversations' fields lie side by side in order: each hit names the field it starts in,
     // and counts when it ends inside that field. After a match the search goes on from the next
     // conversation's first field.

@@ -43,9 +43,10 @@ public:
 
     HistorySearchIndex() = default;
     // `texts` gives the folded texts of each conversation (a caller may keep them folded); none
-    // folds them here.
+    // folds them here. The texts are read when a query first needs them, so a state that no search
+    // reads copies none; `texts` must answer until then.
     HistorySearchIndex(const QList<Conversation> &conversations, const QList<ConversationFolder> &folders,
-                       const TextsOf &texts = {});
+                       TextsOf texts = {});
 
     qsizetype conversationCount() const { return _folderOf.size(); }
     qsizetype folderCount() const { return _folderKey.size(); }
@@ -62,10 +63,15 @@ public:
 
 private:
     QStringView field(qsizetype at) const;
+    void readTexts() const;
 
-    QString _text;
+    QList<Conversation> _conversations; // shared with the caller's, until the texts are read
+    QList<ConversationFolder> _folders;
+    TextsOf _textsOf;
+    mutable bool _textsRead = false;
+    mutable QString _text;
     // Where each field starts in _text: four per conversation, then one per folder name, then the end.
-    QList<qint32> _starts;
+    mutable QList<qint32> _starts;
     QList<qsizetype> _folderOf;
     QList<qsizetype> _folderKey;
 };

@@ -41,13 +41,20 @@ ConversationRowCache::Shared ConversationRowCache::of(const Conversation &conver
 {
     const QString id = trimmedOf(conversation.id);
     if (id.isEmpty())
-        return std::make_shared<const Entry>(entryOf(conversation));
+        return made(conversation);
     auto found = _entries.find(id);
     if (found == _entries.end())
-        return *_entries.insert(id, std::make_shared<const Entry>(entryOf(conversation)));
+        return *_entries.insert(id, made(conversation));
     if (!((*found)->source == conversation))
-        *found = std::make_shared<const Entry>(entryOf(conversation));
+        *found = made(conversation);
     return *found;
+}
+
+ConversationRowCache::Shared ConversationRowCache::made(const Conversation &conversation)
+{
+    auto entry = std::make_shared<Entry>(entryOf(conversation));
+    entry->serial = ++_serial;
+    return entry;
 }
 
 void ConversationRowCache::retain(const QList<Conversation> &conversations)
@@ -220,6 +227,10 @@ QString ConversationHistoryRows::view() const
 
 void ConversationHistoryRows::update(const HistoryInputs &inputs)
 {
+    _previousNowMsecs = _nowMsecs;
+    _previousSerial = _takenSerial;
+    _previousResolved = std::move(_resolved);
+    _previousPlaces.clear();
     _inputs = inputs;
     // The local clock's conversion reads the zone each time: once per state, not once per row.
     _nowMsecs = _inputs.now.toMSecsSinceEpoch();
@@ -239,16 +250,46 @@ void ConversationHistoryRows::update(const HistoryInputs &inputs)
                 _repeatedIds.insert(id);
         }
     }
+    _takenSerial = _cache.lastSerial();
     _search = history::HistorySearchIndex(_inputs.conversations, _inputs.folders,
                                           [this](qsizetype i) { return _resolved.at(i)->searchable; });
     _matchedQuery.clear();
     _matched.clear();
     // The last state's parts stay until every row has been replaced by one of this state.
-    const Parts last = std::exchange(_parts, Parts());
+    _previous = std::exchange(_parts, Parts());
     _parts.conversations.resize(size_t(_inputs.conversations.size()));
     _parts.folders.resize(size_t(_inputs.folders.size()));
     _parts.hints.resize(size_t(_inputs.folders.size()));
     rebuild();
+    _previous = Parts();
+    _previousResolved.clear();
+    _previousPlaces.clear();
+}
+
+std::unique_ptr<const ConversationHistoryRows::Fixed>
+ConversationHistoryRows::takePreviousConversationPart(qsizetype index, bool selected, bool working)
+{
+    // An age is the same while the clock has not gone back and has not reached its next change.
+    if (_nowMsecs < _previousNowMsecs)
+        return nullptr;
+    const ConversationRowCache::Entry *entry = _resolved.at(index).get();
+    if (entry->serial > _previousSerial)
+        return nullptr; // made for this state
+    qsizetype at = index;
+    if (at >= _previousResolved.size() || _previousResolved.at(at).get() != entry) {
+        if (_previousPlaces.isEmpty())
+            for (qsizetype i = _previousResolved.size() - 1; i >= 0; --i)
+                _previousPlaces.insert(_previousResolved.at(i).get(), i); // the first place wins
+        at = _previousPlaces.value(entry, -1);
+    }
+    if (at < 0 || size_t(at) >= _previous.conversations.size())
+        return nullptr;
+    std::unique_ptr<const Fixed> &slot = _previous.conversations[size_t(at)];
+    // A conversation without id is keyed by its place; its entry is never shared between states.
+    if (!slot || slot->texts.get() != entry || slot->conversationId.isEmpty() || slot->selected != selected ||
+        slot->working != working || _nowMsecs >= slot->ageChangesAt)
+        return nullptr;
+    return std::move(slot);
 }
 
 const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(qsizetype index)
@@ -257,17 +298,25 @@ const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(
     if (slot)
         return slot.get();
     const Conversation &c = _inputs.conversations.at(index);
-    auto part = std::make_unique<Fixed>();
     const QString id = trimmedOf(c.id);
+    const bool selected = !id.isEmpty() && id == _inputs.openConversationId;
+    const bool working = !id.isEmpty() && _inputs.workingIds.contains(id);
+    if (std::unique_ptr<const Fixed> kept = takePreviousConversationPart(index, selected, working)) {
+        _nextAgeChange = std::min(_nextAgeChange, kept->ageChangesAt);
+        slot = std::move(kept);
+        return slot.get();
+    }
+    auto part = std::make_unique<Fixed>();
     // A conversation without id is known by its place in the state's list, which a search keeps.
     part->key = u"conversation:"_s + (id.isEmpty() ? u"#"_s + QString::number(index) : id);
     part->kind = ConversationKind;
     part->conversationId = id;
     part->texts = _resolved.at(index);
     part->age = history::formatAge(part->texts->activity, _nowMsecs);
-    _nextAgeChange = std::min(_nextAgeChange, history::nextAgeChange(part->texts->activity, _nowMsecs));
-    part->selected = !id.isEmpty() && id == _inputs.openConversationId;
-    part->working = !id.isEmpty() && _inputs.workingIds.contains(id);
+    part->ageChangesAt = history::nextAgeChange(part->texts->activity, _nowMsecs);
+    _nextAgeChange = std::min(_nextAgeChange, part->ageChangesAt);
+    part->selected = selected;
+    part->working = working;
     slot = std::move(part);
     return slot.get();
 }
@@ -278,13 +327,25 @@ ConversationHistoryRows::folderPart(qsizetype index, const history::HistoryFolde
     std::unique_ptr<const Fixed> &slot = _parts.folders[size_t(index)];
     if (slot)
         return slot.get();
-    auto part = std::make_unique<Fixed>();
-    part->key = u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(index) : group.folderId);
-    part->kind = FolderKind;
+    QString key =
+        u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(index) : group.folderId);
     const QString name = trimmedOf(group.folder.name);
+    const bool collapsed = group.folderId.isEmpty() || !_inputs.expandedFolderIds.contains(group.folderId);
+    // The last state's header at the same place, when it shows the same folder the same way (a
+    // folder without a name is made again: its shown name is not the one its badge comes from).
+    if (size_t(index) < _previous.folders.size() && !name.isEmpty()) {
+        std::unique_ptr<const Fixed> &kept = _previous.folders[size_t(index)];
+        if (kept && kept->key == key && kept->collapsed == collapsed && kept->folderName == name) {
+            slot = std::move(kept);
+            return slot.get();
+        }
+    }
+    auto part = std::make_unique<Fixed>();
+    part->key = std::move(key);
+    part->kind = FolderKind;
     part->folderName = name.isEmpty() ? u"Untitled folder"_s : name;
     part->badge = WorkHistoryIconResolver::resolve(name);
-    part->collapsed = group.folderId.isEmpty() || !_inputs.expandedFolderIds.contains(group.folderId);
+    part->collapsed = collapsed;
     slot = std::move(part);
     return slot.get();
 }

@@ -35,14 +35,20 @@ public:
         std::optional<history::ActivityTime> activity;
         // The name, first message, last message and id, trimmed and lower-cased, for the search.
         std::array<QString, 4> searchable;
+        quint64 serial = 0; // entries made later have higher serials
     };
     using Shared = std::shared_ptr<const Entry>;
     Shared of(const Conversation &conversation);
     // Drops the entries of conversations no longer listed.
     void retain(const QList<Conversation> &conversations);
+    // The serial of the latest entry made.
+    quint64 lastSerial() const { return _serial; }
 
 private:
+    Shared made(const Conversation &conversation);
+
     QHash<QString, Shared> _entries;
+    quint64 _serial = 0;
 };
 
 // What both presentations are built from.
@@ -103,6 +109,7 @@ public:
         QString conversationId;             // trimmed
         ConversationRowCache::Shared texts; // conversation rows: title, preview and icon
         QString age;
+        qint64 ageChangesAt = 0; // conversation rows: the first moment the age reads otherwise
         bool selected = false;
         bool working = false;
         QString folderName;                // folder headers: trimmed, "Untitled folder" without a name
@@ -197,6 +204,19 @@ private:
         std::vector<std::unique_ptr<const Fixed>> conversations, folders, hints;
     };
     Parts _parts;
+    // While a new state's rows are made: the last state's parts, which a part of the new state
+    // takes over when everything it shows is the same (the conversation's texts, its age at this
+    // clock, selection and work; a folder's key, name and openness), so a change to one
+    // conversation makes that conversation's part alone. Also the last state's entries, and by
+    // entry their place, looked up once a conversation is not where it was.
+    Parts _previous;
+    QList<ConversationRowCache::Shared> _previousResolved;
+    QHash<const ConversationRowCache::Entry *, qsizetype> _previousPlaces;
+    qint64 _previousNowMsecs = 0;
+    quint64 _previousSerial = 0; // the cache's last serial when the last state's entries were taken
+    quint64 _takenSerial = 0;    // the same for this state
+    // The last state's part that shows what this one would, taken out of _previous; null for none.
+    std::unique_ptr<const Fixed> takePreviousConversationPart(qsizetype index, bool selected, bool working);
     // Ids listed more than once in this state: only their rows are checked for a key already used.
     QSet<QString> _repeatedIds;
     QString _searchText;

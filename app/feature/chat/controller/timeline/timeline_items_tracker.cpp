@@ -79,6 +79,7 @@ void TimelineItemsTracker::rebuildTranscript(bool turnActive)
                      [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
     _sortedTranscript.clear();
     _sortedPlaces.clear();
+    _placeShift = 0;
     _sortedTranscript.reserve(shown.size());
     _sortedPlaces.reserve(shown.size());
     for (qsizetype i : std::as_const(order)) {
@@ -163,23 +164,22 @@ bool TimelineItemsTracker::prependTranscript(const SharedRows &messages, bool tu
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
     QList<const ChatMessage *> sorted;
-    QList<qsizetype> sortedPlaces;
-    sorted.reserve(shown.size() + _sortedTranscript.size());
-    sortedPlaces.reserve(shown.size() + _sortedPlaces.size());
-    for (qsizetype i : std::as_const(order)) {
+    sorted.reserve(shown.size());
+    for (qsizetype i : std::as_const(order))
         sorted.append(shown.at(i));
-        sortedPlaces.append(places.at(i));
-    }
     notePrefixRows(sorted);
-    // The kept rows stay where they are in the lists: only their places move by the new rows.
-    for (const qsizetype place : std::as_const(_sortedPlaces))
-        sortedPlaces.append(place + added);
-    sorted.append(_sortedTranscript);
-    _sortedTranscript = std::move(sorted);
-    _sortedPlaces = std::move(sortedPlaces);
+    // The kept rows stay where they are in the lists, and their stored places with them: the new
+    // rows move every place by the same amount, so the shift alone follows them. The lists grow at
+    // their front, where a prepend leaves room for the next page.
+    _placeShift += added;
+    for (qsizetype k = order.size() - 1; k >= 0; --k) {
+        _sortedTranscript.prepend(shown.at(order.at(k)));
+        _sortedPlaces.prepend(places.at(order.at(k)) - _placeShift);
+    }
     _messages = messages;
     QList<ChatRenderItem> front;
-    timeline_detail::appendRenderItems(_messages, _sortedPlaces, 0, shown.size(), turnActive, false, front);
+    timeline_detail::appendRenderItems(_messages, _sortedPlaces, _placeShift, 0, shown.size(), turnActive,
+                                       false, front);
     _frontItems = front.size();
     _keptAfterFront = front.isEmpty() ? 0 : _prefixItems.size();
     for (qsizetype i = front.size() - 1; i >= 0; --i)
@@ -194,8 +194,8 @@ void TimelineItemsTracker::addToPrefix(qsizetype count, bool turnActive)
     notePrefixRows(_sortedTranscript.mid(_tailStart, count));
     // A segment that begins where a turn opens walks as it would within the whole list; its items
     // share the transcript's rows.
-    timeline_detail::appendRenderItems(_messages, _sortedPlaces, _tailStart, end, turnActive, false,
-                                       _prefixItems);
+    timeline_detail::appendRenderItems(_messages, _sortedPlaces, _placeShift, _tailStart, end, turnActive,
+                                       false, _prefixItems);
     _tailStart = end;
 }
 
@@ -235,7 +235,7 @@ bool TimelineItemsTracker::advanceTranscript(const SharedRows &messages, bool tu
     };
     // The rows before the last turn and its opening row must all be kept.
     for (qsizetype i = 0; i <= _tailStart; ++i)
-        if (follow(_sortedPlaces.at(i)) < 0)
+        if (follow(placeAt(i)) < 0)
             return false;
     // The turn's other rows: those kept and the new ones, in transcript order.
     struct Placed {
@@ -244,7 +244,7 @@ bool TimelineItemsTracker::advanceTranscript(const SharedRows &messages, bool tu
     };
     QList<Placed> rest;
     for (qsizetype i = _tailStart + 1; i < _sortedTranscript.size(); ++i)
-        if (const qsizetype place = follow(_sortedPlaces.at(i)); place >= 0)
+        if (const qsizetype place = follow(placeAt(i)); place >= 0)
             rest.append({place, rowAt(i, place)});
     {
         auto row = messages.begin() + head;
@@ -253,7 +253,7 @@ bool TimelineItemsTracker::advanceTranscript(const SharedRows &messages, bool tu
                 rest.append({i, &*row});
     }
     std::sort(rest.begin(), rest.end(), [](const Placed &a, const Placed &b) { return a.place < b.place; });
-    const qsizetype openerPlace = follow(_sortedPlaces.at(_tailStart));
+    const qsizetype openerPlace = follow(placeAt(_tailStart));
     QList<const ChatMessage *> tail{rowAt(_tailStart, openerPlace)};
     QList<qsizetype> tailPlaces{openerPlace};
     for (const Placed &placed : std::as_const(rest)) {
@@ -279,17 +279,17 @@ bool TimelineItemsTracker::advanceTranscript(const SharedRows &messages, bool tu
     // only their places move by the rows that came or left before them.
     const qsizetype shift = newCount - oldCount;
     for (qsizetype i = 0; i < _tailStart; ++i) {
-        qsizetype &place = _sortedPlaces[i];
-        if (place >= oldCount - back)
-            place += shift;
+        qsizetype &stored = _sortedPlaces[i];
+        if (stored + _placeShift >= oldCount - back)
+            stored += shift;
         if (!shared)
-            _sortedTranscript[i] = &messages.at(place);
+            _sortedTranscript[i] = &messages.at(stored + _placeShift);
     }
     _sortedTranscript.resize(_tailStart);
     _sortedPlaces.resize(_tailStart);
     for (qsizetype i : std::as_const(order)) {
         _sortedTranscript.append(tail.at(i));
-        _sortedPlaces.append(tailPlaces.at(i));
+        _sortedPlaces.append(tailPlaces.at(i) - _placeShift);
     }
     _messages = messages;
     // Turns that ended before a newly opened one join the kept items.

@@ -50,6 +50,7 @@ public:
     QList<ChatMessage> rows() const;
 
 private:
+    qsizetype placeAt(qsizetype i) const { return _sortedPlaces.at(i) + _placeShift; }
     void rebuildTranscript(bool turnActive);
     // Follows a new transcript that differs from the last one only in the last turn's rows and rows
     // that sort after its opening row; false (nothing changed) when it does not.
@@ -74,9 +75,10 @@ private:
 
     // Shown transcript rows, display order: rows of _messages, whose rows keep their addresses in
     // every list that shares them, so a new transcript is never copied row by row. With each, its
-    // place in _messages.
+    // place in _messages less _placeShift (rows put in front move every place at once).
     QList<const ChatMessage *> _sortedTranscript;
     QList<qsizetype> _sortedPlaces;
+    qsizetype _placeShift = 0;
     qsizetype _tailStart = 0; // the first row of the transcript's last turn
     bool _prefixHasAsk = false;
     QHash<QString, qint64> _prefixEpochMaxSequence;

@@ -150,11 +150,12 @@ void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetyp
                         end, askTurnActive, finalFlushActive, out);
 }
 
-void appendRenderItems(const SharedRows &rows, const QList<qsizetype> &places, qsizetype begin, qsizetype end,
-                       bool askTurnActive, bool finalFlushActive, QList<ChatRenderItem> &out)
+void appendRenderItems(const SharedRows &rows, const QList<qsizetype> &places, qsizetype placeShift,
+                       qsizetype begin, qsizetype end, bool askTurnActive, bool finalFlushActive,
+                       QList<ChatRenderItem> &out)
 {
-    appendRenderItemsOf([&](qsizetype i) { return rows.sharedAt(places.at(i)); }, begin, end, askTurnActive,
-                        finalFlushActive, out);
+    appendRenderItemsOf([&](qsizetype i) { return rows.sharedAt(places.at(i) + placeShift); }, begin, end,
+                        askTurnActive, finalFlushActive, out);
 }
 
 } // namespace timeline_detail

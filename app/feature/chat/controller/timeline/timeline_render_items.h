@@ -17,9 +17,11 @@ namespace timeline_detail {
 // finalFlushActive the flag of the flush after the last row.
 void appendRenderItems(const QList<ChatMessage> &rows, qsizetype begin, qsizetype end, bool askTurnActive,
                        bool finalFlushActive, QList<ChatRenderItem> &out);
-// The same walk over rows[places[begin]], ... rows[places[end - 1]], whose items share the rows.
-void appendRenderItems(const SharedRows &rows, const QList<qsizetype> &places, qsizetype begin, qsizetype end,
-                       bool askTurnActive, bool finalFlushActive, QList<ChatRenderItem> &out);
+// The same walk over rows[places[begin] + placeShift], ... rows[places[end - 1] + placeShift], whose
+// items share the rows.
+void appendRenderItems(const SharedRows &rows, const QList<qsizetype> &places, qsizetype placeShift,
+                       qsizetype begin, qsizetype end, bool askTurnActive, bool finalFlushActive,
+                       QList<ChatRenderItem> &out);
 
 // Rows that end the turn before them: user rows, interactive asks and scheduled results.
 bool opensTurn(const ChatMessage &row);

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -311,6 +312,77 @@ TEST_F(HistorySignals, AStreamedRevisionKeepsTheRowsUntilAnAgeTurns)
                                  [](const auto &row) { return row.conversationId() == u"c0"_s; });
     ASSERT_NE(it, rows().rows().end());
     EXPECT_EQ(it->age(), u"1m"_s);
+}
+
+// A change to the list makes again only the parts of the rows it changed; every other row keeps
+// the part it had, and the rows equal those of a history built from the new state alone.
+TEST_F(HistorySignals, AListChangeMakesOnlyThePartsOfTheRowsItChanged)
+{
+    const struct {
+        const char *name;
+        std::function<void(ChatUiState &, FakeChatController &)> apply;
+        QStringList remade; // the keys whose parts are new; "*" for every conversation row
+    } cases[] = {
+        {"one conversation's preview",
+         [](ChatUiState &s, FakeChatController &) { s.conversations[0].lastMessage = u"Another answer"_s; },
+         {u"conversation:c0"_s}},
+        {"a conversation moved to the top by new activity",
+         [](ChatUiState &s, FakeChatController &c) {
+             Conversation latest = s.conversations.takeAt(40);
+             latest.updatedAt = localTime(c.now);
+             s.conversations.prepend(latest);
+         },
+         {u"conversation:c40"_s}},
+        {"another conversation opened",
+         [](ChatUiState &s, FakeChatController &) { s.conversationId = u"c8"_s; },
+         {u"conversation:c4"_s, u"conversation:c8"_s}},
+        {"another conversation working",
+         [](ChatUiState &s, FakeChatController &) { s.busyConversationIds = {u"c5"_s}; },
+         {u"conversation:c5"_s}},
+        {"a folder renamed",
+         [](ChatUiState &s, FakeChatController &) { s.folders[1].name = u"Journeys"_s; },
+         {u"folder:f1"_s}},
+        {"a conversation gone and the clock past every age",
+         [](ChatUiState &s, FakeChatController &c) {
+             s.conversations.removeAt(7);
+             c.now = c.now.addSecs(7200);
+         },
+         {u"*"_s}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        ChatUiState state = ui;
+        FakeChatController built;
+        built.history()->toggleFolder(u"f0"_s);
+        built.history()->toggleFolder(u"f2"_s);
+        built.publish(state);
+        const QList<ConversationHistoryRows *> models = {built.history()->sidebar(), built.history()->pane()};
+        QList<QHash<QString, const ConversationHistoryRows::Fixed *>> before(models.size());
+        for (qsizetype m = 0; m < models.size(); ++m)
+            for (const auto &row : models.at(m)->rows())
+                before[m].insert(row.key(), row.fixed);
+        k.apply(state, built);
+        built.publish(state);
+        FakeChatController fresh;
+        fresh.now = built.now;
+        fresh.history()->toggleFolder(u"f0"_s);
+        fresh.history()->toggleFolder(u"f2"_s);
+        fresh.publish(state);
+        const QList<ConversationHistoryRows *> expected = {fresh.history()->sidebar(),
+                                                           fresh.history()->pane()};
+        for (qsizetype m = 0; m < models.size(); ++m) {
+            EXPECT_EQ(keys(*models.at(m)), keys(*expected.at(m)));
+            EXPECT_EQ(models.at(m)->rows(), expected.at(m)->rows());
+            for (const auto &row : models.at(m)->rows()) {
+                if (!before.at(m).contains(row.key()))
+                    continue;
+                const bool remade =
+                    k.remade.contains(row.key()) || (k.remade == QStringList{u"*"_s} &&
+                                                     row.kind() == ConversationHistoryRows::ConversationKind);
+                EXPECT_EQ(before.at(m).value(row.key()) != row.fixed, remade) << row.key().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -319,6 +320,76 @@ TEST(TimelineItemsTracker, AnOlderPageGoesInFrontOfTheKeptItems)
         EXPECT_EQ(tracker.update(next, c.activity, true), front + prefix) << k.name;
         EXPECT_EQ(tracker.items(), fullItems(next.toList(), c.activity, true)) << k.name;
         c.activity = {LongConversation::streamed(u"Op"_s)};
+    }
+}
+
+// Pages put in front move every kept row's place in the transcript; the turns that follow must
+// still read the rows at their new places, in the shared list and in a new list of equal rows.
+TEST(TimelineItemsTracker, TurnsAfterOlderPagesReadTheRowsAtTheirNewPlaces)
+{
+    LongConversation c;
+    TimelineItemsTracker tracker;
+    SharedRows rows = c.messages;
+    tracker.update(rows, c.activity, true);
+    for (int page = 1; page <= 2; ++page) {
+        QList<ChatMessage> older = olderTurns(3);
+        for (ChatMessage &row : older) {
+            row.id += u"-p"_s + QString::number(page);
+            row.toolCallId =
+                row.toolCallId ? std::optional(*row.toolCallId + QString::number(page)) : std::nullopt;
+            row.createdAt =
+                ChatDateTime{row.createdAt->microsecondsSinceEpoch - page * 1'000'000'000LL, true};
+        }
+        rows = inFront(older, rows);
+        tracker.update(rows, c.activity, true);
+        ASSERT_GT(tracker.frontItemCount(), 0) << "page " << page;
+    }
+    ChatMessage answer = LongConversation::streamed(u"Option A"_s);
+    answer.isStreaming = false;
+    answer.phase = u"final_answer"_s;
+    const struct {
+        const char *name;
+        std::function<void(SharedRows &, QList<ChatMessage> &)> change;
+        bool turnActive;
+    } steps[] = {
+        {"the answer promoted",
+         [&](SharedRows &r, QList<ChatMessage> &a) {
+             r.append(answer);
+             a.clear();
+         },
+         false},
+        {"the next message",
+         [](SharedRows &r, QList<ChatMessage> &) {
+             r.append(Row(u"u-next"_s).user().time(6000).text(u"B?"_s).m);
+         },
+         true},
+        {"its first step in a new list of equal rows",
+         [](SharedRows &r, QList<ChatMessage> &) {
+             QList<ChatMessage> all = r.toList();
+             all.append(Row(u"t-next"_s).time(6001).kind(u"activity.tool.completed"_s).text(u"Read b"_s).m);
+             r = SharedRows(all);
+         },
+         true},
+        {"a streamed revision",
+         [](SharedRows &, QList<ChatMessage> &a) {
+             a = {Row(u"s2"_s).time(6002).type(MessageType::text).streaming().text(u"B"_s).m};
+         },
+         true},
+    };
+    for (const auto &step : steps) {
+        const qsizetype prefix = tracker.prefixItemCount();
+        step.change(rows, c.activity);
+        EXPECT_GE(tracker.update(rows, c.activity, step.turnActive), prefix) << step.name;
+        EXPECT_EQ(tracker.items(), fullItems(rows.toList(), c.activity, step.turnActive)) << step.name;
+        TimelineItemsTracker fresh;
+        fresh.update(rows, c.activity, step.turnActive);
+        EXPECT_EQ(tracker.rows(), fresh.rows()) << step.name;
+        QSet<const ChatMessage *> held;
+        for (const ChatMessage &row : rows)
+            held.insert(&row);
+        for (qsizetype i = 0; i < tracker.prefixRowCount(); ++i)
+            ASSERT_TRUE(held.contains(&tracker.rowAt(i)))
+                << step.name << " row " << i << " is not the list's own";
     }
 }
 
