@@ -25,7 +25,7 @@ inline void storeThemeMode(bool dark)
 // The window's pixel at a point of the item (item coordinates), from a grabbed frame.
 inline QColor pixelOf(const QImage &frame, const QQuickItem *item, QPointF at)
 {
-    const QPointF p = item->mapToScene(at) * (frame.width() / item->window()->width());
+    const QPointF p = item->mapToScene(at) * (qreal(frame.width()) / item->window()->width());
     return frame.pixelColor(int(p.x()), int(p.y()));
 }
 
@@ -38,7 +38,7 @@ inline int channelDistance(const QColor &a, const QColor &b)
 // The pixel of the item's area that lies farthest from its ground: a text's fullest stroke.
 inline QColor strongestInk(const QImage &frame, const QQuickItem *item, const QColor &ground)
 {
-    const qreal scale = frame.width() / item->window()->width();
+    const qreal scale = qreal(frame.width()) / item->window()->width();
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const QRect px = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect() & frame.rect();
     QColor best = ground;
