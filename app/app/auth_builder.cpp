@@ -1,6 +1,4 @@
-#include "app/auth_builder.h"
-
-#include "app/session_builder.h"
+#include "app/app_builders.h"
 #include "auth/auth_network_repository.h"
 #include "auth/auth_network_service.h"
 #include "auth/auth_scope.h"

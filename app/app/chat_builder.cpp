@@ -1,9 +1,6 @@
-#include "app/chat_builder.h"
-
+#include "app/app_builders.h"
 #include "app/coordinator_chat_offers.h"
-#include "app/platform_builder.h"
 #include "app/profile_chat_credits.h"
-#include "app/session_builder.h"
 #include "app/shell_notification_view.h"
 #include "app/store_agent_rating_prompt.h"
 #include "app/store_composer_agent_catalog.h"

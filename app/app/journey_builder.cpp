@@ -1,5 +1,4 @@
-#include "app/journey_builder.h"
-
+#include "app/app_builders.h"
 #include "app/journey_shell_adapter.h"
 #include "core/http/http_client.h"
 #include "core/locator/service_locator.h"

@@ -1,6 +1,4 @@
-#include "app/onboarding_builder.h"
-
-#include "app/platform_builder.h"
+#include "app/app_builders.h"
 #include "core/async/qt_scheduler.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"

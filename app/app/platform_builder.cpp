@@ -1,5 +1,4 @@
-#include "app/platform_builder.h"
-
+#include "app/app_builders.h"
 #include "app/notification_wiring.h"
 #include "app/scheduled_run_wiring.h"
 #include "core/engine/qent_engine.h"

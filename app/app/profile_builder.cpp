@@ -1,7 +1,5 @@
-#include "app/profile_builder.h"
-
+#include "app/app_builders.h"
 #include "app/profile_sheet_wiring.h"
-#include "app/session_builder.h"
 #include "core/http/http_client.h"
 #include "core/locator/service_locator.h"
 #include "core/logging/qent_logger.h"

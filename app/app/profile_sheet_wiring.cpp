@@ -1,6 +1,6 @@
 #include "app/profile_sheet_wiring.h"
 
-#include "app/platform_builder.h"
+#include "app/app_builders.h"
 #include "app/profile_notification_settings.h"
 #include "core/device/qent_device_info.h"
 #include "core/locator/service_locator.h"

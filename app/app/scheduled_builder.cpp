@@ -1,5 +1,4 @@
-#include "app/scheduled_builder.h"
-
+#include "app/app_builders.h"
 #include "app/scheduled_pages.h"
 #include "app/scheduled_run_wiring.h"
 #include "core/locator/service_locator.h"

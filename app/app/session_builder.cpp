@@ -1,5 +1,4 @@
-#include "app/session_builder.h"
-
+#include "app/app_builders.h"
 #include "core/analytics/osvara_analytics.h"
 #include "core/config/env.h"
 #include "core/device/qent_device_info.h"

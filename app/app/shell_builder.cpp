@@ -1,7 +1,5 @@
-#include "app/shell_builder.h"
-
+#include "app/app_builders.h"
 #include "app/journey_shell_adapter.h"
-#include "app/platform_builder.h"
 #include "app/profile_sheet_wiring.h"
 #include "app/scheduled_pages.h"
 #include "core/async/qt_scheduler.h"

@@ -1,7 +1,5 @@
-#include "app/store_builder.h"
-
+#include "app/app_builders.h"
 #include "app/catalog_link_inbox.h"
-#include "app/session_builder.h"
 #include "app/store_detail_pages.h"
 #include "core/async/qt_scheduler.h"
 #include "core/config/env.h"

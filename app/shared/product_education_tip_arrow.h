@@ -2,6 +2,8 @@
 // ProductEducationTipArrow: the tip bubble's arrow, a soft point drawn in the bubble's fill with
 // its border along the two sides only, so that its open base joins the bubble's edge. It points
 // up (the bubble below its control) or down.
+#include "core/theme/color_tokens.h"
+
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -37,8 +39,9 @@ signals:
 
 private:
     bool _pointsUp = true;
-    QColor _fill{0xFF22242A};
-    QColor _border{0xFF3A3D45};
+    // The dark theme's bubble until the bubble hands over its own.
+    QColor _fill = core::ColorTokens::of(true).neutral15;
+    QColor _border = core::ColorTokens::of(true).neutral25;
 };
 
 } // namespace osvara::shared

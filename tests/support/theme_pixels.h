@@ -1,7 +1,7 @@
 #pragma once
 // Reading a view's pixels against the theme: the stored theme mode a wrapper loads, one pixel of the
-// window at an item's point, the strongest ink of a text over its ground, and the contrast of two
-// colours as screen readers measure it.
+// window at an item's point, the strongest ink of a text over its ground, the contrast of two
+// colours as screen readers measure it, and whether a shown text reads on a ground of its theme.
 #include "core/storage/qent_storage.h"
 #include "core/theme/theme_keys.h"
 
@@ -11,6 +11,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace osvara::test {
 
@@ -24,7 +25,7 @@ inline void storeThemeMode(bool dark)
 // The window's pixel at a point of the item (item coordinates), from a grabbed frame.
 inline QColor pixelOf(const QImage &frame, const QQuickItem *item, QPointF at)
 {
-    const QPointF p = item->mapToScene(at) * (frame.width() / item->window()->width());
+    const QPointF p = item->mapToScene(at) * (qreal(frame.width()) / item->window()->width());
     return frame.pixelColor(int(p.x()), int(p.y()));
 }
 
@@ -37,7 +38,7 @@ inline int channelDistance(const QColor &a, const QColor &b)
 // The pixel of the item's area that lies farthest from its ground: a text's fullest stroke.
 inline QColor strongestInk(const QImage &frame, const QQuickItem *item, const QColor &ground)
 {
-    const qreal scale = frame.width() / item->window()->width();
+    const qreal scale = qreal(frame.width()) / item->window()->width();
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const QRect px = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect() & frame.rect();
     QColor best = ground;
@@ -68,6 +69,36 @@ inline QColor over(const QColor &top, const QColor &ground)
     return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
                             float(top.greenF() * a + ground.greenF() * (1 - a)),
                             float(top.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+// The first visible text item at or below `from` that shows exactly this text, or null.
+inline QQuickItem *textShowing(QQuickItem *from, const QString &text)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->inherits("QQuickText") && from->property("text").toString() == text)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = textShowing(child, text))
+            return found;
+    return nullptr;
+}
+
+// A text reads in its theme: the ground just after its words lies on the theme's side of the middle
+// grey, and its fullest stroke stands out from that ground by at least `least`.
+inline ::testing::AssertionResult readsOnItsTheme(const QImage &frame, const QQuickItem *text, bool dark,
+                                                  double least = 4.5)
+{
+    const QColor ground =
+        pixelOf(frame, text, {text->property("contentWidth").toReal() + 4, text->height() / 2});
+    const QColor ink = strongestInk(frame, text, ground);
+    const QString what = text->property("text").toString() + QStringLiteral(": ") + ink.name() +
+                         QStringLiteral(" on ") + ground.name();
+    if ((ground.lightness() < 128) != dark)
+        return ::testing::AssertionFailure() << "a ground of the other theme, " << what.toStdString();
+    if (contrast(ink, ground) < least)
+        return ::testing::AssertionFailure() << "too faint, " << what.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace osvara::test

@@ -26,9 +26,9 @@ struct Entry {
 };
 
 // Floating-point entries keep the values the views wrote with Qt.rgba, so that nothing moves by a bit.
-const std::array<Entry, 336> &entries()
+const std::array<Entry, 340> &entries()
 {
-    static const std::array<Entry, 336> table{{
+    static const std::array<Entry, 340> table{{
         {&ColorTokens::blue29, argb(0xFF2B3A67), argb(0xFFCED5EB)},
         {&ColorTokens::blue31, argb(0xFF344968), argb(0xFFCDD7E6)},
         {&ColorTokens::blue35, argb(0xFF3C5275), argb(0xFF3C5275)},
@@ -161,6 +161,7 @@ const std::array<Entry, 336> &entries()
         {&ColorTokens::neutral26, argb(0xFF3A3F4A), argb(0xFFDDDFE4)},
         {&ColorTokens::neutral26b, argb(0xFF3A3450), argb(0xFFDEDCE5)},
         {&ColorTokens::neutral27, argb(0xFF374151), argb(0xFFDBDEE4)},
+        {&ColorTokens::neutral29, argb(0xFF46434F), argb(0xFFD2D0D8)},
         {&ColorTokens::neutral32, argb(0xFF4A4F5A), argb(0xFFD3D6DB)},
         {&ColorTokens::neutral33, argb(0xFF555555), argb(0xFFD5D5D5)},
         {&ColorTokens::neutral33b, argb(0xFF4C545E), argb(0xFFD1D5DA)},
@@ -261,6 +262,7 @@ const std::array<Entry, 336> &entries()
         {&ColorTokens::neutral97, argb(0xFFF5F7FA), argb(0xFF181C21)},
         {&ColorTokens::neutral97b, argb(0xFFF5F1FF), argb(0xFF1B1821)},
         {&ColorTokens::neutral100, argb(0xFFFFFFFF), argb(0xFF181818)},
+        {&ColorTokens::onFill, argb(0xFFFFFFFF), argb(0xFFFFFFFF)},
         {&ColorTokens::orange53, argb(0xFFE0A030), argb(0xFFE0A030)},
         {&ColorTokens::orange56, argb(0xFFFFB020), argb(0xFFFFB020)},
         {&ColorTokens::orange60, argb(0xFFF5B83D), argb(0xFFF5B83D)},
@@ -334,6 +336,7 @@ const std::array<Entry, 336> &entries()
         {&ColorTokens::veil80, argb(0xCCFFFFFF), argb(0x99000000)},
         {&ColorTokens::veil90, argb(0xE6FFFFFF), argb(0xAC000000)},
         {&ColorTokens::violet38, argb(0xFF514978), argb(0xFF514978)},
+        {&ColorTokens::violet45, argb(0xFF69588F), argb(0xFF69588F)},
         {&ColorTokens::violet53, argb(0xFF5B45C9), argb(0xFF5B45C9)},
         {&ColorTokens::violet55, argb(0xFF5A45D6), argb(0xFF5A45D6)},
         {&ColorTokens::violet57, argb(0xFF5B4FD6), argb(0xFF5B4FD6)},
@@ -361,6 +364,7 @@ const std::array<Entry, 336> &entries()
         {&ColorTokens::violet77b, argb(0xFF9C8CFF), argb(0xFF4130A6)},
         {&ColorTokens::violet77c, argb(0xFF9B8CFF), argb(0xFF4030A6)},
         {&ColorTokens::violet79Alpha42, QColor::fromRgbF(0.663f, 0.588f, 1.0f, 0.42f), argb(0x6B4630A6)},
+        {&ColorTokens::violet80, argb(0xFFB49BFF), argb(0xFFB49BFF)},
         {&ColorTokens::violet81, argb(0xFFA99DFF), argb(0xFF3F30A6)},
         {&ColorTokens::violet81b, argb(0xFFA99FFF), argb(0xFF3C30A6)},
         {&ColorTokens::violet83, argb(0xFFB9A6FF), argb(0xFF4930A6)},

@@ -142,6 +142,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral26 MEMBER neutral26 CONSTANT)
     Q_PROPERTY(QColor neutral26b MEMBER neutral26b CONSTANT)
     Q_PROPERTY(QColor neutral27 MEMBER neutral27 CONSTANT)
+    Q_PROPERTY(QColor neutral29 MEMBER neutral29 CONSTANT)
     Q_PROPERTY(QColor neutral32 MEMBER neutral32 CONSTANT)
     Q_PROPERTY(QColor neutral33 MEMBER neutral33 CONSTANT)
     Q_PROPERTY(QColor neutral33b MEMBER neutral33b CONSTANT)
@@ -242,6 +243,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral97 MEMBER neutral97 CONSTANT)
     Q_PROPERTY(QColor neutral97b MEMBER neutral97b CONSTANT)
     Q_PROPERTY(QColor neutral100 MEMBER neutral100 CONSTANT)
+    Q_PROPERTY(QColor onFill MEMBER onFill CONSTANT)
     Q_PROPERTY(QColor orange53 MEMBER orange53 CONSTANT)
     Q_PROPERTY(QColor orange56 MEMBER orange56 CONSTANT)
     Q_PROPERTY(QColor orange60 MEMBER orange60 CONSTANT)
@@ -311,6 +313,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor veil80 MEMBER veil80 CONSTANT)
     Q_PROPERTY(QColor veil90 MEMBER veil90 CONSTANT)
     Q_PROPERTY(QColor violet38 MEMBER violet38 CONSTANT)
+    Q_PROPERTY(QColor violet45 MEMBER violet45 CONSTANT)
     Q_PROPERTY(QColor violet53 MEMBER violet53 CONSTANT)
     Q_PROPERTY(QColor violet55 MEMBER violet55 CONSTANT)
     Q_PROPERTY(QColor violet57 MEMBER violet57 CONSTANT)
@@ -338,6 +341,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet77b MEMBER violet77b CONSTANT)
     Q_PROPERTY(QColor violet77c MEMBER violet77c CONSTANT)
     Q_PROPERTY(QColor violet79Alpha42 MEMBER violet79Alpha42 CONSTANT)
+    Q_PROPERTY(QColor violet80 MEMBER violet80 CONSTANT)
     Q_PROPERTY(QColor violet81 MEMBER violet81 CONSTANT)
     Q_PROPERTY(QColor violet81b MEMBER violet81b CONSTANT)
     Q_PROPERTY(QColor violet83 MEMBER violet83 CONSTANT)
@@ -479,6 +483,7 @@ public:
     QColor neutral26;
     QColor neutral26b;
     QColor neutral27;
+    QColor neutral29;
     QColor neutral32;
     QColor neutral33;
     QColor neutral33b;
@@ -579,6 +584,8 @@ public:
     QColor neutral97;
     QColor neutral97b;
     QColor neutral100;
+    // Marks and labels on a coloured fill (an accent or status button, a badge): white in both.
+    QColor onFill;
     QColor orange53;
     QColor orange56;
     QColor orange60;
@@ -648,6 +655,7 @@ public:
     QColor veil80;
     QColor veil90;
     QColor violet38;
+    QColor violet45;
     QColor violet53;
     QColor violet55;
     QColor violet57;
@@ -675,6 +683,7 @@ public:
     QColor violet77b;
     QColor violet77c;
     QColor violet79Alpha42;
+    QColor violet80;
     QColor violet81;
     QColor violet81b;
     QColor violet83;

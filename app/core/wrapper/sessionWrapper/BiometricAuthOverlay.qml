@@ -7,8 +7,10 @@ Rectangle {
     id: overlay
     objectName: "biometricLockOverlay"
     required property OsvaraBiometricLockManager manager
+    // The colours it is drawn in, a ColorTokens value its host hands in.
+    required property var tokens
     anchors.fill: parent
-    color: Qt.rgba(0, 0, 0, 0.68)
+    color: overlay.tokens.shade68
     focus: true
 
     MouseArea { // nothing behind the lock takes a click
@@ -26,23 +28,24 @@ Rectangle {
             width: 64
             height: 64
             radius: 18
-            color: "#7B6BF8"
+            color: overlay.tokens.violet70
         }
         Text {
             objectName: "biometricLockTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Unlock Osvara"
-            color: "#FFFFFF"
+            color: overlay.tokens.neutral100
             font.pixelSize: 22
             font.bold: true
         }
         Text {
+            objectName: "biometricLockMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Use Face ID, Touch ID, or your device biometrics to unlock this session."
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: overlay.tokens.veil70
             font.pixelSize: 14
         }
         AbstractButton {
@@ -57,14 +60,15 @@ Rectangle {
             Keys.onReturnPressed: overlay.manager.authenticate()
             background: Rectangle {
                 radius: 16
-                color: unlockButton.enabled ? "#F3F4F6" : "#C9CBD1"
+                color: unlockButton.enabled ? overlay.tokens.neutral96 : overlay.tokens.neutral80
             }
             contentItem: Item {
                 Text {
+                    objectName: "biometricUnlockLabel"
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: unlockButton.text
-                    color: "#111318"
+                    color: overlay.tokens.neutral8
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     opacity: overlay.manager.authenticating ? 0 : 1

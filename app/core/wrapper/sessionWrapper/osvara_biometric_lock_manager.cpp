@@ -3,6 +3,7 @@
 #include "core/navigation/navigator_key.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/service/qentFingerPrint/qent_finger_print.h"
+#include "core/theme/color_tokens.h"
 #include "core/toast/qent_toast.h"
 
 #include <QQmlComponent>
@@ -113,7 +114,10 @@ void OsvaraBiometricLockManager::showLockScreen()
     if (!layer || !engine)
         return; // a later resume or refresh tries again
     QQmlComponent component(engine, QUrl(u"qrc:/qt/qml/Osvara/Session/BiometricAuthOverlay.qml"_s));
-    QObject *object = component.createWithInitialProperties({{u"manager"_s, QVariant::fromValue(this)}});
+    // The screen lies on its own black dim in either theme, so it wears the dark theme's tokens.
+    QObject *object = component.createWithInitialProperties(
+        {{u"manager"_s, QVariant::fromValue(this)},
+         {u"tokens"_s, QVariant::fromValue(core::ColorTokens::of(true))}});
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         delete object;

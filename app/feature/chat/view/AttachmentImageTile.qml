@@ -77,7 +77,7 @@ Item {
             anchors.centerIn: parent
             textFormat: Text.PlainText
             text: tile.overlayLabel
-            color: "white"
+            color: QentTheme.tokens.onFill
             font.pixelSize: 18
             font.bold: true
         }

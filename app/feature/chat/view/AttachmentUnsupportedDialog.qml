@@ -146,7 +146,7 @@ AppPopup {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: button.filled ? "white" : (QentTheme.tokens.neutral95b)
+            color: button.filled ? QentTheme.tokens.onFill : (QentTheme.tokens.neutral95b)
         }
     }
 }

@@ -59,7 +59,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 text: controller.stateLabel.length > 0 ? (card.entry.processingFailed ? "!" : "\u231B")
                       : controller.failed ? "\u21BB" : controller.playing ? "\u275A\u275A" : "\u25B6"
-                color: controller.stateLabel.length > 0 ? tone.muted : "white"
+                color: controller.stateLabel.length > 0 ? tone.muted : QentTheme.tokens.onFill
                 font.pixelSize: controller.playing ? 9 : 13
             }
         }

@@ -49,7 +49,7 @@ AbstractButton {
                 visible: !button.ui.actionBusy && button.stopFace
                 text: "■"
                 font.pixelSize: 18
-                color: "white"
+                color: QentTheme.tokens.onFill
             }
             Text {
                 anchors.centerIn: parent
@@ -63,7 +63,7 @@ AbstractButton {
                 visible: !button.ui.actionBusy && !button.stopFace && button.ui.action !== ComposerAction.Speak
                 text: "↑"
                 font.pixelSize: 18
-                color: button.ui.action === ComposerAction.SendDisabled ? QentTheme.tokens.neutral46b : "white"
+                color: button.ui.action === ComposerAction.SendDisabled ? QentTheme.tokens.neutral46b : QentTheme.tokens.onFill
             }
         }
     }

@@ -102,7 +102,7 @@ AppPopup {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: button.filled ? "white" : (button.destructive ? button.destructiveColor : QentTheme.tokens.neutral95c)
+            color: button.filled ? QentTheme.tokens.onFill : (button.destructive ? button.destructiveColor : QentTheme.tokens.neutral95c)
         }
     }
 }

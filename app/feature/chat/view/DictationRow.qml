@@ -89,7 +89,7 @@ RowLayout {
         composer: row.composer
         glyph: "↑"
         diameter: 34
-        fill: "white"
+        fill: QentTheme.tokens.neutral100
         glyphColor: QentTheme.tokens.neutral12f
         opacity: row.transcribing ? 0.4 : 1
         enabled: !row.transcribing

@@ -48,7 +48,7 @@ Item {
             width: Math.min(implicitWidth, icon.width - 8)
             textFormat: Text.PlainText
             text: icon.extension
-            color: "white"
+            color: QentTheme.tokens.onFill
             font.pixelSize: 10
             font.weight: Font.Medium
             elide: Text.ElideRight

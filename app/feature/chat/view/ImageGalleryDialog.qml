@@ -38,7 +38,7 @@ AppPopup {
         Rectangle {
             objectName: "previewBackdrop"
             anchors.fill: parent
-            color: "black"
+            color: AppTheme.tokens(true).neutral0
             opacity: Math.max(0.25, Math.min(1, 1 - dialog.dragOffset / 260))
         }
         OverlayTapBarrier {}
@@ -251,7 +251,7 @@ AppPopup {
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
                 text: dialog.positionText
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
@@ -416,7 +416,7 @@ AppPopup {
             anchors.centerIn: parent
             visible: parent.selected
             text: "\u2713"
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: parent.width * 0.52
         }
     }
@@ -444,16 +444,16 @@ AppPopup {
                 Rectangle {
                     required property int modelData
                     anchors.centerIn: parent
-                    width: 18; height: 2; radius: 1; color: "white"; rotation: modelData
+                    width: 18; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100; rotation: modelData
                 }
             }
             Item {
                 anchors.fill: parent
                 visible: button.glyph === "download"
-                Rectangle { x: 8; y: 1; width: 2; height: 11; radius: 1; color: "white" }
-                Rectangle { x: 4; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: 45 }
-                Rectangle { x: 7; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: -45 }
-                Rectangle { x: 2; y: 15; width: 14; height: 2; radius: 1; color: "white" }
+                Rectangle { x: 8; y: 1; width: 2; height: 11; radius: 1; color: AppTheme.tokens(true).neutral100 }
+                Rectangle { x: 4; y: 7; width: 7; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100; rotation: 45 }
+                Rectangle { x: 7; y: 7; width: 7; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100; rotation: -45 }
+                Rectangle { x: 2; y: 15; width: 14; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100 }
             }
         }
         BusyIndicator {

@@ -32,7 +32,7 @@ AppPopup {
         Accessible.name: "Close video"
     }
     background: Rectangle {
-        color: galleryState.fullscreen ? "black" : "transparent"
+        color: galleryState.fullscreen ? AppTheme.tokens(true).neutral0 : "transparent"
         OverlayTapBarrier {}
     }
     enter: Transition {
@@ -95,7 +95,7 @@ AppPopup {
             width: frame.width
             height: frame.height
             radius: galleryState.fullscreen ? 0 : 24
-            color: "black"
+            color: AppTheme.tokens(true).neutral0
             clip: true
             Behavior on width { NumberAnimation { duration: gallery.reducedMotion ? 0 : 240; easing.type: Easing.OutCubic } }
             Behavior on height { NumberAnimation { duration: gallery.reducedMotion ? 0 : 240; easing.type: Easing.OutCubic } }
@@ -203,7 +203,7 @@ AppPopup {
                     color: AppTheme.tokens(true).shade50b
                     Accessible.role: Accessible.Button
                     Accessible.name: "Close video"
-                    Text { anchors.centerIn: parent; text: "\u2715"; color: "white"; font.pixelSize: 18 }
+                    Text { anchors.centerIn: parent; text: "\u2715"; color: AppTheme.tokens(true).neutral100; font.pixelSize: 18 }
                     TapHandler { onTapped: gallery.close() }
                 }
                 Rectangle {
@@ -219,7 +219,7 @@ AppPopup {
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
                         text: galleryState.counterText
-                        color: "white"
+                        color: AppTheme.tokens(true).neutral100
                         font.pixelSize: 12
                     }
                 }
@@ -237,7 +237,7 @@ AppPopup {
                     visible: optionsHover.hovered
                     text: "Media options"
                 }
-                Text { anchors.centerIn: parent; text: "\u22EE"; color: "white"; font.pixelSize: 20 }
+                Text { anchors.centerIn: parent; text: "\u22EE"; color: AppTheme.tokens(true).neutral100; font.pixelSize: 20 }
                 HoverHandler { id: optionsHover }
                 TapHandler { onTapped: options.openBelow(optionsButton) }
             }

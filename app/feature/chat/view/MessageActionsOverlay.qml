@@ -37,7 +37,7 @@ Item {
     Rectangle {
         objectName: "messageActionsScrim"
         anchors.fill: parent
-        color: "black"
+        color: AppTheme.tokens(true).neutral0
         opacity: 0.58
     }
     MouseArea {

@@ -81,7 +81,7 @@ Item {
                     anchors.centerIn: parent
                     text: "✓"
                     font.pixelSize: 10
-                    color: "white"
+                    color: QentTheme.tokens.onFill
                 }
             }
         }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Osvara.Chat
+import Osvara.Shared
 
 // A sent text with agent mentions: the words wrap as usual, each mention is a MiniAppInlineMention
 // chip in the text's flow, and a tap on a chip names its agent. Limited, it shows ten lines.
@@ -8,7 +9,7 @@ Item {
     id: root
     property var parts: []
     property bool limited: false
-    property color color: "white"
+    property color color: QentTheme.tokens.neutral100
     signal agentTapped(string packId)
 
     implicitHeight: limited ? Math.min(edit.contentHeight, tenLines) : edit.contentHeight

@@ -118,7 +118,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 textFormat: Text.PlainText
                 text: controller.timeText
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 12
             }
             VideoButton {
@@ -152,7 +152,7 @@ Item {
             anchors.centerIn: parent
             textFormat: Text.PlainText
             text: button.glyph
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: 16
         }
         HoverHandler { id: hover }

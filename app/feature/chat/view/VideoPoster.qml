@@ -98,7 +98,7 @@ Item {
                 objectName: "videoBadge"
                 textFormat: Text.PlainText
                 text: poster.tappable ? "\u25B6" : poster.entry.processingFailed ? "!" : "\u231B"
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 22
             }
         }
@@ -117,7 +117,7 @@ Item {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: poster.entry.durationText
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 12
             }
         }
@@ -133,7 +133,7 @@ Item {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: poster.overlayLabel
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 18
                 font.bold: true
             }
@@ -153,7 +153,7 @@ Item {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: poster.entry.stateLabel
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 12
             }
         }

@@ -166,6 +166,7 @@ Item {
                                 font.pixelSize: 12
                             }
                             JourneyStripView {
+                                dark: QentTheme.dark
                                 Layout.fillWidth: true
                                 compact: true
                                 strip: goalCard.strip
@@ -288,6 +289,7 @@ Item {
                                 }
                             }
                             JourneyStripView {
+                                dark: QentTheme.dark
                                 objectName: "journey-month-strip"
                                 Layout.fillWidth: true
                                 strip: page.ui.strip
@@ -407,6 +409,7 @@ Item {
                         color: QentTheme.colors.grey1
                     }
                     JourneyLoadingShimmer {
+                        dark: QentTheme.dark
                         id: shimmer
                         objectName: "linked-work-loading"
                         Layout.fillWidth: true

@@ -1,5 +1,7 @@
 #include "feature/journey/view/journey_loading_shimmer.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QLinearGradient>
 
 namespace osvara::journey {
@@ -32,14 +34,24 @@ void JourneyLoadingShimmer::setReduceMotion(bool reduce)
     update();
 }
 
-QLinearGradient JourneyLoadingShimmer::band(qreal width, qreal phase)
+void JourneyLoadingShimmer::setDark(bool dark)
 {
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    emit darkChanged();
+    update();
+}
+
+QLinearGradient JourneyLoadingShimmer::band(qreal width, qreal phase, bool dark)
+{
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
     // The band travels from left of the item to right of it.
     const qreal centre = -width * 0.5 + phase * width * 2;
     QLinearGradient g(centre - width * 0.3, 0, centre + width * 0.3, 0);
-    g.setColorAt(0, QColor(0x30313A));
-    g.setColorAt(0.5, QColor(0x46434F));
-    g.setColorAt(1, QColor(0x30313A));
+    g.setColorAt(0, tokens.neutral21d);
+    g.setColorAt(0.5, tokens.neutral29);
+    g.setColorAt(1, tokens.neutral21d);
     return g;
 }
 
@@ -49,7 +61,7 @@ void JourneyLoadingShimmer::paint(QPainter *painter)
     // 58%, then 77%) and a short bar at the end, all filled with the moving band.
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    const QBrush brush(band(width(), _reduceMotion ? 0 : _phase));
+    const QBrush brush(band(width(), _reduceMotion ? 0 : _phase, _dark));
     const qreal rowHeight = 58, tile = 34, inset = 12;
     for (int row = 0; row < 3; ++row) {
         const qreal top = row * (rowHeight + 1);
@@ -60,7 +72,7 @@ void JourneyLoadingShimmer::paint(QPainter *painter)
             QRectF(textLeft, top + rowHeight / 2 - 6, textWidth * (row == 1 ? 0.58 : 0.77), 12), 6, 6);
         painter->drawRoundedRect(QRectF(width() - 48, top + rowHeight / 2 - 5, 32, 10), 5, 5);
         if (row < 2) {
-            painter->setBrush(QColor(0x30313A));
+            painter->setBrush(core::ColorTokens::of(_dark).neutral21d);
             painter->drawRect(QRectF(textLeft, top + rowHeight, width() - textLeft, 1));
         }
     }

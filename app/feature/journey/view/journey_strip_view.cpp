@@ -1,5 +1,7 @@
 #include "feature/journey/view/journey_strip_view.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 
@@ -24,6 +26,15 @@ void JourneyStripView::setStrip(const JourneyStripData &strip)
     update();
 }
 
+void JourneyStripView::setDark(bool dark)
+{
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    emit darkChanged();
+    update();
+}
+
 void JourneyStripView::setCompact(bool compact)
 {
     if (_compact == compact)
@@ -40,21 +51,22 @@ void JourneyStripView::updateHeight()
     setImplicitHeight(2 * side + kGap);
 }
 
-QBrush JourneyStripView::tileBrush(const JourneyStripCell &cell, const QRectF &tile)
+QBrush JourneyStripView::tileBrush(const JourneyStripCell &cell, const QRectF &tile, bool dark)
 {
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
     switch (cell.shade) {
     case 1:
-        return QColor(0x69588F);
+        return tokens.violet45;
     case 2:
-        return QColor(0x9078D8);
+        return tokens.violet66;
     case 3: {
         QLinearGradient g(tile.topLeft(), tile.bottomRight());
-        g.setColorAt(0, QColor(0xB49BFF));
-        g.setColorAt(1, QColor(0x745DE8));
+        g.setColorAt(0, tokens.violet80);
+        g.setColorAt(1, tokens.violet64b);
         return g;
     }
     default: {
-        QColor empty(0x30313A);
+        QColor empty = tokens.neutral21d;
         if (cell.outsideTracking)
             empty.setAlphaF(0.35f);
         return empty;
@@ -63,7 +75,7 @@ QBrush JourneyStripView::tileBrush(const JourneyStripCell &cell, const QRectF &t
 }
 
 void JourneyStripView::paintStrip(QPainter &painter, const QSizeF &size, const JourneyStrip &strip,
-                                  bool compact)
+                                  bool compact, bool dark)
 {
     if (strip.columns <= 0)
         return;
@@ -79,14 +91,14 @@ void JourneyStripView::paintStrip(QPainter &painter, const QSizeF &size, const J
         const QRectF tile(cell.column * column + (column - side) / 2, cell.row * (side + kGap), side, side);
         QPainterPath p;
         p.addRoundedRect(tile, radius, radius);
-        painter.fillPath(p, tileBrush(cell, tile));
+        painter.fillPath(p, tileBrush(cell, tile, dark));
     }
     painter.restore();
 }
 
 void JourneyStripView::paint(QPainter *painter)
 {
-    paintStrip(*painter, size(), _strip.strip, _compact);
+    paintStrip(*painter, size(), _strip.strip, _compact, _dark);
 }
 
 } // namespace osvara::journey

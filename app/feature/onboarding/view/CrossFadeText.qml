@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 
 // A text that cross-fades to its new wording whenever the wording changes (at once when animations
 // are off).
@@ -8,7 +9,7 @@ Item {
     property string text
     property bool animate: true
     property int duration: 240
-    property color color: "white"
+    property color color: QentTheme.tokens.neutral100
     property real pixelSize: 15
     property bool bold: false
     property real letterSpacing: 0

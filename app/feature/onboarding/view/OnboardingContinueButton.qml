@@ -35,7 +35,7 @@ Button {
                 width: 18
                 height: 18
                 stroke: 2
-                color: button.light ? QentTheme.colors.background : "white"
+                color: button.light ? QentTheme.colors.background : QentTheme.tokens.neutral100
                 reducedMotion: button.reducedMotion
             }
             Text {
@@ -43,7 +43,7 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: button.text
-                color: button.light ? QentTheme.colors.background : "white"
+                color: button.light ? QentTheme.colors.background : QentTheme.tokens.neutral100
                 font.family: "Inter"
                 font.pixelSize: 14
                 font.weight: Font.Normal
@@ -53,7 +53,7 @@ Button {
     background: Rectangle {
         radius: 12
         border.width: 1
-        border.color: button.light ? "white" : QentTheme.tokens.neutral92c
-        color: button.light ? "white" : QentTheme.tokens.neutral10d
+        border.color: button.light ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral92c
+        color: button.light ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral10d
     }
 }

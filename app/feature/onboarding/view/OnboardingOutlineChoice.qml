@@ -32,7 +32,7 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         border.width: 1
-        border.color: choice.selected ? "white" : QentTheme.tokens.neutral19f
+        border.color: choice.selected ? QentTheme.tokens.neutral100 : QentTheme.tokens.neutral19f
         color: choice.selected ? QentTheme.colors.surfaceBackground : QentTheme.colors.background
         Behavior on border.color {
             enabled: !choice.reducedMotion
@@ -66,7 +66,7 @@ AbstractButton {
         x: choice.width - choice.rightPadding - 20 + (20 - width) / 2
         y: (choice.height - height) / 2
         text: "\ue226"
-        color: "white"
+        color: QentTheme.tokens.neutral100
         font.family: choice.iconFamily
         font.pixelSize: 18
     }

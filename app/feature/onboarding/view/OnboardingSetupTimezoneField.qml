@@ -38,7 +38,7 @@ Column {
         text: zone.text
         placeholderText: "Search time zone"
         placeholderTextColor: QentTheme.tokens.neutral37b
-        color: "white"
+        color: QentTheme.tokens.neutral100
         font.family: "Inter"
         font.pixelSize: 22
         font.weight: Font.Normal

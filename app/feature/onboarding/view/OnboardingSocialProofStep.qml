@@ -43,7 +43,7 @@ OnboardingConversationLayout {
                     width: parent.width
                     text: "Awesome App"
                     wrapMode: Text.WordWrap
-                    color: "white"
+                    color: QentTheme.tokens.neutral100
                     font.family: "Inter"
                     font.pixelSize: 21
                     font.weight: Font.Medium
@@ -73,7 +73,7 @@ OnboardingConversationLayout {
                         Text {
                             anchors.centerIn: parent
                             text: "T"
-                            color: "white"
+                            color: QentTheme.tokens.neutral100
                             font.family: "Inter"
                             font.pixelSize: 14
                         }
@@ -86,7 +86,7 @@ OnboardingConversationLayout {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Tavi R · App Store"
                         elide: Text.ElideRight
-                        color: "white"
+                        color: QentTheme.tokens.neutral100
                         font.family: "Inter"
                         font.pixelSize: 14
                     }
@@ -95,7 +95,7 @@ OnboardingConversationLayout {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         text: "★★★★★"
-                        color: "white"
+                        color: QentTheme.tokens.neutral100
                         font.pixelSize: 12
                     }
                 }
@@ -107,7 +107,7 @@ OnboardingConversationLayout {
             width: parent.width
             text: "Join 2K+ people using Osvara"
             horizontalAlignment: Text.AlignHCenter
-            color: "white"
+            color: QentTheme.tokens.neutral100
             font.family: "Inter"
             font.pixelSize: 16
         }

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
+import Osvara.Shared
 
 // A circular spinner: a three-quarter arc turning once a second, still with reduced motion.
 Item {
     id: spinner
 
-    property color color: "white"
+    property color color: QentTheme.tokens.neutral100
     property real stroke: 2
     property bool reducedMotion: false
 

@@ -83,7 +83,7 @@ OnboardingConversationLayout {
                     width: slider.visualPosition * parent.width
                     height: 10
                     radius: 5
-                    color: "white"
+                    color: QentTheme.tokens.neutral100
                 }
             }
             handle: Item {
@@ -102,7 +102,7 @@ OnboardingConversationLayout {
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
-                    color: "white"
+                    color: QentTheme.tokens.neutral100
                 }
                 Label {
                     objectName: "monthly-ai-spend-value-label"
@@ -122,7 +122,7 @@ OnboardingConversationLayout {
                     font.weight: Font.Medium
                     background: Rectangle {
                         radius: 8
-                        color: "white"
+                        color: QentTheme.tokens.neutral100
                     }
                 }
             }

@@ -56,7 +56,7 @@ TabBar {
                         text: tabs.badgeText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: QentTheme.tokens.onFill
                     }
                 }
             }

@@ -44,7 +44,7 @@ Item {
             visible: !root.drawn
             text: root.initials
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: Math.max(1, root.size * 0.34)
             font.weight: Font.ExtraBold
             font.letterSpacing: -0.5

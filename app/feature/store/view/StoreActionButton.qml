@@ -21,7 +21,7 @@ Column {
         contentItem: Text {
             text: button.text
             textFormat: Text.PlainText
-            color: button.enabled ? "white" : QentTheme.colors.grey1
+            color: button.enabled ? QentTheme.tokens.onFill : QentTheme.colors.grey1
             font.pixelSize: 13
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter

@@ -59,7 +59,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: 16
             font.weight: Font.DemiBold
         }
@@ -76,7 +76,7 @@ Rectangle {
             objectName: "storeEditorialPrice"
             text: card.value.priceLine
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }

@@ -57,7 +57,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 font.pixelSize: 28
                 font.weight: Font.Bold
             }
@@ -85,14 +85,14 @@ Rectangle {
                 implicitWidth: pill.implicitWidth + 28
                 implicitHeight: 32
                 radius: 16
-                color: "white"
+                color: AppTheme.tokens(true).neutral100
                 Text {
                     id: pill
                     objectName: "storeHeroPill"
                     anchors.centerIn: parent
                     text: hero.card.owned ? "Open" : (hero.card.credits < 1 ? "Get · Free" : "Get · " + hero.card.credits + " credits")
                     textFormat: Text.PlainText
-                    color: QentTheme.colors.background
+                    color: AppTheme.colors(true).background
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

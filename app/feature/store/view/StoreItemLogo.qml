@@ -30,7 +30,7 @@ Item {
             visible: picture.status !== RoundedPicture.Ready
             text: root.card.initial
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.tokens(true).neutral100
             font.pixelSize: Math.max(1, root.size * 0.34)
             font.bold: true
         }

@@ -1,14 +1,19 @@
 // The biometric app lock through the real module, offscreen: when it locks, the one lock screen,
-// unlocking with a fake sensor, and the rule that a lock this machine cannot lift is switched off.
+// unlocking with a fake sensor, the rule that a lock this machine cannot lift is switched off, and
+// the screen's colours over a page of either theme.
 #include "core/navigation/navigator_key.h"
 #include "core/service/qentFingerPrint/qent_finger_print.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/color_tokens.h"
 #include "core/toast/snackbar_controller.h"
 #include "core/toast/snackbar_queue.h"
 #include "core/wrapper/sessionWrapper/osvara_biometric_lock_manager.h"
 #include "qml_test.h"
 #include "session_env.h"
+#include "theme_pixels.h"
 #include "wait.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngineExtensionPlugin>
 #include <QTest>
@@ -52,7 +57,7 @@ protected:
         sensor = std::make_shared<FakeSensor>();
         QentFingerPrint::instance().setLocalAuthentication(sensor);
         core::SnackbarQueue::instance().attachOverlay(&toastLayer);
-        QQuickItem *frame = load("import QtQuick\nItem {}");
+        QQuickItem *frame = load("import QtQuick\nRectangle {}");
         ASSERT_TRUE(frame);
         key.attach(frame);
     }
@@ -210,6 +215,56 @@ TEST_F(BiometricLockViewTest, TurningTheLockOffAndRefreshingRemovesTheScreen)
     enableLock();
     manager().handlePause(); // no effect after dispose
     EXPECT_EQ(overlays(), 0);
+}
+
+TEST_F(BiometricLockViewTest, TheScreenWearsTheDarkTokensAndStaysReadableOverEitherTheme)
+{
+    struct Case {
+        const char *name;
+        bool darkPage;
+    };
+    const Case cases[] = {{"light", false}, {"dark", true}};
+    const core::ColorTokens &tokens = core::ColorTokens::of(true);
+    test::SessionEnv::cacheUser();
+    enableLock();
+    initialize();
+    ASSERT_EQ(overlays(), 1);
+    auto *overlay = window().contentItem()->findChild<QQuickItem *>(u"biometricLockOverlay"_s);
+    auto *title = window().contentItem()->findChild<QQuickItem *>(u"biometricLockTitle"_s);
+    auto *message = window().contentItem()->findChild<QQuickItem *>(u"biometricLockMessage"_s);
+    auto *button = window().contentItem()->findChild<QQuickItem *>(u"biometricUnlockButton"_s);
+    auto *label = window().contentItem()->findChild<QQuickItem *>(u"biometricUnlockLabel"_s);
+    ASSERT_TRUE(overlay && title && message && button && label);
+    // Read as the eight-bit colours QML holds.
+    EXPECT_EQ(overlay->property("color").value<QColor>().rgba(), tokens.shade68.rgba());
+    EXPECT_EQ(title->property("color").value<QColor>().rgba(), tokens.neutral100.rgba());
+    EXPECT_EQ(message->property("color").value<QColor>().rgba(), tokens.veil70.rgba());
+    EXPECT_EQ(label->property("color").value<QColor>().rgba(), tokens.neutral8.rgba());
+    QDir().mkpath(u"theme_fixtures"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor page = core::AppColors::getThemeColor(c.darkPage).background;
+        window().contentItem()->childItems().first()->setProperty("color", page);
+        QCoreApplication::processEvents();
+        const QImage frame = window().grabWindow();
+        // The dim over the page, beside the column.
+        const QColor dim = test::pixelOf(frame, overlay, {4, 4});
+        EXPECT_LE(test::channelDistance(dim, test::over(tokens.shade68, page)), 2)
+            << dim.name().toStdString();
+        EXPECT_LT(dim.lightness(), 128) << dim.name().toStdString();
+        for (QQuickItem *text : {title, message}) {
+            const QColor ink = test::strongestInk(frame, text, dim);
+            EXPECT_GE(test::contrast(ink, dim), 4.5)
+                << ink.name().toStdString() << " on " << dim.name().toStdString();
+        }
+        const QColor fill = test::pixelOf(frame, button, {6, button->height() / 2});
+        EXPECT_LE(test::channelDistance(fill, tokens.neutral96), 1) << fill.name().toStdString();
+        const QColor ink = test::strongestInk(frame, label, fill);
+        EXPECT_GE(test::contrast(ink, fill), 4.5)
+            << ink.name().toStdString() << " on " << fill.name().toStdString();
+        EXPECT_TRUE(screenshot(u"theme_fixtures/lock_screen_"_s + QString::fromUtf8(c.name) + u".png"_s));
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 } // namespace

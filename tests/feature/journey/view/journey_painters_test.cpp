@@ -1,5 +1,7 @@
 // The painted parts of the journey: the flame's fills sampled against its gradients, lit and
-// unlit, the month strip's tile fills, and the loading band held still by reduced motion.
+// unlit, the month strip's tile fills and the loading band in either theme, and the band held
+// still by reduced motion.
+#include "core/theme/color_tokens.h"
 #include "feature/journey/view/journey_fire.h"
 #include "feature/journey/view/journey_loading_shimmer.h"
 #include "feature/journey/view/journey_strip_view.h"
@@ -65,6 +67,25 @@ TEST(JourneyStripViewTest, TilesTakeTheirShade)
     ASSERT_EQ(gradient.style(), Qt::LinearGradientPattern);
     EXPECT_EQ(gradient.gradient()->stops().first().second, QColor(0xB49BFF));
     EXPECT_EQ(gradient.gradient()->stops().last().second, QColor(0x745DE8));
+}
+
+TEST(JourneyStripViewTest, TheLightThemesEmptyDaysAndBandAreItsTokens)
+{
+    struct Case {
+        bool dark;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        const osvara::core::ColorTokens &tokens = osvara::core::ColorTokens::of(c.dark);
+        JourneyStripCell cell;
+        EXPECT_EQ(JourneyStripView::tileBrush(cell, QRectF(0, 0, 13, 13), c.dark).color(), tokens.neutral21d);
+        const QGradientStops stops = JourneyLoadingShimmer::band(300, 0.5, c.dark).stops();
+        ASSERT_EQ(stops.size(), 3);
+        EXPECT_EQ(stops[0].second, tokens.neutral21d);
+        EXPECT_EQ(stops[1].second, tokens.neutral29);
+        // The empty day lies on the theme's side of the middle grey.
+        EXPECT_EQ(tokens.neutral21d.lightness() < 128, c.dark);
+    }
 }
 
 TEST(JourneyLoadingShimmerTest, ReducedMotionHoldsTheBandStill)

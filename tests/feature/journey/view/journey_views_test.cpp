@@ -1,5 +1,6 @@
 // The journey's views over seeded controllers: the progress card, a goal's month and linked work,
-// the loading placeholder, the goal editor, and the milestone sheet; each saves a screenshot.
+// the loading placeholder, the goal editor, the milestone sheet, and the page in the light and the
+// dark theme; each saves a screenshot.
 #include "core/platform/motion_policy.h"
 #include "fake_scheduler.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -9,6 +10,7 @@
 #include "feature/journey/view/journey_page_controller.h"
 #include "qml_test.h"
 #include "route_fake_transport.h"
+#include "themed_view_test.h"
 #include "wait.h"
 
 #include <QDir>
@@ -247,5 +249,21 @@ TEST_F(JourneyViews, TheMilestoneSheetCelebratesSevenDays)
     EXPECT_TRUE(shows(u"OSVARA"_s));
     shot("milestone");
 }
+
+using JourneyThemes = test::ThemedViewTest<JourneyViews>;
+
+TEST_P(JourneyThemes, ThePageWearsTheThemesPalette)
+{
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.Journey", "JourneyPageController",
+                              "JourneyPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1280, 800});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(waitFor([&] { return shows(u"Your progress"_s) && !page->state().loading; }));
+    expectThemedTexts({u"Journey"_s, u"Your progress"_s, u"Goals"_s, u"Launch my clothing brand"_s});
+    saveThemed(u"journey"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, JourneyThemes, test::themeCases(), test::themeCaseName);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "feature/profile/controller/get_profile_controller.h"
 #include "feature/profile/model/contact_links.h"
 #include "qml_test.h"
+#include "themed_view_test.h"
 #include "wait.h"
 
 #include <QBuffer>
@@ -411,5 +412,25 @@ TEST_F(ContactSupportViewTest, WithoutAHandlerEachPressShowsTheToastOnce)
     EXPECT_EQ(core::SnackbarQueue::instance().pending(), 2u);
     EXPECT_EQ(opener->opened.size(), 2);
 }
+
+using ProfileThemes = test::ThemedViewTest<ProfileViewTest>;
+
+TEST_P(ProfileThemes, TheAccountPageWearsTheThemesPalette)
+{
+    QQuickItem *root =
+        load("import QtQuick\nimport Osvara.Shared\nimport Osvara.Profile\nQentThemeModeWrapper {\n"
+             "id: root\nrequired property var controller\nrequired property var args\n"
+             "AccountPage { anchors.fill: parent; controller: root.controller; args: root.args;"
+             " embedded: false } }",
+             {{u"controller"_s, QVariant::fromValue(&controller)},
+              {u"args"_s, QVariant::fromValue(countingArgs(ada()))}},
+             {420, 640});
+    ASSERT_TRUE(themed(root));
+    EXPECT_EQ(text(u"accountName"_s), u"Ada Lovelace"_s);
+    expectThemedTexts({u"Ada Lovelace"_s, u"ada@example.com"_s});
+    saveThemed(u"account"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ProfileThemes, test::themeCases(), test::themeCaseName);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The Scheduled destination's page, a task's details and the editor over fake task services:
-// which texts and buttons show in each layout and state, and pictures of each fixture. Any QML
-// warning fails a test.
+// which texts and buttons show in each layout and state, the page in the light and the dark theme,
+// and pictures of each fixture. Any QML warning fails a test.
 #include "../controller/fake_scheduled_tasks_service.h"
 #include "composer_mini_app/agent_fixtures.h"
 #include "core/json/json_text.h"
@@ -8,6 +8,7 @@
 #include "feature/scheduledTasks/view/scheduled_task_details_controller.h"
 #include "feature/scheduledTasks/view/scheduled_tasks_page_controller.h"
 #include "qml_test.h"
+#include "themed_view_test.h"
 #include "wait.h"
 
 #include <QDir>
@@ -315,6 +316,29 @@ TEST_F(ScheduledMentionViewTest, NoMatchSaysSoAndEscapeClosesOnlyThePanel)
     EXPECT_FALSE(shown(u"taskEditorSheet"_s).isEmpty());
     EXPECT_EQ(editor->instructions(), u"@zzz"_s);
 }
+
+using ScheduledThemes = test::ThemedViewTest<ScheduledPagesViewTest>;
+
+TEST_P(ScheduledThemes, ThePageWearsTheThemesPalette)
+{
+    reply(tasks);
+    reply(runs);
+    ScheduledTasksPageController::Services s;
+    s.tasks = std::make_shared<ScheduledTasksController>(fake);
+    s.editor = editorServices();
+    s.formatters = ScheduledTasksFormatters(zone);
+    page = std::make_unique<ScheduledTasksPageController>(std::move(s));
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.ScheduledTasks", "ScheduledTasksPageController",
+                              "ScheduledTasksPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1100, 760});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(test::waitFor([&] { return shown(u"scheduledTaskCard"_s).size() == 2; }));
+    expectThemedTexts({u"Scheduled tasks"_s, u"Daily brief"_s, u"Prices"_s});
+    saveThemed(u"scheduled"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ScheduledThemes, test::themeCases(), test::themeCaseName);
 
 } // namespace
 } // namespace osvara::scheduled

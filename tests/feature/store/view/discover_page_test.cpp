@@ -1,7 +1,7 @@
 // The Discover page over the real Discover controller on a fake transport: the storefront home,
 // the filtered catalog with its labels, loading, the error and the warning, the empty home, the
-// catalog's columns at 759 and 760, the browse pages, the collection's pager and its page. Any QML
-// warning fails; each state leaves a picture.
+// catalog's columns at 759 and 760, the browse pages, the collection's pager and its page, and the
+// storefront in the light and the dark theme. Any QML warning fails; each state leaves a picture.
 #include "core/routes/route_keys.h"
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/model/storefront_browse.h"
@@ -10,6 +10,7 @@
 #include "shared/app_network_access_factory.h"
 #include "shared/rounded_picture.h"
 #include "store_fake_transport.h"
+#include "themed_view_test.h"
 #include "wait.h"
 
 #include <QQuickItem>
@@ -1003,5 +1004,23 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyRewriteTheRowsInPlace)
         EXPECT_LE(inserts.size() + removes.size(), 1);
     }
 }
+
+using DiscoverThemes = test::ThemedViewTest<DiscoverView>;
+
+TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
+{
+    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
+    QQuickItem *root =
+        load(test::themedPage("import Osvara.Store", "DiscoverPageController",
+                              "DiscoverPage { anchors.fill: parent; controller: root.controller }"),
+             {{u"controller"_s, QVariant::fromValue(page.get())}}, {1180, 1200});
+    ASSERT_TRUE(themed(root));
+    ASSERT_TRUE(waitFor([&] { return discover->state().storefrontLoaded; }));
+    // Texts on the page's own grounds; those on cover art keep the art's colours.
+    expectThemedTexts({u"Discover"_s, u"Your collection"_s, u"Explore"_s, u"Mail Desk"_s});
+    saveThemed(u"discover"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DiscoverThemes, test::themeCases(), test::themeCaseName);
 
 } // namespace
