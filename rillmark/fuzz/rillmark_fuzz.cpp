@@ -1,16 +1,12 @@
-// Input: one byte that seeds the chunking, then the text as UTF-8. Every stage runs on it (a long
-// text meets them inside the full rebuild); then the text streams in random splits (short chunks, or
-// with the byte's top bit long ones that leave a long block tail) and the incremental path must give
-// the full-rebuild path's tree at a few sampled chunks and at the end, and trap otherwise. Each chunk
-// costs a reparse of the open block and each sample a parse of the whole prefix, so a text streams
-// its head in short chunks (where most repairs start) and the rest in a bounded number of long ones,
-// and a long text takes fewer samples: a 64 KB input then costs about a dozen parses, not hundreds.
+// Input: one byte that seeds the chunking, then the text as UTF-8. The text streams into the
+// incremental path in a few seeded chunks (a short one in chunks of a few characters), and its tree
+// must equal a parse of the whole prefix at one sampled chunk and the full rebuild at the end, or the
+// run traps. An input costs about three parses of its text, so the fuzzer runs thousands a second and
+// meets every chunking over a run instead of a few dozen per input.
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
 #include "parser/parser.h"
-#include "parser/repair.h"
-#include "parser/tokenizer.h"
 #include "parser/tree_dump.h"
 
 #include <algorithm>
@@ -59,14 +55,40 @@ QString rebuiltTree(QStringView prefix)
     return rillmark::dumpTree(full.document());
 }
 
-// A few comparisons per text, spread by the seed: over thousands of inputs every chunk position is met.
-constexpr std::size_t sampledChunks = 3;
-// Past this many characters a text counts as long and takes fewer samples.
-constexpr qsizetype longText = 4096;
-// A text's head streams in short chunks; the rest in about this many chunks.
-constexpr qsizetype shortHead = 512;
-constexpr uint32_t tailChunks = 12;
-constexpr std::size_t sampledLongChunks = 1;
+// A short text streams in chunks of one to a few characters, each a cheap reparse of the open block.
+constexpr qsizetype shortText = 64;
+constexpr uint32_t shortestChunks = 4;
+// A longer text streams in at most this many chunks, cut where the input's own bytes say.
+constexpr uint32_t mostChunks = 8;
+
+// The next value of the input's chunking seed; libFuzzer mutates the seed byte like any other, so
+// over a run the same text meets many chunkings and sample points.
+uint32_t nextSeed(uint32_t &seed)
+{
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+// Where each chunk of the text ends: one to shortestChunks characters at a time for a short text,
+// else two to mostChunks seeded cuts anywhere in it, so a repair may start in a chunk of any length.
+std::vector<qsizetype> chunkEnds(qsizetype length, uint32_t &seed)
+{
+    std::vector<qsizetype> ends;
+    if (length <= shortText) {
+        for (qsizetype at = 0; at < length;) {
+            at = std::min(length, at + 1 + qsizetype(nextSeed(seed) % shortestChunks));
+            ends.push_back(at);
+        }
+        return ends;
+    }
+    const uint32_t cuts = 1 + nextSeed(seed) % (mostChunks - 1);
+    for (uint32_t n = 0; n < cuts; ++n)
+        ends.push_back(1 + qsizetype(nextSeed(seed) % uint32_t(length - 1)));
+    ends.push_back(length);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return ends;
+}
 
 } // namespace
 
@@ -77,43 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t seed = data[0] * 2654435761u + 1;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    // The stages one by one; a long text meets them in the full rebuild at the end instead.
-    const bool isLong = text.size() > longText;
-    if (!isLong) {
-        rillmark::Tokenizer tokenizer;
-        rillmark::Parser parser;
-        parser.feed(tokenizer.feed(rillmark::repairMarkdown(text)));
-        parser.feed(tokenizer.complete());
-        inlineAll(parser.document());
-    }
-
-    const uint32_t shortest = (data[0] & 0x80) ? 400 : 24;
-    // Past the head, chunks of about its length / tailChunks: the tail takes tailChunks reparses.
-    const uint32_t tailLongest = std::max<uint32_t>(
-        shortest, uint32_t(2 * std::max<qsizetype>(0, text.size() - shortHead) / tailChunks));
-    std::vector<qsizetype> ends; // where each chunk ends
-    for (qsizetype at = 0; at < text.size();) {
-        seed = seed * 1103515245u + 12345u;
-        const uint32_t longest = at >= shortHead ? tailLongest : shortest;
-        at = std::min(text.size(), at + 1 + qsizetype((seed >> 16) % longest));
-        ends.push_back(at);
-    }
-    // The first chunks (where most repairs start) and a seeded spread over the rest.
-    std::vector<bool> sampled(ends.size(), false);
-    for (std::size_t i = 0; i < ends.size() && i < 2; ++i)
-        sampled[i] = true;
-    const std::size_t spread = isLong ? sampledLongChunks : sampledChunks;
-    for (std::size_t n = 0; n < spread && !ends.empty(); ++n) {
-        seed = seed * 1103515245u + 12345u;
-        sampled[(seed >> 8) % ends.size()] = true;
-    }
+    // One chunk's tree against a parse of its whole prefix (the first chunk, where most repairs start,
+    // or a seeded one) and the end against the full rebuild: two parses of the text, not one a chunk.
+    const std::vector<qsizetype> ends = chunkEnds(text.size(), seed);
+    const std::size_t sampled = ends.empty() || (nextSeed(seed) & 1) ? 0 : nextSeed(seed) % ends.size();
 
     rillmark::IncrementalStream incremental;
     qsizetype at = 0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
         incremental.append(QStringView(text).mid(at, ends[i] - at));
         at = ends[i];
-        if (!sampled[i])
+        if (i != sampled || i + 1 == ends.size())
             continue;
         if (rebuiltTree(QStringView(text).left(at)) != rillmark::dumpTree(incremental.document()))
             __builtin_trap();
@@ -125,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     incremental.finish();
     if (rillmark::dumpTree(full.document()) != rillmark::dumpTree(incremental.document()))
         __builtin_trap();
-    if (isLong)
-        inlineAll(full.document());
+    inlineAll(full.document());
     return 0;
 }
