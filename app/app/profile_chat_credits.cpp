@@ -19,7 +19,7 @@ QString ProfileChatCredits::fullName() const
     if (!user)
         return {};
     // The greeting names the user only by a name the user has given.
-    const QString name = user->name.value_or(QString()).trimmed();
+    QString name = user->name.value_or(QString()).trimmed();
     if (!name.isEmpty())
         return name;
     const QString joined =

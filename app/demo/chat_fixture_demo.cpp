@@ -82,7 +82,7 @@ std::optional<QString> ChatFixtureDemo::read(const QByteArray &json, chat::ChatU
     if (opensAsk)
         *opensAsk = dialog == u"ask"_s;
     const QCborArray rows = root.value(u"rows"_s).toArray();
-    for (const QCborValue &row : rows) {
+    for (const QCborValue row : rows) {
         if (!row.isMap())
             return u"a row is not an object"_s;
         const auto message = chat::MessageRecordReader::read(row.toMap(), chat::RecordStrictness::lenient);
