@@ -201,7 +201,6 @@ AppPopup {
                 id: closeButton
                 objectName: "closePreview"
                 label: "Close preview"
-                glyph: "close"
                 onActivated: dialog.close()
             }
             Text {
@@ -236,7 +235,7 @@ AppPopup {
                     objectName: "saveCurrentImage"
                     visible: !dialog.selecting
                     label: "Save current image"
-                    glyph: "download"
+                    download: true
                     busy: dialog.busy
                     enabled: !dialog.busy
                     onActivated: dialog.saveCurrent()
@@ -385,7 +384,8 @@ AppPopup {
     component GalleryIconButton: Item {
         id: button
         property string label
-        property string glyph
+        // The download arrow, else the close cross.
+        property bool download: false
         property bool busy: false
         signal activated()
         width: 44
@@ -401,7 +401,7 @@ AppPopup {
             height: 18
             visible: !button.busy
             Repeater {
-                model: button.glyph === "close" ? [45, -45] : []
+                model: button.download ? [] : [45, -45]
                 Rectangle {
                     required property int modelData
                     anchors.centerIn: parent
@@ -410,7 +410,7 @@ AppPopup {
             }
             Item {
                 anchors.fill: parent
-                visible: button.glyph === "download"
+                visible: button.download
                 Rectangle { x: 8; y: 1; width: 2; height: 11; radius: 1; color: "white" }
                 Rectangle { x: 4; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: 45 }
                 Rectangle { x: 7; y: 7; width: 7; height: 2; radius: 1; color: "white"; rotation: -45 }
