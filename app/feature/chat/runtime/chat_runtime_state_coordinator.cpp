@@ -604,7 +604,7 @@ void ChatRuntimeStateCoordinator::applyAssistantStreamSnapshot(const core::JsonV
     }
     QList<ChatAttachmentPayloadDto> items;
     if (const core::JsonValue attachments = payload.value(u"attachments"_s); attachments.isArray())
-        for (const core::JsonValue &item : attachments.toArray())
+        for (const core::JsonValue item : attachments.toArray())
             if (item.isMap())
                 items.append(ChatAttachmentPayloadDto::fromJson(item.toMap()));
     QStringList locators;
@@ -665,7 +665,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const core::JsonVa
         return;
     }
     QList<ChatMessage> rows;
-    for (const core::JsonValue &item : activity.toArray()) {
+    for (const core::JsonValue item : activity.toArray()) {
         if (!item.isMap())
             continue;
         auto parsed = MessageRecordReader::read(item.toMap(), RecordStrictness::strict);
@@ -728,7 +728,7 @@ void ChatRuntimeStateCoordinator::retainSnapshotIdentitiesAfterWork(const QStrin
     for (auto it = _streamPartConversations.cbegin(); it != _streamPartConversations.cend(); ++it) {
         if (it.value() != conversationId)
             continue;
-        const QString part = it.key();
+        const QString &part = it.key();
         if (const auto timer = _streamPartRetentionTimers.constFind(part);
             timer != _streamPartRetentionTimers.cend())
             _scheduler.cancel(*timer);

@@ -130,9 +130,9 @@ rillmark::RillmarkDocument::ContentPtr MessageMarkdownController::giveUp(const Q
 }
 
 #define MARKDOWN_SETTER(field)                                                                               \
-    if (field == value)                                                                                      \
+    if ((field) == value)                                                                                    \
         return;                                                                                              \
-    field = value;                                                                                           \
+    (field) = value;                                                                                         \
     emit inputChanged();                                                                                     \
     scheduleApply();
 

@@ -165,7 +165,7 @@ void AskCardController::chooseOption(const QString &value)
         const core::JsonValue current = _session->currentValues().value(id);
         QStringList selected;
         if (current.isArray()) {
-            for (const core::JsonValue &v : current.toArray())
+            for (const core::JsonValue v : current.toArray())
                 selected.append(core::json::textOrEmpty(v));
         } else if (const auto text = core::json::textForm(current)) {
             selected.append(*text);
@@ -527,7 +527,7 @@ void AskCardController::publish()
         next.booleanChoice = value.isTrue() ? u"yes"_s : (value.isFalse() ? u"no"_s : QString());
         QStringList selected;
         if (value.isArray()) {
-            for (const core::JsonValue &v : value.toArray())
+            for (const core::JsonValue v : value.toArray())
                 selected.append(core::json::textOrEmpty(v));
         } else if (const auto text = core::json::textForm(value)) {
             selected.append(*text);
