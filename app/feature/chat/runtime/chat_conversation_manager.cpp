@@ -75,7 +75,7 @@ QList<ConversationFolder> ChatConversationManager::parseConversationFolders(cons
     QList<ConversationFolder> out;
     if (!data.isArray())
         return out;
-    for (const QJsonValue &v : data.toArray()) {
+    for (const QJsonValue v : data.toArray()) {
         if (!v.isObject())
             continue;
         auto parsed = ConversationFolder::fromJson(core::JsonText::fromQJsonValue(v).toMap());

@@ -205,7 +205,7 @@ TEST_F(AttachmentStorage, EachFileKindOfAnAnswerOpensItsPreview)
                                              [this] { return &resolver; });
     coordinator.setPresenter(&shown);
     QObject view;
-    for (const QJsonValue &record : records) {
+    for (const QJsonValue record : records) {
         const ChatAttachmentPayloadDto item =
             ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
         await(coordinator.preview(&view, attachmentLocator(item), item.fileName, item.mimeType));
