@@ -252,7 +252,7 @@ void ChatStreamDemo::addToolCall()
         row.insert(u"conversationId"_s, kConversation);
         row.insert(u"sender"_s, u"agent"_s);
         row.insert(u"type"_s, u"notify"_s);
-        row.insert(u"rowKind"_s, u"activity.tool"_s);
+        row.insert(u"rowKind"_s, chat::keys::rowKindActivityTool);
         row.insert(u"durability"_s, chat::keys::durabilityActivity);
         row.insert(u"toolCallId"_s, u"demo-read"_s);
         row.insert(u"toolName"_s, u"read_file"_s);

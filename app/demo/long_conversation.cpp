@@ -65,7 +65,7 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     };
     const auto tool = [&](const char *suffix, const QString &call, const char *name, int second) {
         core::JsonObject r = row(id(suffix), "agent", "notify", second);
-        r.insert(u"rowKind"_s, u"activity.tool"_s);
+        r.insert(u"rowKind"_s, chat::keys::rowKindActivityTool);
         r.insert(u"durability"_s, chat::keys::durabilityActivity);
         r.insert(u"toolCallId"_s, call);
         r.insert(u"toolName"_s, QLatin1String(name));
@@ -90,7 +90,7 @@ QList<core::JsonObject> turnRows(const QString &conversationId, int turn, qint64
     rows << commentary;
 
     core::JsonObject thinking = row(id("thinking"), "agent", "thinking", 2);
-    thinking.insert(u"rowKind"_s, u"activity.assistant.thinking"_s);
+    thinking.insert(u"rowKind"_s, chat::keys::rowKindActivityAssistantThinking);
     thinking.insert(u"durability"_s, chat::keys::durabilityActivity);
     thinking.insert(u"content"_s, content(u"Comparing the two build paths."_s));
     rows << thinking;

@@ -13,7 +13,10 @@ ScheduledCardView ScheduledCardView::of(const ChatMessage &row)
     const auto result = parseScheduledResultMessage(row.content.text.trimmed());
     if (!result)
         return v;
-    v.status = result->statusName();
+    using Status = ScheduledResultData::Status;
+    v.status = result->status == Status::success   ? ScheduledRunStatus::Success
+               : result->status == Status::blocked ? ScheduledRunStatus::Blocked
+                                                   : ScheduledRunStatus::Failed;
     v.needsInput = result->needsConversationalInput();
     v.title = v.needsInput ? u"Osvara needs one detail"_s : result->title;
     const QString summary = result->cleanedSummary();

@@ -18,22 +18,30 @@ enum Value { Plain, Markdown, Mentions };
 Q_ENUM_NS(Value)
 } // namespace UserTextForm
 
+// How a scheduled task's run ended, as its result card colours it.
+namespace ScheduledRunStatus {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Success, Blocked, Failed };
+Q_ENUM_NS(Value)
+} // namespace ScheduledRunStatus
+
 // The scheduled-result card of an assistant row.
 struct ScheduledCardView {
     Q_GADGET
     QML_VALUE_TYPE(scheduledCardView)
     QML_UNCREATABLE("Derived from a timeline row")
     Q_PROPERTY(QString title MEMBER title FINAL)
-    Q_PROPERTY(QString status MEMBER status FINAL)
+    Q_PROPERTY(osvara::chat::ScheduledRunStatus::Value status MEMBER status FINAL)
     Q_PROPERTY(QString body MEMBER body FINAL)
     Q_PROPERTY(bool needsInput MEMBER needsInput FINAL)
 public:
-    QString title;  // "Osvara needs one detail" while the run waits for the user's answer
-    QString status; // "SUCCESS", "BLOCKED" or "FAILED"
-    QString body;   // the cleaned summary, or the question of a run that waits; may be empty
+    QString title; // "Osvara needs one detail" while the run waits for the user's answer
+    ScheduledRunStatus::Value status = ScheduledRunStatus::Success;
+    QString body; // the cleaned summary, or the question of a run that waits; may be empty
     bool needsInput = false;
 
-    // Nothing (an empty status) when the row holds no readable result.
+    // An empty card when the row holds no readable result.
     static ScheduledCardView of(const ChatMessage &row);
     bool operator==(const ScheduledCardView &) const = default;
 };

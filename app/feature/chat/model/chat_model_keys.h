@@ -21,10 +21,15 @@ inline const QString rowKindActivityToolStarted = QStringLiteral("activity.tool.
 inline const QString rowKindActivityToolProgress = QStringLiteral("activity.tool.progress");
 inline const QString rowKindActivityAssistantStreaming = QStringLiteral("activity.assistant.streaming");
 inline const QString rowKindActivityAgentStatus = QStringLiteral("activity.agent.status");
+inline const QString rowKindActivityTool = QStringLiteral("activity.tool");
+inline const QString rowKindActivityAssistantThinking = QStringLiteral("activity.assistant.thinking");
 // The prefixes the kinds share.
 inline const QString rowKindActivityPrefix = QStringLiteral("activity.");
 inline const QString rowKindActivityToolPrefix = QStringLiteral("activity.tool.");
 inline const QString rowKindTranscriptToolPrefix = QStringLiteral("transcript.tool");
+// Words a kind holds anywhere when its row is a tool call's or the agent's thinking.
+inline const QString rowKindToolWord = QStringLiteral("tool");
+inline const QString rowKindThinkingWord = QStringLiteral("thinking");
 // A row's durability ("durability"): kept in the transcript, or shown while the turn runs.
 inline const QString durabilityTranscript = QStringLiteral("transcript");
 inline const QString durabilityActivity = QStringLiteral("activity");

@@ -12,7 +12,7 @@
 #include <optional>
 
 namespace osvara::core {
-struct ServerResponse;
+class ServerResponse;
 }
 
 namespace osvara::chat {

@@ -421,7 +421,7 @@ bool ChatMessageProcessor::isThinkingLike(const ChatMessage &row)
 {
     if (row.type && *row.type == MessageType::thinking)
         return true;
-    if (lowerTrimmed(row.rowKind).contains(u"thinking"_s))
+    if (lowerTrimmed(row.rowKind).contains(keys::rowKindThinkingWord))
         return true;
     if (toolEventType(row).contains(u"thinking"_s))
         return true;

@@ -705,7 +705,7 @@ void ChatRuntimeStateCoordinator::restoreConversationActivity(const core::JsonVa
     _store.setActivityMessages(id, rows, keep);
     if (showsLiveWork && lastLive) {
         const QString text = activityLabelText(lastLive->content.text);
-        const bool tool = lowerTrimmed(lastLive->rowKind).contains(u"tool"_s);
+        const bool tool = lowerTrimmed(lastLive->rowKind).contains(keys::rowKindToolWord);
         setProcessing({.conversationId = id,
                        .isProcessing = true,
                        .isThinking = false,

@@ -113,7 +113,7 @@ bool isAssistantWorkMessage(const ChatMessage &row)
     const QString event = timelineEventType(row);
     if (phase == u"commentary"_s || phase == u"provisional"_s ||
         lowerTrimmed(row.durability) == keys::durabilityActivity ||
-        kind.startsWith(keys::rowKindActivityPrefix) || kind.contains(u"tool"_s) ||
+        kind.startsWith(keys::rowKindActivityPrefix) || kind.contains(keys::rowKindToolWord) ||
         event.startsWith(u"tool."_s) || event.startsWith(u"work."_s))
         return true;
     return row.isStreaming && phase != u"final_answer"_s;
@@ -121,7 +121,8 @@ bool isAssistantWorkMessage(const ChatMessage &row)
 
 bool isToolActivityMessage(const ChatMessage &row)
 {
-    return lowerTrimmed(row.rowKind).contains(u"tool"_s) || timelineEventType(row).startsWith(u"tool."_s);
+    return lowerTrimmed(row.rowKind).contains(keys::rowKindToolWord) ||
+           timelineEventType(row).startsWith(u"tool."_s);
 }
 
 bool isChatTurnActive(const ChatState &state)

@@ -45,10 +45,10 @@ ColumnLayout {
         id: line
         objectName: "askTextField"
         Layout.fillWidth: true
-        visible: root.s.fieldType === "short_text" || root.s.fieldType === "number"
+        visible: root.s.fieldType === AskFieldType.ShortText || root.s.fieldType === AskFieldType.Number
         text: root.s.text
         placeholderText: root.s.placeholder
-        inputMethodHints: root.s.fieldType === "number" ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+        inputMethodHints: root.s.fieldType === AskFieldType.Number ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         EnterKey.type: root.s.isLast ? Qt.EnterKeyDone : Qt.EnterKeyNext
         font.pixelSize: 15
         color: root.ink
@@ -68,7 +68,7 @@ ColumnLayout {
         Layout.fillWidth: true
         // Three to four lines tall.
         Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * 21), 4 * 21) + topPadding + bottomPadding
-        visible: root.s.fieldType === "long_text"
+        visible: root.s.fieldType === AskFieldType.LongText
         text: root.s.text
         placeholderText: root.s.placeholder
         wrapMode: TextEdit.Wrap
@@ -86,7 +86,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.s.fieldType === "single_choice" || root.s.fieldType === "multi_choice" ? root.s.choices : []
+        model: root.s.fieldType === AskFieldType.SingleChoice || root.s.fieldType === AskFieldType.MultiChoice ? root.s.choices : []
         delegate: AbstractButton {
             id: option
             required property var modelData
@@ -120,7 +120,7 @@ ColumnLayout {
                     Layout.rightMargin: 14
                     width: 20
                     height: 20
-                    radius: root.s.fieldType === "multi_choice" ? 5 : 10
+                    radius: root.s.fieldType === AskFieldType.MultiChoice ? 5 : 10
                     color: option.selected ? root.accent : "transparent"
                     border.width: option.selected ? 0 : 1.5
                     border.color: QentTheme.tokens.veil35
@@ -138,7 +138,7 @@ ColumnLayout {
     }
 
     RowLayout {
-        visible: root.s.fieldType === "boolean"
+        visible: root.s.fieldType === AskFieldType.Boolean
         spacing: 8
         Repeater {
             model: [{ label: "Yes", value: true, key: "yes" }, { label: "No", value: false, key: "no" }]
@@ -173,14 +173,14 @@ ColumnLayout {
     AskOutlineAction {
         objectName: "askDateButton"
         Layout.fillWidth: true
-        visible: root.s.fieldType === "date"
+        visible: root.s.fieldType === AskFieldType.Date
         glyph: "▦"
         text: root.s.dateText
         onClicked: root.dateRequested()
     }
 
     Repeater {
-        model: root.s.fieldType === "attachment" ? root.s.uploads : []
+        model: root.s.fieldType === AskFieldType.Attachment ? root.s.uploads : []
         delegate: AskAttachmentRow {
             required property var modelData
             Layout.fillWidth: true
@@ -192,7 +192,7 @@ ColumnLayout {
     AskOutlineAction {
         objectName: "askAddAttachment"
         Layout.fillWidth: true
-        visible: root.s.fieldType === "attachment" && root.s.canAddAttachment
+        visible: root.s.fieldType === AskFieldType.Attachment && root.s.canAddAttachment
         glyph: "⎘"
         text: root.s.addAttachmentText
         onClicked: root.attachmentRequested()

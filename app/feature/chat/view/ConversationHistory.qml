@@ -26,8 +26,8 @@ Item {
     property QtObject tipScheduler: null
     readonly property ConversationHistoryController actions: controller.history
     readonly property ConversationHistoryRows rows: actions ? (organizer ? actions.pane : actions.sidebar) : null
-    // "list", "loading", "noWork" or "noMatch"; a controller without a history shows it loading.
-    readonly property string view: rows ? rows.view : "loading"
+    // A controller without a history shows it loading.
+    readonly property int view: rows ? rows.view : HistoryView.Loading
     // The bundled icon font; loading it once registers the family for the rows and menus too.
     readonly property string iconFamily: iconFont.name.length > 0 ? iconFont.name : "lucide"
     // A pull's refresh runs; how far the list is pulled past its top.
@@ -185,7 +185,7 @@ Item {
 
             OsvaraLoadingIndicator {
                 objectName: "conversationHistoryLoading"
-                visible: history.view === "loading"
+                visible: history.view === HistoryView.Loading
                 anchors.centerIn: parent
                 size: 24
             }
@@ -195,14 +195,14 @@ Item {
                 z: 2
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: history.refreshing ? 12 : Math.min(history.pulled, 64) - height
-                visible: history.view === "list" && (history.refreshing || history.pulled > 0)
+                visible: history.view === HistoryView.List && (history.refreshing || history.pulled > 0)
                 progress: Math.min(1, history.pulled / 64)
                 running: history.refreshing
             }
 
             ColumnLayout {
                 objectName: "conversationHistoryEmpty"
-                visible: history.view === "noWork" || history.view === "noMatch"
+                visible: history.view === HistoryView.NoWork || history.view === HistoryView.NoMatch
                 anchors.centerIn: parent
                 width: parent.width - 24
                 spacing: 0
@@ -219,7 +219,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 14
                     textFormat: Text.PlainText
-                    text: history.view === "noWork" ? "No work yet" : "No matching work"
+                    text: history.view === HistoryView.NoWork ? "No work yet" : "No matching work"
                     font.family: AppTheme.text("body").family
                     font.pixelSize: 16
                     font.bold: true
@@ -229,7 +229,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 5
                     textFormat: Text.PlainText
-                    text: history.view === "noWork" ? "Start something new and it will appear here."
+                    text: history.view === HistoryView.NoWork ? "Start something new and it will appear here."
                                                          : "Try a different search."
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -239,7 +239,7 @@ Item {
                 }
                 ChatPillButton {
                     objectName: "startNewWorkButton"
-                    visible: history.view === "noWork"
+                    visible: history.view === HistoryView.NoWork
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 16
                     text: "Start new work"
@@ -254,7 +254,7 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: history.organizer ? 0 : 14
                 anchors.rightMargin: history.organizer ? 0 : 14
-                visible: history.view === "list"
+                visible: history.view === HistoryView.List
                 clip: true
                 spacing: 0
                 reuseItems: true

@@ -12,7 +12,7 @@ RowLayout {
 
     required property ChatComposerController composer
     readonly property composerState ui: composer.state
-    readonly property bool transcribing: ui.dictationPhase === "transcribing"
+    readonly property bool transcribing: ui.dictationPhase === ComposerDictation.Transcribing
 
     spacing: 8
 

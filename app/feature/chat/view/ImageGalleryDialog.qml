@@ -240,7 +240,6 @@ AppPopup {
                 id: closeButton
                 objectName: "closePreview"
                 label: "Close preview"
-                glyph: "close"
                 onActivated: dialog.close()
             }
             Text {
@@ -275,7 +274,7 @@ AppPopup {
                     objectName: "saveCurrentImage"
                     visible: !dialog.selecting
                     label: "Save current image"
-                    glyph: "download"
+                    download: true
                     busy: dialog.busy
                     enabled: !dialog.busy
                     onActivated: dialog.saveCurrent()
@@ -424,7 +423,8 @@ AppPopup {
     component GalleryIconButton: Item {
         id: button
         property string label
-        property string glyph
+        // The download arrow, else the close cross.
+        property bool download: false
         property bool busy: false
         signal activated()
         width: 44
@@ -440,7 +440,7 @@ AppPopup {
             height: 18
             visible: !button.busy
             Repeater {
-                model: button.glyph === "close" ? [45, -45] : []
+                model: button.download ? [] : [45, -45]
                 Rectangle {
                     required property int modelData
                     anchors.centerIn: parent
@@ -449,7 +449,7 @@ AppPopup {
             }
             Item {
                 anchors.fill: parent
-                visible: button.glyph === "download"
+                visible: button.download
                 Rectangle { x: 8; y: 1; width: 2; height: 11; radius: 1; color: AppTheme.tokens(true).neutral100 }
                 Rectangle { x: 4; y: 7; width: 7; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100; rotation: 45 }
                 Rectangle { x: 7; y: 7; width: 7; height: 2; radius: 1; color: AppTheme.tokens(true).neutral100; rotation: -45 }

@@ -207,8 +207,8 @@ Column {
 
     Loader {
         width: renderer.width
-        sourceComponent: controller.layout === "rich" ? richContent
-                       : controller.layout === "sources" ? withSources
+        sourceComponent: controller.layout === MarkdownLayout.Rich ? richContent
+                       : controller.layout === MarkdownLayout.Sources ? withSources
                        : controller.hasStream ? streamed : staticText
     }
 }

@@ -17,7 +17,7 @@ Item {
     required property bool isImage
     required property bool uploading
     required property real progress
-    required property string stage
+    required property int stage
     required property string status
     required property bool failed
     required property bool retryable
@@ -156,11 +156,12 @@ Item {
                     color: chip.failed ? QentTheme.tokens.red59 : chip.tone.grey1
                 }
                 ProgressBar {
+                    objectName: "chipProgress"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 3
                     visible: chip.uploading
                     value: chip.progress
-                    indeterminate: chip.stage === "finalizing"
+                    indeterminate: chip.stage === ChipStage.Finalizing
                 }
             }
             ComposerIconButton {

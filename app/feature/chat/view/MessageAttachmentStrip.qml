@@ -13,11 +13,11 @@ Item {
     property var attachments: []
     property bool alignRight: false
     property bool isAssistant: !alignRight
-    property string layout: alignRight ? "userStandalone" : "standard"
+    property int layout: alignRight ? StripLayout.UserStandalone : StripLayout.Standard
     property bool reducedMotion: false
 
     objectName: "attachmentStrip"
-    visible: arrangement.arrangement !== "none"
+    visible: arrangement.arrangement !== StripArrangement.None
     implicitHeight: visible ? content.height : 0
     height: implicitHeight
 
@@ -43,7 +43,7 @@ Item {
         id: content
         x: strip.alignRight ? strip.width - width : 0
         width: arrangement.width
-        sourceComponent: arrangement.arrangement === "single" ? single : arrangement.arrangement === "bundle" ? bundle : null
+        sourceComponent: arrangement.arrangement === StripArrangement.Single ? single : arrangement.arrangement === StripArrangement.Bundle ? bundle : null
     }
 
     Component {
@@ -80,19 +80,19 @@ Item {
             Component {
                 id: singleImage
                 AttachmentImageTile {
-                    objectName: strip.layout === "standard" ? "singleImage" : "adaptive-single-image"
+                    objectName: strip.layout === StripLayout.Standard ? "singleImage" : "adaptive-single-image"
                     width: arrangement.width
                     height: arrangement.singleHeight
                     source: singleItem.entry.source
                     isAssistant: strip.isAssistant
-                    topLeftRadius: strip.layout === "standard" ? 14 : arrangement.radiusTop
+                    topLeftRadius: strip.layout === StripLayout.Standard ? 14 : arrangement.radiusTop
                     topRightRadius: topLeftRadius
-                    bottomLeftRadius: strip.layout === "standard" ? 14 : arrangement.radiusBottom
+                    bottomLeftRadius: strip.layout === StripLayout.Standard ? 14 : arrangement.radiusBottom
                     bottomRightRadius: bottomLeftRadius
-                    contain: strip.layout !== "standard" && singleItem.entry.svg
+                    contain: strip.layout !== StripLayout.Standard && singleItem.entry.svg
                     gallerySources: [singleItem.entry.source]
                     // A size that arrives after a conversation switch released the strip is dropped.
-                    onImageSize: (w, h) => { if (strip && arrangement && strip.layout !== "standard") arrangement.reportImageSize(singleItem.entry.source, w, h) }
+                    onImageSize: (w, h) => { if (strip && arrangement && strip.layout !== StripLayout.Standard) arrangement.reportImageSize(singleItem.entry.source, w, h) }
                     Behavior on height { NumberAnimation { duration: strip.reducedMotion ? 0 : 160; easing.type: Easing.OutCubic } }
                 }
             }
@@ -102,10 +102,10 @@ Item {
                     entry: singleItem.entry
                     width: Math.min(560, arrangement.width)
                     downloadOnTap: true
-                    filled: strip.layout === "userCaptioned"
-                    showBorder: strip.layout !== "userCaptioned"
-                    radiusTop: strip.layout === "userCaptioned" ? 18 : 12
-                    radiusBottom: strip.layout === "userCaptioned" ? 0 : 12
+                    filled: strip.layout === StripLayout.UserCaptioned
+                    showBorder: strip.layout !== StripLayout.UserCaptioned
+                    radiusTop: strip.layout === StripLayout.UserCaptioned ? 18 : 12
+                    radiusBottom: strip.layout === StripLayout.UserCaptioned ? 0 : 12
                 }
             }
         }

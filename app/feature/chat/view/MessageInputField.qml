@@ -38,11 +38,11 @@ Item {
 
     // The control the running lesson's tip points at.
     function lessonTipTarget(): Item {
-        if (field.ui.lessonTip === "addButton")
+        if (field.ui.lessonTip === LessonTipTarget.AddButton)
             return attachButton
-        if (field.ui.lessonTip === "schedule")
+        if (field.ui.lessonTip === LessonTipTarget.Schedule)
             return sheet.scheduleItem
-        return field.ui.lessonTip === "picker" ? pickerSlot : card
+        return field.ui.lessonTip === LessonTipTarget.Picker ? pickerSlot : card
     }
     function focusInput() {
         input.forceActiveFocus()
@@ -251,7 +251,7 @@ Item {
                 // A dictation that failed, with what may be done about it.
                 RowLayout {
                     objectName: "dictationError"
-                    visible: field.ui.dictationPhase === "error"
+                    visible: field.ui.dictationPhase === ComposerDictation.Error
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
@@ -290,7 +290,7 @@ Item {
 
                 DictationRow {
                     objectName: "dictationRow"
-                    visible: field.ui.dictationPhase === "recording" || field.ui.dictationPhase === "transcribing"
+                    visible: field.ui.dictationPhase === ComposerDictation.Recording || field.ui.dictationPhase === ComposerDictation.Transcribing
                     Layout.fillWidth: true
                     composer: field.composer
                 }
@@ -366,8 +366,8 @@ Item {
 
     QtObject {
         id: dictationRowVisible
-        readonly property bool value: field.ui.dictationPhase === "recording"
-                                      || field.ui.dictationPhase === "transcribing"
+        readonly property bool value: field.ui.dictationPhase === ComposerDictation.Recording
+                                      || field.ui.dictationPhase === ComposerDictation.Transcribing
     }
 
     AppDialog {
@@ -461,7 +461,7 @@ Item {
     // "Schedule" row.
     ProductEducationTipAnchor {
         target: field.lessonTipTarget()
-        active: field.ui.lessonTip.length > 0
+        active: field.ui.lessonTip !== LessonTipTarget.None
         title: field.ui.lessonTipTitle
         message: field.ui.lessonTipMessage
         showMentionGlyph: field.ui.lessonTipMention

@@ -21,8 +21,8 @@ Item {
     property real bottomRightRadius: radius
     property color backdrop: "transparent"
     property color scrim: "transparent"
-    readonly property bool loading: access.phase === "loading" || picture.status === RoundedPicture.Loading
-    readonly property bool failed: access.phase === "failed" || (picture.status === RoundedPicture.Error && access.phase !== "loading")
+    readonly property bool loading: access.phase === ImagePhase.Loading || picture.status === RoundedPicture.Loading
+    readonly property bool failed: access.phase === ImagePhase.Failed || (picture.status === RoundedPicture.Error && access.phase !== ImagePhase.Loading)
     readonly property bool ready: picture.status === RoundedPicture.Ready && !failed
     signal imageSize(real pixelWidth, real pixelHeight)
 

@@ -11,8 +11,8 @@ Rectangle {
     signal opened()
     signal replied()
     readonly property var scheme: QentTheme.theme.colorScheme
-    readonly property color statusColor: result.status === "FAILED" ? scheme.error
-                                       : (result.status === "BLOCKED" ? scheme.tertiary : QentTheme.colors.grey1)
+    readonly property color statusColor: result.status === ScheduledRunStatus.Failed ? scheme.error
+                                       : (result.status === ScheduledRunStatus.Blocked ? scheme.tertiary : QentTheme.colors.grey1)
     objectName: "scheduledResultCard"
     implicitHeight: column.implicitHeight + 28
     radius: 16

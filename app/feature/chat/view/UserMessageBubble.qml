@@ -197,7 +197,7 @@ Item {
                     reducedMotion: bubble.reducedMotion
                     attachments: bubble.attachments
                     alignRight: true
-                    layout: bubble.hasCaption ? "userCaptioned" : "userStandalone"
+                    layout: bubble.hasCaption ? StripLayout.UserCaptioned : StripLayout.UserStandalone
                 }
                 Item {
                     id: caption

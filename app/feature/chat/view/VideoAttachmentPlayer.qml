@@ -34,7 +34,7 @@ Item {
     RoundedPicture {
         objectName: "videoPicture"
         anchors.fill: parent
-        visible: controller.phase === "ready"
+        visible: controller.phase === VideoPhase.Ready
         videoSink: output.videoSink
         contain: true
         topLeftRadius: root.radius
@@ -44,25 +44,25 @@ Item {
     }
     BusyIndicator {
         anchors.centerIn: parent
-        running: controller.phase === "loading" || (controller.phase === "ready" && controller.buffering)
+        running: controller.phase === VideoPhase.Loading || (controller.phase === VideoPhase.Ready && controller.buffering)
         visible: running
     }
     Button {
         objectName: "retryVideo"
         anchors.centerIn: parent
-        visible: controller.phase === "error"
+        visible: controller.phase === VideoPhase.Error
         text: "\u21BB Retry video"
         onClicked: controller.load(true)
     }
     TapHandler {
         objectName: "video-surface"
-        enabled: controller.phase === "ready"
+        enabled: controller.phase === VideoPhase.Ready
         onTapped: controller.surfaceTapped()
     }
     Item {
         id: bar
         objectName: "video-controls"
-        visible: controller.phase === "ready"
+        visible: controller.phase === VideoPhase.Ready
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -322,20 +322,20 @@ void MessageMarkdownController::resetStream(const QString &text)
 
 void MessageMarkdownController::computeLayout()
 {
-    QString layout = u"plain"_s;
+    MarkdownLayout::Value layout = MarkdownLayout::Plain;
     QVariantList segments;
     QVariantList sources;
     if (!_isStreaming && _richLinksReady) {
         const auto targets =
             _showLinkPreviews ? extractLinkPreviewTargets(_displayText) : QList<LinkPreviewTarget>();
         if (!targets.isEmpty()) {
-            layout = u"sources"_s;
+            layout = MarkdownLayout::Sources;
             for (const LinkPreviewTarget &t : targets)
                 sources << QVariantMap{{u"url"_s, t.url}, {u"label"_s, t.label.value_or(QString())}};
         } else if (_showRichLinks) {
             const auto blocks = extractStandaloneLinkBlocks(_displayText);
             if (!blocks.isEmpty()) {
-                layout = u"rich"_s;
+                layout = MarkdownLayout::Rich;
                 qsizetype cursor = 0;
                 for (const StandaloneLinkBlock &b : blocks) {
                     const QString before = trimEnd(_displayText.mid(cursor, b.start - cursor));

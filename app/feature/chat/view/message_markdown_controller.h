@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/chat/view/chat_inline_objects.h"
+#include "feature/chat/view/markdown_layout.h"
 #include "feature/chat/view/markdown_sanitizer.h"
 #include "render/rillmark_document.h"
 
@@ -48,8 +49,7 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int streamGeneration READ streamGeneration NOTIFY outputChanged FINAL)
     Q_PROPERTY(bool richLinksReady READ richLinksReady NOTIFY outputChanged FINAL)
     Q_PROPERTY(QString displayText READ displayText NOTIFY outputChanged FINAL)
-    // "plain", "rich" (text segments and link rows) or "sources" (the text, then its Sources list).
-    Q_PROPERTY(QString layout READ layout NOTIFY outputChanged FINAL)
+    Q_PROPERTY(osvara::chat::MarkdownLayout::Value layout READ layout NOTIFY outputChanged FINAL)
     // Rich layout: {link: false, text} and {link: true, url, label, indent}; sources: {url, label}.
     Q_PROPERTY(QVariantList segments READ segments NOTIFY outputChanged FINAL)
     Q_PROPERTY(QVariantList sources READ sources NOTIFY outputChanged FINAL)
@@ -105,7 +105,7 @@ public:
     int streamGeneration() const { return _document.generation(); }
     bool richLinksReady() const { return _richLinksReady; }
     QString displayText() const { return _displayText; }
-    QString layout() const { return _layout; }
+    MarkdownLayout::Value layout() const { return _layout; }
     QVariantList segments() const { return _segments; }
     QVariantList sources() const { return _sources; }
 
@@ -164,7 +164,7 @@ private:
     bool _held = false;
     QString _streamedText;
     QString _displayText;
-    QString _layout = QStringLiteral("plain");
+    MarkdownLayout::Value _layout = MarkdownLayout::Plain;
     QVariantList _segments;
     QVariantList _sources;
     QTimer _applyTimer;

@@ -231,7 +231,7 @@ TEST_F(AttachmentStripViewTest, TheMosaicIsClippedToItsRoundedOutline)
 struct UserCardCase {
     QString text;
     QString boxName;
-    QString layout;
+    StripLayout::Value layout;
     bool captionShown;
 };
 
@@ -265,7 +265,7 @@ TEST_P(UserAttachmentCard, StripAndCaptionShareOneRoundedBox)
     EXPECT_EQ(box->width(), 256);
     const QList<QQuickItem *> strips = shown(u"attachmentStrip"_s);
     ASSERT_EQ(strips.size(), 1);
-    EXPECT_EQ(strips.first()->property("layout").toString(), c.layout);
+    EXPECT_EQ(strips.first()->property("layout").toInt(), c.layout);
     EXPECT_EQ(shown(u"userMessageCaption"_s).size(), c.captionShown ? 1 : 0);
 
     const QImage shot = window().grabWindow();
@@ -291,11 +291,11 @@ TEST_P(UserAttachmentCard, StripAndCaptionShareOneRoundedBox)
     save(c.captionShown ? u"attachment_user_captioned.png"_s : u"attachment_user_standalone.png"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, UserAttachmentCard,
-                         ::testing::Values(UserCardCase{u"The view from the ridge this morning"_s,
-                                                        u"userAttachmentMessage"_s, u"userCaptioned"_s, true},
-                                           UserCardCase{
-                                               {}, u"userAttachmentOnly"_s, u"userStandalone"_s, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, UserAttachmentCard,
+    ::testing::Values(UserCardCase{u"The view from the ridge this morning"_s, u"userAttachmentMessage"_s,
+                                   StripLayout::UserCaptioned, true},
+                      UserCardCase{{}, u"userAttachmentOnly"_s, StripLayout::UserStandalone, false}));
 
 TEST_F(AttachmentStripViewTest, ABundleOfAudioAndThreeFiles)
 {

@@ -227,6 +227,13 @@ TEST_F(ChatTurnViewTest, ABlockedResultAsksForOneDetail)
               (QStringList{u"Which city should I check?"_s, u"The accounting service refused the token."_s}));
     EXPECT_EQ(shown(u"scheduledReply"_s).size(), 1);
     EXPECT_EQ(shown(u"scheduledReadReport"_s).size(), 2);
+    // A blocked run and a failed one wear their own colours.
+    const QList<QQuickItem *> cards = shown(u"scheduledResultCard"_s);
+    ASSERT_EQ(cards.size(), 2);
+    const QColor blocked = cards.at(0)->property("statusColor").value<QColor>();
+    const QColor failed = cards.at(1)->property("statusColor").value<QColor>();
+    EXPECT_TRUE(blocked.isValid() && failed.isValid());
+    EXPECT_NE(blocked, failed);
     // The third row's JSON is broken: the fallback sentence.
     EXPECT_EQ(textOf(u"answerText"_s),
               u"The scheduled task finished. Open Scheduled Tasks to view its result."_s);

@@ -242,6 +242,13 @@ TEST_F(MessageInputFieldTest, ChipsShowEachStageOfTheirUpload)
     ASSERT_TRUE(isShown(u"Ready - 2.4 MB"_s));
     for (const QString &t : {u"Preparing 0%"_s, u"Uploading 46%"_s, u"Finalizing video…"_s})
         EXPECT_TRUE(isShown(t)) << t.toStdString();
+    // Only the finalizing upload's bar runs without a measure.
+    QList<bool> measureless;
+    for (QQuickItem *bar : all(u"chipProgress"_s))
+        if (bar->isVisible())
+            measureless << bar->property("indeterminate").toBool();
+    EXPECT_EQ(measureless.count(true), 1);
+    EXPECT_GE(measureless.count(false), 1);
     EXPECT_EQ(visibleItem(u"composer-send-action"_s)->property("label").toString(), u"Send message"_s);
     shoot(u"chips"_s);
 
@@ -266,7 +273,8 @@ TEST_F(MessageInputFieldTest, ARecordingShowsItsClockAndWaveform)
 {
     ASSERT_NE(loadField(), nullptr);
     composer->startDictation();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().dictationPhase == u"recording"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return composer->state().dictationPhase == ComposerDictation::Recording; }));
     for (double db : {-40.0, -30.0, -20.0, -12.0, -25.0, -35.0, -18.0, -10.0})
         recorder.level(db);
     clock.advance(7000);
@@ -294,9 +302,11 @@ TEST_F(MessageInputFieldTest, ALostConnectionOffersRetry)
 {
     ASSERT_NE(loadField(), nullptr);
     composer->startDictation();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().dictationPhase == u"recording"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return composer->state().dictationPhase == ComposerDictation::Recording; }));
     composer->finishDictation();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().dictationPhase == u"transcribing"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor(
+        [&] { return composer->state().dictationPhase == ComposerDictation::Transcribing; }));
     transcription.resolve(RestResult(core::unexpected(core::QentAppException{})));
     ASSERT_TRUE(isShown(u"Check your connection, then retry this recording."_s));
     EXPECT_TRUE(isShown(u"Retry"_s));

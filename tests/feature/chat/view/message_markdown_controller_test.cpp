@@ -15,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using osvara::chat::MarkdownHandover;
 using osvara::chat::MessageMarkdownController;
+namespace MarkdownLayout = osvara::chat::MarkdownLayout;
 
 namespace {
 
@@ -178,11 +179,11 @@ TEST_F(Controller, EmptyStreamingTextOpensAStreamWithNothing)
 TEST_F(Controller, LinkRowsOnlyAfterTheAnswerSettles)
 {
     start(u"Read this:\nhttps://example.com/a"_s, true);
-    EXPECT_EQ(c.layout(), u"plain"_s);
+    EXPECT_EQ(c.layout(), MarkdownLayout::Plain);
     update(u"Read this:\nhttps://example.com/a"_s, false);
-    EXPECT_EQ(c.layout(), u"plain"_s);
+    EXPECT_EQ(c.layout(), MarkdownLayout::Plain);
     EXPECT_TRUE(osvara::test::waitFor([&] { return c.richLinksReady(); }));
-    EXPECT_EQ(c.layout(), u"rich"_s);
+    EXPECT_EQ(c.layout(), MarkdownLayout::Rich);
     ASSERT_EQ(c.segments().size(), 2);
     EXPECT_EQ(c.segments()[1].toMap().value(u"url"_s).toString(), u"https://example.com/a"_s);
     EXPECT_FALSE(c.segments()[0].toMap().value(u"link"_s).toBool()); // the text above is Markdown
@@ -196,14 +197,14 @@ TEST_F(Controller, StreamingAgainWithinTheSettleTimeKeepsThePlainLayout)
     update(u"x\nhttps://example.com/a\nmore"_s, true);
     QTest::qWait(300);
     EXPECT_FALSE(c.richLinksReady());
-    EXPECT_EQ(c.layout(), u"plain"_s);
+    EXPECT_EQ(c.layout(), MarkdownLayout::Plain);
 }
 
 TEST_F(Controller, SourcesListForPreviews)
 {
     c.setShowLinkPreviews(true);
     start(u"Report with [Docs](https://a.com/d)."_s, false);
-    EXPECT_EQ(c.layout(), u"sources"_s);
+    EXPECT_EQ(c.layout(), MarkdownLayout::Sources);
     ASSERT_EQ(c.sources().size(), 1);
 }
 
@@ -307,7 +308,7 @@ TEST_F(Handover, TheNextViewOfTheRowTakesTheStreamedBlocksOverAndDrawsWhatAWhole
     EXPECT_TRUE(bubble->tookOver());
     EXPECT_EQ(MarkdownHandover::shared().size(), 0);
     EXPECT_TRUE(bubble->hasStream());
-    EXPECT_EQ(bubble->layout(), u"plain"_s);
+    EXPECT_EQ(bubble->layout(), MarkdownLayout::Plain);
     rillmark::RillmarkDocument &taken = *bubble->document();
     taken.flush();
     EXPECT_FALSE(taken.streaming());

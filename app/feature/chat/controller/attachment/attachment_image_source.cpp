@@ -31,13 +31,13 @@ void AttachmentImageSource::setSource(const QString &source)
     configure();
 }
 
-QString AttachmentImageSource::phase() const
+ImagePhase::Value AttachmentImageSource::phase() const
 {
     if (_failed)
-        return u"failed"_s;
+        return ImagePhase::Failed;
     if (_loading || _url.isEmpty())
-        return u"loading"_s;
-    return u"drawing"_s;
+        return ImagePhase::Loading;
+    return ImagePhase::Drawing;
 }
 
 bool AttachmentImageSource::isSvg() const

@@ -4,6 +4,8 @@
 // fresh access, then the fallback shows. Web addresses draw as they are; local paths and "file:"
 // addresses only when the user attached that file in this session. A resolution that finishes
 // after the source changed is dropped.
+#include "feature/chat/controller/attachment/image_phase.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -15,8 +17,7 @@ class AttachmentImageSource : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged FINAL)
     Q_PROPERTY(QUrl url READ url NOTIFY changed FINAL)
-    // "loading" (no address yet, or a fresh one is on its way), "drawing" or "failed".
-    Q_PROPERTY(QString phase READ phase NOTIFY changed FINAL)
+    Q_PROPERTY(osvara::chat::ImagePhase::Value phase READ phase NOTIFY changed FINAL)
     Q_PROPERTY(bool svg READ isSvg NOTIFY sourceChanged FINAL)
 
 public:
@@ -25,7 +26,7 @@ public:
     const QString &source() const { return _source; }
     void setSource(const QString &source);
     const QUrl &url() const { return _url; }
-    QString phase() const;
+    ImagePhase::Value phase() const;
     bool isSvg() const;
 
     // The picture at url failed to load or decode.

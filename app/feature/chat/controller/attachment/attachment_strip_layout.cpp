@@ -50,24 +50,24 @@ void AttachmentStripLayout::setMaxWidth(double width)
     emit changed();
 }
 
-QString AttachmentStripLayout::layout() const
+StripLayout::Value AttachmentStripLayout::layout() const
 {
     switch (_layout) {
     case AttachmentLayout::Standard:
-        return u"standard"_s;
+        return StripLayout::Standard;
     case AttachmentLayout::UserStandalone:
-        return u"userStandalone"_s;
+        return StripLayout::UserStandalone;
     case AttachmentLayout::UserCaptioned:
-        return u"userCaptioned"_s;
+        return StripLayout::UserCaptioned;
     }
-    return {};
+    return StripLayout::Standard;
 }
 
-void AttachmentStripLayout::setLayout(const QString &layout)
+void AttachmentStripLayout::setLayout(StripLayout::Value layout)
 {
-    const AttachmentLayout next = layout == u"userStandalone"_s  ? AttachmentLayout::UserStandalone
-                                  : layout == u"userCaptioned"_s ? AttachmentLayout::UserCaptioned
-                                                                 : AttachmentLayout::Standard;
+    const AttachmentLayout next = layout == StripLayout::UserStandalone  ? AttachmentLayout::UserStandalone
+                                  : layout == StripLayout::UserCaptioned ? AttachmentLayout::UserCaptioned
+                                                                         : AttachmentLayout::Standard;
     if (next == _layout)
         return;
     _layout = next;
@@ -88,11 +88,11 @@ void AttachmentStripLayout::rebuild()
     emit changed();
 }
 
-QString AttachmentStripLayout::arrangement() const
+StripArrangement::Value AttachmentStripLayout::arrangement() const
 {
     if (_presentation.entries.isEmpty())
-        return u"none"_s;
-    return _presentation.entries.size() == 1 ? u"single"_s : u"bundle"_s;
+        return StripArrangement::None;
+    return _presentation.entries.size() == 1 ? StripArrangement::Single : StripArrangement::Bundle;
 }
 
 double AttachmentStripLayout::width() const

@@ -3,6 +3,7 @@
 // single attachment shown large, or a bundle of a mosaic (at most three tiles, the third counting
 // the rest), audio cards and the first two file rows with "View all N files".
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
+#include "feature/chat/controller/attachment/strip_layout.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -18,10 +19,8 @@ class AttachmentStripLayout : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantList attachments READ attachments WRITE setAttachments NOTIFY changed FINAL)
     Q_PROPERTY(double maxWidth READ maxWidth WRITE setMaxWidth NOTIFY changed FINAL)
-    // "standard", "userStandalone" or "userCaptioned"
-    Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY changed FINAL)
-    // "none", "single" or "bundle"
-    Q_PROPERTY(QString arrangement READ arrangement NOTIFY changed FINAL)
+    Q_PROPERTY(osvara::chat::StripLayout::Value layout READ layout WRITE setLayout NOTIFY changed FINAL)
+    Q_PROPERTY(osvara::chat::StripArrangement::Value arrangement READ arrangement NOTIFY changed FINAL)
     Q_PROPERTY(double width READ width NOTIFY changed FINAL)
     Q_PROPERTY(osvara::chat::AttachmentEntryValue single READ single NOTIFY changed FINAL)
     Q_PROPERTY(double singleHeight READ singleHeight NOTIFY changed FINAL)
@@ -44,10 +43,10 @@ public:
     void setAttachments(const QVariantList &attachments);
     double maxWidth() const { return _maxWidth; }
     void setMaxWidth(double width);
-    QString layout() const;
-    void setLayout(const QString &layout);
+    StripLayout::Value layout() const;
+    void setLayout(StripLayout::Value layout);
 
-    QString arrangement() const;
+    StripArrangement::Value arrangement() const;
     double width() const;
     AttachmentEntryValue single() const;
     double singleHeight() const;

@@ -60,13 +60,13 @@ void VideoAttachmentPlayerController::setAccessibleNavigation(bool on)
     revealControls();
 }
 
-QString VideoAttachmentPlayerController::phase() const
+VideoPhase::Value VideoAttachmentPlayerController::phase() const
 {
     if (_loading)
-        return u"loading"_s;
+        return VideoPhase::Loading;
     if (_error || !_player)
-        return u"error"_s;
-    return u"ready"_s;
+        return VideoPhase::Error;
+    return VideoPhase::Ready;
 }
 
 bool VideoAttachmentPlayerController::isPlaying() const

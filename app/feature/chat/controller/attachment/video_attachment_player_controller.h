@@ -6,6 +6,7 @@
 // focus in the bar, buffering or a paused video.
 #include "core/async/scheduler.h"
 #include "feature/chat/controller/attachment/attachment_entry_value.h"
+#include "feature/chat/controller/attachment/video_phase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,7 @@ class VideoAttachmentPlayerController : public QObject {
     Q_PROPERTY(QObject *videoOutput READ videoOutput WRITE setVideoOutput NOTIFY changed FINAL)
     Q_PROPERTY(bool accessibleNavigation READ accessibleNavigation WRITE setAccessibleNavigation NOTIFY
                    changed FINAL)
-    // "loading", "error" or "ready"
-    Q_PROPERTY(QString phase READ phase NOTIFY changed FINAL)
+    Q_PROPERTY(osvara::chat::VideoPhase::Value phase READ phase NOTIFY changed FINAL)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY changed FINAL)
     Q_PROPERTY(bool buffering READ isBuffering NOTIFY changed FINAL)
     Q_PROPERTY(bool completed READ isCompleted NOTIFY changed FINAL)
@@ -49,7 +49,7 @@ public:
     bool accessibleNavigation() const { return _accessibleNavigation; }
     void setAccessibleNavigation(bool on);
 
-    QString phase() const;
+    VideoPhase::Value phase() const;
     bool isPlaying() const;
     bool isBuffering() const;
     bool isCompleted() const;

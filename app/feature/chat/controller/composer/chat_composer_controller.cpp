@@ -18,6 +18,23 @@ namespace rules = composer_rules;
 
 namespace {
 
+ComposerDictation::Value dictationShown(DictationPhase phase)
+{
+    switch (phase) {
+    case DictationPhase::idle:
+        return ComposerDictation::Idle;
+    case DictationPhase::requestingPermission:
+        return ComposerDictation::RequestingPermission;
+    case DictationPhase::recording:
+        return ComposerDictation::Recording;
+    case DictationPhase::transcribing:
+        return ComposerDictation::Transcribing;
+    case DictationPhase::error:
+        return ComposerDictation::Error;
+    }
+    return ComposerDictation::Idle;
+}
+
 QString elapsedText(std::chrono::milliseconds elapsed)
 {
     const qint64 seconds = std::clamp<qint64>(elapsed.count() / 1000, 0, 180);
@@ -176,7 +193,7 @@ void ChatComposerController::publish()
     next.replying = reply.has_value();
     next.replyTaskName = reply ? reply->taskName : QString();
     const DictationState &d = _dictation->state();
-    next.dictationPhase = dictationPhaseName(d.phase);
+    next.dictationPhase = dictationShown(d.phase);
     const bool live = d.phase == DictationPhase::recording || d.phase == DictationPhase::transcribing;
     next.dictationElapsed = elapsedText(live ? d.elapsed : std::chrono::milliseconds(0));
     next.dictationLevels = live ? d.levels : QList<double>();
@@ -695,7 +712,7 @@ void ChatComposerController::closeLesson()
 
 void ChatComposerController::setLessonTip(ComposerState &next) const
 {
-    next.lessonTip.clear();
+    next.lessonTip = LessonTipTarget::None;
     next.lessonTipTitle.clear();
     next.lessonTipMessage.clear();
     next.lessonTipMention = false;
@@ -705,7 +722,7 @@ void ChatComposerController::setLessonTip(ComposerState &next) const
     // The open sheet's "Schedule" row carries the lesson whatever the chat is doing.
     if (e.activeLesson == core::EducationLesson::scheduledTasks && e.quickActionsOpened &&
         _quickActionsOpen) {
-        next.lessonTip = u"schedule"_s;
+        next.lessonTip = LessonTipTarget::Schedule;
         next.lessonTipTitle = u"Open scheduled tasks"_s;
         next.lessonTipMessage = u"Review work that runs later or repeats."_s;
         return;
@@ -714,17 +731,17 @@ void ChatComposerController::setLessonTip(ComposerState &next) const
         return;
     const bool pickerOpen = _agents.isPickerOpen();
     if (e.activeLesson == core::EducationLesson::atMiniApps && !e.pickerOpened) {
-        next.lessonTip = u"field"_s;
+        next.lessonTip = LessonTipTarget::Field;
         next.lessonTipTitle = u"Type @ to choose an Agent"_s;
         next.lessonTipMessage = u"The picker opens without sending anything."_s;
         next.lessonTipMention = true;
     } else if (e.activeLesson == core::EducationLesson::atMiniApps && pickerOpen) {
-        next.lessonTip = u"picker"_s;
+        next.lessonTip = LessonTipTarget::Picker;
         next.lessonTipTitle = u"Choose a Agent"_s;
         next.lessonTipMessage = u"Add one here, or open its setup when needed."_s;
         next.lessonTipMention = true;
     } else if (e.activeLesson == core::EducationLesson::scheduledTasks && !e.quickActionsOpened) {
-        next.lessonTip = u"addButton"_s;
+        next.lessonTip = LessonTipTarget::AddButton;
         next.lessonTipTitle = u"Scheduled tasks"_s;
         next.lessonTipMessage = u"Tap + to find work that runs later."_s;
     }

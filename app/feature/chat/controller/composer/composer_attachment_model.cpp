@@ -25,17 +25,17 @@ QVariant ComposerAttachmentModel::data(const QModelIndex &index, int role) const
     case StageRole:
         switch (a.uploadStage.member()) {
         case AttachmentUploadStage::preparing:
-            return u"preparing"_s;
+            return int(ChipStage::Preparing);
         case AttachmentUploadStage::uploading:
-            return u"uploading"_s;
+            return int(ChipStage::Uploading);
         case AttachmentUploadStage::finalizing:
-            return u"finalizing"_s;
+            return int(ChipStage::Finalizing);
         case AttachmentUploadStage::ready:
-            return u"ready"_s;
+            return int(ChipStage::Ready);
         case AttachmentUploadStage::failed:
-            return u"failed"_s;
+            return int(ChipStage::Failed);
         }
-        return QString();
+        return int(ChipStage::Preparing);
     case StatusRole:
         return composer_rules::attachmentStatus(a);
     case FailedRole:

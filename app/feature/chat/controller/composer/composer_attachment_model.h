@@ -4,9 +4,18 @@
 #include "feature/chat/controller/keyed_rows_model.h"
 #include "feature/chat/model/pending_composer_attachment.h"
 
+#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::chat {
+
+// Where a chip's upload stands (the "stage" role).
+namespace ChipStage {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Preparing, Uploading, Finalizing, Ready, Failed };
+Q_ENUM_NS(Value)
+} // namespace ChipStage
 
 class ComposerAttachmentModel : public KeyedRowsModel {
     Q_OBJECT

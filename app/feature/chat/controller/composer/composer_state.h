@@ -26,6 +26,29 @@ enum Value { None, Settings, Retry };
 Q_ENUM_NS(Value)
 } // namespace DictationErrorAction
 
+// What the dictation row shows: nothing, the permission prompt, the recording, the transcription
+// or the error line.
+namespace ComposerDictation {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Idle, RequestingPermission, Recording, Transcribing, Error };
+Q_ENUM_NS(Value)
+} // namespace ComposerDictation
+
+// The control the running lesson's tip points at.
+namespace LessonTipTarget {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value {
+    None,
+    Field,
+    Picker,
+    AddButton,
+    Schedule, // the open sheet's "Schedule" row
+};
+Q_ENUM_NS(Value)
+} // namespace LessonTipTarget
+
 struct ComposerState {
     Q_GADGET
     QML_VALUE_TYPE(composerState)
@@ -41,7 +64,7 @@ struct ComposerState {
     Q_PROPERTY(bool dragging MEMBER dragging FINAL)
     Q_PROPERTY(QString replyTaskName MEMBER replyTaskName FINAL)
     Q_PROPERTY(bool replying MEMBER replying FINAL)
-    Q_PROPERTY(QString dictationPhase MEMBER dictationPhase FINAL)
+    Q_PROPERTY(osvara::chat::ComposerDictation::Value dictationPhase MEMBER dictationPhase FINAL)
     Q_PROPERTY(QString dictationElapsed MEMBER dictationElapsed FINAL)
     Q_PROPERTY(QList<double> dictationLevels MEMBER dictationLevels FINAL)
     Q_PROPERTY(QString dictationMessage MEMBER dictationMessage FINAL)
@@ -55,7 +78,7 @@ struct ComposerState {
     Q_PROPERTY(double quickActionsBottom MEMBER quickActionsBottom FINAL)
     Q_PROPERTY(double quickActionsWidth MEMBER quickActionsWidth FINAL)
     Q_PROPERTY(double quickActionsMaxHeight MEMBER quickActionsMaxHeight FINAL)
-    Q_PROPERTY(QString lessonTip MEMBER lessonTip FINAL)
+    Q_PROPERTY(osvara::chat::LessonTipTarget::Value lessonTip MEMBER lessonTip FINAL)
     Q_PROPERTY(QString lessonTipTitle MEMBER lessonTipTitle FINAL)
     Q_PROPERTY(QString lessonTipMessage MEMBER lessonTipMessage FINAL)
     Q_PROPERTY(bool lessonTipMention MEMBER lessonTipMention FINAL)
@@ -72,8 +95,7 @@ public:
     bool dragging = false;
     QString replyTaskName; // the scheduled task being answered
     bool replying = false;
-    // "idle", "requestingPermission", "recording", "transcribing" or "error".
-    QString dictationPhase = QStringLiteral("idle");
+    ComposerDictation::Value dictationPhase = ComposerDictation::Idle;
     QString dictationElapsed = QStringLiteral("00:00"); // mm:ss, at most 03:00
     QList<double> dictationLevels;                      // 0..1, oldest first
     QString dictationMessage;                           // the error line's text
@@ -89,10 +111,8 @@ public:
     double quickActionsBottom = 0;
     double quickActionsWidth = 0;
     double quickActionsMaxHeight = 0;
-    // The lesson tip on screen: on the "field", the "picker", the "addButton" or the open sheet's
-    // "schedule" row (empty: none),
-    // its title and message, and whether the title carries the "@" mark.
-    QString lessonTip;
+    // The lesson tip on screen, its title and message, and whether the title carries the "@" mark.
+    LessonTipTarget::Value lessonTip = LessonTipTarget::None;
     QString lessonTipTitle;
     QString lessonTipMessage;
     bool lessonTipMention = false;

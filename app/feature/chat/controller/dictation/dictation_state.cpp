@@ -41,21 +41,4 @@ bool DictationState::isFinalCode(const QString &code)
     return false;
 }
 
-QString dictationPhaseName(DictationPhase phase)
-{
-    switch (phase) {
-    case DictationPhase::idle:
-        return u"idle"_s;
-    case DictationPhase::requestingPermission:
-        return u"requestingPermission"_s;
-    case DictationPhase::recording:
-        return u"recording"_s;
-    case DictationPhase::transcribing:
-        return u"transcribing"_s;
-    case DictationPhase::error:
-        return u"error"_s;
-    }
-    return u"idle"_s;
-}
-
 } // namespace osvara::chat

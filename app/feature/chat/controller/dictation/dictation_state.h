@@ -31,7 +31,4 @@ struct DictationState {
     bool operator==(const DictationState &) const = default;
 };
 
-// "phase" as the composer's view names it: "idle", "requestingPermission", "recording", ...
-QString dictationPhaseName(DictationPhase phase);
-
 } // namespace osvara::chat

@@ -2,6 +2,7 @@
 // How the history lays out the chat state's lists for a search text: which folders show, which
 // conversations go into each folder's group and which are listed outside folders, or which of the
 // loading and empty states shows instead. A pure function, linear in the lists.
+#include "feature/chat/controller/history/history_view.h"
 #include "feature/chat/model/conversation.h"
 #include "feature/chat/model/conversation_folder.h"
 
@@ -21,7 +22,7 @@ struct HistoryFolderGroup {
 };
 
 struct HistoryLayout {
-    enum class View { List, Loading, NoWork, NoMatch };
+    using View = HistoryView::Value;
     View view = View::List;
     QList<HistoryFolderGroup> folders;   // the visible folders, in the state's order
     QList<const Conversation *> unfiled; // no folder, or a folder that is not shown

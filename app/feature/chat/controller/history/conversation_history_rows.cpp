@@ -210,21 +210,6 @@ void ConversationHistoryRows::setSearchText(const QString &text)
     rebuild();
 }
 
-QString ConversationHistoryRows::view() const
-{
-    switch (_view) {
-    case history::HistoryLayout::View::List:
-        return u"list"_s;
-    case history::HistoryLayout::View::Loading:
-        return u"loading"_s;
-    case history::HistoryLayout::View::NoWork:
-        return u"noWork"_s;
-    case history::HistoryLayout::View::NoMatch:
-        return u"noMatch"_s;
-    }
-    return u"list"_s;
-}
-
 void ConversationHistoryRows::update(const HistoryInputs &inputs)
 {
     _previousNowMsecs = _nowMsecs;

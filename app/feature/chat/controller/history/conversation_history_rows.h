@@ -71,8 +71,7 @@ class ConversationHistoryRows : public osvara::chat::KeyedRowsModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the conversation history")
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged FINAL)
-    // "list", "loading", "noWork" or "noMatch".
-    Q_PROPERTY(QString view READ view NOTIFY viewChanged FINAL)
+    Q_PROPERTY(osvara::chat::HistoryView::Value view READ view NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool hasUnfiled READ hasUnfiled NOTIFY viewChanged FINAL)
 public:
     enum Kind { FolderKind, HintKind, ConversationKind };
@@ -160,7 +159,7 @@ public:
 
     QString searchText() const { return _searchText; }
     void setSearchText(const QString &text);
-    QString view() const;
+    HistoryView::Value view() const { return _view; }
     bool hasUnfiled() const { return _hasUnfiled; }
 
     void update(const HistoryInputs &inputs);

@@ -4,6 +4,7 @@
 #include "feature/chat/controller/interactive_input/interactive_answers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QVariantMap>
 #include <cmath>
@@ -22,6 +23,20 @@ AskCapture::Value captureOf(const QString &option)
            : o == u"gallery"_s ? AskCapture::Gallery
            : o == u"files"_s   ? AskCapture::Files
                                : AskCapture::Any;
+}
+
+// The type as the server wrote it (trimmed when read); any other spelling shows no control.
+AskFieldType::Value fieldTypeOf(const QString &type)
+{
+    static const QHash<QString, AskFieldType::Value> types{{u"short_text"_s, AskFieldType::ShortText},
+                                                           {u"long_text"_s, AskFieldType::LongText},
+                                                           {u"number"_s, AskFieldType::Number},
+                                                           {u"single_choice"_s, AskFieldType::SingleChoice},
+                                                           {u"multi_choice"_s, AskFieldType::MultiChoice},
+                                                           {u"date"_s, AskFieldType::Date},
+                                                           {u"boolean"_s, AskFieldType::Boolean},
+                                                           {u"attachment"_s, AskFieldType::Attachment}};
+    return types.value(type, AskFieldType::Other);
 }
 
 bool isTextType(const QString &type)
@@ -498,7 +513,7 @@ void AskCardController::publish()
         next.progressLine = progress + u" · "_s + requirement;
         next.navigationLabel = next.questionText + u". "_s + progress + u". "_s + requirement + u"."_s;
         next.fieldId = field->id;
-        next.fieldType = field->type;
+        next.fieldType = fieldTypeOf(field->type);
         next.label = field->label;
         next.required = field->required;
         next.helpText = field->helpText.value_or(QString());

@@ -17,6 +17,14 @@ enum Value { Any, Camera, Gallery, Files };
 Q_ENUM_NS(Value)
 } // namespace AskCapture
 
+// The control a step's field shows, from its "type"; a type the card does not know shows none.
+namespace AskFieldType {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Other, ShortText, LongText, Number, SingleChoice, MultiChoice, Date, Boolean, Attachment };
+Q_ENUM_NS(Value)
+} // namespace AskFieldType
+
 struct AskCardState {
     Q_GADGET
     QML_VALUE_TYPE(askCardState)
@@ -36,7 +44,7 @@ struct AskCardState {
     Q_PROPERTY(bool allowDecline MEMBER allowDecline FINAL)
     Q_PROPERTY(bool submitting MEMBER submitting FINAL)
     Q_PROPERTY(QString fieldId MEMBER fieldId FINAL)
-    Q_PROPERTY(QString fieldType MEMBER fieldType FINAL)
+    Q_PROPERTY(osvara::chat::AskFieldType::Value fieldType MEMBER fieldType FINAL)
     Q_PROPERTY(QString label MEMBER label FINAL)
     Q_PROPERTY(bool required MEMBER required FINAL)
     Q_PROPERTY(QString helpText MEMBER helpText FINAL)
@@ -67,7 +75,7 @@ public:
     bool submitting = false;
 
     QString fieldId;
-    QString fieldType;
+    AskFieldType::Value fieldType = AskFieldType::Other;
     QString label;
     bool required = false;
     QString helpText;

@@ -81,7 +81,8 @@ bool isHiddenRuntimeMessage(const ChatMessage &row)
     const QString clientId = lowerTrimmed(row.clientMessageId);
     if (clientId.startsWith(u"status:agent.completed:"_s) || clientId.startsWith(u"status:turn.completed:"_s))
         return true;
-    if ((row.type && *row.type == MessageType::thinking) || lowerTrimmed(row.rowKind).contains(u"thinking"_s))
+    if ((row.type && *row.type == MessageType::thinking) ||
+        lowerTrimmed(row.rowKind).contains(keys::rowKindThinkingWord))
         return true;
     const QString event = timelineEventType(row);
     if (event == u"tool.user.ask"_s || event.contains(u"thinking"_s))

@@ -43,7 +43,7 @@ TEST(AttachmentImageSource, ACachedAddressDrawsAtOnce)
     services.cache.insert(privateImage, u"https://storage.test/cached"_s);
     AttachmentImageSource image;
     image.setSource(privateImage);
-    EXPECT_EQ(image.phase(), u"drawing"_s);
+    EXPECT_EQ(image.phase(), ImagePhase::Drawing);
     EXPECT_EQ(image.url(), QUrl(u"https://storage.test/cached"_s));
     EXPECT_TRUE(services.resolves.isEmpty());
 }
@@ -56,14 +56,14 @@ TEST(AttachmentImageSource, AFailedLoadResolvesOnceMoreThenFallsBack)
     image.setSource(privateImage);
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.url() == QUrl(u"https://storage.test/old"_s); }));
     image.reportLoadError();
-    EXPECT_EQ(image.phase(), u"loading"_s);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"drawing"_s; }));
+    EXPECT_EQ(image.phase(), ImagePhase::Loading);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Drawing; }));
     EXPECT_EQ(image.url(), QUrl(u"https://storage.test/new"_s));
     ASSERT_EQ(services.resolves.size(), 2);
     EXPECT_TRUE(services.resolves[1].force);
     EXPECT_EQ(services.invalidated, QStringList{privateImage});
     image.reportLoadError();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Failed; }));
     EXPECT_EQ(services.resolves.size(), 2);
 }
 
@@ -73,7 +73,7 @@ TEST(AttachmentImageSource, AnEmptyResolutionRetriesOnceThenFails)
     services.defaultAnswer.clear();
     AttachmentImageSource image;
     image.setSource(privateImage);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Failed; }));
     ASSERT_EQ(services.resolves.size(), 2);
     EXPECT_FALSE(services.resolves[0].force);
     EXPECT_TRUE(services.resolves[1].force);
@@ -93,7 +93,7 @@ TEST(AttachmentImageSource, ALateResolutionForAnOlderSourceIsDropped)
             shown << image.url();
     });
     services.held[0].resolve(u"https://storage.test/first"_s);
-    EXPECT_EQ(image.phase(), u"loading"_s);
+    EXPECT_EQ(image.phase(), ImagePhase::Loading);
     services.held[1].resolve(u"https://storage.test/second"_s);
     // the replies are delivered in order: once the newer one shows, the older one was handled too
     ASSERT_TRUE(osvara::test::waitFor([&] { return image.url() == QUrl(u"https://storage.test/second"_s); }));
@@ -110,7 +110,7 @@ TEST(AttachmentImageSource, LocalFilesDrawOnlyWhenAttachedInThisSession)
     AttachmentImageSource image;
     for (const QString &named : {u"/etc/passwd"_s, u"file:///etc/passwd"_s, u"~/.ssh/id_rsa.png"_s}) {
         image.setSource(named);
-        EXPECT_EQ(image.phase(), u"failed"_s) << named.toStdString();
+        EXPECT_EQ(image.phase(), ImagePhase::Failed) << named.toStdString();
         EXPECT_TRUE(image.url().isEmpty());
     }
     image.setSource(picked);
@@ -125,7 +125,7 @@ TEST(AttachmentImageSource, PrivateAccessThatIsNotAWebAddressIsRefused)
     services.defaultAnswer = u"file:///etc/shadow"_s;
     AttachmentImageSource image;
     image.setSource(privateImage);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"failed"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Failed; }));
     EXPECT_TRUE(image.url().isEmpty());
 }
 
@@ -140,7 +140,7 @@ TEST(AttachmentStripLayout, BundlesSixPicturesAudioAndFiles)
     AttachmentStripLayout layout;
     layout.setMaxWidth(500);
     layout.setAttachments(attachmentEntriesOf(locators, {}));
-    EXPECT_EQ(layout.arrangement(), u"bundle"_s);
+    EXPECT_EQ(layout.arrangement(), StripArrangement::Bundle);
     EXPECT_EQ(layout.width(), 320);
     const QVariantList tiles = layout.mosaicTiles();
     ASSERT_EQ(tiles.size(), 3);
@@ -155,14 +155,14 @@ TEST(AttachmentStripLayout, ASingleAttachmentIsShownLarge)
 {
     AttachmentStripLayout layout;
     layout.setAttachments(attachmentEntriesOf({u"https://x/a.png"_s}, {}));
-    EXPECT_EQ(layout.arrangement(), u"single"_s);
+    EXPECT_EQ(layout.arrangement(), StripArrangement::Single);
     EXPECT_DOUBLE_EQ(layout.singleHeight(), 217.6);
-    layout.setLayout(u"userCaptioned"_s);
+    layout.setLayout(StripLayout::UserCaptioned);
     EXPECT_DOUBLE_EQ(layout.singleHeight(), 224);
     EXPECT_EQ(layout.radiusTop(), 18);
     EXPECT_EQ(layout.radiusBottom(), 0);
     layout.setAttachments({});
-    EXPECT_EQ(layout.arrangement(), u"none"_s);
+    EXPECT_EQ(layout.arrangement(), StripArrangement::None);
 }
 
 TEST(AttachmentEntryValue, FilePillTexts)
@@ -352,7 +352,7 @@ TEST(VideoPlayer, OneSilentReloadAfterAPlayerErrorThenRetryVideo)
     services.players[0]->pos = 7'000;
     services.players[0]->raiseError(u"decoder gone"_s);
     ASSERT_TRUE(osvara::test::waitFor([&] { return services.players.size() == 2 && player.isPlaying(); }));
-    EXPECT_EQ(player.phase(), u"ready"_s);
+    EXPECT_EQ(player.phase(), VideoPhase::Ready);
     EXPECT_TRUE(services.resolves.last().force);
     EXPECT_EQ(services.players[1]->sources, QList<QUrl>{QUrl(u"https://storage.test/v-2"_s)});
     EXPECT_EQ(services.players[1]->seeks.value(0), 7'000);
@@ -362,7 +362,7 @@ TEST(VideoPlayer, OneSilentReloadAfterAPlayerErrorThenRetryVideo)
                                    "videoCodec=none audioCodec=none errorType=native player error"_s));
     services.players[1]->raiseError(u"again"_s);
     drain();
-    EXPECT_EQ(player.phase(), u"error"_s);
+    EXPECT_EQ(player.phase(), VideoPhase::Error);
     EXPECT_EQ(services.players.size(), 2);
 }
 
@@ -420,7 +420,7 @@ TEST(VideoPlayer, DisposedWhileResolvingLeavesNoPlayer)
     {
         VideoAttachmentPlayerController player;
         player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, readyVideo()));
-        EXPECT_EQ(player.phase(), u"loading"_s);
+        EXPECT_EQ(player.phase(), VideoPhase::Loading);
     }
     services.held[0].resolve(u"https://storage.test/late"_s);
     drain();
@@ -435,7 +435,7 @@ TEST(VideoPlayer, AnUnplayableVideoShowsTheRetryView)
     item.processingStatus = u"pending"_s;
     VideoAttachmentPlayerController player;
     player.setEntry(entryOf(u"osvara-attachment://v1/clip.mp4"_s, item));
-    ASSERT_TRUE(osvara::test::waitFor([&] { return player.phase() == u"error"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return player.phase() == VideoPhase::Error; }));
     EXPECT_TRUE(services.resolves.isEmpty());
 }
 

@@ -115,12 +115,13 @@ TEST_F(AttachmentStorage, AnExpiredPictureReloadsOnceWithAFreshAddress)
     grant(id, 0); // the first address is already stale when it arrives
     AttachmentImageSource image;
     image.setSource(u"osvara-attachment://"_s + id + u"/photo.png"_s);
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"drawing"_s; }));
+    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == ImagePhase::Drawing; }));
     const QUrl first = image.url();
     EXPECT_EQ(fetch(first).first, 403);
     grant(id, 3600);
     image.reportLoadError();
-    ASSERT_TRUE(osvara::test::waitFor([&] { return image.phase() == u"drawing"_s && image.url() != first; }));
+    ASSERT_TRUE(
+        osvara::test::waitFor([&] { return image.phase() == ImagePhase::Drawing && image.url() != first; }));
     const auto [status, body] = fetch(image.url());
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, png);
@@ -204,7 +205,7 @@ TEST_F(AttachmentStorage, EachFileKindOfAnAnswerOpensItsPreview)
                                              [this] { return &resolver; });
     coordinator.setPresenter(&shown);
     QObject view;
-    for (const QJsonValue &record : records) {
+    for (const QJsonValue record : records) {
         const ChatAttachmentPayloadDto item =
             ChatAttachmentPayloadDto::fromJson(osvara::core::JsonText::fromQJsonValue(record).toMap());
         await(coordinator.preview(&view, attachmentLocator(item), item.fileName, item.mimeType));

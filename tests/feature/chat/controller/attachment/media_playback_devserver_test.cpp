@@ -114,7 +114,7 @@ TEST_F(MediaPlayback, AudioPlaysThenTheVideoTakesOver)
         GTEST_SKIP() << "the media pipeline could not play the video: " << pipelineError().toStdString();
     EXPECT_TRUE(video.isPlaying());
     EXPECT_TRUE(osvara::test::waitFor([&] { return !card.isPlaying(); }));
-    EXPECT_EQ(video.phase(), u"ready"_s);
+    EXPECT_EQ(video.phase(), VideoPhase::Ready);
 }
 
 TEST_F(MediaPlayback, AWebmPlaysInTheLightbox)
@@ -138,8 +138,8 @@ TEST_F(MediaPlayback, AnUndecodableClipEndsInTheRetryState)
     VideoAttachmentPlayerController video;
     video.setEntry(AttachmentEntryValue(AttachmentEntry{
         u"osvara-attachment://"_s + item.attachmentId.value_or(QString()) + u"/broken.mp4"_s, item, 0}));
-    ASSERT_TRUE(osvara::test::waitFor([&] { return video.phase() == u"error"_s; }, 15000))
-        << video.phase().toStdString();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return video.phase() == VideoPhase::Error; }, 15000))
+        << int(video.phase());
     EXPECT_FALSE(failures.isEmpty());
 }
 

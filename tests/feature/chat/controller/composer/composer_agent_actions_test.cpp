@@ -123,18 +123,18 @@ TEST_F(ComposerAgentActionsTest, TheOpenSheetsScheduleRowCarriesTheLesson)
 {
     education.live = true;
     education.set(running(core::EducationLesson::scheduledTasks));
-    EXPECT_EQ(state().lessonTip, u"addButton"_s);
+    EXPECT_EQ(state().lessonTip, LessonTipTarget::AddButton);
     composer->openQuickActions(1200, 800, 100, 700, true);
-    EXPECT_EQ(state().lessonTip, u"schedule"_s);
+    EXPECT_EQ(state().lessonTip, LessonTipTarget::Schedule);
     EXPECT_EQ(state().lessonTipTitle, u"Open scheduled tasks"_s);
     EXPECT_EQ(state().lessonTipMessage, u"Review work that runs later or repeats."_s);
     EXPECT_FALSE(state().lessonTipMention);
     chat.processing = true;
     education.set(education.now);
-    EXPECT_EQ(state().lessonTip, u"schedule"_s);
+    EXPECT_EQ(state().lessonTip, LessonTipTarget::Schedule);
     chat.processing = false;
     composer->closeQuickActions();
-    EXPECT_EQ(state().lessonTip, u"addButton"_s);
+    EXPECT_EQ(state().lessonTip, LessonTipTarget::AddButton);
     composer->openQuickActions(1200, 800, 100, 700, true);
     composer->openScheduledTasks();
     EXPECT_EQ(education.calls.count(u"scheduled"_s), 1);
@@ -163,7 +163,7 @@ struct TipCase {
     bool typeMention;
     bool processing;
     bool held;
-    const char *target;
+    LessonTipTarget::Value target;
     const char *title;
 };
 
@@ -181,9 +181,10 @@ TEST_P(ComposerLessonTipTest, ShowsTheLessonsTipWhereItBelongs)
     s.pickerOpened = c.pickerOpened;
     s.quickActionsOpened = c.quickActionsOpened;
     education.set(s);
-    EXPECT_EQ(state().lessonTip, QString::fromLatin1(c.target));
+    EXPECT_EQ(state().lessonTip, c.target);
     EXPECT_EQ(state().lessonTipTitle, QString::fromLatin1(c.title));
-    EXPECT_EQ(state().lessonTipMention, c.lesson == core::EducationLesson::atMiniApps && *c.target);
+    EXPECT_EQ(state().lessonTipMention,
+              c.lesson == core::EducationLesson::atMiniApps && c.target != LessonTipTarget::None);
     // Dismissing the tip closes the lesson.
     composer->closeLesson();
     EXPECT_EQ(education.calls.filter(u"close"_s).size(), 1);
@@ -192,23 +193,23 @@ TEST_P(ComposerLessonTipTest, ShowsTheLessonsTipWhereItBelongs)
 INSTANTIATE_TEST_SUITE_P(
     Lessons, ComposerLessonTipTest,
     ::testing::Values(TipCase{"ChatBasicsHasNoTip", core::EducationLesson::chatBasics, false, false, false,
-                              false, false, "", ""},
+                              false, false, LessonTipTarget::None, ""},
                       TipCase{"AgentsBeforeThePicker", core::EducationLesson::atMiniApps, false, false, false,
-                              false, false, "field", "Type @ to choose an Agent"},
+                              false, false, LessonTipTarget::Field, "Type @ to choose an Agent"},
                       TipCase{"AgentsOnTheOpenPicker", core::EducationLesson::atMiniApps, true, false, true,
-                              false, false, "picker", "Choose a Agent"},
+                              false, false, LessonTipTarget::Picker, "Choose a Agent"},
                       TipCase{"AgentsPickerClosedAgain", core::EducationLesson::atMiniApps, true, false,
-                              false, false, false, "", ""},
+                              false, false, false, LessonTipTarget::None, ""},
                       TipCase{"ScheduleOnTheAddButton", core::EducationLesson::scheduledTasks, false, false,
-                              false, false, false, "addButton", "Scheduled tasks"},
+                              false, false, false, LessonTipTarget::AddButton, "Scheduled tasks"},
                       TipCase{"ScheduleWhileTheActionsAreOpen", core::EducationLesson::scheduledTasks, false,
-                              true, false, false, false, "", ""},
+                              true, false, false, false, LessonTipTarget::None, ""},
                       TipCase{"HistoryHasNoTip", core::EducationLesson::conversationHistory, false, false,
-                              false, false, false, "", ""},
+                              false, false, false, LessonTipTarget::None, ""},
                       TipCase{"NoneWhileTheAgentWorks", core::EducationLesson::atMiniApps, false, false,
-                              false, true, false, "", ""},
+                              false, true, false, LessonTipTarget::None, ""},
                       TipCase{"NoneWhileApprovalsWait", core::EducationLesson::chatBasics, false, false,
-                              false, false, true, "", ""}),
+                              false, false, true, LessonTipTarget::None, ""}),
     [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -70,7 +70,7 @@ struct PressCase {
     ComposerAction::Value face;
     qsizetype sends;
     qsizetype stops;
-    const char *dictationPhase;
+    ComposerDictation::Value dictationPhase;
     qsizetype ticks;
 };
 
@@ -96,7 +96,7 @@ TEST_P(ComposerPressTest, ThePressDoesWhatTheFaceNames)
     settle();
     EXPECT_EQ(chat.sends.size(), c.sends);
     EXPECT_EQ(chat.stops.size() - stopsBefore, c.stops);
-    EXPECT_EQ(state().dictationPhase, QString::fromLatin1(c.dictationPhase));
+    EXPECT_EQ(state().dictationPhase, c.dictationPhase);
     EXPECT_EQ(haptics.asked.size() - ticksBefore, c.ticks);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -104,11 +104,14 @@ TEST_P(ComposerPressTest, ThePressDoesWhatTheFaceNames)
 INSTANTIATE_TEST_SUITE_P(
     Faces, ComposerPressTest,
     ::testing::Values(
-        PressCase{"speak", false, false, false, false, ComposerAction::Speak, 0, 0, "recording", 2},
-        PressCase{"send", true, false, false, false, ComposerAction::Send, 1, 0, "idle", 1},
-        PressCase{"stop", false, true, false, false, ComposerAction::Stop, 0, 1, "idle", 1},
-        PressCase{"stopping", false, true, true, false, ComposerAction::Stopping, 0, 0, "idle", 1},
-        PressCase{"sendDisabled", true, false, false, true, ComposerAction::SendDisabled, 0, 0, "idle", 1}),
+        PressCase{"speak", false, false, false, false, ComposerAction::Speak, 0, 0,
+                  ComposerDictation::Recording, 2},
+        PressCase{"send", true, false, false, false, ComposerAction::Send, 1, 0, ComposerDictation::Idle, 1},
+        PressCase{"stop", false, true, false, false, ComposerAction::Stop, 0, 1, ComposerDictation::Idle, 1},
+        PressCase{"stopping", false, true, true, false, ComposerAction::Stopping, 0, 0,
+                  ComposerDictation::Idle, 1},
+        PressCase{"sendDisabled", true, false, false, true, ComposerAction::SendDisabled, 0, 0,
+                  ComposerDictation::Idle, 1}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ComposerHarness, TheHintNamesTheFirstSelectedAgent)

@@ -231,7 +231,7 @@ TEST_F(ComposerSendTest, ADictatedSendLeavesTheComposerAsItWas)
     type(u"typed"_s);
     composer->startDictation();
     settle();
-    ASSERT_EQ(state().dictationPhase, u"recording"_s);
+    ASSERT_EQ(state().dictationPhase, ComposerDictation::Recording);
     composer->sendDictation();
     settle();
     ASSERT_EQ(transcriptions.size(), 1);

@@ -114,7 +114,7 @@ TEST_P(DictationFiles, RecordIntoAnOwnerOnlyFolderThatGoesWithTheRecording)
         settle();
         break;
     case Ending::failedStart:
-        EXPECT_EQ(state().dictationPhase, u"error"_s);
+        EXPECT_EQ(state().dictationPhase, ComposerDictation::Error);
         break;
     case Ending::disposed:
         composer->dispose();
@@ -140,7 +140,7 @@ TEST_F(DictationTest, ARefusedMicrophoneOffersTheSettings)
     permission.granted = false;
     composer->startDictation();
     settle();
-    EXPECT_EQ(state().dictationPhase, u"error"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Error);
     EXPECT_EQ(state().dictationMessage, u"Allow microphone access in Settings to dictate."_s);
     EXPECT_EQ(state().dictationAction, DictationErrorAction::Settings);
     composer->openMicrophoneSettings();
@@ -175,7 +175,7 @@ TEST_F(DictationTest, ThePrivacyNoticeComesOnceAndNotNowLeavesItIdle)
     composer->answerPrivacyNotice(true);
     settle();
     EXPECT_TRUE(noticeSeen);
-    EXPECT_EQ(state().dictationPhase, u"recording"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Recording);
 }
 
 TEST_F(DictationTest, ARecordingShowsItsClockAndLevelsAndStopsItselfAtThreeMinutes)
@@ -210,10 +210,10 @@ TEST_F(DictationTest, ARecordingShowsItsClockAndLevelsAndStopsItselfAtThreeMinut
     EXPECT_EQ(recorder.stopsAsked, 1);
     settle();
     ASSERT_EQ(transcriptions.size(), 1);
-    EXPECT_EQ(state().dictationPhase, u"transcribing"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Transcribing);
     answer(0, 200, {{u"data"_s, QJsonObject{{u"text"_s, u"hello"_s}}}});
     EXPECT_EQ(state().text, u"Hi hello there"_s); // at the caret, as after a manual stop
-    EXPECT_EQ(state().dictationPhase, u"idle"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Idle);
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -269,12 +269,12 @@ TEST_F(DictationTest, AReplyAfterACancelChangesNothing)
     startRecording();
     composer->finishDictation();
     settle();
-    EXPECT_EQ(state().dictationPhase, u"transcribing"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Transcribing);
     composer->cancelDictation();
-    EXPECT_EQ(state().dictationPhase, u"idle"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Idle);
     answer(0, 200, {{u"data"_s, QJsonObject{{u"text"_s, u"late words"_s}}}});
     EXPECT_EQ(state().text, u"keep"_s);
-    EXPECT_EQ(state().dictationPhase, u"idle"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Idle);
 }
 
 TEST_F(DictationTest, AStopWhoseFileIsGoneEndsWithoutRetry)
@@ -284,7 +284,7 @@ TEST_F(DictationTest, AStopWhoseFileIsGoneEndsWithoutRetry)
     composer->finishDictation();
     settle();
     EXPECT_TRUE(transcriptions.isEmpty());
-    EXPECT_EQ(state().dictationPhase, u"error"_s);
+    EXPECT_EQ(state().dictationPhase, ComposerDictation::Error);
     EXPECT_EQ(state().dictationMessage, u"We could not transcribe that recording."_s);
     EXPECT_EQ(state().dictationAction, DictationErrorAction::None);
 }

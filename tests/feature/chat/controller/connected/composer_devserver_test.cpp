@@ -167,13 +167,14 @@ TEST_F(ComposerDevServerTest, ARecordingIsTranscribedAndPutInAtTheCaret)
 {
     type(u"Hi there"_s, 3);
     composer().startDictation();
-    ASSERT_TRUE(test::waitFor([&] { return composer().state().dictationPhase == u"recording"_s; }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return composer().state().dictationPhase == ComposerDictation::Recording; }));
     composer().finishDictation();
     const QString expected = u"Hi Transcribed %1 bytes there"_s.arg(generatedM4a().size());
     ASSERT_TRUE(test::waitFor([&] { return composer().state().text == expected; }, 15000))
         << composer().state().text.toStdString() << " / "
         << composer().state().dictationMessage.toStdString();
-    EXPECT_EQ(composer().state().dictationPhase, u"idle"_s);
+    EXPECT_EQ(composer().state().dictationPhase, ComposerDictation::Idle);
     const auto sent = server.requests(u"POST"_s, u"/transcriptions"_s);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(recorder.starts.at(0).contains(u"/osvara-dictation-"_s));

@@ -86,10 +86,10 @@ TEST_F(HistoryRows, SearchHighlightsAndMovesRowsByKey)
     EXPECT_EQ(match.titleAfter(), QString());
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GT(removed.count(), 0);
-    EXPECT_EQ(rows().view(), u"list"_s);
+    EXPECT_EQ(rows().view(), HistoryView::List);
     EXPECT_EQ(keys(*chat.history()->pane()).size(), 5); // the pane keeps its own search
     rows().setSearchText(u"nothing at all"_s);
-    EXPECT_EQ(rows().view(), u"noMatch"_s);
+    EXPECT_EQ(rows().view(), HistoryView::NoMatch);
     EXPECT_EQ(rows().count(), 0);
 }
 
@@ -98,10 +98,10 @@ TEST_F(HistoryRows, EmptyAndLoadingViews)
     ChatUiState empty;
     empty.active = true;
     chat.publish(empty);
-    EXPECT_EQ(rows().view(), u"noWork"_s);
+    EXPECT_EQ(rows().view(), HistoryView::NoWork);
     empty.loadingConversations = true;
     chat.publish(empty);
-    EXPECT_EQ(rows().view(), u"loading"_s);
+    EXPECT_EQ(rows().view(), HistoryView::Loading);
 }
 
 TEST_F(HistoryRows, ConversationsWithoutIdsStillShow)

@@ -159,7 +159,7 @@ TEST_F(AskCard, ACardOpenedOnATextQuestionAsksForTheKeyboardAfterTheFrame)
     card.reset();
     session.reset();
     open(request(u"r"_qs, threeFields(), osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}}));
-    ASSERT_EQ(card->state().fieldType, u"single_choice"_qs);
+    ASSERT_EQ(card->state().fieldType, AskFieldType::SingleChoice);
     focus.clear();
     QObject::connect(card.get(), &AskCardController::focusRequested, [&](bool f) { focus << f; });
     clock.advance(0);
@@ -173,7 +173,7 @@ TEST_F(AskCard, SubmitSendsTheAnswersWithTheUploadedAttachmentsOnce)
     open(request(
         u"r7"_qs, fields,
         osvara::core::JsonObject{{u"city"_qs, u"Oslo"_qs}, {u"mode"_qs, u"car"_qs}, {u"pets"_qs, true}}));
-    EXPECT_EQ(card->state().fieldType, u"attachment"_qs);
+    EXPECT_EQ(card->state().fieldType, AskFieldType::Attachment);
     card->attachPaths({u"/tmp/a.pdf"_qs});
     uploads.succeed(0);
     QCoreApplication::processEvents();
@@ -331,6 +331,39 @@ INSTANTIATE_TEST_SUITE_P(Options, AskCardCapture,
                                            CaptureCase{"user", "user", AskCapture::Any},
                                            CaptureCase{"none", nullptr, AskCapture::Any}),
                          [](const auto &p) { return std::string(p.param.name); });
+
+struct FieldTypeCase {
+    const char *name;
+    const char *type; // the field's "type" as the server sent it
+    AskFieldType::Value shown;
+};
+
+class AskCardFieldType : public AskCard, public ::testing::WithParamInterface<FieldTypeCase> {};
+
+// The field's type names the control the step shows; a type the card does not know shows none.
+TEST_P(AskCardFieldType, NamesTheControlTheStepShows)
+{
+    open(request(u"r"_qs,
+                 osvara::core::JsonArray{field(u"f"_qs, QString::fromLatin1(GetParam().type), false)}));
+    EXPECT_EQ(card->state().fieldId, u"f"_qs);
+    EXPECT_EQ(card->state().fieldType, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, AskCardFieldType,
+    ::testing::Values(FieldTypeCase{"shortText", "short_text", AskFieldType::ShortText},
+                      FieldTypeCase{"longText", "long_text", AskFieldType::LongText},
+                      FieldTypeCase{"number", "number", AskFieldType::Number},
+                      FieldTypeCase{"singleChoice", "single_choice", AskFieldType::SingleChoice},
+                      FieldTypeCase{"multiChoice", "multi_choice", AskFieldType::MultiChoice},
+                      FieldTypeCase{"date", "date", AskFieldType::Date},
+                      FieldTypeCase{"boolean", "boolean", AskFieldType::Boolean},
+                      FieldTypeCase{"attachment", "attachment", AskFieldType::Attachment},
+                      FieldTypeCase{"padded", " date ", AskFieldType::Date},
+                      FieldTypeCase{"unknown", "rating", AskFieldType::Other},
+                      FieldTypeCase{"otherCase", "Short_Text", AskFieldType::Other},
+                      FieldTypeCase{"empty", "", AskFieldType::Other}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 class AskCardUploads : public AskCard {
 protected:

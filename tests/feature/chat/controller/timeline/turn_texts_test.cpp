@@ -6,6 +6,7 @@
 #include "feature/chat/controller/timeline/typing_indicator_text.h"
 #include "feature/chat/controller/timeline/user_message_text.h"
 #include "feature/chat/controller/timeline_row_views.h"
+#include "feature/chat/model/chat_model_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,35 @@ TEST(MentionSpansTest, TheViewKeepsTheTextAsWrittenAndNamesEachMentionedAgent)
     };
     EXPECT_EQ(view.mentionParts, expected);
 }
+
+struct ResultStatusCase {
+    const char *name;
+    const char *status; // the result's "status" as the server wrote it
+    ScheduledRunStatus::Value shown;
+};
+
+class ScheduledCardStatusTest : public ::testing::TestWithParam<ResultStatusCase> {};
+
+// The card colours a run by how it ended; a status it does not know reads as a failure.
+TEST_P(ScheduledCardStatusTest, NamesHowTheRunEnded)
+{
+    ChatMessage row;
+    row.content.text = keys::scheduledResultMarker + uR"({"title":"Nightly","status":")"_s +
+                       QString::fromLatin1(GetParam().status) + uR"("})"_s;
+    const ScheduledCardView card = ScheduledCardView::of(row);
+    EXPECT_EQ(card.title, u"Nightly"_s);
+    EXPECT_EQ(card.status, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ScheduledCardStatusTest,
+    ::testing::Values(ResultStatusCase{"Succeeded", "succeeded", ScheduledRunStatus::Success},
+                      ResultStatusCase{"SucceededAnyCase", "SUCCEEDED", ScheduledRunStatus::Success},
+                      ResultStatusCase{"Blocked", "blocked", ScheduledRunStatus::Blocked},
+                      ResultStatusCase{"Failed", "failed", ScheduledRunStatus::Failed},
+                      ResultStatusCase{"Unknown", "paused", ScheduledRunStatus::Failed},
+                      ResultStatusCase{"Empty", "", ScheduledRunStatus::Failed}),
+    nameOf<ResultStatusCase>);
 
 struct AlignmentCase {
     const char *name;
