@@ -109,7 +109,7 @@ QJsonObject send(const QUrl &url, const QByteArray *body)
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     QNetworkReply *reply = body ? manager.post(request, *body) : manager.get(request);
     waitFor([&] { return reply->isFinished(); });
-    const QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();
+    QJsonObject result = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return result;
 }
@@ -129,7 +129,7 @@ QJsonObject DevServer::get(const QString &path)
 QList<QJsonObject> DevServer::requests(const QString &method, const QString &pathPrefix)
 {
     QList<QJsonObject> out;
-    for (const QJsonValue &value : get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+    for (const QJsonValue value : get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
         const QJsonObject request = value.toObject();
         if ((method.isEmpty() || request.value(u"method"_s).toString() == method) &&
             request.value(u"path"_s).toString().startsWith(pathPrefix))

@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](core::HttpClient &client, test::DevServer &server, const QJsonObject &) {
                                      // Another user's token: the client signs with it, not with the
                                      // session's.
-                                     const QString other = server
-                                                               .post(u"/__control/auth/session"_s,
-                                                                     {{u"email"_s, u"other@example.com"_s}})
-                                                               .value(u"accessToken"_s)
-                                                               .toString();
+                                     QString other = server
+                                                         .post(u"/__control/auth/session"_s,
+                                                               {{u"email"_s, u"other@example.com"_s}})
+                                                         .value(u"accessToken"_s)
+                                                         .toString();
                                      client.setBaseUrl(server.url().toString());
                                      client.addInterceptor(
                                          std::make_shared<test::FixedBearerInterceptor>(other));

@@ -12,7 +12,7 @@ namespace {
 QJsonObject parse(const char *json)
 {
     QJsonParseError e;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray(json), &e).object();
+    QJsonObject o = QJsonDocument::fromJson(QByteArray(json), &e).object();
     EXPECT_EQ(e.error, QJsonParseError::NoError) << json;
     return o;
 }

@@ -78,9 +78,10 @@ TEST(QentDateTimeService, NoMomentGivesEmptyText)
 TEST(QentDateTimeService, InjectedClockDrivesTheDefaultForm)
 {
     const QDateTime fixed(QDate(2024, 7, 17), QTime(17, 13));
-    QentDateTimeService::setClock([fixed] { return fixed; });
+    QentDateTimeService::setClock(
+        [fixed] { return fixed; }); // NOLINT(performance-no-automatic-move): asked many times
     QentDateTimeService::Context same;
-    same.now = [fixed] { return fixed; };
+    same.now = [fixed] { return fixed; }; // NOLINT(performance-no-automatic-move): asked many times
     EXPECT_EQ(QentDateTimeService::dateTimeFromNow(fixed.addDays(-1)), u"yesterday"_s);
     EXPECT_EQ(QentDateTimeService::dateTimeFromNow(fixed.addDays(-3)),
               QentDateTimeService::dateTimeFromNow(fixed.addDays(-3), same));
