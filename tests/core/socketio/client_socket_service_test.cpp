@@ -104,7 +104,7 @@ TEST_F(ClientSocketServiceTest, parallelRequestsHaveTheirOwnIdsAndReplies)
         EXPECT_EQ(pending[i].result().value(), QJsonValue(QJsonObject{{u"i"_s, i}}));
     }
     QSet<QString> ids;
-    for (const QJsonValue &r : received())
+    for (const QJsonValue r : received())
         ids.insert(r[u"body"_s][u"id"_s].toString());
     EXPECT_EQ(ids.size(), 51); // the announcement and 50 requests
 }

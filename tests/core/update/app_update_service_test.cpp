@@ -67,7 +67,7 @@ protected:
     int policyRequests()
     {
         int n = 0;
-        for (const QJsonValue &r :
+        for (const QJsonValue r :
              server.get(QStringLiteral("/__control/requests")).value(u"requests").toArray())
             if (r.toObject().value(u"path").toString() == QStringLiteral("/app-update/policy"))
                 ++n;
@@ -102,7 +102,7 @@ TEST_F(AppUpdateServiceTest, ForcedNewerPolicyIsAnswered)
     EXPECT_EQ(p->latestVersion, QStringLiteral("1.10"));
     // The query carries the trimmed version and the platform.
     QJsonObject query;
-    for (const QJsonValue &r : server.get(QStringLiteral("/__control/requests")).value(u"requests").toArray())
+    for (const QJsonValue r : server.get(QStringLiteral("/__control/requests")).value(u"requests").toArray())
         if (r.toObject().value(u"path").toString() == QStringLiteral("/app-update/policy"))
             query = r.toObject().value(u"query").toObject();
     EXPECT_EQ(query.value(u"currentVersion").toString(), QStringLiteral("1.9.0"));

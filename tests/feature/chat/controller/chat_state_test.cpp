@@ -112,7 +112,7 @@ TEST(ChatStateTest, ReplacingLeavesCopiesAsTheyWere)
     c.activityLabel = u"Working..."_s;
     c.messages = QList<ChatMessage>{Row(u"m1"_s)};
     const ChatState first = ChatState::initial(true, false).copyWith(c);
-    const ChatState copy = first;
+    const ChatState copy = first; // NOLINT(performance-unnecessary-copy-initialization): the copy is checked
 
     ChatState::Changes next;
     next.conversationId = u"c2"_s;

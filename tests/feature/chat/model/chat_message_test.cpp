@@ -205,7 +205,7 @@ TEST(ChatMessage, RowsWithoutIdsGetDistinctTimeIds)
 {
     const auto page = obj(R"({"rows":[{"text":"a"},{"text":"b"},{"text":"c"}]})").value(u"rows"_s).toArray();
     QSet<QString> ids;
-    for (const osvara::core::JsonValue &row : page) {
+    for (const osvara::core::JsonValue row : page) {
         const auto m = MessageRecordReader::read(row.toMap(), RecordStrictness::strict);
         ASSERT_TRUE(m.hasValue());
         bool ok = false;

@@ -95,7 +95,7 @@ TEST_P(ScriptPublications, EachStepPublishesAtMostOnce)
     const auto steps = script.toMap().value(u"steps"_s).toArray();
     ASSERT_FALSE(steps.isEmpty());
     int index = 0, published = 0;
-    for (const core::JsonValue &s : steps) {
+    for (const core::JsonValue s : steps) {
         const core::JsonObject step = s.toMap();
         const QString type = step.value(u"data"_s).toMap().value(u"type"_s).toString();
         SCOPED_TRACE(QStringLiteral("step %1 %2 %3")

@@ -15,7 +15,7 @@ namespace {
 QStringList texts(const osvara::core::JsonValue &value)
 {
     QStringList out;
-    for (const osvara::core::JsonValue &v : value.toArray())
+    for (const osvara::core::JsonValue v : value.toArray())
         out.append(v.toString());
     return out;
 }
@@ -70,7 +70,7 @@ void RuntimeHarness::deliver(const QString &event, const osvara::core::JsonValue
             runtime.applyAssistantStreamSnapshot(*flat);
     } else if (event == u"timeline:activity.snapshot"_s) {
         if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
-            for (const osvara::core::JsonValue &entry : flat->value(u"conversations"_s).toArray())
+            for (const osvara::core::JsonValue entry : flat->value(u"conversations"_s).toArray())
                 runtime.restoreConversationActivity(entry);
     } else if (event == u"timeline:runtime.status"_s) {
         if (const auto flat = MessageRecordReader::unwrapRealtimeEnvelope(data))
@@ -195,7 +195,7 @@ void RuntimeHarness::play(const QString &fixture)
     ASSERT_FALSE(script.toMap().value(u"steps"_s).toArray().isEmpty())
         << fixture.toStdString() << ": no steps";
     int index = 0;
-    for (const osvara::core::JsonValue &s : script.toMap().value(u"steps"_s).toArray())
+    for (const osvara::core::JsonValue s : script.toMap().value(u"steps"_s).toArray())
         step(s.toMap(), index++);
 }
 

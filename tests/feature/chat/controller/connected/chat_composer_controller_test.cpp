@@ -157,7 +157,7 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     ASSERT_TRUE(test::waitFor(
         [&] {
             sentWithAttachment = 0;
-            for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+            for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
                 if (r[u"method"_s].toString() != u"POST"_s || r[u"path"_s].toString() != u"/messages"_s)
                     continue;
                 const QJsonObject body = QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();

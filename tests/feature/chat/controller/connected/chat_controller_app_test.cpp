@@ -61,7 +61,7 @@ protected:
     int listRequests()
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r[u"method"_s].toString() == u"GET"_s && r[u"path"_s].toString() == u"/conversations"_s;
         return n;
     }
@@ -181,7 +181,7 @@ TEST_F(ChatControllerAppTest, ASignInLoadsTheListAndFoldersOnce)
                               10000));
     int folderRequests = 0;
     QStringList order;
-    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+    for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
         folderRequests += r[u"path"_s].toString() == u"/conversation-folders"_s;
         order << r[u"path"_s].toString();
     }

@@ -22,7 +22,7 @@ protected:
     {
         int n = 0;
         const QString path = u"/conversations/"_s + conversationId + u"/history"_s;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r[u"path"_s].toString() == path;
         return n;
     }

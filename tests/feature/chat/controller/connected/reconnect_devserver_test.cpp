@@ -29,7 +29,7 @@ protected:
     int syncsFromACursor()
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
+        for (const QJsonValue r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
             const QJsonObject body = r[u"body"_s].toObject();
             n += body[u"method"_s].toString() == u"timeline.sync"_s &&
                  !body[u"params"_s][u"cursor"_s].toString().isEmpty();
@@ -40,7 +40,7 @@ protected:
     {
         QStringList cursors;
         const QString path = u"/conversations/"_s + conversationId + u"/history"_s;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             if (r[u"path"_s].toString() == path)
                 cursors << r[u"query"_s][u"cursor"_s].toString();
         return cursors;

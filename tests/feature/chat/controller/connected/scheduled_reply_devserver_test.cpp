@@ -70,7 +70,7 @@ protected:
     QList<QJsonObject> sentBodies()
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             if (r[u"method"_s].toString() == u"POST"_s && r[u"path"_s].toString() == u"/messages"_s)
                 out << QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
         return out;

@@ -52,7 +52,7 @@ protected:
             const QJsonArray page = result.value()->data().toArray();
             EXPECT_LE(page.size(), 30);
             QList<ChatMessage> older;
-            for (const QJsonValue &value : page) {
+            for (const QJsonValue value : page) {
                 const osvara::core::ParseResult<ChatMessage> row = MessageRecordReader::read(
                     osvara::core::JsonText::fromQJsonValue(value).toMap(), RecordStrictness::strict);
                 EXPECT_TRUE(row.hasValue()) << (row.hasValue() ? "" : row.error().message.toStdString());

@@ -83,7 +83,7 @@ bool readAllRecords(const QByteArray &text)
             if (it.value().isMap())
                 ok &= readObject(it.value().toMap());
     } else if (value.isArray()) {
-        for (const osvara::core::JsonValue &e : value.toArray()) {
+        for (const osvara::core::JsonValue e : value.toArray()) {
             if (e.isMap())
                 ok &= readObject(e.toMap());
         }

@@ -209,7 +209,7 @@ TEST_F(ChatRestDevServer, TheCannedAnswerNamesTheWholeQuestion)
             tools.clear();
             const RestResult page = await(service.getMessages(id));
             if (page.hasValue() && page.value() && page.value()->isSuccess())
-                for (const QJsonValue &row : page.value()->data().toArray()) {
+                for (const QJsonValue row : page.value()->data().toArray()) {
                     const QString rowId = row[u"id"_s].toString();
                     if (rowId.startsWith(u"answer-"_s))
                         answer = row[u"content"_s][u"text"_s].toString();
