@@ -131,7 +131,7 @@ AppPopup {
                         objectName: "lightboxPicture"
                         width: viewer.width
                         height: viewer.height
-                        scale: galleryState.zoom
+                        scale: galleryState.pictureZoom.zoom
                         source: galleryState.current.source
                         contain: true
                         radius: lightbox.radius
@@ -144,30 +144,30 @@ AppPopup {
                     DragHandler {
                         objectName: "lightboxPan"
                         target: picture
-                        enabled: galleryState.zoomed
-                        xAxis.minimum: -(galleryState.zoom - 1) * viewer.width / 2
-                        xAxis.maximum: (galleryState.zoom - 1) * viewer.width / 2
-                        yAxis.minimum: -(galleryState.zoom - 1) * viewer.height / 2
-                        yAxis.maximum: (galleryState.zoom - 1) * viewer.height / 2
+                        enabled: galleryState.pictureZoom.zoomed
+                        xAxis.minimum: -(galleryState.pictureZoom.zoom - 1) * viewer.width / 2
+                        xAxis.maximum: (galleryState.pictureZoom.zoom - 1) * viewer.width / 2
+                        yAxis.minimum: -(galleryState.pictureZoom.zoom - 1) * viewer.height / 2
+                        yAxis.maximum: (galleryState.pictureZoom.zoom - 1) * viewer.height / 2
                     }
                     PinchHandler {
                         property real startZoom: 1
                         target: null
-                        onActiveChanged: if (active) startZoom = galleryState.zoom
-                        onActiveScaleChanged: galleryState.zoom = startZoom * activeScale
+                        onActiveChanged: if (active) startZoom = galleryState.pictureZoom.zoom
+                        onActiveScaleChanged: galleryState.pictureZoom.zoom = startZoom * activeScale
                     }
                     WheelHandler {
                         target: null
-                        onWheel: event => galleryState.zoomBy(event.angleDelta.y > 0 ? 1.25 : 0.8)
+                        onWheel: event => galleryState.pictureZoom.zoomBy(event.angleDelta.y > 0 ? 1.25 : 0.8)
                     }
                     TapHandler {
-                        onDoubleTapped: galleryState.toggleZoom()
+                        onDoubleTapped: galleryState.pictureZoom.toggleZoom()
                     }
                     Connections {
-                        target: galleryState
+                        target: galleryState.pictureZoom
                         // Back at the base zoom the picture is centred again.
                         function onZoomChanged() {
-                            if (!galleryState.zoomed) {
+                            if (!galleryState.pictureZoom.zoomed) {
                                 picture.x = 0
                                 picture.y = 0
                             }
@@ -177,7 +177,7 @@ AppPopup {
             }
             DragHandler {
                 target: null
-                enabled: !galleryState.zoomed // a zoomed picture pans instead
+                enabled: !galleryState.pictureZoom.zoomed // a zoomed picture pans instead
                 yAxis.enabled: false
                 onActiveChanged: {
                     if (active)

@@ -233,6 +233,8 @@ Item {
         height: Math.min(parent ? parent.height * 0.8 : 0, sheetColumn.implicitHeight + 40)
         y: parent ? parent.height - height : 0
         modal: true
+        // Focus lets Escape close it.
+        focus: true
         padding: 16
         background: Rectangle {
             color: tone.surface

@@ -119,7 +119,7 @@ AppDialog {
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            AppToolButton {
                 objectName: "journey-attach-close"
                 text: "\u2715"
                 ToolTip.visible: hovered

@@ -29,7 +29,7 @@ Item {
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            AppToolButton {
                 text: "\u2715"
                 ToolTip.visible: hovered
                 ToolTip.text: "Close"

@@ -36,7 +36,7 @@ AppDialog {
             Item {
                 Layout.fillWidth: true
             }
-            ToolButton {
+            AppToolButton {
                 text: "\u2715"
                 enabled: !!dialog.editor && !dialog.editor.saving
                 ToolTip.visible: hovered

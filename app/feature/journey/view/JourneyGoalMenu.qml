@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Osvara.Shared
 
 // A goal's menu: its entries follow the goal's status.
-ToolButton {
+AppToolButton {
     id: menuButton
     property string goalId
     property string status
@@ -12,31 +13,31 @@ ToolButton {
     objectName: "journey-goal-menu-" + goalId
     text: "\u22EF"
     onClicked: menu.open()
-    Menu {
+    AppMenu {
         id: menu
-        MenuItem {
+        AppMenuItem {
             text: "Rename goal"
             onTriggered: menuButton.chosen("rename")
         }
-        MenuItem {
+        AppMenuItem {
             visible: menuButton.status === "active" && menuButton.includeLink
             height: visible ? implicitHeight : 0
             text: "Link existing work"
             onTriggered: menuButton.chosen("link")
         }
-        MenuItem {
+        AppMenuItem {
             visible: menuButton.status === "active"
             height: visible ? implicitHeight : 0
             text: "Mark achieved"
             onTriggered: menuButton.chosen("achieved")
         }
-        MenuItem {
+        AppMenuItem {
             visible: menuButton.status === "active"
             height: visible ? implicitHeight : 0
             text: "Archive goal"
             onTriggered: menuButton.chosen("archived")
         }
-        MenuItem {
+        AppMenuItem {
             visible: menuButton.status !== "active"
             height: visible ? implicitHeight : 0
             text: "Reopen goal"

@@ -90,7 +90,7 @@ Item {
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
-                    ToolButton {
+                    AppToolButton {
                         objectName: "journey-add-goal"
                         text: "+"
                         enabled: !page.ui.busy
@@ -273,14 +273,14 @@ Item {
                                     color: QentTheme.colors.foreground
                                     font.weight: Font.DemiBold
                                 }
-                                ToolButton {
+                                AppToolButton {
                                     objectName: "journey-previous-month"
                                     text: "\u2039"
                                     enabled: page.ui.canPreviousMonth
                                     Accessible.name: "Previous month"
                                     onClicked: page.controller.moveMonth(-1)
                                 }
-                                ToolButton {
+                                AppToolButton {
                                     objectName: "journey-next-month"
                                     text: "\u203A"
                                     enabled: page.ui.canNextMonth
@@ -377,15 +377,15 @@ Item {
                                             text: row.day
                                         }
                                     }
-                                    ToolButton {
+                                    AppToolButton {
                                         text: "\u22EF"
                                         enabled: !page.ui.busy
                                         ToolTip.visible: hovered
                                         ToolTip.text: "Change linked goal"
                                         onClicked: workMenu.open()
-                                        Menu {
+                                        AppMenu {
                                             id: workMenu
-                                            MenuItem {
+                                            AppMenuItem {
                                                 text: "Change linked goal"
                                                 onTriggered: page.controller.changeWorkGoal(row.rowId)
                                             }

@@ -314,6 +314,10 @@ TEST_F(AttachmentStripViewTest, ABundleOfAudioAndThreeFiles)
     click(shown(u"viewAllFiles"_s).first());
     ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"fileTitle"_s).size() == 5; }));
     save(u"attachment_file_sheet.png"_s);
+    // Escape closes the sheet, as it closes the strip's other sheets and pages.
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return shown(u"fileTitle"_s).size() == 2; }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 TEST_F(AttachmentStripViewTest, OnePdfIsASingleFileRowThatOpensItsPreview)

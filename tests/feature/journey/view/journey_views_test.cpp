@@ -261,6 +261,17 @@ TEST_P(JourneyThemes, ThePageWearsTheThemesPalette)
     ASSERT_TRUE(themed(root));
     ASSERT_TRUE(waitFor([&] { return shows(u"Your progress"_s) && !page->state().loading; }));
     expectThemedTexts({u"Journey"_s, u"Your progress"_s, u"Goals"_s, u"Launch my clothing brand"_s});
+    // The goals' tool buttons lie on the ground around them, their glyphs reading on it, not on the
+    // toolkit's light square.
+    const QImage frame = window().grabWindow();
+    for (const QString &name : {u"journey-add-goal"_s, u"journey-goal-menu-g1"_s}) {
+        QQuickItem *button = findVisual(root, name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        const QColor ground = test::pixelOf(frame, button, {button->width() / 2, -2});
+        EXPECT_EQ(test::pixelOf(frame, button, {3, 3}), ground) << name.toStdString();
+        EXPECT_GE(test::contrast(test::strongestInk(frame, button, ground), ground), 3.0)
+            << name.toStdString();
+    }
     saveThemed(u"journey"_s);
 }
 

@@ -1,12 +1,17 @@
 #include "feature/chat/controller/attachment/media_gallery_state.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace osvara::chat {
 
-MediaGalleryState::MediaGalleryState(QObject *parent) : QObject(parent) {}
+MediaGalleryState::MediaGalleryState(QObject *parent) : QObject(parent)
+{
+    // A member: QML reads it but never owns it.
+    QQmlEngine::setObjectOwnership(&_zoom, QQmlEngine::CppOwnership);
+}
 
 MediaGalleryState::~MediaGalleryState()
 {
@@ -49,17 +54,8 @@ void MediaGalleryState::setIndex(int index)
     if (next == _index)
         return;
     _index = next;
-    setZoom(minZoom);
+    _zoom.reset();
     emit changed();
-}
-
-void MediaGalleryState::setZoom(double zoom)
-{
-    const double next = PictureZoom::clamped(zoom);
-    if (next == _zoom)
-        return;
-    _zoom = next;
-    emit zoomChanged();
 }
 
 void MediaGalleryState::setFullscreen(bool on)

@@ -26,15 +26,10 @@ class MediaGalleryState : public QObject {
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged FINAL)
     Q_PROPERTY(QString counterText READ counterText NOTIFY changed FINAL)
     Q_PROPERTY(osvara::chat::AttachmentEntryValue current READ current NOTIFY changed FINAL)
-    // The picture on screen's zoom, 1 to 4; back to 1 on another page.
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged FINAL)
-    Q_PROPERTY(bool zoomed READ zoomed NOTIFY zoomChanged FINAL)
+    // The picture on screen's zoom; back to the base zoom on another page.
+    Q_PROPERTY(osvara::chat::PictureZoom *pictureZoom READ pictureZoom CONSTANT FINAL)
 
 public:
-    static constexpr double minZoom = PictureZoom::minZoom;
-    static constexpr double maxZoom = PictureZoom::maxZoom;
-    static constexpr double doubleTapZoom = PictureZoom::doubleTapZoom;
-
     explicit MediaGalleryState(QObject *parent = nullptr);
     ~MediaGalleryState() override;
 
@@ -51,14 +46,7 @@ public:
     QString counterText() const;
     AttachmentEntryValue current() const;
 
-    double zoom() const { return _zoom; }
-    // Clamped to 1 through 4.
-    void setZoom(double zoom);
-    bool zoomed() const { return PictureZoom::isZoomed(_zoom); }
-    // A wheel step or a pinch: the zoom times the factor.
-    Q_INVOKABLE void zoomBy(double factor) { setZoom(_zoom * factor); }
-    // A double tap: in when at the base zoom, else back to it.
-    Q_INVOKABLE void toggleZoom() { setZoom(PictureZoom::toggled(_zoom)); }
+    PictureZoom *pictureZoom() { return &_zoom; }
 
     Q_INVOKABLE QSizeF lightboxSize(double maxWidth, double maxHeight, double verticalInsets = 0) const;
     // Escape: leaves fullscreen first; true when the gallery may close.
@@ -67,14 +55,13 @@ public:
 signals:
     void changed();
     void windowChanged();
-    void zoomChanged();
 
 private:
     void restoreWindow();
 
     QVariantList _entries;
     int _index = 0;
-    double _zoom = minZoom;
+    PictureZoom _zoom;
     bool _fullscreen = false;
     QPointer<QWindow> _window;
     // The window's state before fullscreen, while the gallery holds it full screen.
