@@ -1,13 +1,14 @@
 // Input: one byte that seeds the chunking, then the text as UTF-8. The text streams into the
 // incremental path in a few seeded chunks (a short one in chunks of a few characters), and its tree
-// must equal a parse of the whole prefix at one sampled chunk and the full rebuild at the end, or the
-// run traps. An input costs about three parses of its text, so the fuzzer runs thousands a second and
-// meets every chunking over a run instead of a few dozen per input.
+// must equal one parse of the whole prefix at a sampled chunk and the completed parse of the whole
+// text at the end, or the run traps. An input costs about two parses of its text and compares the
+// trees in place, so the fuzzer meets every chunking over a run instead of a few dozen per input.
+#include "fuzz/tree_equal.h"
 #include "parser/full_rebuild_stream.h"
 #include "parser/incremental_stream.h"
 #include "parser/inline_tokenizer.h"
 #include "parser/parser.h"
-#include "parser/tree_dump.h"
+#include "parser/tokenizer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,13 +47,14 @@ void inlineAll(const rillmark::AstNode &node)
     }
 }
 
-// The tree the full-rebuild path shows after the text so far: it parses the whole text at every
-// chunk, so one append of the prefix gives the tree its chunk-by-chunk run gives.
-QString rebuiltTree(QStringView prefix)
+// The tree the full-rebuild path ends with: the completed parse of the unrepaired text, read once.
+void completedParse(QStringView text, rillmark::Parser &parser)
 {
-    rillmark::FullRebuildStream full;
-    full.append(prefix);
-    return rillmark::dumpTree(full.document());
+    rillmark::Tokenizer tokenizer;
+    rillmark::BlockTokens tokens;
+    tokenizer.complete(text, tokens);
+    parser.feed(tokens);
+    parser.complete();
 }
 
 // A short text streams in chunks of one to a few characters, each a cheap reparse of the open block.
@@ -60,6 +62,9 @@ constexpr qsizetype shortText = 64;
 constexpr uint32_t shortestChunks = 4;
 // A longer text streams in at most this many chunks, cut where the input's own bytes say.
 constexpr uint32_t mostChunks = 8;
+
+// One input in this many also compares a chunk before the last; the seed byte picks which inputs.
+constexpr uint32_t sampledShare = 2;
 
 // The next value of the input's chunking seed; libFuzzer mutates the seed byte like any other, so
 // over a run the same text meets many chunkings and sample points.
@@ -71,15 +76,15 @@ uint32_t nextSeed(uint32_t &seed)
 
 // Where each chunk of the text ends: one to shortestChunks characters at a time for a short text,
 // else two to mostChunks seeded cuts anywhere in it, so a repair may start in a chunk of any length.
-std::vector<qsizetype> chunkEnds(qsizetype length, uint32_t &seed)
+void chunkEnds(qsizetype length, uint32_t &seed, std::vector<qsizetype> &ends)
 {
-    std::vector<qsizetype> ends;
+    ends.clear();
     if (length <= shortText) {
         for (qsizetype at = 0; at < length;) {
             at = std::min(length, at + 1 + qsizetype(nextSeed(seed) % shortestChunks));
             ends.push_back(at);
         }
-        return ends;
+        return;
     }
     const uint32_t cuts = 1 + nextSeed(seed) % (mostChunks - 1);
     for (uint32_t n = 0; n < cuts; ++n)
@@ -87,7 +92,6 @@ std::vector<qsizetype> chunkEnds(qsizetype length, uint32_t &seed)
     ends.push_back(length);
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-    return ends;
 }
 
 } // namespace
@@ -99,10 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t seed = data[0] * 2654435761u + 1;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    // One chunk's tree against a parse of its whole prefix (the first chunk, where most repairs start,
-    // or a seeded one) and the end against the full rebuild: two parses of the text, not one a chunk.
-    const std::vector<qsizetype> ends = chunkEnds(text.size(), seed);
-    const std::size_t sampled = ends.empty() || (nextSeed(seed) & 1) ? 0 : nextSeed(seed) % ends.size();
+    // Kept across inputs for its capacity.
+    static std::vector<qsizetype> ends;
+    chunkEnds(text.size(), seed, ends);
+    // One input in sampledShare compares one chunk before the last (the first, where most repairs
+    // start, or a seeded one) with a parse of its whole prefix; every input compares the end.
+    const uint32_t draw = nextSeed(seed);
+    std::size_t sampled = ends.size();
+    if (!ends.empty() && draw % sampledShare == 0)
+        sampled = (draw / sampledShare) & 1 ? 0 : nextSeed(seed) % ends.size();
 
     rillmark::IncrementalStream incremental;
     qsizetype at = 0;
@@ -111,15 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at = ends[i];
         if (i != sampled || i + 1 == ends.size())
             continue;
-        if (rebuiltTree(QStringView(text).left(at)) != rillmark::dumpTree(incremental.document()))
+        rillmark::FullRebuildStream prefix;
+        prefix.append(QStringView(text).left(at));
+        if (!rillmark::sameTree(prefix.document(), incremental.document()))
             __builtin_trap();
         inlineAll(incremental.document());
     }
-    rillmark::FullRebuildStream full;
-    full.append(text);
-    full.finish();
     incremental.finish();
-    if (rillmark::dumpTree(full.document()) != rillmark::dumpTree(incremental.document()))
+    rillmark::Parser full;
+    completedParse(text, full);
+    if (!rillmark::sameTree(full.document(), incremental.document()))
         __builtin_trap();
     inlineAll(full.document());
     return 0;

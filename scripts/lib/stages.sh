@@ -12,7 +12,7 @@ OSVARA_STAGE_RESULTS=()
 # The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
 # and the fewest inputs a second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:60"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:200"
     "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:150"
     "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:15000"
 )
