@@ -34,6 +34,9 @@ void IncrementalStream::append(QStringView chunk)
             return;
         }
     }
+    if (repairInsideLine(index, before, chunk))
+        return;
+    _inLine.lineStart = -1;
     for (size_t step = 1;; step *= 2) {
         const qsizetype from = _checkpoints[index].textPos;
         const QStringView tail = QStringView(_text).mid(from);
@@ -51,6 +54,87 @@ void IncrementalStream::append(QStringView chunk)
         // Going back twice as far each time keeps the failed tries within the tail that decides.
         index = index > step ? index - step : 0;
     }
+}
+
+bool IncrementalStream::repairInsideLine(size_t index, qsizetype before, QStringView chunk)
+{
+    // Shorter lines cost less repaired whole than the place's summaries.
+    constexpr qsizetype kLongLine = 256;
+    constexpr unsigned kStops = detail::hasBacktick | detail::hasTilde | detail::hasLess |
+                                detail::hasGreater | detail::hasNewline | detail::hasDollar;
+    const qsizetype from = _checkpoints[index].textPos;
+    if (_text.size() - from < kLongLine)
+        return false;
+    const unsigned units = tailUnits(from);
+    if (units & kStops)
+        return false;
+    const QStringView tail = QStringView(_text).sliced(from);
+    const bool sameTail = _repairedFrom == index && _repairedPos == from;
+    if (_inLine.lineStart != from || !sameTail) {
+        const detail::RepairContext &base = _checkpoints[index].context;
+        if (!base.valid || base.pendingRun > 0 || base.inCodeBlock || base.mathDisplay || base.mathInline ||
+            base.codeSpan > 0 || base.countSpan > 0 || base.tickSpan > 0 || base.openTriple > 0 ||
+            !text::isAsciiLetter(tail[0].unicode()))
+            return false;
+        _inLine = InLine{from, from, base, 0};
+    }
+    const QStringView rest = QStringView(_text).sliced(_inLine.at);
+    QString restEscaped;
+    bool extendable = false;
+    std::optional<QString> repaired =
+        detail::repairTail(rest, _inLine.context, restEscaped, &extendable, units, &_counts);
+    if (!repaired)
+        return false;
+    _totalReparsed += rest.size();
+    _lastReparsed = rest.size();
+    // Nothing in the line is escaped: the repaired text before the place is the text itself.
+    const qsizetype keep = _inLine.at - from;
+    const qsizetype oldSize = _repaired.size();
+    qsizetype kept = 0;
+    if (sameTail) {
+        kept = keep + text::commonPrefix(QStringView(_repaired).sliced(keep), *repaired);
+        _repaired.truncate(kept);
+        _repaired += QStringView(*repaired).sliced(kept - keep);
+        _escaped += chunk;
+    } else {
+        _repaired = tail.first(keep).toString() + *repaired;
+        _escaped = tail.toString();
+    }
+    _extendable = extendable;
+    _repairedFrom = index;
+    _repairedPos = from;
+    if (sameTail && _openLine.valid && _openLine.repairedStart <= kept)
+        resumeOpenLine(kept, oldSize - kept);
+    else
+        reparseFrom(index, tail, _repaired, before - from, units);
+    moveInLinePlace(units);
+    return true;
+}
+
+void IncrementalStream::moveInLinePlace(unsigned units)
+{
+    // The repair of the text after the place stays this short, give or take a chunk.
+    constexpr qsizetype kWindow = 128;
+    const qsizetype end = _text.size();
+    if (end - _inLine.at <= kWindow || end < _inLine.retryAt)
+        return;
+    // The last letter after a space, short of the text's last unit (which a single space may follow).
+    qsizetype p = end - 1;
+    while (p > _inLine.at && !(_text[p - 1] == u' ' && text::isAsciiLetter(_text[p].unicode())))
+        --p;
+    if (p <= _inLine.at)
+        return;
+    // A summary is final when the repair of the line cuts nothing before the new place: every bracket
+    // and link address before it is closed.
+    detail::RepairContext next =
+        detail::advance(_inLine.context, QStringView(_text).sliced(_inLine.at), p - _inLine.at, units);
+    if (!next.valid || next.pendingRun > 0) {
+        // Waiting for twice the text keeps the failed summaries linear.
+        _inLine.retryAt = end + (end - _inLine.at);
+        return;
+    }
+    _inLine.at = p;
+    _inLine.context = std::move(next);
 }
 
 unsigned IncrementalStream::tailUnits(qsizetype from)
@@ -130,8 +214,8 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    // Only a repair that a chunk can grow in place lets the next chunk resume at the open line.
-    _openLine.valid = _extendable && linesMatch;
+    // The open line is parsed again from its start while the repaired text before it stays.
+    _openLine.valid = linesMatch;
     if (_openLine.valid) {
         _openLine.parser = _parser->mark();
         _openLine.fence = tokenizer.fenceState();
@@ -214,6 +298,7 @@ void IncrementalStream::finish()
     _checkpoints.resize(1);
     _extendable = false;
     _openLine.valid = false;
+    _inLine.lineStart = -1;
     _unitsFrom = -1;
 }
 

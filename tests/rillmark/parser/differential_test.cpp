@@ -323,6 +323,36 @@ QString linesThatChangeKind(QRandomGenerator &random, int lines)
     return out;
 }
 
+// Long lines that begin with a word, of markers, brackets, links and images among the words, with the
+// line-start shapes (an item's marker, a rule, a setext underline, a comparison) in their middle, and now
+// and then a unit after which the line is repaired from its start again (a backtick, a tilde, a tag, a
+// line break).
+QString longProseLines(QRandomGenerator &random, int lines)
+{
+    static const QStringList words = {u"word"_s, u"the"_s,    u" "_s,   u" "_s,
+                                      u" "_s,    u"\u00e9"_s, u"x_y"_s, u"a*b"_s};
+    static const QStringList marks = {
+        u"*"_s,     u"**"_s,  u"***"_s, u"_"_s,       u"__"_s,    u"*a*"_s,    u"["_s,       u"]"_s,
+        u"]("_s,    u"("_s,   u")"_s,   u"!["_s,      u"!"_s,     u"[b](c)"_s, u"![i](u)"_s, u"- "_s,
+        u"* * *"_s, u"1. "_s, u"-"_s,   u"="_s,       u"=="_s,    u"+"_s,      u"|"_s,       u"- >5"_s,
+        u"___"_s,   u"[a]"_s, u"a]("_s, u"*\u00a0"_s, u"- **b"_s, u"_a"_s};
+    static const QStringList rare = {u"`"_s, u"~"_s, u"<b"_s, u"\n"_s, u"$"_s, u">"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += u"word "_s;
+        const qsizetype length = 300 + random.bounded(1200);
+        const qsizetype lineStart = out.size();
+        while (out.size() - lineStart < length) {
+            const int draw = int(random.bounded(400));
+            out += draw == 0   ? rare[random.bounded(int(rare.size()))]
+                   : draw < 40 ? marks[random.bounded(int(marks.size()))]
+                               : words[random.bounded(int(words.size()))];
+        }
+        out += u"\n"_s;
+    }
+    return out;
+}
+
 // The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
 // kinds of text that models write and for lines that turn into another block as they grow, streamed
 // unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
@@ -345,6 +375,8 @@ TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
     }
     for (int round = 0; round < 60; ++round)
         ASSERT_TRUE(sameTreesInChunks(linesThatChangeKind(random, 20), nextSize)) << "round " << round;
+    for (int round = 0; round < 16; ++round)
+        ASSERT_TRUE(sameTreesInChunks(longProseLines(random, 3), nextSize)) << "long lines, round " << round;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,

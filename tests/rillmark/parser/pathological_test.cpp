@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18, 8},
         HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18, 8},
         HostileCase{"megabyteOfAnglesInSmallChunks", repeated(u"<"_s, 1 << 20), 20, 4},
+        HostileCase{"megabyteLineInSmallChunks", repeated(u"word *a* [b](c) "_s, 65536), 20,
+                    kSmallChunkBudget},
         HostileCase{"megabyteLineInOneChunk", repeated(u"word *a* [b](c) "_s, 65536), 1 << 20, 2},
         HostileCase{"megabyteOfLinesInOneChunk",
                     rillmark::samples::HostileText::make(rillmark::samples::HostileKind::nesting, 1 << 20),
