@@ -4,7 +4,38 @@
 #include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace rillmark {
+
+namespace {
+
+// Every unit of `t` is `marker` or a space (never so for no marker).
+bool onlyUnits(QStringView t, char16_t marker)
+{
+    return marker != 0 &&
+           std::all_of(t.begin(), t.end(), [marker](QChar c) { return c == marker || c == u' '; });
+}
+
+// The marker kind of a line whose tokens are one rule or quote markers alone, of those units only.
+char16_t markerOfLine(const BlockTokens &tokens, QStringView line)
+{
+    if (tokens.isEmpty())
+        return 0;
+    const auto all = [&tokens](auto *kind) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        return std::all_of(tokens.begin(), tokens.end(),
+                           [](const BlockToken &t) { return std::holds_alternative<Kind>(t); });
+    };
+    if (tokens.size() == 1 && all(static_cast<HorizontalRuleToken *>(nullptr)) && onlyUnits(line, u'-'))
+        return u'-';
+    if (all(static_cast<BlockquoteMarkerToken *>(nullptr)) && onlyUnits(line, u'>'))
+        return u'>';
+    return 0;
+}
+
+} // namespace
 
 IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _checkpoints{Checkpoint{}} {}
 
@@ -20,9 +51,12 @@ void IncrementalStream::append(QStringView chunk)
     if (_extendable && index == _repairedFrom && _checkpoints[index].textPos == _repairedPos) {
         const qsizetype start = _repairedPos;
         const qsizetype repairedBefore = _repaired.size();
-        if (const std::optional<qsizetype> kept = detail::growRepair(_repaired, _escaped, chunk)) {
+        if (const std::optional<qsizetype> kept =
+                detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
             const unsigned units = tailUnits(start);
             _escaped += chunk;
+            if (!onlyUnits(chunk, _markerLine))
+                _markerLine = 0;
             // Everything before the open line repairs as before, so it parses as before too.
             if (_openLine.valid && _openLine.repairedStart <= *kept) {
                 resumeOpenLine(*kept, repairedBefore - *kept);
@@ -45,6 +79,7 @@ void IncrementalStream::append(QStringView chunk)
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
                                                                  &_extendable, units, &_counts)) {
             _repaired = std::move(*repaired);
+            _markerLine = detail::markerLineKind(_escaped);
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
             reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
@@ -101,6 +136,7 @@ bool IncrementalStream::repairInsideLine(size_t index, qsizetype before, QString
         _escaped = tail.toString();
     }
     _extendable = extendable;
+    _markerLine = 0;
     _repairedFrom = index;
     _repairedPos = from;
     if (sameTail && _openLine.valid && _openLine.repairedStart <= kept)
@@ -235,6 +271,7 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
     // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
     _openLine.growable = false;
+    _openLine.marker = _openLine.valid ? markerOfLine(_tokens, line) : 0;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
             _openLine.growable = !last->text.isEmpty() &&
@@ -250,6 +287,13 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
 void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
 {
     const QStringView added = QStringView(_repaired).sliced(kept);
+    // A rule or a line of quote markers that grows by its own units makes the tree it made.
+    if (_openLine.marker != 0 && chopped == 0 && kept >= _openLine.repairedStart &&
+        onlyUnits(added, _openLine.marker)) {
+        _lastReparsed = added.size();
+        _totalReparsed += _lastReparsed;
+        return;
+    }
     if (_openLine.growable && kept >= _openLine.textLineStart && !text::contains(added, u'|') &&
         _parser->growLastTextLine(chopped, added)) {
         _lastReparsed = added.size();

@@ -56,6 +56,9 @@ private:
         // starts at `textLineStart` in `_repaired`.
         bool growable = false;
         qsizetype textLineStart = 0;
+        // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
+        // own units make the same tree.
+        char16_t marker = 0;
     };
 
     // A place inside a long open line where the line's repair resumes: the line begins at a checkpoint
@@ -101,6 +104,8 @@ private:
     size_t _repairedFrom = 0;
     qsizetype _repairedPos = -1;
     bool _extendable = false;
+    // The kind of marker line that the escaped tail's last line is (detail::markerLineKind).
+    char16_t _markerLine = 0;
     OpenLine _openLine;
     InLine _inLine;
     // The units (detail::PresentUnit) the tail from `_unitsFrom` held up to `_unitsTo` (absolute).

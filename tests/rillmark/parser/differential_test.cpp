@@ -353,6 +353,29 @@ QString longProseLines(QRandomGenerator &random, int lines)
     return out;
 }
 
+// Long lines of one marker: dashes (a rule) or quote markers with spaces, after lines that leave
+// emphasis, a list, a quote or a table open, some ending in a unit that makes them something else.
+QString markerLines(QRandomGenerator &random, int lines)
+{
+    static const QStringList before = {u""_s,         u"a paragraph\n"_s, u"**open bold\n"_s,
+                                       u"- item\n"_s, u"> quote\n"_s,     u"|a|b|\n|-|-|\n"_s,
+                                       u"_a\n\n"_s,   u"text\n\n"_s};
+    static const QStringList dashes = {u"- "_s, u"-"_s, u"--"_s, u" "_s, u"  "_s};
+    static const QStringList quotes = {u"> "_s, u">"_s, u">>"_s, u" "_s, u"  "_s};
+    static const QStringList ends = {u""_s,    u""_s,   u"x"_s,  u"*"_s, u" 5"_s,
+                                     u"- x"_s, u"**"_s, u"<b"_s, u"|"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += before[random.bounded(int(before.size()))];
+        out += QString(int(random.bounded(5)), u' ');
+        const QStringList &units = random.bounded(2) ? dashes : quotes;
+        for (int n = 1 + int(random.bounded(300)); n > 0; --n)
+            out += units[random.bounded(int(units.size()))];
+        out += ends[random.bounded(int(ends.size()))] + u"\n"_s;
+    }
+    return out;
+}
+
 // The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
 // kinds of text that models write and for lines that turn into another block as they grow, streamed
 // unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
@@ -377,6 +400,8 @@ TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
         ASSERT_TRUE(sameTreesInChunks(linesThatChangeKind(random, 20), nextSize)) << "round " << round;
     for (int round = 0; round < 16; ++round)
         ASSERT_TRUE(sameTreesInChunks(longProseLines(random, 3), nextSize)) << "long lines, round " << round;
+    for (int round = 0; round < 16; ++round)
+        ASSERT_TRUE(sameTreesInChunks(markerLines(random, 6), nextSize)) << "marker lines, round " << round;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,

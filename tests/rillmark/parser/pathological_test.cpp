@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"megabyteOfTagStarts", repeated(u"<a"_s, 500000), 1 << 18, 8},
         HostileCase{"megabyteOfAngles", repeated(u"<"_s, 1 << 20), 1 << 18, 8},
         HostileCase{"megabyteOfAnglesInSmallChunks", repeated(u"<"_s, 1 << 20), 20, 4},
+        HostileCase{"listMarkersOnOneLine", repeated(u"- "_s, 100000) + u"x\n"_s, 20, kSmallChunkBudget},
+        HostileCase{"quoteMarkersOnOneLine", repeated(u"> "_s, 10000) + u"x\n"_s, 20, kSmallChunkBudget},
         HostileCase{"megabyteLineInSmallChunks", repeated(u"word *a* [b](c) "_s, 65536), 20,
                     kSmallChunkBudget},
         HostileCase{"megabyteLineInOneChunk", repeated(u"word *a* [b](c) "_s, 65536), 1 << 20, 2},
