@@ -5,11 +5,13 @@
 #include "parser/tokenizer.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace rillmark {
 
 namespace {
+
+// Shorter lines cost less repaired whole than the summaries of a place inside them.
+constexpr qsizetype kLongLine = 256;
 
 // Every unit of `t` is `marker` or a space (never so for no marker).
 bool onlyUnits(QStringView t, char16_t marker)
@@ -21,18 +23,13 @@ bool onlyUnits(QStringView t, char16_t marker)
 // The marker kind of a line whose tokens are one rule or quote markers alone, of those units only.
 char16_t markerOfLine(const BlockTokens &tokens, QStringView line)
 {
-    if (tokens.isEmpty())
-        return 0;
-    const auto all = [&tokens](auto *kind) {
-        using Kind = std::remove_pointer_t<decltype(kind)>;
-        return std::all_of(tokens.begin(), tokens.end(),
-                           [](const BlockToken &t) { return std::holds_alternative<Kind>(t); });
-    };
-    if (tokens.size() == 1 && all(static_cast<HorizontalRuleToken *>(nullptr)) && onlyUnits(line, u'-'))
-        return u'-';
-    if (all(static_cast<BlockquoteMarkerToken *>(nullptr)) && onlyUnits(line, u'>'))
-        return u'>';
-    return 0;
+    if (tokens.size() == 1 && std::holds_alternative<HorizontalRuleToken>(tokens[0]))
+        return onlyUnits(line, u'-') ? u'-' : 0;
+    const bool quotes =
+        !tokens.isEmpty() && std::all_of(tokens.begin(), tokens.end(), [](const BlockToken &t) {
+            return std::holds_alternative<BlockquoteMarkerToken>(t);
+        });
+    return quotes && onlyUnits(line, u'>') ? u'>' : 0;
 }
 
 } // namespace
@@ -93,8 +90,6 @@ void IncrementalStream::append(QStringView chunk)
 
 bool IncrementalStream::repairInsideLine(size_t index, qsizetype before, QStringView chunk)
 {
-    // Shorter lines cost less repaired whole than the place's summaries.
-    constexpr qsizetype kLongLine = 256;
     constexpr unsigned kStops = detail::hasBacktick | detail::hasTilde | detail::hasLess |
                                 detail::hasGreater | detail::hasNewline | detail::hasDollar;
     const qsizetype from = _checkpoints[index].textPos;
@@ -250,8 +245,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    // The open line is parsed again from its start while the repaired text before it stays.
-    _openLine.valid = linesMatch;
+    // The open line is parsed again from its start while the repaired text before it stays: after a
+    // repair that grows in place, or on a line long enough to be repaired from inside it.
+    _openLine.valid = linesMatch && (_extendable || repaired.size() - lineStart >= kLongLine);
     if (_openLine.valid) {
         _openLine.parser = _parser->mark();
         _openLine.fence = tokenizer.fenceState();
@@ -271,7 +267,8 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
     // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
     _openLine.growable = false;
-    _openLine.marker = _openLine.valid ? markerOfLine(_tokens, line) : 0;
+    // Only a repair that grows in place grows a marker line.
+    _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
             _openLine.growable = !last->text.isEmpty() &&

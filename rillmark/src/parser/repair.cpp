@@ -716,7 +716,6 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     // More of a marker line's own units leave it the same kind of line, which no step reads but the
     // setext guard (three dashes are past it) and the tag cut (no "<" in it).
     const bool markers = markerLine != 0 && onlyMarkerUnits(chunk, markerLine);
-    const qsizetype stem = stemLength(escaped);
     bool angles = false;
     if (!markers) {
         for (QChar c : chunk) {
@@ -726,10 +725,11 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
                 return std::nullopt;
             angles = true;
         }
-        // The decisions for the text before the chunk hold for inert text after it only after an inert end.
-        if (!endsInert(escaped, stem))
-            return std::nullopt;
     }
+    const qsizetype stem = stemLength(escaped);
+    // The decisions for the text before the chunk hold for inert text after it only after an inert end.
+    if (!markers && !endsInert(escaped, stem))
+        return std::nullopt;
     // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
     const qsizetype grownSize = escaped.size() + chunk.size();
     const auto grownAt = [&](qsizetype i) {
