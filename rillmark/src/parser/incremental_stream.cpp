@@ -155,8 +155,8 @@ void IncrementalStream::moveInLinePlace(unsigned units)
         --p;
     if (p <= _inLine.at)
         return;
-    // A summary is final when the repair of the line cuts nothing before the new place: every bracket
-    // and link address before it is closed.
+    // A summary is final when the repair of the line cuts nothing before the new place: every image
+    // and link address before it is closed (an open link text only appends its ending).
     detail::RepairContext next =
         detail::advance(_inLine.context, QStringView(_text).sliced(_inLine.at), p - _inLine.at, units);
     if (!next.valid || next.pendingRun > 0) {

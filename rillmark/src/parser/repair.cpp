@@ -243,7 +243,7 @@ public:
     std::optional<QString> repairLinksAndImages(const QString &t)
     {
         if (!has(hasOpenBracket | hasCloseBracket))
-            return std::nullopt;
+            return _ctx->openBracket ? std::optional<QString>(t + kLinkEnding) : std::nullopt;
         const qsizetype k = has(hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
@@ -274,6 +274,9 @@ public:
             }
         }
         const qsizetype j = has(hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
+        // The prefix's open bracket is the last: the tail closes it or it takes the link ending.
+        if (j < 0 && _ctx->openBracket && !(has(hasCloseBracket) && text::contains(t, u']')))
+            return t + kLinkEnding;
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {

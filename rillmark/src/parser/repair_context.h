@@ -41,6 +41,9 @@ struct RepairContext {
     bool mathInline = false;
     bool tagCandidateInCode =
         false; // the first "<x" after the last ">" or line break exists and lies in code
+    // The prefix's last "[" has no "]" after it and is neither in code nor an image's: the repair ends
+    // the text with a link ending unless the tail brings a bracket.
+    bool openBracket = false;
     bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;

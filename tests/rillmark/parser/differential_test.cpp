@@ -436,6 +436,27 @@ TEST(IncrementalStream, AHeldTreeStaysAsItWasWhileTheOpenLineGrows)
     }
 }
 
+// A bracket that nothing closes only appends a link ending: the lines after it settle, so a chunk reads
+// its own line again and not everything since the bracket, and the tree is still the full rebuild's.
+TEST(IncrementalStream, LinesAfterAnUnclosedBracketSettle)
+{
+    for (const QString &opening : {u"See [the note\n"_s, u"- a [b](c) and [d\n"_s, u"> quoted [x\n\n"_s}) {
+        const QString text = opening + u"a plain line of text\n"_s.repeated(200) + u"and ] at last\n"_s;
+        IncrementalStream stream;
+        FullRebuildStream full;
+        qsizetype longest = 0;
+        for (qsizetype at = 0; at < text.size(); at += 20) {
+            const QStringView chunk = QStringView(text).mid(at, 20);
+            stream.append(chunk);
+            full.append(chunk);
+            if (at > 200)
+                longest = std::max(longest, stream.lastReparsedLength());
+        }
+        EXPECT_LE(longest, 64) << opening.toStdString();
+        EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString());
+    }
+}
+
 TEST(FuzzSeeds, IncrementalEqualsFullRebuild)
 {
     const QDir dir(QStringLiteral(RILLMARK_FUZZ_CORPUS_DIR));
