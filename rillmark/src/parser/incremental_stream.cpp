@@ -65,7 +65,7 @@ void IncrementalStream::append(QStringView chunk)
             return;
         }
     }
-    if (repairInsideLine(index, before, chunk))
+    if (_text.size() - _checkpoints[index].textPos >= kLongLine && repairInsideLine(index, before, chunk))
         return;
     _inLine.lineStart = -1;
     for (size_t step = 1;; step *= 2) {
@@ -76,7 +76,7 @@ void IncrementalStream::append(QStringView chunk)
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
                                                                  &_extendable, units, &_counts)) {
             _repaired = std::move(*repaired);
-            _markerLine = detail::markerLineKind(_escaped);
+            _markerLine = _extendable ? detail::markerLineKind(_escaped) : 0;
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
             reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
@@ -93,8 +93,6 @@ bool IncrementalStream::repairInsideLine(size_t index, qsizetype before, QString
     constexpr unsigned kStops = detail::hasBacktick | detail::hasTilde | detail::hasLess |
                                 detail::hasGreater | detail::hasNewline | detail::hasDollar;
     const qsizetype from = _checkpoints[index].textPos;
-    if (_text.size() - from < kLongLine)
-        return false;
     const unsigned units = tailUnits(from);
     if (units & kStops)
         return false;

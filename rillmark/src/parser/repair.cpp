@@ -730,8 +730,9 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
         }
     }
     const qsizetype stem = stemLength(escaped);
-    // The decisions for the text before the chunk hold for inert text after it only after an inert end.
-    if (!markers && !endsInert(escaped, stem))
+    // The decisions for the text before the chunk hold for inert text after it only after an inert end,
+    // which an append-only repair of any other line has.
+    if (!markers && markerLine != 0 && !endsInert(escaped, stem))
         return std::nullopt;
     // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
     const qsizetype grownSize = escaped.size() + chunk.size();

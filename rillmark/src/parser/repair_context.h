@@ -109,7 +109,7 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // stands before it on its line (within 64 units). Then the chunk goes
 // in after the escaped tail; the escaped form of `tail + chunk` is `escaped + chunk`, and the result is
 // append-only again. Nothing otherwise.
-// With `markerLine` the kind of the escaped tail's last line (markerLineKind), a chunk of that kind's
+// `markerLine` is the kind of the escaped tail's last line (markerLineKind): a chunk of that kind's
 // units and spaces goes in whatever it ends in.
 std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk,
                                     char16_t markerLine = 0);

@@ -659,7 +659,8 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
         std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
         for (int step = 0; step < 6 && repaired && appendOnly; ++step) {
             const QString chunk = pick(rng, chunkPieces, 1 + int(rng.bounded(5)));
-            const std::optional<QString> grown = detail::extendRepair(*repaired, escaped, chunk);
+            const std::optional<QString> grown =
+                detail::extendRepair(*repaired, escaped, chunk, detail::markerLineKind(escaped));
             tail += chunk;
             QString expectedEscaped;
             const std::optional<QString> expected =
