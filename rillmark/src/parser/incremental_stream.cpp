@@ -4,7 +4,35 @@
 #include "parser/text_utils.h"
 #include "parser/tokenizer.h"
 
+#include <algorithm>
+
 namespace rillmark {
+
+namespace {
+
+// Shorter lines cost less repaired whole than the summaries of a place inside them.
+constexpr qsizetype kLongLine = 256;
+
+// Every unit of `t` is `marker` or a space (never so for no marker).
+bool onlyUnits(QStringView t, char16_t marker)
+{
+    return marker != 0 &&
+           std::all_of(t.begin(), t.end(), [marker](QChar c) { return c == marker || c == u' '; });
+}
+
+// The marker kind of a line whose tokens are one rule or quote markers alone, of those units only.
+char16_t markerOfLine(const BlockTokens &tokens, QStringView line)
+{
+    if (tokens.size() == 1 && std::holds_alternative<HorizontalRuleToken>(tokens[0]))
+        return onlyUnits(line, u'-') ? u'-' : 0;
+    const bool quotes =
+        !tokens.isEmpty() && std::all_of(tokens.begin(), tokens.end(), [](const BlockToken &t) {
+            return std::holds_alternative<BlockquoteMarkerToken>(t);
+        });
+    return quotes && onlyUnits(line, u'>') ? u'>' : 0;
+}
+
+} // namespace
 
 IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _checkpoints{Checkpoint{}} {}
 
@@ -20,9 +48,12 @@ void IncrementalStream::append(QStringView chunk)
     if (_extendable && index == _repairedFrom && _checkpoints[index].textPos == _repairedPos) {
         const qsizetype start = _repairedPos;
         const qsizetype repairedBefore = _repaired.size();
-        if (const std::optional<qsizetype> kept = detail::growRepair(_repaired, _escaped, chunk)) {
+        if (const std::optional<qsizetype> kept =
+                detail::growRepair(_repaired, _escaped, chunk, _markerLine)) {
             const unsigned units = tailUnits(start);
             _escaped += chunk;
+            if (!onlyUnits(chunk, _markerLine))
+                _markerLine = 0;
             // Everything before the open line repairs as before, so it parses as before too.
             if (_openLine.valid && _openLine.repairedStart <= *kept) {
                 resumeOpenLine(*kept, repairedBefore - *kept);
@@ -34,6 +65,9 @@ void IncrementalStream::append(QStringView chunk)
             return;
         }
     }
+    if (_text.size() - _checkpoints[index].textPos >= kLongLine && repairInsideLine(index, before, chunk))
+        return;
+    _inLine.lineStart = -1;
     for (size_t step = 1;; step *= 2) {
         const qsizetype from = _checkpoints[index].textPos;
         const QStringView tail = QStringView(_text).mid(from);
@@ -42,6 +76,7 @@ void IncrementalStream::append(QStringView chunk)
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
                                                                  &_extendable, units, &_counts)) {
             _repaired = std::move(*repaired);
+            _markerLine = _extendable ? detail::markerLineKind(_escaped) : 0;
             _repairedFrom = index;
             _repairedPos = _checkpoints[index].textPos;
             reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
@@ -51,6 +86,84 @@ void IncrementalStream::append(QStringView chunk)
         // Going back twice as far each time keeps the failed tries within the tail that decides.
         index = index > step ? index - step : 0;
     }
+}
+
+bool IncrementalStream::repairInsideLine(size_t index, qsizetype before, QStringView chunk)
+{
+    constexpr unsigned kStops = detail::hasBacktick | detail::hasTilde | detail::hasLess |
+                                detail::hasGreater | detail::hasNewline | detail::hasDollar;
+    const qsizetype from = _checkpoints[index].textPos;
+    const unsigned units = tailUnits(from);
+    if (units & kStops)
+        return false;
+    const QStringView tail = QStringView(_text).sliced(from);
+    const bool sameTail = _repairedFrom == index && _repairedPos == from;
+    if (_inLine.lineStart != from || !sameTail) {
+        const detail::RepairContext &base = _checkpoints[index].context;
+        if (!base.valid || base.pendingRun > 0 || base.inCodeBlock || base.mathDisplay || base.mathInline ||
+            base.codeSpan > 0 || base.countSpan > 0 || base.tickSpan > 0 || base.openTriple > 0 ||
+            !text::isAsciiLetter(tail[0].unicode()))
+            return false;
+        _inLine = InLine{from, from, base, 0};
+    }
+    const QStringView rest = QStringView(_text).sliced(_inLine.at);
+    QString restEscaped;
+    bool extendable = false;
+    std::optional<QString> repaired =
+        detail::repairTail(rest, _inLine.context, restEscaped, &extendable, units, &_counts);
+    if (!repaired)
+        return false;
+    _totalReparsed += rest.size();
+    _lastReparsed = rest.size();
+    // Nothing in the line is escaped: the repaired text before the place is the text itself.
+    const qsizetype keep = _inLine.at - from;
+    const qsizetype oldSize = _repaired.size();
+    qsizetype kept = 0;
+    if (sameTail) {
+        kept = keep + text::commonPrefix(QStringView(_repaired).sliced(keep), *repaired);
+        _repaired.truncate(kept);
+        _repaired += QStringView(*repaired).sliced(kept - keep);
+        _escaped += chunk;
+    } else {
+        _repaired = tail.first(keep).toString() + *repaired;
+        _escaped = tail.toString();
+    }
+    _extendable = extendable;
+    _markerLine = 0;
+    _repairedFrom = index;
+    _repairedPos = from;
+    if (sameTail && _openLine.valid && _openLine.repairedStart <= kept)
+        resumeOpenLine(kept, oldSize - kept);
+    else
+        reparseFrom(index, tail, _repaired, before - from, units);
+    moveInLinePlace(units);
+    return true;
+}
+
+void IncrementalStream::moveInLinePlace(unsigned units)
+{
+    // The repair of the text after the place stays this short, give or take a chunk.
+    constexpr qsizetype kWindow = 128;
+    const qsizetype end = _text.size();
+    if (end - _inLine.at <= kWindow || end < _inLine.retryAt)
+        return;
+    // The last letter after a space, short of the text's last unit (which a single space may follow).
+    qsizetype p = end - 1;
+    while (p > _inLine.at && !(_text[p - 1] == u' ' && text::isAsciiLetter(_text[p].unicode())))
+        --p;
+    if (p <= _inLine.at)
+        return;
+    // A summary is final when the repair of the line cuts nothing before the new place: every image
+    // and link address before it is closed (an open link text only appends its ending).
+    detail::RepairContext next =
+        detail::advance(_inLine.context, QStringView(_text).sliced(_inLine.at), p - _inLine.at, units);
+    if (!next.valid || next.pendingRun > 0) {
+        // Waiting for twice the text keeps the failed summaries linear.
+        _inLine.retryAt = end + (end - _inLine.at);
+        return;
+    }
+    _inLine.at = p;
+    _inLine.context = std::move(next);
 }
 
 unsigned IncrementalStream::tailUnits(qsizetype from)
@@ -130,8 +243,9 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    // Only a repair that a chunk can grow in place lets the next chunk resume at the open line.
-    _openLine.valid = _extendable && linesMatch;
+    // The open line is parsed again from its start while the repaired text before it stays: after a
+    // repair that grows in place, or on a line long enough to be repaired from inside it.
+    _openLine.valid = linesMatch && (_extendable || repaired.size() - lineStart >= kLongLine);
     if (_openLine.valid) {
         _openLine.parser = _parser->mark();
         _openLine.fence = tokenizer.fenceState();
@@ -151,6 +265,8 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
     // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
     _openLine.growable = false;
+    // Only a repair that grows in place grows a marker line.
+    _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
             _openLine.growable = !last->text.isEmpty() &&
@@ -166,6 +282,13 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
 void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
 {
     const QStringView added = QStringView(_repaired).sliced(kept);
+    // A rule or a line of quote markers that grows by its own units makes the tree it made.
+    if (_openLine.marker != 0 && chopped == 0 && kept >= _openLine.repairedStart &&
+        onlyUnits(added, _openLine.marker)) {
+        _lastReparsed = added.size();
+        _totalReparsed += _lastReparsed;
+        return;
+    }
     if (_openLine.growable && kept >= _openLine.textLineStart && !text::contains(added, u'|') &&
         _parser->growLastTextLine(chopped, added)) {
         _lastReparsed = added.size();
@@ -214,6 +337,7 @@ void IncrementalStream::finish()
     _checkpoints.resize(1);
     _extendable = false;
     _openLine.valid = false;
+    _inLine.lineStart = -1;
     _unitsFrom = -1;
 }
 

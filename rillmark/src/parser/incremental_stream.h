@@ -56,8 +56,26 @@ private:
         // starts at `textLineStart` in `_repaired`.
         bool growable = false;
         qsizetype textLineStart = 0;
+        // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
+        // own units make the same tree.
+        char16_t marker = 0;
     };
 
+    // A place inside a long open line where the line's repair resumes: the line begins at a checkpoint
+    // and with a letter and holds no unit that a code or math walk, a tag cut or a comparison reacts
+    // to, and the place follows a space and comes before a letter, so every test that reads a line
+    // from its start decides for the text after the place as for the whole line.
+    struct InLine {
+        qsizetype lineStart = -1; // the line's checkpoint (absolute); -1: none
+        qsizetype at = 0;         // the place (absolute); the repaired text before it is the text
+        detail::RepairContext context;
+        qsizetype retryAt = 0; // after a summary that could not decide, the text size to try again at
+    };
+
+    // Repairs the open line from its resume place when it has one; false leaves everything as it was.
+    bool repairInsideLine(size_t checkpoint, qsizetype fresh, QStringView chunk);
+    // Moves the resume place towards the end of the text once the text after it grows long.
+    void moveInLinePlace(unsigned units);
     // Tokenizes and parses the open line, from `lineStart` in `repaired`.
     void parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart);
     // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
@@ -86,7 +104,10 @@ private:
     size_t _repairedFrom = 0;
     qsizetype _repairedPos = -1;
     bool _extendable = false;
+    // The kind of marker line that the escaped tail's last line is (detail::markerLineKind).
+    char16_t _markerLine = 0;
     OpenLine _openLine;
+    InLine _inLine;
     // The units (detail::PresentUnit) the tail from `_unitsFrom` held up to `_unitsTo` (absolute).
     qsizetype _unitsFrom = -1;
     qsizetype _unitsTo = 0;

@@ -243,7 +243,7 @@ public:
     std::optional<QString> repairLinksAndImages(const QString &t)
     {
         if (!has(hasOpenBracket | hasCloseBracket))
-            return std::nullopt;
+            return _ctx->openBracket ? std::optional<QString>(t + kLinkEnding) : std::nullopt;
         const qsizetype k = has(hasCloseBracket) ? lastIndexOfPair(t, u']', u'(') : -1;
         // Mended: brackets inside code are code, not links.
         if (k >= 0 && (k + 2 >= t.size() || text::indexOf(t, u')', k + 2) < 0) && !inCode(t, k)) {
@@ -274,6 +274,9 @@ public:
             }
         }
         const qsizetype j = has(hasOpenBracket) ? text::lastIndexOf(t, u'[') : -1;
+        // The prefix's open bracket is the last: the tail closes it or it takes the link ending.
+        if (j < 0 && _ctx->openBracket && !(has(hasCloseBracket) && text::contains(t, u']')))
+            return t + kLinkEnding;
         if (j < 0 || text::indexOf(t, u']', j) >= 0 || inCode(t, j))
             return std::nullopt;
         if (j > 0 && t[j - 1] == u'!') {
@@ -670,7 +673,30 @@ bool endsInert(QStringView escaped, qsizetype stem)
     return inertEndAt([escaped](qsizetype i) { return escaped[i].unicode(); }, stem);
 }
 
+bool onlyMarkerUnits(QStringView t, char16_t marker)
+{
+    return std::all_of(t.begin(), t.end(), [marker](QChar c) { return c == marker || c == u' '; });
+}
+
 } // namespace
+
+char16_t markerLineKind(QStringView escaped)
+{
+    qsizetype start = escaped.size();
+    int marks = 0;
+    char16_t kind = 0;
+    for (; start > 0 && escaped[start - 1] != u'\n'; --start) {
+        const char16_t c = escaped[start - 1].unicode();
+        if (c == u' ')
+            continue;
+        if ((c != u'-' && c != u'>') || (kind != 0 && c != kind))
+            return 0;
+        kind = c;
+        ++marks;
+    }
+    // Three dashes or more are a rule, never a setext underline; quote markers need one.
+    return marks >= (kind == u'-' ? 3 : 1) ? kind : 0;
+}
 
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
                                   bool *appendOnly, std::optional<unsigned> units, PlainCounts *counts)
@@ -680,23 +706,34 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
     std::optional<QString> repaired = repair.run(tail.toString(), &escaped, units);
     if (appendOnly) {
         const qsizetype stem = stemLength(escaped);
-        *appendOnly = repaired && !repair.cut() && endsInert(escaped, stem) &&
+        *appendOnly = repaired && !repair.cut() &&
+                      (endsInert(escaped, stem) || markerLineKind(escaped) != 0) &&
                       repaired->startsWith(QStringView(escaped).first(stem));
     }
     return repaired;
 }
 
-std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk)
+std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk,
+                                    char16_t markerLine)
 {
+    // More of a marker line's own units leave it the same kind of line, which no step reads but the
+    // setext guard (three dashes are past it) and the tag cut (no "<" in it).
+    const bool markers = markerLine != 0 && onlyMarkerUnits(chunk, markerLine);
     bool angles = false;
-    for (QChar c : chunk) {
-        if (isInert(c.unicode()))
-            continue;
-        if (c != u'<')
-            return std::nullopt;
-        angles = true;
+    if (!markers) {
+        for (QChar c : chunk) {
+            if (isInert(c.unicode()))
+                continue;
+            if (c != u'<')
+                return std::nullopt;
+            angles = true;
+        }
     }
     const qsizetype stem = stemLength(escaped);
+    // The decisions for the text before the chunk hold for inert text after it only after an inert end,
+    // which an append-only repair of any other line has.
+    if (!markers && markerLine != 0 && !endsInert(escaped, stem))
+        return std::nullopt;
     // The grown text `escaped + chunk` is read in place: only its last two units decide its stem.
     const qsizetype grownSize = escaped.size() + chunk.size();
     const auto grownAt = [&](qsizetype i) {
@@ -712,7 +749,7 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     const bool chopped =
         grownSize > 0 && grownAt(grownSize - 1) == u' ' && !(grownSize > 1 && grownAt(grownSize - 2) == u' ');
     const qsizetype grownStem = grownSize - (chopped ? 1 : 0);
-    if (!inertEndAt(grownAt, grownStem))
+    if (!markers && !inertEndAt(grownAt, grownStem))
         return std::nullopt;
     // The closers after the stem are few units: they move, the stem before them stays where it is.
     const QString closers = QStringView(repaired).sliced(stem).toString();
@@ -726,10 +763,11 @@ std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, Q
     return kept;
 }
 
-std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk)
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk,
+                                    char16_t markerLine)
 {
     QString grown = repaired;
-    if (!growRepair(grown, escaped, chunk))
+    if (!growRepair(grown, escaped, chunk, markerLine))
         return std::nullopt;
     return grown;
 }

@@ -194,9 +194,15 @@ RepairContext summarize(const RepairContext &p, QStringView text, qsizetype leng
     if (const qsizetype k = units & hasCloseBracket ? lastIndexOfPair(d, u']', u'(') : -1;
         k >= 0 && text::indexOf(d, u')', k + 2) < 0)
         c.valid = false;
-    if (const qsizetype j = units & hasOpenBracket ? text::lastIndexOf(d, u'[') : -1;
-        j >= 0 && text::indexOf(d, u']', j) < 0)
-        c.valid = false;
+    // A bracket that nothing closes yet only appends a link ending, which the summary carries; an
+    // image's is cut, and one in code may leave it.
+    if (const qsizetype j = units & hasOpenBracket ? text::lastIndexOf(d, u'[') : -1; j >= 0) {
+        c.openBracket = text::indexOf(d, u']', j) < 0;
+        if (c.openBracket && ((j > 0 && d[j - 1] == u'!') || inCode(j)))
+            c.valid = false;
+    } else if (units & hasCloseBracket && text::contains(d, u']')) {
+        c.openBracket = false;
+    }
     // Exact tests where the branch not taken keeps the prefix's marker or state.
     if ((units & hasGreater && text::contains(d, u'>')) || (units & hasNewline && text::contains(d, u'\n')) ||
         !p.tagCandidateInCode) {

@@ -41,6 +41,9 @@ struct RepairContext {
     bool mathInline = false;
     bool tagCandidateInCode =
         false; // the first "<x" after the last ">" or line break exists and lies in code
+    // The prefix's last "[" has no "]" after it and is neither in code nor an image's: the repair ends
+    // the text with a link ending unless the tail brings a bracket.
+    bool openBracket = false;
     bool doubleStarOdd = false, doubleUnderOdd = false, doubleTildeOdd = false, dollarPairsOdd = false;
     bool singleStarOdd = false, singleUnderOdd = false, singleBacktickOdd = false, tripleBacktickOdd = false;
     bool tripleStarRunsOdd = false;
@@ -92,6 +95,7 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // As above; `escaped` receives escapeTail(tail, context) when the repair decides, and `appendOnly`
 // whether extendRepair may grow it: nothing was cut or replaced, the repair is the escaped tail (less
 // the single trailing space it chops) with text appended, and that tail ends as extendRepair asks.
+// A tail whose last line is a marker line (markerLineKind) is append-only whatever it ends in.
 // `units`, when the caller knows them: a superset of the units (PresentUnit) the tail holds. `counts`,
 // kept by a caller that repairs a growing tail again and again, carries the marker counts of its texts.
 std::optional<QString> repairTail(QStringView tail, const RepairContext &context, QString &escaped,
@@ -105,10 +109,17 @@ std::optional<QString> repairTail(QStringView tail, const RepairContext &context
 // stands before it on its line (within 64 units). Then the chunk goes
 // in after the escaped tail; the escaped form of `tail + chunk` is `escaped + chunk`, and the result is
 // append-only again. Nothing otherwise.
-std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk);
+// `markerLine` is the kind of the escaped tail's last line (markerLineKind): a chunk of that kind's
+// units and spaces goes in whatever it ends in.
+std::optional<QString> extendRepair(const QString &repaired, const QString &escaped, QStringView chunk,
+                                    char16_t markerLine = 0);
 // extendRepair in place: grows `repaired` and returns how many of its first units stayed as they were,
 // or leaves it alone and returns nothing.
-std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk);
+std::optional<qsizetype> growRepair(QString &repaired, const QString &escaped, QStringView chunk,
+                                    char16_t markerLine = 0);
+// The kind of marker line that the text's last line is: "-" for dashes and spaces with three dashes or
+// more, ">" for quote markers and spaces, 0 for any other line.
+char16_t markerLineKind(QStringView escaped);
 
 // The escaping handlers only (single tildes, comparisons after list markers), as applied to the tail.
 QString escapeTail(QStringView tail, const RepairContext &context);

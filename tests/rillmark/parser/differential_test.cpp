@@ -323,6 +323,59 @@ QString linesThatChangeKind(QRandomGenerator &random, int lines)
     return out;
 }
 
+// Long lines that begin with a word, of markers, brackets, links and images among the words, with the
+// line-start shapes (an item's marker, a rule, a setext underline, a comparison) in their middle, and now
+// and then a unit after which the line is repaired from its start again (a backtick, a tilde, a tag, a
+// line break).
+QString longProseLines(QRandomGenerator &random, int lines)
+{
+    static const QStringList words = {u"word"_s, u"the"_s,    u" "_s,   u" "_s,
+                                      u" "_s,    u"\u00e9"_s, u"x_y"_s, u"a*b"_s};
+    static const QStringList marks = {
+        u"*"_s,     u"**"_s,  u"***"_s, u"_"_s,       u"__"_s,    u"*a*"_s,    u"["_s,       u"]"_s,
+        u"]("_s,    u"("_s,   u")"_s,   u"!["_s,      u"!"_s,     u"[b](c)"_s, u"![i](u)"_s, u"- "_s,
+        u"* * *"_s, u"1. "_s, u"-"_s,   u"="_s,       u"=="_s,    u"+"_s,      u"|"_s,       u"- >5"_s,
+        u"___"_s,   u"[a]"_s, u"a]("_s, u"*\u00a0"_s, u"- **b"_s, u"_a"_s};
+    static const QStringList rare = {u"`"_s, u"~"_s, u"<b"_s, u"\n"_s, u"$"_s, u">"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += u"word "_s;
+        const qsizetype length = 300 + random.bounded(1200);
+        const qsizetype lineStart = out.size();
+        while (out.size() - lineStart < length) {
+            const int draw = int(random.bounded(400));
+            out += draw == 0   ? rare[random.bounded(int(rare.size()))]
+                   : draw < 40 ? marks[random.bounded(int(marks.size()))]
+                               : words[random.bounded(int(words.size()))];
+        }
+        out += u"\n"_s;
+    }
+    return out;
+}
+
+// Long lines of one marker: dashes (a rule) or quote markers with spaces, after lines that leave
+// emphasis, a list, a quote or a table open, some ending in a unit that makes them something else.
+QString markerLines(QRandomGenerator &random, int lines)
+{
+    static const QStringList before = {u""_s,         u"a paragraph\n"_s, u"**open bold\n"_s,
+                                       u"- item\n"_s, u"> quote\n"_s,     u"|a|b|\n|-|-|\n"_s,
+                                       u"_a\n\n"_s,   u"text\n\n"_s};
+    static const QStringList dashes = {u"- "_s, u"-"_s, u"--"_s, u" "_s, u"  "_s};
+    static const QStringList quotes = {u"> "_s, u">"_s, u">>"_s, u" "_s, u"  "_s};
+    static const QStringList ends = {u""_s,    u""_s,   u"x"_s,  u"*"_s, u" 5"_s,
+                                     u"- x"_s, u"**"_s, u"<b"_s, u"|"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += before[random.bounded(int(before.size()))];
+        out += QString(int(random.bounded(5)), u' ');
+        const QStringList &units = random.bounded(2) ? dashes : quotes;
+        for (int n = 1 + int(random.bounded(300)); n > 0; --n)
+            out += units[random.bounded(int(units.size()))];
+        out += ends[random.bounded(int(ends.size()))] + u"\n"_s;
+    }
+    return out;
+}
+
 // The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
 // kinds of text that models write and for lines that turn into another block as they grow, streamed
 // unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
@@ -345,6 +398,10 @@ TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
     }
     for (int round = 0; round < 60; ++round)
         ASSERT_TRUE(sameTreesInChunks(linesThatChangeKind(random, 20), nextSize)) << "round " << round;
+    for (int round = 0; round < 16; ++round)
+        ASSERT_TRUE(sameTreesInChunks(longProseLines(random, 3), nextSize)) << "long lines, round " << round;
+    for (int round = 0; round < 16; ++round)
+        ASSERT_TRUE(sameTreesInChunks(markerLines(random, 6), nextSize)) << "marker lines, round " << round;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,
@@ -376,6 +433,27 @@ TEST(IncrementalStream, AHeldTreeStaysAsItWasWhileTheOpenLineGrows)
             held = stream.sharedDocument();
             heldDump = dumpTree(*held);
         }
+    }
+}
+
+// A bracket that nothing closes only appends a link ending: the lines after it settle, so a chunk reads
+// its own line again and not everything since the bracket, and the tree is still the full rebuild's.
+TEST(IncrementalStream, LinesAfterAnUnclosedBracketSettle)
+{
+    for (const QString &opening : {u"See [the note\n"_s, u"- a [b](c) and [d\n"_s, u"> quoted [x\n\n"_s}) {
+        const QString text = opening + u"a plain line of text\n"_s.repeated(200) + u"and ] at last\n"_s;
+        IncrementalStream stream;
+        FullRebuildStream full;
+        qsizetype longest = 0;
+        for (qsizetype at = 0; at < text.size(); at += 20) {
+            const QStringView chunk = QStringView(text).mid(at, 20);
+            stream.append(chunk);
+            full.append(chunk);
+            if (at > 200)
+                longest = std::max(longest, stream.lastReparsedLength());
+        }
+        EXPECT_LE(longest, 64) << opening.toStdString();
+        EXPECT_EQ(dumpTree(stream.document()).toStdString(), dumpTree(full.document()).toStdString());
     }
 }
 

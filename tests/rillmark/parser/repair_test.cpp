@@ -659,7 +659,8 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
         std::optional<QString> repaired = detail::repairTail(tail, context, escaped, &appendOnly);
         for (int step = 0; step < 6 && repaired && appendOnly; ++step) {
             const QString chunk = pick(rng, chunkPieces, 1 + int(rng.bounded(5)));
-            const std::optional<QString> grown = detail::extendRepair(*repaired, escaped, chunk);
+            const std::optional<QString> grown =
+                detail::extendRepair(*repaired, escaped, chunk, detail::markerLineKind(escaped));
             tail += chunk;
             QString expectedEscaped;
             const std::optional<QString> expected =
@@ -676,6 +677,55 @@ TEST(RepairGrowth, AnExtendedRepairEqualsTheRepairOfTheGrownTail)
         }
     }
     EXPECT_GT(extended, 12000);
+}
+
+// A line of dashes or of quote markers grows by more of its own units without a repair, whatever it
+// ends in: after texts that leave emphasis, links, code or a comparison open, the grown repair is the
+// repair of the grown tail.
+TEST(RepairGrowth, AMarkerLineGrowsByItsOwnUnits)
+{
+    const QStringList prefixes = {u""_s,      u"**bold\n"_s, u"a *b\n"_s, u"[link\n"_s, u"`code\n"_s,
+                                  u"- >\n"_s, u"~~s\n"_s,    u"$x\n"_s,   u"text\n"_s,  u"__u\n"_s,
+                                  u"```\n"_s, u"- a\n"_s,    u"<b\n"_s,   u"a_b\n"_s,   u"***x\n"_s};
+    // Fewer than three dashes may still turn into a setext underline, so such a line is no marker line.
+    const std::pair<QString, char16_t> lines[] = {{u"- - -"_s, u'-'}, {u"---"_s, u'-'}, {u"  - - - "_s, u'-'},
+                                                  {u"-- --"_s, u'-'}, {u">"_s, u'>'},   {u"> > "_s, u'>'},
+                                                  {u" >>"_s, u'>'},   {u"-"_s, 0},      {u"- -"_s, 0},
+                                                  {u"--"_s, 0},       {u"> -"_s, 0},    {u"-->"_s, 0}};
+    const QStringList chunks = {u"-"_s, u" -"_s, u"- "_s, u"  "_s, u">"_s, u"> "_s, u" "_s, u"- - - - -"_s};
+    int grown = 0;
+    for (const QString &prefix : prefixes) {
+        for (const auto &[line, lineKind] : lines) {
+            const QString tail = prefix + line;
+            QString escaped;
+            bool appendOnly = false;
+            const std::optional<QString> repaired = detail::repairTail(tail, {}, escaped, &appendOnly);
+            ASSERT_TRUE(repaired.has_value()) << tail.toStdString();
+            const char16_t kind = detail::markerLineKind(escaped);
+            ASSERT_EQ(kind, lineKind) << tail.toStdString();
+            if (kind != 0) {
+                ASSERT_TRUE(appendOnly) << tail.toStdString();
+            }
+            for (const QString &chunk : chunks) {
+                QString expectedEscaped;
+                const std::optional<QString> expected =
+                    detail::repairTail(QString(tail + chunk), {}, expectedEscaped);
+                const std::optional<QString> extended = detail::extendRepair(*repaired, escaped, chunk, kind);
+                const bool own = std::all_of(chunk.begin(), chunk.end(),
+                                             [kind](QChar c) { return c == kind || c == u' '; });
+                ASSERT_EQ(extended.has_value(), kind != 0 && own)
+                    << QString(tail + u'|' + chunk).toStdString();
+                if (!extended)
+                    continue;
+                ++grown;
+                ASSERT_TRUE(expected.has_value());
+                EXPECT_EQ(extended->toStdString(), expected->toStdString())
+                    << QString(tail + u'|' + chunk).toStdString();
+                EXPECT_EQ(QString(escaped + chunk).toStdString(), expectedEscaped.toStdString());
+            }
+        }
+    }
+    EXPECT_GT(grown, 300);
 }
 
 // A "(" after a link address's underscores moves where the address ends, which the closing steps read:
