@@ -30,21 +30,29 @@ FrameSummary summarizeFrames(const std::vector<FrameSample> &samples)
 {
     FrameSummary out;
     out.frames = int(samples.size());
-    std::vector<double> busy, cpu, first, last;
+    std::vector<double> busy, cpu, first, last, cpuFirst, cpuLast;
     for (const FrameSample &s : samples) {
         busy.push_back(s.busyMs);
         cpu.push_back(s.cpuMs);
         out.busyOver16 += s.busyMs > 16.0 ? 1 : 0;
         out.cpuOver16 += s.cpuMs > 16.0 ? 1 : 0;
-        if (s.progress < 0.1)
+        if (&s != &samples.front())
+            out.cpuOver16AfterFirst += s.cpuMs > 16.0 ? 1 : 0;
+        if (s.progress < 0.1) {
             first.push_back(s.busyMs);
-        else if (s.progress >= 0.9)
+            cpuFirst.push_back(s.cpuMs);
+        } else if (s.progress >= 0.9) {
             last.push_back(s.busyMs);
+            if (s.progress < 1.0)
+                cpuLast.push_back(s.cpuMs);
+        }
     }
     out.busy = distribution(busy);
     out.cpu = distribution(cpu);
     out.firstTenth = distribution(first);
     out.lastTenth = distribution(last);
+    out.cpuFirstTenth = distribution(cpuFirst);
+    out.cpuLastTenth = distribution(cpuLast);
     return out;
 }
 
@@ -71,6 +79,12 @@ QString formatSummary(const QString &title, const FrameSummary &s)
     lines << line(u"  UI thread CPU per frame"_s, s.cpu) + u", over 16 ms: "_s + QString::number(s.cpuOver16);
     lines << line(u"  first 10 % of the answer"_s, s.firstTenth);
     lines << line(u"  last 10 % of the answer"_s, s.lastTenth);
+    const double ratio = s.cpuFirstTenth.median > 0 ? s.cpuLastTenth.median / s.cpuFirstTenth.median : 0;
+    lines << line(u"  UI thread CPU, first 10 %"_s, s.cpuFirstTenth);
+    lines << line(u"  UI thread CPU, last 10 %"_s, s.cpuLastTenth) + u", last over first (medians) "_s +
+                 QString::number(ratio, 'f', 2);
+    lines << u"  frames over 16 ms of UI thread CPU after the first: "_s +
+                 QString::number(s.cpuOver16AfterFirst);
     return lines.join(u'\n');
 }
 

@@ -31,6 +31,11 @@ struct FrameSummary {
     int cpuOver16 = 0;
     Distribution firstTenth; // busy time of the frames while the first 10 % of the answer streamed
     Distribution lastTenth;  // and while the last 10 % did
+    // The UI thread's CPU time of the frames while the first 10 % streamed and while the last 10 %
+    // did, the frames after the whole answer was fed left out.
+    Distribution cpuFirstTenth;
+    Distribution cpuLastTenth;
+    int cpuOver16AfterFirst = 0; // frames over 16 ms of CPU time after the first frame
 };
 
 // Nearest-rank percentile (0 < q <= 1) of the values; 0 for none.

@@ -126,6 +126,17 @@ QString MarkdownStreamDemo::report() const
              "worst %3 ms"_s.arg(update.median, 0, 'f', 2)
                  .arg(update.p95, 0, 'f', 2)
                  .arg(update.worst, 0, 'f', 2);
+    // The chunks of the first and the last tenth of the answer, the completion left out.
+    if (_updateMs.size() > 10) {
+        const auto chunks = qsizetype(_updateMs.size()) - 1;
+        const qsizetype tenth = std::max<qsizetype>(1, chunks / 10);
+        const Distribution first = distribution({_updateMs.begin(), _updateMs.begin() + tenth});
+        const Distribution last =
+            distribution({_updateMs.begin() + (chunks - tenth), _updateMs.begin() + chunks});
+        lines << u"  our update per chunk, first tenth median %1 ms, last tenth median %2 ms"_s
+                     .arg(first.median, 0, 'f', 2)
+                     .arg(last.median, 0, 'f', 2);
+    }
     // The completion: the whole text parsed again, the rows compared, the settled view.
     double settledWorst = 0;
     for (const FrameSample &s : _clock.samples())

@@ -21,42 +21,15 @@ while (($#)); do
     esac
 done
 ((runs >= 1)) || { echo "--runs must be at least 1" >&2; exit 2; }
-if [[ ! -d "$build" ]]; then
-    echo "No build in $build: run 'cmake --preset ci' first, or pass --build." >&2
-    exit 2
-fi
-cmake --build "$build" -j3 --target osvara osvara_startup_bare osvara_startup_probe >/dev/null
+source "$root/bench/lib/xvfb_runs.sh"
+xvfb_runs_build "$build" osvara osvara_startup_bare osvara_startup_probe
 osvara="${osvara:-$build/host/osvara}"
 bare="$build/bench/startup/osvara_startup_bare"
 probe="$build/bench/startup/osvara_startup_probe"
-command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 2; }
-
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-exec 9>"$work/display"
-Xvfb -displayfd 9 -screen 0 1440x900x24 -nolisten tcp +extension GLX >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$work/display")"
+xvfb_runs_start
 
 # One start of one program on one backend; prints the probe's line.
-start_once() {
-    local program="$1" backend="$2" home
-    home="$(mktemp -d "$work/home.XXXXXX")"
-    local -a env=(HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
-        XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=xcb)
-    [[ "$backend" == software ]] && env+=(QT_QUICK_BACKEND=software)
-    env -u QT_QUICK_BACKEND -u QML_DISABLE_DISK_CACHE "${env[@]}" "$probe" -- "$program" 2>>"$work/stderr" || true
-    rm -rf "$home"
-}
+start_once() { xvfb_runs_fresh "$2" "$probe" -- "$1"; }
 
 # The median of the values that were reached (a start that never got there prints -1).
 median() { awk '$1 >= 0' | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -52,6 +52,31 @@ TEST(FrameSummary, SplitsTheFramesByHowMuchOfTheAnswerWasFed)
     EXPECT_DOUBLE_EQ(s.lastTenth.worst, 40);
 }
 
+// The CPU time's tenths leave out the frames after the whole answer was fed, and the count over
+// 16 ms leaves out the first frame, which shows the page.
+TEST(FrameSummary, TheCpuTenthsAndTheFramesOverSixteenAfterTheFirst)
+{
+    std::vector<FrameSample> samples;
+    samples.push_back({30, 25, 0.0});
+    for (int i = 1; i < 100; ++i) {
+        const double progress = i / 100.0;
+        samples.push_back({5, progress < 0.1 ? 2.0 : progress >= 0.9 ? 3.0 : 4.0, progress});
+    }
+    samples.push_back({10, 17, 0.95});
+    samples.push_back({40, 30, 1.0});
+
+    const FrameSummary s = summarizeFrames(samples);
+    EXPECT_DOUBLE_EQ(s.cpuFirstTenth.median, 2);
+    EXPECT_DOUBLE_EQ(s.cpuFirstTenth.worst, 25);
+    EXPECT_DOUBLE_EQ(s.cpuLastTenth.median, 3);
+    EXPECT_DOUBLE_EQ(s.cpuLastTenth.worst, 17);
+    EXPECT_EQ(s.cpuOver16, 3);
+    EXPECT_EQ(s.cpuOver16AfterFirst, 2);
+    const QString text = formatSummary(u"Frames"_s, s);
+    EXPECT_TRUE(text.contains(u"last over first (medians) 1.50"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"UI thread CPU after the first: 2"_s)) << qPrintable(text);
+}
+
 TEST(FrameSummary, NoFramesGiveZeroesAndThePrintedLinesSayIt)
 {
     const FrameSummary s = summarizeFrames({});

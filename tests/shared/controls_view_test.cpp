@@ -4,6 +4,7 @@
 #include "wait.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -257,4 +258,69 @@ Item {
     root->setProperty("shown", true);
     ASSERT_NE(item(), nullptr);
     EXPECT_EQ(test::QmlTest::visualDescendants(slot, u"tall"_s).size(), 1);
+}
+
+// Made ahead, the slot's item is made over the window's frames and kept hidden; the activation shows
+// that item, whether its making had ended or is finished then, and makes no second one.
+TEST_F(ControlsView, ComponentSlotMadeAheadShowsThatItemOnActivation)
+{
+    struct Case {
+        const char *name;
+        bool waitsForTheItem;
+    };
+    for (const Case &c :
+         {Case{"made before the activation", true}, Case{"activated while being made", false}}) {
+        SCOPED_TRACE(c.name);
+        QQuickItem *root = load(R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import Osvara.Shared
+Item {
+    id: page
+    property bool ahead: false
+    property bool shown: false
+    property int made: 0
+    ComponentSlot {
+        objectName: "slot"
+        width: 200
+        active: page.shown
+        ahead: page.ahead
+        sourceComponent: Rectangle {
+            objectName: "made"
+            height: 30
+            Component.onCompleted: page.made++
+        }
+    }
+}
+)");
+        ASSERT_NE(root, nullptr);
+        engine().setIncubationController(window().incubationController());
+        auto *slot = find<QQuickItem>(u"slot"_s);
+        ASSERT_NE(slot, nullptr);
+        auto item = [&] { return qvariant_cast<QQuickItem *>(slot->property("item")); };
+        EXPECT_EQ(item(), nullptr);
+
+        root->setProperty("ahead", true);
+        QPointer<QQuickItem> early;
+        if (c.waitsForTheItem) {
+            ASSERT_TRUE(test::waitFor([&] { return item() != nullptr; }));
+            early = item();
+            EXPECT_FALSE(early->isVisible());
+            EXPECT_EQ(early->parentItem(), slot);
+        }
+        root->setProperty("shown", true);
+        ASSERT_NE(item(), nullptr);
+        if (early) {
+            EXPECT_EQ(item(), early.data());
+        }
+        EXPECT_TRUE(item()->isVisible());
+        EXPECT_EQ(slot->implicitHeight(), 30);
+        EXPECT_EQ(root->property("made").toInt(), 1);
+        EXPECT_EQ(test::QmlTest::visualDescendants(slot, u"made"_s).size(), 1);
+
+        root->setProperty("shown", false);
+        EXPECT_EQ(item(), nullptr);
+        EXPECT_TRUE(
+            test::waitFor([&] { return test::QmlTest::visualDescendants(slot, u"made"_s).isEmpty(); }));
+    }
 }

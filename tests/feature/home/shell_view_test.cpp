@@ -611,6 +611,30 @@ TEST_F(ShellView, DestinationsAreBuiltOnFirstUseAndKeptAlive)
     EXPECT_NE(anywhere(u"journeyPage"_s), nullptr);
 }
 
+// The chat page is made once the shell shows, hidden and not yet opened; the first visit to Work
+// shows that page and opens it once.
+TEST_F(ShellView, TheChatPageIsMadeAheadAndOpensOnTheFirstVisitToWork)
+{
+    QQuickItem *root = loadShell(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitFor([&] { return anywhere(u"chatPage"_s) != nullptr; }));
+    QPointer<QQuickItem> page = anywhere(u"chatPage"_s);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(chatController.viewsOpened, 0);
+    EXPECT_FALSE(chatController.page()->isOpen());
+
+    shell->select(1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(anywhere(u"chatPage"_s), page.data());
+    EXPECT_EQ(all(u"chatPage"_s).size(), 1);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(chatController.viewsOpened, 1);
+    EXPECT_TRUE(chatController.page()->isOpen());
+    shell->select(0);
+    shell->select(1);
+    EXPECT_EQ(chatController.viewsOpened, 1);
+}
+
 TEST_F(ShellView, TheHistoryAsksForTheNextPageNearTheEnd)
 {
     QList<chat::Conversation> many;

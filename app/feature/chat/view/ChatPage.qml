@@ -27,13 +27,41 @@ Page {
     readonly property color accent: dark ? tone.primaryAccent : tone.secondary
     readonly property bool cron: behaviour.cronConversation
 
-    Component.onCompleted: {
+    // A page made ahead of its first showing is held: it opens once it is no longer held.
+    property bool held: false
+    property bool opened: false
+
+    function openOnce() {
+        if (page.opened || page.held)
+            return
+        page.opened = true
         page.controller.viewOpened()
         page.behaviour.open(page.chatRouteArgs, page.isCurrentDestination)
     }
-    Component.onDestruction: page.behaviour.close()
-    onChatRouteArgsChanged: page.behaviour.setRoute(page.chatRouteArgs)
-    onIsCurrentDestinationChanged: page.behaviour.setVisible(page.isCurrentDestination)
+    Component.onCompleted: page.openOnce()
+    onHeldChanged: page.openOnce()
+    Component.onDestruction: {
+        if (page.opened)
+            page.behaviour.close()
+    }
+    onChatRouteArgsChanged: {
+        if (page.opened)
+            page.behaviour.setRoute(page.chatRouteArgs)
+    }
+    onIsCurrentDestinationChanged: {
+        if (page.opened)
+            page.behaviour.setVisible(page.isCurrentDestination)
+    }
+
+    // While held, an empty answer view takes the Markdown engine's warm-up (one block of every kind
+    // made off screen), so the first open finds the block views and their fonts loaded.
+    Loader {
+        active: page.held
+        visible: false
+        sourceComponent: MarkdownRenderer {
+            width: 320
+        }
+    }
 
     AttachmentDialogBridge {
         id: dialogs

@@ -17,6 +17,8 @@ Page {
 
     required property MainShellController controller
     readonly property mainShellUiState ui: controller.state
+    // Set once the shell's first frame has been shown.
+    property bool shown: false
 
     // The current destination's own search, for "Search This Section".
     function searchSection() {
@@ -91,7 +93,10 @@ Page {
         // The first frame has been shown once the event loop turns after loading.
         interval: 0
         running: true
-        onTriggered: shell.controller.firstFrameShown()
+        onTriggered: {
+            shell.shown = true
+            shell.controller.firstFrameShown()
+        }
     }
 
     Connections {
@@ -139,6 +144,8 @@ Page {
             id: work
             objectName: "desktop-work"
             active: shell.ui.workBuilt
+            // Made ahead once the shell shows, so the first open finds the page made.
+            ahead: shell.shown
             focus: shell.ui.index === ShellDestination.Work
             sourceComponent: DesktopWorkSurface {
                 id: surface
@@ -147,6 +154,7 @@ Page {
                 ChatPage {
                     anchors.fill: parent
                     focus: true
+                    held: !shell.ui.workBuilt
                     controller: shell.controller.chat
                     chatRouteArgs: shell.ui.hasChatArgs ? shell.ui.chatArgs : null
                     isCurrentDestination: shell.ui.index === ShellDestination.Work
