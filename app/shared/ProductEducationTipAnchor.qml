@@ -188,8 +188,8 @@ Item {
                 radius: surface.radius + reach
                 color: "transparent"
                 border.width: 2
-                border.color: Qt.rgba(0x7B / 255, 0x6B / 255, 0xF8 / 255,
-                                      (0.025 + 0.025 * anchor.breath) * 2 * (1 - index / 4))
+                border.color: AppTheme.withAlpha(QentTheme.tokens.violet70,
+                                                   (0.025 + 0.025 * anchor.breath) * 2 * (1 - index / 4))
             }
         }
 
@@ -235,7 +235,7 @@ Item {
                     width: mascot.width + 2 * reach
                     height: width
                     radius: width / 2
-                    color: Qt.rgba(0x8F / 255, 0x82 / 255, 1, (0.10 + 0.06 * anchor.breath) * (1 - index / 3))
+                    color: AppTheme.withAlpha(QentTheme.tokens.violet75, (0.10 + 0.06 * anchor.breath) * (1 - index / 3))
                 }
             }
             Image {

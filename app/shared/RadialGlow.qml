@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Osvara.Shared
 
 // A soft violet glow right of and below the middle, fading to transparent.
 Shape {
@@ -18,8 +19,8 @@ Shape {
             centerRadius: glow.radius
             focalX: glow.centreX
             focalY: glow.centreY
-            GradientStop { position: 0.0; color: Qt.rgba(0x7C / 255, 0x5C / 255, 1, 0.16) }
-            GradientStop { position: 1.0; color: Qt.rgba(0x7C / 255, 0x5C / 255, 1, 0) }
+            GradientStop { position: 0.0; color: AppTheme.withAlpha(glow.QentTheme.tokens.violet68, 0.16) }
+            GradientStop { position: 1.0; color: AppTheme.withAlpha(glow.QentTheme.tokens.violet68, 0) }
         }
         startX: 0
         startY: 0

@@ -80,6 +80,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral13 MEMBER neutral13 CONSTANT)
     Q_PROPERTY(QColor neutral13Alpha0 MEMBER neutral13Alpha0 CONSTANT)
     Q_PROPERTY(QColor neutral13b MEMBER neutral13b CONSTANT)
+    Q_PROPERTY(QColor neutral13c MEMBER neutral13c CONSTANT)
     Q_PROPERTY(QColor neutral14 MEMBER neutral14 CONSTANT)
     Q_PROPERTY(QColor neutral14Alpha98 MEMBER neutral14Alpha98 CONSTANT)
     Q_PROPERTY(QColor neutral14c MEMBER neutral14c CONSTANT)
@@ -104,11 +105,13 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral16j MEMBER neutral16j CONSTANT)
     Q_PROPERTY(QColor neutral17 MEMBER neutral17 CONSTANT)
     Q_PROPERTY(QColor neutral17b MEMBER neutral17b CONSTANT)
+    Q_PROPERTY(QColor neutral17c MEMBER neutral17c CONSTANT)
     Q_PROPERTY(QColor neutral18 MEMBER neutral18 CONSTANT)
     Q_PROPERTY(QColor neutral18b MEMBER neutral18b CONSTANT)
     Q_PROPERTY(QColor neutral18c MEMBER neutral18c CONSTANT)
     Q_PROPERTY(QColor neutral18d MEMBER neutral18d CONSTANT)
     Q_PROPERTY(QColor neutral18e MEMBER neutral18e CONSTANT)
+    Q_PROPERTY(QColor neutral18f MEMBER neutral18f CONSTANT)
     Q_PROPERTY(QColor neutral19 MEMBER neutral19 CONSTANT)
     Q_PROPERTY(QColor neutral19b MEMBER neutral19b CONSTANT)
     Q_PROPERTY(QColor neutral19c MEMBER neutral19c CONSTANT)
@@ -116,16 +119,21 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral19e MEMBER neutral19e CONSTANT)
     Q_PROPERTY(QColor neutral19f MEMBER neutral19f CONSTANT)
     Q_PROPERTY(QColor neutral19g MEMBER neutral19g CONSTANT)
+    Q_PROPERTY(QColor neutral19h MEMBER neutral19h CONSTANT)
     Q_PROPERTY(QColor neutral20 MEMBER neutral20 CONSTANT)
     Q_PROPERTY(QColor neutral20b MEMBER neutral20b CONSTANT)
     Q_PROPERTY(QColor neutral20c MEMBER neutral20c CONSTANT)
     Q_PROPERTY(QColor neutral20d MEMBER neutral20d CONSTANT)
     Q_PROPERTY(QColor neutral20e MEMBER neutral20e CONSTANT)
     Q_PROPERTY(QColor neutral20f MEMBER neutral20f CONSTANT)
+    Q_PROPERTY(QColor neutral20g MEMBER neutral20g CONSTANT)
+    Q_PROPERTY(QColor neutral20gAlpha15 MEMBER neutral20gAlpha15 CONSTANT)
     Q_PROPERTY(QColor neutral21 MEMBER neutral21 CONSTANT)
     Q_PROPERTY(QColor neutral21b MEMBER neutral21b CONSTANT)
     Q_PROPERTY(QColor neutral21c MEMBER neutral21c CONSTANT)
     Q_PROPERTY(QColor neutral21d MEMBER neutral21d CONSTANT)
+    Q_PROPERTY(QColor neutral21e MEMBER neutral21e CONSTANT)
+    Q_PROPERTY(QColor neutral21f MEMBER neutral21f CONSTANT)
     Q_PROPERTY(QColor neutral22 MEMBER neutral22 CONSTANT)
     Q_PROPERTY(QColor neutral22b MEMBER neutral22b CONSTANT)
     Q_PROPERTY(QColor neutral22c MEMBER neutral22c CONSTANT)
@@ -139,23 +147,31 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral25b MEMBER neutral25b CONSTANT)
     Q_PROPERTY(QColor neutral25c MEMBER neutral25c CONSTANT)
     Q_PROPERTY(QColor neutral25d MEMBER neutral25d CONSTANT)
+    Q_PROPERTY(QColor neutral25e MEMBER neutral25e CONSTANT)
     Q_PROPERTY(QColor neutral26 MEMBER neutral26 CONSTANT)
     Q_PROPERTY(QColor neutral26b MEMBER neutral26b CONSTANT)
+    Q_PROPERTY(QColor neutral26c MEMBER neutral26c CONSTANT)
     Q_PROPERTY(QColor neutral27 MEMBER neutral27 CONSTANT)
+    Q_PROPERTY(QColor neutral28 MEMBER neutral28 CONSTANT)
     Q_PROPERTY(QColor neutral29 MEMBER neutral29 CONSTANT)
+    Q_PROPERTY(QColor neutral29b MEMBER neutral29b CONSTANT)
     Q_PROPERTY(QColor neutral32 MEMBER neutral32 CONSTANT)
     Q_PROPERTY(QColor neutral33 MEMBER neutral33 CONSTANT)
     Q_PROPERTY(QColor neutral33b MEMBER neutral33b CONSTANT)
+    Q_PROPERTY(QColor neutral33c MEMBER neutral33c CONSTANT)
     Q_PROPERTY(QColor neutral34 MEMBER neutral34 CONSTANT)
     Q_PROPERTY(QColor neutral35 MEMBER neutral35 CONSTANT)
     Q_PROPERTY(QColor neutral37 MEMBER neutral37 CONSTANT)
     Q_PROPERTY(QColor neutral37b MEMBER neutral37b CONSTANT)
+    Q_PROPERTY(QColor neutral37c MEMBER neutral37c CONSTANT)
     Q_PROPERTY(QColor neutral41 MEMBER neutral41 CONSTANT)
+    Q_PROPERTY(QColor neutral43 MEMBER neutral43 CONSTANT)
     Q_PROPERTY(QColor neutral44 MEMBER neutral44 CONSTANT)
     Q_PROPERTY(QColor neutral45 MEMBER neutral45 CONSTANT)
     Q_PROPERTY(QColor neutral46 MEMBER neutral46 CONSTANT)
     Q_PROPERTY(QColor neutral46b MEMBER neutral46b CONSTANT)
     Q_PROPERTY(QColor neutral47 MEMBER neutral47 CONSTANT)
+    Q_PROPERTY(QColor neutral47b MEMBER neutral47b CONSTANT)
     Q_PROPERTY(QColor neutral48 MEMBER neutral48 CONSTANT)
     Q_PROPERTY(QColor neutral49 MEMBER neutral49 CONSTANT)
     Q_PROPERTY(QColor neutral50Alpha35 MEMBER neutral50Alpha35 CONSTANT)
@@ -173,12 +189,14 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral57b MEMBER neutral57b CONSTANT)
     Q_PROPERTY(QColor neutral58 MEMBER neutral58 CONSTANT)
     Q_PROPERTY(QColor neutral58b MEMBER neutral58b CONSTANT)
+    Q_PROPERTY(QColor neutral58c MEMBER neutral58c CONSTANT)
     Q_PROPERTY(QColor neutral61 MEMBER neutral61 CONSTANT)
     Q_PROPERTY(QColor neutral61b MEMBER neutral61b CONSTANT)
     Q_PROPERTY(QColor neutral61c MEMBER neutral61c CONSTANT)
     Q_PROPERTY(QColor neutral62 MEMBER neutral62 CONSTANT)
     Q_PROPERTY(QColor neutral62b MEMBER neutral62b CONSTANT)
     Q_PROPERTY(QColor neutral62c MEMBER neutral62c CONSTANT)
+    Q_PROPERTY(QColor neutral62d MEMBER neutral62d CONSTANT)
     Q_PROPERTY(QColor neutral63 MEMBER neutral63 CONSTANT)
     Q_PROPERTY(QColor neutral63b MEMBER neutral63b CONSTANT)
     Q_PROPERTY(QColor neutral63c MEMBER neutral63c CONSTANT)
@@ -199,11 +217,14 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral69c MEMBER neutral69c CONSTANT)
     Q_PROPERTY(QColor neutral69d MEMBER neutral69d CONSTANT)
     Q_PROPERTY(QColor neutral70 MEMBER neutral70 CONSTANT)
+    Q_PROPERTY(QColor neutral71 MEMBER neutral71 CONSTANT)
     Q_PROPERTY(QColor neutral73 MEMBER neutral73 CONSTANT)
     Q_PROPERTY(QColor neutral74 MEMBER neutral74 CONSTANT)
     Q_PROPERTY(QColor neutral74b MEMBER neutral74b CONSTANT)
     Q_PROPERTY(QColor neutral74c MEMBER neutral74c CONSTANT)
+    Q_PROPERTY(QColor neutral74d MEMBER neutral74d CONSTANT)
     Q_PROPERTY(QColor neutral75 MEMBER neutral75 CONSTANT)
+    Q_PROPERTY(QColor neutral75b MEMBER neutral75b CONSTANT)
     Q_PROPERTY(QColor neutral77 MEMBER neutral77 CONSTANT)
     Q_PROPERTY(QColor neutral80 MEMBER neutral80 CONSTANT)
     Q_PROPERTY(QColor neutral80b MEMBER neutral80b CONSTANT)
@@ -218,6 +239,8 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral83Alpha40 MEMBER neutral83Alpha40 CONSTANT)
     Q_PROPERTY(QColor neutral84 MEMBER neutral84 CONSTANT)
     Q_PROPERTY(QColor neutral85 MEMBER neutral85 CONSTANT)
+    Q_PROPERTY(QColor neutral85b MEMBER neutral85b CONSTANT)
+    Q_PROPERTY(QColor neutral88 MEMBER neutral88 CONSTANT)
     Q_PROPERTY(QColor neutral90 MEMBER neutral90 CONSTANT)
     Q_PROPERTY(QColor neutral91 MEMBER neutral91 CONSTANT)
     Q_PROPERTY(QColor neutral91b MEMBER neutral91b CONSTANT)
@@ -227,6 +250,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor neutral92c MEMBER neutral92c CONSTANT)
     Q_PROPERTY(QColor neutral93 MEMBER neutral93 CONSTANT)
     Q_PROPERTY(QColor neutral94 MEMBER neutral94 CONSTANT)
+    Q_PROPERTY(QColor neutral94b MEMBER neutral94b CONSTANT)
     Q_PROPERTY(QColor neutral95 MEMBER neutral95 CONSTANT)
     Q_PROPERTY(QColor neutral95b MEMBER neutral95b CONSTANT)
     Q_PROPERTY(QColor neutral95c MEMBER neutral95c CONSTANT)
@@ -294,6 +318,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor veil8c MEMBER veil8c CONSTANT)
     Q_PROPERTY(QColor veil10 MEMBER veil10 CONSTANT)
     Q_PROPERTY(QColor veil10b MEMBER veil10b CONSTANT)
+    Q_PROPERTY(QColor veil10c MEMBER veil10c CONSTANT)
     Q_PROPERTY(QColor veil12 MEMBER veil12 CONSTANT)
     Q_PROPERTY(QColor veil12b MEMBER veil12b CONSTANT)
     Q_PROPERTY(QColor veil13 MEMBER veil13 CONSTANT)
@@ -312,8 +337,11 @@ struct ColorTokens {
     Q_PROPERTY(QColor veil70b MEMBER veil70b CONSTANT)
     Q_PROPERTY(QColor veil80 MEMBER veil80 CONSTANT)
     Q_PROPERTY(QColor veil90 MEMBER veil90 CONSTANT)
+    Q_PROPERTY(QColor violet36Alpha20 MEMBER violet36Alpha20 CONSTANT)
     Q_PROPERTY(QColor violet38 MEMBER violet38 CONSTANT)
+    Q_PROPERTY(QColor violet44 MEMBER violet44 CONSTANT)
     Q_PROPERTY(QColor violet45 MEMBER violet45 CONSTANT)
+    Q_PROPERTY(QColor violet47 MEMBER violet47 CONSTANT)
     Q_PROPERTY(QColor violet53 MEMBER violet53 CONSTANT)
     Q_PROPERTY(QColor violet55 MEMBER violet55 CONSTANT)
     Q_PROPERTY(QColor violet57 MEMBER violet57 CONSTANT)
@@ -321,7 +349,9 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet63Alpha30 MEMBER violet63Alpha30 CONSTANT)
     Q_PROPERTY(QColor violet64 MEMBER violet64 CONSTANT)
     Q_PROPERTY(QColor violet64b MEMBER violet64b CONSTANT)
+    Q_PROPERTY(QColor violet65 MEMBER violet65 CONSTANT)
     Q_PROPERTY(QColor violet66 MEMBER violet66 CONSTANT)
+    Q_PROPERTY(QColor violet66b MEMBER violet66b CONSTANT)
     Q_PROPERTY(QColor violet68 MEMBER violet68 CONSTANT)
     Q_PROPERTY(QColor violet70 MEMBER violet70 CONSTANT)
     Q_PROPERTY(QColor violet70Alpha0 MEMBER violet70Alpha0 CONSTANT)
@@ -332,8 +362,11 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet70Alpha33 MEMBER violet70Alpha33 CONSTANT)
     Q_PROPERTY(QColor violet70Alpha6 MEMBER violet70Alpha6 CONSTANT)
     Q_PROPERTY(QColor violet70Alpha86 MEMBER violet70Alpha86 CONSTANT)
+    Q_PROPERTY(QColor violet71 MEMBER violet71 CONSTANT)
     Q_PROPERTY(QColor violet74 MEMBER violet74 CONSTANT)
     Q_PROPERTY(QColor violet74Alpha12 MEMBER violet74Alpha12 CONSTANT)
+    Q_PROPERTY(QColor violet74b MEMBER violet74b CONSTANT)
+    Q_PROPERTY(QColor violet75 MEMBER violet75 CONSTANT)
     Q_PROPERTY(QColor violet76 MEMBER violet76 CONSTANT)
     Q_PROPERTY(QColor violet76Alpha24 MEMBER violet76Alpha24 CONSTANT)
     Q_PROPERTY(QColor violet77 MEMBER violet77 CONSTANT)
@@ -342,6 +375,7 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet77c MEMBER violet77c CONSTANT)
     Q_PROPERTY(QColor violet79Alpha42 MEMBER violet79Alpha42 CONSTANT)
     Q_PROPERTY(QColor violet80 MEMBER violet80 CONSTANT)
+    Q_PROPERTY(QColor violet80b MEMBER violet80b CONSTANT)
     Q_PROPERTY(QColor violet81 MEMBER violet81 CONSTANT)
     Q_PROPERTY(QColor violet81b MEMBER violet81b CONSTANT)
     Q_PROPERTY(QColor violet83 MEMBER violet83 CONSTANT)
@@ -349,7 +383,11 @@ struct ColorTokens {
     Q_PROPERTY(QColor violet87Alpha62 MEMBER violet87Alpha62 CONSTANT)
     Q_PROPERTY(QColor violet88 MEMBER violet88 CONSTANT)
     Q_PROPERTY(QColor violet89 MEMBER violet89 CONSTANT)
+    Q_PROPERTY(QColor violet89b MEMBER violet89b CONSTANT)
     Q_PROPERTY(QColor violet91 MEMBER violet91 CONSTANT)
+    Q_PROPERTY(QColor violet94 MEMBER violet94 CONSTANT)
+    Q_PROPERTY(QColor violet97Alpha65 MEMBER violet97Alpha65 CONSTANT)
+    Q_PROPERTY(QColor violet98 MEMBER violet98 CONSTANT)
 public:
     QColor blue29;
     QColor blue31;
@@ -421,6 +459,7 @@ public:
     QColor neutral13;
     QColor neutral13Alpha0;
     QColor neutral13b;
+    QColor neutral13c;
     QColor neutral14;
     QColor neutral14Alpha98;
     QColor neutral14c;
@@ -445,11 +484,13 @@ public:
     QColor neutral16j;
     QColor neutral17;
     QColor neutral17b;
+    QColor neutral17c;
     QColor neutral18;
     QColor neutral18b;
     QColor neutral18c;
     QColor neutral18d;
     QColor neutral18e;
+    QColor neutral18f;
     QColor neutral19;
     QColor neutral19b;
     QColor neutral19c;
@@ -457,16 +498,21 @@ public:
     QColor neutral19e;
     QColor neutral19f;
     QColor neutral19g;
+    QColor neutral19h;
     QColor neutral20;
     QColor neutral20b;
     QColor neutral20c;
     QColor neutral20d;
     QColor neutral20e;
     QColor neutral20f;
+    QColor neutral20g;
+    QColor neutral20gAlpha15;
     QColor neutral21;
     QColor neutral21b;
     QColor neutral21c;
     QColor neutral21d;
+    QColor neutral21e;
+    QColor neutral21f;
     QColor neutral22;
     QColor neutral22b;
     QColor neutral22c;
@@ -480,23 +526,31 @@ public:
     QColor neutral25b;
     QColor neutral25c;
     QColor neutral25d;
+    QColor neutral25e;
     QColor neutral26;
     QColor neutral26b;
+    QColor neutral26c;
     QColor neutral27;
+    QColor neutral28;
     QColor neutral29;
+    QColor neutral29b;
     QColor neutral32;
     QColor neutral33;
     QColor neutral33b;
+    QColor neutral33c;
     QColor neutral34;
     QColor neutral35;
     QColor neutral37;
     QColor neutral37b;
+    QColor neutral37c;
     QColor neutral41;
+    QColor neutral43;
     QColor neutral44;
     QColor neutral45;
     QColor neutral46;
     QColor neutral46b;
     QColor neutral47;
+    QColor neutral47b;
     QColor neutral48;
     QColor neutral49;
     QColor neutral50Alpha35;
@@ -514,12 +568,14 @@ public:
     QColor neutral57b;
     QColor neutral58;
     QColor neutral58b;
+    QColor neutral58c;
     QColor neutral61;
     QColor neutral61b;
     QColor neutral61c;
     QColor neutral62;
     QColor neutral62b;
     QColor neutral62c;
+    QColor neutral62d;
     QColor neutral63;
     QColor neutral63b;
     QColor neutral63c;
@@ -540,11 +596,14 @@ public:
     QColor neutral69c;
     QColor neutral69d;
     QColor neutral70;
+    QColor neutral71;
     QColor neutral73;
     QColor neutral74;
     QColor neutral74b;
     QColor neutral74c;
+    QColor neutral74d;
     QColor neutral75;
+    QColor neutral75b;
     QColor neutral77;
     QColor neutral80;
     QColor neutral80b;
@@ -559,6 +618,8 @@ public:
     QColor neutral83Alpha40;
     QColor neutral84;
     QColor neutral85;
+    QColor neutral85b;
+    QColor neutral88;
     QColor neutral90;
     QColor neutral91;
     QColor neutral91b;
@@ -568,6 +629,7 @@ public:
     QColor neutral92c;
     QColor neutral93;
     QColor neutral94;
+    QColor neutral94b;
     QColor neutral95;
     QColor neutral95b;
     QColor neutral95c;
@@ -636,6 +698,7 @@ public:
     QColor veil8c;
     QColor veil10;
     QColor veil10b;
+    QColor veil10c;
     QColor veil12;
     QColor veil12b;
     QColor veil13;
@@ -654,8 +717,11 @@ public:
     QColor veil70b;
     QColor veil80;
     QColor veil90;
+    QColor violet36Alpha20;
     QColor violet38;
+    QColor violet44;
     QColor violet45;
+    QColor violet47;
     QColor violet53;
     QColor violet55;
     QColor violet57;
@@ -663,7 +729,9 @@ public:
     QColor violet63Alpha30;
     QColor violet64;
     QColor violet64b;
+    QColor violet65;
     QColor violet66;
+    QColor violet66b;
     QColor violet68;
     QColor violet70;
     QColor violet70Alpha0;
@@ -674,8 +742,11 @@ public:
     QColor violet70Alpha33;
     QColor violet70Alpha6;
     QColor violet70Alpha86;
+    QColor violet71;
     QColor violet74;
     QColor violet74Alpha12;
+    QColor violet74b;
+    QColor violet75;
     QColor violet76;
     QColor violet76Alpha24;
     QColor violet77;
@@ -684,6 +755,7 @@ public:
     QColor violet77c;
     QColor violet79Alpha42;
     QColor violet80;
+    QColor violet80b;
     QColor violet81;
     QColor violet81b;
     QColor violet83;
@@ -691,7 +763,11 @@ public:
     QColor violet87Alpha62;
     QColor violet88;
     QColor violet89;
+    QColor violet89b;
     QColor violet91;
+    QColor violet94;
+    QColor violet97Alpha65;
+    QColor violet98;
     bool operator==(const ColorTokens &) const = default;
 
     // The tokens of the dark or the light theme, built once.

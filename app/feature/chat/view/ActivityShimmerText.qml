@@ -1,5 +1,6 @@
 import QtQuick
 import Osvara.Chat
+import Osvara.Shared
 
 // A running step's text drawn with a white band passing through its glyphs every 1,800 ms; with
 // reduced motion, or while its list does not show it, the text it lies on is shown unchanged
@@ -10,6 +11,7 @@ ActivityShimmerPainter {
     required property Text source
     property bool running: true
     property bool reducedMotion: false
+    dark: QentTheme.dark
     property bool inView: true
     readonly property bool sweeping: running && !reducedMotion && inView
     visible: sweeping

@@ -46,7 +46,7 @@ Item {
         color: !root.selected ? "transparent" : (root.dense ? QentTheme.tokens.neutral18c : QentTheme.tokens.neutral13)
         gradient: root.selected && !root.dense ? selectedGradient : null
         border.width: root.outlined ? 0.5 : 0
-        border.color: Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.5)
+        border.color: AppTheme.withAlpha(QentTheme.tokens.neutral26c, 0.5)
         Gradient {
             id: selectedGradient
             orientation: Gradient.Horizontal
@@ -220,7 +220,7 @@ Item {
                             width: matchText.width
                             height: matchText.implicitHeight
                             radius: 3
-                            color: root.selected ? QentTheme.tokens.veil20 : Qt.rgba(0x6D / 255, 0x5D / 255, 0xF6 / 255, 0.2)
+                            color: root.selected ? QentTheme.tokens.veil20 : AppTheme.withAlpha(QentTheme.tokens.violet66b, 0.2)
                             Text {
                                 id: matchText
                                 objectName: "conversationTitleMatchText"

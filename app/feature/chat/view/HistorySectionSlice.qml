@@ -40,9 +40,9 @@ DropArea {
                                   : (card ? QentTheme.tokens.neutral12g : "transparent")
             border.width: slice.inFolder ? (slice.dense ? 0 : 0.5) : (slice.lit ? 0.8 : (card ? 0.7 : 0))
             border.color: slice.inFolder
-                          ? (slice.lit ? Qt.rgba(0x3A / 255, 0x3F / 255, 0x4B / 255, 0.4)
-                                       : Qt.rgba(0x25 / 255, 0x28 / 255, 0x30 / 255, 0.3))
-                          : (slice.lit ? QentTheme.tokens.neutral35 : Qt.rgba(0x30 / 255, 0x33 / 255, 0x3A / 255, 0.72))
+                          ? (slice.lit ? AppTheme.withAlpha(QentTheme.tokens.neutral26c, 0.4)
+                                       : AppTheme.withAlpha(QentTheme.tokens.neutral17c, 0.3))
+                          : (slice.lit ? QentTheme.tokens.neutral35 : AppTheme.withAlpha(QentTheme.tokens.neutral21f, 0.72))
             Behavior on color {
                 ColorAnimation { id: fade; duration: 150; easing.type: Easing.OutCubic }
             }

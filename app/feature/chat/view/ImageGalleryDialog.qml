@@ -159,7 +159,7 @@ AppPopup {
                             anchors.centerIn: parent
                             width: 42
                             height: 42
-                            source: "image://osvarachat/broken?z=42&c=8AFFFFFF&r=" + Screen.devicePixelRatio
+                            source: "image://osvarachat/broken?z=42&c=" + String(AppTheme.tokens(true).veil54).substring(1) + "&r=" + Screen.devicePixelRatio
                         }
                     }
                 }

@@ -15,7 +15,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 24
             height: 24
-            source: "image://osvarachat/broken?z=24&c=929AA7&r=" + Screen.devicePixelRatio
+            source: "image://osvarachat/broken?z=24&m=" + (QentTheme.dark ? "d" : "l") + "&r=" + Screen.devicePixelRatio
         }
         Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Image unavailable"; color: QentTheme.tokens.neutral61; font.pixelSize: 12 }
     }

@@ -22,7 +22,9 @@ Column {
     property bool renderImages: true
     property bool isUserContent: false
     property bool selectable: true
-    property var theme: ChatMarkdownTheme.answer(true)
+    // The theme it is drawn in: its Markdown theme and the pictures inside its lines follow it.
+    property bool dark: QentTheme.dark
+    property var theme: ChatMarkdownTheme.answer(dark)
     // The part of the renderer its scrolling container shows (in the renderer's coordinates).
     property real visibleTop: -1e9
     property real visibleBottom: 1e9
@@ -64,6 +66,7 @@ Column {
         showRichLinks: renderer.showRichLinks
         isUserContent: renderer.isUserContent
         renderImages: renderer.renderImages
+        dark: renderer.dark
     }
 
     Binding { target: controller.document; property: "imagesAsLinks"; value: !renderer.renderImages }

@@ -317,6 +317,7 @@ Item {
                             id: mentionDocument
                             document: input.textDocument
                             composer: field.composer
+                            dark: input.QentTheme.dark
                         }
                         function report() {
                             if (!mentionDocument.replacing())

@@ -6,7 +6,6 @@ MarkdownRenderer {
     property color color: QentTheme.tokens.neutral74b
     property real fontSize: 14
     property real lineHeightFactor: 1.55
-    property bool dark: QentTheme.dark
     theme: ChatMarkdownTheme.note(color, fontSize, lineHeightFactor, dark)
     isStreaming: false
     showLinkPreviews: false

@@ -79,7 +79,7 @@ Item {
             radius: 10
             color: QentTheme.tokens.neutral12b
             border.width: 0.5
-            border.color: Qt.rgba(0x2A / 255, 0x2D / 255, 0x35 / 255, 0.5)
+            border.color: AppTheme.withAlpha(QentTheme.tokens.neutral19h, 0.5)
             Text {
                 anchors.centerIn: parent
                 text: "\ue0d7"

@@ -1,5 +1,7 @@
 #include "feature/chat/view/activity_shimmer_painter.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -29,13 +31,28 @@ bool ActivityShimmerPainter::bandOnItem(qreal progress)
     return progress > 1.0 / 9 && progress < 8.0 / 9;
 }
 
-void ActivityShimmerPainter::setHighlight(const QColor &color)
+void ActivityShimmerPainter::setDark(bool dark)
 {
-    if (color == _highlight)
+    if (dark == _dark)
         return;
-    _highlight = color;
-    emit highlightChanged();
+    _dark = dark;
+    emit darkChanged();
     update();
+}
+
+QColor ActivityShimmerPainter::highlight(bool dark)
+{
+    return core::ColorTokens::of(dark).veil10c;
+}
+
+QColor ActivityShimmerPainter::grey(bool dark)
+{
+    return core::ColorTokens::of(dark).neutral58c;
+}
+
+QColor ActivityShimmerPainter::peak(bool dark)
+{
+    return core::ColorTokens::of(dark).neutral100;
 }
 
 void ActivityShimmerPainter::setText(const QString &text)
@@ -54,15 +71,6 @@ void ActivityShimmerPainter::setFont(const QFont &font)
         return;
     _font = font;
     _shownWidth = -1;
-    emit textChanged();
-    update();
-}
-
-void ActivityShimmerPainter::setGrey(const QColor &grey)
-{
-    if (grey == _grey)
-        return;
-    _grey = grey;
     emit textChanged();
     update();
 }
@@ -111,9 +119,9 @@ void ActivityShimmerPainter::paint(QPainter *painter)
         const qreal textWidth = std::min(w, metrics.horizontalAdvance(shown));
         const auto [from, to] = gradientSpan(_progress, textWidth);
         QLinearGradient gradient(from, 0, to, 0);
-        gradient.setColorAt(0, _grey);
-        gradient.setColorAt(0.5, Qt::white);
-        gradient.setColorAt(1, _grey);
+        gradient.setColorAt(0, grey(_dark));
+        gradient.setColorAt(0.5, peak(_dark));
+        gradient.setColorAt(1, grey(_dark));
         painter->setFont(_font);
         painter->setPen(QPen(QBrush(gradient), 1));
         painter->drawText(QRectF(0, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -123,10 +131,11 @@ void ActivityShimmerPainter::paint(QPainter *painter)
     const qreal band = w * 0.4;
     const qreal centre = -band + _progress * (w + 2 * band);
     QLinearGradient gradient(centre - band / 2, 0, centre + band / 2, 0);
-    QColor clear = _highlight;
+    const QColor middle = highlight(_dark);
+    QColor clear = middle;
     clear.setAlpha(0);
     gradient.setColorAt(0, clear);
-    gradient.setColorAt(0.5, _highlight);
+    gradient.setColorAt(0.5, middle);
     gradient.setColorAt(1, clear);
     painter->fillRect(QRectF(0, 0, w, height()), gradient);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // ActivityShimmerPainter: the light sweep over a running step's text. Without a text it lays a band
-// of the highlight colour that fades in and out (a gradient brush) over what it covers. With a
-// text it draws that text itself (one line, elided) with its glyphs painted by a grey, white, grey
-// gradient from 4p - 3 to 4p - 1 (-1 the left edge, 1 the right), so the white passes once per
-// cycle and nothing is painted beside the glyphs. The view animates the progress from 0 to 1, or
-// holds it still when motion is reduced.
+// of the highlight colour (white at 10 %, black in the light theme) that fades in and out (a
+// gradient brush) over what it covers. With a text it draws that text itself (one line, elided)
+// with its glyphs painted by a grey, white, grey gradient (grey, near black, grey in the light
+// theme) from 4p - 3 to 4p - 1 (-1 the left edge, 1 the right), so the peak passes once per cycle
+// and nothing is painted beside the glyphs. The view animates the progress from 0 to 1, or holds it
+// still when motion is reduced.
 #include <QColor>
 #include <QFont>
 #include <QQuickPaintedItem>
@@ -16,23 +17,25 @@ class ActivityShimmerPainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)
-    Q_PROPERTY(QColor highlight READ highlight WRITE setHighlight NOTIFY highlightChanged FINAL)
+    // The theme it draws in.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged FINAL)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY textChanged FINAL)
-    Q_PROPERTY(QColor grey READ grey WRITE setGrey NOTIFY textChanged FINAL)
 public:
     explicit ActivityShimmerPainter(QQuickItem *parent = nullptr);
 
     qreal progress() const { return _progress; }
     void setProgress(qreal progress);
-    QColor highlight() const { return _highlight; }
-    void setHighlight(const QColor &color);
+    bool dark() const { return _dark; }
+    void setDark(bool dark);
     QString text() const { return _text; }
     void setText(const QString &text);
     QFont font() const { return _font; }
     void setFont(const QFont &font);
-    QColor grey() const { return _grey; }
-    void setGrey(const QColor &grey);
+    // The band's colour at its middle, and the text gradient's grey and peak.
+    static QColor highlight(bool dark);
+    static QColor grey(bool dark);
+    static QColor peak(bool dark);
 
     // Text mode: where the gradient starts and ends, in pixels of a text this wide.
     static QPair<qreal, qreal> gradientSpan(qreal progress, qreal width);
@@ -51,15 +54,14 @@ protected:
 
 signals:
     void progressChanged();
-    void highlightChanged();
+    void darkChanged();
     void textChanged();
 
 private:
     qreal _progress = 0;
-    QColor _highlight = QColor(255, 255, 255, 26); // white at 10%
+    bool _dark = true;
     QString _text;
     QFont _font;
-    QColor _grey = QColor(0x8A, 0x90, 0x9C); // a cool mid grey
     // The elided line and what it was made for; the sweep repaints every frame, the text changes
     // far less often.
     QString _shown;

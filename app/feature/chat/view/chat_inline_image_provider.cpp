@@ -1,5 +1,6 @@
 #include "feature/chat/view/chat_inline_image_provider.h"
 
+#include "core/theme/color_tokens.h"
 #include "feature/chat/view/chat_inline_objects.h"
 #include "feature/chat/view/inline_object_painter.h"
 #include "feature/chat/view/remote_image_cache.h"
@@ -36,18 +37,20 @@ QImage ChatInlineImageProvider::requestImage(const QString &id, QSize *size, con
     const QUrlQuery query(mark < 0 ? QString() : id.mid(mark + 1));
     const double ratio = std::clamp(query.queryItemValue(u"r"_s).toDouble(), 1.0, 4.0);
     const QString state = query.queryItemValue(u"s"_s);
+    // The theme the picture is drawn for: "l" light, anything else dark.
+    const bool dark = query.queryItemValue(u"m"_s) != u"l";
     auto &cache = RemoteImageCache::instance();
     QImage image;
     if (kind == u"chip") {
         const QString icon = decoded(query.queryItemValue(u"i"_s));
         image = InlineObjectPainter::paintSourceChip(
             decoded(query.queryItemValue(u"l"_s)), state.startsWith(u"ready") ? cache.image(icon) : QImage(),
-            ratio);
+            ratio, dark);
     } else if (kind == u"broken") {
         const QColor color(u'#' + query.queryItemValue(u"c"_s));
         image = InlineObjectPainter::paintBrokenImageIcon(
             std::clamp(query.queryItemValue(u"z"_s).toDouble(), 1.0, 256.0),
-            color.isValid() ? color : QColor(0x92, 0x9A, 0xA7), ratio);
+            color.isValid() ? color : core::ColorTokens::of(dark).neutral61, ratio);
     } else if (kind == u"image") {
         const QString url = decoded(query.queryItemValue(u"u"_s));
         const QSizeF box(std::clamp(query.queryItemValue(u"w"_s).toDouble(), 1.0, 4096.0),
@@ -59,12 +62,12 @@ QImage ChatInlineImageProvider::requestImage(const QString &id, QSize *size, con
         if (!loaded.isNull())
             image = InlineObjectPainter::paintInlineImage(loaded, box, ratio);
         else if (state == u"loading" || reloading)
-            image = InlineObjectPainter::paintImageLoading(box, ratio);
+            image = InlineObjectPainter::paintImageLoading(box, ratio, dark);
         else
-            image = InlineObjectPainter::paintImageUnavailable(box, ratio);
+            image = InlineObjectPainter::paintImageUnavailable(box, ratio, dark);
     }
     if (image.isNull())
-        image = InlineObjectPainter::paintImageLoading({1, 1}, 1);
+        image = InlineObjectPainter::paintImageLoading({1, 1}, 1, dark);
     if (size)
         *size = image.size();
     return image;

@@ -6,10 +6,11 @@ class QQmlEngine;
 
 namespace osvara::chat {
 
-// Paints the pictures of ChatInlineObjects: "chip?l=&i=&s=&r=" (label, icon address, icon state
-// with its cache version, pixel ratio) and "image?u=&s=&v=&w=&h=&r=" (address, state, cache
-// version, logical size, pixel ratio); texts are base64url. Runs on the UI thread, reading the
-// remote image cache.
+// Paints the pictures of ChatInlineObjects: "chip?l=&i=&s=&m=&r=" (label, icon address, icon state
+// with its cache version, theme, pixel ratio), "image?u=&s=&v=&w=&h=&m=&r=" (address, state, cache
+// version, logical size, theme, pixel ratio) and "broken?z=&c=&m=&r=" (edge, colour as hex, else the
+// theme's muted grey); texts are base64url, the theme "l" light or "d" dark. Runs on the UI thread,
+// reading the remote image cache.
 class ChatInlineImageProvider : public QQuickImageProvider {
 public:
     ChatInlineImageProvider();

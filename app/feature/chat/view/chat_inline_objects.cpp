@@ -33,6 +33,11 @@ QString ratioText()
     return QString::number(InlineObjectPainter::deviceRatio(), 'g', 3);
 }
 
+QString themeText(bool dark)
+{
+    return dark ? u"d"_s : u"l"_s;
+}
+
 } // namespace
 
 ChatInlineObjects::ChatInlineObjects(QObject *parent) : ChatInlineObjects(providedLinkMetadataStore(), parent)
@@ -75,6 +80,14 @@ void ChatInlineObjects::setRenderImages(bool on)
     if (_renderImages == on)
         return;
     _renderImages = on;
+    scheduleChanged();
+}
+
+void ChatInlineObjects::setDark(bool dark)
+{
+    if (_dark == dark)
+        return;
+    _dark = dark;
     scheduleChanged();
 }
 
@@ -130,6 +143,7 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::linkChip(const QString 
     return rillmark::InlineObject{source(u"chip"_s, {{u"l"_s, encoded(label)},
                                                      {u"i"_s, encoded(iconUrl)},
                                                      {u"s"_s, iconState},
+                                                     {u"m"_s, themeText(_dark)},
                                                      {u"r"_s, ratioText()}}),
                                   *size, u"Open source: "_s + label};
 }
@@ -167,6 +181,7 @@ std::optional<rillmark::InlineObject> ChatInlineObjects::inlineImage(const QStri
                                                       {u"v"_s, QString::number(cache.version(url))},
                                                       {u"w"_s, QString::number(size.width())},
                                                       {u"h"_s, QString::number(size.height())},
+                                                      {u"m"_s, themeText(_dark)},
                                                       {u"r"_s, ratioText()}}),
                                   size, alt.isEmpty() ? u"Open image"_s : u"Open image: "_s + alt};
 }

@@ -32,6 +32,8 @@ public:
 
     void setUserContent(bool on);
     void setRenderImages(bool on);
+    // The theme the pictures are drawn for; a change gives every picture a new address.
+    void setDark(bool dark);
 
     std::optional<rillmark::InlineObject> linkChip(const QString &text, const QUrl &url) override;
     std::optional<rillmark::InlineObject> inlineImage(const QString &alt, const QString &url) override;
@@ -44,6 +46,7 @@ private:
 
     bool _userContent = false;
     bool _renderImages = true;
+    bool _dark = true;
     std::shared_ptr<LinkMetadataStore> _store;
     QHash<QString, std::shared_ptr<LinkMetadataCell>> _holds;
     QSet<QString> _images;

@@ -1,5 +1,7 @@
 #include "feature/chat/view/inline_object_painter.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -27,14 +29,14 @@ QImage canvas(const QSizeF &size, double ratio)
     return image;
 }
 
-void drawGlobe(QPainter &p, const QRectF &square)
+void drawGlobe(QPainter &p, const QRectF &square, const core::ColorTokens &tokens)
 {
     QPainterPath tile;
     tile.addRoundedRect(square, 6 * square.width() / 20, 6 * square.width() / 20);
-    p.fillPath(tile, QColor(0x20, 0x27, 0x31));
+    p.fillPath(tile, tokens.neutral16e);
     const double d = 0.65 * square.width();
     const QRectF globe(square.center().x() - d / 2, square.center().y() - d / 2, d, d);
-    QPen pen(QColor(0x9C, 0xB0, 0xC4), std::max(1.0, d / 12));
+    QPen pen(tokens.neutral69b, std::max(1.0, d / 12));
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(globe);
@@ -82,8 +84,9 @@ QSizeF InlineObjectPainter::sourceChipSize(const QString &label)
     return {chipInset + kChipMarginX + kChipIcon + kChipGap + std::ceil(text) + kChipMarginX, chipHeight};
 }
 
-QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &icon, double ratio)
+QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &icon, double ratio, bool dark)
 {
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
     const QSizeF size = sourceChipSize(label);
     QImage image = canvas(size, ratio);
     QPainter p(&image);
@@ -93,11 +96,11 @@ QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &
     const double radius = std::min(20.0, pill.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(pill, radius, radius);
-    p.fillPath(shape, QColor(0x2B, 0x2D, 0x33));
+    p.fillPath(shape, tokens.neutral18f);
 
     const QRectF square(pill.left() + kChipMarginX, (size.height() - kChipIcon) / 2, kChipIcon, kChipIcon);
     if (icon.isNull()) {
-        drawGlobe(p, square);
+        drawGlobe(p, square, tokens);
     } else {
         // Cropped to fill, clipped with corner radius 5.
         const QSizeF source = icon.size();
@@ -114,7 +117,7 @@ QImage InlineObjectPainter::paintSourceChip(const QString &label, const QImage &
     }
 
     p.setFont(chipFont());
-    p.setPen(QColor(0xB9, 0xBD, 0xC8));
+    p.setPen(tokens.neutral75b);
     const QRectF text(square.right() + kChipGap, 0, pill.right() - kChipMarginX - square.right() - kChipGap,
                       size.height());
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
@@ -149,14 +152,14 @@ QImage InlineObjectPainter::paintInlineImage(const QImage &source, const QSizeF 
     return image;
 }
 
-QImage InlineObjectPainter::paintImageLoading(const QSizeF &box, double ratio)
+QImage InlineObjectPainter::paintImageLoading(const QSizeF &box, double ratio, bool dark)
 {
     QImage image = canvas(box, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), box), 14, 14);
-    p.fillPath(shape, QColor(0x20, 0x22, 0x27));
+    p.fillPath(shape, core::ColorTokens::of(dark).neutral14);
     return image;
 }
 
@@ -171,12 +174,12 @@ QImage InlineObjectPainter::paintBrokenImageIcon(double edge, const QColor &colo
     return image;
 }
 
-QImage InlineObjectPainter::paintImageUnavailable(const QSizeF &box, double ratio)
+QImage InlineObjectPainter::paintImageUnavailable(const QSizeF &box, double ratio, bool dark)
 {
-    QImage image = paintImageLoading(box, ratio);
+    QImage image = paintImageLoading(box, ratio, dark);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor muted(0x92, 0x9A, 0xA7);
+    const QColor muted = core::ColorTokens::of(dark).neutral61;
     QFont font = p.font();
     font.setPixelSize(12);
     const double textHeight = QFontMetricsF(font).height();

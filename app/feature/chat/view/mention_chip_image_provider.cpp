@@ -41,10 +41,16 @@ void MentionChipImageProvider::install(QQmlEngine *engine)
                                  new MentionChipImageProvider);
 }
 
-QString MentionChipImageProvider::source(const QString &name, const QString &logoUrl, double ratio)
+QString MentionChipImageProvider::source(const QString &name, const QString &logoUrl, double ratio, bool dark)
 {
     return u"image://"_s + QLatin1String(MentionTextDocument::providerId) + u"/chip?n="_s + encoded(name) +
-           u"&l="_s + encoded(logoUrl) + u"&r="_s + QString::number(ratio);
+           u"&l="_s + encoded(logoUrl) + (dark ? u"&m=d"_s : u"&m=l"_s) + u"&r="_s + QString::number(ratio);
+}
+
+QString MentionChipImageProvider::sourceInTheme(const QString &source, bool dark)
+{
+    QString out = source;
+    return out.replace(dark ? u"&m=l&"_s : u"&m=d&"_s, dark ? u"&m=d&"_s : u"&m=l&"_s);
 }
 
 QImage MentionChipImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
@@ -61,7 +67,8 @@ QImage MentionChipImageProvider::requestImage(const QString &id, QSize *size, co
         if (cache.request(address) == RemoteImageCache::State::Ready)
             loaded = cache.image(address);
     }
-    QImage image = MentionChipPainter::paint(decoded(query.queryItemValue(u"n"_s)), loaded, ratio);
+    QImage image = MentionChipPainter::paint(decoded(query.queryItemValue(u"n"_s)), loaded, ratio,
+                                             query.queryItemValue(u"m"_s) != u"l");
     if (size)
         *size = image.size();
     return image;

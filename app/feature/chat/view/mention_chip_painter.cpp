@@ -1,5 +1,7 @@
 #include "feature/chat/view/mention_chip_painter.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -26,10 +28,8 @@ QSizeF MentionChipPainter::size(const QString &name)
     return {chip + 2 * sideSpace, height};
 }
 
-void MentionChipPainter::paintCube(QPainter &painter, const QRectF &box)
+void MentionChipPainter::paintCube(QPainter &painter, const QRectF &box, const QColor &face)
 {
-    const QColor face(0x9A, 0x8C, 0xFF);
-    const double w = box.width();
     const double h = box.height();
     const QPointF top(box.center().x(), box.top());
     const QPointF left(box.left(), box.top() + h * 0.27);
@@ -45,11 +45,11 @@ void MentionChipPainter::paintCube(QPainter &painter, const QRectF &box)
     painter.drawPolygon(QPolygonF{left, middle, bottom, leftLow});
     painter.setBrush(face.darker(125));
     painter.drawPolygon(QPolygonF{middle, right, rightLow, bottom});
-    Q_UNUSED(w)
 }
 
-QImage MentionChipPainter::paint(const QString &name, const QImage &logo, double ratio)
+QImage MentionChipPainter::paint(const QString &name, const QImage &logo, double ratio, bool dark)
 {
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
     const QSizeF box = size(name);
     QImage image((box * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -59,7 +59,7 @@ QImage MentionChipPainter::paint(const QString &name, const QImage &logo, double
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF logoBox(sideSpace, (height - logoSize) / 2, logoSize, logoSize);
     if (logo.isNull()) {
-        paintCube(painter, logoBox);
+        paintCube(painter, logoBox, tokens.violet77);
     } else {
         QPainterPath clip;
         clip.addRoundedRect(logoBox, 3.45, 3.45);
@@ -70,7 +70,7 @@ QImage MentionChipPainter::paint(const QString &name, const QImage &logo, double
         painter.setClipping(false);
     }
     painter.setFont(nameFont());
-    painter.setPen(QColor(0x9D, 0xBB, 0xFF));
+    painter.setPen(tokens.blue81);
     const QRectF textBox(logoBox.right() + 4, 0, box.width() - sideSpace - logoBox.right() - 4, height);
     const QString shown = QFontMetricsF(nameFont()).elidedText(name, Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, shown);

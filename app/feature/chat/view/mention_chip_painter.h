@@ -1,6 +1,6 @@
 #pragma once
 // The agent chip drawn inside the composer's text: a cube (or the agent's loaded logo) of 15 px, a
-// 4 px gap and the name in #9DBBFF, at most 190 px wide, with 2 px free on each side.
+// 4 px gap and the name in the theme's mention blue, at most 190 px wide, with 2 px free on each side.
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -16,9 +16,9 @@ public:
 
     // The chip's size with its side space.
     static QSizeF size(const QString &name);
-    static QImage paint(const QString &name, const QImage &logo, double ratio);
-    // The filled cube that stands in for a missing logo.
-    static void paintCube(class QPainter &painter, const QRectF &box);
+    static QImage paint(const QString &name, const QImage &logo, double ratio, bool dark);
+    // The filled cube that stands in for a missing logo, its faces shaded from one colour.
+    static void paintCube(class QPainter &painter, const QRectF &box, const QColor &face);
 };
 
 } // namespace osvara::chat

@@ -46,6 +46,44 @@ void MentionTextDocument::setComposer(QObject *composer)
     emit composerChanged();
 }
 
+void MentionTextDocument::setDark(bool dark)
+{
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    emit darkChanged();
+    QTextDocument *doc = _document ? _document->textDocument() : nullptr;
+    if (!doc)
+        return;
+    // The chips keep their places and tokens; only their pictures' addresses name the new theme.
+    struct Chip {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Chip> chips;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && format.property(tokenProperty).isValid())
+                chips.append({fragment.position(), fragment.length(), format.toImageFormat()});
+        }
+    if (chips.isEmpty())
+        return;
+    _replacing = true;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (Chip &chip : chips) {
+        chip.format.setName(MentionChipImageProvider::sourceInTheme(chip.format.name(), dark));
+        cursor.setPosition(chip.position);
+        cursor.setPosition(chip.position + chip.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(chip.format);
+    }
+    cursor.endEditBlock();
+    _replacing = false;
+}
+
 QString MentionTextDocument::rawText() const
 {
     QTextDocument *doc = _document ? _document->textDocument() : nullptr;
@@ -99,7 +137,7 @@ void MentionTextDocument::setRawText(const QString &raw)
         }
         QTextImageFormat chip;
         const QSizeF size = MentionChipPainter::size(name);
-        chip.setName(MentionChipImageProvider::source(name, chips->mentionLogo(c.unicode()), ratio));
+        chip.setName(MentionChipImageProvider::source(name, chips->mentionLogo(c.unicode()), ratio, _dark));
         chip.setWidth(size.width());
         chip.setHeight(size.height());
         chip.setVerticalAlignment(QTextCharFormat::AlignMiddle);

@@ -19,6 +19,8 @@ class MentionTextDocument : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged FINAL)
     Q_PROPERTY(QObject *composer READ composer WRITE setComposer NOTIFY composerChanged FINAL)
+    // The theme the chips are drawn in; a change redraws the chips already in the field.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged FINAL)
 public:
     static constexpr auto providerId = "osvaramention";
 
@@ -28,6 +30,8 @@ public:
     void setDocument(QQuickTextDocument *document);
     QObject *composer() const { return _composer; }
     void setComposer(QObject *composer);
+    bool dark() const { return _dark; }
+    void setDark(bool dark);
 
     // The field's text with every chip as its token character.
     Q_INVOKABLE QString rawText() const;
@@ -44,6 +48,7 @@ public:
 signals:
     void documentChanged();
     void composerChanged();
+    void darkChanged();
 
 private:
     QPointer<QQuickTextDocument> _document;
@@ -51,6 +56,7 @@ private:
 
     QPointer<QObject> _composer;
     bool _replacing = false;
+    bool _dark = true;
 };
 
 } // namespace osvara::chat

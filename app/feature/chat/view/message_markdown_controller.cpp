@@ -237,6 +237,16 @@ void MessageMarkdownController::setRenderImages(bool value)
 }
 #undef MARKDOWN_SETTER
 
+void MessageMarkdownController::setDark(bool dark)
+{
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    // Only the pictures change: the inline objects announce their new addresses.
+    _inlineObjects.setDark(dark);
+    emit inputChanged();
+}
+
 void MessageMarkdownController::scheduleApply()
 {
     if (!_completed || _applyPending)

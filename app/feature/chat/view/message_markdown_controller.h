@@ -39,6 +39,8 @@ class MessageMarkdownController : public QObject, public QQmlParserStatus {
         bool showLinkPreviews READ showLinkPreviews WRITE setShowLinkPreviews NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool showRichLinks READ showRichLinks WRITE setShowRichLinks NOTIFY inputChanged FINAL)
     Q_PROPERTY(bool renderImages READ renderImages WRITE setRenderImages NOTIFY inputChanged FINAL)
+    // The theme the chips and inline images are drawn for.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY inputChanged FINAL)
     // The shown row's key: a streamed answer's view that goes away leaves its parse and blocks to the
     // next view made for the same row and text (read when the view is made).
     Q_PROPERTY(QString shareKey READ shareKey WRITE setShareKey NOTIFY inputChanged FINAL)
@@ -94,6 +96,8 @@ public:
     void setShowRichLinks(bool on);
     bool renderImages() const { return _renderImages; }
     void setRenderImages(bool on);
+    bool dark() const { return _dark; }
+    void setDark(bool dark);
     QString shareKey() const { return _shareKey; }
     void setShareKey(const QString &key);
     // Whether this view took its blocks over from one that went away.
@@ -152,6 +156,7 @@ private:
     bool _showLinkPreviews = false;
     bool _showRichLinks = true;
     bool _renderImages = true;
+    bool _dark = true;
     QString _shareKey;
     bool _tookOver = false;
     bool _gaveUp = false;

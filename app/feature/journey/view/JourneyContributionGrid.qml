@@ -31,6 +31,7 @@ Rectangle {
         RowLayout {
             spacing: 12
             JourneyFire {
+                dark: QentTheme.dark
                 lit: true
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
@@ -84,6 +85,7 @@ Rectangle {
                             implicitWidth: 30
                             implicitHeight: 30
                             JourneyFire {
+                                dark: QentTheme.dark
                                 anchors.fill: parent
                                 visible: card.summary.weekActive[day.index]
                                 opacity: card.summary.weekOpacity[day.index]

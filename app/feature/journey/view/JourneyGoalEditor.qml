@@ -30,6 +30,7 @@ AppDialog {
         spacing: 12
         RowLayout {
             JourneyFire {
+                dark: QentTheme.dark
                 Layout.preferredWidth: 42
                 Layout.preferredHeight: 42
             }

@@ -51,6 +51,7 @@ Item {
                     implicitWidth: 126
                     implicitHeight: 126
                     JourneyFire {
+                        dark: QentTheme.dark
                         objectName: "journey-milestone-flame"
                         width: 112
                         height: 112
@@ -96,6 +97,7 @@ Item {
                                 font.pixelSize: 11
                             }
                             JourneyFire {
+                                dark: QentTheme.dark
                                 Layout.alignment: Qt.AlignHCenter
                                 Layout.preferredWidth: 26
                                 Layout.preferredHeight: 26

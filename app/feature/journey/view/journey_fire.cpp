@@ -1,5 +1,7 @@
 #include "feature/journey/view/journey_fire.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <initializer_list>
@@ -22,11 +24,11 @@ QPainterPath pathOf(QPointF start, std::initializer_list<Curve> curves, bool clo
     return p;
 }
 
-QLinearGradient gradient(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QRgb>> stops)
+QLinearGradient gradient(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops)
 {
     QLinearGradient g(from, to);
-    for (const auto &[at, argb] : stops)
-        g.setColorAt(at, QColor::fromRgba(argb));
+    for (const auto &[at, color] : stops)
+        g.setColorAt(at, color);
     return g;
 }
 
@@ -46,13 +48,23 @@ void JourneyFire::setLit(bool lit)
     update();
 }
 
-void JourneyFire::paint(QPainter *painter)
+void JourneyFire::setDark(bool dark)
 {
-    paintFlame(*painter, size(), _lit);
+    if (_dark == dark)
+        return;
+    _dark = dark;
+    emit darkChanged();
+    update();
 }
 
-void JourneyFire::paintFlame(QPainter &painter, const QSizeF &size, bool lit)
+void JourneyFire::paint(QPainter *painter)
 {
+    paintFlame(*painter, size(), _lit, _dark);
+}
+
+void JourneyFire::paintFlame(QPainter &painter, const QSizeF &size, bool lit, bool dark)
+{
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size.width() / 100.0, size.height() / 100.0);
@@ -70,8 +82,12 @@ void JourneyFire::paintFlame(QPainter &painter, const QSizeF &size, bool lit)
                                                 {{55, 40}, {58, 23}, {51, 2}}});
     painter.setBrush(
         lit ? gradient(topLeft, bottomRight,
-                       {{0, 0xFFE6DFFF}, {0.28, 0xFFB59AFF}, {0.67, 0xFF835FEF}, {1, 0xFF5026BC}})
-            : gradient(topLeft, bottomRight, {{0, 0xFF5B5667}, {0.55, 0xFF45404F}, {1, 0xFF302D38}}));
+                       {{0, tokens.violet94},
+                        {0.28, tokens.violet80b},
+                        {0.67, tokens.violet65},
+                        {1, tokens.violet44}})
+            : gradient(topLeft, bottomRight,
+                       {{0, tokens.neutral37c}, {0.55, tokens.neutral28}, {1, tokens.neutral20g}}));
     painter.drawPath(outer);
 
     const QPainterPath shade = pathOf({61, 24}, {{{72, 36}, {74, 48}, {67, 59}},
@@ -80,7 +96,7 @@ void JourneyFire::paintFlame(QPainter &painter, const QSizeF &size, bool lit)
                                                  {{89, 89}, {77, 97}, {63, 99}},
                                                  {{73, 87}, {76, 75}, {70, 64}},
                                                  {{65, 55}, {63, 44}, {61, 24}}});
-    painter.setBrush(QColor::fromRgba(lit ? 0x33401A9C : 0x26302D38));
+    painter.setBrush(lit ? tokens.violet36Alpha20 : tokens.neutral20gAlpha15);
     painter.drawPath(shade);
 
     const QPainterPath inner = pathOf({50, 45}, {{{54, 58}, {65, 64}, {66, 75}},
@@ -89,20 +105,21 @@ void JourneyFire::paintFlame(QPainter &painter, const QSizeF &size, bool lit)
                                                  {{31, 65}, {39, 59}, {43, 50}},
                                                  {{43, 59}, {47, 65}, {52, 68}},
                                                  {{57, 63}, {57, 54}, {50, 45}}});
-    painter.setBrush(lit ? gradient(topLeft, bottom, {{0, 0xFFF7F3FF}, {0.5, 0xFFD7C7FF}, {1, 0xFF9A78F3}})
-                         : gradient(topLeft, bottom, {{0, 0xFF6A6476}, {1, 0xFF494451}}));
+    painter.setBrush(
+        lit ? gradient(topLeft, bottom, {{0, tokens.violet98}, {0.5, tokens.violet89b}, {1, tokens.violet71}})
+            : gradient(topLeft, bottom, {{0, tokens.neutral43}, {1, tokens.neutral29b}}));
     painter.drawPath(inner);
 
     const QPainterPath core = pathOf({50, 68}, {{{52, 74}, {58, 77}, {56, 83}},
                                                 {{55, 89}, {50, 92}, {46, 89}},
                                                 {{41, 87}, {40, 82}, {42, 77}},
                                                 {{44, 73}, {47, 71}, {50, 68}}});
-    painter.setBrush(lit ? gradient(topLeft, bottomRight, {{0, 0xFF9F82F7}, {1, 0xFF552BC4}})
-                         : gradient(topLeft, bottomRight, {{0, 0xFF514B5D}, {1, 0xFF34313B}}));
+    painter.setBrush(lit ? gradient(topLeft, bottomRight, {{0, tokens.violet74b}, {1, tokens.violet47}})
+                         : gradient(topLeft, bottomRight, {{0, tokens.neutral33c}, {1, tokens.neutral21e}}));
     painter.drawPath(core);
 
     if (lit) {
-        QPen pen(QColor::fromRgba(0xA6F4F0FF), 4);
+        QPen pen(tokens.violet97Alpha65, 4);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

@@ -6,13 +6,15 @@ import Osvara.Notifications
 import Osvara.Shared
 
 // The permission sheet: an in-window modal card, at most 440 wide, opened by the flows through the
-// page's handle; it tells the handle when it is on screen and with which decision it closed.
+// page's handle; it tells the handle when it is on screen and with which decision it closed. The
+// card is white with dark text over the dimmed page in both themes.
 Popup {
     id: root
     objectName: "notificationPermissionSheet"
 
     required property NotificationViewHandle handle
     property int decision: NotificationViewHandle.NoDecision
+    readonly property var tokens: AppTheme.tokens(true)
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -45,9 +47,9 @@ Popup {
         objectName: "notification-floating-card"
         implicitHeight: content.implicitHeight + 48
         radius: 24
-        color: QentTheme.tokens.neutral100
+        color: root.tokens.neutral100
         border.width: 1
-        border.color: QentTheme.tokens.neutral91
+        border.color: root.tokens.neutral91
 
         Flickable {
             anchors.fill: parent
@@ -75,7 +77,7 @@ Popup {
                     text: root.handle.sheetTitle
                     font.pixelSize: 20
                     font.bold: true
-                    color: QentTheme.colors.background
+                    color: AppTheme.colors(true).background
                     wrapMode: Text.WordWrap
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -86,7 +88,7 @@ Popup {
                     textFormat: Text.PlainText
                     text: root.handle.sheetBody
                     font.pixelSize: 15
-                    color: QentTheme.tokens.neutral34
+                    color: root.tokens.neutral34
                     wrapMode: Text.WordWrap
                 }
                 Item { width: 1; height: 8 }
@@ -98,13 +100,13 @@ Popup {
                     onClicked: root.answer(NotificationViewHandle.Enable)
                     contentItem: Text {
                         text: "Enable notifications"
-                        color: QentTheme.tokens.neutral100
+                        color: root.tokens.neutral100
                         font.pixelSize: 15
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    background: Rectangle { radius: 24; color: QentTheme.tokens.blue53 }
+                    background: Rectangle { radius: 24; color: root.tokens.blue53 }
                 }
                 Button {
                     objectName: "notificationSheetNotNow"
@@ -115,7 +117,7 @@ Popup {
                     onClicked: root.answer(NotificationViewHandle.NotNow)
                     contentItem: Text {
                         text: "Not now"
-                        color: QentTheme.tokens.neutral27
+                        color: root.tokens.neutral27
                         font.pixelSize: 15
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

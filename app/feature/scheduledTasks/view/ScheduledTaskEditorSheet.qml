@@ -196,6 +196,7 @@ Item {
                         id: promptDocument
                         document: prompt.textDocument
                         composer: sheet.editor
+                        dark: prompt.QentTheme.dark
                     }
                     function report() {
                         if (!promptDocument.replacing())

@@ -1,10 +1,13 @@
 // The work summary's sweep: where the grey, white, grey gradient lies at each point of its cycle,
-// and that it paints only the glyphs of its text.
+// that it paints only the glyphs of its text, and its colours in either theme.
+#include "core/theme/app_colors.h"
+#include "core/theme/color_tokens.h"
 #include "feature/chat/view/activity_shimmer_painter.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +62,70 @@ TEST(ActivityShimmerPainterTest, PaintsTheGlyphsAndNothingBeside)
     EXPECT_LT(painted, image.width() * image.height() / 3); // not a filled band
     EXPECT_EQ(qAlpha(image.pixel(199, 12)), 0);             // past the text's end
 }
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// In either theme the band is the theme's veil and the text's sweep runs from the theme's grey to
+// its strongest ink and back: white over the dark page, near black over the light one.
+class ShimmerInTheme : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShimmerInTheme, DrawsInTheThemesColours)
+{
+    const bool dark = GetParam();
+    const osvara::core::ColorTokens &tokens = osvara::core::ColorTokens::of(dark);
+    const QColor page = osvara::core::AppColors::getThemeColor(dark).background;
+    ActivityShimmerPainter painter;
+    painter.setDark(dark);
+    painter.setSize(QSizeF(300, 20));
+    painter.setProgress(0.5);
+    QImage band(300, 20, QImage::Format_ARGB32_Premultiplied);
+    band.fill(page);
+    QPainter p(&band);
+    painter.paint(&p);
+    p.end();
+    const QColor veil = tokens.veil10c;
+    const double a = veil.alphaF();
+    const QColor expected = QColor::fromRgbF(float(veil.redF() * a + page.redF() * (1 - a)),
+                                             float(veil.greenF() * a + page.greenF() * (1 - a)),
+                                             float(veil.blueF() * a + page.blueF() * (1 - a)));
+    EXPECT_LE(distance(band.pixelColor(150, 10), expected), 1)
+        << band.pixelColor(150, 10).name().toStdString();
+
+    // The text at the sweep's middle: its peak at the centre, the grey at the ends.
+    painter.setText(u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"_s);
+    QFont font;
+    font.setPixelSize(18);
+    font.setWeight(QFont::Black);
+    painter.setFont(font);
+    const qreal textWidth = std::min(
+        300.0,
+        QFontMetricsF(font).horizontalAdvance(ActivityShimmerPainter::shownText(painter.text(), font, 300)));
+    QImage text(300, 20, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::transparent);
+    QPainter t(&text);
+    painter.paint(&t);
+    t.end();
+    // The fully covered glyph pixel nearest each column.
+    const auto inkAt = [&](int column) {
+        for (int dx = 0; dx < 12; ++dx)
+            for (const int x : {column - dx, column + dx})
+                for (int y = 0; y < text.height(); ++y)
+                    if (text.rect().contains(x, y) && text.pixelColor(x, y).alpha() == 255)
+                        return text.pixelColor(x, y);
+        return QColor();
+    };
+    EXPECT_LE(distance(inkAt(int(textWidth / 2)), tokens.neutral100), 12)
+        << inkAt(int(textWidth / 2)).name().toStdString();
+    EXPECT_LE(distance(inkAt(2), tokens.neutral58c), 12) << inkAt(2).name().toStdString();
+    EXPECT_EQ(tokens.neutral100.lightness() > 128, dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ShimmerInTheme, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &c) { return c.param ? "dark" : "light"; });
 
 // The line it draws equals the elision of the whole text, however long the text grows.
 struct ShownTextCase {

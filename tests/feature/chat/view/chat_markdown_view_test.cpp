@@ -1,4 +1,5 @@
 #include "canned_image_network.h"
+#include "core/theme/color_tokens.h"
 #include "feature/chat/model/link/link_metadata_repository.h"
 #include "feature/chat/model/link/link_metadata_store.h"
 #include "feature/chat/view/chat_inline_objects.h"
@@ -280,6 +281,33 @@ TEST_F(ChatMarkdownView, ChipHoldsItsLinkInTheStoreAndShowsTheSiteIcon)
     EXPECT_FALSE(store->hasCell(u"https://dailyplanet.example/story"_s));
     osvara::chat::provideLinkMetadataStore(nullptr);
     SetUp();
+}
+
+// A chip is drawn for the theme its view is in: a change of theme gives it a new address, and the
+// provider paints that address in the new theme's colours.
+TEST_F(ChatMarkdownView, ChipsFollowTheViewsTheme)
+{
+    load(kAnswer);
+    content()->setProperty("text", u"Per [The Daily Planet News](https://dailyplanet.example/story)."_s);
+    settle();
+    const auto chipAddress = [&] {
+        const QString html = htmlOfBlocks().value(0);
+        const qsizetype from = html.indexOf(u"image://osvarachat/"_s);
+        if (from < 0)
+            return QString();
+        return html.mid(from + 19, html.indexOf(u'"', from) - from - 19).replace(u"&amp;"_s, u"&"_s);
+    };
+    ASSERT_TRUE(chipAddress().contains(u"m=d"_s)) << chipAddress().toStdString();
+    content()->setProperty("dark", false);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return chipAddress().contains(u"m=l"_s); }))
+        << chipAddress().toStdString();
+    auto *provider = dynamic_cast<QQuickImageProvider *>(engine().imageProvider(u"osvarachat"_s));
+    ASSERT_NE(provider, nullptr);
+    QSize size;
+    const QImage chip = provider->requestImage(chipAddress(), &size, {});
+    ASSERT_FALSE(chip.isNull());
+    EXPECT_EQ(chip.pixelColor(chip.width() - 4, chip.height() / 2),
+              osvara::core::ColorTokens::of(false).neutral18f);
 }
 
 TEST_F(ChatMarkdownView, InlineImageShowsAtItsSizeAndOpensThePreview)

@@ -1,6 +1,7 @@
 // The chat page and the sidebar in the light and the dark theme, under the real theme wrapper: the
-// page background, the user's bubble, the composer's surface and the strongest pixel of the user's
-// text are the theme's tokens, and every sampled text stands out from its ground.
+// page background, the user's bubble, the composer's surface, an answer's source chip and the
+// strongest pixel of the user's text are the theme's tokens, and every sampled text stands out from
+// its ground.
 #include "core/theme/app_colors.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/qent_theme_manager.h"
@@ -68,9 +69,10 @@ protected:
     }
 
     // The view under a theme wrapper, once the stored mode is in force.
-    QQuickItem *loadThemed(const QByteArray &view, QSize size)
+    QQuickItem *loadThemed(const QByteArray &view, QSize size,
+                           const QString &answer = u"The train is cheaper."_s)
     {
-        controller.publish(ChatUiState::of(seeded(), false, {}));
+        controller.publish(ChatUiState::of(seeded(answer), false, {}));
         const QByteArray qml = "import QtQuick\nimport Osvara.Shared\nimport Osvara.Chat\n"
                                "import Osvara.Chat.Controller\nQentThemeModeWrapper { id: root\n"
                                "required property ChatControllerBase controller\n" +
@@ -87,15 +89,14 @@ protected:
         return root;
     }
 
-    static ChatState seeded()
+    static ChatState seeded(const QString &answer)
     {
         ChatState::Changes s;
         s.conversationId = u"conv-1"_s;
         s.conversations = QList<Conversation>{conversation(u"conv-1"_s, u"Compare fares"_s),
                                               conversation(u"conv-2"_s, u"Travel budget"_s)};
-        s.messages =
-            QList<ChatMessage>{message(u"u1"_s, MessageSender::user, u"Compare the fares"_s, 1),
-                               message(u"a1"_s, MessageSender::agent, u"The train is cheaper."_s, 2)};
+        s.messages = QList<ChatMessage>{message(u"u1"_s, MessageSender::user, u"Compare the fares"_s, 1),
+                                        message(u"a1"_s, MessageSender::agent, answer, 2)};
         return ChatState::initial(true, false).copyWith(s);
     }
 
@@ -155,6 +156,28 @@ TEST_P(ChatThemes, TheChatPageWearsTheThemesTokens)
     EXPECT_EQ(cardPixel.lightness() < 128, dark);
     EXPECT_EQ(bubblePixel.lightness() < 128, dark);
     saveFixture(u"chat_page"_s);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The source chip inside an answer is a picture drawn for the theme: the window shows its pill in
+// the theme's token.
+TEST_P(ChatThemes, TheAnswersSourceChipIsDrawnInTheThemesTokens)
+{
+    const QColor pill = ColorTokens::of(GetParam().dark).neutral18f;
+    ASSERT_TRUE(loadThemed(
+        "ChatPage { anchors.fill: parent; controller: root.controller }", {1280, 800},
+        u"The train is cheaper, says [The Daily Planet News](https://dailyplanet.example/story)."_s));
+    ASSERT_TRUE(visual(u"userBubble"_s));
+    const auto pillPixels = [&] {
+        const QImage frame = window().grabWindow();
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                count += frame.pixelColor(x, y) == pill;
+        return count;
+    };
+    EXPECT_TRUE(test::waitFor([&] { return pillPixels() >= 100; })) << pillPixels();
+    saveFixture(u"chat_source_chip"_s);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "feature/chat/controller/model_strength/model_strength_controller.h"
 #include "feature/chat/controller/scheduled_reply_context_provider.h"
 #include "feature/chat/controller/workspace_slots.h"
+#include "feature/chat/view/mention_text_document.h"
 #include "local_http_server.h"
 #include "qml_test.h"
 #include "wait.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QQuickTextDocument>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace osvara;
@@ -276,6 +278,41 @@ TEST_F(MentionViewsTest, EnterPutsAChipInTheFieldThatOneBackspaceRemoves)
     ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"see  "_s; }));
     EXPECT_TRUE(mentions->state().selectedMiniApps.isEmpty());
     EXPECT_EQ(input()->property("placeholderText").toString(), u"Ask anything, or type @ for an agent"_s);
+    noWarnings();
+}
+
+// A change of theme redraws the chips already in the field in the new theme, where they stand,
+// and leaves the composer's text as it was.
+TEST_F(MentionViewsTest, AChipInTheFieldTakesANewThemeInPlace)
+{
+    ASSERT_NE(loadField(), nullptr);
+    type(u"see @res"_s);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return mentions->state().isPickerOpen; }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return composer->state().text == u"see @research "_s; }));
+    auto *doc = input()->property("textDocument").value<QQuickTextDocument *>();
+    auto *mentionDocument = input()->findChild<osvara::chat::MentionTextDocument *>();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(mentionDocument, nullptr);
+    const auto chipNames = [&] {
+        QStringList names;
+        for (QTextBlock block = doc->textDocument()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    names << it.fragment().charFormat().toImageFormat().name();
+        return names;
+    };
+    ASSERT_EQ(chipNames().size(), 1);
+    EXPECT_TRUE(chipNames().first().contains(u"&m=d&"_s)) << chipNames().first().toStdString();
+    const QString raw = mentionDocument->rawText();
+
+    mentionDocument->setDark(false);
+    ASSERT_EQ(chipNames().size(), 1);
+    EXPECT_TRUE(chipNames().first().contains(u"&m=l&"_s)) << chipNames().first().toStdString();
+    EXPECT_EQ(mentionDocument->rawText(), raw);
+    EXPECT_EQ(doc->textDocument()->toRawText(), u"see "_s + QChar::ObjectReplacementCharacter + u" "_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(composer->state().text, u"see @research "_s);
     noWarnings();
 }
 

@@ -1,5 +1,5 @@
 // The painted parts of the journey: the flame's fills sampled against its gradients, lit and
-// unlit, the month strip's tile fills and the loading band in either theme, and the band held
+// unlit in either theme, the month strip's tile fills and the loading band in either theme, and the band held
 // still by reduced motion.
 #include "core/theme/color_tokens.h"
 #include "feature/journey/view/journey_fire.h"
@@ -18,7 +18,7 @@ QImage flame(bool lit)
     QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    JourneyFire::paintFlame(p, QSizeF(100, 100), lit);
+    JourneyFire::paintFlame(p, QSizeF(100, 100), lit, true);
     p.end();
     return image;
 }
@@ -49,6 +49,46 @@ TEST(JourneyFireTest, TheUnlitFlameIsGreyWithoutAHighlight)
     EXPECT_LT(unlit.pixelColor(28, 38).green(), 100) << "no highlight stroke";
     const QColor c = unlit.pixelColor(50, 40);
     EXPECT_LT(std::abs(c.red() - c.blue()), 30) << "grey, not violet";
+}
+
+QImage flameIn(bool dark)
+{
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    JourneyFire::paintFlame(p, QSizeF(100, 100), false, dark);
+    p.end();
+    return image;
+}
+
+QColor mix(const QColor &a, const QColor &b, double f)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * f),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * f));
+}
+
+// The unlit flame is the theme's grey: in the light theme it is a pale grey that stands on the
+// white page, not the dark grey of the dark one. The lit flame is the same in both.
+TEST(JourneyFireTest, TheUnlitFlameTakesTheThemesGreys)
+{
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const osvara::core::ColorTokens &tokens = osvara::core::ColorTokens::of(dark);
+        const QImage unlit = flameIn(dark);
+        // (20, 70) lies 0.45 along the outer flame's diagonal, between its first two stops.
+        const QColor outer = mix(tokens.neutral37c, tokens.neutral28, 0.45 / 0.55);
+        expectNear(unlit.pixelColor(20, 70), outer.red(), outer.green(), outer.blue(), "outer flame");
+        EXPECT_EQ(unlit.pixelColor(20, 70).lightness() > 128, !dark);
+    }
+    QImage lit[2];
+    for (const bool dark : {true, false}) {
+        lit[dark] = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+        lit[dark].fill(Qt::transparent);
+        QPainter p(&lit[dark]);
+        JourneyFire::paintFlame(p, QSizeF(100, 100), true, dark);
+    }
+    EXPECT_EQ(lit[0], lit[1]);
 }
 
 TEST(JourneyStripViewTest, TilesTakeTheirShade)

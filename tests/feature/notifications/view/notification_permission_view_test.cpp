@@ -1,7 +1,9 @@
 // The permission sheet for both moments, the response prompt under a slow answer (and while its
 // flow runs), the task list's enable action with and without its close button, the refused
 // permission's label, nothing at all when nothing needs doing, and the chat footer's slot item
-// showing the card only while its page offers it; pictures under screenshots/.
+// showing the card only while its page offers it; pictures under screenshots/; and the sheet in
+// the light and the dark theme.
+#include "core/theme/color_tokens.h"
 #include "fake_chat_controller.h"
 #include "fake_chat_page_services.h"
 #include "feature/chat/runtime/notification_response_tracker.h"
@@ -13,6 +15,7 @@
 #include "notification_permission_fakes.h"
 #include "qml_test.h"
 #include "shared/shared_fonts.h"
+#include "themed_view_test.h"
 #include "wait.h"
 
 #include <QDir>
@@ -323,5 +326,40 @@ TEST_F(PermissionViews, TheChatSlotShowsTheCardWhileItsPageOffersItAndPassesNotN
     chat.page()->close();
     ASSERT_TRUE(test::waitFor([&] { return !shown(u"slot"_s); }));
 }
+
+// The sheet in either theme: a white card over the dimmed page, not a dark one on the light theme,
+// its title and body readable on it; pictures under theme_fixtures/.
+using PermissionThemes = test::ThemedViewTest<PermissionViews>;
+
+TEST_P(PermissionThemes, TheSheetWearsTheThemesTokens)
+{
+    QQuickItem *root = load(test::themedPage("import Osvara.Notifications", "NotificationViewHandle",
+                                             "NotificationPermissionSheet { handle: root.controller }"),
+                            {{u"controller"_s, QVariant::fromValue(&handle)}}, QSize(700, 520));
+    ASSERT_TRUE(themed(root));
+    int shownCount = 0;
+    auto answer =
+        handle.showPermissionSheet(NotificationPermissionMoment::scheduledTask, [&] { ++shownCount; });
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *card = visual(u"notification-floating-card"_s);
+        return shownCount == 1 && card && card->opacity() == 1.0 && card->width() > 0;
+    }));
+    QCoreApplication::processEvents();
+    const QImage frame = window().grabWindow();
+    QQuickItem *card = visual(u"notification-floating-card"_s);
+    const QColor raised = core::ColorTokens::of(true).neutral100;
+    EXPECT_EQ(test::pixelOf(frame, card, {card->width() / 2, 8}), raised)
+        << test::pixelOf(frame, card, {card->width() / 2, 8}).name().toStdString();
+    for (const QString &name : {u"notificationSheetTitle"_s, u"notificationSheetBody"_s}) {
+        QQuickItem *text = visual(name);
+        ASSERT_NE(text, nullptr) << name.toStdString();
+        EXPECT_GE(test::contrast(test::strongestInk(frame, text, raised), raised), 4.5) << name.toStdString();
+    }
+    saveThemed(u"notification_permission_sheet"_s);
+    click(visual(u"notificationSheetNotNow"_s));
+    ASSERT_TRUE(test::waitFor([&] { return answer.isFinished(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PermissionThemes, test::themeCases(), test::themeCaseName);
 
 } // namespace

@@ -1,6 +1,9 @@
 // The onboarding illustrations' painters rendered into pictures at fixed motion values, with the
 // pixels that tell what is drawn sampled: the welcome staircase and flag, the milestone path and
-// the rays, the card stack and its labels, the store grid's loop, the portraits and the laurel.
+// the rays, the card stack and its labels, the store grid's loop, the portraits and the laurel; and
+// each of them in the light and the dark theme.
+#include "core/theme/app_colors.h"
+#include "core/theme/color_tokens.h"
 #include "feature/onboarding/view/art/laurel_painter.h"
 #include "feature/onboarding/view/art/onboarding_path_painter.h"
 #include "feature/onboarding/view/art/portrait_painter.h"
@@ -13,7 +16,10 @@
 #include <QPainter>
 #include <QRect>
 #include <QSignalSpy>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace osvara::onboarding;
 using namespace Qt::StringLiterals;
@@ -319,7 +325,9 @@ TEST(StoreGridPainter, TheStillFrameHasTheFrameAndTheToolsInTheGridWithoutTags)
     EXPECT_GT(brightestNear(still, {140, 218}), lit);
     for (int i = 0; i < StoreGridPainter::toolCount; ++i) {
         const QRectF tile = StoreGridPainter::toolTile(i, 0.75);
-        EXPECT_EQ(tile.topLeft(), QPointF(120 + (i % 3 - 1) * 48, 120 + (i / 3 - 1) * 48)) << i;
+        const int column = i % 3;
+        const int row = i / 3;
+        EXPECT_EQ(tile.topLeft(), QPointF(120 + (column - 1) * 48, 120 + (row - 1) * 48)) << i;
         EXPECT_DOUBLE_EQ(StoreGridPainter::toolTilt(i, 0.75), 0.0);
         EXPECT_GT(brightestNear(still, {tile.center().x(), tile.top()}), lit) << i;
         EXPECT_GT(brightestNear(still, {tile.left(), tile.center().y()}), lit) << i;
@@ -424,5 +432,152 @@ TEST(LaurelPainter, SevenLeavesOnEachSideMirroredAboutTheCentreLine)
             worst = std::max(worst, std::abs(brightness(image, x, y) - brightness(mirror, x, y)));
     EXPECT_LE(worst, 16);
 }
+
+} // namespace
+
+namespace {
+
+// Each illustration drawn in either theme over that theme's page: a filled spot shows the colour
+// the theme gives it, and a line is drawn in the theme's ink, not in the other theme's.
+struct ArtThemeCase {
+    const char *name;
+    std::function<std::unique_ptr<osvara::onboarding::OnboardingArtItem>()> make;
+    QSize box;
+    QPointF filled;
+    std::function<QColor(bool dark)> fill;
+    QPointF line;
+    std::function<QColor(bool dark)> ink;
+};
+
+void PrintTo(const ArtThemeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// How far the pixel nearest the ink within one pixel of the point has gone from the ground towards
+// the ink: 1 on a fully covered pixel, 0 on bare ground.
+double inkCoverage(const QImage &image, QPointF at, const QColor &ink, const QColor &ground)
+{
+    int best = distance(ground, ink);
+    for (int y = int(at.y()) - 1; y <= int(at.y()) + 1; ++y)
+        for (int x = int(at.x()) - 1; x <= int(at.x()) + 1; ++x)
+            if (image.rect().contains(x, y))
+                best = std::min(best, distance(image.pixelColor(x, y), ink));
+    return 1.0 - double(best) / distance(ground, ink);
+}
+
+QColor pageGround(bool dark)
+{
+    return osvara::core::AppColors::getThemeColor(dark).background;
+}
+
+const osvara::core::ColorTokens &tokensOf(bool dark)
+{
+    return osvara::core::ColorTokens::of(dark);
+}
+
+QColor lineInkOf(bool dark)
+{
+    return tokensOf(dark).neutral94b;
+}
+
+template <typename T> std::function<std::unique_ptr<OnboardingArtItem>()> made()
+{
+    return [] { return std::make_unique<T>(); };
+}
+
+class ArtInTheme : public ::testing::TestWithParam<std::tuple<ArtThemeCase, bool>> {};
+
+TEST_P(ArtInTheme, FillsAndLinesTakeTheThemesColours)
+{
+    const auto &[c, dark] = GetParam();
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const auto item = c.make();
+    item->setDark(dark);
+    item->setSize(c.box);
+    QImage image(c.box, QImage::Format_ARGB32_Premultiplied);
+    image.fill(pageGround(dark));
+    QPainter painter(&image);
+    item->paint(&painter);
+    painter.end();
+
+    EXPECT_LE(distance(image.pixelColor(c.filled.toPoint()), c.fill(dark)), 1)
+        << image.pixelColor(c.filled.toPoint()).name().toStdString();
+    EXPECT_GT(inkCoverage(image, c.line, c.ink(dark), pageGround(dark)), 0.45);
+    // The other theme's ink would stand out as much on this ground as this theme's does not.
+    EXPECT_EQ(c.ink(dark).lightness() > 128, dark);
+}
+
+const QRectF firstTool = StoreGridPainter::toolTile(0, StoreGridPainter::stillValue);
+
+INSTANTIATE_TEST_SUITE_P(Painters, ArtInTheme,
+                         ::testing::Combine(
+                             ::testing::Values(
+                                 ArtThemeCase{"steps",
+                                              made<WelcomeStepsPainter>(),
+                                              {300, 190},
+                                              {266, 55},
+                                              [](bool d) { return tokensOf(d).neutral100; },
+                                              {100, 176},
+                                              lineInkOf},
+                                 ArtThemeCase{"figure",
+                                              made<WelcomeFigurePainter>(),
+                                              {168, 178},
+                                              {96, 30},
+                                              pageGround,
+                                              {96, 15},
+                                              lineInkOf},
+                                 ArtThemeCase{"portrait",
+                                              made<PortraitPainter>(),
+                                              {65, 82},
+                                              {22, 40},
+                                              [](bool d) { return PortraitPainter::skinTone(0, d); },
+                                              {48.5, 60.25},
+                                              [](bool d) { return tokensOf(d).neutral88; }},
+                                 ArtThemeCase{"laurel",
+                                              made<LaurelPainter>(),
+                                              {280, 135},
+                                              LaurelPainter::leafCentre(0),
+                                              [](bool d) { return tokensOf(d).neutral74d; },
+                                              LaurelPainter::leafCentre(3),
+                                              [](bool d) { return tokensOf(d).neutral74d; }},
+                                 ArtThemeCase{
+                                     "path",
+                                     [] {
+                                         auto path = std::make_unique<OnboardingPathPainter>();
+                                         path->setMilestone(true);
+                                         return std::unique_ptr<OnboardingArtItem>(std::move(path));
+                                     },
+                                     {300, 230},
+                                     {158, 127},
+                                     pageGround,
+                                     {150 + 15, 119},
+                                     lineInkOf},
+                                 ArtThemeCase{"stack",
+                                              made<SubscriptionStackPainter>(),
+                                              {300, 245},
+                                              {200, 150},
+                                              pageGround,
+                                              {53, 130},
+                                              [](bool d) { return tokensOf(d).neutral100; }},
+                                 ArtThemeCase{"store grid",
+                                              made<StoreGridPainter>(),
+                                              {280, 280},
+                                              {firstTool.left() + 5, firstTool.center().y()},
+                                              pageGround,
+                                              {firstTool.left(), firstTool.center().y()},
+                                              [](bool d) { return tokensOf(d).neutral96e; }}),
+                             ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ArtThemeCase, bool>> &entry) {
+                             std::string name = std::get<0>(entry.param).name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name + (std::get<1>(entry.param) ? "_dark" : "_light");
+                         });
 
 } // namespace

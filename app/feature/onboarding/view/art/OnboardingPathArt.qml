@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Onboarding
 import Osvara.Onboarding.Controller
 
@@ -16,6 +17,8 @@ Item {
     Accessible.ignored: true
 
     OnboardingPathPainter {
+
+        dark: QentTheme.dark
         objectName: "onboarding-path-painter"
         anchors.fill: parent
         t: art.motion !== null ? art.motion.value : 1

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Onboarding
 
 // The social-proof step's four portraits in a centred row, full width by 112, the even ones
@@ -24,6 +25,8 @@ Item {
                 height: 82 + 2 * 8
 
                 PortraitPainter {
+
+                    dark: QentTheme.dark
                     objectName: "portrait-" + slot.index
                     x: 4
                     y: slot.index % 2 === 0 ? 0 : 16

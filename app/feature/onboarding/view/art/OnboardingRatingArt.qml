@@ -11,6 +11,8 @@ Item {
     implicitHeight: 135
 
     LaurelPainter {
+
+        dark: QentTheme.dark
         objectName: "rating-laurel"
         anchors.fill: parent
         Accessible.ignored: true

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Onboarding
 import Osvara.Onboarding.Controller
 
@@ -15,6 +16,8 @@ Item {
     Accessible.name: "AI tools come together in one store"
 
     StoreGridPainter {
+
+        dark: QentTheme.dark
         objectName: "store-grid-painter"
         anchors.fill: parent
         value: art.motion !== null ? art.motion.value : 0.75

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Onboarding
 import Osvara.Onboarding.Controller
 
@@ -17,6 +18,8 @@ Item {
     Accessible.ignored: true
 
     SubscriptionStackPainter {
+
+        dark: QentTheme.dark
         objectName: "subscription-stack-painter"
         anchors.fill: parent
         t: art.motion !== null ? art.motion.value : 1

@@ -1,4 +1,5 @@
 import QtQuick
+import Osvara.Shared
 import Osvara.Onboarding
 import Osvara.Onboarding.Controller
 
@@ -21,12 +22,16 @@ Item {
     Accessible.ignored: true
 
     WelcomeStepsPainter {
+
+        dark: QentTheme.dark
         objectName: "welcome-steps-painter"
         anchors.fill: parent
         t: scene.motion !== null ? scene.motion.value : 1
     }
 
     WelcomeFigurePainter {
+
+        dark: QentTheme.dark
         objectName: "welcome-figure"
         x: scene.sceneLeft + 35 * scene.fit
         y: scene.sceneTop + (190 - 8 - 178) * scene.fit

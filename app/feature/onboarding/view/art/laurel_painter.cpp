@@ -8,10 +8,7 @@ namespace osvara::onboarding {
 
 using namespace art;
 
-LaurelPainter::LaurelPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+LaurelPainter::LaurelPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 QPointF LaurelPainter::leafCentre(int j)
 {
@@ -28,13 +25,13 @@ void LaurelPainter::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     fitUniform(*painter, size(), {designWidth, designHeight});
-    paintLaurel(*painter);
+    paintLaurel(*painter, dark());
 }
 
-void LaurelPainter::paintLaurel(QPainter &p)
+void LaurelPainter::paintLaurel(QPainter &p, bool dark)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xBD, 0xBD, 0xBD));
+    p.setBrush(core::ColorTokens::of(dark).neutral74d);
     for (const double side : {1.0, -1.0}) {
         p.save();
         // The left-hand side is the right-hand one mirrored about the centre line.

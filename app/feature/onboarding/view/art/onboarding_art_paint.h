@@ -1,7 +1,10 @@
 #pragma once
 // What the onboarding illustrations' painters share: the clamp and ease curves of their timings,
-// the stroked line paints, fitting a design space into the painted box and drawing the first part
-// of an outline by length.
+// the stroked line paints and the theme's ink and ground, fitting a design space into the painted
+// box and drawing the first part of an outline by length.
+#include "core/theme/app_colors.h"
+#include "core/theme/color_tokens.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +46,18 @@ inline QPen linePen(const QColor &color, double width)
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     return pen;
+}
+
+// The lines and marks of the illustrations: near white on the dark page, near black on the light.
+inline QColor lineInk(bool dark)
+{
+    return core::ColorTokens::of(dark).neutral94b;
+}
+
+// The page the illustrations stand on; their filled shapes hide what lies under them in it.
+inline QColor ground(bool dark)
+{
+    return core::AppColors::getThemeColor(dark).background;
 }
 
 inline QColor withOpacity(QColor color, double opacity)

@@ -11,16 +11,11 @@ using namespace art;
 
 namespace {
 
-const QColor lineColor(0xF0, 0xF0, 0xF0);
-const QColor background(0x11, 0x12, 0x14);
 const std::array<QPointF, 3> milestones{QPointF(38, 182), QPointF(150, 119), QPointF(261, 51)};
 
 } // namespace
 
-OnboardingPathPainter::OnboardingPathPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+OnboardingPathPainter::OnboardingPathPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 void OnboardingPathPainter::setT(double t)
 {
@@ -57,8 +52,11 @@ void OnboardingPathPainter::paint(QPainter *painter)
     p.setRenderHint(QPainter::Antialiasing);
     const QSizeF box = size();
     const auto at = [box](double x, double y) { return place({x, y}, box); };
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark());
+    const QColor lineColor = lineInk(dark());
+    const QColor background = ground(dark());
 
-    QPen grid(QColor(0x30, 0x30, 0x30), 1.15);
+    QPen grid(tokens.neutral19f, 1.15);
     grid.setCapStyle(Qt::RoundCap);
     p.setPen(grid);
     for (double x = 30; x <= 270; x += 60)
@@ -95,15 +93,17 @@ void OnboardingPathPainter::paint(QPainter *painter)
     }
 
     const QPointF centre(150, 115);
-    const QColor from(0x41, 0x41, 0x41);
+    // The rays run from a dim grey to the theme's brightest ink.
+    const QColor from = tokens.neutral25e;
+    const QColor to = tokens.neutral100;
     for (int i = 0; i < 8; ++i) {
         const double c = clamp01((_t - 0.055 * i) / 0.5);
         if (c <= 0)
             continue;
         const double share = i / 8.0;
-        const QColor colour = QColor::fromRgbF(float(from.redF() + (1 - from.redF()) * share),
-                                               float(from.greenF() + (1 - from.greenF()) * share),
-                                               float(from.blueF() + (1 - from.blueF()) * share));
+        const QColor colour = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * share),
+                                               float(from.greenF() + (to.greenF() - from.greenF()) * share),
+                                               float(from.blueF() + (to.blueF() - from.blueF()) * share));
         const double angle = i * std::numbers::pi / 4;
         const QPointF direction(std::cos(angle), std::sin(angle));
         const QPointF start = centre + direction * 51;

@@ -4,13 +4,14 @@
 // mark; without it eight rays grow out of a person's portrait. The 300 x 230 design space is
 // centred horizontally (not stretched) and stretched to the box's height; line widths and radii
 // keep their design size.
+#include "feature/onboarding/view/art/onboarding_art_item.h"
+
 #include <QPointF>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::onboarding {
 
-class OnboardingPathPainter : public QQuickPaintedItem {
+class OnboardingPathPainter : public osvara::onboarding::OnboardingArtItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double t READ t WRITE setT NOTIFY tChanged FINAL)

@@ -6,15 +6,12 @@ namespace osvara::onboarding {
 
 using namespace art;
 
-PortraitPainter::PortraitPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+PortraitPainter::PortraitPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
-QColor PortraitPainter::skinTone(int index)
+QColor PortraitPainter::skinTone(int index, bool dark)
 {
-    static const QColor tones[] = {QColor(0x9D, 0x9D, 0x9D), QColor(0xD8, 0xD8, 0xD8),
-                                   QColor(0x77, 0x77, 0x77), QColor(0xB4, 0xB4, 0xB4)};
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
+    const QColor tones[] = {tokens.neutral62d, tokens.neutral85b, tokens.neutral47b, tokens.neutral71};
     return tones[((index % 4) + 4) % 4];
 }
 
@@ -31,19 +28,20 @@ void PortraitPainter::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     fitUniform(*painter, size(), {designWidth, designHeight});
-    paintPortrait(*painter, _index);
+    paintPortrait(*painter, _index, dark());
 }
 
-void PortraitPainter::paintPortrait(QPainter &p, int index)
+void PortraitPainter::paintPortrait(QPainter &p, int index, bool dark)
 {
-    const QColor card(0x20, 0x20, 0x20);
-    const QPen light = linePen(QColor(0xE0, 0xE0, 0xE0), 1.5);
-    const QPen dark = linePen(card, 1.5);
+    const core::ColorTokens &tokens = core::ColorTokens::of(dark);
+    const QColor card = tokens.neutral13c;
+    const QPen light = linePen(tokens.neutral88, 1.5);
+    const QPen cardLine = linePen(card, 1.5);
 
     p.setPen(Qt::NoPen);
     p.setBrush(card);
     p.drawRoundedRect(QRectF(0, 0, designWidth, designHeight), 25, 25);
-    p.setBrush(skinTone(index));
+    p.setBrush(skinTone(index, dark));
     p.drawEllipse(QRectF(QPointF(18, 17), QPointF(47, 54)));
 
     p.setBrush(Qt::NoBrush);
@@ -53,7 +51,7 @@ void PortraitPainter::paintPortrait(QPainter &p, int index)
     shoulders.quadTo(QPointF(53, 55), QPointF(56, 76));
     p.drawPath(shoulders);
 
-    p.setPen(dark);
+    p.setPen(cardLine);
     p.drawLine(QPointF(25, 33), QPointF(28, 33));
     p.drawLine(QPointF(37, 33), QPointF(40, 33));
     QPainterPath smile;
@@ -80,7 +78,7 @@ void PortraitPainter::paintPortrait(QPainter &p, int index)
     p.drawPath(hair);
 
     if (index == 3) {
-        p.setPen(dark);
+        p.setPen(cardLine);
         p.drawEllipse(QPointF(26, 33), 6, 6);
         p.drawEllipse(QPointF(39, 33), 6, 6);
     }

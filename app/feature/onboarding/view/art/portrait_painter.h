@@ -3,13 +3,14 @@
 // its index, shoulders, eyes, a smile and the hair of odd or even indices; index 3 wears glasses.
 // The 65 x 82 design space is scaled uniformly into the box; it repaints only when the index
 // changes.
+#include "feature/onboarding/view/art/onboarding_art_item.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::onboarding {
 
-class PortraitPainter : public QQuickPaintedItem {
+class PortraitPainter : public osvara::onboarding::OnboardingArtItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged FINAL)
@@ -18,7 +19,7 @@ public:
     static constexpr double designHeight = 82;
 
     // The face's tone of index 0..3 (other indices wrap).
-    static QColor skinTone(int index);
+    static QColor skinTone(int index, bool dark);
 
     explicit PortraitPainter(QQuickItem *parent = nullptr);
 
@@ -26,7 +27,7 @@ public:
     void setIndex(int index);
 
     void paint(QPainter *painter) override;
-    static void paintPortrait(QPainter &painter, int index);
+    static void paintPortrait(QPainter &painter, int index, bool dark);
 
 signals:
     void indexChanged();

@@ -13,8 +13,6 @@ using namespace art;
 
 namespace {
 
-const QColor ink(0xF5, 0xF5, 0xF5);
-const QColor background(0x11, 0x12, 0x14);
 constexpr double tileSide = 40;
 
 // The Lucide glyphs: pencil, image, mic, code, sparkles, search, video, palette, languages.
@@ -84,10 +82,7 @@ double StoreGridPainter::toolTilt(int index, double x)
     return tool(index).tilt * (1 - gather(x));
 }
 
-StoreGridPainter::StoreGridPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+StoreGridPainter::StoreGridPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 void StoreGridPainter::setValue(double value)
 {
@@ -103,11 +98,13 @@ void StoreGridPainter::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     fitUniform(*painter, size(), {designSide, designSide});
-    paintScene(*painter, _value);
+    paintScene(*painter, _value, dark());
 }
 
-void StoreGridPainter::paintScene(QPainter &p, double x)
+void StoreGridPainter::paintScene(QPainter &p, double x, bool dark)
 {
+    const QColor ink = core::ColorTokens::of(dark).neutral96e;
+    const QColor background = ground(dark);
     const double v = frameLevel(x);
     if (v > 0) {
         p.save();

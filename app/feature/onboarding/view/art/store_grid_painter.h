@@ -4,15 +4,16 @@
 // the store's frame settles around them, then it fades and the tools scatter back with their tags.
 // The still frame at 0.75 shows the tools in the grid inside the frame without tags. The 280 x 280
 // design space is scaled uniformly into the box and centred.
+#include "feature/onboarding/view/art/onboarding_art_item.h"
+
 #include <QPointF>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::onboarding {
 
-class StoreGridPainter : public QQuickPaintedItem {
+class StoreGridPainter : public osvara::onboarding::OnboardingArtItem {
     Q_OBJECT
     QML_ELEMENT
     // The loop's value x.
@@ -45,7 +46,7 @@ public:
     void setValue(double value);
 
     void paint(QPainter *painter) override;
-    static void paintScene(QPainter &painter, double x);
+    static void paintScene(QPainter &painter, double x, bool dark);
 
 signals:
     void valueChanged();

@@ -11,7 +11,6 @@ using namespace art;
 
 namespace {
 
-const QColor background(0x11, 0x12, 0x14);
 constexpr double cardWidth = 194;
 constexpr double cardHeight = 108;
 constexpr double cardRadius = 13;
@@ -30,9 +29,9 @@ double eased(double t, double a, double b)
     return easeOutCubic(clamp01((t - a) / (b - a)));
 }
 
-QPen outline(double opacity)
+QPen outline(bool dark, double opacity)
 {
-    return linePen(withOpacity(Qt::white, opacity), 2);
+    return linePen(withOpacity(core::ColorTokens::of(dark).neutral100, opacity), 2);
 }
 
 QFont labelFont(double pixelSize)
@@ -45,23 +44,20 @@ QFont labelFont(double pixelSize)
 
 // One line of text centred vertically on y, laid out from the anchor as the alignment says.
 void drawLabel(QPainter &p, const QString &text, double anchorX, double y, Qt::Alignment horizontal,
-               const QFont &font, double opacity)
+               const QFont &font, double opacity, bool dark)
 {
     constexpr double span = 400;
     QRectF box(anchorX - span / 2, y - span / 2, span, span);
     if (horizontal & Qt::AlignRight)
         box.moveRight(anchorX);
     p.setFont(font);
-    p.setPen(withOpacity(Qt::white, opacity));
+    p.setPen(withOpacity(core::ColorTokens::of(dark).neutral100, opacity));
     p.drawText(box, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
 } // namespace
 
-SubscriptionStackPainter::SubscriptionStackPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+SubscriptionStackPainter::SubscriptionStackPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 void SubscriptionStackPainter::setT(double t)
 {
@@ -95,14 +91,15 @@ void SubscriptionStackPainter::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
     fitUniform(*painter, size(), {designWidth, designHeight});
-    paintStack(*painter, _t, _countLabel, _monthlyLabel);
+    paintStack(*painter, _t, _countLabel, _monthlyLabel, dark());
 }
 
 void SubscriptionStackPainter::paintStack(QPainter &p, double t, const QString &countLabel,
-                                          const QString &monthlyLabel)
+                                          const QString &monthlyLabel, bool dark)
 {
+    const QColor background = ground(dark);
     if (!countLabel.isEmpty())
-        drawLabel(p, countLabel, 150, 28, Qt::AlignHCenter, labelFont(17), eased(t, 0, 0.22));
+        drawLabel(p, countLabel, 150, 28, Qt::AlignHCenter, labelFont(17), eased(t, 0, 0.22), dark);
 
     const QRectF card(-cardWidth / 2, -cardHeight / 2, cardWidth, cardHeight);
     for (const BackCard &back : backCards) {
@@ -112,7 +109,7 @@ void SubscriptionStackPainter::paintStack(QPainter &p, double t, const QString &
         p.save();
         p.translate(150 + back.dx * e, 113 + (back.top - 59) * e);
         p.rotate(back.angle * e * 180 / std::numbers::pi);
-        p.setPen(outline(1));
+        p.setPen(outline(dark, 1));
         p.setBrush(background);
         p.drawRoundedRect(card, cardRadius, cardRadius);
         p.restore();
@@ -123,7 +120,7 @@ void SubscriptionStackPainter::paintStack(QPainter &p, double t, const QString &
         return;
     p.save();
     p.translate(0, (1 - f) * 8);
-    p.setPen(outline(f));
+    p.setPen(outline(dark, f));
     p.setBrush(background);
     p.drawRoundedRect(QRectF(QPointF(53, 59), QPointF(247, 167)), cardRadius, cardRadius);
     p.setBrush(Qt::NoBrush);
@@ -138,7 +135,7 @@ void SubscriptionStackPainter::paintStack(QPainter &p, double t, const QString &
     p.drawPath(renewal);
     p.drawPolyline(QPolygonF{QPointF(83, 123), QPointF(83, 117), QPointF(77, 118)});
     if (!monthlyLabel.isEmpty())
-        drawLabel(p, monthlyLabel, 226, 137, Qt::AlignRight, labelFont(14), f);
+        drawLabel(p, monthlyLabel, 226, 137, Qt::AlignRight, labelFont(14), f, dark);
     p.restore();
 }
 

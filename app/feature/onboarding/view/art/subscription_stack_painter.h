@@ -3,13 +3,14 @@
 // (0..1): the count label fades in, the front card rises into place with its renewal arrow and the
 // monthly label (when there is one), and three cards fan out behind it. The 300 x 245 design space
 // is scaled uniformly into the box and centred.
-#include <QQuickPaintedItem>
+#include "feature/onboarding/view/art/onboarding_art_item.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace osvara::onboarding {
 
-class SubscriptionStackPainter : public QQuickPaintedItem {
+class SubscriptionStackPainter : public osvara::onboarding::OnboardingArtItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double t READ t WRITE setT NOTIFY tChanged FINAL)
@@ -33,7 +34,7 @@ public:
     void paint(QPainter *painter) override;
     // The stack on a painter already in design coordinates.
     static void paintStack(QPainter &painter, double t, const QString &countLabel,
-                           const QString &monthlyLabel);
+                           const QString &monthlyLabel, bool dark);
 
 signals:
     void tChanged();

@@ -6,22 +6,19 @@ namespace osvara::onboarding {
 
 using namespace art;
 
-WelcomeFigurePainter::WelcomeFigurePainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+WelcomeFigurePainter::WelcomeFigurePainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 void WelcomeFigurePainter::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     fitUniform(*painter, size(), {designWidth, designHeight});
-    paintFigure(*painter);
+    paintFigure(*painter, dark());
 }
 
-void WelcomeFigurePainter::paintFigure(QPainter &painter)
+void WelcomeFigurePainter::paintFigure(QPainter &painter, bool dark)
 {
-    const QPen line = linePen(QColor(0xF0, 0xF0, 0xF0), 1.3);
-    const QColor background(0x11, 0x12, 0x14);
+    const QPen line = linePen(lineInk(dark), 1.3);
+    const QColor background = ground(dark);
     const auto polyline = [&](std::initializer_list<QPointF> points) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(QPolygonF(QList<QPointF>(points)));

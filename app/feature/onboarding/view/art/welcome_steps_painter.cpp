@@ -6,10 +6,7 @@ namespace osvara::onboarding {
 
 using namespace art;
 
-WelcomeStepsPainter::WelcomeStepsPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+WelcomeStepsPainter::WelcomeStepsPainter(QQuickItem *parent) : OnboardingArtItem(parent) {}
 
 void WelcomeStepsPainter::setT(double t)
 {
@@ -24,12 +21,12 @@ void WelcomeStepsPainter::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     fitUniform(*painter, size(), {designWidth, designHeight});
-    paintScene(*painter, _t);
+    paintScene(*painter, _t, dark());
 }
 
-void WelcomeStepsPainter::paintScene(QPainter &painter, double t)
+void WelcomeStepsPainter::paintScene(QPainter &painter, double t, bool dark)
 {
-    const QPen line = linePen(QColor(0xF0, 0xF0, 0xF0), 1.3);
+    const QPen line = linePen(lineInk(dark), 1.3);
     painter.setBrush(Qt::NoBrush);
 
     QPainterPath stairs(QPointF(22, 176));
@@ -48,7 +45,7 @@ void WelcomeStepsPainter::paintScene(QPainter &painter, double t)
     painter.setPen(line);
     painter.drawLine(QPointF(259, 98), QPointF(259, 98 - 51 * f));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(Qt::white, f));
+    painter.setBrush(withOpacity(core::ColorTokens::of(dark).neutral100, f));
     painter.drawPolygon(QPolygonF{QPointF(259, 47), QPointF(282, 54), QPointF(259, 65)});
     painter.setBrush(Qt::NoBrush);
     painter.setPen(line);
