@@ -64,6 +64,10 @@ FrameFigures figuresOf(QList<qint64> ns)
 
 int main(int argc, char **argv)
 {
+    // Without a session bus the first D-Bus use forks dbus-launch, after which the first write to
+    // every page faults: a cost of a bare Xvfb session that a desktop with its bus never pays.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
