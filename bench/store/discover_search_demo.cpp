@@ -64,6 +64,10 @@ FrameFigures figuresOf(QList<qint64> ns)
 
 int main(int argc, char **argv)
 {
+    // Without a session bus the first D-Bus use forks dbus-launch, after which the first write to
+    // every page faults: a cost of a bare Xvfb session that a desktop with its bus never pays.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
@@ -105,8 +109,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Type a search letter by letter and erase it, three times.
+    // First frames that change nothing: what drawing and showing the page costs alone.
     QList<std::function<void()>> steps;
+    constexpr int idleSteps = 20;
+    for (int i = 0; i < idleSteps; ++i)
+        steps << [] {};
+    // Then type a search letter by letter and erase it, three times.
     const QString query = u"mail desk 1"_s;
     for (int pass = 0; pass < 3; ++pass) {
         for (int n = 1; n <= query.size(); ++n)
@@ -118,6 +126,7 @@ int main(int argc, char **argv)
     QList<qint64> frames;
     QList<qint64> cpu;
     qint64 cpuStart = 0;
+    double stepStart = 0;
     QElapsedTimer clock;
     qsizetype next = 0;
     bool pending = false;
@@ -134,8 +143,10 @@ int main(int argc, char **argv)
             frames << clock.nsecsElapsed();
             cpu << threadCpuNanoseconds() - cpuStart;
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-                std::fprintf(stderr, "step %lld %.2f ms, ui cpu %.2f ms\n", static_cast<long long>(next - 1),
-                             frames.last() / 1e6, cpu.last() / 1e6);
+                std::fprintf(stderr, "%s %lld %.2f ms, ui cpu %.2f ms, %.3f to %.3f s (monotonic)\n",
+                             next <= idleSteps ? "unchanged" : "step",
+                             static_cast<long long>(next <= idleSteps ? next - 1 : next - 1 - idleSteps),
+                             frames.last() / 1e6, cpu.last() / 1e6, stepStart, monotonicSeconds());
             pending = false;
             scheduled = false;
         }
@@ -148,12 +159,13 @@ int main(int argc, char **argv)
             return;
         }
         scheduled = true;
-        if (next == 0 && qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
+        if (next == idleSteps && qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
             std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
         // The next step runs at the start of the following event loop turn, like a key press.
         QTimer::singleShot(0, window, [&] {
             clock.start();
             cpuStart = threadCpuNanoseconds();
+            stepStart = monotonicSeconds();
             pending = true;
             steps.at(next++)();
             window->update();
@@ -162,10 +174,13 @@ int main(int argc, char **argv)
     window->update();
     app.exec();
 
-    const FrameFigures wall = figuresOf(frames);
-    const FrameFigures ui = figuresOf(cpu);
+    const FrameFigures idle = figuresOf(frames.first(idleSteps));
+    const FrameFigures wall = figuresOf(frames.sliced(idleSteps));
+    const FrameFigures ui = figuresOf(cpu.sliced(idleSteps));
+    std::printf("unchanged frames: %d, median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", idleSteps,
+                idle.median, idle.worst, static_cast<long long>(idle.over));
     std::printf("discover search frames: %lld steps, median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n",
-                static_cast<long long>(frames.size()), wall.median, wall.worst,
+                static_cast<long long>(frames.size() - idleSteps), wall.median, wall.worst,
                 static_cast<long long>(wall.over));
     std::printf("ui thread cpu: median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", ui.median, ui.worst,
                 static_cast<long long>(ui.over));

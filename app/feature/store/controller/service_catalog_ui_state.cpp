@@ -6,18 +6,6 @@
 using namespace Qt::StringLiterals;
 
 namespace osvara::store {
-namespace {
-
-bool matchesSearch(const ServicePack &pack, const QString &needle)
-{
-    for (const QString &text : pack.searchTexts()) {
-        if (text.contains(needle))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QStringList ServiceCatalogUiState::categories() const
 {
@@ -52,7 +40,7 @@ QList<qsizetype> ServiceCatalogUiState::visiblePackPositions(const QString &cate
         const ServicePack &pack = packs.at(i);
         if (category != allCategories && pack.categoryKey() != category)
             continue;
-        if (!needle.isEmpty() && !matchesSearch(pack, needle))
+        if (!needle.isEmpty() && !pack.searchTextsContain(needle))
             continue;
         out.append(i);
     }

@@ -4,6 +4,7 @@
 #include "feature/store/model/service_pack_text.h"
 
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +107,17 @@ ParseResult<ServicePack> ServicePack::fromCatalogJson(const JsonObject &entry)
           p._discovery.intents().join(space), p._discovery.synonyms().join(space),
           p._discovery.examples().join(space), p.examplePrompts().join(space)})
         p._searchTexts.append(text.toLower());
+    p._joinedSearchTexts = p._searchTexts.join(u'\n');
     return p;
+}
+
+bool ServicePack::searchTextsContain(const QString &needle) const
+{
+    // A text without a line break can only be found within one of the joined texts.
+    if (!needle.contains(u'\n'))
+        return _joinedSearchTexts.contains(needle);
+    return std::any_of(_searchTexts.cbegin(), _searchTexts.cend(),
+                       [&needle](const QString &text) { return text.contains(needle); });
 }
 
 ServicePack ServicePack::withStoreMetrics(AgentStoreMetrics metrics) const

@@ -91,6 +91,8 @@ public:
     // storefront tagline, display category, then provider names, capabilities, the four discovery
     // lists and the example prompts, each list joined by single spaces. Read once with the pack.
     const QStringList &searchTexts() const { return _searchTexts; }
+    // Whether one of the search texts holds that lower-cased text.
+    bool searchTextsContain(const QString &needle) const;
 
 private:
     ServicePack() = default;
@@ -125,6 +127,8 @@ private:
     std::optional<QString> _runtimeError;
     std::optional<QDateTime> _lastSyncAt;
     QStringList _searchTexts;
+    // The search texts joined by line breaks, so that a search reads one text per pack.
+    QString _joinedSearchTexts;
 };
 
 } // namespace osvara::store

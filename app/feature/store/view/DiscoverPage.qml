@@ -166,222 +166,231 @@ Page {
                     }
                 }
 
-                // The filtered catalog.
-                ColumnLayout {
-                    objectName: "discoverResults"
-                    visible: !page.ui.loading && !page.ui.showsError && page.ui.filtering
+                // The filtered catalog and the storefront home lie in one place, both laid out at the
+                // page's width, so that a search starting or ending only shows one and hides the other.
+                Item {
+                    id: views
                     Layout.fillWidth: true
-                    spacing: 18
-                    StoreCollectionSection {
-                        objectName: "discoverResultsCollection"
-                        Layout.fillWidth: true
-                        pages: page.controller.catalogCollectionPages
-                        onOpened: key => page.controller.openCard(key)
-                        onActivated: key => page.controller.activateCard(key)
-                        onViewAll: page.controller.viewAllCollection()
-                    }
-                    StoreCardGrid {
-                        objectName: "discoverCatalog"
-                        visible: page.controller.catalog.count > 0
-                        Layout.fillWidth: true
-                        title: "Explore"
-                        cards: page.controller.catalog
-                        flickable: scroller
-                        onOpened: key => page.controller.openCard(key)
-                        onActivated: key => page.controller.activateCard(key)
-                    }
-                }
+                    implicitHeight: results.visible ? results.implicitHeight
+                                                    : (home.visible ? home.implicitHeight : 0)
 
-                // The storefront home.
-                ColumnLayout {
-                    objectName: "discoverHome"
-                    visible: !page.ui.loading && !page.ui.showsError && !page.ui.filtering
-                    Layout.fillWidth: true
-                    spacing: 26
-
-                    Rectangle {
-                        objectName: "discoverGettingReady"
-                        visible: page.ui.homeEmpty
-                        Layout.fillWidth: true
-                        implicitHeight: 180
-                        radius: 18
-                        color: QentTheme.tokens.neutral11f
-                        ColumnLayout {
-                            anchors.centerIn: parent
-                            spacing: 8
-                            Text {
-                                Layout.alignment: Qt.AlignHCenter
-                                text: "\u25A6"
-                                color: QentTheme.colors.grey1
-                                font.pixelSize: 28
-                            }
-                            Text {
-                                Layout.alignment: Qt.AlignHCenter
-                                text: "Discover is getting ready"
-                                color: QentTheme.colors.foreground
-                                font.pixelSize: 18
-                                font.weight: Font.DemiBold
-                            }
-                            Text {
-                                Layout.alignment: Qt.AlignHCenter
-                                text: "Skills and AI tools will appear here as they are published."
-                                color: QentTheme.colors.grey1
-                                font.pixelSize: 13
-                            }
+                    ColumnLayout {
+                        id: results
+                        objectName: "discoverResults"
+                        visible: !page.ui.loading && !page.ui.showsError && page.ui.filtering
+                        width: views.width
+                        spacing: 18
+                        StoreCollectionSection {
+                            objectName: "discoverResultsCollection"
+                            Layout.fillWidth: true
+                            pages: page.controller.catalogCollectionPages
+                            onOpened: key => page.controller.openCard(key)
+                            onActivated: key => page.controller.activateCard(key)
+                            onViewAll: page.controller.viewAllCollection()
+                        }
+                        StoreCardGrid {
+                            objectName: "discoverCatalog"
+                            visible: page.controller.catalog.count > 0
+                            Layout.fillWidth: true
+                            title: "Explore"
+                            cards: page.controller.catalog
+                            flickable: scroller
+                            onOpened: key => page.controller.openCard(key)
+                            onActivated: key => page.controller.activateCard(key)
                         }
                     }
 
-                    Row {
-                        objectName: "discoverQuickLinks"
-                        visible: !page.ui.homeEmpty
-                        spacing: 8
-                        Repeater {
-                            model: ["Trending", "Top charts", "Categories", "All items"]
-                            delegate: Rectangle {
-                                id: quickLink
-                                required property string modelData
-                                objectName: "discoverQuickLink-" + modelData
-                                width: quickLinkText.implicitWidth + 28
-                                height: 34
-                                radius: 17
-                                color: QentTheme.tokens.neutral11f
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData
+                    ColumnLayout {
+                        id: home
+                        objectName: "discoverHome"
+                        visible: !page.ui.loading && !page.ui.showsError && !page.ui.filtering
+                        width: views.width
+                        spacing: 26
+
+                        Rectangle {
+                            objectName: "discoverGettingReady"
+                            visible: page.ui.homeEmpty
+                            Layout.fillWidth: true
+                            implicitHeight: 180
+                            radius: 18
+                            color: QentTheme.tokens.neutral11f
+                            ColumnLayout {
+                                anchors.centerIn: parent
+                                spacing: 8
                                 Text {
-                                    id: quickLinkText
-                                    anchors.centerIn: parent
-                                    text: quickLink.modelData
-                                    textFormat: Text.PlainText
+                                    Layout.alignment: Qt.AlignHCenter
+                                    text: "\u25A6"
+                                    color: QentTheme.colors.grey1
+                                    font.pixelSize: 28
+                                }
+                                Text {
+                                    Layout.alignment: Qt.AlignHCenter
+                                    text: "Discover is getting ready"
                                     color: QentTheme.colors.foreground
-                                    font.pixelSize: 13
+                                    font.pixelSize: 18
                                     font.weight: Font.DemiBold
                                 }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: page.controller.openQuickLink(quickLink.modelData)
+                                Text {
+                                    Layout.alignment: Qt.AlignHCenter
+                                    text: "Skills and AI tools will appear here as they are published."
+                                    color: QentTheme.colors.grey1
+                                    font.pixelSize: 13
                                 }
                             }
                         }
-                    }
 
-                    ColumnLayout {
-                        visible: page.ui.hasHero
-                        Layout.fillWidth: true
-                        spacing: 10
-                        Text {
-                            text: "Featured"
-                            color: QentTheme.colors.foreground
-                            font.pixelSize: 20
-                            font.weight: Font.Bold
+                        Row {
+                            objectName: "discoverQuickLinks"
+                            visible: !page.ui.homeEmpty
+                            spacing: 8
+                            Repeater {
+                                model: ["Trending", "Top charts", "Categories", "All items"]
+                                delegate: Rectangle {
+                                    id: quickLink
+                                    required property string modelData
+                                    objectName: "discoverQuickLink-" + modelData
+                                    width: quickLinkText.implicitWidth + 28
+                                    height: 34
+                                    radius: 17
+                                    color: QentTheme.tokens.neutral11f
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: modelData
+                                    Text {
+                                        id: quickLinkText
+                                        anchors.centerIn: parent
+                                        text: quickLink.modelData
+                                        textFormat: Text.PlainText
+                                        color: QentTheme.colors.foreground
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        onClicked: page.controller.openQuickLink(quickLink.modelData)
+                                    }
+                                }
+                            }
                         }
-                        StoreHero {
+
+                        ColumnLayout {
+                            visible: page.ui.hasHero
                             Layout.fillWidth: true
-                            card: page.ui.hero
-                            label: page.ui.heroLabel
-                            onOpened: page.controller.openCard(page.ui.hero.key)
-                        }
-                    }
-
-                    StoreCollectionSection {
-                        objectName: "discoverCollection"
-                        Layout.fillWidth: true
-                        pages: page.controller.collectionPages
-                        onOpened: key => page.controller.openCard(key)
-                        onActivated: key => page.controller.activateCard(key)
-                        onViewAll: page.controller.viewAllCollection()
-                    }
-
-                    StoreListSection {
-                        objectName: "discoverExplore"
-                        Layout.fillWidth: true
-                        title: "Explore"
-                        cards: page.controller.explore
-                        onOpened: key => page.controller.openCard(key)
-                        onSeeAll: page.controller.seeAll("explore")
-                    }
-                    StoreListSection {
-                        objectName: "discoverTrending"
-                        Layout.fillWidth: true
-                        title: "Trending"
-                        cards: page.controller.trending
-                        onOpened: key => page.controller.openCard(key)
-                        onSeeAll: page.controller.seeAll("trending")
-                    }
-
-                    ColumnLayout {
-                        objectName: "discoverTopCharts"
-                        visible: page.ui.hasTopCharts
-                        Layout.fillWidth: true
-                        spacing: 10
-                        RowLayout {
-                            Layout.fillWidth: true
+                            spacing: 10
                             Text {
-                                Layout.fillWidth: true
-                                text: "Top charts"
+                                text: "Featured"
                                 color: QentTheme.colors.foreground
                                 font.pixelSize: 20
                                 font.weight: Font.Bold
                             }
-                            Text {
-                                objectName: "discoverTopChartsSeeAll"
-                                text: "See all"
-                                color: QentTheme.tokens.violet77b
-                                font.pixelSize: 13
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: page.controller.seeAll("topCharts")
-                                }
+                            StoreHero {
+                                Layout.fillWidth: true
+                                card: page.ui.hero
+                                label: page.ui.heroLabel
+                                onOpened: page.controller.openCard(page.ui.hero.key)
                             }
                         }
-                        Row {
-                            spacing: 8
-                            Repeater {
-                                model: [{paid: false, label: "Top Free", shown: page.ui.hasTopFree},
-                                        {paid: true, label: "Top Paid", shown: page.ui.hasTopPaid}]
-                                delegate: Rectangle {
-                                    id: chartChip
-                                    required property var modelData
-                                    readonly property bool selected: page.ui.topChartsPaid === modelData.paid
-                                    objectName: modelData.paid ? "discoverTopPaidChip" : "discoverTopFreeChip"
-                                    visible: modelData.shown
-                                    width: chartChipText.implicitWidth + 24
-                                    height: 30
-                                    radius: 15
-                                    color: selected ? QentTheme.colors.foreground : QentTheme.tokens.neutral11f
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        id: chartChipText
-                                        anchors.centerIn: parent
-                                        text: chartChip.modelData.label
-                                        color: chartChip.selected ? QentTheme.colors.background : QentTheme.colors.foreground
-                                        font.pixelSize: 13
-                                    }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        onClicked: page.controller.selectTopChart(chartChip.modelData.paid)
-                                    }
-                                }
-                            }
+
+                        StoreCollectionSection {
+                            objectName: "discoverCollection"
+                            Layout.fillWidth: true
+                            pages: page.controller.collectionPages
+                            onOpened: key => page.controller.openCard(key)
+                            onActivated: key => page.controller.activateCard(key)
+                            onViewAll: page.controller.viewAllCollection()
+                        }
+
+                        StoreListSection {
+                            objectName: "discoverExplore"
+                            Layout.fillWidth: true
+                            title: "Explore"
+                            cards: page.controller.explore
+                            onOpened: key => page.controller.openCard(key)
+                            onSeeAll: page.controller.seeAll("explore")
                         }
                         StoreListSection {
+                            objectName: "discoverTrending"
                             Layout.fillWidth: true
-                            title: ""
-                            showsSeeAll: false
-                            cards: page.controller.topChart
+                            title: "Trending"
+                            cards: page.controller.trending
                             onOpened: key => page.controller.openCard(key)
+                            onSeeAll: page.controller.seeAll("trending")
                         }
-                    }
 
-                    Repeater {
-                        model: page.controller.sections
-                        delegate: StoreListSection {
-                            required property bool sectionLandscape
-                            required property int sectionIndex
-                            objectName: "discoverSection-" + title
-                            landscape: sectionLandscape
+                        ColumnLayout {
+                            objectName: "discoverTopCharts"
+                            visible: page.ui.hasTopCharts
                             Layout.fillWidth: true
-                            onOpened: key => page.controller.openCard(key)
-                            onSeeAll: page.controller.seeAllSection(sectionIndex)
+                            spacing: 10
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Top charts"
+                                    color: QentTheme.colors.foreground
+                                    font.pixelSize: 20
+                                    font.weight: Font.Bold
+                                }
+                                Text {
+                                    objectName: "discoverTopChartsSeeAll"
+                                    text: "See all"
+                                    color: QentTheme.tokens.violet77b
+                                    font.pixelSize: 13
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        onClicked: page.controller.seeAll("topCharts")
+                                    }
+                                }
+                            }
+                            Row {
+                                spacing: 8
+                                Repeater {
+                                    model: [{paid: false, label: "Top Free", shown: page.ui.hasTopFree},
+                                            {paid: true, label: "Top Paid", shown: page.ui.hasTopPaid}]
+                                    delegate: Rectangle {
+                                        id: chartChip
+                                        required property var modelData
+                                        readonly property bool selected: page.ui.topChartsPaid === modelData.paid
+                                        objectName: modelData.paid ? "discoverTopPaidChip" : "discoverTopFreeChip"
+                                        visible: modelData.shown
+                                        width: chartChipText.implicitWidth + 24
+                                        height: 30
+                                        radius: 15
+                                        color: selected ? QentTheme.colors.foreground : QentTheme.tokens.neutral11f
+                                        Text {
+                                            textFormat: Text.PlainText
+                                            id: chartChipText
+                                            anchors.centerIn: parent
+                                            text: chartChip.modelData.label
+                                            color: chartChip.selected ? QentTheme.colors.background : QentTheme.colors.foreground
+                                            font.pixelSize: 13
+                                        }
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            onClicked: page.controller.selectTopChart(chartChip.modelData.paid)
+                                        }
+                                    }
+                                }
+                            }
+                            StoreListSection {
+                                Layout.fillWidth: true
+                                title: ""
+                                showsSeeAll: false
+                                cards: page.controller.topChart
+                                onOpened: key => page.controller.openCard(key)
+                            }
+                        }
+
+                        Repeater {
+                            model: page.controller.sections
+                            delegate: StoreListSection {
+                                required property bool sectionLandscape
+                                required property int sectionIndex
+                                objectName: "discoverSection-" + title
+                                landscape: sectionLandscape
+                                Layout.fillWidth: true
+                                onOpened: key => page.controller.openCard(key)
+                                onSeeAll: page.controller.seeAllSection(sectionIndex)
+                            }
                         }
                     }
                 }

@@ -31,10 +31,10 @@ bool sameStorefront(const std::optional<StorefrontConfig> &a, const std::optiona
                   sameList(a->sections(), b->sections()));
 }
 
-QList<StoreSectionList::Section> pagesOf(const QList<StoreCard> &cards)
+QList<StoreSectionList::Section> pagesOf(const QList<StoreCardRef> &cards)
 {
     QList<StoreSectionList::Section> pages;
-    for (const QList<StoreCard> &page : pagesOfThree(cards))
+    for (const QList<StoreCardRef> &page : pagesOfThree(cards))
         pages.append({QString(), false, page});
     return pages;
 }
@@ -88,8 +88,8 @@ void DiscoverPageController::rebuildCatalog(CatalogInputs inputs)
     for (qsizetype i = 0; i < inputs.packs.size(); ++i) {
         const bool inCollection = isInCollection(inputs.packs.at(i));
         _packInCollection.append(inCollection);
-        _filterCards.append(cardOf(_home.all.at(i), inCollection ? StoreCard::Style::collection
-                                                                 : StoreCard::Style::catalogTool));
+        _filterCards.append(std::make_shared<const StoreCard>(cardOf(
+            _home.all.at(i), inCollection ? StoreCard::Style::collection : StoreCard::Style::catalogTool)));
     }
     _skillOwned.clear();
     _skillOwned.reserve(inputs.skills.size());
@@ -97,7 +97,8 @@ void DiscoverPageController::rebuildCatalog(CatalogInputs inputs)
         const StoreItem &item = _home.all.at(inputs.packs.size() + i);
         const bool owned = inputs.ownedSkillIds.contains(item.id());
         _skillOwned.append(owned);
-        _filterCards.append(owned ? StoreCard::ownedSkill(item) : cardOf(item, StoreCard::Style::prompt));
+        _filterCards.append(std::make_shared<const StoreCard>(
+            owned ? StoreCard::ownedSkill(item) : cardOf(item, StoreCard::Style::prompt)));
     }
 
     _rail.clear();
@@ -146,14 +147,14 @@ void DiscoverPageController::rebuild()
                                              : QList<qsizetype>();
     const qsizetype skillBase = _packInCollection.size();
     QList<qsizetype> collectionShown;
-    QList<StoreCard> toolCards;
+    QList<StoreCardRef> toolCards;
     for (const qsizetype at : packsShown) {
         if (_packInCollection.at(at))
             collectionShown.append(at);
         else
             toolCards.append(_filterCards.at(at));
     }
-    QList<StoreCard> otherSkills;
+    QList<StoreCardRef> otherSkills;
     for (const qsizetype at : skillsShown) {
         if (_skillOwned.at(at))
             collectionShown.append(skillBase + at);
@@ -167,7 +168,7 @@ void DiscoverPageController::rebuild()
     next.hasCatalogCollection = !collectionShown.isEmpty();
     // The collection's pages are made again only when its entries changed.
     if (catalogChanged || collectionShown != _shownCatalogCollection) {
-        QList<StoreCard> collectionCards;
+        QList<StoreCardRef> collectionCards;
         collectionCards.reserve(collectionShown.size());
         for (const qsizetype at : std::as_const(collectionShown))
             collectionCards.append(_filterCards.at(at));
@@ -176,7 +177,7 @@ void DiscoverPageController::rebuild()
         _shownCatalogCollection = collectionShown;
     }
     // After every second agent the next skill; the skills left over follow the last agent.
-    QList<StoreCard> entries;
+    QList<StoreCardRef> entries;
     entries.reserve(toolCards.size() + otherSkills.size());
     qsizetype skillAt = 0;
     for (qsizetype i = 0; i < toolCards.size(); ++i) {
@@ -202,17 +203,20 @@ void DiscoverPageController::rebuild()
     }
     next.hasCollection = !_home.collectionAgents.isEmpty() || !_home.ownedSkills.isEmpty();
     const auto cards = [this](const QList<StoreItem> &items, bool ranked) {
-        QList<StoreCard> out;
+        QList<StoreCardRef> out;
         for (qsizetype i = 0; i < items.size(); ++i)
-            out.append(cardOf(items.at(i), StoreCard::Style::store, ranked ? int(i) + 1 : 0));
+            out.append(std::make_shared<const StoreCard>(
+                cardOf(items.at(i), StoreCard::Style::store, ranked ? int(i) + 1 : 0)));
         return out;
     };
     if (catalogChanged) {
-        QList<StoreCard> collection;
+        QList<StoreCardRef> collection;
         for (const ServicePack &pack : _home.collectionAgents)
-            collection.append(cardOf(StoreItem::tool(pack), StoreCard::Style::collection));
+            collection.append(std::make_shared<const StoreCard>(
+                cardOf(StoreItem::tool(pack), StoreCard::Style::collection)));
         for (const core::JsonObject &skill : _home.ownedSkills)
-            collection.append(StoreCard::ownedSkill(StoreItem::skill(skill)));
+            collection.append(
+                std::make_shared<const StoreCard>(StoreCard::ownedSkill(StoreItem::skill(skill))));
         _collection.setCards(collection);
         _collectionPages.setSections(pagesOf(collection));
         _explore.setCards(cards(firstOf(_home.explore, rowsPerSection), false));

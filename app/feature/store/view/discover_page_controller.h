@@ -175,7 +175,7 @@ private:
     std::optional<CatalogInputs> _built;
     DiscoverHome _home;
     // Per item of _home.all (agents, then skills): its card in the filtered catalog.
-    QList<StoreCard> _filterCards;
+    QList<StoreCardRef> _filterCards;
     // Per agent: in the collection. Per skill: owned.
     QList<bool> _packInCollection;
     QList<bool> _skillOwned;

@@ -4,6 +4,15 @@
 
 namespace osvara::store {
 
+namespace {
+
+bool sameCard(const StoreCardRef &a, const StoreCardRef &b)
+{
+    return a == b || *a == *b;
+}
+
+} // namespace
+
 int StoreCardList::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(_cards.size());
@@ -13,7 +22,7 @@ QVariant StoreCardList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= _cards.size())
         return {};
-    const StoreCard &c = _cards.at(index.row());
+    const StoreCard &c = *_cards.at(index.row());
     if (role == CardRole)
         return QVariant::fromValue(c);
     if (role == KeyRole)
@@ -26,16 +35,34 @@ QHash<int, QByteArray> StoreCardList::roleNames() const
     return {{CardRole, "card"}, {KeyRole, "cardKey"}};
 }
 
+QList<StoreCard> StoreCardList::cards() const
+{
+    QList<StoreCard> out;
+    out.reserve(_cards.size());
+    for (const StoreCardRef &card : _cards)
+        out.append(*card);
+    return out;
+}
+
 void StoreCardList::setCards(const QList<StoreCard> &next)
+{
+    QList<StoreCardRef> refs;
+    refs.reserve(next.size());
+    for (const StoreCard &card : next)
+        refs.append(std::make_shared<const StoreCard>(card));
+    setCards(refs);
+}
+
+void StoreCardList::setCards(const QList<StoreCardRef> &next)
 {
     const int before = int(_cards.size());
     QSet<QString> shown;
     shown.reserve(_cards.size());
-    for (const StoreCard &card : std::as_const(_cards))
-        shown.insert(card.key);
+    for (const StoreCardRef &card : std::as_const(_cards))
+        shown.insert(card->key);
     qsizetype kept = 0;
-    for (const StoreCard &card : next)
-        kept += shown.contains(card.key) ? 1 : 0;
+    for (const StoreCardRef &card : next)
+        kept += shown.contains(card->key) ? 1 : 0;
     const qsizetype comingAndGoing = (next.size() - kept) + (_cards.size() - kept);
     if (comingAndGoing > rewriteAbove || comingAndGoing > kept) {
         rewriteInPlace(next);
@@ -44,10 +71,10 @@ void StoreCardList::setCards(const QList<StoreCard> &next)
         return;
     }
     for (int i = 0; i < next.size(); ++i) {
-        const StoreCard &card = next.at(i);
+        const StoreCardRef &card = next.at(i);
         int at = -1;
         for (int j = i; j < _cards.size(); ++j) {
-            if (_cards.at(j).key == card.key) {
+            if (_cards.at(j)->key == card->key) {
                 at = j;
                 break;
             }
@@ -63,7 +90,7 @@ void StoreCardList::setCards(const QList<StoreCard> &next)
             _cards.move(at, i);
             endMoveRows();
         }
-        if (!(_cards.at(i) == card)) {
+        if (!sameCard(_cards.at(i), card)) {
             _cards[i] = card;
             emit dataChanged(index(i), index(i));
         }
@@ -77,7 +104,7 @@ void StoreCardList::setCards(const QList<StoreCard> &next)
         emit countChanged();
 }
 
-void StoreCardList::rewriteInPlace(const QList<StoreCard> &next)
+void StoreCardList::rewriteInPlace(const QList<StoreCardRef> &next)
 {
     // A search that changes most rows: the shown delegates take the cards now at their positions,
     // rather than being destroyed and made again, and only the tail grows or shrinks.
@@ -85,7 +112,7 @@ void StoreCardList::rewriteInPlace(const QList<StoreCard> &next)
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < common; ++i) {
-        if (_cards.at(i) == next.at(i))
+        if (sameCard(_cards.at(i), next.at(i)))
             continue;
         _cards[i] = next.at(i);
         if (first < 0)

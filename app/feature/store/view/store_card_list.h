@@ -5,8 +5,12 @@
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace osvara::store {
+
+// A card made once and shown by reference: lists of thousands are filtered without copying cards.
+using StoreCardRef = std::shared_ptr<const StoreCard>;
 
 class StoreCardList : public QAbstractListModel {
     Q_OBJECT
@@ -21,7 +25,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(_cards.size()); }
-    const QList<StoreCard> &cards() const { return _cards; }
+    QList<StoreCard> cards() const;
 
     // Rows inserted plus rows removed above which a change rewrites the rows in place.
     static constexpr qsizetype rewriteAbove = 64;
@@ -30,14 +34,16 @@ public:
     // change of more than rewriteAbove rows, or of more rows than it keeps, puts each card at its
     // position in place (one data change) and inserts or removes only the tail.
     void setCards(const QList<StoreCard> &cards);
+    // The same for cards made once: a card shared with the list before is the same card.
+    void setCards(const QList<StoreCardRef> &cards);
 
 signals:
     void countChanged();
 
 private:
-    void rewriteInPlace(const QList<StoreCard> &next);
+    void rewriteInPlace(const QList<StoreCardRef> &next);
 
-    QList<StoreCard> _cards;
+    QList<StoreCardRef> _cards;
 };
 
 // One titled list of the storefront home (an editorial section).
@@ -51,7 +57,7 @@ public:
     struct Section {
         QString title;
         bool landscape = false;
-        QList<StoreCard> cards;
+        QList<StoreCardRef> cards;
     };
     using QAbstractListModel::QAbstractListModel;
 

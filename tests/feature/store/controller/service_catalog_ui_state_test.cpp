@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"featuredPrompt", u"all"_s, u"budget"_s, {u"ex"_s}},
         FilterCase{"displayCategory", u"all"_s, u"travel"_s, {u"kw"_s}},
         FilterCase{"subtitleFromCapabilities", u"all"_s, u"read_calendar"_s, {u"cal"_s}},
-        FilterCase{"noMatch", u"travel"_s, u"mail"_s, {}}),
+        FilterCase{"noMatch", u"travel"_s, u"mail"_s, {}},
+        // Each text is searched on its own: the end of one and the start of the next are no match.
+        FilterCase{"neverAcrossTwoTexts", u"all"_s, u"mailer mail"_s, {}},
+        FilterCase{"neverAcrossALineBreak", u"all"_s, u"planner\ngoogle"_s, {}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1005,6 +1005,51 @@ TEST(StoreCards, FewChangesUpdateByKeyAndManyRewriteTheRowsInPlace)
     }
 }
 
+TEST(StoreCards, SharedCardsChangeOnlyWhereTheirValueDoes)
+{
+    QList<StoreCardRef> made;
+    for (const StoreCard &card : cardsOfKeys(0, 10))
+        made << std::make_shared<const StoreCard>(card);
+    StoreCardList list;
+    list.setCards(made);
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+    const auto withTitle = [&](int at, const QString &title) {
+        StoreCard card = *made.at(at);
+        card.title = title;
+        QList<StoreCardRef> next = made;
+        next[at] = std::make_shared<const StoreCard>(card);
+        return next;
+    };
+    struct Case {
+        QList<StoreCardRef> next;
+        QList<int> changedRows;
+    };
+    const std::vector<Case> cases{
+        {made, {}},
+        // A card made again with the same value is no change.
+        {withTitle(5, u"k5"_s), {}},
+        {withTitle(3, u"Renamed"_s), {3}},
+        {made, {3}},
+    };
+    for (const Case &c : cases) {
+        changes.clear();
+        list.setCards(c.next);
+        QList<int> rows;
+        for (const QList<QVariant> &change : std::as_const(changes)) {
+            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
+                rows << row;
+        }
+        EXPECT_EQ(rows, c.changedRows);
+        QStringList titles;
+        for (int row = 0; row < list.rowCount(); ++row)
+            titles << list.data(list.index(row), StoreCardList::CardRole).value<StoreCard>().title;
+        QStringList expected;
+        for (const StoreCardRef &card : c.next)
+            expected << card->title;
+        EXPECT_EQ(titles, expected);
+    }
+}
+
 using DiscoverThemes = test::ThemedViewTest<DiscoverView>;
 
 TEST_P(DiscoverThemes, TheStorefrontWearsTheThemesPalette)
