@@ -319,7 +319,9 @@ TEST(StoreGridPainter, TheStillFrameHasTheFrameAndTheToolsInTheGridWithoutTags)
     EXPECT_GT(brightestNear(still, {140, 218}), lit);
     for (int i = 0; i < StoreGridPainter::toolCount; ++i) {
         const QRectF tile = StoreGridPainter::toolTile(i, 0.75);
-        EXPECT_EQ(tile.topLeft(), QPointF(120 + (i % 3 - 1) * 48, 120 + (i / 3 - 1) * 48)) << i;
+        const int row = i / 3;
+        const int column = i % 3;
+        EXPECT_EQ(tile.topLeft(), QPointF(120 + (column - 1) * 48, 120 + (row - 1) * 48)) << i;
         EXPECT_DOUBLE_EQ(StoreGridPainter::toolTilt(i, 0.75), 0.0);
         EXPECT_GT(brightestNear(still, {tile.center().x(), tile.top()}), lit) << i;
         EXPECT_GT(brightestNear(still, {tile.left(), tile.center().y()}), lit) << i;
