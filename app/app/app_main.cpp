@@ -139,6 +139,7 @@ Future<Done> Application::start(const BootOptions &options)
                 // 9. The root view.
                 OsvaraStateHooks hooks = rootHooks();
                 hooks.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+                hooks.routes = locator().getShared<RouteGenerator>();
                 hooks.refreshAgentCatalog = [] {
                     if (locator().isRegistered<store::MiniAppCatalogController>())
                         (void)locator().get<store::MiniAppCatalogController>().invalidateAndRefresh();

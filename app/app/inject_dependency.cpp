@@ -5,6 +5,8 @@
 #include "app/scheduled_run_wiring.h"
 #include "core/events/qent_event.h"
 #include "core/locator/service_locator.h"
+#include "core/navigation/navigator_key.h"
+#include "core/routes/qent_navigation_service.h"
 #include "core/routes/route_generator.h"
 #include "core/routes/shell_intent_controller.h"
 #include "core/secure/secure_storage.h"
@@ -35,7 +37,9 @@ void injectDependency()
     buildShell(l);
     // A shell on screen is steered through the process's shell intents.
     ShellIntentController::instance().installRouteHooks(routes);
-    RouteGenerator::hooks() = std::move(routes);
+    auto routeTable = std::make_shared<RouteGenerator>(std::move(routes));
+    l.registerSingleton(routeTable);
+    l.registerSingleton(std::make_shared<QentNavigationService>(l.get<NavigatorKey>(), routeTable));
 
     // The events and their listeners; the cache sync reads the keychain when one is registered.
     QentEventBus::instance().registerDefaults(l.isRegistered<SecureStorage>() ? l.getShared<SecureStorage>()

@@ -15,6 +15,8 @@ using namespace osvara::core;
 
 OsvaraState::OsvaraState(OsvaraStateHooks hooks, QObject *parent) : QObject(parent), _hooks(std::move(hooks))
 {
+    if (!_hooks.routes)
+        _hooks.routes = std::make_shared<RouteGenerator>();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &OsvaraState::applicationStateChanged);
     if (_hooks.start)
         _hooks.start();
@@ -40,12 +42,13 @@ void OsvaraState::attachNavigator(QQuickItem *navigator)
     // The initial route, resolved by the route table.
     NavigatorKey key;
     key.attach(navigator);
-    QentNavigationService(key).push(RouteGenerator::generateRoute(RouteSettings{routes::root, {}}), true);
+    QentNavigationService(key, _hooks.routes)
+        .push(_hooks.routes->generateRoute(RouteSettings{routes::root, {}}), true);
 }
 
 RouteView OsvaraState::route(const QString &name) const
 {
-    const PageRoute r = RouteGenerator::generateRoute(RouteSettings{name, {}});
+    const PageRoute r = _hooks.routes->generateRoute(RouteSettings{name, {}});
     // The root view pushes this page next.
     if (locator().isRegistered<NavigatorKey>())
         if (RouteObservers *observers = locator().get<NavigatorKey>().observers())

@@ -3,6 +3,7 @@
 // a return to the foreground while a check or an overlay is under way starts nothing.
 #include "app/route_view.h"
 #include "core/async/future.h"
+#include "core/routes/route_generator.h"
 #include "core/update/app_update_policy.h"
 #include "feature/onboarding/controller/onboarding_finishing_controller.h"
 #include "feature/onboarding/controller/setup/onboarding_setup_screen_controller_base.h"
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace osvara::app {
@@ -45,6 +47,8 @@ struct OsvaraStateHooks {
     // "/onboarding/setup": a new one for each page, owned by the given parent.
     std::function<onboarding::OnboardingScreenControllerBase *(QObject *parent)> newWelcome;
     std::function<onboarding::OnboardingSetupScreenControllerBase *(QObject *parent)> newSetupScreen;
+    // The route table the root view's pages come from; absent: one without hooks.
+    std::shared_ptr<const core::RouteGenerator> routes;
 };
 
 class OsvaraState : public QObject {

@@ -10,7 +10,6 @@
 #include "core/platform/desktop_motion_setting.h"
 #include "core/platform/motion_policy.h"
 #include "core/platform/qent_haptics_feedback.h"
-#include "core/routes/qent_navigation_service.h"
 #include "core/theme/qent_theme_manager.h"
 #include "core/update/app_update_service.h"
 
@@ -54,8 +53,6 @@ void buildPlatform(ServiceLocator &l)
     navigatorKey->setObservers(routeObservers.get());
     observeRoutesForNotifications(*routeObservers);
     observeRoutesForScheduledRuns(*routeObservers);
-    l.registerLazySingleton<QentNavigationService>(
-        [navigatorKey] { return std::make_shared<QentNavigationService>(*navigatorKey); });
     l.registerSingleton(engineHandle());
     l.registerLazySingleton<QentHapticsFeedback>([] { return std::make_shared<QentHapticsFeedback>(); });
     l.registerLazySingleton<AppUpdateService>([] { return std::make_shared<AppUpdateService>(); });

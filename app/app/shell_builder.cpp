@@ -7,6 +7,7 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/motion_policy.h"
 #include "core/platform/platform_channels.h"
+#include "core/routes/route_generator.h"
 #include "core/routes/shell_intent_controller.h"
 #include "core/service/qentAuth/qent_auth.h"
 #include "core/storage/qent_storage.h"
@@ -149,6 +150,7 @@ newShellController(int initialIndex, const std::optional<QVariantMap> &initialCh
     chat::ChatController *chatController = l.get<chat::ChatUserScope>().controller();
     home::MainShellController::Services s;
     s.intents = &ShellIntentController::instance();
+    s.routes = l.getShared<RouteGenerator>();
     if (const auto user = session::QentAuth::curentUser()) {
         s.accountId = user->id;
         s.fullName = user->fullName();

@@ -53,8 +53,7 @@ void buildStore(ServiceLocator &l, RouteHooks &routes)
             return l.isRegistered<NavigatorKey>() && l.get<NavigatorKey>().navigator() != nullptr;
         };
         cs.push = [&l](const QString &route, const QVariant &argument) {
-            QentNavigationService navigation(l.get<NavigatorKey>());
-            return navigation.toWithParameters(route, argument).has_value();
+            return l.get<QentNavigationService>().toWithParameters(route, argument).has_value();
         };
         cs.read = [](const QString &key) { return QentStorage::instance().readIfOpen(key); };
         cs.write = [](const QString &key, const QString &value) {

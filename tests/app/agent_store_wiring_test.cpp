@@ -34,7 +34,7 @@ TEST(AgentStoreWiring, OneCatalogAndTheDetailRouteArguments)
     EXPECT_EQ(catalog.cacheKey(), u"mini_app_catalog_v2:anonymous"_s);
 
     const auto detail = [](const QVariant &arguments) {
-        return RouteGenerator::generateDesktopContentRoute({u"/service-detail"_s, arguments});
+        return locator().get<RouteGenerator>().generateDesktopContentRoute({u"/service-detail"_s, arguments});
     };
     EXPECT_EQ(detail(QVariantMap{{u"packId"_s, u" p1 "_s}}).properties.value(u"packId"_s).toString(),
               u"p1"_s);

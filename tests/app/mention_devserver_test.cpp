@@ -98,7 +98,7 @@ protected:
     int requestsTo(const QString &method, const QString &path)
     {
         int n = 0;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r[u"method"_s].toString() == method && r[u"path"_s].toString() == path;
         return n;
     }
@@ -118,7 +118,7 @@ protected:
     QList<QJsonObject> sentMessages()
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             if (r[u"method"_s].toString() == u"POST"_s && r[u"path"_s].toString().startsWith(u"/messages"_s))
                 out << QJsonDocument::fromJson(r[u"body"_s].toString().toUtf8()).object();
         return out;

@@ -32,7 +32,7 @@ TEST_F(RootFrame, RoutesOpenOnTheNavigatorAndBackReturns)
     ASSERT_NE(root, nullptr);
     NavigatorKey key;
     key.attach(find<QQuickItem>(u"navigator"_s));
-    QentNavigationService nav(key);
+    QentNavigationService nav(key, std::make_shared<RouteGenerator>());
     EXPECT_FALSE(nav.canPop());
     nav.back(); // one route: nothing happens
     EXPECT_EQ(key.navigator()->property("depth").toInt(), 1);

@@ -24,9 +24,6 @@ protected:
     {
         QmlTest::SetUp();
         env = std::make_unique<test::SessionEnv>();
-        savedHooks = core::RouteGenerator::hooks();
-        core::RouteGenerator::hooks().isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
-        intents.installRouteHooks(core::RouteGenerator::hooks());
         authScope = std::make_unique<auth::AuthScope>(std::make_shared<auth::AuthNetworkService>(nullptr));
         scope = std::make_unique<home::ShellScope>(
             [this](int index, const std::optional<QVariantMap> &chatArgs, QObject *parent) {
@@ -45,7 +42,6 @@ protected:
         scope.reset();
         authScope.reset();
         env.reset();
-        core::RouteGenerator::hooks() = savedHooks;
     }
     QQuickItem *loadRoot(bool withShell = true)
     {
@@ -61,10 +57,19 @@ protected:
     }
     bool showsShell() { return current() && current()->objectName() == u"mainShellPage"_s; }
 
+    // The root view's hooks with a route table over the signed-in test and these shell intents.
+    app::OsvaraStateHooks routed(app::OsvaraStateHooks hooks)
+    {
+        core::RouteHooks routes;
+        routes.isLoggedIn = [] { return session::QentAuth::isLoggeIn(); };
+        intents.installRouteHooks(routes);
+        hooks.routes = std::make_shared<core::RouteGenerator>(std::move(routes));
+        return hooks;
+    }
+
     osvara::test::FakeScheduler clock;
-    app::OsvaraState state{test::splashHooks(clock, [this] { return authScope.get(); })};
-    core::RouteHooks savedHooks;
     core::ShellIntentController intents;
+    app::OsvaraState state{routed(test::splashHooks(clock, [this] { return authScope.get(); }))};
     test::FakeChatController chat;
     std::unique_ptr<test::SessionEnv> env;
     std::unique_ptr<auth::AuthScope> authScope;

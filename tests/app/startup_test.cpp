@@ -74,8 +74,8 @@ TEST(Startup, RunsInOrderAndBootsTheServices)
     profile::GetProfileController *profileController =
         locator().get<profile::ProfileScope>().profileController();
     EXPECT_EQ(profileController->state().profileUser().id(), QStringLiteral("u7"));
-    const PageRoute account =
-        RouteGenerator::generateRoute({routes::account, QVariant::fromValue(profile::AccountRouteArgs{})});
+    const PageRoute account = locator().get<RouteGenerator>().generateRoute(
+        {routes::account, QVariant::fromValue(profile::AccountRouteArgs{})});
     EXPECT_EQ(account.page, QStringLiteral("AccountPage"));
     EXPECT_EQ(account.properties.value(QStringLiteral("controller")).value<QObject *>(), profileController);
     QentStorage::instance().close();

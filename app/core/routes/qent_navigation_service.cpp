@@ -22,9 +22,9 @@ std::optional<Future<Done>> QentNavigationService::push(const PageRoute &route, 
         // The bridge to the shell on screen: it hands over the intent once the event loop turns
         // (as a page would after its first frame) and leaves nothing on the navigator.
         const ShellIntent intent = *route.shellIntent;
-        QTimer::singleShot(0, nav, [intent] {
-            if (const auto &dispatch = RouteGenerator::hooks().dispatchIntent)
-                dispatch(intent);
+        QTimer::singleShot(0, nav, [intent, routes = _routes] {
+            if (routes && routes->hooks().dispatchIntent)
+                routes->hooks().dispatchIntent(intent);
         });
         return Future<Done>::ready(Done{});
     }
@@ -70,16 +70,16 @@ std::optional<Future<Done>> QentNavigationService::to(const QString &name)
 std::optional<Future<Done>> QentNavigationService::toWithParameters(const QString &name,
                                                                     const QVariant &argument)
 {
-    if (!navigator())
+    if (!navigator() || !_routes)
         return std::nullopt;
-    return push(RouteGenerator::generateRoute(RouteSettings{name, argument}), false);
+    return push(_routes->generateRoute(RouteSettings{name, argument}), false);
 }
 
 std::optional<Future<Done>> QentNavigationService::clearAllTo(const QString &name)
 {
-    if (!navigator())
+    if (!navigator() || !_routes)
         return std::nullopt;
-    return push(RouteGenerator::generateRoute(RouteSettings{name, {}}), true);
+    return push(_routes->generateRoute(RouteSettings{name, {}}), true);
 }
 
 bool QentNavigationService::canPop() const

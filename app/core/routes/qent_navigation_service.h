@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <memory>
 #include <optional>
 
 namespace osvara::core {
@@ -14,7 +15,10 @@ class NavigatorKey;
 
 class QentNavigationService {
 public:
-    explicit QentNavigationService(NavigatorKey &key) : _key(key) {}
+    // Named routes are built by the route table it is given; without one they answer none.
+    QentNavigationService(NavigatorKey &key, std::shared_ptr<const RouteGenerator> routes)
+        : _key(key), _routes(std::move(routes))
+    {}
 
     // Pushes the named route; the future completes when the route has left the navigator.
     std::optional<Future<Done>> to(const QString &name);
@@ -30,6 +34,7 @@ public:
 private:
     QQuickItem *navigator() const;
     NavigatorKey &_key;
+    std::shared_ptr<const RouteGenerator> _routes;
 };
 
 } // namespace osvara::core

@@ -52,12 +52,6 @@ std::optional<QVariantMap> defaultScheduledTaskDetails(const QVariant &argument)
     return out;
 }
 
-RouteHooks &RouteGenerator::hooks()
-{
-    static RouteHooks h;
-    return h;
-}
-
 QUrl RouteGenerator::placeholderSource()
 {
     return QUrl(u"qrc:/qt/qml/Osvara/RoutePlaceholderPage.qml"_s);
@@ -148,20 +142,20 @@ QUrl RouteGenerator::readingSurfaceSource()
     return QUrl(u"qrc:/qt/qml/Osvara/Shared/DesktopReadingSurface.qml"_s);
 }
 
-PageRoute RouteGenerator::generateRoute(const RouteSettings &settings)
+PageRoute RouteGenerator::generateRoute(const RouteSettings &settings) const
 {
     return table(settings, false);
 }
 
-PageRoute RouteGenerator::generateDesktopContentRoute(const RouteSettings &settings)
+PageRoute RouteGenerator::generateDesktopContentRoute(const RouteSettings &settings) const
 {
     return table(settings, true);
 }
 
 PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellIntent &intent,
-                                     bool replaceRoot)
+                                     bool replaceRoot) const
 {
-    const RouteHooks &h = hooks();
+    const RouteHooks &h = _hooks;
     const bool shellShown = h.shellOnScreen && h.shellOnScreen();
     if (!replaceRoot && shellShown) {
         // A transparent bridge that hands the intent to the shell on screen and pops itself.
@@ -192,9 +186,9 @@ PageRoute RouteGenerator::shellRoute(const RouteSettings &settings, const ShellI
     return r;
 }
 
-PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop)
+PageRoute RouteGenerator::table(const RouteSettings &settings, bool desktop) const
 {
-    const RouteHooks &h = hooks();
+    const RouteHooks &h = _hooks;
     const QString &name = settings.name;
     const QVariant &arg = settings.arguments;
     const RouteSettings nameOnly{name, {}};

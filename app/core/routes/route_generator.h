@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace osvara::core {
 
@@ -92,14 +93,17 @@ struct RouteHooks {
         creatorPromptDetailPage;
 };
 
+// The route table over the hooks it is given when the application boots.
 class RouteGenerator {
 public:
-    static RouteHooks &hooks();
+    explicit RouteGenerator(RouteHooks hooks = {}) : _hooks(std::move(hooks)) {}
+
+    const RouteHooks &hooks() const { return _hooks; }
 
     // The root navigator's factory.
-    static PageRoute generateRoute(const RouteSettings &settings);
+    PageRoute generateRoute(const RouteSettings &settings) const;
     // The factory of the shell's nested navigators (desktop detail pages).
-    static PageRoute generateDesktopContentRoute(const RouteSettings &settings);
+    PageRoute generateDesktopContentRoute(const RouteSettings &settings) const;
 
     static PageRoute errorRoute(const QString &name);
     // The page naming a route that has no screen.
@@ -119,14 +123,16 @@ public:
     static QUrl creatorPromptDetailPageSource();
 
 private:
-    static PageRoute table(const RouteSettings &settings, bool desktop);
-    static PageRoute shellRoute(const RouteSettings &settings, const ShellIntent &intent,
-                                bool replaceRoot = false);
+    PageRoute table(const RouteSettings &settings, bool desktop) const;
+    PageRoute shellRoute(const RouteSettings &settings, const ShellIntent &intent,
+                         bool replaceRoot = false) const;
     static PageRoute page(const RouteSettings &carried, const QString &pageName, bool inSurface = false,
                           QVariantMap properties = {});
     // A page with a view of its own and no properties.
     static PageRoute view(const RouteSettings &carried, const QString &pageName, const QUrl &source,
                           bool inSurface);
+
+    RouteHooks _hooks;
 };
 
 // Default argument readers (maps with non-blank ids).

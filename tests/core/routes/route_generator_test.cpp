@@ -14,16 +14,15 @@ class RouteTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RouteHooks &h = RouteGenerator::hooks();
-        saved = h;
-        h = RouteHooks{};
+        RouteHooks &h = hooks;
         h.isLoggedIn = [this] { return signedIn; };
         h.shellOnScreen = [this] { return shellShown; };
         h.hasPendingIntent = [this] { return pending.has_value(); };
         h.dispatchIntent = [this](const ShellIntent &i) { pending = i; };
     }
-    void TearDown() override { RouteGenerator::hooks() = saved; }
-    RouteHooks saved;
+    // The table over the hooks as they are now.
+    RouteGenerator table() const { return RouteGenerator(hooks); }
+    RouteHooks hooks;
     bool signedIn = false;
     bool shellShown = false;
     std::optional<ShellIntent> pending;
@@ -52,8 +51,7 @@ TEST_F(RouteTableTest, PlainPagesAndSurfaces)
         SCOPED_TRACE(c.name);
         for (bool desktop : {false, true}) {
             const RouteSettings s{QString::fromUtf8(c.name), u"ignored"_s};
-            const PageRoute r =
-                desktop ? RouteGenerator::generateDesktopContentRoute(s) : RouteGenerator::generateRoute(s);
+            const PageRoute r = desktop ? table().generateDesktopContentRoute(s) : table().generateRoute(s);
             EXPECT_EQ(r.page, QString::fromUtf8(c.page));
             EXPECT_EQ(r.inSurface, c.inSurface);
             EXPECT_EQ(r.settings.name, QString::fromUtf8(c.name));
@@ -70,16 +68,16 @@ TEST_F(RouteTableTest, PlainPagesAndSurfaces)
 
 TEST_F(RouteTableTest, TheIntegrationsAndFilesRoutesOpenTheirPages)
 {
-    EXPECT_EQ(RouteGenerator::generateRoute({routes::integrations, {}}).source,
+    EXPECT_EQ(table().generateRoute({routes::integrations, {}}).source,
               QUrl(u"qrc:/qt/qml/Osvara/Integrations/IntegrationPage.qml"_s));
-    EXPECT_EQ(RouteGenerator::generateRoute({routes::files, {}}).source,
+    EXPECT_EQ(table().generateRoute({routes::files, {}}).source,
               QUrl(u"qrc:/qt/qml/Osvara/Files/FilesPage.qml"_s));
 }
 
 TEST_F(RouteTableTest, UnknownAndCaseDifferentNamesShowTheErrorScreen)
 {
     for (const QString &name : {u"/chatpage"_s, u"/nowhere"_s, u""_s}) {
-        const PageRoute r = RouteGenerator::generateRoute({name, {}});
+        const PageRoute r = table().generateRoute({name, {}});
         EXPECT_EQ(r.page, u"RouteErrorScreen"_s);
         EXPECT_EQ(r.properties.value(u"routeName"_s).toString(), name);
     }
@@ -98,7 +96,7 @@ TEST_F(RouteTableTest, ArgumentsThatDoNotFitShowTheErrorScreen)
     };
     for (const auto &[name, arg] : cases) {
         SCOPED_TRACE(name.toStdString());
-        const PageRoute r = RouteGenerator::generateRoute({name, arg});
+        const PageRoute r = table().generateRoute({name, arg});
         EXPECT_EQ(r.page, u"RouteErrorScreen"_s);
         EXPECT_FALSE(r.settings.arguments.isValid());
     }
@@ -107,7 +105,7 @@ TEST_F(RouteTableTest, ArgumentsThatDoNotFitShowTheErrorScreen)
 TEST_F(RouteTableTest, ChatPageWhileSignedOutOpensSplashAndLeavesAWorkIntent)
 {
     const QVariantMap args{{u"conversationId"_s, u"c-1"_s}};
-    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, args});
+    const PageRoute r = table().generateRoute({routes::chatPage, args});
     EXPECT_EQ(r.page, u"SplashScreenPage"_s);
     ASSERT_TRUE(pending.has_value());
     EXPECT_EQ(pending->destination, ShellDestination::Work);
@@ -118,8 +116,7 @@ TEST_F(RouteTableTest, ChatPageWhileSignedOutOpensSplashAndLeavesAWorkIntent)
 TEST_F(RouteTableTest, ChatPageWithAShellOnScreenIsATransparentBridge)
 {
     shellShown = true;
-    const PageRoute r =
-        RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}}});
+    const PageRoute r = table().generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c"_s}}});
     EXPECT_FALSE(r.opaque);
     EXPECT_EQ(r.page, u"_ShellIntentBridge"_s);
     EXPECT_FALSE(pending.has_value());
@@ -129,7 +126,7 @@ TEST_F(RouteTableTest, HomeWhileSignedInBuildsANewShellWithoutDispatching)
 {
     signedIn = true;
     shellShown = true;
-    const PageRoute r = RouteGenerator::generateRoute({routes::home, {}});
+    const PageRoute r = table().generateRoute({routes::home, {}});
     EXPECT_EQ(r.page, u"MainShellPage"_s);
     EXPECT_TRUE(r.replaceRoot);
     EXPECT_FALSE(pending.has_value());
@@ -149,7 +146,7 @@ class RouteViews : public RouteTableTest, public ::testing::WithParamInterface<V
 TEST_P(RouteViews, TheTableNamesTheViewAndItsCollaborators)
 {
     signedIn = GetParam().signedIn;
-    const PageRoute r = RouteGenerator::generateRoute({GetParam().route, {}});
+    const PageRoute r = table().generateRoute({GetParam().route, {}});
     EXPECT_EQ(r.source, GetParam().source);
     EXPECT_EQ(r.collaborators, GetParam().collaborators);
 }
@@ -183,7 +180,7 @@ TEST_F(RouteTableTest, WhereTheSplashTheSignInAndTheLogoutEndNoPlaceholderStands
          {routes::onboarding, routes::onboardingSetup, routes::home, routes::emailAuth}) {
         SCOPED_TRACE(route.toStdString());
         signedIn = route != routes::onboarding && route != routes::emailAuth;
-        const PageRoute r = RouteGenerator::generateRoute({route, {}});
+        const PageRoute r = table().generateRoute({route, {}});
         EXPECT_NE(r.source, RouteGenerator::placeholderSource());
         EXPECT_NE(r.collaborators, RouteCollaborators::none);
     }
@@ -192,38 +189,37 @@ TEST_F(RouteTableTest, WhereTheSplashTheSignInAndTheLogoutEndNoPlaceholderStands
 TEST_F(RouteTableTest, ServicesKeepsAPendingIntent)
 {
     pending = ShellIntent{ShellDestination::Scheduled, {}, u"t-1"_s, {}};
-    RouteGenerator::generateRoute({routes::services, {}});
+    table().generateRoute({routes::services, {}});
     EXPECT_EQ(pending->destination, ShellDestination::Scheduled);
 }
 
 TEST_F(RouteTableTest, DetailRoutesDependOnTheDesktopFlag)
 {
     const QVariantMap pack{{u"packId"_s, u"p-1"_s}};
-    const PageRoute desk = RouteGenerator::generateDesktopContentRoute({routes::serviceDetail, pack});
+    const PageRoute desk = table().generateDesktopContentRoute({routes::serviceDetail, pack});
     EXPECT_EQ(desk.page, u"ServiceDetailPage"_s);
     EXPECT_TRUE(desk.inSurface);
     EXPECT_EQ(desk.properties.value(u"packId"_s).toString(), u"p-1"_s);
-    RouteGenerator::generateRoute({routes::serviceDetail, pack});
+    table().generateRoute({routes::serviceDetail, pack});
     ASSERT_TRUE(pending.has_value());
     EXPECT_EQ(pending->servicePackId, std::optional<QString>(u"p-1"_s));
 
     const QVariantMap task{{u"taskId"_s, u"t-9"_s}, {u"runId"_s, u"r-2"_s}};
-    RouteGenerator::generateRoute({routes::scheduledTaskDetails, task});
+    table().generateRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(pending->destination, ShellDestination::Scheduled);
     EXPECT_EQ(pending->scheduledTaskId, std::optional<QString>(u"t-9"_s));
     // The run of a banner, a notification or a report travels with the task.
     EXPECT_EQ(pending->scheduledRunId, std::optional<QString>(u"r-2"_s));
-    RouteGenerator::generateRoute({routes::scheduledTaskDetails, QVariantMap{{u"taskId"_s, u"t-9"_s}}});
+    table().generateRoute({routes::scheduledTaskDetails, QVariantMap{{u"taskId"_s, u"t-9"_s}}});
     EXPECT_FALSE(pending->scheduledRunId);
-    const PageRoute taskPage =
-        RouteGenerator::generateDesktopContentRoute({routes::scheduledTaskDetails, task});
+    const PageRoute taskPage = table().generateDesktopContentRoute({routes::scheduledTaskDetails, task});
     EXPECT_EQ(taskPage.settings.arguments.toString(), u"t-9"_s);
     EXPECT_EQ(taskPage.properties.value(u"runId"_s).toString(), u"r-2"_s);
 }
 
 TEST_F(RouteTableTest, TheProfilePagesOpenTheirOwnViews)
 {
-    const PageRoute support = RouteGenerator::generateRoute({routes::contactSupport, u"ignored"_s});
+    const PageRoute support = table().generateRoute({routes::contactSupport, u"ignored"_s});
     EXPECT_EQ(support.page, u"ContactSupportPage"_s);
     EXPECT_EQ(support.source, RouteGenerator::contactSupportPageSource());
     EXPECT_TRUE(support.inSurface);
@@ -231,12 +227,12 @@ TEST_F(RouteTableTest, TheProfilePagesOpenTheirOwnViews)
     EXPECT_EQ(support.collaborators, RouteCollaborators::none);
 
     QObject controller;
-    RouteHooks &h = RouteGenerator::hooks();
+    RouteHooks &h = hooks;
     h.isAccountRouteArgs = [](const QVariant &v) { return v.toString() == u"args"_s; };
-    const PageRoute unwired = RouteGenerator::generateRoute({routes::account, u"args"_s});
+    const PageRoute unwired = table().generateRoute({routes::account, u"args"_s});
     EXPECT_EQ(unwired.page, u"RouteErrorScreen"_s); // no controller to watch
     h.profileController = [&] { return &controller; };
-    const PageRoute account = RouteGenerator::generateRoute({routes::account, u"args"_s});
+    const PageRoute account = table().generateRoute({routes::account, u"args"_s});
     EXPECT_EQ(account.page, u"AccountPage"_s);
     EXPECT_EQ(account.source, RouteGenerator::accountPageSource());
     EXPECT_TRUE(account.inSurface);
@@ -245,13 +241,13 @@ TEST_F(RouteTableTest, TheProfilePagesOpenTheirOwnViews)
     EXPECT_EQ(account.properties.value(u"loggingOut"_s), QVariant(false));
     EXPECT_EQ(account.properties.value(u"controller"_s).value<QObject *>(), &controller);
     EXPECT_FALSE(account.properties.contains(u"routeName"_s));
-    EXPECT_EQ(RouteGenerator::generateRoute({routes::account, u"other"_s}).page, u"RouteErrorScreen"_s);
+    EXPECT_EQ(table().generateRoute({routes::account, u"other"_s}).page, u"RouteErrorScreen"_s);
 }
 
 TEST_F(RouteTableTest, TheRuntimeDevicesAndNotificationRoutesHandTheirControllers)
 {
     QObject runtime, devices, notifications;
-    RouteHooks &h = RouteGenerator::hooks();
+    RouteHooks &h = hooks;
     h.runtimeController = [&] { return &runtime; };
     h.deviceSessionsController = [&] { return &devices; };
     h.notificationSettingsController = [&] { return &notifications; };
@@ -265,7 +261,7 @@ TEST_F(RouteTableTest, TheRuntimeDevicesAndNotificationRoutesHandTheirController
                  {routes::notificationSettings, u"NotificationSettingsPage"_s, &notifications, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        const PageRoute r = RouteGenerator::generateRoute({c.name, u"ignored"_s});
+        const PageRoute r = table().generateRoute({c.name, u"ignored"_s});
         EXPECT_EQ(r.page, c.page);
         EXPECT_EQ(r.source, RouteGenerator::profilePageSource(c.page));
         EXPECT_EQ(r.source, QUrl(u"qrc:/qt/qml/Osvara/Profile/"_s + c.page + u".qml"_s));
@@ -281,7 +277,7 @@ TEST_F(RouteTableTest, TheRuntimeDevicesAndNotificationRoutesHandTheirController
 
 TEST_F(RouteTableTest, CreatorPromptIdIsNotTrimmed)
 {
-    const PageRoute r = RouteGenerator::generateRoute({routes::creatorPromptDetail, u" id "_s});
+    const PageRoute r = table().generateRoute({routes::creatorPromptDetail, u" id "_s});
     EXPECT_EQ(r.page, u"CreatorPromptDetailPage"_s);
     EXPECT_EQ(r.properties.value(u"promptId"_s).toString(), u" id "_s);
 }
@@ -292,25 +288,23 @@ TEST_F(RouteTableTest, ASkillOnTheRootNavigatorWithAShellOnScreenOpensInsideDisc
 {
     const QVariantMap skill{{u"id"_s, u"s-1"_s}};
     shellShown = true;
-    const PageRoute bridged = RouteGenerator::generateRoute({routes::creatorPromptDetail, u"s-1"_s});
+    const PageRoute bridged = table().generateRoute({routes::creatorPromptDetail, u"s-1"_s});
     EXPECT_FALSE(bridged.opaque);
     ASSERT_TRUE(bridged.shellIntent.has_value());
     EXPECT_EQ(bridged.shellIntent->destination, ShellDestination::Discover);
     EXPECT_EQ(bridged.shellIntent->creatorSkill, std::optional<QVariant>(QVariant(u"s-1"_s)));
     EXPECT_FALSE(bridged.shellIntent->isBareDiscover());
 
-    const PageRoute inside =
-        RouteGenerator::generateDesktopContentRoute({routes::creatorPromptDetail, u"s-1"_s});
+    const PageRoute inside = table().generateDesktopContentRoute({routes::creatorPromptDetail, u"s-1"_s});
     EXPECT_EQ(inside.page, u"CreatorPromptDetailPage"_s);
     EXPECT_FALSE(inside.shellIntent.has_value());
 
     // A refused argument is the error page, shell or not.
-    EXPECT_EQ(RouteGenerator::generateRoute({routes::creatorPromptDetail, u""_s}).page,
-              u"RouteErrorScreen"_s);
+    EXPECT_EQ(table().generateRoute({routes::creatorPromptDetail, u""_s}).page, u"RouteErrorScreen"_s);
 
     shellShown = false;
     signedIn = true;
-    const PageRoute alone = RouteGenerator::generateRoute({routes::creatorPromptDetail, u"s-1"_s});
+    const PageRoute alone = table().generateRoute({routes::creatorPromptDetail, u"s-1"_s});
     EXPECT_EQ(alone.page, u"CreatorPromptDetailPage"_s);
     EXPECT_FALSE(pending.has_value());
 }
@@ -321,23 +315,22 @@ TEST_F(RouteTableTest, AStorePageRouteCarriesAFactoryAndMakesNoControllerWhenAsk
 {
     QObject owner;
     QStringList made;
-    RouteGenerator::hooks().serviceDetailPage = [&](const QString &packId) -> std::function<QObject *()> {
+    hooks.serviceDetailPage = [&](const QString &packId) -> std::function<QObject *()> {
         return [&, packId] {
             made.append(u"pack:"_s + packId);
             return new QObject(&owner);
         };
     };
-    RouteGenerator::hooks().creatorPromptDetailPage = [&](const QString &promptId,
-                                                          const QVariant &) -> std::function<QObject *()> {
+    hooks.creatorPromptDetailPage = [&](const QString &promptId,
+                                        const QVariant &) -> std::function<QObject *()> {
         return [&, promptId] {
             made.append(u"skill:"_s + promptId);
             return new QObject(&owner);
         };
     };
-    const PageRoute pack = RouteGenerator::generateDesktopContentRoute(
-        {routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
-    const PageRoute skill =
-        RouteGenerator::generateDesktopContentRoute({routes::creatorPromptDetail, u"s"_s});
+    const PageRoute pack =
+        table().generateDesktopContentRoute({routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
+    const PageRoute skill = table().generateDesktopContentRoute({routes::creatorPromptDetail, u"s"_s});
     EXPECT_TRUE(made.isEmpty());
     EXPECT_FALSE(pack.properties.contains(u"controller"_s));
     EXPECT_FALSE(skill.properties.contains(u"controller"_s));
@@ -350,9 +343,9 @@ TEST_F(RouteTableTest, AStorePageRouteCarriesAFactoryAndMakesNoControllerWhenAsk
     EXPECT_EQ(made, (QStringList{u"pack:p"_s, u"skill:s"_s}));
 
     // A hook that has no factory leaves the placeholder, with nothing to make.
-    RouteGenerator::hooks().serviceDetailPage = [](const QString &) { return std::function<QObject *()>(); };
-    const PageRoute placeholder = RouteGenerator::generateDesktopContentRoute(
-        {routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
+    hooks.serviceDetailPage = [](const QString &) { return std::function<QObject *()>(); };
+    const PageRoute placeholder =
+        table().generateDesktopContentRoute({routes::serviceDetail, QVariantMap{{u"packId"_s, u"p"_s}}});
     EXPECT_FALSE(placeholder.controller);
     EXPECT_EQ(placeholder.source, RouteGenerator::placeholderSource());
 }
@@ -360,7 +353,7 @@ TEST_F(RouteTableTest, AStorePageRouteCarriesAFactoryAndMakesNoControllerWhenAsk
 TEST(QentNavigationServiceTest, WithoutANavigatorNothingHappens)
 {
     NavigatorKey key;
-    QentNavigationService nav(key);
+    QentNavigationService nav(key, std::make_shared<RouteGenerator>());
     EXPECT_FALSE(nav.to(u"/"_s).has_value());
     EXPECT_FALSE(nav.clearAllTo(u"/home"_s).has_value());
     EXPECT_FALSE(nav.canPop());

@@ -111,19 +111,18 @@ class RouteIntents : public ShellIntentTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override
     {
-        saved = RouteGenerator::hooks();
-        RouteGenerator::hooks() = RouteHooks{};
-        RouteGenerator::hooks().isLoggedIn = [] { return true; };
-        intents.installRouteHooks(RouteGenerator::hooks());
+        RouteHooks hooks;
+        hooks.isLoggedIn = [] { return true; };
+        intents.installRouteHooks(hooks);
+        table = RouteGenerator(std::move(hooks));
     }
-    void TearDown() override { RouteGenerator::hooks() = saved; }
-    RouteHooks saved;
+    RouteGenerator table;
 };
 
 TEST_P(RouteIntents, OnlyABareDiscoverKeepsAQueuedIntent)
 {
     intents.queueForNextShell();
-    const PageRoute r = RouteGenerator::generateRoute({GetParam().route, GetParam().argument});
+    const PageRoute r = table.generateRoute({GetParam().route, GetParam().argument});
     EXPECT_EQ(r.page, u"MainShellPage"_s);
     ASSERT_TRUE(intents.hasQueuedIntent());
     EXPECT_EQ(intents.queuedIntent()->destination, GetParam().queued);
@@ -146,12 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RouteIntents, AChatRouteWithAShellAttachedIsHandedOverNotQueued)
 {
     intents.attach(recorder());
-    const PageRoute r =
-        RouteGenerator::generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-7"_s}}});
+    const PageRoute r = table.generateRoute({routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-7"_s}}});
     EXPECT_EQ(r.page, u"_ShellIntentBridge"_s);
     EXPECT_TRUE(received.empty()); // the bridge dispatches, not the table
     // "/home" with a shell attached builds a new shell and dispatches nothing
-    const PageRoute home = RouteGenerator::generateRoute({routes::home, {}});
+    const PageRoute home = table.generateRoute({routes::home, {}});
     EXPECT_EQ(home.page, u"MainShellPage"_s);
     EXPECT_EQ(home.properties.value(u"initialIndex"_s).toInt(), 0);
     EXPECT_TRUE(received.empty());
@@ -161,7 +159,7 @@ TEST_F(RouteIntents, AChatRouteWithAShellAttachedIsHandedOverNotQueued)
 TEST_F(RouteIntents, TheNewShellStartsOnTheIntentsDestinationAndConversation)
 {
     const QVariantMap args{{u"conversationId"_s, u"c-3"_s}};
-    const PageRoute r = RouteGenerator::generateRoute({routes::chatPage, args});
+    const PageRoute r = table.generateRoute({routes::chatPage, args});
     EXPECT_EQ(r.properties.value(u"initialIndex"_s).toInt(), 1);
     EXPECT_EQ(r.properties.value(u"initialChatArgs"_s).toMap(), args);
     EXPECT_EQ(r.collaborators, RouteCollaborators::shell);

@@ -104,12 +104,10 @@ TEST(MainShell, HomeWithNoShellQueuesDiscoverAndTheRestoredDestinationGivesWay)
 {
     ShellHarness h;
     h.storage.insert(ShellHarness::destinationKey(), u"2"_s);
-    const core::RouteHooks saved = core::RouteGenerator::hooks();
-    core::RouteGenerator::hooks() = core::RouteHooks{};
-    core::RouteGenerator::hooks().isLoggedIn = [] { return true; };
-    h.intents.installRouteHooks(core::RouteGenerator::hooks());
-    const core::PageRoute r = core::RouteGenerator::generateRoute({core::routes::home, {}});
-    core::RouteGenerator::hooks() = saved;
+    core::RouteHooks hooks;
+    hooks.isLoggedIn = [] { return true; };
+    h.intents.installRouteHooks(hooks);
+    const core::PageRoute r = core::RouteGenerator(std::move(hooks)).generateRoute({core::routes::home, {}});
     auto shell = h.shell(r.properties.value(u"initialIndex"_s).toInt());
     EXPECT_EQ(shell->state().index, 2); // restored
     shell->firstFrameShown();
@@ -440,20 +438,18 @@ TEST(MainShell, ADesktopRouteReadsAnArgumentAViewHandsOnAsAScriptValue)
 TEST(MainShell, ADesktopRouteMakesItsPagesControllerWhenTheNavigatorAsks)
 {
     ShellHarness h;
-    auto shell = h.shell(0);
-    const core::RouteHooks saved = core::RouteGenerator::hooks();
     QObject owner;
     int made = 0;
-    core::RouteGenerator::hooks().serviceDetailPage = [&](const QString &) -> std::function<QObject *()> {
+    h.routeHooks.serviceDetailPage = [&](const QString &) -> std::function<QObject *()> {
         return [&] {
             ++made;
             return new QObject(&owner);
         };
     };
+    auto shell = h.shell(0);
     const QVariantMap map{{u"packId"_s, u"pack-7"_s}};
     const home::DesktopRoute first = shell->desktopRoute(core::routes::serviceDetail, map);
     const home::DesktopRoute second = shell->desktopRoute(core::routes::serviceDetail, map);
-    core::RouteGenerator::hooks() = saved;
     EXPECT_EQ(made, 2);
     QObject *a = first.properties.value(u"controller"_s).value<QObject *>();
     QObject *b = second.properties.value(u"controller"_s).value<QObject *>();

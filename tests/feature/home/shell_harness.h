@@ -60,6 +60,8 @@ struct ShellHarness {
     std::vector<std::optional<chat::ScheduledReplyContext>> replyContexts;
     std::optional<bool> updateAnswer = false;
     std::optional<bool> folderAnswer = true;
+    // What the shell's route table reads when a shell is made.
+    core::RouteHooks routeHooks;
 
     home::MainShellController::Services services()
     {
@@ -97,6 +99,7 @@ struct ShellHarness {
             chatCalls << QStringLiteral("folder:") + name;
             return core::Future<bool>::ready(folderAnswer.value_or(false));
         };
+        s.routes = std::make_shared<core::RouteGenerator>(routeHooks);
         return s;
     }
 

@@ -669,24 +669,22 @@ TEST_F(ShellView, AnEmptyHistoryOffersNewWork)
 // A "/ChatPage" route opened while the shell lives: the bridge hands its intent to the shell.
 TEST_F(ShellView, AChatRouteWhileTheShellLivesSwitchesToWorkAndLoadsThatConversation)
 {
-    const core::RouteHooks saved = core::RouteGenerator::hooks();
-    core::RouteGenerator::hooks() = core::RouteHooks{};
-    core::RouteGenerator::hooks().isLoggedIn = [] { return true; };
-    h.intents.installRouteHooks(core::RouteGenerator::hooks());
+    core::RouteHooks hooks;
+    hooks.isLoggedIn = [] { return true; };
+    h.intents.installRouteHooks(hooks);
     QQuickItem *root = loadShell(0);
     ASSERT_NE(root, nullptr);
     shell->select(1); // Work built with the open chat
     shell->select(0);
     core::NavigatorKey key;
     key.attach(root);
-    auto left = core::QentNavigationService(key).toWithParameters(
-        core::routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-1"_s}});
+    auto left = core::QentNavigationService(key, std::make_shared<core::RouteGenerator>(std::move(hooks)))
+                    .toWithParameters(core::routes::chatPage, QVariantMap{{u"conversationId"_s, u"c-1"_s}});
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(shell->state().index, 0); // after the next turn, not at once
     ASSERT_TRUE(waitFor([&] { return shell->state().index == 1; }));
     EXPECT_EQ(h.chatCalls.last(), u"load:c-1"_s);
     EXPECT_EQ(shell->state().chatArgs.value(u"conversationId"_s).toString(), u"c-1"_s);
-    core::RouteGenerator::hooks() = saved;
 }
 
 class PageView : public QmlTest {};

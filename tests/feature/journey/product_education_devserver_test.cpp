@@ -45,7 +45,7 @@ protected:
     QStringList steps()
     {
         QStringList out;
-        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        for (const QJsonValue r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
             const QJsonObject request = r.toObject();
             if (request.value(u"method"_s) != u"PATCH"_s ||
                 request.value(u"path"_s) != u"/users/product-education"_s)
@@ -443,7 +443,7 @@ TEST_P(ProductEducationSeeds, TheServerIsSentWhatItLacks)
     const QJsonObject onServer = serverProgress();
     EXPECT_EQ(onServer.value(u"status"_s).toString(), k.serverStatus);
     QStringList serverCompleted;
-    for (const QJsonValue &v : onServer.value(u"completedLessonIds"_s).toArray())
+    for (const QJsonValue v : onServer.value(u"completedLessonIds"_s).toArray())
         serverCompleted << v.toString();
     EXPECT_EQ(QSet<QString>(serverCompleted.begin(), serverCompleted.end()),
               QSet<QString>(k.completed.begin(), k.completed.end()));

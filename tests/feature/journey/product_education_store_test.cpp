@@ -23,7 +23,7 @@ TEST_P(ProductEducationKeyTest, NamesTheRecordByTheTrimmedUserId)
 {
     EXPECT_EQ(ProductEducationStore::keyFor(GetParam().userId), QString::fromLatin1(GetParam().key));
     // The store asks for the user signed in at that moment.
-    const std::optional<QString> user = GetParam().userId;
+    std::optional<QString> user = GetParam().userId;
     ProductEducationStore store({{}, {}, [user] { return user; }});
     EXPECT_EQ(store.key(), QString::fromLatin1(GetParam().key));
 }

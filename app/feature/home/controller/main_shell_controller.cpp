@@ -70,6 +70,8 @@ MainShellController::MainShellController(Services services, int initialIndex,
                                          const std::optional<QVariantMap> &initialChatArgs, QObject *parent)
     : QObject(parent), _services(std::move(services)), _accountId(nonBlank(_services.accountId))
 {
+    if (!_services.routes)
+        _services.routes = std::make_shared<core::RouteGenerator>();
     MainShellUiState s;
     // 1. The destination: the stored one when the route asks for Discover.
     int index = initialIndex;
@@ -517,8 +519,7 @@ DesktopRoute MainShellController::desktopRoute(const QString &name, const QVaria
     const QVariant plain = argument.metaType() == QMetaType::fromType<QJSValue>()
                                ? argument.value<QJSValue>().toVariant()
                                : argument;
-    const core::PageRoute r =
-        core::RouteGenerator::generateDesktopContentRoute(core::RouteSettings{name, plain});
+    const core::PageRoute r = _services.routes->generateDesktopContentRoute(core::RouteSettings{name, plain});
     DesktopRoute out;
     out.source = r.source;
     out.properties = r.properties;

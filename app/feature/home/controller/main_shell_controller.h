@@ -5,6 +5,7 @@
 // into Work, and shows journey milestones when the user is free to see them. It calls no backend.
 // UI thread only.
 #include "core/async/future.h"
+#include "core/routes/route_generator.h"
 #include "core/routes/shell_intent_controller.h"
 #include "feature/chat/controller/chat_controller_base.h"
 #include "feature/chat/controller/workspace_slots.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace osvara::home {
@@ -91,6 +93,8 @@ public:
         std::function<core::Future<bool>(const QString &name)> createFolder;
         // The host's answer to "Check for Updates…"; a failure is not true.
         std::function<core::Future<bool>()> checkForUpdates;
+        // The route table of the nested navigators' pages; absent: one without hooks.
+        std::shared_ptr<const core::RouteGenerator> routes;
     };
 
     MainShellController(Services services, int initialIndex,

@@ -122,7 +122,7 @@ TEST_F(JourneyFlowDevServer, AGoalTakesAChatFromTheSidebarAndOneFromLinkWorkAndO
     EXPECT_EQ(opened.first(), plan);
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QJsonValue &e : held().value(u"events"_s).toArray())
+            for (const QJsonValue e : held().value(u"events"_s).toArray())
                 if (e.toObject().value(u"event"_s) == u"work_resumed"_s &&
                     e.toObject().value(u"conversationId"_s) == plan)
                     return true;

@@ -101,7 +101,7 @@ protected:
     QList<QJsonObject> received(const QString &method)
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
+        for (const QJsonValue r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
             const QJsonObject body = r.toObject().value(u"body"_s).toObject();
             if (body.value(u"method"_s).toString() == method)
                 out << body.value(u"params"_s).toObject();
@@ -112,7 +112,7 @@ protected:
     QList<QStringList> receivedKeys(const QString &method)
     {
         QList<QStringList> out;
-        for (const QJsonValue &r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
+        for (const QJsonValue r : server.get(u"/__control/gateway/state"_s).value(u"received"_s).toArray()) {
             const QByteArray text = r.toObject().value(u"text"_s).toString().toUtf8();
             const auto body = core::JsonText::parse(text);
             if (!body || !body.value().isMap() ||

@@ -124,7 +124,7 @@ protected:
     }
     static QUrl pageOf(const QString &route)
     {
-        return core::RouteGenerator::generateRoute(core::RouteSettings{route, {}}).source;
+        return core::RouteGenerator().generateRoute(core::RouteSettings{route, {}}).source;
     }
 
     test::SessionEnv env;

@@ -154,7 +154,7 @@ TEST_F(ProfileDevServer, ADeletedAccountSignsUpAfreshAndTheBodyIsTheReason)
     EXPECT_TRUE(await(scope.profileController()->deleteAccount()));
     const QJsonArray requests = server->get(u"/__control/requests"_s).value(u"requests"_s).toArray();
     QString body;
-    for (const QJsonValue &r : requests)
+    for (const QJsonValue r : requests)
         if (r[u"path"_s].toString() == u"/auth/account/delete"_s)
             body = r[u"body"_s].toString();
     EXPECT_EQ(body, u"{\"reason\":\"user_request\"}"_s);

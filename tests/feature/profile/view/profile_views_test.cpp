@@ -158,18 +158,16 @@ TEST_F(ProfileViewTest, WhileADeletionOrALogOutRunsTheirButtonsSpinAndDoNothing)
 
 TEST_F(ProfileViewTest, TheAccountRouteWithoutAUserShowsTheFallbacks)
 {
-    core::RouteHooks &hooks = core::RouteGenerator::hooks();
-    const core::RouteHooks saved = hooks;
+    core::RouteHooks hooks;
     hooks.isAccountRouteArgs = &AccountRouteArgs::isAccountRouteArgs;
     hooks.profileController = [this] { return &controller; };
     QQuickItem *navigator = load("import QtQuick\nimport Osvara.Shared\nAppNavigator {}", {}, {480, 720});
     ASSERT_NE(navigator, nullptr);
     core::NavigatorKey key;
     key.attach(navigator);
-    ASSERT_TRUE(core::QentNavigationService(key)
+    ASSERT_TRUE(core::QentNavigationService(key, std::make_shared<core::RouteGenerator>(std::move(hooks)))
                     .toWithParameters(core::routes::account, QVariant::fromValue(countingArgs(std::nullopt)))
                     .has_value());
-    hooks = saved;
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"accountPage"_s) != nullptr; }));
     ASSERT_TRUE(test::waitFor([&] { return navigator->property("busy") == false; }));
     EXPECT_EQ(text(u"profilePageTitle"_s), u"Account"_s);
@@ -373,7 +371,9 @@ TEST_F(ContactSupportViewTest, TheRouteListsTheContactsAndOpensThem)
     ASSERT_NE(navigator, nullptr);
     core::NavigatorKey key;
     key.attach(navigator);
-    ASSERT_TRUE(core::QentNavigationService(key).to(core::routes::contactSupport).has_value());
+    ASSERT_TRUE(core::QentNavigationService(key, std::make_shared<core::RouteGenerator>())
+                    .to(core::routes::contactSupport)
+                    .has_value());
     ASSERT_TRUE(test::waitFor([&] { return find<QQuickItem>(u"contactSupportPage"_s) != nullptr; }));
     ASSERT_TRUE(test::waitFor([&] { return navigator->property("busy") == false; }));
     EXPECT_EQ(text(u"profilePageTitle"_s), u"Contact Support"_s);

@@ -103,14 +103,14 @@ protected:
     {
         QList<QJsonObject> out;
         const QJsonObject data = server.get(u"/__control/tasks?email="_s + email);
-        for (const QJsonValue &r : data.value(u"requests"_s).toArray())
+        for (const QJsonValue r : data.value(u"requests"_s).toArray())
             if (r[u"method"_s].toString() == method && r[u"path"_s].toString() == path)
                 out << r[u"body"_s].toObject();
         return out;
     }
     QJsonObject storedTask(const QString &id)
     {
-        for (const QJsonValue &t :
+        for (const QJsonValue t :
              server.get(u"/__control/tasks?email="_s + email).value(u"tasks"_s).toArray())
             if (t[u"id"_s].toString() == id)
                 return t.toObject();

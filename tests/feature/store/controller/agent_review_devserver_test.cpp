@@ -35,7 +35,7 @@ protected:
     QList<QJsonObject> bodies(const QString &method, const QString &path)
     {
         QList<QJsonObject> out;
-        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
+        for (const QJsonValue r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray()) {
             const QJsonObject request = r.toObject();
             if (request.value(u"method"_s) == method && request.value(u"path"_s) == path)
                 out << QJsonDocument::fromJson(request.value(u"body"_s).toString().toUtf8()).object();
@@ -127,7 +127,7 @@ TEST_F(AgentReviewDevServer, FortyFiveReviewsComeInThreePagesAndTheViewerDeletes
     EXPECT_EQ(reviews.state().page->reviews.last().id, u"rev-45"_s);
     (void)await(reviews.loadMore()); // nothing more to ask for
     int pages = 0;
-    for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+    for (const QJsonValue r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
         pages +=
             r.toObject().value(u"path"_s).toString() == u"/saas-store/packs/free-notes/reviews"_s ? 1 : 0;
     EXPECT_EQ(pages, 3);

@@ -153,7 +153,7 @@ TEST_F(CatalogDevServer, ASlowCatalogIsAskedForOnceWhateverTheCallers)
     (void)await(a);
     EXPECT_TRUE(b.isFinished() && c.isFinished());
     int catalogRequests = 0;
-    for (const QJsonValue &r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+    for (const QJsonValue r : server.get(u"/__control/requests"_s).value(u"requests"_s).toArray())
         catalogRequests += r.toObject().value(u"path"_s).toString() == u"/saas-store/catalog"_s ? 1 : 0;
     EXPECT_EQ(catalogRequests, 1);
     EXPECT_TRUE(controller->state().isFresh);

@@ -34,7 +34,7 @@ public:
     QHash<QString, Handler> handlers;
     void subscribe(const QObject *, const QString &name, Handler handler) override
     {
-        handlers.insert(name, std::move(handler));
+        handlers.emplace(name, std::move(handler));
     }
     void unsubscribe(const QObject *, const QString &name) override { handlers.remove(name); }
     void send(const char *json)

@@ -49,17 +49,17 @@ class SkillRoute : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = core::RouteGenerator::hooks();
-        core::RouteGenerator::hooks().creatorSkillDetail = &CreatorSkillDetailRouteArgs::read;
+        core::RouteHooks hooks;
+        hooks.creatorSkillDetail = &CreatorSkillDetailRouteArgs::read;
+        table = core::RouteGenerator(std::move(hooks));
     }
-    void TearDown() override { core::RouteGenerator::hooks() = saved; }
-    core::RouteHooks saved;
+    core::RouteGenerator table;
 };
 
 TEST_F(SkillRoute, TheArgumentGivesItsIdAndRecord)
 {
     const QVariantMap record{{u"id"_s, u"s-1"_s}, {u"title"_s, u"Inbox triage"_s}};
-    const auto r = core::RouteGenerator::generateRoute(
+    const auto r = table.generateRoute(
         {core::routes::creatorPromptDetail, CreatorSkillDetailRouteArgs(u"s-1"_s, record).toVariant()});
     EXPECT_EQ(r.page, u"CreatorPromptDetailPage"_s);
     EXPECT_EQ(r.properties.value(u"promptId"_s).toString(), u"s-1"_s);
@@ -68,7 +68,7 @@ TEST_F(SkillRoute, TheArgumentGivesItsIdAndRecord)
 
 TEST_F(SkillRoute, WithoutARecordTheItemIsAbsent)
 {
-    const auto r = core::RouteGenerator::generateRoute(
+    const auto r = table.generateRoute(
         {core::routes::creatorPromptDetail, CreatorSkillDetailRouteArgs(u"s-2"_s, std::nullopt).toVariant()});
     EXPECT_EQ(r.page, u"CreatorPromptDetailPage"_s);
     EXPECT_EQ(r.properties.value(u"promptId"_s).toString(), u"s-2"_s);
@@ -77,16 +77,17 @@ TEST_F(SkillRoute, WithoutARecordTheItemIsAbsent)
 
 TEST_F(SkillRoute, AnEmptyIdOrAnotherKindOfValueShowsTheErrorPage)
 {
-    EXPECT_EQ(core::RouteGenerator::generateRoute(
-                  {core::routes::creatorPromptDetail, CreatorSkillDetailRouteArgs(u""_s, {}).toVariant()})
+    EXPECT_EQ(table
+                  .generateRoute(
+                      {core::routes::creatorPromptDetail, CreatorSkillDetailRouteArgs(u""_s, {}).toVariant()})
                   .page,
               u"RouteErrorScreen"_s);
-    EXPECT_EQ(core::RouteGenerator::generateRoute(
-                  {core::routes::creatorPromptDetail, QVariant(QVariantMap{{u"id"_s, u"s-1"_s}})})
-                  .page,
-              u"RouteErrorScreen"_s);
+    EXPECT_EQ(
+        table.generateRoute({core::routes::creatorPromptDetail, QVariant(QVariantMap{{u"id"_s, u"s-1"_s}})})
+            .page,
+        u"RouteErrorScreen"_s);
     // A plain text id still opens the page.
-    EXPECT_EQ(core::RouteGenerator::generateRoute({core::routes::creatorPromptDetail, u"s-3"_s})
+    EXPECT_EQ(table.generateRoute({core::routes::creatorPromptDetail, u"s-3"_s})
                   .properties.value(u"promptId"_s)
                   .toString(),
               u"s-3"_s);

@@ -80,7 +80,7 @@ protected:
     int requests(const QString &method, const QString &path)
     {
         int n = 0;
-        for (const QJsonValue &r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
+        for (const QJsonValue r : server->get(u"/__control/requests"_s).value(u"requests"_s).toArray())
             n += r.toObject().value(u"method"_s) == method && r.toObject().value(u"path"_s) == path ? 1 : 0;
         return n;
     }
