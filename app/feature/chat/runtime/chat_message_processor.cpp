@@ -2,6 +2,7 @@
 
 #include "core/json/json_read.h"
 #include "feature/chat/model/chat_model_keys.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
 #include <QSet>
@@ -32,11 +33,6 @@ namespace {
 QString trimmedOrBlank(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
-}
-
-QString lowerTrimmed(const std::optional<QString> &text)
-{
-    return text ? text->trimmed().toLower() : QString();
 }
 
 QString partIdOf(const ChatMessage &row)
