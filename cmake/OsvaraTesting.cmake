@@ -34,7 +34,7 @@ function(osvara_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     osvara_target_defaults(${name})
     target_compile_options(${name} PRIVATE ${OSVARA_SUITE_COMPILE_OPTIONS})
-    # A suite's sources stay one a compile in a unity build: their helpers share names freely.
+    # A suite's sources stay one a compile in a unity build: their local functions share names freely.
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
     # gtest_discover_tests writes each list element as its own argument, so every property given
