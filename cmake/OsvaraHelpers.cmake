@@ -54,7 +54,9 @@ function(osvara_add_qml_module target)
     # each header in a sub-folder is searched too; our own sources use the one include root.
     set(header_dirs)
     foreach(src IN LISTS ARG_SOURCES)
-        if(src MATCHES "\\.cpp$")
+        # A source with options of its own stays out of unity batches, so the unity (sanitizer)
+        # build goes without -Wshadow here; the ci build keeps it.
+        if(src MATCHES "\\.cpp$" AND NOT CMAKE_UNITY_BUILD)
             set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wshadow)
         elseif(src MATCHES "^(.+)/[^/]+\\.h$")
             list(APPEND header_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})

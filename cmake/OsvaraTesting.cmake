@@ -3,6 +3,9 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
+# The sanitizer preset compiles the suites at -O0 (their GoogleTest code takes nearly twice the
+# compile time at -O1), while the libraries under test keep the build type's flags.
+set(OSVARA_SUITE_COMPILE_OPTIONS "" CACHE STRING "Compile options added to every test suite (a list)")
 # Global, so that the benchmarks' short runs under bench/ find the stand-in backend too.
 set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture" CACHE INTERNAL "")
 
@@ -30,6 +33,9 @@ function(osvara_add_test name)
     cmake_parse_arguments(ARG "DEVSERVER;ASAN" "TIMEOUT" "SOURCES;LIBS;QML_PLUGINS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     osvara_target_defaults(${name})
+    target_compile_options(${name} PRIVATE ${OSVARA_SUITE_COMPILE_OPTIONS})
+    # A suite's sources stay one a compile in a unity build: their local functions share names freely.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE osvara_test_support ${ARG_LIBS})
     # gtest_discover_tests writes each list element as its own argument, so every property given
     # here has a single value; test_main sets the offscreen platform and software backend itself.

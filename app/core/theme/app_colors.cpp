@@ -2,7 +2,7 @@
 
 namespace osvara::core {
 namespace {
-QColor argb(quint32 v)
+QColor styleArgb(quint32 v)
 {
     return QColor::fromRgba(v);
 }
@@ -10,16 +10,18 @@ QColor argb(quint32 v)
 
 ColorStyles LightThemeColors()
 {
-    return ColorStyles{argb(0xFF292D50), argb(0xFF000000), argb(0xFF5B46F6), argb(0xFFFFFFFF),
-                       argb(0xFFFFFFFF), argb(0xFFFFFFFF), argb(0xFFFFFFFF), argb(0xFF232C33),
-                       argb(0xFF525866), argb(0xFFE2E4E9), argb(0xFF292D50), false};
+    return ColorStyles{styleArgb(0xFF292D50), styleArgb(0xFF000000), styleArgb(0xFF5B46F6),
+                       styleArgb(0xFFFFFFFF), styleArgb(0xFFFFFFFF), styleArgb(0xFFFFFFFF),
+                       styleArgb(0xFFFFFFFF), styleArgb(0xFF232C33), styleArgb(0xFF525866),
+                       styleArgb(0xFFE2E4E9), styleArgb(0xFF292D50), false};
 }
 
 ColorStyles DarkThemeColors()
 {
-    return ColorStyles{argb(0xFF7B6BF8), argb(0xFFE1E1E1), argb(0xFF7B6BF8), argb(0xFFE1E1E1),
-                       argb(0xFF111214), argb(0xFF1A1C20), argb(0xFFFFFFFF), argb(0xFFE1E1E1),
-                       argb(0xFF8E939C), argb(0xFF2A2D33), argb(0xFF7B6BF8), true};
+    return ColorStyles{styleArgb(0xFF7B6BF8), styleArgb(0xFFE1E1E1), styleArgb(0xFF7B6BF8),
+                       styleArgb(0xFFE1E1E1), styleArgb(0xFF111214), styleArgb(0xFF1A1C20),
+                       styleArgb(0xFFFFFFFF), styleArgb(0xFFE1E1E1), styleArgb(0xFF8E939C),
+                       styleArgb(0xFF2A2D33), styleArgb(0xFF7B6BF8), true};
 }
 
 } // namespace osvara::core

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::core {
 namespace {
 
-QColor argb(quint32 value)
+QColor toastArgb(quint32 value)
 {
     return QColor::fromRgba(value);
 }
@@ -29,10 +29,10 @@ struct NotificationBannerColors {
 NotificationBannerColors bannerColors(bool dark)
 {
     if (dark)
-        return {argb(0xF222242B), argb(0x24FFFFFF), argb(0x70000000),
-                argb(0xFFF9F9FB), argb(0xFFE2E3E8), argb(0xFFAAAEB9)};
-    return {argb(0xF5F7F7FA), argb(0x1A111318), argb(0x2E111318),
-            argb(0xFF15161A), argb(0xFF3F434C), argb(0xFF747986)};
+        return {toastArgb(0xF222242B), toastArgb(0x24FFFFFF), toastArgb(0x70000000),
+                toastArgb(0xFFF9F9FB), toastArgb(0xFFE2E3E8), toastArgb(0xFFAAAEB9)};
+    return {toastArgb(0xF5F7F7FA), toastArgb(0x1A111318), toastArgb(0x2E111318),
+            toastArgb(0xFF15161A), toastArgb(0xFF3F434C), toastArgb(0xFF747986)};
 }
 
 } // namespace
@@ -41,8 +41,8 @@ SimpleSnackBarView QentToast::minimalView(const QColor &background, const QStrin
                                           const QString &title)
 {
     SimpleSnackBarView v;
-    v.titleText = SnackbarText{title, argb(0xFFF3F4F6), 12.5, 600, 1, {}, {}, {}};
-    v.messageText = SnackbarText{message, argb(0xFFD1D5DB), 12, 400, 3, {}, {}, {}};
+    v.titleText = SnackbarText{title, toastArgb(0xFFF3F4F6), 12.5, 600, 1, {}, {}, {}};
+    v.messageText = SnackbarText{message, toastArgb(0xFFD1D5DB), 12, 400, 3, {}, {}, {}};
     v.animationDuration = 220;
     v.backgroundColor = background;
     v.displayDuration = 2800;
@@ -51,7 +51,7 @@ SimpleSnackBarView QentToast::minimalView(const QColor &background, const QStrin
     v.backdropBlur = 0;
     v.borderRadius = 10;
     v.maxWidth = 380;
-    v.borderColor = argb(0xFF393A42);
+    v.borderColor = toastArgb(0xFF393A42);
     v.borderWidth = 0.75;
     v.boxShadows = {SnackbarShadow{QColor(0, 0, 0, qRound(0.32 * 255)), 7, 18, 0}};
     return v;
@@ -59,17 +59,19 @@ SimpleSnackBarView QentToast::minimalView(const QColor &background, const QStrin
 
 void QentToast::showError(const QString &message, const std::optional<QString> &title)
 {
-    SnackbarQueue::instance().snackbar(minimalView(argb(0xFF24191C), message, title.value_or(u"Error"_s)));
+    SnackbarQueue::instance().snackbar(
+        minimalView(toastArgb(0xFF24191C), message, title.value_or(u"Error"_s)));
 }
 
 void QentToast::showSuccess(const QString &message)
 {
-    SnackbarQueue::instance().snackbar(minimalView(argb(0xFF171C19), message, u"Success"_s));
+    SnackbarQueue::instance().snackbar(minimalView(toastArgb(0xFF171C19), message, u"Success"_s));
 }
 
 void QentToast::showHint(const QString &message, const std::optional<QString> &title)
 {
-    SnackbarQueue::instance().snackbar(minimalView(argb(0xFF15191F), message, title.value_or(u"Notice"_s)));
+    SnackbarQueue::instance().snackbar(
+        minimalView(toastArgb(0xFF15191F), message, title.value_or(u"Notice"_s)));
 }
 
 QString QentToast::withoutRepeatedTitle(const QString &title, const QString &message)
@@ -128,12 +130,12 @@ std::shared_ptr<SnackbarController> QentToast::showNotification(const QString &t
 SimpleSnackBarView QentToast::taskResultView(const QString &message, std::function<void()> onView)
 {
     SimpleSnackBarView v;
-    v.titleText = SnackbarText{u"Scheduled result"_s, argb(0xFFF3F4F6), 13, 600, 0, {}, {}, {}};
-    v.messageText = SnackbarText{message, argb(0xFFD1D5DB), 12.5, 400, 0, {}, {}, {}};
+    v.titleText = SnackbarText{u"Scheduled result"_s, toastArgb(0xFFF3F4F6), 13, 600, 0, {}, {}, {}};
+    v.messageText = SnackbarText{message, toastArgb(0xFFD1D5DB), 12.5, 400, 0, {}, {}, {}};
     v.mainButton = SimpleSnackBarView::MainButton{u"View"_s, onView};
     v.onTap = std::move(onView);
     v.animationDuration = 260;
-    v.backgroundColor = argb(0xFF15191F);
+    v.backgroundColor = toastArgb(0xFF15191F);
     v.displayDuration = 4500;
     v.margin = {12, 0, 12, 0};
     v.padding = {14, 10, 14, 10};

@@ -150,7 +150,7 @@ namespace {
 
 constexpr QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions ownerOnlyRecord = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -207,7 +207,7 @@ bool recordCachedFile(const QString &file, const QByteArray &digest)
     const QString path = digestRecordOf(file);
     QFile::remove(path);
     QFile record(path);
-    if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !record.setPermissions(ownerOnlyFile))
+    if (!record.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !record.setPermissions(ownerOnlyRecord))
         return false;
     return record.write(digest) == digest.size() && record.flush();
 }

@@ -20,7 +20,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString trimmedOf(const std::optional<QString> &text)
+QString itemTrimmedOf(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
 }
@@ -114,7 +114,7 @@ QStringList ChatRenderItemModel::attachmentLocatorsOf(const ChatMessage &m)
         return locators;
     // A row read back from history names its files by the stored attachments only.
     for (const ChatAttachmentPayloadDto &a : m.content.attachmentItems) {
-        QString locator = trimmedOf(a.url).isEmpty() ? trimmedOf(a.path) : trimmedOf(a.url);
+        QString locator = itemTrimmedOf(a.url).isEmpty() ? itemTrimmedOf(a.path) : itemTrimmedOf(a.url);
         if (locator.isEmpty())
             locator = attachmentLocator(a);
         if (!locator.isEmpty())

@@ -10,7 +10,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString trimmedOf(const std::optional<QString> &text)
+QString stateTrimmedOf(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
 }
@@ -21,12 +21,12 @@ QString statusLineOf(const ChatState &s, bool uploading)
         return s.isReconnecting() ? u"Connecting…"_s : u"Offline, trying again"_s;
     if (uploading)
         return u"Uploading attachments…"_s;
-    if (QString label = trimmedOf(s.activityLabel());
+    if (QString label = stateTrimmedOf(s.activityLabel());
         !label.isEmpty() && (s.isAgentProcessing() || s.isTyping()))
         return label;
     if (s.isTyping())
-        return trimmedOf(s.typingMessage()).isEmpty() ? u"Osvara is thinking..."_s
-                                                      : trimmedOf(s.typingMessage());
+        return stateTrimmedOf(s.typingMessage()).isEmpty() ? u"Osvara is thinking..."_s
+                                                           : stateTrimmedOf(s.typingMessage());
     if (s.isThinking())
         return u"Osvara is thinking..."_s;
     if (s.isAgentProcessing())
@@ -45,7 +45,7 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.connected = state.isConnected();
     ui.busy = state.isAgentProcessing() || state.isTyping() || state.isThinking();
     ui.statusLine = statusLineOf(state, uploading);
-    ui.conversationId = trimmedOf(state.conversationId());
+    ui.conversationId = stateTrimmedOf(state.conversationId());
     ui.loadingConversations = state.isLoadingConversations();
     ui.uploading = uploading;
     ui.attachmentPaths = attachmentPaths;
@@ -56,7 +56,7 @@ ChatUiState ChatUiState::of(const ChatState &state, bool uploading, const QStrin
     ui.hasActionableFailure = state.actionableFailure().has_value();
     ui.messages = state.getMessages();
     ui.hasMessages = !ui.messages.isEmpty();
-    ui.activityLabel = trimmedOf(state.activityLabel());
+    ui.activityLabel = stateTrimmedOf(state.activityLabel());
     ui.activityMessages = state.activityMessages().toList();
     ui.conversations = state.conversations().toList();
     ui.folders = state.folders().toList();

@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &uploadStageMember(int index)
 {
     static const QString names[] = {u"preparing"_s, u"uploading"_s, u"finalizing"_s, u"ready"_s, u"failed"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString AttachmentUploadStage::toString() const
 {
-    return u"AttachmentUploadStage."_s + memberName(index());
+    return u"AttachmentUploadStage."_s + uploadStageMember(index());
 }
 
 QList<AttachmentUploadStage> AttachmentUploadStage::values()

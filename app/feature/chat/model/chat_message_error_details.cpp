@@ -16,12 +16,12 @@ std::optional<qint64> integerFromTextForm(const core::JsonValue &v)
     return text ? core::json::parseIntegerText(*text) : std::nullopt;
 }
 
-core::JsonValue orNull(const std::optional<QString> &v)
+core::JsonValue errorFieldOrNull(const std::optional<QString> &v)
 {
     return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
 
-core::JsonValue orNull(const std::optional<qint64> &v)
+core::JsonValue errorFieldOrNull(const std::optional<qint64> &v)
 {
     return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
@@ -62,11 +62,11 @@ core::JsonObject ChatMessageErrorDetails::toJson() const
     out.insert(u"title"_s, title);
     out.insert(u"message"_s, message);
     out.insert(u"action"_s, action);
-    out.insert(u"provider"_s, orNull(provider));
-    out.insert(u"upstreamStatusCode"_s, orNull(upstreamStatusCode));
-    out.insert(u"upstreamErrorCode"_s, orNull(upstreamErrorCode));
-    out.insert(u"code"_s, orNull(code));
-    out.insert(u"availableCreditsAtFailure"_s, orNull(availableCreditsAtFailure));
+    out.insert(u"provider"_s, errorFieldOrNull(provider));
+    out.insert(u"upstreamStatusCode"_s, errorFieldOrNull(upstreamStatusCode));
+    out.insert(u"upstreamErrorCode"_s, errorFieldOrNull(upstreamErrorCode));
+    out.insert(u"code"_s, errorFieldOrNull(code));
+    out.insert(u"availableCreditsAtFailure"_s, errorFieldOrNull(availableCreditsAtFailure));
     return out;
 }
 

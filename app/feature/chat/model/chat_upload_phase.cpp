@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &uploadPhaseMember(int index)
 {
     static const QString names[] = {u"preparing"_s, u"uploading"_s, u"finalizing"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString ChatUploadPhase::toString() const
 {
-    return u"ChatUploadPhase."_s + memberName(index());
+    return u"ChatUploadPhase."_s + uploadPhaseMember(index());
 }
 
 QList<ChatUploadPhase> ChatUploadPhase::values()

@@ -33,7 +33,7 @@ core::ParseResult<std::optional<ChatDateTime>> dateFrom(const core::JsonValue &v
     return std::optional<ChatDateTime>(date);
 }
 
-template <typename T> core::JsonValue orNull(const std::optional<T> &v)
+template <typename T> core::JsonValue conversationFieldOrNull(const std::optional<T> &v)
 {
     if (!v)
         return core::JsonValue(nullptr);
@@ -96,19 +96,19 @@ core::ParseResult<Conversation> Conversation::fromJson(const core::JsonObject &j
 core::JsonObject Conversation::toJson() const
 {
     core::JsonObject out;
-    out.insert(u"_id"_s, orNull(id));
-    out.insert(u"folderId"_s, orNull(folderId));
-    out.insert(u"conversationName"_s, orNull(conversationName));
-    out.insert(u"firstMessage"_s, orNull(firstMessage));
-    out.insert(u"userId"_s, orNull(userId));
-    out.insert(u"lastMessage"_s, orNull(lastMessage));
-    out.insert(u"channel"_s, orNull(channel));
-    out.insert(u"status"_s, orNull(status));
-    out.insert(u"messageCount"_s, orNull(messageCount));
-    out.insert(u"lastActivityAt"_s, orNull(lastActivityAt));
-    out.insert(u"createdAt"_s, orNull(createdAt));
-    out.insert(u"updatedAt"_s, orNull(updatedAt));
-    out.insert(u"__v"_s, orNull(documentVersion));
+    out.insert(u"_id"_s, conversationFieldOrNull(id));
+    out.insert(u"folderId"_s, conversationFieldOrNull(folderId));
+    out.insert(u"conversationName"_s, conversationFieldOrNull(conversationName));
+    out.insert(u"firstMessage"_s, conversationFieldOrNull(firstMessage));
+    out.insert(u"userId"_s, conversationFieldOrNull(userId));
+    out.insert(u"lastMessage"_s, conversationFieldOrNull(lastMessage));
+    out.insert(u"channel"_s, conversationFieldOrNull(channel));
+    out.insert(u"status"_s, conversationFieldOrNull(status));
+    out.insert(u"messageCount"_s, conversationFieldOrNull(messageCount));
+    out.insert(u"lastActivityAt"_s, conversationFieldOrNull(lastActivityAt));
+    out.insert(u"createdAt"_s, conversationFieldOrNull(createdAt));
+    out.insert(u"updatedAt"_s, conversationFieldOrNull(updatedAt));
+    out.insert(u"__v"_s, conversationFieldOrNull(documentVersion));
     return out;
 }
 

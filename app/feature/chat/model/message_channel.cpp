@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &messageChannelMember(int index)
 {
     static const QString names[] = {u"websocket"_s, u"whatsapp"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString MessageChannel::toString() const
 {
-    return u"MessageChannel."_s + memberName(index());
+    return u"MessageChannel."_s + messageChannelMember(index());
 }
 
 QList<MessageChannel> MessageChannel::values()
@@ -24,7 +24,7 @@ QList<MessageChannel> MessageChannel::values()
 
 QString MessageChannel::jsonValue() const
 {
-    return memberName(index());
+    return messageChannelMember(index());
 }
 
 std::optional<MessageChannel> MessageChannel::fromValue(const std::optional<QString> &value)

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-core::JsonValue orNull(const std::optional<QString> &v)
+core::JsonValue metadataFieldOrNull(const std::optional<QString> &v)
 {
     return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
@@ -46,13 +46,13 @@ core::ParseResult<MessageMetadata> MessageMetadata::fromJson(const core::JsonObj
 core::JsonObject MessageMetadata::toJson() const
 {
     core::JsonObject out;
-    out.insert(u"timestamp"_s, orNull(timestamp));
-    out.insert(u"whatsappMessageId"_s, orNull(whatsappMessageId));
+    out.insert(u"timestamp"_s, metadataFieldOrNull(timestamp));
+    out.insert(u"whatsappMessageId"_s, metadataFieldOrNull(whatsappMessageId));
     out.insert(u"whatsappContact"_s,
                whatsappContact ? core::JsonValue(whatsappContact->toJson()) : core::JsonValue(nullptr));
-    out.insert(u"scheduledTaskId"_s, orNull(scheduledTaskId));
-    out.insert(u"scheduledRunId"_s, orNull(scheduledRunId));
-    out.insert(u"scheduledBlockerKind"_s, orNull(scheduledBlockerKind));
+    out.insert(u"scheduledTaskId"_s, metadataFieldOrNull(scheduledTaskId));
+    out.insert(u"scheduledRunId"_s, metadataFieldOrNull(scheduledRunId));
+    out.insert(u"scheduledBlockerKind"_s, metadataFieldOrNull(scheduledBlockerKind));
     if (interactiveRequest)
         out.insert(u"interactiveRequest"_s, interactiveRequest->toJson());
     if (interactiveResponse)

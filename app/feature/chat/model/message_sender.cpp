@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &messageSenderMember(int index)
 {
     static const QString names[] = {u"agent"_s, u"user"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString MessageSender::toString() const
 {
-    return u"MessageSender."_s + memberName(index());
+    return u"MessageSender."_s + messageSenderMember(index());
 }
 
 QList<MessageSender> MessageSender::values()
@@ -24,7 +24,7 @@ QList<MessageSender> MessageSender::values()
 
 QString MessageSender::jsonValue() const
 {
-    return memberName(index());
+    return messageSenderMember(index());
 }
 
 std::optional<MessageSender> MessageSender::fromValue(const std::optional<QString> &value)

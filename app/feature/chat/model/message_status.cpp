@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &messageStatusMember(int index)
 {
     static const QString names[] = {u"sent"_s, u"delivered"_s, u"failed"_s, u"cancelled"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString MessageStatus::toString() const
 {
-    return u"MessageStatus."_s + memberName(index());
+    return u"MessageStatus."_s + messageStatusMember(index());
 }
 
 QList<MessageStatus> MessageStatus::values()
@@ -24,7 +24,7 @@ QList<MessageStatus> MessageStatus::values()
 
 QString MessageStatus::jsonValue() const
 {
-    return memberName(index());
+    return messageStatusMember(index());
 }
 
 std::optional<MessageStatus> MessageStatus::fromValue(const std::optional<QString> &value)

@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-const QString &memberName(int index)
+const QString &messageTriggerMember(int index)
 {
     static const QString names[] = {u"agentResponse"_s, u"userMessage"_s};
     return names[index];
@@ -14,7 +14,7 @@ const QString &memberName(int index)
 
 QString MessageTrigger::toString() const
 {
-    return u"MessageTrigger."_s + memberName(index());
+    return u"MessageTrigger."_s + messageTriggerMember(index());
 }
 
 QList<MessageTrigger> MessageTrigger::values()
@@ -24,7 +24,7 @@ QList<MessageTrigger> MessageTrigger::values()
 
 QString MessageTrigger::jsonValue() const
 {
-    return memberName(index());
+    return messageTriggerMember(index());
 }
 
 std::optional<MessageTrigger> MessageTrigger::fromValue(const std::optional<QString> &value)

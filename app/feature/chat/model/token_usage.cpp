@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::chat {
 
 namespace {
-core::JsonValue orNull(const std::optional<qint64> &v)
+core::JsonValue usageFieldOrNull(const std::optional<qint64> &v)
 {
     return v ? core::JsonValue(*v) : core::JsonValue(nullptr);
 }
@@ -34,9 +34,9 @@ core::ParseResult<TokenUsage> TokenUsage::fromJson(const core::JsonObject &json)
 core::JsonObject TokenUsage::toJson() const
 {
     core::JsonObject out;
-    out.insert(u"promptTokens"_s, orNull(promptTokens));
-    out.insert(u"completionTokens"_s, orNull(completionTokens));
-    out.insert(u"totalTokens"_s, orNull(totalTokens));
+    out.insert(u"promptTokens"_s, usageFieldOrNull(promptTokens));
+    out.insert(u"completionTokens"_s, usageFieldOrNull(completionTokens));
+    out.insert(u"totalTokens"_s, usageFieldOrNull(totalTokens));
     return out;
 }
 

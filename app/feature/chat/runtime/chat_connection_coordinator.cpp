@@ -16,7 +16,7 @@ namespace osvara::chat {
 namespace {
 
 // The text form of a JSON value: texts as they are, numbers in decimal, booleans as words.
-std::optional<QString> textOf(const QJsonValue &v)
+std::optional<QString> connectionTextOf(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
@@ -33,7 +33,7 @@ std::optional<QString> textOf(const QJsonValue &v)
 
 QString trimmedText(const QJsonValue &v)
 {
-    return textOf(v).value_or(QString()).trimmed();
+    return connectionTextOf(v).value_or(QString()).trimmed();
 }
 
 // Order of the completeness test: one row per key, oldest first, ties by id.

@@ -9,7 +9,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString idOf(const Conversation &c)
+QString conversationIdOf(const Conversation &c)
 {
     return c.id.value_or(QString()).trimmed();
 }
@@ -92,7 +92,7 @@ QList<Conversation> ChatConversationManager::mergePage(const QList<Conversation>
     QHash<QString, Conversation> byId;
     for (const QList<Conversation> *list : {&current, &page}) {
         for (const Conversation &c : *list) {
-            const QString id = idOf(c);
+            const QString id = conversationIdOf(c);
             if (id.isEmpty())
                 continue;
             if (!byId.contains(id))
@@ -118,8 +118,8 @@ void ChatConversationManager::optimisticUpsertConversation(const QString &conver
     const std::optional<QString> previewOrNone = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     QList<Conversation> list = _read();
     Conversation entry;
-    const auto it =
-        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == id; });
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Conversation &c) { return conversationIdOf(c) == id; });
     if (it == list.end()) {
         entry.id = id;
         entry.folderId = folderId;
@@ -155,7 +155,7 @@ void ChatConversationManager::removeConversationById(const QString &conversation
         return;
     _pendingConversationFolders.remove(id);
     QList<Conversation> list = _read();
-    list.removeIf([&](const Conversation &c) { return idOf(c) == id; });
+    list.removeIf([&](const Conversation &c) { return conversationIdOf(c) == id; });
     _publish(list);
 }
 
@@ -169,16 +169,16 @@ void ChatConversationManager::remapConversationListId(const QString &oldId, cons
     if (!folder.isEmpty())
         _pendingConversationFolders.insert(n, folder);
     QList<Conversation> list = _read();
-    const auto it =
-        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == o; });
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Conversation &c) { return conversationIdOf(c) == o; });
     if (it == list.end())
         return;
     const Conversation local = *it;
     list.erase(it);
     // A reloaded list may already hold the server's entry: what the server says stands, the local
     // entry only fills what it leaves out.
-    const auto held =
-        std::find_if(list.begin(), list.end(), [&](const Conversation &c) { return idOf(c) == n; });
+    const auto held = std::find_if(list.begin(), list.end(),
+                                   [&](const Conversation &c) { return conversationIdOf(c) == n; });
     Conversation entry = local;
     if (held != list.end()) {
         entry = *held;
@@ -200,7 +200,7 @@ void ChatConversationManager::remapConversationListId(const QString &oldId, cons
         fill(entry.updatedAt, local.updatedAt);
         fill(entry.documentVersion, local.documentVersion);
     }
-    list.removeIf([&](const Conversation &c) { return idOf(c) == n; });
+    list.removeIf([&](const Conversation &c) { return conversationIdOf(c) == n; });
     entry.id = n;
     if (!folder.isEmpty())
         entry.folderId = folder;
@@ -231,7 +231,7 @@ void ChatConversationManager::moveConversationLocallyToFolder(const QString &con
     QList<Conversation> list = _read();
     bool listed = false;
     for (Conversation &c : list) {
-        if (idOf(c) == id) {
+        if (conversationIdOf(c) == id) {
             c.folderId = folder;
             listed = true;
         }

@@ -10,7 +10,7 @@ namespace osvara::chat {
 
 namespace {
 
-const QString workingLabel = u"Osvara is working..."_s;
+const QString sendWorkingLabel = u"Osvara is working..."_s;
 
 QString textOf(const QJsonValue &v)
 {
@@ -144,11 +144,11 @@ core::Future<SendMessageResult> ChatMessageCoordinator::sendMessage(
     // The row, the typing label and the processing flag reach the view as one state.
     _runtime.inOneChange([&] {
         _runtime.addMessage(row);
-        _runtime.startTyping(conversationId, workingLabel);
+        _runtime.startTyping(conversationId, sendWorkingLabel);
         _runtime.setProcessing({.conversationId = conversationId,
                                 .isProcessing = true,
                                 .isThinking = false,
-                                .label = workingLabel,
+                                .label = sendWorkingLabel,
                                 .icon = ActivityIcon::lightbulbFilled,
                                 .source = ProcessingActivitySource::fallback});
     });

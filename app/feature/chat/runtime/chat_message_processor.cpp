@@ -2,6 +2,7 @@
 
 #include "core/json/json_read.h"
 #include "feature/chat/model/chat_model_keys.h"
+#include "feature/chat/runtime/timeline_row_rules.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,19 +30,14 @@ QStringView trimmedView(const std::optional<QString> &text)
 
 namespace {
 
-QString trimmed(const std::optional<QString> &text)
+QString trimmedOrBlank(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
 }
 
-QString lowerTrimmed(const std::optional<QString> &text)
-{
-    return text ? text->trimmed().toLower() : QString();
-}
-
 QString partIdOf(const ChatMessage &row)
 {
-    return trimmed(row.agentStreamPartId);
+    return trimmedOrBlank(row.agentStreamPartId);
 }
 
 // The row's identity key as sortUniqueMessages takes it, empty for a row it keys by place.
@@ -542,7 +538,7 @@ ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existi
     }
     const auto firstOf = [](std::initializer_list<const std::optional<QString> *> candidates) {
         for (const auto *candidate : candidates) {
-            const QString text = trimmed(*candidate);
+            const QString text = trimmedOrBlank(*candidate);
             if (!text.isEmpty())
                 return std::optional<QString>(text);
         }
@@ -560,10 +556,10 @@ ChatMessage ChatMessageProcessor::mergeMessageVariants(const ChatMessage &existi
         result.agentEventSeq = existing.agentEventSeq ? existing.agentEventSeq : incoming.agentEventSeq;
     if (!result.createdAt)
         result.createdAt = existing.createdAt ? existing.createdAt : incoming.createdAt;
-    if (trimmed(result.conversationId).isEmpty()) {
-        if (!trimmed(existing.conversationId).isEmpty())
+    if (trimmedOrBlank(result.conversationId).isEmpty()) {
+        if (!trimmedOrBlank(existing.conversationId).isEmpty())
             result.conversationId = existing.conversationId;
-        else if (!trimmed(incoming.conversationId).isEmpty())
+        else if (!trimmedOrBlank(incoming.conversationId).isEmpty())
             result.conversationId = incoming.conversationId;
     }
     return result;
@@ -610,7 +606,7 @@ QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMess
         entry.orderTime = entry.timestamp;
         entry.position = firstPositions.at(i);
         entry.insertionOrder = row.streamInsertionOrder;
-        const QString epoch = trimmed(row.agentRuntimeEpoch);
+        const QString epoch = trimmedOrBlank(row.agentRuntimeEpoch);
         if (!epoch.isEmpty() && row.agentEventSeq) {
             entry.epoch = epoch;
             entry.sequence = *row.agentEventSeq;
@@ -673,14 +669,14 @@ QList<ChatMessage> ChatMessageProcessor::sortUniqueMessages(const QList<ChatMess
 QList<ChatMessage> ChatMessageProcessor::replaceActiveToolPhase(const QList<ChatMessage> &rows,
                                                                 const ChatMessage &row) const
 {
-    const QString callId = trimmed(row.toolCallId);
+    const QString callId = trimmedOrBlank(row.toolCallId);
     const QString phaseId = activityPhaseId(row);
     if (!isActivityMessage(row) || callId.isEmpty() || phaseId.isEmpty())
         return rows;
     QList<ChatMessage> result;
     result.reserve(rows.size());
     for (const ChatMessage &candidate : rows) {
-        if (trimmed(candidate.toolCallId) != callId || activityPhaseId(candidate) == phaseId)
+        if (trimmedOrBlank(candidate.toolCallId) != callId || activityPhaseId(candidate) == phaseId)
             result.append(candidate);
     }
     return result;
@@ -817,13 +813,14 @@ QList<ChatMessage> ChatMessageProcessor::mergeLatestMessages(const QList<ChatMes
             found = byPart.value(part, -1);
         else if (!id.isEmpty())
             found = byId.value(id, -1);
-        const QString callId = trimmed(row.toolCallId);
+        const QString callId = trimmedOrBlank(row.toolCallId);
         if (found < 0 && !callId.isEmpty() && isCompletedToolTranscript(row)) {
             for (qsizetype i = 0; i < result.size() && found < 0; ++i)
-                if (isCompletedToolTranscript(result.at(i)) && trimmed(result.at(i).toolCallId) == callId)
+                if (isCompletedToolTranscript(result.at(i)) &&
+                    trimmedOrBlank(result.at(i).toolCallId) == callId)
                     found = i;
         }
-        const QString clientId = trimmed(row.clientMessageId);
+        const QString clientId = trimmedOrBlank(row.clientMessageId);
         if (found < 0 && row.sender == MessageSender::user && !clientId.isEmpty()) {
             // Ids are unique once collapsed, so the last row with that id is the only one.
             const qsizetype optimistic = byId.value(clientId, -1);
@@ -851,7 +848,7 @@ QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<C
     // the call a held row already shows: the held row takes it in instead of standing beside it.
     QHash<QString, qsizetype> completedCalls;
     for (qsizetype i = 0; i < held.size(); ++i) {
-        const QString call = trimmed(held.at(i).toolCallId);
+        const QString call = trimmedOrBlank(held.at(i).toolCallId);
         if (!call.isEmpty() && isCompletedToolTranscript(held.at(i)) && !completedCalls.contains(call))
             completedCalls.insert(call, i);
     }
@@ -861,7 +858,7 @@ QList<ChatMessage> ChatMessageProcessor::mergeOlderHistoryMessages(const QList<C
     page.reserve(older.size());
     QList<ChatMessage> kept = held;
     for (const ChatMessage &row : older) {
-        const QString call = trimmed(row.toolCallId);
+        const QString call = trimmedOrBlank(row.toolCallId);
         const auto it = call.isEmpty() || !activityPhaseId(row).isEmpty() || !isCompletedToolTranscript(row)
                             ? completedCalls.cend()
                             : completedCalls.constFind(call);
@@ -880,14 +877,14 @@ bool ChatMessageProcessor::isSupersededActivityMessage(const ChatMessage &activi
     const QString partId = partIdOf(row);
     if (!partId.isEmpty())
         return partIdOf(activityRow) == partId;
-    const QString agentMessageId = trimmed(row.agentMessageId);
-    if (!agentMessageId.isEmpty() && agentMessageId == trimmed(activityRow.agentMessageId))
+    const QString agentMessageId = trimmedOrBlank(row.agentMessageId);
+    if (!agentMessageId.isEmpty() && agentMessageId == trimmedOrBlank(activityRow.agentMessageId))
         return true;
     const QString id = row.id.trimmed();
     if (!id.isEmpty() && id == activityRow.id.trimmed())
         return true;
-    const QString callId = trimmed(row.toolCallId);
-    if (callId.isEmpty() || callId != trimmed(activityRow.toolCallId))
+    const QString callId = trimmedOrBlank(row.toolCallId);
+    if (callId.isEmpty() || callId != trimmedOrBlank(activityRow.toolCallId))
         return false;
     const QString phase = activityPhaseId(row);
     const QString activityPhase = activityPhaseId(activityRow);
@@ -950,17 +947,17 @@ QList<ChatMessage> ChatMessageProcessor::promotableActivityMessages(const QList<
 ChatMessage ChatMessageProcessor::withActivityRenderIdentity(const ChatMessage &row,
                                                              const QList<ChatMessage> &activityRows) const
 {
-    if (!trimmed(row.clientMessageId).isEmpty())
+    if (!trimmedOrBlank(row.clientMessageId).isEmpty())
         return row;
     const QString partId = partIdOf(row);
-    const QString agentMessageId = trimmed(row.agentMessageId);
+    const QString agentMessageId = trimmedOrBlank(row.agentMessageId);
     if (partId.isEmpty() && agentMessageId.isEmpty())
         return row;
     for (qsizetype i = activityRows.size() - 1; i >= 0; --i) {
         const ChatMessage &activity = activityRows.at(i);
         const bool matches = !partId.isEmpty() ? partIdOf(activity) == partId
-                                               : trimmed(activity.agentMessageId) == agentMessageId;
-        const QString clientId = trimmed(activity.clientMessageId);
+                                               : trimmedOrBlank(activity.agentMessageId) == agentMessageId;
+        const QString clientId = trimmedOrBlank(activity.clientMessageId);
         if (!matches || clientId.isEmpty())
             continue;
         if (shouldPromoteVisibleActivity(activity, row))

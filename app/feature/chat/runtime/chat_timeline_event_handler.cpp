@@ -11,7 +11,7 @@ namespace osvara::chat {
 
 namespace {
 
-const QString workingLabel = u"Working..."_s;
+const QString toolWorkingLabel = u"Working..."_s;
 
 } // namespace
 
@@ -85,7 +85,7 @@ void ChatTimelineEventHandler::handleEvent(const TimelineEventPayload &event)
         _runtime.setProcessing({.conversationId = c,
                                 .isProcessing = true,
                                 .isThinking = false,
-                                .label = workingLabel,
+                                .label = toolWorkingLabel,
                                 .icon = ActivityIcon::stars,
                                 .source = ProcessingActivitySource::fallback});
     } else if (t == u"compaction_start"_s || t == u"system.agent.compaction_start"_s) {
@@ -136,7 +136,7 @@ void ChatTimelineEventHandler::handleThinkingStarted(const TimelineEventPayload 
     _runtime.setProcessing({.conversationId = c,
                             .isProcessing = true,
                             .isThinking = false,
-                            .label = workingLabel,
+                            .label = toolWorkingLabel,
                             .icon = ActivityIcon::stars,
                             .source = ProcessingActivitySource::fallback});
     _thinkingBuffers.insert(c, QString());
@@ -199,7 +199,7 @@ void ChatTimelineEventHandler::handleThinkingEnd(const TimelineEventPayload &eve
     _runtime.setProcessing({.conversationId = c,
                             .isProcessing = true,
                             .isThinking = false,
-                            .label = workingLabel,
+                            .label = toolWorkingLabel,
                             .icon = ActivityIcon::stars,
                             .source = ProcessingActivitySource::fallback});
 }

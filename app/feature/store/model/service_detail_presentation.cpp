@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::store {
 namespace {
 
-QString normalized(const QString &text)
+QString detailNormalized(const QString &text)
 {
     return text.trimmed().toLower();
 }
@@ -77,7 +77,7 @@ std::optional<double> ServiceDetailPresentation::progress() const
 ServiceDetailPresentation ServiceDetailPresentation::_baseAction(const ServicePack &pack)
 {
     using A = ServicePrimaryAction;
-    const QString status = normalized(pack.runtimeStatus());
+    const QString status = detailNormalized(pack.runtimeStatus());
     if (!pack.acquired()) {
         const QString label =
             pack.acquisitionPriceCents() != 0

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::store {
 namespace {
 
-QString textOf(const QVariant &value)
+QString argTextOf(const QVariant &value)
 {
     // Lists and maps have no text form here; they read as absent.
     switch (value.typeId()) {
@@ -40,9 +40,9 @@ std::optional<ServiceDetailRouteArgs> ServiceDetailRouteArgs::fromObject(const Q
     if (arguments.metaType() == QMetaType::fromType<ServiceDetailRouteArgs>())
         return forPack(static_cast<const ServiceDetailRouteArgs *>(arguments.constData())->packId());
     if (arguments.typeId() == QMetaType::QVariantMap)
-        return forPack(textOf(arguments.toMap().value(u"packId"_s)));
+        return forPack(argTextOf(arguments.toMap().value(u"packId"_s)));
     if (arguments.typeId() == QMetaType::QVariantHash)
-        return forPack(textOf(arguments.toHash().value(u"packId"_s)));
+        return forPack(argTextOf(arguments.toHash().value(u"packId"_s)));
     return std::nullopt;
 }
 

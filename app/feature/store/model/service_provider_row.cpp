@@ -5,14 +5,14 @@ using namespace Qt::StringLiterals;
 namespace osvara::store {
 namespace {
 
-QString normalized(const QString &text)
+QString providerNormalized(const QString &text)
 {
     return text.trimmed().toLower();
 }
 
 QString friendlyDescription(const QString &id)
 {
-    const QString key = normalized(id);
+    const QString key = providerNormalized(id);
     if (key == u"calendar"_s)
         return u"View and manage your schedule"_s;
     if (key == u"sheets"_s)
@@ -41,7 +41,7 @@ ServiceProviderRow ServiceProviderRow::resolve(const ServicePackProvider &provid
     r.initial = trimmedName.isEmpty() ? u"P"_s : trimmedName.left(1).toUpper();
     r.logoUrl = provider.logoUrl().trimmed();
     r.vectorLogo = r.logoUrl.toLower().endsWith(u".svg"_s);
-    const QString status = normalized(connection ? connection->status() : u"disconnected"_s);
+    const QString status = providerNormalized(connection ? connection->status() : u"disconnected"_s);
     r.connected = status == u"connected"_s;
     r.needsAttention = status == u"expired"_s || status == u"error"_s;
 
@@ -57,7 +57,7 @@ ServiceProviderRow ServiceProviderRow::resolve(const ServicePackProvider &provid
         const QString summary = provider.displayCapabilitiesSummary();
         if (summary == u"No capabilities listed"_s)
             r.subtitle = u"Optional connection"_s;
-        else if (normalized(summary) == normalized(provider.name()))
+        else if (providerNormalized(summary) == providerNormalized(provider.name()))
             r.subtitle = u"Available connection"_s;
         else
             r.subtitle = summary;

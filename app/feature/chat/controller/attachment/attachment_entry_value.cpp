@@ -9,7 +9,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString trimmedOf(const std::optional<QString> &v)
+QString entryTrimmedOf(const std::optional<QString> &v)
 {
     return v ? v->trimmed() : QString();
 }
@@ -29,7 +29,7 @@ AttachmentKind::Value AttachmentEntryValue::kind() const
 
 QString AttachmentEntryValue::fileName() const
 {
-    return _entry.item ? trimmedOf(_entry.item->fileName) : QString();
+    return _entry.item ? entryTrimmedOf(_entry.item->fileName) : QString();
 }
 
 QString AttachmentEntryValue::displayName() const
@@ -40,7 +40,7 @@ QString AttachmentEntryValue::displayName() const
 
 bool AttachmentEntryValue::isArchive() const
 {
-    if (_entry.item && trimmedOf(_entry.item->presentationRole) == u"archive"_s)
+    if (_entry.item && entryTrimmedOf(_entry.item->presentationRole) == u"archive"_s)
         return true;
     QString s = _entry.source.toLower();
     if (const qsizetype q = s.indexOf(u'?'); q >= 0)
@@ -51,7 +51,7 @@ bool AttachmentEntryValue::isArchive() const
 QString AttachmentEntryValue::title() const
 {
     if (isArchive()) {
-        const QString caption = _entry.item ? trimmedOf(_entry.item->caption) : QString();
+        const QString caption = _entry.item ? entryTrimmedOf(_entry.item->caption) : QString();
         return caption.isEmpty() ? u"Download all files"_s : caption;
     }
     return displayName();
@@ -101,7 +101,7 @@ QString AttachmentEntryValue::durationText() const
 
 QString AttachmentEntryValue::posterSource() const
 {
-    const QString id = _entry.item ? trimmedOf(_entry.item->posterAttachmentId) : QString();
+    const QString id = _entry.item ? entryTrimmedOf(_entry.item->posterAttachmentId) : QString();
     return id.isEmpty() ? QString() : u"osvara-attachment://"_s + id + u"/poster.webp"_s;
 }
 

@@ -14,7 +14,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString trimmedOf(const std::optional<QString> &text)
+QString historyTrimmedOf(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
 }
@@ -119,7 +119,7 @@ const Conversation *ConversationHistoryController::conversationOf(const QString 
 {
     const QString id = conversationId.trimmed();
     for (const Conversation &c : _chat.uiState().conversations)
-        if (trimmedOf(c.id) == id)
+        if (historyTrimmedOf(c.id) == id)
             return &c;
     return nullptr;
 }
@@ -197,7 +197,7 @@ QList<SidebarContextMenuItem> ConversationHistoryController::moveTargets(const Q
 {
     const Conversation *c = conversationOf(conversationId);
     return SidebarContextMenuItem::moveToFolder(_chat.uiState().folders,
-                                                c ? trimmedOf(c->folderId) : QString());
+                                                c ? historyTrimmedOf(c->folderId) : QString());
 }
 
 QList<SidebarContextMenuItem> ConversationHistoryController::folderActions(const QString &folderId) const
@@ -223,7 +223,7 @@ QString ConversationHistoryController::folderName(const QString &folderId) const
 {
     const QString id = folderId.trimmed();
     for (const ConversationFolder &f : _chat.uiState().folders)
-        if (trimmedOf(f.id) == id)
+        if (historyTrimmedOf(f.id) == id)
             return f.name.value_or(QString());
     return {};
 }

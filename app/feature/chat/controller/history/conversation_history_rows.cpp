@@ -11,7 +11,7 @@ namespace osvara::chat {
 
 namespace {
 
-QString trimmedOf(const std::optional<QString> &text)
+QString rowTrimmedOf(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
 }
@@ -39,7 +39,7 @@ ConversationRowCache::Entry entryOf(const Conversation &conversation)
 
 ConversationRowCache::Shared ConversationRowCache::of(const Conversation &conversation)
 {
-    const QString id = trimmedOf(conversation.id);
+    const QString id = rowTrimmedOf(conversation.id);
     if (id.isEmpty())
         return made(conversation);
     auto found = _entries.find(id);
@@ -63,7 +63,7 @@ void ConversationRowCache::retain(const QList<Conversation> &conversations)
         return;
     QSet<QString> listed;
     for (const Conversation &c : conversations)
-        listed.insert(trimmedOf(c.id));
+        listed.insert(rowTrimmedOf(c.id));
     for (auto it = _entries.begin(); it != _entries.end();)
         it = listed.contains(it.key()) ? std::next(it) : _entries.erase(it);
 }
@@ -227,7 +227,7 @@ void ConversationHistoryRows::update(const HistoryInputs &inputs)
     ids.reserve(_inputs.conversations.size());
     for (const Conversation &c : std::as_const(_inputs.conversations)) {
         _resolved.append(_cache.of(c));
-        const QString id = trimmedOf(c.id);
+        const QString id = rowTrimmedOf(c.id);
         if (!id.isEmpty()) {
             const qsizetype before = ids.size();
             ids.insert(id);
@@ -283,7 +283,7 @@ const ConversationHistoryRows::Fixed *ConversationHistoryRows::conversationPart(
     if (slot)
         return slot.get();
     const Conversation &c = _inputs.conversations.at(index);
-    const QString id = trimmedOf(c.id);
+    const QString id = rowTrimmedOf(c.id);
     const bool selected = !id.isEmpty() && id == _inputs.openConversationId;
     const bool working = !id.isEmpty() && _inputs.workingIds.contains(id);
     if (std::unique_ptr<const Fixed> kept = takePreviousConversationPart(index, selected, working)) {
@@ -314,7 +314,7 @@ ConversationHistoryRows::folderPart(qsizetype index, const history::HistoryFolde
         return slot.get();
     QString key =
         u"folder:"_s + (group.folderId.isEmpty() ? u"#"_s + QString::number(index) : group.folderId);
-    const QString name = trimmedOf(group.folder.name);
+    const QString name = rowTrimmedOf(group.folder.name);
     const bool collapsed = group.folderId.isEmpty() || !_inputs.expandedFolderIds.contains(group.folderId);
     // The last state's header at the same place, when it shows the same folder the same way (a
     // folder without a name is made again: its shown name is not the one its badge comes from).

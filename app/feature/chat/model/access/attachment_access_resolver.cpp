@@ -136,7 +136,7 @@ int lifetimeOf(const QJsonValue &value)
                                                 : AttachmentAccessResolver::defaultLifetimeSeconds;
 }
 
-QString textOf(const QJsonValue &value)
+QString accessTextOf(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString().trimmed();
@@ -190,7 +190,7 @@ void AttachmentAccessResolver::attempt(const QString &id, int number, Promise<Ac
         const QJsonObject body = decoded.toObject();
         const QJsonObject payload =
             body.value(u"data"_s).isObject() ? body.value(u"data"_s).toObject() : body;
-        const QString url = textOf(payload.value(u"url"_s));
+        const QString url = accessTextOf(payload.value(u"url"_s));
         if (url.isEmpty()) {
             promise.resolve(std::nullopt);
             return;

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,11 @@ private:
 
 TEST_F(ComposerAttachTest, ADropCopiesOffTheWindowsThreadKeepsItsOrderAndReportsAFailedCopy)
 {
+    // The three copies are held at once, so the pool must run three: on two cores it runs two.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(std::max(threads, 3));
+    const auto restorePool = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
     auto copier = std::make_shared<HeldCopier>();
     const auto letGo = qScopeGuard([copier] { copier->releaseAll(); });
     copyFile = [copier](const QString &from, const QString &to) { return copier->copy(from, to); };
