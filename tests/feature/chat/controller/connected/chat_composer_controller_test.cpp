@@ -151,6 +151,7 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
     // the upload starts at once; the message waits for it
     ASSERT_TRUE(test::waitFor([&] { return composer().state().action == ComposerAction::Send; }, 15000));
     EXPECT_TRUE(composer().pending().at(0).uploadedAttachment.has_value());
+    server.post(u"/__control/chat/hold-send-reply"_s, {}); // the answer waits until released
     composer().send();
     EXPECT_TRUE(ui().attachmentPaths.isEmpty());
     int sentWithAttachment = 0;
@@ -166,7 +167,8 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
             return sentWithAttachment == 1;
         },
         15000));
-    // The server logs the request before it answers: the page learns the conversation from the answer.
+    // The server logs the request before it answers: the page learns the conversation from the answer,
+    // until which it shows the new chat under its local id, which the server does not know.
     const auto userRowWithFile = [&] {
         for (const QVariantMap &r : itemsOf(*page))
             if (isUserItem(r) && !r.value(u"failed"_s).toBool() &&
@@ -174,7 +176,17 @@ TEST_F(ChatComposerTest, AttachedFilesAreUploadedAndSentWithTheMessage)
                 return true;
         return false;
     };
-    ASSERT_TRUE(test::waitFor([&] { return !ui().conversationId.isEmpty(); }));
+    const QString localId = ui().conversationId;
+    EXPECT_FALSE(localId.isEmpty());
+    EXPECT_FALSE(localId.startsWith(u"conv-"_s)) << localId.toStdString();
+    server.post(u"/__control/chat/release-send-replies"_s, {});
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            return ui().conversationId != localId && page->conversationList()->count() == 1 &&
+                   conversationAt(*page, 0).value(u"conversationId"_s).toString() == ui().conversationId;
+        },
+        15000));
+    EXPECT_TRUE(ui().conversationId.startsWith(u"conv-"_s)) << ui().conversationId.toStdString();
     EXPECT_TRUE(userRowWithFile());
 
     // Read back from history by a later page, the row names its file by the stored attachment.
