@@ -5,6 +5,7 @@
 #include "parser/tokenizer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rillmark {
 
@@ -73,13 +74,24 @@ void IncrementalStream::append(QStringView chunk)
         const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
         const unsigned units = tailUnits(from);
+        const bool sameTail =
+            index + 1 == _checkpoints.size() && index == _repairedFrom && from == _repairedPos;
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
                                                                  &_extendable, units, &_counts)) {
-            _repaired = std::move(*repaired);
             _markerLine = _extendable ? detail::markerLineKind(_escaped) : 0;
+            const bool lineBreak = units & detail::hasNewline;
+            if (sameTail && regrowOpenLine(*repaired, lineBreak)) {
+                // The line is in the tree: what follows its end is parsed from there.
+                if (lineBreak)
+                    reparseFrom(index, tail, _repaired, before - from, units, true);
+                else
+                    _lastReparsed = tail.size();
+                return;
+            }
+            _repaired = std::move(*repaired);
             _repairedFrom = index;
-            _repairedPos = _checkpoints[index].textPos;
-            reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
+            _repairedPos = from;
+            reparseFrom(index, tail, _repaired, before - from, units);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
@@ -178,14 +190,15 @@ unsigned IncrementalStream::tailUnits(qsizetype from)
 }
 
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh,
-                                    unsigned units)
+                                    unsigned units, bool firstLineParsed)
 {
     _checkpoints.resize(index + 1);
     // The checkpoint's parts are taken before the list grows.
     const Checkpoint &from = _checkpoints.back();
     const qsizetype startPos = from.textPos;
     const bool startUnescaped = from.unescaped;
-    _parser->restore(from.parser);
+    if (!firstLineParsed)
+        _parser->restore(from.parser);
     Tokenizer tokenizer(from.fence, &_rows);
     detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
@@ -206,9 +219,11 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     bool linesMatch = true;  // every line of the repaired text so far is a line of the tail
     for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
          nl = text::indexOf(repaired, u'\n', lineStart)) {
-        _tokens.clear();
-        tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
-        _parser->feed(_tokens);
+        if (!std::exchange(firstLineParsed, false)) {
+            _tokens.clear();
+            tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+            _parser->feed(_tokens);
+        }
         lineStart = nl + 1;
         const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
         linesMatch = linesMatch && tailNl >= 0;
@@ -243,9 +258,10 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    // The open line is parsed again from its start while the repaired text before it stays: after a
-    // repair that grows in place, or on a line long enough to be repaired from inside it.
-    _openLine.valid = linesMatch && (_extendable || repaired.size() - lineStart >= kLongLine);
+    // The open line is parsed again from its start, or grown in its paragraph, while the repaired text
+    // before it stays: after a repair that grows in place, after a repair of the same tail again, or on a
+    // line long enough to be repaired from inside it.
+    _openLine.valid = linesMatch;
     if (_openLine.valid) {
         _openLine.parser = _parser->mark();
         _openLine.fence = tokenizer.fenceState();
@@ -277,6 +293,35 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     }
     // The paragraph shares the token's text: dropping the token lets the paragraph grow in place.
     _tokens.clear();
+}
+
+bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
+{
+    // The line begins at the tail's start and its text with a letter: no unit but a line break or "|"
+    // after that letter makes it anything but a text line, so the text it gained is all that changed.
+    const qsizetype start = _openLine.textLineStart;
+    if (!_openLine.valid || !_openLine.growable || _openLine.textStart != _repairedPos ||
+        start >= _repaired.size() || !_repaired[start].isLetter())
+        return false;
+    qsizetype kept = text::commonPrefix(_repaired, repaired);
+    // The last repair holds no line break, so the first one of this repair comes after what stayed; a
+    // line that ends in one loses the carriage return before it, as the tokenizer drops it. A line break
+    // that only the repair brings (a math block's closer) or takes away is left to the parse from the start.
+    qsizetype end = text::indexOf(repaired, u'\n', kept);
+    if ((end >= 0) != lineBreak)
+        return false;
+    if (end < 0)
+        end = repaired.size();
+    else if (end > 0 && repaired[end - 1] == u'\r')
+        --end;
+    kept = std::min(kept, end);
+    if (kept <= start)
+        return false;
+    const QStringView added = QStringView(repaired).sliced(kept, end - kept);
+    if (text::contains(added, u'|') || !_parser->growLastTextLine(_repaired.size() - kept, added))
+        return false;
+    _repaired = std::move(repaired);
+    return true;
 }
 
 void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
