@@ -33,6 +33,24 @@ char16_t markerOfLine(const BlockTokens &tokens, QStringView line)
     return quotes && onlyUnits(line, u'>') ? u'>' : 0;
 }
 
+// How many units at the start of a text line decide that it stays one whatever it gains but a line
+// break or "|": no marker, rule, fence, heading or task box can begin it once it begins with a letter, or
+// with a letter after one unit or two like units that are not white, "[", ">", "|", "\\" or "<" ("*a",
+// "**a", "`a", "#a", "1a"). 0 for any other start.
+qsizetype decidingUnits(QStringView t)
+{
+    if (t.isEmpty())
+        return 0;
+    if (t[0].isLetter())
+        return 1;
+    const QChar c = t[0];
+    if (c.isSpace() || c == u'[' || c == u'>' || c == u'|' || c == u'\\' || c == u'<')
+        return 0;
+    if (t.size() >= 2 && t[1].isLetter())
+        return 2;
+    return t.size() >= 3 && t[1] == c && t[2].isLetter() ? 3 : 0;
+}
+
 } // namespace
 
 IncrementalStream::IncrementalStream() : _parser(std::make_unique<Parser>()), _checkpoints{Checkpoint{}} {}
@@ -278,16 +296,17 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     tokenizer.complete(line, _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
-    // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
-    // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
+    // A text line whose start decides it (or that begins with "<") and holds no "|" stays a text line
+    // whatever units without a line break or "|" it gains: no marker, rule, fence, heading or row can
+    // start it.
     _openLine.growable = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
-            _openLine.growable = !last->text.isEmpty() &&
-                                 (last->text[0].isLetter() || last->text[0] == u'<') &&
-                                 !text::contains(line, u'|');
+            _openLine.deciding = decidingUnits(last->text);
+            _openLine.growable =
+                (_openLine.deciding > 0 || last->text.startsWith(u'<')) && !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
         }
     }
@@ -297,11 +316,11 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
 
 bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
 {
-    // The line begins at the tail's start and its text with a letter: no unit but a line break or "|"
-    // after that letter makes it anything but a text line, so the text it gained is all that changed.
+    // The line begins at the tail's start and its text with units that decide it: no unit but a line
+    // break or "|" after them makes it anything but a text line, so the text it gained is all that changed.
     const qsizetype start = _openLine.textLineStart;
-    if (!_openLine.valid || !_openLine.growable || _openLine.textStart != _repairedPos ||
-        start >= _repaired.size() || !_repaired[start].isLetter())
+    if (!_openLine.valid || !_openLine.growable || _openLine.deciding == 0 ||
+        _openLine.textStart != _repairedPos)
         return false;
     qsizetype kept = text::commonPrefix(_repaired, repaired);
     // The last repair holds no line break, so the first one of this repair comes after what stayed; a
@@ -315,7 +334,7 @@ bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
     else if (end > 0 && repaired[end - 1] == u'\r')
         --end;
     kept = std::min(kept, end);
-    if (kept <= start)
+    if (kept < start + _openLine.deciding)
         return false;
     const QStringView added = QStringView(repaired).sliced(kept, end - kept);
     if (text::contains(added, u'|') || !_parser->growLastTextLine(_repaired.size() - kept, added))
@@ -334,8 +353,8 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         _totalReparsed += _lastReparsed;
         return;
     }
-    if (_openLine.growable && kept >= _openLine.textLineStart && !text::contains(added, u'|') &&
-        _parser->growLastTextLine(chopped, added)) {
+    if (_openLine.growable && kept >= _openLine.textLineStart + _openLine.deciding &&
+        !text::contains(added, u'|') && _parser->growLastTextLine(chopped, added)) {
         _lastReparsed = added.size();
         _totalReparsed += _lastReparsed;
         return;

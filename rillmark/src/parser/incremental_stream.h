@@ -53,9 +53,11 @@ private:
         qsizetype repairedStart = 0; // where the line starts in `_repaired`
         qsizetype textStart = 0;     // and in the text
         // The line's last token is a text line that any inert text without "|" only lengthens; it
-        // starts at `textLineStart` in `_repaired`.
+        // starts at `textLineStart` in `_repaired`, and its first `deciding` units keep it a text line
+        // whatever it gains but a line break or "|" (0: only inert text, after a "<").
         bool growable = false;
         qsizetype textLineStart = 0;
+        qsizetype deciding = 0;
         // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
         // own units make the same tree.
         char16_t marker = 0;

@@ -376,21 +376,25 @@ QString markerLines(QRandomGenerator &random, int lines)
     return out;
 }
 
-// Short lines that begin with a word, in paragraphs, items and quotes, growing by every unit the repair
-// reacts to (emphasis, code spans, links, images, tags, comparisons, pipes, dollars, escapes, tabs), and
-// ending in line breaks with and without a carriage return before them or in a blank line.
+// Short lines that begin with a word or with units a word may follow ("**", "`", "#", "1", a task box),
+// in paragraphs, items and quotes, growing by every unit the repair reacts to (emphasis, code spans,
+// links, images, tags, comparisons, pipes, dollars, escapes, tabs), and ending in line breaks with and
+// without a carriage return before them or in a blank line.
 QString wordLinesWithMarkers(QRandomGenerator &random, int lines)
 {
     static const QStringList starts = {u""_s, u""_s, u"- "_s, u"1. "_s, u"> "_s, u"  "_s, u"- [ ] "_s};
+    static const QStringList leads = {u"word"_s, u"word"_s, u"**"_s,  u"*"_s,  u"`a` "_s,  u"`"_s,
+                                      u"#"_s,    u"##"_s,   u"1"_s,   u"12"_s, u"-"_s,     u"_"_s,
+                                      u"~~"_s,   u"[x]"_s,  u"[ ]"_s, u"!"_s,  u"\u00e9"_s};
     static const QStringList units = {
         u"word "_s, u"the "_s, u"x"_s,    u" "_s, u"*"_s,      u"**"_s, u"***"_s, u"_"_s,       u"__"_s,
         u"`"_s,     u"``"_s,   u"`a` "_s, u"["_s, u"]"_s,      u"]("_s, u")"_s,   u"[a](b) "_s, u"!["_s,
         u"<b"_s,    u"a<b "_s, u"</"_s,   u">"_s, u"|"_s,      u"$"_s,  u"$$"_s,  u"\\"_s,      u"~"_s,
-        u"~~"_s,    u"\t"_s,   u"-"_s,    u"="_s, u"\u00e9"_s, u"\r"_s};
+        u"~~"_s,    u"\t"_s,   u"-"_s,    u"="_s, u"\u00e9"_s, u"\r"_s, u"."_s,   u") "_s};
     static const QStringList ends = {u"\n"_s, u"\n"_s, u"\n"_s, u"\r\n"_s, u"\n\n"_s};
     QString out;
     for (int line = 0; line < lines; ++line) {
-        out += starts[random.bounded(int(starts.size()))] + u"word"_s;
+        out += starts[random.bounded(int(starts.size()))] + leads[random.bounded(int(leads.size()))];
         for (int n = int(random.bounded(24)); n > 0; --n)
             out += units[random.bounded(int(units.size()))];
         out += ends[random.bounded(int(ends.size()))];
