@@ -5,6 +5,7 @@
 #include "parser/tokenizer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rillmark {
 
@@ -30,6 +31,24 @@ char16_t markerOfLine(const BlockTokens &tokens, QStringView line)
             return std::holds_alternative<BlockquoteMarkerToken>(t);
         });
     return quotes && onlyUnits(line, u'>') ? u'>' : 0;
+}
+
+// How many units at the start of a text line decide that it stays one whatever it gains but a line
+// break or "|": no marker, rule, fence, heading or task box can begin it once it begins with a letter, or
+// with a letter after one unit or two like units that are not white, "[", ">", "|", "\\" or "<" ("*a",
+// "**a", "`a", "#a", "1a"). 0 for any other start.
+qsizetype decidingUnits(QStringView t)
+{
+    if (t.isEmpty())
+        return 0;
+    if (t[0].isLetter())
+        return 1;
+    const QChar c = t[0];
+    if (c.isSpace() || c == u'[' || c == u'>' || c == u'|' || c == u'\\' || c == u'<')
+        return 0;
+    if (t.size() >= 2 && t[1].isLetter())
+        return 2;
+    return t.size() >= 3 && t[1] == c && t[2].isLetter() ? 3 : 0;
 }
 
 } // namespace
@@ -73,13 +92,24 @@ void IncrementalStream::append(QStringView chunk)
         const QStringView tail = QStringView(_text).mid(from);
         _totalReparsed += tail.size();
         const unsigned units = tailUnits(from);
+        const bool sameTail =
+            index + 1 == _checkpoints.size() && index == _repairedFrom && from == _repairedPos;
         if (std::optional<QString> repaired = detail::repairTail(tail, _checkpoints[index].context, _escaped,
                                                                  &_extendable, units, &_counts)) {
-            _repaired = std::move(*repaired);
             _markerLine = _extendable ? detail::markerLineKind(_escaped) : 0;
+            const bool lineBreak = units & detail::hasNewline;
+            if (sameTail && regrowOpenLine(*repaired, lineBreak)) {
+                // The line is in the tree: what follows its end is parsed from there.
+                if (lineBreak)
+                    reparseFrom(index, tail, _repaired, before - from, units, true);
+                else
+                    _lastReparsed = tail.size();
+                return;
+            }
+            _repaired = std::move(*repaired);
             _repairedFrom = index;
-            _repairedPos = _checkpoints[index].textPos;
-            reparseFrom(index, tail, _repaired, before - _checkpoints[index].textPos, units);
+            _repairedPos = from;
+            reparseFrom(index, tail, _repaired, before - from, units);
             return;
         }
         // The repair reaches back before this checkpoint; the first one (the start) always decides.
@@ -178,14 +208,15 @@ unsigned IncrementalStream::tailUnits(qsizetype from)
 }
 
 void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QString &repaired, qsizetype fresh,
-                                    unsigned units)
+                                    unsigned units, bool firstLineParsed)
 {
     _checkpoints.resize(index + 1);
     // The checkpoint's parts are taken before the list grows.
     const Checkpoint &from = _checkpoints.back();
     const qsizetype startPos = from.textPos;
     const bool startUnescaped = from.unescaped;
-    _parser->restore(from.parser);
+    if (!firstLineParsed)
+        _parser->restore(from.parser);
     Tokenizer tokenizer(from.fence, &_rows);
     detail::RepairContext base = from.context;
     _lastReparsed = tail.size();
@@ -206,9 +237,11 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
     bool linesMatch = true;  // every line of the repaired text so far is a line of the tail
     for (qsizetype nl = text::indexOf(repaired, u'\n'); nl >= 0;
          nl = text::indexOf(repaired, u'\n', lineStart)) {
-        _tokens.clear();
-        tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
-        _parser->feed(_tokens);
+        if (!std::exchange(firstLineParsed, false)) {
+            _tokens.clear();
+            tokenizer.feed(QStringView(repaired).mid(lineStart, nl + 1 - lineStart), _tokens);
+            _parser->feed(_tokens);
+        }
         lineStart = nl + 1;
         const qsizetype tailNl = text::indexOf(tail, u'\n', tailLine);
         linesMatch = linesMatch && tailNl >= 0;
@@ -243,9 +276,10 @@ void IncrementalStream::reparseFrom(size_t index, QStringView tail, const QStrin
                                           std::move(next), startUnescaped && tailLine <= raw});
         thinCheckpoints();
     }
-    // The open line is parsed again from its start while the repaired text before it stays: after a
-    // repair that grows in place, or on a line long enough to be repaired from inside it.
-    _openLine.valid = linesMatch && (_extendable || repaired.size() - lineStart >= kLongLine);
+    // The open line is parsed again from its start, or grown in its paragraph, while the repaired text
+    // before it stays: after a repair that grows in place, after a repair of the same tail again, or on a
+    // line long enough to be repaired from inside it.
+    _openLine.valid = linesMatch;
     if (_openLine.valid) {
         _openLine.parser = _parser->mark();
         _openLine.fence = tokenizer.fenceState();
@@ -262,21 +296,51 @@ void IncrementalStream::parseOpenLine(Tokenizer &tokenizer, const QString &repai
     tokenizer.complete(line, _tokens);
     _parser->feed(_tokens);
     _parser->keepUnchangedOriginals();
-    // A text line that begins with a letter or "<" and holds no "|" stays a text line whatever units
-    // without a line break or "|" it gains: no marker, rule, fence, heading or row can start it.
+    // A text line whose start decides it (or that begins with "<") and holds no "|" stays a text line
+    // whatever units without a line break or "|" it gains: no marker, rule, fence, heading or row can
+    // start it.
     _openLine.growable = false;
     // Only a repair that grows in place grows a marker line.
     _openLine.marker = _openLine.valid && _extendable ? markerOfLine(_tokens, line) : 0;
     if (_openLine.valid && !_tokens.isEmpty()) {
         if (const auto *last = std::get_if<TextLineToken>(&_tokens.back())) {
-            _openLine.growable = !last->text.isEmpty() &&
-                                 (last->text[0].isLetter() || last->text[0] == u'<') &&
-                                 !text::contains(line, u'|');
+            _openLine.deciding = decidingUnits(last->text);
+            _openLine.growable =
+                (_openLine.deciding > 0 || last->text.startsWith(u'<')) && !text::contains(line, u'|');
             _openLine.textLineStart = repaired.size() - last->text.size();
         }
     }
     // The paragraph shares the token's text: dropping the token lets the paragraph grow in place.
     _tokens.clear();
+}
+
+bool IncrementalStream::regrowOpenLine(QString &repaired, bool lineBreak)
+{
+    // The line begins at the tail's start and its text with units that decide it: no unit but a line
+    // break or "|" after them makes it anything but a text line, so the text it gained is all that changed.
+    const qsizetype start = _openLine.textLineStart;
+    if (!_openLine.valid || !_openLine.growable || _openLine.deciding == 0 ||
+        _openLine.textStart != _repairedPos)
+        return false;
+    qsizetype kept = text::commonPrefix(_repaired, repaired);
+    // The last repair holds no line break, so the first one of this repair comes after what stayed; a
+    // line that ends in one loses the carriage return before it, as the tokenizer drops it. A line break
+    // that only the repair brings (a math block's closer) or takes away is left to the parse from the start.
+    qsizetype end = text::indexOf(repaired, u'\n', kept);
+    if ((end >= 0) != lineBreak)
+        return false;
+    if (end < 0)
+        end = repaired.size();
+    else if (end > 0 && repaired[end - 1] == u'\r')
+        --end;
+    kept = std::min(kept, end);
+    if (kept < start + _openLine.deciding)
+        return false;
+    const QStringView added = QStringView(repaired).sliced(kept, end - kept);
+    if (text::contains(added, u'|') || !_parser->growLastTextLine(_repaired.size() - kept, added))
+        return false;
+    _repaired = std::move(repaired);
+    return true;
 }
 
 void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
@@ -289,8 +353,8 @@ void IncrementalStream::resumeOpenLine(qsizetype kept, qsizetype chopped)
         _totalReparsed += _lastReparsed;
         return;
     }
-    if (_openLine.growable && kept >= _openLine.textLineStart && !text::contains(added, u'|') &&
-        _parser->growLastTextLine(chopped, added)) {
+    if (_openLine.growable && kept >= _openLine.textLineStart + _openLine.deciding &&
+        !text::contains(added, u'|') && _parser->growLastTextLine(chopped, added)) {
         _lastReparsed = added.size();
         _totalReparsed += _lastReparsed;
         return;

@@ -53,9 +53,11 @@ private:
         qsizetype repairedStart = 0; // where the line starts in `_repaired`
         qsizetype textStart = 0;     // and in the text
         // The line's last token is a text line that any inert text without "|" only lengthens; it
-        // starts at `textLineStart` in `_repaired`.
+        // starts at `textLineStart` in `_repaired`, and its first `deciding` units keep it a text line
+        // whatever it gains but a line break or "|" (0: only inert text, after a "<").
         bool growable = false;
         qsizetype textLineStart = 0;
+        qsizetype deciding = 0;
         // The line is a rule of dashes and spaces ("-") or quote markers and spaces (">"): more of its
         // own units make the same tree.
         char16_t marker = 0;
@@ -78,14 +80,20 @@ private:
     void moveInLinePlace(unsigned units);
     // Tokenizes and parses the open line, from `lineStart` in `repaired`.
     void parseOpenLine(Tokenizer &tokenizer, const QString &repaired, qsizetype lineStart);
+    // After a repair of the same tail as the last one, from the open line's start: when the repaired text
+    // before the open line's text line and that line's first unit stayed, the line grows in its paragraph
+    // up to its end (the first line break, when `lineBreak`: the tail holds one) and `repaired` becomes
+    // the last repair. False changes nothing.
+    bool regrowOpenLine(QString &repaired, bool lineBreak);
     // After the repair grew in place (its first `kept` units as they were, `chopped` units after them
     // replaced): the open line alone is parsed again, or its text line grown in the tree.
     void resumeOpenLine(qsizetype kept, qsizetype chopped);
     // `fresh`: where the text of the chunk being appended begins, in the tail.
     void thinCheckpoints();
     // `units`: a superset of the units (detail::PresentUnit) the tail holds.
+    // `firstLineParsed`: the tail's first line is in the tree already, which goes on from its end.
     void reparseFrom(size_t checkpoint, QStringView tail, const QString &repaired, qsizetype fresh,
-                     unsigned units);
+                     unsigned units, bool firstLineParsed = false);
     // The units of the tail from `from` (absolute), read only as far as the last call from there.
     unsigned tailUnits(qsizetype from);
 

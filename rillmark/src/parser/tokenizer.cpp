@@ -124,17 +124,22 @@ bool isTableSeparator(QStringView body)
 
 QList<TableAlignment> parseAlignments(QStringView body)
 {
+    // One alignment per cell between pipes, found in place: a separator row is read again while it grows.
     QList<TableAlignment> out;
-    for (QStringView cell : cutOuterPipes(body).split(u'|')) {
-        cell = text::trimmed(cell);
+    const QStringView rest = cutOuterPipes(body);
+    for (qsizetype from = 0;;) {
+        const qsizetype bar = text::indexOf(rest, u'|', from);
+        const QStringView cell = text::trimmed(rest.mid(from, bar < 0 ? -1 : bar - from));
         const bool starts = cell.startsWith(u':');
         const bool ends = cell.endsWith(u':');
         out.append(starts && ends ? TableAlignment::center
                    : ends         ? TableAlignment::right
                    : starts       ? TableAlignment::left
                                   : TableAlignment::none);
+        if (bar < 0)
+            return out;
+        from = bar + 1;
     }
-    return out;
 }
 
 bool looksLikeTableRow(QStringView line)

@@ -376,6 +376,32 @@ QString markerLines(QRandomGenerator &random, int lines)
     return out;
 }
 
+// Short lines that begin with a word or with units a word may follow ("**", "`", "#", "1", a task box),
+// in paragraphs, items and quotes, growing by every unit the repair reacts to (emphasis, code spans,
+// links, images, tags, comparisons, pipes, dollars, escapes, tabs), and ending in line breaks with and
+// without a carriage return before them or in a blank line.
+QString wordLinesWithMarkers(QRandomGenerator &random, int lines)
+{
+    static const QStringList starts = {u""_s, u""_s, u"- "_s, u"1. "_s, u"> "_s, u"  "_s, u"- [ ] "_s};
+    static const QStringList leads = {u"word"_s, u"word"_s, u"**"_s,  u"*"_s,  u"`a` "_s,  u"`"_s,
+                                      u"#"_s,    u"##"_s,   u"1"_s,   u"12"_s, u"-"_s,     u"_"_s,
+                                      u"~~"_s,   u"[x]"_s,  u"[ ]"_s, u"!"_s,  u"\u00e9"_s};
+    static const QStringList units = {
+        u"word "_s, u"the "_s, u"x"_s,    u" "_s, u"*"_s,      u"**"_s, u"***"_s, u"_"_s,       u"__"_s,
+        u"`"_s,     u"``"_s,   u"`a` "_s, u"["_s, u"]"_s,      u"]("_s, u")"_s,   u"[a](b) "_s, u"!["_s,
+        u"<b"_s,    u"a<b "_s, u"</"_s,   u">"_s, u"|"_s,      u"$"_s,  u"$$"_s,  u"\\"_s,      u"~"_s,
+        u"~~"_s,    u"\t"_s,   u"-"_s,    u"="_s, u"\u00e9"_s, u"\r"_s, u"."_s,   u") "_s};
+    static const QStringList ends = {u"\n"_s, u"\n"_s, u"\n"_s, u"\r\n"_s, u"\n\n"_s};
+    QString out;
+    for (int line = 0; line < lines; ++line) {
+        out += starts[random.bounded(int(starts.size()))] + leads[random.bounded(int(leads.size()))];
+        for (int n = int(random.bounded(24)); n > 0; --n)
+            out += units[random.bounded(int(units.size()))];
+        out += ends[random.bounded(int(ends.size()))];
+    }
+    return out;
+}
+
 // The open line is tokenized and parsed again from where it starts while chunks only grow it: for the
 // kinds of text that models write and for lines that turn into another block as they grow, streamed
 // unit by unit, in chunks of 20 and 64 and of random sizes, the tree equals the full rebuild's.
@@ -402,6 +428,9 @@ TEST_P(OpenLineChunkings, IncrementalEqualsFullRebuild)
         ASSERT_TRUE(sameTreesInChunks(longProseLines(random, 3), nextSize)) << "long lines, round " << round;
     for (int round = 0; round < 16; ++round)
         ASSERT_TRUE(sameTreesInChunks(markerLines(random, 6), nextSize)) << "marker lines, round " << round;
+    for (int round = 0; round < 40; ++round)
+        ASSERT_TRUE(sameTreesInChunks(wordLinesWithMarkers(random, 16), nextSize))
+            << "word lines, round " << round;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OpenLineChunkings,
