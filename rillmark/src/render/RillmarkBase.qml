@@ -1,8 +1,9 @@
 import QtQuick
 import Rillmark
 
-// What the block views read of the view that holds them: its document, look and link handling.
-Column {
+// What the block views read of the view that holds them: its document, look and link handling. Its
+// blocks stand in a BlockColumn: a growing last block places only itself again, at any length.
+BlockColumn {
     id: root
 
     property string markdown

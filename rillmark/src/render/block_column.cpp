@@ -16,6 +16,14 @@ bool takesPlace(const QQuickItem *column, const QQuickItem *item)
 
 BlockColumn::BlockColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
+BlockColumn::~BlockColumn()
+{
+    // The item's own destructor takes it out of its parent, which hides the children: their notices
+    // must not reach this column's members, already gone by then.
+    for (QQuickItem *child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void BlockColumn::setSpacing(qreal spacing)
 {
     if (qFuzzyCompare(spacing, _spacing))
@@ -125,6 +133,7 @@ void BlockColumn::updatePolish()
     setImplicitHeight(count > 0 ? _slots.back().bottom : 0);
     setImplicitWidth(count > 0 ? _slots.back().widest : 0);
     drawShown(children, from);
+    emit positioningComplete();
 }
 
 void BlockColumn::setDrawn(QQuickItem *child, bool shown)

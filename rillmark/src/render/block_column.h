@@ -7,11 +7,11 @@
 
 namespace rillmark {
 
-// A column for the long parts of a block (a list's items, a table's rows): its children stacked top
-// to bottom with `spacing` between them, as a Column stacks them (children that are hidden or have no
-// width or height take no place). Where a Column places every child again when one changes, this one
-// places only those from the first child that changed on: a growing last item costs the same at any
-// length. Its implicit width is its widest child's.
+// A column for the view's blocks and the long parts of a block (a list's items, a table's rows):
+// its children stacked top to bottom with `spacing` between them, as a Column stacks them (children
+// that are hidden or have no width or height take no place). Where a Column places every child again
+// when one changes, this one places only those from the first child that changed on: a growing last
+// item costs the same at any length. Its implicit width is its widest child's.
 //
 // Children wholly outside the part of `viewport` its scrolling container shows (viewportTop to
 // viewportBottom, in the viewport's coordinates), with a margin, are laid out but drawn at opacity 0,
@@ -29,6 +29,7 @@ public:
     static constexpr qreal kDrawnMargin = 400;
 
     explicit BlockColumn(QQuickItem *parent = nullptr);
+    ~BlockColumn() override;
 
     qreal spacing() const { return _spacing; }
     void setSpacing(qreal spacing);
@@ -44,6 +45,8 @@ public:
 signals:
     void spacingChanged();
     void viewportChanged();
+    // Every polish that placed the children, as a Column says it.
+    void positioningComplete();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;

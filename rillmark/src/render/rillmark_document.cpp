@@ -166,6 +166,7 @@ void RillmarkDocument::restart()
     _parts.clear();
     _tableRows.clear();
     _paragraphs.clear();
+    _settled.clear();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
         _rows.clear();
@@ -244,6 +245,7 @@ RillmarkDocument::ContentPtr RillmarkDocument::takeContent()
         model->setParent(nullptr);
     }
     stopReveals();
+    _settled.clear();
     if (!_rows.empty()) {
         beginRemoveRows({}, 0, int(_rows.size()) - 1);
         content->rows = std::exchange(_rows, {});
@@ -506,29 +508,29 @@ void RillmarkDocument::rebuild()
         size_t index = 0;
     };
     // Leading rows built from the same closed blocks stay as they are; only the tail is looked at
-    // again (one step back with image groups: a closed title paragraph may start a group later).
+    // again (one step back with image groups: a closed title paragraph may start a group later). The
+    // rows found settled by the last rebuild are checked by their blocks' addresses alone.
     size_t stable = 0;
     if (!_dirtySettings && !_dirtyObjects) {
-        while (stable < _rows.size() && stable < children.size()) {
-            Row &r = _rows[stable];
-            if (r.nodes.size() != 1 || !r.closed[0])
-                break;
-            if (r.nodes[0] != children[stable]) {
+        const size_t settled = std::min(_settled.size(), children.size());
+        while (stable < settled) {
+            if (children[stable].get() != _settled[stable]) {
                 // The completed parse makes new blocks: one drawn alike keeps its row and takes the new
                 // block.
+                Row &r = _rows[stable];
                 if (!children[stable]->closed() || !sameContent(*r.nodes[0], *children[stable]))
                     break;
                 r.nodes[0] = children[stable];
+                _settled[stable] = children[stable].get();
             }
             ++stable;
         }
         if (_imageGroups && stable > 0)
             --stable;
     }
+    // The rows from `stable` on, as they are to be.
     std::vector<Entry> entries;
-    entries.reserve(children.size());
-    for (size_t k = 0; k < stable; ++k)
-        entries.push_back({_rows[k].key, {}, std::nullopt, k});
+    entries.reserve(children.size() - stable);
     for (size_t i = stable; i < children.size();) {
         if (_imageGroups) {
             if (auto group = readImageGroup(children, i)) {
@@ -552,6 +554,7 @@ void RillmarkDocument::rebuild()
                            i});
         ++i;
     }
+    const size_t total = stable + entries.size();
 
     const bool dirty = _dirtySettings;
     const bool objectsDirty = _dirtyObjects;
@@ -563,8 +566,8 @@ void RillmarkDocument::rebuild()
     }
     _dirtySettings = false;
     _dirtyObjects = false;
-    size_t common = 0;
-    while (common < entries.size() && common < _rows.size() && _rows[common].key == entries[common].key)
+    size_t common = stable;
+    while (common < total && common < _rows.size() && _rows[common].key == entries[common - stable].key)
         ++common;
 
     auto fill = [&](Row &row, Entry &e) {
@@ -595,23 +598,23 @@ void RillmarkDocument::rebuild()
 
     for (size_t j = stable; j < common; ++j) {
         Row &row = _rows[j];
-        if (!dirty && rowUpToDate(row, entries[j].nodes) && !entries[j].group &&
-            !(objectsDirty && row.hasObjects))
+        Entry &entry = entries[j - stable];
+        if (!dirty && rowUpToDate(row, entry.nodes) && !entry.group && !(objectsDirty && row.hasObjects))
             continue;
-        if (!dirty && entries[j].group && rowUpToDate(row, entries[j].nodes)) {
+        if (!dirty && entry.group && rowUpToDate(row, entry.nodes)) {
             // A settled group still learns whether more blocks follow it.
             const QVariantMap before = row.block;
-            fill(row, entries[j]);
+            fill(row, entry);
             if (row.block != before)
                 emit dataChanged(index(int(j)), index(int(j)), {BlockRole});
             continue;
         }
         const QVariantMap before = row.block;
-        fill(row, entries[j]);
+        fill(row, entry);
         if (row.block != before)
             emit dataChanged(index(int(j)), index(int(j)), {BlockRole, KindRole, FadeRole});
     }
-    const bool countChanging = _rows.size() != entries.size();
+    const bool countChanging = _rows.size() != total;
     if (_rows.size() > common) {
         beginRemoveRows({}, int(common), int(_rows.size()) - 1);
         for (size_t j = common; j < _rows.size(); ++j)
@@ -619,18 +622,26 @@ void RillmarkDocument::rebuild()
         _rows.resize(common);
         endRemoveRows();
     }
-    if (entries.size() > common) {
-        beginInsertRows({}, int(common), int(entries.size()) - 1);
-        for (size_t j = common; j < entries.size(); ++j) {
+    if (total > common) {
+        beginInsertRows({}, int(common), int(total) - 1);
+        for (size_t j = common; j < total; ++j) {
             Row row;
-            row.key = entries[j].key;
-            fill(row, entries[j]);
+            row.key = entries[j - stable].key;
+            fill(row, entries[j - stable]);
             _rows.push_back(std::move(row));
         }
         endInsertRows();
     }
     if (countChanging)
         emit countChanged();
+    // The leading rows of one closed block each, for the next rebuild to check by address.
+    _settled.resize(std::min(stable, _settled.size()));
+    while (_settled.size() < _rows.size()) {
+        const Row &row = _rows[_settled.size()];
+        if (row.nodes.size() != 1 || !row.closed[0])
+            break;
+        _settled.push_back(row.nodes[0].get());
+    }
     dropUnusedParts();
     bool anyReveal = false;
     for (size_t j = stable; j < _rows.size(); ++j)

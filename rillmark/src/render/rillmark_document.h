@@ -210,6 +210,8 @@ private:
     SyntaxTheme _syntax = SyntaxTheme::atomOneDark();
     QPointer<InlineObjectSource> _objects;
     std::vector<Row> _rows;
+    // The blocks of the leading rows built from one closed block each, as the last rebuild left them.
+    std::vector<const AstNode *> _settled;
     // What an open block's rebuild takes over from the last one: closed child blocks by node id, the
     // rows of tables and the items of lists by the table's or list's id. Entries not used by a rebuild
     // are dropped after it; parts with inline objects are never kept (their pictures may change).

@@ -266,6 +266,37 @@ TEST(RillmarkDocument, GrowingBlocksMatchAFreshBuildAfterEveryChunk)
     }
 }
 
+// Chunks that open an earlier closed block again (a tag cut that takes the blank lines before it, a
+// line that turns a paragraph into a heading's text) and chunks that settle it: every row reads as a
+// fresh build's, and the rows before the one that changed keep the very data built for them.
+TEST(RillmarkDocument, SettledRowsKeepTheirDataWhenALaterBlockOpensAgain)
+{
+    const QStringList chunks = {u"One.\n\nTwo.\n\n"_s, u"<di"_s,         u"v>"_s,   u"\n\nThree"_s,
+                                u"\n\nFour\n"_s,       u"==="_s,         u"\n\n"_s, u"Five\n\n<b"_s,
+                                u"r> six\n\n"_s,       u"- seven\n\n"_s, u"eight"_s};
+    RillmarkDocument doc;
+    QString text;
+    for (const QString &chunk : chunks) {
+        SCOPED_TRACE(chunk.toStdString());
+        QList<QVariantMap> before;
+        for (int i = 0; i < doc.count(); ++i)
+            before << doc.blockAt(i);
+        text += chunk;
+        doc.append(chunk);
+        doc.flush();
+        RillmarkDocument fresh;
+        fresh.append(text);
+        fresh.flush();
+        ASSERT_EQ(doc.count(), fresh.count());
+        for (int i = 0; i < doc.count(); ++i)
+            ASSERT_EQ(doc.blockAt(i), fresh.blockAt(i)) << "row " << i;
+        // Row 0 is closed from the first chunk on and never built again.
+        if (!before.isEmpty()) {
+            EXPECT_TRUE(doc.blockAt(0).isSharedWith(before[0]));
+        }
+    }
+}
+
 // A table's text for the copy menu is found by its block id, while it streams too.
 // While a list's new items wait for frames that do not come (a hidden window draws none), a chunk
 // hands the items model its changed tail only: the waiting items before it keep the forms they were

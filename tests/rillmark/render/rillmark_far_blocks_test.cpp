@@ -1,4 +1,5 @@
 #include "qml_test.h"
+#include "render/block_column.h"
 #include "render/rillmark_document.h"
 #include "render/text_selection.h"
 #include "wait.h"
@@ -133,6 +134,46 @@ TEST_F(RillmarkFarBlocks, OnlyBlocksNearTheViewAreMadeAndComeBackTheSameWhenScro
     EXPECT_EQ(madeText(150)->property("text").toString(), shown);
     EXPECT_EQ(slot->height(), measured);
     EXPECT_EQ(slot->y(), at);
+}
+
+// A streamed answer growing in its last block places that block alone again, at any length: the
+// blocks before it stay where they stand.
+TEST_F(RillmarkFarBlocks, AGrowingLastBlockIsPlacedAloneAgain)
+{
+    _root = load(kView);
+    ASSERT_NE(_root, nullptr);
+    _view = find<QQuickItem>(u"view"_s);
+    auto *column = qobject_cast<rillmark::BlockColumn *>(_view);
+    ASSERT_NE(column, nullptr) << "the view's blocks stand in a column that places every one again";
+    _view->setProperty("useMarkdown", false);
+    auto *doc = qvariant_cast<rillmark::RillmarkDocument *>(_view->property("document"));
+    ASSERT_NE(doc, nullptr);
+    doc->append(answer() + u"\nThe last paragraph grows"_s);
+    ASSERT_TRUE(
+        osvara::test::waitFor([this] { return blockSlots().size() == kParagraphs + 1 && settled(); }));
+    // Shown: the end, with room below the last block to grow into.
+    scrollTo(_view->height() - 300);
+    QQuickItem *last = blockSlots().back();
+    ASSERT_TRUE(osvara::test::waitFor([&] { return last->property("made").toBool() && settled(); }));
+    QList<qreal> before;
+    for (QQuickItem *slot : blockSlots())
+        before << slot->y();
+    before.removeLast();
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        const qreal height = last->height();
+        doc->append(
+            u" and grows by some more words, enough of them to fill another line of the view"_s.repeated(3));
+        ASSERT_TRUE(osvara::test::waitFor([&] { return last->height() > height && settled(); }));
+        // The last slot and the repeater after it.
+        EXPECT_LE(column->lastPolishReach(), 2);
+        QList<qreal> now;
+        for (QQuickItem *slot : blockSlots())
+            now << slot->y();
+        now.removeLast();
+        EXPECT_EQ(now, before);
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
 // Told to show a part where nothing is made yet, the view makes every block there at once and of
