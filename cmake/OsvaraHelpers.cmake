@@ -48,17 +48,20 @@ function(osvara_add_qml_module target)
         # Value types such as QColor in its C++ types are QtQuick's.
         DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
         NO_PLUGIN_OPTIONAL)
-    # Generated QML cache code shadows names; our own sources keep -Wshadow.
-    osvara_target_defaults(${target} NO_SHADOW)
+    osvara_target_defaults(${target})
+    # The generated QML cache code shadows names: its sources go without -Wshadow, one a compile,
+    # while the module's own sources keep it and may share unity batches.
+    get_target_property(module_sources ${target} SOURCES)
+    foreach(src IN LISTS module_sources)
+        if(src MATCHES "/\\.rcc/qmlcache/")
+            set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wno-shadow)
+        endif()
+    endforeach()
     # The generated type registrations include a header by its file name alone, so the folder of
     # each header in a sub-folder is searched too; our own sources use the one include root.
     set(header_dirs)
     foreach(src IN LISTS ARG_SOURCES)
-        # A source with options of its own stays out of unity batches, so the unity (sanitizer)
-        # build goes without -Wshadow here; the ci build keeps it.
-        if(src MATCHES "\\.cpp$" AND NOT CMAKE_UNITY_BUILD)
-            set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wshadow)
-        elseif(src MATCHES "^(.+)/[^/]+\\.h$")
+        if(src MATCHES "^(.+)/[^/]+\\.h$")
             list(APPEND header_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
         endif()
     endforeach()

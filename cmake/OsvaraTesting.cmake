@@ -4,7 +4,8 @@ find_package(GTest REQUIRED)
 
 set(OSVARA_DEVSERVER_MAIN "${PROJECT_SOURCE_DIR}/devserver/src/main.js")
 # The sanitizer preset compiles the suites at -O0 (their GoogleTest code takes nearly twice the
-# compile time at -O1), while the libraries under test keep the build type's flags.
+# compile time at -O1) and the ci preset at -Og (a sixth less than -O2, keeping the warnings that
+# need data flow), while the libraries under test keep the build type's flags.
 set(OSVARA_SUITE_COMPILE_OPTIONS "" CACHE STRING "Compile options added to every test suite (a list)")
 # Global, so that the benchmarks' short runs under bench/ find the stand-in backend too.
 set(OSVARA_DEVSERVER_FIXTURE_DIR "${PROJECT_BINARY_DIR}/devserver-fixture" CACHE INTERNAL "")

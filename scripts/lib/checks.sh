@@ -43,16 +43,35 @@ osvara_check_qml() {
     rm -f "$log"
 }
 
+# osvara_source_database PRESET: prints the folder of a compile database with one entry per source
+# for a build of PRESET in unity batches: a tree configured without batches (configured only,
+# nothing built there), its entries pointed at build/PRESET, whose build made the generated headers.
+osvara_source_database() {
+    local preset="$1" tree="$OSVARA_ROOT/build/$1-sources"
+    if ! cmake --preset "$preset" -B "$tree" -DCMAKE_UNITY_BUILD=OFF >"$tree.log" 2>&1; then
+        cat "$tree.log" >&2
+        echo "clang-tidy: could not configure $tree without unity batches" >&2
+        return 1
+    fi
+    python3 "$OSVARA_ROOT/scripts/lib/source_database.py" "$tree" "$OSVARA_ROOT/build/$preset" \
+        "$tree/tidy/compile_commands.json" || return 1
+    echo "$tree/tidy"
+}
+
 # clang-tidy (.clang-tidy at the root) over the C++ sources changed against the merge base with
 # main (OSVARA_TIDY_BASE names another branch; on main itself, the last commit's change), or over
 # every source of the build when no base can be found; the build's compile_commands.json gives
 # each source its flags. Changed headers are checked through the sources that include them. Any
-# finding fails.
+# finding fails. A build in unity batches has no entry per source: a configure-only tree of the
+# same preset without batches gives them (osvara_source_database).
 osvara_check_tidy() {
     local preset="$1" db="$OSVARA_ROOT/build/$1" base="" head files headers filter=""
     if [[ ! -f "$db/compile_commands.json" ]]; then
         echo "clang-tidy: no compile_commands.json in build/$preset" >&2
         return 1
+    fi
+    if grep -qE '^CMAKE_UNITY_BUILD:[A-Z]*=(ON|TRUE|1)$' "$db/CMakeCache.txt"; then
+        db="$(osvara_source_database "$preset")" || return 1
     fi
     if head="$(cd "$OSVARA_ROOT" && git rev-parse HEAD 2>/dev/null)"; then
         base="$(cd "$OSVARA_ROOT" && git merge-base HEAD "${OSVARA_TIDY_BASE:-main}" 2>/dev/null ||

@@ -10,11 +10,11 @@ OSVARA_FAILED_STAGES=()
 OSVARA_STAGE_RESULTS=()
 
 # The libFuzzer targets: name, binary under build/fuzz, seed corpus, the longest input (-max_len)
-# and the fewest inputs a second the stage accepts (below it the target fails).
+# and the fewest inputs a CPU second the stage accepts (below it the target fails).
 OSVARA_FUZZERS=(
-    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:200"
-    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:150"
-    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:15000"
+    "rillmark_fuzz:rillmark/fuzz/rillmark_fuzz:rillmark/fuzz/corpus:65536:400"
+    "osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/osvara_chat_model_fuzzer:tests/feature/chat/model/fuzz/corpus:65536:300"
+    "socket_io_packet_fuzzer:tests/core/socketio/fuzz/socket_io_packet_fuzzer:tests/core/socketio/fuzz/corpus:32768:30000"
 )
 # The tests that may fail under the parallel load and pass alone, each with its date and cause.
 OSVARA_KNOWN_FLAKY="${OSVARA_KNOWN_FLAKY:-$OSVARA_ROOT/scripts/known-flaky.txt}"
@@ -202,23 +202,36 @@ osvara_stage_asan() {
             -E "^TimelineReplayTest.TenThousandEvents$"
 }
 
-# osvara_fuzz_throughput LOG SECONDS FLOOR: prints the inputs a second of a libFuzzer run from its
-# final stats, and fails when they are fewer than the floor.
+# osvara_fuzz_throughput LOG SECONDS CPU FLOOR: prints the inputs a second of a libFuzzer run from
+# its final stats, of its SECONDS and of the CPU seconds it had, and fails when it ran fewer inputs
+# a CPU second than the floor: a machine busy with other work gives it less CPU, not slower CPU.
 osvara_fuzz_throughput() {
-    local log="$1" seconds="$2" floor="$3" units
+    local log="$1" seconds="$2" cpu="$3" floor="$4" units
     units="$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)"
     if [[ -z "$units" ]]; then
         echo "    no final stats in $log" >&2
         return 1
     fi
     ((seconds > 0)) || seconds=1
-    local rate
+    local rate cpu_rate
     rate="$(awk -v u="$units" -v s="$seconds" 'BEGIN { printf "%.1f", u / s }')"
-    echo "    $units inputs in ${seconds}s: $rate a second (floor $floor)"
-    if ((units < floor * seconds)); then
-        echo "    below the floor of $floor inputs a second" >&2
+    cpu_rate="$(awk -v u="$units" -v c="$cpu" 'BEGIN { printf "%.1f", u / (c > 0.01 ? c : 0.01) }')"
+    echo "    $units inputs in ${seconds}s: $rate a second; ${cpu}s of CPU: $cpu_rate a CPU second (floor $floor)"
+    if awk -v r="$cpu_rate" -v f="$floor" 'BEGIN { exit !(r < f) }'; then
+        echo "    below the floor of $floor inputs a CPU second" >&2
         return 1
     fi
+}
+
+# osvara_children_cpu: the user and system seconds of the shell's finished children, from `times`.
+osvara_children_cpu() {
+    local out
+    out="$(mktemp)"
+    # Not in a pipeline: `times` must run in this shell to see its children.
+    times >"$out"
+    tail -n 1 "$out" | awk '{ t = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); t += p[1] * 60 + p[2] }
+        printf "%.1f", t }'
+    rm -f "$out"
 }
 
 # Each libFuzzer target for a bounded time from its seeds (copied, so the seed folders stay as
@@ -234,8 +247,9 @@ osvara_stage_fuzz() {
     # The entropic scheduler keeps every feature seen fewer than 255 times as rare and scans that
     # list per feature per input; a threshold of 8 prunes it early, which doubles a young run's inputs.
     # ASan's default quarantine (256 MB here) hands each input fresh pages to fault in, and each
-    # allocation records a 30-frame stack: a 16 MB quarantine and 8 frames halve an input's cost and
-    # still catch a use after free within an input; a finding's kept input reruns with the defaults.
+    # allocation records a 30-frame stack: a 4 MB quarantine and 8 frames halve an input's cost and
+    # still catch a use after free within an input (recycling fewer pages, 4 MB ran a fifth faster
+    # than 16); a finding's kept input reruns with the defaults.
     for entry in "${OSVARA_FUZZERS[@]}"; do
         local name binary seeds maxlen floor
         IFS=: read -r name binary seeds maxlen floor <<<"$entry"
@@ -244,16 +258,19 @@ osvara_stage_fuzz() {
         local corpus
         corpus="$(mktemp -d)"
         echo "--> $name for ${seconds}s from $(find "$seeds" -type f | wc -l) seeds, inputs up to $maxlen bytes"
-        if ! ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=16:malloc_context_size=8" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        # In a subshell of its own, whose children's CPU time is the fuzzer's alone.
+        if ! (ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=4:malloc_context_size=8" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
             "$binary" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
             -entropic_feature_frequency_threshold=8 -print_final_stats=1 -artifact_prefix="$findings/$name-" \
-            "$corpus" "$seeds" >"$findings/$name.log" 2>&1; then
+            "$corpus" "$seeds" >"$findings/$name.log" 2>&1 || exit
+            osvara_children_cpu >"$findings/$name.cpu"); then
             echo "--> $name found a fault; input under $findings/$name-*, last lines of its log:" >&2
             tail -n 40 "$findings/$name.log" >&2
             failed=1
         else
             grep -E "stat::peak_rss_mb" "$findings/$name.log" | sed 's/^/    /'
-            osvara_fuzz_throughput "$findings/$name.log" "$seconds" "$floor" || failed=1
+            osvara_fuzz_throughput "$findings/$name.log" "$seconds" "$(cat "$findings/$name.cpu")" "$floor" ||
+                failed=1
         fi
         rm -rf "$corpus"
     done

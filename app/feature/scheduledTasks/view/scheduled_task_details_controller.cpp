@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace osvara::scheduled {
 namespace {
 
-const QString runsFailed = u"Run history could not be loaded."_s;
+const QString historyFailed = u"Run history could not be loaded."_s;
 const QString taskGone = u"This scheduled task is no longer available."_s;
 
 int cardAction(page_rules::DetailsAction action)
@@ -30,7 +30,7 @@ int cardAction(page_rules::DetailsAction action)
     return ScheduledTaskCardActions::remove;
 }
 
-QString runTone(const QString &state)
+QString historyRunTone(const QString &state)
 {
     if (state == u"succeeded"_s)
         return u"muted"_s;
@@ -41,7 +41,7 @@ QString runTone(const QString &state)
 
 ScheduledTaskRunsResult runsOf(const Loaded<ScheduledTaskRunsResult> &loaded)
 {
-    return loaded.hasValue() ? loaded.value() : ScheduledTaskRunsResult{{}, runsFailed, std::nullopt, 0};
+    return loaded.hasValue() ? loaded.value() : ScheduledTaskRunsResult{{}, historyFailed, std::nullopt, 0};
 }
 
 } // namespace
@@ -403,7 +403,7 @@ void ScheduledTaskDetailsController::rebuild()
                              {{u"runId"_s, run.runId},
                               {u"time"_s, time},
                               {u"summary"_s, summary},
-                              {u"tone"_s, runTone(run.state)},
+                              {u"tone"_s, historyRunTone(run.state)},
                               {u"canApprove"_s, page_rules::canApprove(t, run)},
                               {u"accessible"_s, QString(u"Run "_s + run.state + u", "_s + time)}}});
             }

@@ -12,11 +12,11 @@ using namespace osvara::core;
 namespace osvara::store {
 namespace {
 
-const QString handlerName = u"serviceDetail"_s;
+const QString detailHandlerName = u"serviceDetail"_s;
 const std::optional<QString> noText;
 const std::optional<SaasPackOperation> noOperation;
 
-QString normalized(const QString &text)
+QString normalizedStatus(const QString &text)
 {
     return text.trimmed().toLower();
 }
@@ -58,7 +58,7 @@ ServiceDetailController::ServiceDetailController(Services services, QString pack
     if (_services.catalog)
         _state.pack = _services.catalog->peekLoadedPack(_packId);
     if (_services.events)
-        _services.events->subscribe(this, handlerName,
+        _services.events->subscribe(this, detailHandlerName,
                                     [this](const QJsonValue &payload) { onOperationEvent(payload); });
 }
 
@@ -73,7 +73,7 @@ void ServiceDetailController::dispose()
         return;
     _cancelPoll();
     if (_services.events)
-        _services.events->unsubscribe(this, handlerName);
+        _services.events->unsubscribe(this, detailHandlerName);
     _disposed = true;
 }
 
@@ -330,7 +330,7 @@ ServiceDetailController::_runAction(const QString &busyKey,
             return Future<ServiceActionResult>::ready(auth);
         }
         for (const JsonObject &entry : json::objects(payload.value(u"sync"_s))) {
-            if (normalized(json::text(entry.value(u"status"_s))) != keys::operationFailed)
+            if (normalizedStatus(json::text(entry.value(u"status"_s))) != keys::operationFailed)
                 continue;
             c.change({.busyKey = noText});
             QString text = json::text(entry.value(u"errorMessage"_s));
