@@ -16,8 +16,9 @@ Page {
     readonly property discoverUiState ui: controller.state
     readonly property Item searchField: search
     readonly property bool showsResults: !ui.loading && !ui.showsError && ui.filtering
-    // The filtered catalog holds every card while the home shows. It is drawn once then, clipped
-    // away, so that the first letter typed finds its glyphs, pictures and shaders ready.
+    // The filtered catalog holds every card while the home shows. It is drawn once then, clipped to
+    // one pixel under the home (an empty clip readies nothing), so that the first letter typed finds
+    // its glyphs, pictures and shaders ready.
     readonly property bool resultsPrimed: primedFrames === 0
     readonly property bool priming: !resultsPrimed && !ui.loading && !ui.showsError && !ui.filtering
                                     && controller.catalog.count > 0
@@ -193,8 +194,8 @@ Page {
 
                     Item {
                         objectName: "discoverResultsBox"
-                        width: views.width
-                        height: page.priming ? 0 : results.implicitHeight
+                        width: page.priming ? 1 : views.width
+                        height: page.priming ? 1 : results.implicitHeight
                         clip: page.priming
 
                         ColumnLayout {

@@ -159,7 +159,7 @@ TEST_F(DiscoverView, TheHomeShowsFeaturedCollectionListsChartsAndSections)
     EXPECT_EQ(page->topChart()->cards().first().key, u"ai_tool:cal"_s);
 }
 
-TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedAwayWhileTheHomeShows)
+TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedToAPixelWhileTheHomeShows)
 {
     fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
     fake.transport->hold = true;
@@ -169,8 +169,7 @@ TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedAwayWhileTheHomeShows)
     QQuickItem *results = named(u"discoverResults"_s);
     QQuickItem *box = named(u"discoverResultsBox"_s);
     ASSERT_TRUE(results && box);
-    // Every frame that draws the results while the home is up has them in a box of no size that
-    // clips.
+    // Every frame that draws the results while the home is up has them clipped to one pixel.
     int framesOverTheHome = 0;
     QObject::connect(
         &window(), &QQuickWindow::beforeSynchronizing, root,
@@ -179,7 +178,7 @@ TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedAwayWhileTheHomeShows)
                 return;
             ++framesOverTheHome;
             EXPECT_TRUE(box->clip());
-            EXPECT_EQ(box->height(), 0);
+            EXPECT_EQ(box->size(), QSizeF(1, 1));
         },
         Qt::DirectConnection);
     EXPECT_FALSE(root->property("resultsPrimed").toBool());
@@ -191,11 +190,11 @@ TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedAwayWhileTheHomeShows)
     EXPECT_TRUE(named(u"discoverHome"_s)->isVisible());
     shoot(u"home_primed"_s);
 
-    // The first letter shows the results unclipped at their full height.
+    // The first letter shows the results unclipped at their full size.
     type(u"c"_s);
     EXPECT_TRUE(results->isVisible());
     EXPECT_FALSE(box->clip());
-    EXPECT_EQ(box->height(), results->implicitHeight());
+    EXPECT_EQ(box->size(), QSizeF(results->width(), results->implicitHeight()));
     EXPECT_FALSE(cardsUnder(u"discoverCatalog"_s).isEmpty());
     // Priming is done once: back on the home the results stay hidden.
     const int primedFrames = framesOverTheHome;
@@ -237,6 +236,37 @@ TEST_F(DiscoverView, TypingFiltersAgentsAndSkillsOnEveryKeystroke)
     search->setProperty("text", QString());
     page->setSearchQuery(u"   "_s);
     EXPECT_FALSE(page->state().filtering);
+}
+
+TEST_F(DiscoverView, EachLetterFindsWhatAFreshSearchFinds)
+{
+    showStorefront();
+    const auto keysOf = [](StoreCardList *list) {
+        QStringList keys;
+        for (const StoreCard &card : list->cards())
+            keys << card.key;
+        return keys;
+    };
+    struct Step {
+        QString category;
+        QString query;
+    };
+    // Letters typed and erased, a text pasted around the last one, and a category changed under it.
+    const std::vector<Step> steps{
+        {u"all"_s, u"a"_s},           {u"all"_s, u"at"_s},         {u"all"_s, u"ata"_s},
+        {u"all"_s, u"data p"_s},      {u"all"_s, u"ata"_s},        {u"all"_s, u" data "_s},
+        {u"all"_s, u"DATA"_s},        {u"all"_s, u"o"_s},          {u"all"_s, u"on"_s},
+        {u"productivity"_s, u"on"_s}, {u"productivity"_s, u"a"_s}, {u"productivity"_s, u"al"_s},
+        {u"all"_s, u"al"_s},          {u"all"_s, u"mail"_s},       {u"all"_s, u""_s},
+    };
+    for (const Step &step : steps) {
+        page->setCategory(step.category);
+        page->setSearchQuery(step.query);
+        DiscoverPageController fresh(discover.get());
+        EXPECT_EQ(keysOf(page->catalog()), keysOf(fresh.catalog())) << step.query.toStdString();
+        EXPECT_EQ(keysOf(page->catalogCollection()), keysOf(fresh.catalogCollection()))
+            << step.query.toStdString();
+    }
 }
 
 TEST_F(DiscoverView, TheCatalogLabelsGetComingSoonAndAnInstallingCard)
