@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QNetworkAccessManager>
@@ -33,6 +35,53 @@ QCache<QString, QImage> &decodedPictures()
 {
     static QCache<QString, QImage> cache(64 * 1024);
     return cache;
+}
+
+std::function<qint64()> &injectedClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 nowMs()
+{
+    if (const auto &clock = injectedClock())
+        return clock();
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return steady.elapsed();
+}
+
+// Network addresses whose fetch failed, and when. UI thread only.
+QHash<QString, qint64> &failedFetches()
+{
+    static QHash<QString, qint64> failed;
+    return failed;
+}
+
+// Whether that address failed within the memory; an older failure is forgotten.
+bool failedLately(const QString &address)
+{
+    QHash<QString, qint64> &failed = failedFetches();
+    const auto it = failed.find(address);
+    if (it == failed.end())
+        return false;
+    if (nowMs() - *it < RoundedPicture::failureMemoryMs)
+        return true;
+    failed.erase(it);
+    return false;
+}
+
+void rememberFailure(const QString &address)
+{
+    QHash<QString, qint64> &failed = failedFetches();
+    // Bounded: past a few thousand broken addresses the oldest memories are not worth a sweep.
+    if (failed.size() >= 4096)
+        failed.clear();
+    failed.insert(address, nowMs());
 }
 
 QNetworkAccessManager *fallbackNetwork()
@@ -254,12 +303,18 @@ void RoundedPicture::load()
         settle(*cached, generation);
         return;
     }
-    setStatus(Loading);
     if (_source.isLocalFile() || _source.scheme().compare(u"qrc"_s, Qt::CaseInsensitive) == 0) {
+        setStatus(Loading);
         const QString path = _source.isLocalFile() ? _source.toLocalFile() : u':' + _source.path();
         startDecode({}, path, key, generation);
         return;
     }
+    const QString address = _source.toString();
+    if (failedLately(address)) {
+        settle({}, generation);
+        return;
+    }
+    setStatus(Loading);
     QQmlEngine *engine = qmlEngine(this);
     QNetworkAccessManager *network = engine ? engine->networkAccessManager() : nullptr;
     QNetworkRequest request(_source);
@@ -295,7 +350,7 @@ void RoundedPicture::load()
         if (received > maxBytes)
             stop();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key, generation] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key, address, generation] {
         reply->deleteLater();
         if (_reply == reply)
             _reply = nullptr;
@@ -304,6 +359,7 @@ void RoundedPicture::load()
         // A body can arrive whole before a progress report aborts it: its size is checked here too.
         if (reply->error() != QNetworkReply::NoError || reply->property("stopping").toBool() ||
             reply->bytesAvailable() > maxBytes) {
+            rememberFailure(address);
             settle({}, generation);
             return;
         }
@@ -355,6 +411,11 @@ void RoundedPicture::settle(const QImage &image, quint64 generation)
     _status = image.isNull() ? Error : Ready;
     emit statusChanged();
     update();
+}
+
+void RoundedPicture::setClock(std::function<qint64()> clock)
+{
+    injectedClock() = std::move(clock);
 }
 
 QImage RoundedPicture::decode(QIODevice *device, int width)

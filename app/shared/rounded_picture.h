@@ -7,8 +7,10 @@
 // the network, any redirect to such) ends in Error without a request. At most `maxBytes` are read,
 // and the picture is decoded off the UI thread at most `decodeWidth` pixels wide (never larger than
 // a bounded size), then fills the outline (cover) or fits inside it (contain). The last picture stays
-// on screen until a new address has decoded. Painted through QPainter, so the corners are
-// antialiased on every scene graph backend; without a source it is a rounded box.
+// on screen until a new address has decoded. A network address whose fetch failed fails again at
+// once for `failureMemoryMs` instead of being asked again (a broken logo in a list shown again and
+// again). Painted through QPainter, so the corners are antialiased on every scene graph backend;
+// without a source it is a rounded box.
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QIODevice;
 class QNetworkReply;
@@ -58,6 +61,7 @@ public:
     // No decoded picture exceeds this many pixels a side.
     static constexpr int maxDecodedSide = 4096;
     static constexpr int transferTimeoutMs = 30'000;
+    static constexpr qint64 failureMemoryMs = 60'000;
 
     explicit RoundedPicture(QQuickItem *parent = nullptr);
     ~RoundedPicture() override;
@@ -104,6 +108,9 @@ public:
     // Reads a picture, scaled down to at most `width` pixels wide when given (0: full size); an SVG
     // drawing is rendered at that width.
     static QImage decode(QIODevice *device, int width);
+    // The monotonic milliseconds failures are remembered by (tests); an empty function restores
+    // the steady clock.
+    static void setClock(std::function<qint64()> clock);
 
     void paint(QPainter *painter) override;
 

@@ -8,7 +8,9 @@
 #include "feature/store/controller/discover_controller.h"
 #include "feature/store/view/discover_page_controller.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -34,6 +36,26 @@ qint64 threadCpuNanoseconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The CPU time of the threads that draw: the scene graph's render thread and the software
+// rasteriser's workers (Mesa's llvmpipe), from each thread's scheduler statistics.
+qint64 drawingCpuNanoseconds()
+{
+    qint64 sum = 0;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll();
+        if (!name.startsWith("QSGRenderThread") && !name.startsWith("llvmpipe"))
+            continue;
+        QFile stat(tasks.filePath(task + u"/schedstat"_s));
+        if (stat.open(QIODevice::ReadOnly))
+            sum += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return sum;
 }
 
 double monotonicSeconds()
@@ -125,7 +147,9 @@ int main(int argc, char **argv)
 
     QList<qint64> frames;
     QList<qint64> cpu;
+    QList<qint64> drawCpu;
     qint64 cpuStart = 0;
+    qint64 drawCpuStart = 0;
     double stepStart = 0;
     QElapsedTimer clock;
     qsizetype next = 0;
@@ -142,11 +166,15 @@ int main(int argc, char **argv)
         if (pending) {
             frames << clock.nsecsElapsed();
             cpu << threadCpuNanoseconds() - cpuStart;
+            drawCpu << drawingCpuNanoseconds() - drawCpuStart;
             if (qEnvironmentVariableIsSet("OSVARA_DEMO_TRACE"))
-                std::fprintf(stderr, "%s %lld %.2f ms, ui cpu %.2f ms, %.3f to %.3f s (monotonic)\n",
-                             next <= idleSteps ? "unchanged" : "step",
-                             static_cast<long long>(next <= idleSteps ? next - 1 : next - 1 - idleSteps),
-                             frames.last() / 1e6, cpu.last() / 1e6, stepStart, monotonicSeconds());
+                std::fprintf(
+                    stderr,
+                    "%s %lld %.2f ms, ui cpu %.2f ms, drawing cpu %.2f ms, %.3f to %.3f s (monotonic)\n",
+                    next <= idleSteps ? "unchanged" : "step",
+                    static_cast<long long>(next <= idleSteps ? next - 1 : next - 1 - idleSteps),
+                    frames.last() / 1e6, cpu.last() / 1e6, drawCpu.last() / 1e6, stepStart,
+                    monotonicSeconds());
             pending = false;
             scheduled = false;
         }
@@ -163,6 +191,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "steps start at %.3f s (monotonic)\n", monotonicSeconds());
         // The next step runs at the start of the following event loop turn, like a key press.
         QTimer::singleShot(0, window, [&] {
+            drawCpuStart = drawingCpuNanoseconds();
             clock.start();
             cpuStart = threadCpuNanoseconds();
             stepStart = monotonicSeconds();
@@ -177,6 +206,8 @@ int main(int argc, char **argv)
     const FrameFigures idle = figuresOf(frames.first(idleSteps));
     const FrameFigures wall = figuresOf(frames.sliced(idleSteps));
     const FrameFigures ui = figuresOf(cpu.sliced(idleSteps));
+    const FrameFigures idleDraw = figuresOf(drawCpu.first(idleSteps));
+    const FrameFigures draw = figuresOf(drawCpu.sliced(idleSteps));
     std::printf("unchanged frames: %d, median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", idleSteps,
                 idle.median, idle.worst, static_cast<long long>(idle.over));
     std::printf("discover search frames: %lld steps, median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n",
@@ -184,6 +215,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(wall.over));
     std::printf("ui thread cpu: median %.2f ms, slowest %.2f ms, over 16 ms: %lld\n", ui.median, ui.worst,
                 static_cast<long long>(ui.over));
+    std::printf("drawing threads cpu: unchanged median %.2f ms; steps median %.2f ms, slowest %.2f ms\n",
+                idleDraw.median, draw.median, draw.worst);
     delete root;
     return wall.over == 0 ? 0 : 2;
 }

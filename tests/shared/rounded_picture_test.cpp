@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -322,4 +323,45 @@ TEST_F(RoundedPictureNetwork, StopsReadingPastTheByteCap)
     EXPECT_EQ(settledStatus(picture, server.url(u"/small.png"_s)), RoundedPicture::Ready);
     EXPECT_EQ(settledStatus(picture, server.url(u"/huge.png"_s)), RoundedPicture::Error);
     EXPECT_EQ(settledStatus(picture, server.url(u"/declared.png"_s)), RoundedPicture::Error);
+}
+
+TEST_F(RoundedPictureNetwork, AFailedAddressFailsAgainAtOnceUntilItsMemoryPasses)
+{
+    qint64 now = 1'000'000;
+    RoundedPicture::setClock([&] { return now; });
+    const auto restore = qScopeGuard([] { RoundedPicture::setClock({}); });
+    server.answer(u"/photo.png"_s, pngOf({40, 20}, Qt::green), "image/png");
+    RoundedPicture *picture = loadPicture(false);
+    ASSERT_NE(picture, nullptr);
+    const QUrl missing = server.url(u"/missing.png"_s);
+    const QUrl photo = server.url(u"/photo.png"_s);
+    struct Step {
+        QUrl source;
+        qint64 advanceMs;
+        RoundedPicture::Status status;
+        QStringList requests;
+    };
+    const std::vector<Step> steps{
+        {missing, 0, RoundedPicture::Error, {u"/missing.png"_s}},
+        {photo, 0, RoundedPicture::Ready, {u"/missing.png"_s, u"/photo.png"_s}},
+        // Asked again within the memory: no second request.
+        {missing,
+         RoundedPicture::failureMemoryMs - 1,
+         RoundedPicture::Error,
+         {u"/missing.png"_s, u"/photo.png"_s}},
+        // A loaded picture is drawn from the decoded ones.
+        {photo, 0, RoundedPicture::Ready, {u"/missing.png"_s, u"/photo.png"_s}},
+        {missing, 1, RoundedPicture::Error, {u"/missing.png"_s, u"/photo.png"_s, u"/missing.png"_s}},
+    };
+    for (const Step &step : steps) {
+        now += step.advanceMs;
+        EXPECT_EQ(settledStatus(picture, step.source), step.status) << step.source.toString().toStdString();
+        EXPECT_EQ(server.requests(), step.requests) << step.source.toString().toStdString();
+    }
+    // Another picture of the same address fails at once too.
+    auto *other = new RoundedPicture(picture->parentItem());
+    other->setSource(missing);
+    ASSERT_TRUE(osvara::test::waitFor([&] { return other->status() == RoundedPicture::Error; }));
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }

@@ -308,12 +308,17 @@ QList<JsonObject> DiscoverController::visiblePrompts(const QString &categoryKey)
     return out;
 }
 
-QList<qsizetype> DiscoverController::visiblePromptPositions(const QString &categoryKey) const
+QList<qsizetype> DiscoverController::visiblePromptPositions(const QString &categoryKey,
+                                                            const QList<qsizetype> *among) const
 {
     const QString query = _state.searchQuery.trimmed().toLower();
     const bool anyCategory = categoryKey == ServiceCatalogUiState::allCategories;
     QList<qsizetype> out;
-    for (qsizetype i = 0; i < _state.skills.size(); ++i) {
+    const qsizetype count = among ? among->size() : _state.skills.size();
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype i = among ? among->at(n) : n;
+        if (i < 0 || i >= _state.skills.size())
+            continue;
         if (!anyCategory && _skillCategoryKeys.at(i) != categoryKey)
             continue;
         if (!query.isEmpty() && !_skillSearchTexts.at(i).contains(query))

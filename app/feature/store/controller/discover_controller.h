@@ -62,8 +62,10 @@ public:
     QString categoryLabel(const QString &key) const;
     // The skills of the category (or all) whose texts hold the trimmed, lower-cased query.
     QList<core::JsonObject> visiblePrompts(const QString &categoryKey) const;
-    // The same skills as their positions in the state's skills.
-    QList<qsizetype> visiblePromptPositions(const QString &categoryKey) const;
+    // The same skills as their positions in the state's skills; with `among`, only those positions
+    // are tested.
+    QList<qsizetype> visiblePromptPositions(const QString &categoryKey,
+                                            const QList<qsizetype> *among = nullptr) const;
     // The first loaded skill with that id.
     std::optional<core::JsonObject> skill(const QString &id) const;
 

@@ -31,12 +31,17 @@ QList<ServicePack> ServiceCatalogUiState::visiblePacksForCategory(const QString 
     return out;
 }
 
-QList<qsizetype> ServiceCatalogUiState::visiblePackPositions(const QString &categoryKey) const
+QList<qsizetype> ServiceCatalogUiState::visiblePackPositions(const QString &categoryKey,
+                                                             const QList<qsizetype> *among) const
 {
     const QString needle = searchQuery.trimmed().toLower();
     const QString category = categoryKey.trimmed().toLower();
     QList<qsizetype> out;
-    for (qsizetype i = 0; i < packs.size(); ++i) {
+    const qsizetype count = among ? among->size() : packs.size();
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype i = among ? among->at(n) : n;
+        if (i < 0 || i >= packs.size())
+            continue;
         const ServicePack &pack = packs.at(i);
         if (category != allCategories && pack.categoryKey() != category)
             continue;

@@ -34,8 +34,9 @@ struct ServiceCatalogUiState {
     // category, providers, capabilities, discovery words or example prompts contain the trimmed,
     // lower-cased search text, in the order of packs.
     QList<ServicePack> visiblePacksForCategory(const QString &categoryKey) const;
-    // The same packs as their positions in packs.
-    QList<qsizetype> visiblePackPositions(const QString &categoryKey) const;
+    // The same packs as their positions in packs; with `among`, only those positions are tested.
+    QList<qsizetype> visiblePackPositions(const QString &categoryKey,
+                                          const QList<qsizetype> *among = nullptr) const;
 };
 
 } // namespace osvara::store

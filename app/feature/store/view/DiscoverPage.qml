@@ -15,6 +15,15 @@ Page {
     required property DiscoverPageController controller
     readonly property discoverUiState ui: controller.state
     readonly property Item searchField: search
+    readonly property bool showsResults: !ui.loading && !ui.showsError && ui.filtering
+    // The filtered catalog holds every card while the home shows. It is drawn once then, clipped to
+    // one pixel under the home (an empty clip readies nothing), so that the first letter typed finds
+    // its glyphs, pictures and shaders ready.
+    readonly property bool resultsPrimed: primedFrames === 0
+    readonly property bool priming: !resultsPrimed && !ui.loading && !ui.showsError && !ui.filtering
+                                    && controller.catalog.count > 0
+    // Frames shown while priming; the first may have been prepared before the results were.
+    property int primedFrames: 2
 
     function focusSearch() {
         search.forceActiveFocus()
@@ -26,6 +35,15 @@ Page {
 
     header: DesktopSectionToolbar {
         title: "Discover"
+    }
+
+    Connections {
+        target: page.priming ? page.Window.window : null
+        function onFrameSwapped() {
+            page.primedFrames = Math.max(0, page.primedFrames - 1)
+            if (page.priming)
+                page.Window.window.update()
+        }
     }
 
     Timer {
@@ -171,32 +189,39 @@ Page {
                 Item {
                     id: views
                     Layout.fillWidth: true
-                    implicitHeight: results.visible ? results.implicitHeight
-                                                    : (home.visible ? home.implicitHeight : 0)
+                    implicitHeight: page.showsResults ? results.implicitHeight
+                                                      : (home.visible ? home.implicitHeight : 0)
 
-                    ColumnLayout {
-                        id: results
-                        objectName: "discoverResults"
-                        visible: !page.ui.loading && !page.ui.showsError && page.ui.filtering
-                        width: views.width
-                        spacing: 18
-                        StoreCollectionSection {
-                            objectName: "discoverResultsCollection"
-                            Layout.fillWidth: true
-                            pages: page.controller.catalogCollectionPages
-                            onOpened: key => page.controller.openCard(key)
-                            onActivated: key => page.controller.activateCard(key)
-                            onViewAll: page.controller.viewAllCollection()
-                        }
-                        StoreCardGrid {
-                            objectName: "discoverCatalog"
-                            visible: page.controller.catalog.count > 0
-                            Layout.fillWidth: true
-                            title: "Explore"
-                            cards: page.controller.catalog
-                            flickable: scroller
-                            onOpened: key => page.controller.openCard(key)
-                            onActivated: key => page.controller.activateCard(key)
+                    Item {
+                        objectName: "discoverResultsBox"
+                        width: page.priming ? 1 : views.width
+                        height: page.priming ? 1 : results.implicitHeight
+                        clip: page.priming
+
+                        ColumnLayout {
+                            id: results
+                            objectName: "discoverResults"
+                            visible: page.showsResults || page.priming
+                            width: views.width
+                            spacing: 18
+                            StoreCollectionSection {
+                                objectName: "discoverResultsCollection"
+                                Layout.fillWidth: true
+                                pages: page.controller.catalogCollectionPages
+                                onOpened: key => page.controller.openCard(key)
+                                onActivated: key => page.controller.activateCard(key)
+                                onViewAll: page.controller.viewAllCollection()
+                            }
+                            StoreCardGrid {
+                                objectName: "discoverCatalog"
+                                visible: page.controller.catalog.count > 0
+                                Layout.fillWidth: true
+                                title: "Explore"
+                                cards: page.controller.catalog
+                                flickable: scroller
+                                onOpened: key => page.controller.openCard(key)
+                                onActivated: key => page.controller.activateCard(key)
+                            }
                         }
                     }
 

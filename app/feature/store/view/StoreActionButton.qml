@@ -37,7 +37,7 @@ Column {
         objectName: "storePrice"
         anchors.right: parent.right
         visible: root.card.showsPrice
-        text: root.card.credits < 1 ? "Free" : Number(root.card.credits).toLocaleString(Qt.locale("en_US"), "f", 0) + " credits"
+        text: root.card.priceText
         textFormat: Text.PlainText
         color: QentTheme.colors.grey1
         font.pixelSize: 11

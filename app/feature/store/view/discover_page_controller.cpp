@@ -141,10 +141,26 @@ void DiscoverPageController::rebuild()
 
     // The filtered side: agents and skills that pass the category and the search text, as
     // positions into the cards made for this catalog.
-    const QList<qsizetype> packsShown = catalog.visiblePackPositions(catalog.selectedCategoryKey);
-    const QList<qsizetype> skillsShown = page.skillsLoaded
-                                             ? _discover->visiblePromptPositions(catalog.selectedCategoryKey)
-                                             : QList<qsizetype>();
+    LastSearch search{catalog.selectedCategoryKey,
+                      catalog.searchQuery.trimmed().toLower(),
+                      page.searchQuery.trimmed().toLower(),
+                      page.skillsLoaded,
+                      {},
+                      {}};
+    const auto narrows = [](const QString &previous, const QString &now) {
+        return !previous.isEmpty() && now.contains(previous);
+    };
+    const bool sameScope = !catalogChanged && _lastSearch && _lastSearch->category == search.category;
+    const bool packsNarrow = sameScope && narrows(_lastSearch->packNeedle, search.packNeedle);
+    const bool skillsNarrow = sameScope && _lastSearch->skillsLoaded == search.skillsLoaded &&
+                              narrows(_lastSearch->skillNeedle, search.skillNeedle);
+    search.packs = catalog.visiblePackPositions(search.category, packsNarrow ? &_lastSearch->packs : nullptr);
+    if (search.skillsLoaded)
+        search.skills =
+            _discover->visiblePromptPositions(search.category, skillsNarrow ? &_lastSearch->skills : nullptr);
+    _lastSearch = std::move(search);
+    const QList<qsizetype> &packsShown = _lastSearch->packs;
+    const QList<qsizetype> &skillsShown = _lastSearch->skills;
     const qsizetype skillBase = _packInCollection.size();
     QList<qsizetype> collectionShown;
     QList<StoreCardRef> toolCards;

@@ -184,6 +184,17 @@ private:
     bool _hasHomeCollection = false;
     // The filtered collection's items last shown in pages, by position in _home.all.
     QList<qsizetype> _shownCatalogCollection;
+    // The last search of this catalog: a search whose text holds its text finds only among its
+    // results (what holds the longer text holds the shorter one).
+    struct LastSearch {
+        QString category;
+        QString packNeedle;
+        QString skillNeedle;
+        bool skillsLoaded = false;
+        QList<qsizetype> packs;
+        QList<qsizetype> skills;
+    };
+    std::optional<LastSearch> _lastSearch;
     // The page's own search text is being handed on: the controllers' changes make one rebuild.
     bool _holdRebuild = false;
     DiscoverUiState _state;

@@ -2,6 +2,7 @@
 
 #include "feature/store/model/store_item.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,7 @@ StoreCard StoreCard::of(const StoreItem &item, Style style, bool installing, int
     c.logoUrl = item.logoUrl();
     c.owned = item.owned();
     c.credits = int(std::clamp<qint64>(item.credits(), 0, std::numeric_limits<int>::max()));
+    c.priceText = priceTextOf(c.credits);
     c.rank = rank;
     const QString cover = item.cover();
     c.coverUrl = cover.startsWith(u"https://"_s) ? cover : QString();
@@ -80,6 +82,14 @@ StoreCard StoreCard::of(const StoreItem &item, Style style, bool installing, int
     }
     }
     return c;
+}
+
+QString StoreCard::priceTextOf(int credits)
+{
+    if (credits < 1)
+        return u"Free"_s;
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(credits) + u" credits"_s;
 }
 
 StoreCard StoreCard::ownedSkill(const StoreItem &item)

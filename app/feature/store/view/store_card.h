@@ -30,6 +30,7 @@ struct StoreCard {
     Q_PROPERTY(bool owned MEMBER owned FINAL)
     Q_PROPERTY(int credits MEMBER credits FINAL)
     Q_PROPERTY(bool showsPrice MEMBER showsPrice FINAL)
+    Q_PROPERTY(QString priceText MEMBER priceText FINAL)
     Q_PROPERTY(QString ratingLine MEMBER ratingLine FINAL)
     Q_PROPERTY(QString priceLine MEMBER priceLine FINAL)
     Q_PROPERTY(QString actionLabel MEMBER actionLabel FINAL)
@@ -48,6 +49,8 @@ public:
     static StoreCard of(const StoreItem &item, Style style, bool installing, int rank = 0);
     // A collection's skill: owned whatever its record says ("Open", no price).
     static StoreCard ownedSkill(const StoreItem &item);
+    // The price under a card's button for that many credits, grouped as in English.
+    static QString priceTextOf(int credits);
 
     QString key;
     QString id;
@@ -68,6 +71,8 @@ public:
     bool owned = false;
     int credits = 0;
     bool showsPrice = false;
+    // Under the action button: "Free" or "1,200 credits".
+    QString priceText;
     // "4.0 ★ (12)", empty without a rating or ratings.
     QString ratingLine;
     // An editorial card's: "Open", "Get · Free" or "Get · N credits".

@@ -159,6 +159,51 @@ TEST_F(DiscoverView, TheHomeShowsFeaturedCollectionListsChartsAndSections)
     EXPECT_EQ(page->topChart()->cards().first().key, u"ai_tool:cal"_s);
 }
 
+TEST_F(DiscoverView, TheResultsAreDrawnOnceClippedToAPixelWhileTheHomeShows)
+{
+    fake.transport->routes.insert(discoverRoute, Reply::json(storefront));
+    fake.transport->hold = true;
+    QQuickItem *root = loadPage();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(waitFor([&] { return !fake.transport->held.empty(); }));
+    QQuickItem *results = named(u"discoverResults"_s);
+    QQuickItem *box = named(u"discoverResultsBox"_s);
+    ASSERT_TRUE(results && box);
+    // Every frame that draws the results while the home is up has them clipped to one pixel.
+    int framesOverTheHome = 0;
+    QObject::connect(
+        &window(), &QQuickWindow::beforeSynchronizing, root,
+        [&] {
+            if (!results->isVisible() || page->state().filtering)
+                return;
+            ++framesOverTheHome;
+            EXPECT_TRUE(box->clip());
+            EXPECT_EQ(box->size(), QSizeF(1, 1));
+        },
+        Qt::DirectConnection);
+    EXPECT_FALSE(root->property("resultsPrimed").toBool());
+    fake.transport->hold = false;
+    fake.transport->release();
+    ASSERT_TRUE(waitFor([&] { return root->property("resultsPrimed").toBool(); }));
+    EXPECT_GE(framesOverTheHome, 1);
+    EXPECT_FALSE(results->isVisible());
+    EXPECT_TRUE(named(u"discoverHome"_s)->isVisible());
+    shoot(u"home_primed"_s);
+
+    // The first letter shows the results unclipped at their full size.
+    type(u"c"_s);
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_FALSE(box->clip());
+    EXPECT_EQ(box->size(), QSizeF(results->width(), results->implicitHeight()));
+    EXPECT_FALSE(cardsUnder(u"discoverCatalog"_s).isEmpty());
+    // Priming is done once: back on the home the results stay hidden.
+    const int primedFrames = framesOverTheHome;
+    page->setSearchQuery(QString());
+    window().grabWindow();
+    EXPECT_FALSE(results->isVisible());
+    EXPECT_EQ(framesOverTheHome, primedFrames);
+}
+
 TEST_F(DiscoverView, TypingFiltersAgentsAndSkillsOnEveryKeystroke)
 {
     showStorefront();
@@ -191,6 +236,37 @@ TEST_F(DiscoverView, TypingFiltersAgentsAndSkillsOnEveryKeystroke)
     search->setProperty("text", QString());
     page->setSearchQuery(u"   "_s);
     EXPECT_FALSE(page->state().filtering);
+}
+
+TEST_F(DiscoverView, EachLetterFindsWhatAFreshSearchFinds)
+{
+    showStorefront();
+    const auto keysOf = [](StoreCardList *list) {
+        QStringList keys;
+        for (const StoreCard &card : list->cards())
+            keys << card.key;
+        return keys;
+    };
+    struct Step {
+        QString category;
+        QString query;
+    };
+    // Letters typed and erased, a text pasted around the last one, and a category changed under it.
+    const std::vector<Step> steps{
+        {u"all"_s, u"a"_s},           {u"all"_s, u"at"_s},         {u"all"_s, u"ata"_s},
+        {u"all"_s, u"data p"_s},      {u"all"_s, u"ata"_s},        {u"all"_s, u" data "_s},
+        {u"all"_s, u"DATA"_s},        {u"all"_s, u"o"_s},          {u"all"_s, u"on"_s},
+        {u"productivity"_s, u"on"_s}, {u"productivity"_s, u"a"_s}, {u"productivity"_s, u"al"_s},
+        {u"all"_s, u"al"_s},          {u"all"_s, u"mail"_s},       {u"all"_s, u""_s},
+    };
+    for (const Step &step : steps) {
+        page->setCategory(step.category);
+        page->setSearchQuery(step.query);
+        DiscoverPageController fresh(discover.get());
+        EXPECT_EQ(keysOf(page->catalog()), keysOf(fresh.catalog())) << step.query.toStdString();
+        EXPECT_EQ(keysOf(page->catalogCollection()), keysOf(fresh.catalogCollection()))
+            << step.query.toStdString();
+    }
 }
 
 TEST_F(DiscoverView, TheCatalogLabelsGetComingSoonAndAnInstallingCard)
@@ -1048,6 +1124,19 @@ TEST(StoreCards, SharedCardsChangeOnlyWhereTheirValueDoes)
             expected << card->title;
         EXPECT_EQ(titles, expected);
     }
+}
+
+TEST(StoreCards, ThePriceUnderTheButtonIsFreeOrCreditsGroupedInEnglish)
+{
+    const std::vector<std::pair<int, QString>> cases{
+        {0, u"Free"_s},
+        {1, u"1 credits"_s},
+        {999, u"999 credits"_s},
+        {1200, u"1,200 credits"_s},
+        {std::numeric_limits<int>::max(), u"2,147,483,647 credits"_s},
+    };
+    for (const auto &[credits, text] : cases)
+        EXPECT_EQ(StoreCard::priceTextOf(credits), text) << credits;
 }
 
 using DiscoverThemes = test::ThemedViewTest<DiscoverView>;
