@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,18 @@ constexpr int kMostPagingSteps = 5000; // should the oldest row never come
 
 // Where a page of the history ends before end, as the server hands it: limit rows, then back to
 // the user's message that opens their first turn.
+// Moves the rows from the index on out of the list: what the server has handed out, the demo no
+// longer holds (the app never holds the rows it has not loaded).
+QList<chat::ChatMessage> takeRows(QList<chat::ChatMessage> &rows, qsizetype from)
+{
+    QList<chat::ChatMessage> taken(std::make_move_iterator(rows.begin() + from),
+                                   std::make_move_iterator(rows.end()));
+    rows.resize(from);
+    if (from == 0)
+        rows = {};
+    return taken;
+}
+
 qsizetype pageStart(const QList<chat::ChatMessage> &rows, qsizetype end, int limit)
 {
     qsizetype from = std::max<qsizetype>(0, end - limit);
@@ -166,7 +179,7 @@ void ChatStreamDemo::openConversation()
     update.start();
     _openStartNs = _epoch.nsecsElapsed();
     _olderEnd = pageStart(_fixture, _fixture.size(), kFirstPageRows);
-    QList<chat::ChatMessage> page = _fixture.mid(_olderEnd);
+    QList<chat::ChatMessage> page = takeRows(_fixture, _olderEnd);
     page.removeIf(&chat::ChatConnectionCoordinator::isHiddenTimelineMessage);
     // One shared list for the store and the state, as a loaded page is held.
     const chat::SharedRows sorted = _store.processor().sortUniqueMessages(page);
@@ -208,7 +221,7 @@ core::Future<chat::OlderHistoryLoadResult> ChatStreamDemo::loadOlder(int limit)
     QTimer::singleShot(0, this, [this, limit, done] {
         const qsizetype end = _olderEnd;
         _olderEnd = pageStart(_fixture, end, limit);
-        QList<chat::ChatMessage> page = _fixture.mid(_olderEnd, end - _olderEnd);
+        QList<chat::ChatMessage> page = takeRows(_fixture, _olderEnd);
         page.removeIf(&chat::ChatConnectionCoordinator::isHiddenTimelineMessage);
         const QList<chat::ChatMessage> sorted = _store.processor().sortUniqueMessages(page);
         const chat::SharedRows held = _collections.messagesByConversation.value(kConversation);

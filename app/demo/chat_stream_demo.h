@@ -130,7 +130,7 @@ private:
     qint64 _openStartNs = -1;
     // The memory where a phase ends: opened, flung, half the answer, the whole answer, completed.
     std::vector<std::pair<QString, MemorySample>> _memory;
-    QList<chat::ChatMessage> _fixture; // the whole conversation, oldest row first
+    QList<chat::ChatMessage> _fixture; // the rows not loaded yet, oldest first
     qsizetype _olderEnd = 0;           // the fixture's rows before this index are not loaded yet
     chat::OlderPageMerge _olderPages{_store.processor(),
                                      &chat::ChatConnectionCoordinator::isHiddenTimelineMessage};
