@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,31 @@ constexpr int kPauseMs = 800; // between the phases, for the list to settle
 constexpr int kFlickEveryMs = 400;
 constexpr int kSettleTicks = 8;     // flick intervals the list may take to come to rest
 constexpr int kReplyDelayMs = 1000; // from the user's message to the assistant's first events
+constexpr int kFirstPageRows = 30;  // as the app asks for a conversation's newest rows
+constexpr int kPagingStepMs = 50;
+constexpr int kMostPagingSteps = 5000; // should the oldest row never come
+
+// Where a page of the history ends before end, as the server hands it: limit rows, then back to
+// the user's message that opens their first turn.
+// Moves the rows from the index on out of the list: what the server has handed out, the demo no
+// longer holds (the app never holds the rows it has not loaded).
+QList<chat::ChatMessage> takeRows(QList<chat::ChatMessage> &rows, qsizetype from)
+{
+    QList<chat::ChatMessage> taken(std::make_move_iterator(rows.begin() + from),
+                                   std::make_move_iterator(rows.end()));
+    rows.resize(from);
+    if (from == 0)
+        rows = {};
+    return taken;
+}
+
+qsizetype pageStart(const QList<chat::ChatMessage> &rows, qsizetype end, int limit)
+{
+    qsizetype from = std::max<qsizetype>(0, end - limit);
+    while (from > 0 && rows.at(from).sender != chat::MessageSender::user)
+        --from;
+    return from;
+}
 
 QString isoAt(qint64 ms)
 {
@@ -144,16 +170,19 @@ void ChatStreamDemo::enter(Phase next)
 void ChatStreamDemo::openConversation()
 {
     enter(Phase::opening);
-    const QList<chat::ChatMessage> rows =
-        longConversationRows(kConversation, _options.rows, _scheduler.nowMilliseconds() - 60'000);
+    _fixture = longConversationRows(kConversation, _options.rows, _scheduler.nowMilliseconds() - 60'000);
     _store.addConversation(kConversation);
 
-    // As a first history page arrives: sorted, stored and published with the conversation.
+    // As the first history page arrives: the newest rows back to a user's message, sorted, stored
+    // and published with the conversation; the rest comes as the list pages in older history.
     QElapsedTimer update;
     update.start();
     _openStartNs = _epoch.nsecsElapsed();
+    _olderEnd = pageStart(_fixture, _fixture.size(), kFirstPageRows);
+    QList<chat::ChatMessage> page = takeRows(_fixture, _olderEnd);
+    page.removeIf(&chat::ChatConnectionCoordinator::isHiddenTimelineMessage);
     // One shared list for the store and the state, as a loaded page is held.
-    const chat::SharedRows sorted = _store.processor().sortUniqueMessages(rows);
+    const chat::SharedRows sorted = _store.processor().sortUniqueMessages(page);
     _collections.messagesByConversation.insert(kConversation, sorted);
     chat::Conversation conversation;
     conversation.id = kConversation;
@@ -167,6 +196,8 @@ void ChatStreamDemo::openConversation()
     _openUpdateMs = double(update.nsecsElapsed()) / 1e6;
     _frameUpdateMs += _openUpdateMs;
     _items = _controller.items()->count();
+    _controller.setOlderHistory(
+        {[this](int limit) { return loadOlder(limit); }, [this] { return _olderEnd > 0; }});
 
     // The first frame swapped after the update shows the conversation.
     connect(
@@ -183,6 +214,32 @@ void ChatStreamDemo::openConversation()
         Qt::SingleShotConnection);
 }
 
+core::Future<chat::OlderHistoryLoadResult> ChatStreamDemo::loadOlder(int limit)
+{
+    core::Promise<chat::OlderHistoryLoadResult> done;
+    // The page comes back a moment later, as a server's answer does, and goes in as the app's does.
+    QTimer::singleShot(0, this, [this, limit, done] {
+        const qsizetype end = _olderEnd;
+        _olderEnd = pageStart(_fixture, end, limit);
+        QList<chat::ChatMessage> page = takeRows(_fixture, _olderEnd);
+        page.removeIf(&chat::ChatConnectionCoordinator::isHiddenTimelineMessage);
+        const QList<chat::ChatMessage> sorted = _store.processor().sortUniqueMessages(page);
+        const chat::SharedRows held = _collections.messagesByConversation.value(kConversation);
+        const std::optional<chat::SharedRows> prepended = _olderPages.prepend(held, sorted);
+        const chat::SharedRows rows =
+            prepended ? *prepended
+                      : chat::SharedRows(_store.processor().mergeOlderHistoryMessages(held.toList(), sorted));
+        _collections.messagesByConversation.insert(kConversation, rows);
+        chat::ChatState::Changes changes;
+        changes.messages = rows;
+        _port.publish(_port.state.copyWith(changes));
+        ++_pages;
+        done.resolve(_olderEnd > 0 ? chat::OlderHistoryLoadResult::loaded()
+                                   : chat::OlderHistoryLoadResult::exhausted());
+    });
+    return done.future();
+}
+
 void ChatStreamDemo::fling()
 {
     if (!_list) {
@@ -190,13 +247,31 @@ void ChatStreamDemo::fling()
         startStream();
         return;
     }
-    if (_flicks < 2 * _options.flings) {
-        if (_flicks == _options.flings)
-            _flingTravel = _flingStartY - _list->property("contentY").toReal();
-        const qreal velocity = _list->property("maximumFlickVelocity").toReal();
+    const qreal velocity = _list->property("maximumFlickVelocity").toReal();
+    chat::ChatMessageList *rules = _controller.page()->list();
+    if (_flicks < _options.flings) {
         // A positive velocity moves the content down: towards the older rows.
-        QMetaObject::invokeMethod(_list, "flick", Q_ARG(qreal, 0),
-                                  Q_ARG(qreal, _flicks < _options.flings ? velocity : -velocity));
+        QMetaObject::invokeMethod(_list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, velocity));
+        ++_flicks;
+        return;
+    }
+    if (_flicks == _options.flings && !_atOldest) {
+        // Then on to the oldest row: the list held at its top, as a user drags against it, pages in
+        // the older history one page after the other.
+        _flinger.setInterval(kPagingStepMs);
+        if (rules->olderLoading() || _list->property("moving").toBool())
+            return;
+        if (_olderEnd > 0 && ++_pagingSteps < kMostPagingSteps) {
+            QMetaObject::invokeMethod(_list, "positionViewAtBeginning");
+            rules->scrolled(0, listFromEnd(), true, true);
+            return;
+        }
+        _atOldest = true;
+        _flingTravel = _flingStartY - _list->property("contentY").toReal();
+        _flinger.setInterval(kFlickEveryMs);
+    }
+    if (_flicks < 2 * _options.flings) {
+        QMetaObject::invokeMethod(_list, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, -velocity));
         ++_flicks;
         return;
     }
@@ -206,7 +281,7 @@ void ChatStreamDemo::fling()
     _flinger.stop();
     QMetaObject::invokeMethod(_list, "cancelFlick");
     // Back to the newest row, as the jump button does, before the answer streams in.
-    _controller.page()->list()->jumpToLatest();
+    rules->jumpToLatest();
     QTimer::singleShot(kPauseMs, this, &ChatStreamDemo::startStream);
 }
 
@@ -378,9 +453,12 @@ QString ChatStreamDemo::report() const
         lines << u"  between frames shown (frameSwapped): "_s + spread(distribution(frames.swapIntervalsMs));
     };
     const PhaseFrames fling = framesOf(Phase::flinging);
-    lines << u"Fling (%1 frames, %2 flicks, %3 px towards older rows and back)"_s.arg(fling.samples.size())
-                 .arg(2 * _options.flings)
-                 .arg(qRound(_flingTravel));
+    lines
+        << u"Fling (%1 frames, %2 flicks, %3 px towards older rows and back, %4 older pages to the oldest row)"_s
+               .arg(fling.samples.size())
+               .arg(2 * _options.flings)
+               .arg(qRound(_flingTravel))
+               .arg(_pages);
     frameLines(fling);
     const PhaseFrames stream = framesOf(Phase::streaming);
     const FrameSummary summary = summarizeFrames(stream.samples);

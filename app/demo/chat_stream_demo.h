@@ -1,6 +1,8 @@
 #pragma once
 // The "chat-stream" demo: the real chat page opens a conversation of many rows (10,000 by default)
-// from a local runtime without network, the list is flung towards older rows and back, and then an
+// from a local runtime without network, its newest page first as the app loads it; the list is
+// flung towards older rows, held at its top while the older pages come in until the oldest row
+// shows, and flung back, and then an
 // answer streams into a new assistant row at a fixed chunk rate, through the runtime's stream
 // snapshots as the gateway would deliver them. It reports the UI thread's time per frame and the
 // time between shown frames for each phase, our update per chunk, and the memory (resident, peak
@@ -9,10 +11,12 @@
 #include "demo/demo_chat_controller.h"
 #include "demo/memory_probe.h"
 #include "demo/ui_thread_frame_clock.h"
+#include "feature/chat/runtime/chat_connection_coordinator.h"
 #include "feature/chat/runtime/chat_runtime_state_coordinator.h"
 #include "feature/chat/runtime/chat_session_collections.h"
 #include "feature/chat/runtime/chat_session_state_store.h"
 #include "feature/chat/runtime/chat_state_port.h"
+#include "feature/chat/runtime/older_page_merge.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -32,7 +36,7 @@ struct ChatStreamOptions {
     int rows = 10'000;
     int chunkSize = 80; // characters per chunk
     int chunksPerSecond = 50;
-    int flings = 6; // flicks towards older rows, then as many back
+    int flings = 6; // flicks towards older rows, then as many back once the oldest row shows
     // The tool call is stored before the answer starts, so the answer is the running turn's last row
     // and streams in its own bubble; otherwise both start at once and the answer, sorted first,
     // streams inside the turn's work summary and leaves it when the turn ends.
@@ -89,6 +93,7 @@ private:
     };
 
     void openConversation();
+    core::Future<chat::OlderHistoryLoadResult> loadOlder(int limit);
     void fling();
     void startStream();
     void addToolCall();
@@ -125,6 +130,13 @@ private:
     qint64 _openStartNs = -1;
     // The memory where a phase ends: opened, flung, half the answer, the whole answer, completed.
     std::vector<std::pair<QString, MemorySample>> _memory;
+    QList<chat::ChatMessage> _fixture; // the rows not loaded yet, oldest first
+    qsizetype _olderEnd = 0;           // the fixture's rows before this index are not loaded yet
+    chat::OlderPageMerge _olderPages{_store.processor(),
+                                     &chat::ChatConnectionCoordinator::isHiddenTimelineMessage};
+    int _pages = 0; // older pages loaded
+    int _pagingSteps = 0;
+    bool _atOldest = false;
     int _flicks = 0;
     qreal _flingStartY = 0;
     qreal _flingTravel = 0; // how far the list travelled towards older rows

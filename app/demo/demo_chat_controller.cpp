@@ -119,6 +119,13 @@ DemoChatController::~DemoChatController()
     releaseParts();
 }
 
+core::Future<chat::OlderHistoryLoadResult> DemoChatController::loadOlderHistory(int limit)
+{
+    if (!_older.load)
+        return ChatControllerBase::loadOlderHistory(limit);
+    return _older.load(limit);
+}
+
 void DemoChatController::show(chat::ChatUiState state)
 {
     _composerChat->open = state.conversationId;

@@ -635,6 +635,41 @@ TEST_F(ShellView, TheChatPageIsMadeAheadAndOpensOnTheFirstVisitToWork)
     EXPECT_EQ(chatController.viewsOpened, 1);
 }
 
+// While the page made ahead is held, it makes one row of every kind off screen and drops them
+// before it is first shown; a page made at its first showing makes none.
+TEST_F(ShellView, TheHeldChatPageMakesARowOfEveryKindAndDropsItBeforeItShows)
+{
+    struct Case {
+        const char *name;
+        int initialIndex;
+        int warmRows;
+    };
+    for (const Case &c : {Case{"made on Work", 1, 0}, Case{"made ahead on Discover", 0, 7}}) {
+        SCOPED_TRACE(c.name);
+        chatController.viewsOpened = 0;
+        QQuickItem *root = loadShell(c.initialIndex);
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(waitFor([&] { return anywhere(u"chatPage"_s) != nullptr; }));
+        QPointer<QQuickItem> page = anywhere(u"chatPage"_s);
+        if (c.warmRows > 0) {
+            ASSERT_TRUE(waitFor([&] {
+                return page->property("warmRows").toInt() > 0 && all(u"chatRowsWarmUp"_s).isEmpty();
+            }));
+            EXPECT_FALSE(page->isVisible());
+            EXPECT_EQ(chatController.viewsOpened, 0);
+            shell->select(1);
+        }
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(chatController.viewsOpened, 1);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(page->property("warmRows").toInt(), c.warmRows);
+        EXPECT_TRUE(all(u"chatRowsWarmUp"_s).isEmpty());
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ShellView, TheHistoryAsksForTheNextPageNearTheEnd)
 {
     QList<chat::Conversation> many;

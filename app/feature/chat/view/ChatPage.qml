@@ -63,6 +63,23 @@ Page {
         }
     }
 
+    // While held, the page also makes one row of every kind off screen over the frames that follow,
+    // then drops them: the first open finds the rows' types made and their fonts loaded.
+    property int warmRows: 0
+    Loader {
+        id: rowsWarmUp
+        active: page.held && page.warmRows === 0
+        asynchronous: true
+        visible: false
+        sourceComponent: ChatRowsWarmUp {
+            controller: page.controller
+        }
+        onLoaded: {
+            const made = (rowsWarmUp.item as ChatRowsWarmUp).rows
+            Qt.callLater(() => page.warmRows = made)
+        }
+    }
+
     AttachmentDialogBridge {
         id: dialogs
         onSaveFileRequested: (title, proposedLocation) => {
