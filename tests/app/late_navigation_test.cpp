@@ -13,19 +13,23 @@ using namespace osvara::core;
 TEST(LateNavigation, ACopyMadeBeforeTheFillSeesTheTableAndHoldsItWeakly)
 {
     const app::LateNavigation navigation;
-    const app::LateNavigation handedOut = navigation;
-    EXPECT_EQ(handedOut.routes(), nullptr);
-    EXPECT_FALSE(handedOut.to(QStringLiteral("/scheduled-tasks")).has_value());
+    // What a builder hands out holds its own copy, made before the fill.
+    const auto routesSeen = [handedOut = navigation] { return handedOut.routes(); };
+    const auto pushed = [handedOut = navigation](const QString &route) {
+        return handedOut.toWithParameters(route, QVariant()).has_value();
+    };
+    EXPECT_EQ(routesSeen(), nullptr);
+    EXPECT_FALSE(pushed(QStringLiteral("/scheduled-tasks")));
 
     NavigatorKey key;
     auto table = std::make_shared<RouteGenerator>(RouteHooks{});
     auto service = std::make_shared<QentNavigationService>(key, table);
     navigation.fill(table, service);
-    EXPECT_EQ(handedOut.routes(), table);
+    EXPECT_EQ(routesSeen(), table);
     EXPECT_THROW(navigation.fill(table, service), std::logic_error);
 
     service.reset();
     table.reset();
-    EXPECT_EQ(handedOut.routes(), nullptr);
-    EXPECT_FALSE(handedOut.toWithParameters(QStringLiteral("/service-detail"), QVariant()).has_value());
+    EXPECT_EQ(routesSeen(), nullptr);
+    EXPECT_FALSE(pushed(QStringLiteral("/service-detail")));
 }
